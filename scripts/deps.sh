@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing VYRA need, when any is missing.
+set -euo pipefail
+pkgs=(cmake ninja-build ccache g++ pkg-config
+      qt6-base-dev qt6-base-dev-tools libgl-dev
+      libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+      libsqlite3-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
+      fonts-liberation)
+if [ "${1:-}" = "--test" ]; then
+  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,55 @@
+#include "core/AppState.h"
+
+#include <QDir>
+
+namespace vyra {
+
+AppState::AppState()
+    : messages(std::make_unique<WidgetMessages>())
+    , fileDialogs(std::make_unique<WidgetFileDialogs>())
+    , printers(std::make_unique<SystemPrinters>())
+    , processes(std::make_unique<SystemProcesses>())
+    , clock(std::make_unique<SystemClock>())
+    , network(std::make_unique<QtNetwork>())
+    , secrets(std::make_unique<KeychainSecrets>())
+    , settings(std::make_unique<SettingsStore>())
+{
+    TempMappe = QDir::tempPath() + QLatin1Char('/');
+}
+
+AppState::~AppState() = default;
+
+namespace {
+std::unique_ptr<AppState>& holder()
+{
+    static std::unique_ptr<AppState> state;
+    return state;
+}
+}  // namespace
+
+AppState& app()
+{
+    auto& h = holder();
+    if (!h)
+        h = std::make_unique<AppState>();
+    return *h;
+}
+
+AppState& resetAppState(std::unique_ptr<AppState> state)
+{
+    auto& h = holder();
+    h.reset();
+    h = state ? std::move(state) : std::make_unique<AppState>();
+    return *h;
+}
+
+QString programVersionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(programVersionMajor()).arg(programVersionMinor()).arg(programVersionRevision());
+}
+
+int programVersionMajor() { return VYRA_VERSION_MAJOR; }
+int programVersionMinor() { return VYRA_VERSION_MINOR; }
+int programVersionRevision() { return VYRA_VERSION_PATCH; }
+
+}  // namespace vyra

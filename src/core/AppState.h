@@ -1,0 +1,97 @@
+#pragma once
+// The program-wide values, kept together so that a test can start from a fresh set. Nothing else
+// in the program is global.
+
+#include "core/SettingsStore.h"
+#include "core/WindowRegistry.h"
+#include "core/db/Db.h"
+#include "core/ui/Clock.h"
+#include "core/ui/FileDialogs.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Network.h"
+#include "core/ui/Printers.h"
+#include "core/ui/Processes.h"
+#include "core/ui/Secrets.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+namespace vyra {
+
+// The connection in use, as the connect step, the quick-connect list or the wizard set it.
+struct ConnectionSettings {
+    Engine engine = Engine::Sqlite;
+    QString File;          // SQLite database file
+    QString Server;        // PostgreSQL server (host, or host:port)
+    QString Database;
+    bool IntegratedLogin = true;  // the operating system's own login, without a password
+    QString UserName;
+    QString Password;
+    QString Language;
+    QString DialEntry;     // NetworkManager connection to bring up first
+    bool AutoDial = false;
+};
+
+// The logged-in user and the rights read at login.
+struct LoginState {
+    int AktivBrukerID = 0;
+    QString AktivBrukerNavn;
+    QString AktivBrukerInitialer;
+    QString LoginName;
+    bool AktivBrukerErTekniker = false;
+    QString ValgtModul;
+    int BrukerloggID = 0;
+    // One flag per rights column of Person, by column name without regard to case; a column the
+    // database does not have counts as false.
+    QHash<QString, bool> BrukerRettigheter;
+
+    bool right(const QString& column) const { return BrukerRettigheter.value(column.toLower(), false); }
+    void setRight(const QString& column, bool value) { BrukerRettigheter.insert(column.toLower(), value); }
+};
+
+class AppState {
+public:
+    AppState();
+    ~AppState();
+
+    std::unique_ptr<Db> DbConnection;
+    std::unique_ptr<Db> ErpConnection;  // null or closed: the ERP system is off-line
+    ConnectionSettings connection;
+    LoginState login;
+
+    QString TempMappe;
+    QString FakturaMappe;
+    QString SqlText;
+    bool FillingControls = false;
+    bool RecordNotFound = false;
+    int DialErrorNumber = 0;
+    QString DialErrorText;
+
+    // Seams: the real ones by default, doubles in tests.
+    std::unique_ptr<Messages> messages;
+    std::unique_ptr<FileDialogs> fileDialogs;
+    std::unique_ptr<Printers> printers;
+    std::unique_ptr<Processes> processes;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Network> network;
+    std::unique_ptr<Secrets> secrets;
+    std::unique_ptr<SettingsStore> settings;
+    WindowRegistry windows;
+
+    Db& db() { return *DbConnection; }
+    bool erpOnline() const { return ErpConnection && ErpConnection->isOpen(); }
+};
+
+// The program's one AppState.
+AppState& app();
+// Replaces it (tests start each case from a fresh one); returns the new one.
+AppState& resetAppState(std::unique_ptr<AppState> state = nullptr);
+
+// The program's version as shown in titles and page feet: "major.minor.revision".
+QString programVersionText();
+int programVersionMajor();
+int programVersionMinor();
+int programVersionRevision();
+
+}  // namespace vyra

@@ -1,0 +1,58 @@
+#include "core/SettingsStore.h"
+
+#include <QSettings>
+
+namespace vyra {
+
+SettingsStore::SettingsStore(const QString& file)
+    : m_settings(file.isEmpty()
+                     ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                   QStringLiteral("VYRA"), QStringLiteral("VYRA"))
+                     : std::make_unique<QSettings>(file, QSettings::IniFormat))
+{
+}
+
+SettingsStore::~SettingsStore() = default;
+
+// Names are kept in lower case, which is what makes "UserName1" and "Username1" one key.
+QString SettingsStore::path(const QString& section, const QString& key)
+{
+    QString s = section.toLower();
+    QString k = key.toLower();
+    s.replace(QLatin1Char('/'), QLatin1Char('_'));
+    k.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return s + QLatin1Char('/') + k;
+}
+
+QString SettingsStore::get(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const QVariant v = m_settings->value(path(section, key));
+    return v.isValid() ? v.toString() : defaultValue;
+}
+
+void SettingsStore::save(const QString& section, const QString& key, const QString& value)
+{
+    m_settings->setValue(path(section, key), value);
+}
+
+void SettingsStore::remove(const QString& section, const QString& key)
+{
+    m_settings->remove(path(section, key));
+}
+
+bool SettingsStore::contains(const QString& section, const QString& key) const
+{
+    return m_settings->contains(path(section, key));
+}
+
+QString SettingsStore::fileName() const
+{
+    return m_settings->fileName();
+}
+
+void SettingsStore::sync()
+{
+    m_settings->sync();
+}
+
+}  // namespace vyra

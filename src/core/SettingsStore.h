@@ -1,0 +1,30 @@
+#pragma once
+// The per-user settings store: text values addressed by section and key under the application
+// "VYRA". Section and key names compare without regard to case.
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace vyra {
+
+class SettingsStore {
+public:
+    // The user's own store (~/.config/VYRA/VYRA.conf), or a given file (tests).
+    explicit SettingsStore(const QString& file = {});
+    ~SettingsStore();
+
+    QString get(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    void save(const QString& section, const QString& key, const QString& value);
+    void remove(const QString& section, const QString& key);
+    bool contains(const QString& section, const QString& key) const;
+    QString fileName() const;
+    void sync();
+
+private:
+    static QString path(const QString& section, const QString& key);
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace vyra

@@ -1,0 +1,32 @@
+#pragma once
+// Windows by name. A lower subsystem opens a higher one's window by asking here, and each window
+// exists at most once: asking for an open one brings it to the front.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace vyra {
+
+class WindowRegistry {
+public:
+    using Factory = std::function<QWidget*(const QString& mode)>;
+
+    void registerFactory(const QString& windowName, Factory factory);
+    bool isRegistered(const QString& windowName) const;
+    // Opens the window in the given mode (the caller's mode text: "Kunde", "BOK", ...) or brings
+    // the open one to the front. Null when no factory is registered.
+    QWidget* open(const QString& windowName, const QString& mode = {});
+    // The open window of that name, or null.
+    QWidget* find(const QString& windowName) const;
+    // Remembers a window created elsewhere (start-up's first window) under its name.
+    void adopt(const QString& windowName, QWidget* window);
+
+private:
+    QHash<QString, Factory> m_factories;
+    QHash<QString, QPointer<QWidget>> m_open;
+};
+
+}  // namespace vyra

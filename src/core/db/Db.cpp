@@ -1,0 +1,466 @@
+#include "core/db/Db.h"
+
+#include "core/db/DialectPostgres.h"
+#include "core/db/DialectSqlite.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTimeZone>
+
+namespace vyra {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+QChar foldNordic(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00C6: return QChar(0x00E6);  // Æ
+    case 0x00D8: return QChar(0x00F8);  // Ø
+    case 0x00C5: return QChar(0x00E5);  // Å
+    default: return c;
+    }
+}
+
+// Walks a statement and calls onCode for each stretch outside literals, quoted names and comments,
+// and onOther for the rest, so the translations never touch what a user typed.
+template <typename Code, typename Other>
+void scanSql(const QString& sql, Code onCode, Other onOther)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    qsizetype start = 0;
+    auto flushCode = [&](qsizetype end) {
+        if (end > start)
+            onCode(QStringView(sql).mid(start, end - start));
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        qsizetype end = -1;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            end = i + 1;
+            while (end < n) {
+                if (sql[end] == c) {
+                    if (end + 1 < n && sql[end + 1] == c) {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            end = sql.indexOf(QLatin1Char('\n'), i);
+            end = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            end = sql.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('$') && i + 1 < n && sql[i + 1] == QLatin1Char('$')) {
+            end = sql.indexOf(QLatin1String("$$"), i + 2);
+            end = end < 0 ? n : end + 2;
+        }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        flushCode(i);
+        onOther(QStringView(sql).mid(i, end - i));
+        i = end;
+        start = end;
+    }
+    flushCode(n);
+}
+
+}  // namespace
+
+DbParams DbParams::postgresFromText(const QString& text)
+{
+    DbParams p;
+    p.engine = Engine::Postgres;
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq).trimmed().toLower();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key == QLatin1String("host"))
+            p.host = value;
+        else if (key == QLatin1String("port"))
+            p.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            p.user = value;
+        else if (key == QLatin1String("password"))
+            p.password = value;
+        else if (key == QLatin1String("database") || key == QLatin1String("dbname"))
+            p.database = value;
+    }
+    return p;
+}
+
+Db::Db(const DbParams& p)
+    : m_params(p)
+    , m_connectionName(QStringLiteral("vyra-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , m_dialect(Dialect::forEngine(p.engine))
+{
+}
+
+Db::~Db()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+std::unique_ptr<Db> Db::open(const DbParams& params, QString* error)
+{
+    std::unique_ptr<Db> db(new Db(params));
+    auto fail = [&](const QString& why) -> std::unique_ptr<Db> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    if (!QSqlDatabase::isDriverAvailable(db->m_dialect->driverName()))
+        return fail(QStringLiteral("Databasedriveren %1 er ikke installert.").arg(db->m_dialect->driverName()));
+    if (params.engine == Engine::Sqlite && !params.createIfMissing && !QFileInfo::exists(params.file))
+        return fail(QStringLiteral("Finner ikke databasefilen: %1").arg(params.file));
+
+    db->m_db = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connectionName);
+    switch (params.engine) {
+    case Engine::Sqlite:
+        db->m_db.setDatabaseName(params.file);
+        db->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        break;
+    case Engine::Postgres:
+    case Engine::Odbc:
+        db->m_db.setHostName(params.host);
+        if (params.port > 0)
+            db->m_db.setPort(params.port);
+        db->m_db.setDatabaseName(params.database);
+        db->m_db.setUserName(params.user);
+        db->m_db.setPassword(params.password);
+        break;
+    }
+    if (!db->m_db.open())
+        return fail(db->m_db.lastError().text());
+    QString why;
+    if (!db->prepareSession(&why))
+        return fail(why);
+    return db;
+}
+
+bool Db::prepareSession(QString* error)
+{
+    if (m_params.engine == Engine::Sqlite) {
+        const QVariant h = m_db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0
+            || !registerSqliteExtensions(*static_cast<void* const*>(h.constData()))) {
+            *error = QStringLiteral("SQLite-tilkoblingen mangler sine funksjoner.");
+            return false;
+        }
+        // A file that is no database opens without complaint; the first read tells.
+        DbError e;
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &e);
+        if (e) {
+            *error = QStringLiteral("Filen %1 er ikke en gyldig database: %2").arg(m_params.file, e.text);
+            return false;
+        }
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        return true;
+    }
+    if (m_params.engine == Engine::Postgres) {
+        exec(QStringLiteral("SET client_min_messages TO warning"));
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (!zone.isEmpty())
+            exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
+        const bool present = scalar(QStringLiteral(
+            "SELECT count(*) FROM pg_proc WHERE proname = 'adddays' AND pronamespace = current_schema()::regnamespace"))
+                                 .toInt() > 0;
+        if (!present) {
+            for (const QString& s : DialectPostgres::extensionStatements()) {
+                if (DbError e = exec(s)) {
+                    *error = e.text;
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+QString Db::translate(const QString& sql) const
+{
+    const bool pg = m_params.engine == Engine::Postgres;
+    QString out;
+    out.reserve(sql.size() + 8);
+    scanSql(
+        sql,
+        [&](QStringView code) {
+            for (qsizetype i = 0; i < code.size(); ++i) {
+                const QChar c = code[i];
+                if (pg && (c == QLatin1Char('l') || c == QLatin1Char('L')) && i + 4 <= code.size()
+                    && code.mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0
+                    && (i == 0 || !isWordChar(code[i - 1])) && (i + 4 == code.size() || !isWordChar(code[i + 4]))
+                    && (out.isEmpty() || !isWordChar(out.back()))) {
+                    out += QLatin1String("ILIKE");
+                    i += 3;
+                    continue;
+                }
+                out += foldNordic(c);
+            }
+        },
+        [&](QStringView other) { out += other; });
+    return out;
+}
+
+QString Db::catalogName(const QString& identifier) const
+{
+    if (m_params.engine == Engine::Postgres)
+        return identifier.toLower();
+    QString s = identifier;
+    for (QChar& c : s)
+        c = foldNordic(c);
+    return s;
+}
+
+QVariant Db::toDbValue(const QVariant& v) const
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+DbError Db::errorOf(const QSqlError& e) const
+{
+    DbError r;
+    if (e.type() == QSqlError::NoError)
+        return r;
+    r.text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const QString code = e.nativeErrorCode();
+    bool ok = false;
+    int n = code.toInt(&ok);
+    if (!ok && !code.isEmpty())
+        n = code.toInt(&ok, 36);  // SQLSTATE with letters, e.g. 42P01
+    r.number = (ok && n != 0) ? n : -1;
+    return r;
+}
+
+QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(translate(sql));
+    } else {
+        ok = q.prepare(translate(sql));
+        if (ok) {
+            for (const QVariant& v : params)
+                q.addBindValue(toDbValue(v));
+            ok = q.exec();
+        }
+    }
+    if (err)
+        *err = ok ? DbError{} : errorOf(q.lastError());
+    if (!ok && !err)
+        q.finish();
+    return q;
+}
+
+DbError Db::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
+{
+    if (sql.trimmed().isEmpty())
+        return DbError{-1, QStringLiteral("Tom SQL-setning.")};
+    DbError e;
+    QSqlQuery q = query(sql, params, &e);
+    if (rowsAffected)
+        *rowsAffected = e ? 0 : q.numRowsAffected();
+    return e;
+}
+
+DbError Db::execBatch(const QString& batch)
+{
+    const QStringList parts = splitSqlBatch(batch);
+    if (parts.isEmpty())
+        return DbError{-1, QStringLiteral("Tom SQL-setning.")};
+    for (const QString& s : parts)
+        if (DbError e = exec(s))
+            return e;
+    return {};
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& params, DbError* err)
+{
+    QSqlQuery q = query(sql, params, err);
+    if (q.isActive() && q.next())
+        return q.value(0);
+    return {};
+}
+
+qint64 Db::insertAndGetId(const QString& insert, const QVariantList& params, DbError* err)
+{
+    static const QRegularExpression tableRe(QStringLiteral("^\\s*insert\\s+into\\s+\"?([\\w]+)\"?"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::UseUnicodePropertiesOption);
+    QString sql = insert.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    const auto m = tableRe.match(sql);
+    const bool hasId = m.hasMatch() && column(m.captured(1), QStringLiteral("ID")).has_value();
+    if (hasId)
+        sql += m_dialect->returningClause(QStringLiteral("ID"));
+    DbError e;
+    QSqlQuery q = query(sql, params, &e);
+    if (err)
+        *err = e;
+    if (e)
+        return -1;
+    if (hasId && q.next() && !q.value(0).isNull())
+        return q.value(0).toLongLong();
+    return 0;
+}
+
+bool Db::transaction() { return m_db.transaction(); }
+bool Db::commit() { return m_db.commit(); }
+bool Db::rollback() { return m_db.rollback(); }
+
+QStringList Db::tables()
+{
+    QStringList r;
+    QSqlQuery q = query(m_dialect->listTablesSql());
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+QStringList Db::views()
+{
+    QStringList r;
+    QSqlQuery q = query(m_dialect->listViewsSql());
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+bool Db::tableExists(const QString& table)
+{
+    const QString want = catalogName(table);
+    for (const QString& t : tables())
+        if (t.compare(want, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<ColumnInfo> Db::columns(const QString& table)
+{
+    const QString key = catalogName(table).toLower();
+    auto it = m_columnCache.constFind(key);
+    if (it != m_columnCache.constEnd())
+        return *it;
+    QList<ColumnInfo> cols;
+    if (m_params.engine == Engine::Sqlite) {
+        QSqlQuery q = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(catalogName(table))));
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(1).toString();
+            c.kind = m_dialect->kindOf(q.value(2).toString(), &c.length);
+            c.nullable = q.value(3).toInt() == 0 && q.value(5).toInt() == 0;
+            cols << c;
+        }
+    } else {
+        QSqlQuery q = query(QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_nullable "
+                                           "FROM information_schema.columns WHERE table_schema = current_schema() "
+                                           "AND table_name = ? ORDER BY ordinal_position"),
+                            {catalogName(table)});
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.kind = m_dialect->kindOf(q.value(1).toString(), nullptr);
+            c.length = q.value(2).toInt();
+            c.nullable = q.value(3).toString() == QLatin1String("YES");
+            cols << c;
+        }
+    }
+    if (!cols.isEmpty())
+        m_columnCache.insert(key, cols);
+    return cols;
+}
+
+std::optional<ColumnInfo> Db::column(const QString& table, const QString& name)
+{
+    const QString want = catalogName(name);
+    for (const ColumnInfo& c : columns(table))
+        if (c.name.compare(want, Qt::CaseInsensitive) == 0)
+            return c;
+    return std::nullopt;
+}
+
+QDateTime dbDateTime(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    const QString s = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid() && s.size() == 10)
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+QStringList splitSqlBatch(const QString& batch)
+{
+    QStringList parts;
+    QString current;
+    scanSql(
+        batch,
+        [&](QStringView code) {
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < code.size(); ++i) {
+                if (code[i] == QLatin1Char(';')) {
+                    current += code.mid(from, i - from);
+                    if (!current.trimmed().isEmpty())
+                        parts << current.trimmed();
+                    current.clear();
+                    from = i + 1;
+                }
+            }
+            current += code.mid(from);
+        },
+        [&](QStringView other) { current += other; });
+    if (!current.trimmed().isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+}  // namespace vyra

@@ -1,0 +1,113 @@
+#pragma once
+// One connection to a database (the program database or the ERP database). Every statement is
+// written once in the portable dialect; the connection translates the few things that differ.
+
+#include "core/db/Dialect.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace vyra {
+
+// A failure as the user is shown it: a signed number (0 = none) and the driver's description.
+struct DbError {
+    int number = 0;
+    QString text;
+    bool failed() const { return number != 0; }
+    explicit operator bool() const { return failed(); }
+};
+
+// Where a connection goes. Engine Sqlite uses only `file`; PostgreSQL and ODBC the rest.
+struct DbParams {
+    Engine engine = Engine::Sqlite;
+    QString file;          // SQLite database file
+    QString host;          // PostgreSQL server, or ODBC data source text
+    int port = 0;          // 0: the driver's default
+    QString database;
+    QString user;          // empty with PostgreSQL: the operating system's own login
+    QString password;
+    bool createIfMissing = false;  // SQLite only: otherwise a missing file is an error
+    // Parses "host=...;port=...;user=...;password=...;database=..." (the test server's form).
+    static DbParams postgresFromText(const QString& text);
+};
+
+struct ColumnInfo {
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    int length = 0;        // declared length of a varchar column, 0 otherwise
+    bool nullable = true;
+};
+
+class Db {
+public:
+    // Opens a connection; on failure returns null and writes a readable reason into *error.
+    static std::unique_ptr<Db> open(const DbParams& params, QString* error = nullptr);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    Engine engine() const { return m_params.engine; }
+    const Dialect& dialect() const { return *m_dialect; }
+    const DbParams& params() const { return m_params; }
+    QSqlDatabase& qdb() { return m_db; }
+    bool isOpen() const { return m_db.isOpen(); }
+
+    // Runs one statement with positional '?' values and returns the query, positioned before the
+    // first row. *err (when given) receives the failure, else a failed query is simply inactive.
+    QSqlQuery query(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
+    // Runs one statement; *rowsAffected gets the number of rows changed where the engine counts.
+    DbError exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
+    // Runs a batch of ';'-separated statements in order, stopping at the first failure (the
+    // statements before it stay done, as in a batch on the original server).
+    DbError execBatch(const QString& batch);
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
+    // Runs an INSERT and returns the new ID of a table with an identity column; 0 for a table
+    // without one; -1 on failure (with *err set).
+    qint64 insertAndGetId(const QString& insert, const QVariantList& params = {}, DbError* err = nullptr);
+
+    bool transaction();
+    bool commit();
+    bool rollback();
+
+    bool tableExists(const QString& table);
+    QStringList tables();
+    QStringList views();
+    // Columns of a table in their order; empty when the table does not exist.
+    QList<ColumnInfo> columns(const QString& table);
+    std::optional<ColumnInfo> column(const QString& table, const QString& column);
+    void forgetColumnCache() { m_columnCache.clear(); }
+
+    // The statement as the engine gets it: Æ, Ø and Å of unquoted identifiers folded to lower
+    // case (both engines fold only ASCII), and LIKE made case-insensitive on PostgreSQL.
+    QString translate(const QString& sql) const;
+    // A bound value as the engine stores it (datetimes as local time to the second).
+    QVariant toDbValue(const QVariant& v) const;
+    // A name as the engine's catalogue holds it.
+    QString catalogName(const QString& identifier) const;
+
+    DbError errorOf(const QSqlError& e) const;
+
+private:
+    explicit Db(const DbParams& p);
+    bool prepareSession(QString* error);
+
+    DbParams m_params;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    std::unique_ptr<Dialect> m_dialect;
+    QHash<QString, QList<ColumnInfo>> m_columnCache;
+};
+
+// Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).
+QDateTime dbDateTime(const QVariant& v);
+// Splits a batch on ';' outside string literals, quoted names and comments.
+QStringList splitSqlBatch(const QString& batch);
+
+}  // namespace vyra

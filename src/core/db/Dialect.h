@@ -1,0 +1,41 @@
+#pragma once
+// The pieces of SQL text that differ between the engines. Every statement is written once in the
+// portable dialect; only what a dialect gives here may differ.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace vyra {
+
+enum class Engine { Sqlite, Postgres, Odbc };
+
+// Column types of the program database, by their meaning.
+enum class ColumnKind { Integer, SmallInt, Real, VarChar, Text, DateTime, Blob };
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    static std::unique_ptr<Dialect> forEngine(Engine e);
+
+    virtual Engine engine() const = 0;
+    virtual QString driverName() const = 0;
+    // The column type as the engine declares it.
+    virtual QString typeName(ColumnKind kind, int length = 0) const = 0;
+    // A whole column definition of an identity key column with its named primary-key constraint.
+    virtual QString identityKeyColumn(const QString& column, const QString& constraintName) const = 0;
+    // Appended to an INSERT to get the new key back.
+    virtual QString returningClause(const QString& keyColumn) const;
+    // "LIMIT n" where the engine takes it at the end of a SELECT.
+    virtual QString limitClause(int n) const;
+    // A statement listing the user tables (one column, the table name).
+    virtual QString listTablesSql() const = 0;
+    virtual QString listViewsSql() const = 0;
+    // Maps a declared column type back to its kind, and its length.
+    virtual ColumnKind kindOf(const QString& declaredType, int* length) const;
+};
+
+// Quotes an identifier for the engines (double quotes, doubled inside).
+QString quoteIdentifier(const QString& name);
+
+}  // namespace vyra

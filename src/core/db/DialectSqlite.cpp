@@ -1,0 +1,252 @@
+#include "core/db/DialectSqlite.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace vyra {
+
+QString DialectSqlite::typeName(ColumnKind kind, int length) const
+{
+    switch (kind) {
+    case ColumnKind::Integer: return QStringLiteral("INTEGER");
+    case ColumnKind::SmallInt: return QStringLiteral("SMALLINT");
+    case ColumnKind::Real: return QStringLiteral("REAL");
+    case ColumnKind::VarChar: return QStringLiteral("VARCHAR(%1)").arg(length > 0 ? length : 255);
+    case ColumnKind::Text: return QStringLiteral("TEXT");
+    // NUMERIC affinity keeps our "yyyy-MM-dd HH:mm:ss" text as it is.
+    case ColumnKind::DateTime: return QStringLiteral("DATETIME");
+    case ColumnKind::Blob: return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString DialectSqlite::identityKeyColumn(const QString& column, const QString& constraintName) const
+{
+    return column + QStringLiteral(" INTEGER CONSTRAINT ") + quoteIdentifier(constraintName)
+        + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+}
+
+QString DialectSqlite::listTablesSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+}
+
+QString DialectSqlite::listViewsSql() const
+{
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name");
+}
+
+namespace {
+
+QString textArg(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+QDateTime dateArg(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return {};
+    const QString s = textArg(v).trimmed();
+    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODate);
+    return dt;
+}
+
+QString dateText(const QDateTime& dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void fnGetdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, dateText(QDateTime::currentDateTime()));
+}
+
+template <typename F>
+void dateToInt(sqlite3_context* ctx, sqlite3_value* v, F f)
+{
+    const QDateTime dt = dateArg(v);
+    if (!dt.isValid())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int(ctx, f(dt));
+}
+
+void fnYear(sqlite3_context* c, int, sqlite3_value** a) { dateToInt(c, a[0], [](const QDateTime& d) { return d.date().year(); }); }
+void fnMonth(sqlite3_context* c, int, sqlite3_value** a) { dateToInt(c, a[0], [](const QDateTime& d) { return d.date().month(); }); }
+void fnDay(sqlite3_context* c, int, sqlite3_value** a) { dateToInt(c, a[0], [](const QDateTime& d) { return d.date().day(); }); }
+void fnHour(sqlite3_context* c, int, sqlite3_value** a) { dateToInt(c, a[0], [](const QDateTime& d) { return d.time().hour(); }); }
+void fnMinute(sqlite3_context* c, int, sqlite3_value** a) { dateToInt(c, a[0], [](const QDateTime& d) { return d.time().minute(); }); }
+void fnIsoWeek(sqlite3_context* c, int, sqlite3_value** a) { dateToInt(c, a[0], [](const QDateTime& d) { return d.date().weekNumber(); }); }
+void fnWeekday(sqlite3_context* c, int, sqlite3_value** a) { dateToInt(c, a[0], [](const QDateTime& d) { return d.date().dayOfWeek(); }); }
+
+void fnDateOf(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const QDateTime dt = dateArg(a[0]);
+    if (!dt.isValid())
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, dateText(QDateTime(dt.date(), QTime(0, 0))));
+}
+
+void fnDaysBetween(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const QDateTime from = dateArg(a[0]);
+    const QDateTime to = dateArg(a[1]);
+    if (!from.isValid() || !to.isValid())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, from.date().daysTo(to.date()));
+}
+
+void fnAddDays(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    const QDateTime dt = dateArg(a[0]);
+    if (!dt.isValid() || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, dateText(dt.addDays(sqlite3_value_int64(a[1]))));
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, textArg(a[0]).toLower());
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, textArg(a[0]).toUpper());
+}
+
+// LIKE with '%' and '_' on case-folded text, so that Æ matches æ as A matches a.
+bool likeMatch(const QString& pat, qsizetype pi, const QString& s, qsizetype si, QChar esc, bool hasEsc)
+{
+    while (pi < pat.size()) {
+        QChar c = pat[pi];
+        if (hasEsc && c == esc && pi + 1 < pat.size()) {
+            if (si >= s.size() || s[si] != pat[pi + 1])
+                return false;
+            pi += 2;
+            ++si;
+            continue;
+        }
+        if (c == QLatin1Char('%')) {
+            while (pi < pat.size() && pat[pi] == QLatin1Char('%'))
+                ++pi;
+            if (pi == pat.size())
+                return true;
+            for (qsizetype k = si; k <= s.size(); ++k)
+                if (likeMatch(pat, pi, s, k, esc, hasEsc))
+                    return true;
+            return false;
+        }
+        if (si >= s.size())
+            return false;
+        if (c != QLatin1Char('_') && c != s[si])
+            return false;
+        ++pi;
+        ++si;
+    }
+    return si == s.size();
+}
+
+void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** a)
+{
+    // like(pattern, value [, escape])
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pat = textArg(a[0]).toCaseFolded();
+    const QString val = textArg(a[1]).toCaseFolded();
+    QChar esc;
+    bool hasEsc = false;
+    if (argc == 3) {
+        const QString e = textArg(a[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e[0];
+        hasEsc = true;
+    }
+    sqlite3_result_int(ctx, likeMatch(pat, 0, val, 0, esc, hasEsc) ? 1 : 0);
+}
+
+int collateNb(void*, int l1, const void* s1, int l2, const void* s2)
+{
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::NorwegianBokmal, QLocale::Norway)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), l1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), l2);
+    return collator.compare(a, b);
+}
+
+}  // namespace
+
+bool registerSqliteExtensions(void* handle)
+{
+    auto* db = static_cast<sqlite3*>(handle);
+    if (!db)
+        return false;
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    struct Fn {
+        const char* name;
+        int args;
+        int flags;
+        void (*f)(sqlite3_context*, int, sqlite3_value**);
+    };
+    const Fn fns[] = {
+        {"getdate", 0, SQLITE_UTF8, fnGetdate},
+        {"yearof", 1, det, fnYear},
+        {"monthof", 1, det, fnMonth},
+        {"dayof", 1, det, fnDay},
+        {"hourof", 1, det, fnHour},
+        {"minuteof", 1, det, fnMinute},
+        {"isoweekof", 1, det, fnIsoWeek},
+        {"weekdayof", 1, det, fnWeekday},
+        {"dateof", 1, det, fnDateOf},
+        {"daysbetween", 2, det, fnDaysBetween},
+        {"adddays", 2, det, fnAddDays},
+        {"lower", 1, det, fnLower},
+        {"upper", 1, det, fnUpper},
+        {"like", 2, det, fnLike},
+        {"like", 3, det, fnLike},
+    };
+    bool ok = true;
+    for (const Fn& fn : fns)
+        ok &= sqlite3_create_function(db, fn.name, fn.args, fn.flags, nullptr, fn.f, nullptr, nullptr) == SQLITE_OK;
+    ok &= sqlite3_create_collation(db, "nb", SQLITE_UTF8, nullptr, collateNb) == SQLITE_OK;
+    return ok;
+}
+
+}  // namespace vyra

@@ -1,0 +1,20 @@
+#pragma once
+#include "core/db/Dialect.h"
+
+namespace vyra {
+
+class DialectSqlite : public Dialect {
+public:
+    Engine engine() const override { return Engine::Sqlite; }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    QString typeName(ColumnKind kind, int length) const override;
+    QString identityKeyColumn(const QString& column, const QString& constraintName) const override;
+    QString listTablesSql() const override;
+    QString listViewsSql() const override;
+};
+
+// Registers getdate(), the date functions, Unicode lower()/upper()/LIKE and the collation nb on
+// an open SQLite connection. Returns false when the driver handle is not SQLite's.
+bool registerSqliteExtensions(void* sqliteHandle);
+
+}  // namespace vyra

@@ -1,0 +1,89 @@
+#include "core/ui/Messages.h"
+
+#include "core/AppState.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vyra {
+
+QString programTitle()
+{
+    return QStringLiteral("VYRA");
+}
+
+namespace {
+
+QMessageBox::StandardButton toStandard(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok: return QMessageBox::Ok;
+    case MsgResult::Cancel: return QMessageBox::Cancel;
+    case MsgResult::Yes: return QMessageBox::Yes;
+    case MsgResult::No: return QMessageBox::No;
+    case MsgResult::Retry: return QMessageBox::Retry;
+    case MsgResult::Abort: return QMessageBox::Abort;
+    case MsgResult::Ignore: return QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+}  // namespace
+
+MsgResult WidgetMessages::show(const MessageRequest& r)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(r.caption.isEmpty() ? programTitle() : r.caption);
+    box.setText(r.text);
+    box.setTextFormat(Qt::PlainText);
+    switch (r.icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QList<MsgResult> order;
+    switch (r.buttons) {
+    case MsgButtons::Ok: order = {MsgResult::Ok}; break;
+    case MsgButtons::OkCancel: order = {MsgResult::Ok, MsgResult::Cancel}; break;
+    case MsgButtons::YesNo: order = {MsgResult::Yes, MsgResult::No}; break;
+    case MsgButtons::YesNoCancel: order = {MsgResult::Yes, MsgResult::No, MsgResult::Cancel}; break;
+    case MsgButtons::RetryCancel: order = {MsgResult::Retry, MsgResult::Cancel}; break;
+    case MsgButtons::AbortRetryIgnore: order = {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (MsgResult b : order)
+        buttons |= toStandard(b);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(toStandard(r.defaultButton.value_or(order.first())));
+    const int clicked = box.exec();
+    for (MsgResult b : order)
+        if (clicked == toStandard(b))
+            return b;
+    return order.contains(MsgResult::Cancel) ? MsgResult::Cancel
+         : order.contains(MsgResult::No)     ? MsgResult::No
+                                             : order.first();
+}
+
+QString WidgetMessages::input(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok)
+{
+    return QInputDialog::getText(QApplication::activeWindow(), caption.isEmpty() ? programTitle() : caption,
+                                 prompt, QLineEdit::Normal, defaultText, ok);
+}
+
+MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, std::optional<MsgResult> defaultButton,
+                 const QString& caption)
+{
+    return app().messages->show({text, caption.isEmpty() ? programTitle() : caption, buttons, icon, defaultButton});
+}
+
+QString inputBox(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok)
+{
+    bool dummy = false;
+    return app().messages->input(prompt, caption.isEmpty() ? programTitle() : caption, defaultText, ok ? ok : &dummy);
+}
+
+}  // namespace vyra

@@ -1,0 +1,49 @@
+#include "core/ui/Secrets.h"
+
+#include <QEventLoop>
+#include <qt6keychain/keychain.h>
+
+namespace vyra {
+
+namespace {
+
+const QString service = QStringLiteral("VYRA");
+
+template <typename Job>
+bool runJob(Job& job)
+{
+    job.setAutoDelete(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    return job.error() == QKeychain::NoError;
+}
+
+}  // namespace
+
+bool KeychainSecrets::store(const QString& key, const QString& secret)
+{
+    QKeychain::WritePasswordJob job(service);
+    job.setKey(key);
+    job.setTextData(secret);
+    return runJob(job);
+}
+
+std::optional<QString> KeychainSecrets::read(const QString& key)
+{
+    QKeychain::ReadPasswordJob job(service);
+    job.setKey(key);
+    if (!runJob(job))
+        return std::nullopt;
+    return job.textData();
+}
+
+void KeychainSecrets::remove(const QString& key)
+{
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(key);
+    runJob(job);
+}
+
+}  // namespace vyra

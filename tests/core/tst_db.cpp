@@ -1,0 +1,213 @@
+// The database layer: one portable dialect, the same results on SQLite and PostgreSQL.
+
+#include "core/db/Db.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstDb : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> t;
+    Db& db() { return t->db(); }
+
+    QStringList column(const QString& sql, const QVariantList& params = {})
+    {
+        QStringList r;
+        DbError e;
+        QSqlQuery q = db().query(sql, params, &e);
+        if (e)
+            qWarning() << sql << e.text;
+        while (q.next())
+            r << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<TestDatabase>();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        qInfo() << "engine" << testEngineName();
+    }
+    void cleanup() { t.reset(); }
+
+    void boundParametersAndInsertReturningKey()
+    {
+        QVERIFY(!db().execBatch(QStringLiteral(
+            "CREATE TABLE Kunde (%1, Navn %2, Dato %3, Beløp %4);"
+            "CREATE TABLE CustomerGroups (Kode %2)")
+            .arg(db().dialect().identityKeyColumn("ID", "PrimaryKey_Kunde"),
+                 db().dialect().typeName(ColumnKind::VarChar, 50),
+                 db().dialect().typeName(ColumnKind::DateTime),
+                 db().dialect().typeName(ColumnKind::Real))));
+        DbError e;
+        const QString evil = QStringLiteral("O'Brien'); DROP TABLE Kunde; --");
+        const qint64 id1 = db().insertAndGetId("INSERT INTO Kunde (Navn) VALUES (?)", {evil}, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        const qint64 id2 = db().insertAndGetId("insert into kunde (navn, beløp) values (?, ?)", {"Åse", 12.5}, &e);
+        QCOMPARE(id1, 1);
+        QCOMPARE(id2, 2);
+        QCOMPARE(column("SELECT Navn FROM Kunde WHERE ID = ?", {id1}), QStringList{evil});
+        QCOMPARE(db().scalar("SELECT Beløp FROM Kunde WHERE ID = 2").toDouble(), 12.5);
+        // A table without an identity column gives 0, a failing insert -1.
+        QCOMPARE(db().insertAndGetId("INSERT INTO CustomerGroups (Kode) VALUES (?)", {"A"}, &e), 0);
+        QCOMPARE(db().insertAndGetId("INSERT INTO Mangler (X) VALUES (1)", {}, &e), -1);
+        QVERIFY(e.failed());
+        QVERIFY(!e.text.isEmpty());
+    }
+
+    void statementErrorsAreReportedNotFatal()
+    {
+        const DbError e = db().exec("SELECT * FROM FinnesIkke");
+        QVERIFY(e.failed());
+        QVERIFY(!e.text.isEmpty());
+        QVERIFY(db().exec("").failed());
+        // The connection stays usable.
+        QCOMPARE(db().scalar("SELECT 1 + 1").toInt(), 2);
+    }
+
+    void batchesRunInOrderAndStopAtFailure()
+    {
+        const DbError e = db().execBatch(
+            "CREATE TABLE T (A VARCHAR(10)); INSERT INTO T VALUES ('1'); INSERT INTO T VALUES ('x;y');"
+            "INSERT INTO Nope VALUES (1); INSERT INTO T VALUES (3)");
+        QVERIFY(e.failed());
+        QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 2);
+        QCOMPARE(db().scalar("SELECT A FROM T WHERE A LIKE '%;%'").toString(), "x;y");
+        QCOMPARE(splitSqlBatch("a 'x;y' ; b \"c;d\" ; -- e;f\n g"),
+                 (QStringList{"a 'x;y'", "b \"c;d\"", "-- e;f\n g"}));
+    }
+
+    void rowCountsAreReported()
+    {
+        db().execBatch("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1); INSERT INTO T VALUES (2)");
+        int n = -1;
+        QVERIFY(!db().exec("UPDATE T SET A = A + 10", {}, &n));
+        QCOMPARE(n, 2);
+        QVERIFY(!db().exec("UPDATE T SET A = 0 WHERE A = 99", {}, &n));
+        QCOMPARE(n, 0);
+    }
+
+    void transactionsRollBack()
+    {
+        db().exec("CREATE TABLE T (A INTEGER)");
+        QVERIFY(db().transaction());
+        db().exec("INSERT INTO T VALUES (1)");
+        QVERIFY(db().rollback());
+        QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 0);
+        QVERIFY(db().transaction());
+        db().exec("INSERT INTO T VALUES (2)");
+        QVERIFY(db().commit());
+        QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 1);
+    }
+
+    void datetimesAreLocalToTheSecond()
+    {
+        db().exec(QStringLiteral("CREATE TABLE T (D %1)").arg(db().dialect().typeName(ColumnKind::DateTime)));
+        const QDateTime bound(QDate(2010, 1, 27), QTime(13, 5, 9, 456));
+        db().exec("INSERT INTO T VALUES (?)", {bound});
+        db().exec("INSERT INTO T VALUES ('2010-01-27 13:05:10')");
+        db().exec("INSERT INTO T VALUES (?)", {QDate(2010, 1, 28)});
+        // Bound and literal values compare and order as one kind.
+        QCOMPARE(db().scalar("SELECT count(*) FROM T WHERE D >= ? AND D < '2010-01-27 13:05:10'",
+                             {QDateTime(QDate(2010, 1, 27), QTime(13, 5, 9))}).toInt(), 1);
+        QStringList seen;
+        QSqlQuery q = db().query("SELECT D FROM T ORDER BY D DESC");
+        while (q.next())
+            seen << dbDateTime(q.value(0)).toString("yyyy-MM-dd HH:mm:ss");
+        QCOMPARE(seen, (QStringList{"2010-01-28 00:00:00", "2010-01-27 13:05:10", "2010-01-27 13:05:09"}));
+        // getdate() is the local time now.
+        const QDateTime now = dbDateTime(db().scalar("SELECT getdate()"));
+        QVERIFY(now.isValid());
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 5);
+        QCOMPARE(now.time().msec(), 0);
+    }
+
+    void dateFunctionsAgree_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("year") << "yearof('2024-02-29 10:11:12')" << "2024";
+        QTest::newRow("month") << "monthof('2024-02-29 10:11:12')" << "2";
+        QTest::newRow("day") << "dayof('2024-02-29 10:11:12')" << "29";
+        QTest::newRow("hour") << "hourof('2024-02-29 10:11:12')" << "10";
+        QTest::newRow("iso week at new year") << "isoweekof('2021-01-03 00:00:00')" << "53";
+        QTest::newRow("iso week") << "isoweekof('2024-12-30 00:00:00')" << "1";
+        QTest::newRow("weekday sunday") << "weekdayof('2024-03-31 12:00:00')" << "7";
+        QTest::newRow("days across midnight") << "daysbetween('2024-01-31 23:59:59', '2024-02-01 00:00:01')" << "1";
+        QTest::newRow("days backwards") << "daysbetween('2024-03-01 00:00:00', '2024-02-28 12:00:00')" << "-2";
+        QTest::newRow("add days leap") << "adddays('2024-02-28 08:30:00', 2)" << "2024-03-01 08:30:00";
+        QTest::newRow("date only") << "dateof('2024-02-28 08:30:00')" << "2024-02-28 00:00:00";
+    }
+    void dateFunctionsAgree()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, expected);
+        const QVariant v = db().scalar("SELECT " + expr);
+        const QString got = v.typeId() == QMetaType::QDateTime || expected.contains(':')
+            ? dbDateTime(v).toString("yyyy-MM-dd HH:mm:ss")
+            : v.toString();
+        QCOMPARE(got, expected);
+    }
+
+    void norwegianOrderAndCaseInsensitiveNames()
+    {
+        db().execBatch("CREATE TABLE P (Navn VARCHAR(50));"
+                       "INSERT INTO P VALUES ('Åse'); INSERT INTO P VALUES ('zeta'); INSERT INTO P VALUES ('Æra');"
+                       "INSERT INTO P VALUES ('anders'); INSERT INTO P VALUES ('Øyvind'); INSERT INTO P VALUES ('Zoe');"
+                       "INSERT INTO P VALUES ('berit'); INSERT INTO P VALUES (NULL)");
+        QCOMPARE(column("SELECT Navn FROM P ORDER BY Navn COLLATE nb NULLS FIRST"),
+                 (QStringList{"NULL", "anders", "berit", "zeta", "Zoe", "Æra", "Øyvind", "Åse"}));
+        QCOMPARE(column("SELECT Navn FROM P WHERE Navn = ? COLLATE nb", {"ÆRA"}), QStringList{"Æra"});
+        QCOMPARE(column("SELECT Navn FROM P WHERE Navn LIKE ? ORDER BY Navn COLLATE nb", {"%Ø%"}), QStringList{"Øyvind"});
+        QCOMPARE(column("SELECT Navn FROM P WHERE Navn LIKE 'z%' ORDER BY Navn COLLATE nb"), (QStringList{"zeta", "Zoe"}));
+        QCOMPARE(column("SELECT lower(Navn) FROM P WHERE upper(Navn) = 'ÅSE'"), QStringList{"åse"});
+        // A LIKE inside a string literal is data, not a keyword.
+        QCOMPARE(column("SELECT 'i LIKE it'"), QStringList{"i LIKE it"});
+    }
+
+    void nullsOrderLowest()
+    {
+        db().execBatch("CREATE TABLE N (A INTEGER); INSERT INTO N VALUES (2); INSERT INTO N VALUES (NULL);"
+                       "INSERT INTO N VALUES (1)");
+        QCOMPARE(column("SELECT A FROM N ORDER BY A NULLS FIRST"), (QStringList{"NULL", "1", "2"}));
+        QCOMPARE(column("SELECT A FROM N ORDER BY A DESC NULLS LAST"), (QStringList{"2", "1", "NULL"}));
+    }
+
+    void nordicIdentifiersFoldCase()
+    {
+        QVERIFY(!db().exec("CREATE TABLE Ærend (ÅrligSK INTEGER, Område VARCHAR(20))"));
+        QVERIFY(!db().exec("INSERT INTO ærend (årligsk, OMRÅDE) VALUES (?, ?)", {5, "Øst"}));
+        QCOMPARE(db().scalar("SELECT ÅRLIGSK FROM ÆREND WHERE område = ?", {"Øst"}).toInt(), 5);
+        QSqlQuery q = db().query("SELECT ÅrligSK, Område FROM Ærend");
+        QVERIFY(q.next());
+        QCOMPARE(q.value("ÅrligSK").toInt(), 5);
+        QCOMPARE(q.value("område").toString(), "Øst");
+        // Quoted names and literals keep their letters.
+        QCOMPARE(db().scalar("SELECT 'ÅÆØ'").toString(), "ÅÆØ");
+        QVERIFY(db().tableExists("ÆREND"));
+        const auto col = db().column("ærend", "årligSK");
+        QVERIFY(col.has_value());
+        QCOMPARE(col->kind, ColumnKind::Integer);
+        const auto area = db().column("Ærend", "Område");
+        QCOMPARE(area->kind, ColumnKind::VarChar);
+        QCOMPARE(area->length, 20);
+    }
+
+    void blobsRoundTrip()
+    {
+        db().exec(QStringLiteral("CREATE TABLE B (Data %1)").arg(db().dialect().typeName(ColumnKind::Blob)));
+        QByteArray bytes;
+        for (int i = 0; i < 70000; ++i)
+            bytes.append(char(i * 7));
+        QVERIFY(!db().exec("INSERT INTO B VALUES (?)", {bytes}));
+        QCOMPARE(db().scalar("SELECT Data FROM B").toByteArray(), bytes);
+    }
+};
+
+QTEST_MAIN(TstDb)
+#include "tst_db.moc"

@@ -1,0 +1,176 @@
+#include "support/Doubles.h"
+
+#include <QDir>
+#include <QPrinter>
+
+namespace vyra::test {
+
+MsgResult ScriptedMessages::show(const MessageRequest& r)
+{
+    shown << r;
+    if (onShow)
+        onShow(r);
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    if (r.defaultButton)
+        return *r.defaultButton;
+    switch (r.buttons) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel: return MsgResult::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    }
+    return MsgResult::Ok;
+}
+
+QString ScriptedMessages::input(const QString& prompt, const QString&, const QString&, bool* ok)
+{
+    prompts << prompt;
+    if (inputs.isEmpty()) {
+        *ok = false;
+        return {};
+    }
+    *ok = true;
+    return inputs.dequeue();
+}
+
+QStringList ScriptedMessages::texts() const
+{
+    QStringList r;
+    for (const auto& m : shown)
+        r << m.text;
+    return r;
+}
+
+QString ScriptedFileDialogs::openFile(const QString& caption, const QString&, const QString&)
+{
+    captions << caption;
+    return answers.isEmpty() ? QString() : answers.dequeue();
+}
+
+QString ScriptedFileDialogs::saveFile(const QString& caption, const QString&, const QString&)
+{
+    captions << caption;
+    return answers.isEmpty() ? QString() : answers.dequeue();
+}
+
+QString ScriptedFileDialogs::folder(const QString& caption, const QString&)
+{
+    captions << caption;
+    return answers.isEmpty() ? QString() : answers.dequeue();
+}
+
+PdfPrinters::PdfPrinters(const QString& folder)
+    : m_folder(folder)
+{
+}
+
+std::unique_ptr<QPrinter> PdfPrinters::create(const QString& name)
+{
+    requested << name;
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    const QString file = QDir(m_folder).filePath(QStringLiteral("print-%1.pdf").arg(files.size() + 1));
+    p->setOutputFileName(file);
+    p->setPrinterName(name.isEmpty() ? defaultPrinter : name);
+    files << file;
+    return p;
+}
+
+ProcessResult FakeProcesses::run(const QString& program, const QStringList& args, int)
+{
+    runs << Run{program, args};
+    if (!results.isEmpty())
+        return results.dequeue();
+    return ProcessResult{true, 0, {}};
+}
+
+bool FakeProcesses::startDetached(const QString& program, const QStringList& args)
+{
+    runs << Run{program, args};
+    return startDetachedResult;
+}
+
+int FakeProcesses::openDocument(const QString& path)
+{
+    openedDocuments << path;
+    if (openDocumentResult >= 0)
+        return openDocumentResult;
+    const int h = m_next++;
+    running.insert(h, true);
+    return h;
+}
+
+HttpResponse MapNetwork::get(const QUrl& url, int)
+{
+    requested << url.toString();
+    const auto it = responses.constFind(url.toString());
+    if (it != responses.constEnd())
+        return *it;
+    HttpResponse r;
+    r.status = 404;
+    r.error = QStringLiteral("Not found");
+    return r;
+}
+
+bool MemorySecrets::store(const QString& key, const QString& secret)
+{
+    if (!available)
+        return false;
+    values.insert(key, secret);
+    return true;
+}
+
+std::optional<QString> MemorySecrets::read(const QString& key)
+{
+    if (!available || !values.contains(key))
+        return std::nullopt;
+    return values.value(key);
+}
+
+TestState::TestState()
+    : state(resetAppState())
+{
+    auto m = std::make_unique<ScriptedMessages>();
+    auto f = std::make_unique<ScriptedFileDialogs>();
+    auto p = std::make_unique<PdfPrinters>(dir.path());
+    auto pr = std::make_unique<FakeProcesses>();
+    auto c = std::make_unique<FakeClock>();
+    auto n = std::make_unique<MapNetwork>();
+    auto s = std::make_unique<MemorySecrets>();
+    messages = m.get();
+    files = f.get();
+    printers = p.get();
+    processes = pr.get();
+    clock = c.get();
+    network = n.get();
+    secrets = s.get();
+    state.messages = std::move(m);
+    state.fileDialogs = std::move(f);
+    state.printers = std::move(p);
+    state.processes = std::move(pr);
+    state.clock = std::move(c);
+    state.network = std::move(n);
+    state.secrets = std::move(s);
+    state.settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+    state.TempMappe = dir.path() + QLatin1Char('/');
+}
+
+TestState::~TestState()
+{
+    // Connections and windows go before the folder they may use.
+    resetAppState();
+}
+
+QString testOutputDir()
+{
+    QString d = qEnvironmentVariable("VYRA_TEST_OUTPUT");
+    if (d.isEmpty())
+        d = QDir::temp().filePath(QStringLiteral("vyra-test-output"));
+    QDir().mkpath(d);
+    return d;
+}
+
+}  // namespace vyra::test

@@ -1,0 +1,104 @@
+#include "support/TestDb.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vyra::test {
+
+Engine testEngine()
+{
+    return qEnvironmentVariable("VYRA_TEST_ENGINE") == QLatin1String("postgres") ? Engine::Postgres : Engine::Sqlite;
+}
+
+QString testEngineName()
+{
+    return testEngine() == Engine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+}
+
+DbParams postgresServerParams()
+{
+    const QString text = qEnvironmentVariable("VYRA_TEST_PG");
+    if (text.isEmpty()) {
+        std::fprintf(stderr, "VYRA_TEST_PG is not set: the PostgreSQL tests need test.sh's server\n");
+        std::exit(1);
+    }
+    DbParams p = DbParams::postgresFromText(text);
+    if (p.database.isEmpty())
+        p.database = QStringLiteral("postgres");
+    return p;
+}
+
+namespace {
+
+// Runs a statement on the server's maintenance database, outside any Db (CREATE/DROP DATABASE).
+bool onServer(const QString& sql, QString* error)
+{
+    static QAtomicInt n;
+    const QString name = QStringLiteral("vyra-admin-%1").arg(n.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        const DbParams p = postgresServerParams();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(p.host);
+        db.setPort(p.port);
+        db.setUserName(p.user);
+        db.setPassword(p.password);
+        db.setDatabaseName(p.database);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase()
+{
+    if (testEngine() == Engine::Sqlite) {
+        m_params.engine = Engine::Sqlite;
+        m_params.file = m_dir.filePath(QStringLiteral("test.db"));
+        m_params.createIfMissing = true;
+    } else {
+        m_params = postgresServerParams();
+        m_params.database = QStringLiteral("vyra_t_%1_%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QRandomGenerator::global()->generate() % 100000000);
+        if (!onServer(QStringLiteral("CREATE DATABASE %1").arg(m_params.database), &m_error))
+            return;
+    }
+    m_db = Db::open(m_params, &m_error);
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_db.reset();
+    if (testEngine() == Engine::Postgres && !m_params.database.isEmpty())
+        onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_params.database), nullptr);
+}
+
+std::unique_ptr<Db> TestDatabase::connect() const
+{
+    return Db::open(m_params, nullptr);
+}
+
+std::unique_ptr<Db> TestDatabase::take()
+{
+    return std::move(m_db);
+}
+
+}  // namespace vyra::test

@@ -1,0 +1,38 @@
+#pragma once
+// A throwaway database on the engine the test runs for (VYRA_TEST_ENGINE: "sqlite", the default,
+// or "postgres" on the server that test.sh starts, named by VYRA_TEST_PG).
+
+#include "core/db/Db.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace vyra::test {
+
+Engine testEngine();
+QString testEngineName();
+
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    // Opens one more connection to the same database (a second workstation).
+    std::unique_ptr<Db> connect() const;
+    // Hands the connection over (to AppState, say); db() stays valid only while the owner keeps it.
+    std::unique_ptr<Db> take();
+    Db& db() { return *m_db; }
+    const DbParams& params() const { return m_params; }
+    bool ok() const { return m_db != nullptr; }
+    QString error() const { return m_error; }
+
+private:
+    QTemporaryDir m_dir;
+    DbParams m_params;
+    std::unique_ptr<Db> m_db;
+    QString m_error;
+};
+
+// Parameters of the PostgreSQL test server (database "postgres"); fails the test run when unset.
+DbParams postgresServerParams();
+
+}  // namespace vyra::test
