@@ -1,0 +1,173 @@
+#include "core/SqlRoutines.h"
+
+#include "core/AppState.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <limits>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyra {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+DbError noConnection()
+{
+    return DbError{-1, QStringLiteral("Ingen forbindelse til databasen.")};
+}
+
+bool connected()
+{
+    return app().DbConnection && app().DbConnection->isOpen();
+}
+
+int reportExecuteError(const DbError& e, const QString& sql, const QString& module, const QString& procedure)
+{
+    msgBox(QStringLiteral("Det oppstod feil nr: ") + QString::number(e.number) + crlf + e.text + crlf + crlf
+           + QStringLiteral("Feil Oppstod i Modulen/Prosedyren: ") + module + QStringLiteral(" / ") + procedure
+           + crlf + crlf + QStringLiteral("SQL:") + sql);
+    return e.number;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A folder in the temp folder that belongs to this user alone. The name is fixed, so an existing
+// one is used only when it is a real folder of ours that nobody else may enter.
+QString privateTempFolder()
+{
+    QString base = app().TempMappe.isEmpty() ? QDir::tempPath() : app().TempMappe;
+    const QString folder = QDir(base).filePath(QStringLiteral("vyra-%1").arg(getuid()));
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
+        || (st.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
+}  // namespace
+
+int ExecuteSql(const QString& sql, const QString& module, const QString& procedure)
+{
+    const DbError e = connected() ? app().db().execBatch(sql) : noConnection();
+    return e ? reportExecuteError(e, sql, module, procedure) : 0;
+}
+
+int ExecuteSql(const QString& sql, const QVariantList& params, const QString& module, const QString& procedure)
+{
+    if (params.isEmpty())
+        return ExecuteSql(sql, module, procedure);
+    const DbError e = connected() ? app().db().exec(sql, params) : noConnection();
+    return e ? reportExecuteError(e, sql, module, procedure) : 0;
+}
+
+int InsertAndGetId(const QString& insert, const QString& table)
+{
+    return InsertAndGetId(insert, {}, table);
+}
+
+int InsertAndGetId(const QString& insert, const QVariantList& params, const QString& table)
+{
+    DbError e = noConnection();
+    const qint64 id = connected() ? app().db().insertAndGetId(insert, params, &e) : -1;
+    if (id < 0) {
+        msgBox(QStringLiteral("Det oppstod feil ") + QString::number(e.number) + QLatin1Char(' ') + e.text + crlf
+               + QStringLiteral("Ved opprettelse av ny ") + table);
+        return -1;
+    }
+    return static_cast<int>(id);
+}
+
+QString EscapeSql(const QString& text)
+{
+    QString r = text;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    r.replace(QLatin1Char('|'), QLatin1Char('-'));
+    return r;
+}
+
+QString SqlTimestamp(const QDateTime& value)
+{
+    const QTime t = value.time().isValid() ? value.time() : QTime(0, 0);
+    return QLatin1Char('\'') + value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+         + t.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
+}
+
+int MakeVersionNumber(int major, int minor)
+{
+    const qint64 v = qint64(major) * 10000 + minor;
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        throw std::overflow_error("version number out of range");
+    return static_cast<int>(v);
+}
+
+QString NumberToSql(const QString& text)
+{
+    QString r = text;
+    r.replace(QLatin1Char(','), QLatin1Char('.'));
+    for (QChar c : std::as_const(r))
+        if (c != QLatin1Char('.') && !isAsciiDigit(c))
+            return {};
+    return r == QLatin1String(".") ? QString() : r;
+}
+
+bool IsDecimalText(QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    text = text.mid(from, to - from);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (text.isEmpty())
+        return false;
+    for (QChar c : std::as_const(text))
+        if (c != QLatin1Char(',') && !isAsciiDigit(c))
+            return false;
+    return true;
+}
+
+QString HentPostSted(const QVariant& postNummer)
+{
+    if (postNummer.isNull() || !connected())
+        return {};
+    // Bound as text: the column is varchar, and PostgreSQL will not compare it with a number.
+    const QVariant v = app().db().scalar(QStringLiteral("SELECT PostSted FROM PostSted WHERE PostNummer = ?"),
+                                         {postNummer.toString()});
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString MakeTempFileName(const QString& prefix)
+{
+    const QString folder = privateTempFolder();
+    if (folder.isEmpty())
+        return {};
+    QString safePrefix = prefix;
+    safePrefix.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QTemporaryFile f(QDir(folder).filePath(safePrefix + QStringLiteral("XXXXXX.tmp")));
+    f.setAutoRemove(false);
+    if (!f.open())
+        return {};
+    return f.fileName();
+}
+
+QString FileNameFromPath(const QString& path)
+{
+    QString r = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    return r.mid(r.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace vyra

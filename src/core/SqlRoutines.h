@@ -1,0 +1,55 @@
+#pragma once
+// The shared toolbox for statements on the program database: running them with the standard error
+// box, inserting and getting the new key, and turning texts, dates and numbers into SQL text.
+//
+// Values that a user typed reach statements as bound parameters (the overloads with a parameter
+// list); EscapeSql is for the places where a statement must quote a text itself.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace vyra {
+
+// Runs a batch of ';'-separated statements on the main connection. Returns 0 on success; otherwise
+// shows the standard error box naming module and procedure and returns the error number.
+int ExecuteSql(const QString& sql, const QString& module, const QString& procedure);
+// One statement with '?' parameters bound in order.
+int ExecuteSql(const QString& sql, const QVariantList& params, const QString& module, const QString& procedure);
+
+// Runs one INSERT and returns the new row's ID; 0 when the table has no identity column; -1 after
+// the error box when the insert failed. The table name only serves the error box.
+int InsertAndGetId(const QString& insert, const QString& table);
+int InsertAndGetId(const QString& insert, const QVariantList& params, const QString& table);
+
+// A text as it may stand between the apostrophes of an SQL string literal: "'" doubled and "|"
+// turned into "-" (so a text that passes through here never stores a "|").
+QString EscapeSql(const QString& text);
+
+// A date literal both engines read: '2010-01-27 13:05:09', quotes included. Only for values the
+// program makes itself; a date the user typed is bound as a parameter.
+QString SqlTimestamp(const QDateTime& value);
+
+// major * 10000 + minor; throws std::overflow_error when that leaves the 32-bit range.
+int MakeVersionNumber(int major, int minor);
+
+// A typed number with decimal comma as SQL number text ("12,5" -> "12.5"), or the empty text when
+// it is not a plain non-negative number.
+QString NumberToSql(const QString& text);
+
+// Trims the text, turns "." into "," (the caller's text stays changed) and tells whether what is
+// left is a plain non-negative number with decimal comma.
+bool IsDecimalText(QString& text);
+
+// The place name of a post code, or the empty text (Null code, no row, or any failure).
+QString HentPostSted(const QVariant& postNummer);
+
+// Creates a new, empty file whose name begins with prefix, in a folder of the user's temp folder
+// that only this user may enter; returns its full path, or the empty text when none could be made.
+QString MakeTempFileName(const QString& prefix);
+
+// What follows the last "\" and, of that, what follows the last "/".
+QString FileNameFromPath(const QString& path);
+
+}  // namespace vyra

@@ -1,0 +1,181 @@
+// Turning texts, numbers, dates and paths into SQL text and file names.
+
+#include "core/SqlRoutines.h"
+#include "support/Doubles.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+#include <sys/stat.h>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstSqlText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void escapeSql_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("apostrophe and bar") << "O'Brien|AS" << "O''Brien-AS";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("two apostrophes") << "''" << "''''";
+        QTest::newRow("plain") << "Åse Ødegård" << "Åse Ødegård";
+    }
+    void escapeSql()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(EscapeSql(in), out);
+    }
+
+    void sqlTimestamp_data()
+    {
+        QTest::addColumn<QDateTime>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("afternoon") << QDateTime(QDate(2010, 1, 27), QTime(13, 5, 9)) << "'2010-01-27 13:05:09'";
+        QTest::newRow("late evening") << QDateTime(QDate(2010, 12, 3), QTime(23, 59, 59)) << "'2010-12-03 23:59:59'";
+        QTest::newRow("date without time") << QDateTime(QDate(2025, 4, 22), QTime()) << "'2025-04-22 00:00:00'";
+        QTest::newRow("start of day") << QDate(2008, 1, 2).startOfDay() << "'2008-01-02 00:00:00'";
+        QTest::newRow("milliseconds dropped") << QDateTime(QDate(2024, 2, 29), QTime(7, 0, 1, 999)) << "'2024-02-29 07:00:01'";
+    }
+    void sqlTimestamp()
+    {
+        QFETCH(QDateTime, in);
+        QFETCH(QString, out);
+        QCOMPARE(SqlTimestamp(in), out);
+    }
+
+    void makeVersionNumber_data()
+    {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("out");
+        QTest::newRow("1.0") << 1 << 0 << 10000;
+        QTest::newRow("0.5") << 0 << 5 << 5;
+        QTest::newRow("1.47") << 1 << 47 << 10047;
+        QTest::newRow("largest") << 214748 << 3647 << 2147483647;
+        QTest::newRow("negative") << -1 << 0 << -10000;
+    }
+    void makeVersionNumber()
+    {
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(int, out);
+        QCOMPARE(MakeVersionNumber(major, minor), out);
+    }
+
+    void makeVersionNumberOverflowIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, MakeVersionNumber(214748, 3648));
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, MakeVersionNumber(300000, 0));
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, MakeVersionNumber(-214749, 0));
+    }
+
+    void numberToSql_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("decimal comma") << "12,5" << "12.5";
+        QTest::newRow("whole") << "3" << "3";
+        QTest::newRow("negative") << "-3" << "";
+        QTest::newRow("point alone") << "." << "";
+        QTest::newRow("comma alone") << "," << "";
+        QTest::newRow("several points") << "1.2.3" << "1.2.3";
+        QTest::newRow("leading blank") << " 12" << "";
+        QTest::newRow("thousands blank") << "1 000" << "";
+        QTest::newRow("letter") << "12a" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("sql in it") << "1;DROP TABLE Oppdrag" << "";
+    }
+    void numberToSql()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(NumberToSql(in), out);
+    }
+
+    void isDecimalText_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("blanks around point") << "  12.5 " << true << "12,5";
+        QTest::newRow("comma") << "12,5" << true << "12,5";
+        QTest::newRow("several commas") << "1,2.3" << true << "1,2,3";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("all blank") << "    " << false << "";
+        QTest::newRow("inner blank") << "1 000" << false << "1 000";
+        QTest::newRow("minus") << "-1" << false << "-1";
+        QTest::newRow("letter") << " x " << false << "x";
+    }
+    void isDecimalText()
+    {
+        QFETCH(QString, in);
+        QFETCH(bool, result);
+        QFETCH(QString, after);
+        QCOMPARE(IsDecimalText(in), result);
+        QCOMPARE(in, after);
+    }
+
+    void fileNameFromPath_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("windows path") << "C:\\docs\\a.pdf" << "a.pdf";
+        QTest::newRow("mixed") << "dir/x\\y/z.pdf" << "z.pdf";
+        QTest::newRow("ends in backslash") << "C:\\docs\\" << "";
+        QTest::newRow("ends in slash") << "/home/ola/" << "";
+        QTest::newRow("no separator") << "rapport.pdf" << "rapport.pdf";
+        QTest::newRow("unix path") << "/tmp/vyra/Tegning.dwg" << "Tegning.dwg";
+    }
+    void fileNameFromPath()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(FileNameFromPath(in), out);
+    }
+
+    void makeTempFileNameCreatesPrivateEmptyFiles()
+    {
+        TestState ts;
+        const QString a = MakeTempFileName(QStringLiteral("SQL"));
+        const QString b = MakeTempFileName(QStringLiteral("SQL"));
+        QVERIFY(!a.isEmpty());
+        QVERIFY(a != b);
+        for (const QString& f : {a, b}) {
+            const QFileInfo fi(f);
+            QVERIFY(fi.exists());
+            QCOMPARE(fi.size(), 0);
+            QVERIFY(fi.fileName().startsWith(QLatin1String("SQL")));
+            QVERIFY(fi.absolutePath().startsWith(QDir(ts.state.TempMappe).absolutePath() + QLatin1Char('/')));
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(fi.absolutePath()).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 0777, 0700u);
+        }
+    }
+
+    void makeTempFileNameRefusesAFolderOthersMayEnter()
+    {
+        TestState ts;
+        const QString first = MakeTempFileName(QStringLiteral("SQL"));
+        QVERIFY(!first.isEmpty());
+        const QString folder = QFileInfo(first).absolutePath();
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                  | QFileDevice::ExeOther));
+        QCOMPARE(MakeTempFileName(QStringLiteral("SQL")), QString());
+
+        // A link planted under the folder's name is not followed.
+        QVERIFY(QDir(folder).removeRecursively());
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+        QCOMPARE(MakeTempFileName(QStringLiteral("SQL")), QString());
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TstSqlText)
+#include "tst_sqltext.moc"
