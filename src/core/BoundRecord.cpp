@@ -1,0 +1,392 @@
+#include "core/BoundRecord.h"
+
+#include "core/AppState.h"
+#include "core/DTPicker.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QTextEdit>
+
+#include <optional>
+
+namespace vyra {
+
+namespace {
+
+enum class Kind { Label, TextBox, CheckBox, DTPicker, Other };
+
+// A check box's value as the tables hold it: 0 unticked, 1 ticked, 2 greyed.
+int checkValue(Qt::CheckState s)
+{
+    return s == Qt::Checked ? 1 : s == Qt::PartiallyChecked ? 2 : 0;
+}
+
+Qt::CheckState checkStateOf(int value)
+{
+    return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+Kind kindOf(QWidget* w)
+{
+    if (qobject_cast<QLabel*>(w))
+        return Kind::Label;
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return Kind::TextBox;
+    if (qobject_cast<QCheckBox*>(w))
+        return Kind::CheckBox;
+    if (qobject_cast<QDateTimeEdit*>(w))
+        return Kind::DTPicker;
+    return Kind::Other;
+}
+
+QString textOf(QWidget* w)
+{
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->toPlainText();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->toPlainText();
+    return {};
+}
+
+void setTextOf(QWidget* w, const QString& text)
+{
+    if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QTextEdit*>(w))
+        e->setPlainText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
+}
+
+// Table and column names come from the windows' own code, yet they are pasted into statements:
+// only plain identifiers pass.
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[^\\W\\d]\\w*$"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re.match(name).hasMatch();
+}
+
+// The controls of the window bound to the table, in the window's own order.
+QList<QWidget*> boundControls(QWidget* window, const QString& table)
+{
+    QList<QWidget*> r;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QVariant member = w->property(kDataMember);
+        if (member.isValid() && member.toString() == table)
+            r << w;
+    }
+    return r;
+}
+
+QLocale numberLocale()
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+QString regionalDateFormat()
+{
+    QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!f.contains(QLatin1String("yyyy")))
+        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return f;
+}
+
+QString displayText(const QVariant& v, ColumnKind kind)
+{
+    if (v.isNull())
+        return {};
+    switch (kind) {
+    case ColumnKind::DateTime: {
+        const QDateTime dt = dbDateTime(v);
+        return dt.isValid() ? RegionalDateText(dt) : v.toString();
+    }
+    case ColumnKind::Real:
+        return numberLocale().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    default:
+        return v.toString();
+    }
+}
+
+void fillControl(QWidget* w, Kind kind, const QVariant& v, ColumnKind columnKind)
+{
+    switch (kind) {
+    case Kind::Label:
+    case Kind::TextBox:
+        setTextOf(w, displayText(v, columnKind));
+        break;
+    case Kind::CheckBox: {
+        bool ok = false;
+        const int state = v.toInt(&ok);
+        // A Null or a value that is no state leaves the box as it was.
+        if (!v.isNull() && ok && state >= 0 && state <= 2)
+            static_cast<QCheckBox*>(w)->setCheckState(checkStateOf(state));
+        break;
+    }
+    case Kind::DTPicker: {
+        auto* edit = static_cast<QDateTimeEdit*>(w);
+        if (v.isNull()) {
+            if (dateEditCanBeNull(edit))
+                setDateEditNull(edit);
+        } else if (const QDateTime dt = dbDateTime(v); dt.isValid()) {
+            edit->setDateTime(dt);
+        }
+        break;
+    }
+    case Kind::Other:
+        break;
+    }
+}
+
+// A value as it is to be stored, or nothing when the text cannot be one of the column's type.
+std::optional<QVariant> valueFor(const QString& text, const ColumnInfo& col)
+{
+    switch (col.kind) {
+    case ColumnKind::DateTime: {
+        if (text.isEmpty())
+            return QVariant();
+        const QDateTime dt = ReadRegionalDateTime(text);
+        if (!dt.isValid())
+            return std::nullopt;
+        return QVariant(dt);
+    }
+    case ColumnKind::Real: {
+        if (text.trimmed().isEmpty())
+            return QVariant(0.0);
+        bool ok = false;
+        const double d = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed(), &ok);
+        return ok ? std::optional<QVariant>(d) : std::nullopt;
+    }
+    case ColumnKind::Integer:
+    case ColumnKind::SmallInt: {
+        // The old server turned an empty text into 0 for a number column.
+        if (text.trimmed().isEmpty())
+            return QVariant(0);
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        return ok ? std::optional<QVariant>(n) : std::nullopt;
+    }
+    case ColumnKind::VarChar:
+    case ColumnKind::Text: {
+        // "|" separates fields in the files the program writes, so it is never stored.
+        // A null QString would be bound as Null; the empty text is meant.
+        QString stored = text.isNull() ? QStringLiteral("") : text;
+        stored.replace(QLatin1Char('|'), QLatin1Char('-'));
+        // Both engines must refuse what does not fit, as the server would.
+        if (col.kind == ColumnKind::VarChar && col.length > 0 && stored.size() > col.length)
+            return std::nullopt;
+        return QVariant(stored);
+    }
+    case ColumnKind::Blob:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The values to try, in order: the first that the server takes counts.
+QList<QVariant> attemptsFor(QWidget* w, Kind kind, const QString& table, const ColumnInfo& col, bool* ok)
+{
+    *ok = true;
+    auto single = [ok](std::optional<QVariant> v) -> QList<QVariant> {
+        if (!v) {
+            *ok = false;
+            return {};
+        }
+        return {*v};
+    };
+    switch (kind) {
+    case Kind::TextBox: {
+        const QString text = textOf(w);
+        if (!text.isEmpty() || col.kind == ColumnKind::DateTime || col.kind == ColumnKind::Real)
+            return single(valueFor(text, col));
+        // An emptied field becomes Null where the column allows it, else the column's empty value.
+        // The customer's name is never Null.
+        const QList<QVariant> fallback = single(valueFor(QString(), col));
+        if (table == QLatin1String("Kunde") && col.name.compare(QLatin1String("Navn"), Qt::CaseInsensitive) == 0)
+            return fallback;
+        return QList<QVariant>{QVariant()} + fallback;
+    }
+    case Kind::Label:
+        return single(valueFor(textOf(w), col));
+    case Kind::CheckBox:
+        return {checkValue(static_cast<QCheckBox*>(w)->checkState())};
+    case Kind::DTPicker: {
+        auto* edit = static_cast<QDateTimeEdit*>(w);
+        if (dateEditIsNull(edit))
+            return {QVariant()};
+        return {edit->dateTime()};
+    }
+    case Kind::Other:
+        break;
+    }
+    *ok = false;
+    return {};
+}
+
+// Writes one control; true when a statement changed the row.
+bool saveControl(Db& db, QWidget* w, Kind kind, const QString& table, const QString& column, qint64 id)
+{
+    if (!isIdentifier(column))
+        return false;
+    const std::optional<ColumnInfo> col = db.column(table, column);
+    if (!col)
+        return false;
+    bool ok = false;
+    const QList<QVariant> attempts = attemptsFor(w, kind, table, *col, &ok);
+    if (!ok)
+        return false;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, column);
+    for (const QVariant& v : attempts) {
+        int rows = 0;
+        if (const DbError e = db.exec(sql, {v, id}, &rows); e)
+            continue;  // refused: the next form is tried
+        return rows > 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+void BindControl(QWidget* control, const QString& table, const QString& column)
+{
+    control->setProperty(kDataMember, table);
+    control->setProperty(kDataField, column);
+    control->setProperty(kDataChanged, false);
+    auto mark = [control] { control->setProperty(kDataChanged, true); };
+    if (auto* e = qobject_cast<QLineEdit*>(control))
+        QObject::connect(e, &QLineEdit::textChanged, control, mark);
+    else if (auto* e = qobject_cast<QTextEdit*>(control))
+        QObject::connect(e, &QTextEdit::textChanged, control, mark);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(control))
+        QObject::connect(e, &QPlainTextEdit::textChanged, control, mark);
+    else if (auto* c = qobject_cast<QCheckBox*>(control))
+        QObject::connect(c, &QCheckBox::stateChanged, control, mark);
+    else if (auto* d = qobject_cast<QDateTimeEdit*>(control))
+        QObject::connect(d, &QDateTimeEdit::dateTimeChanged, control, mark);
+}
+
+DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table)
+{
+    AppState& a = app();
+    a.FillingControls = true;
+    struct ClearFilling {
+        AppState& a;
+        ~ClearFilling() { a.FillingControls = false; }
+    } clear{a};
+
+    if (!isIdentifier(table))
+        return DbError{-1, QStringLiteral("Ugyldig tabellnavn: %1").arg(table)};
+    Db& db = a.db();
+    DbError err;
+    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table), {id}, &err);
+    if (err)
+        return err;
+    if (!q.next()) {
+        a.RecordNotFound = true;
+        return {};
+    }
+    const QSqlRecord rec = q.record();
+    for (QWidget* w : boundControls(window, table)) {
+        const Kind kind = kindOf(w);
+        const QString field = w->property(kDataField).toString();
+        const int index = field.isEmpty() ? -1 : rec.indexOf(field);
+        if (index >= 0) {
+            const std::optional<ColumnInfo> col = db.column(table, field);
+            fillControl(w, kind, q.value(index), col ? col->kind : ColumnKind::Text);
+        }
+        w->setProperty(kDataChanged, false);
+    }
+    return {};
+}
+
+bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error)
+{
+    if (error)
+        *error = {};
+    if (id == 0)
+        return false;
+    AppState& a = app();
+    Db& db = a.db();
+    DbError err = isIdentifier(table) ? DbError{} : DbError{-1, QStringLiteral("Ugyldig tabellnavn: %1").arg(table)};
+    if (!err)
+        db.query(QStringLiteral("SELECT * FROM %1 WHERE ID = 0").arg(table), {}, &err);
+    if (err) {
+        if (error)
+            *error = err;
+        return false;
+    }
+
+    bool result = false;
+    for (QWidget* w : boundControls(window, table)) {
+        if (!w->property(kDataChanged).toBool())
+            continue;
+        if (!result && ask) {
+            const MsgResult answer = msgBox(QStringLiteral("Data er endret på: ") + table + QStringLiteral("\nØnsker du å lagre?"),
+                                            MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
+            if (answer != MsgResult::Yes)
+                return false;
+        }
+        result = true;
+        const Kind kind = kindOf(w);
+        const QString column = w->property(kDataField).toString();
+        if (table == QLatin1String("Firma") && column.compare(QLatin1String("FakturaMappe"), Qt::CaseInsensitive) == 0) {
+            setTextOf(w, FolderWithSlash(textOf(w)));
+            a.FakturaMappe = textOf(w);
+        }
+        if (saveControl(db, w, kind, table, column, id))
+            w->setProperty(kDataChanged, false);
+        else
+            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + column);
+    }
+    // Tables without Endret (Firma, Melding) get no stamp.
+    if (result && db.column(table, QStringLiteral("Endret")))
+        db.exec(QStringLiteral("UPDATE %1 SET Endret = getdate() WHERE ID = ?").arg(table), {id});
+    return result;
+}
+
+QString RegionalDateText(const QDateTime& dt)
+{
+    QString text = QLocale().toString(dt.date(), regionalDateFormat());
+    const QTime t = dt.time();
+    if (t != QTime(0, 0))
+        text += QLatin1Char(' ') + t.toString(t.second() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    return text;
+}
+
+QDateTime ReadRegionalDateTime(const QString& text)
+{
+    const QString s = text.trimmed();
+    const QString date = regionalDateFormat();
+    const QLocale l;
+    for (const QString& f : {date + QStringLiteral(" HH:mm:ss"), date + QStringLiteral(" HH:mm")}) {
+        const QDateTime dt = l.toDateTime(s, f);
+        if (dt.isValid())
+            return dt;
+    }
+    if (const QDate d = l.toDate(s, date); d.isValid())
+        return QDateTime(d, QTime(0, 0));
+    return dbDateTime(s);
+}
+
+QString FolderWithSlash(const QString& folder)
+{
+    QString f = folder;
+    while (f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f + QLatin1Char('/');
+}
+
+}  // namespace vyra

@@ -1,0 +1,46 @@
+#pragma once
+// Moving one row between the database and a record window. Each bound control names its table in
+// the property "DataMember" and its column in "DataField"; "DataChanged" marks a control whose value
+// changed since the last load or save. Controls are found by walking the window's children:
+// QLabel (a "Label"), QLineEdit, QTextEdit and QPlainTextEdit (a "TextBox"), QCheckBox (a "CheckBox",
+// greyed = partially checked) and QDateTimeEdit with DTPicker (a "DTPicker").
+
+#include "core/db/Db.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace vyra {
+
+inline constexpr char kDataMember[] = "DataMember";
+inline constexpr char kDataField[] = "DataField";
+inline constexpr char kDataChanged[] = "DataChanged";
+
+// Sets a control's table and column and lets it mark itself changed whenever its value changes,
+// typed or set by code. A QLabel has no change signal: code that sets its text sets the mark.
+void BindControl(QWidget* control, const QString& table, const QString& column);
+
+// Fills the controls bound to the table from the row with that ID and clears their changed marks.
+// No row: RecordNotFound is set and the controls stay as they were. A failing opening query is
+// returned (nothing is filled then); failures of single controls are ignored.
+DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table);
+
+// Writes every changed control of the table to the row, one statement per control, after asking
+// when `ask` is set, then stamps the row's Endret. True when something was due and the user let it
+// go ahead, even if some fields failed; false for ID 0, nothing changed, or the user declining.
+// A failing opening query gives false with *error set.
+bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error = nullptr);
+
+// Dates as the record windows show and read them: the workstation's short date with a four-digit
+// year, followed by the time when it is not midnight.
+QString RegionalDateText(const QDateTime& dt);
+// Reads what RegionalDateText writes (also without seconds or time, or as ISO text); invalid when
+// the text is no date.
+QDateTime ReadRegionalDateTime(const QString& text);
+
+// The firm's invoice folder always ends in exactly one "/".
+QString FolderWithSlash(const QString& folder);
+
+}  // namespace vyra

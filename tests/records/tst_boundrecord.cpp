@@ -1,0 +1,404 @@
+// A record window's controls against one row: loading, asking, saving field by field.
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/DTPicker.h"
+#include "support/Doubles.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// A window with a bound control of every kind.
+class RecordWindow : public QWidget {
+public:
+    QLabel* lblKundeNr = new QLabel(this);
+    QLineEdit* txtNavn = new QLineEdit(this);
+    QLineEdit* txtAdresse = new QLineEdit(this);
+    QTextEdit* txtMerknad = new QTextEdit(this);
+    QLineEdit* txtAntall = new QLineEdit(this);
+    QLineEdit* txtPris = new QLineEdit(this);
+    QLineEdit* txtDato = new QLineEdit(this);
+    QCheckBox* chkAktiv = new QCheckBox(this);
+    DTPicker* dtpNesteService = new DTPicker(this);
+    QDateEdit* dtpKontrollert = new QDateEdit(this);  // a date field without an empty state
+    QLineEdit* txtUtenFelt = new QLineEdit(this);     // bound to the table, but to no column
+    QLineEdit* txtFakturaMappe = new QLineEdit(this); // another table's field
+
+    RecordWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* w : findChildren<QWidget*>())
+            layout->addWidget(w);
+        lblKundeNr->setProperty(kDataMember, "Kunde");
+        lblKundeNr->setProperty(kDataField, "KundeNr");
+        BindControl(txtNavn, "Kunde", "Navn");
+        BindControl(txtAdresse, "Kunde", "Adresse");
+        BindControl(txtMerknad, "Kunde", "Merknad");
+        BindControl(txtAntall, "Kunde", "Antall");
+        BindControl(txtPris, "Kunde", "Pris");
+        BindControl(txtDato, "Kunde", "Dato");
+        chkAktiv->setTristate(true);
+        BindControl(chkAktiv, "Kunde", "Aktiv");
+        BindControl(dtpNesteService, "Kunde", "NesteService");
+        BindControl(dtpKontrollert, "Kunde", "Kontrollert");
+        BindControl(txtUtenFelt, "Kunde", "");
+        BindControl(txtFakturaMappe, "Firma", "FakturaMappe");
+    }
+
+    QList<QWidget*> kundeControls() const
+    {
+        return {lblKundeNr, txtNavn, txtAdresse, txtMerknad, txtAntall, txtPris, txtDato,
+                chkAktiv, dtpNesteService, dtpKontrollert, txtUtenFelt};
+    }
+    void markAll(bool changed)
+    {
+        for (QWidget* w : kundeControls())
+            w->setProperty(kDataChanged, changed);
+    }
+};
+
+bool changed(QWidget* w)
+{
+    return w->property(kDataChanged).toBool();
+}
+
+}  // namespace
+
+class TstBoundRecord : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> t;
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<RecordWindow> w;
+
+    Db& db() { return app().db(); }
+    QVariant cell(const QString& column, int id = 1)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Kunde WHERE ID = ?").arg(column), {id});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        t = std::make_unique<TestDatabase>();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        const Dialect& d = t->db().dialect();
+        const QString vc50 = d.typeName(ColumnKind::VarChar, 50);
+        QVERIFY(!t->db().execBatch(
+            QStringLiteral("CREATE TABLE Kunde (%1, KundeNr %2, Navn %2, Adresse %2, Merknad %3,"
+                           " Antall %4 NOT NULL DEFAULT 0, Pris %5 NOT NULL DEFAULT 0, Aktiv %6,"
+                           " Dato %7, NesteService %7, Kontrollert %7, Endret %7);"
+                           "CREATE TABLE Firma (%8, FakturaMappe %9)")
+                .arg(d.identityKeyColumn("ID", "PrimaryKey_Kunde"), vc50, d.typeName(ColumnKind::Text),
+                     d.typeName(ColumnKind::Integer), d.typeName(ColumnKind::Real),
+                     d.typeName(ColumnKind::SmallInt), d.typeName(ColumnKind::DateTime),
+                     d.identityKeyColumn("ID", "PrimaryKey_Firma"), d.typeName(ColumnKind::VarChar, 255))));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        ts->state.DbConnection = t->connect();
+        QVERIFY(!db().execBatch(
+            "DELETE FROM Kunde; DELETE FROM Firma;"
+            "INSERT INTO Kunde (ID, KundeNr, Navn, Adresse, Merknad, Antall, Pris, Aktiv, Dato, NesteService, Kontrollert)"
+            " VALUES (1, '1001', 'Åse''s Alarm AS', 'Storgata 1', 'linje 1', 7, 12.5, 2,"
+            " '2010-01-27 13:05:09', '2024-03-01 00:00:00', '2023-06-30 00:00:00');"
+            "INSERT INTO Kunde (ID) VALUES (2);"
+            "INSERT INTO Firma (ID, FakturaMappe) VALUES (1, '/srv/faktura/')"));
+        w = std::make_unique<RecordWindow>();
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        ts.reset();
+    }
+
+    void loadFillsEveryKindAndClearsMarks()
+    {
+        bool fillingSeen = false;
+        connect(w->txtNavn, &QLineEdit::textChanged, this, [&] { fillingSeen = app().FillingControls; });
+        w->markAll(true);
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        QCOMPARE(w->lblKundeNr->text(), "1001");
+        QCOMPARE(w->txtNavn->text(), "Åse's Alarm AS");
+        QCOMPARE(w->txtMerknad->toPlainText(), "linje 1");
+        QCOMPARE(w->txtAntall->text(), "7");
+        QCOMPARE(w->txtPris->text(), "12,5");
+        QCOMPARE(w->txtDato->text(), "27.01.2010 13:05:09");
+        QCOMPARE(w->chkAktiv->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(w->dtpNesteService->value(), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+        QCOMPARE(w->dtpKontrollert->date(), QDate(2023, 6, 30));
+        for (QWidget* c : w->kundeControls())
+            QVERIFY2(!changed(c), qPrintable(c->property(kDataField).toString()));
+        QVERIFY(fillingSeen);
+        QVERIFY(!app().FillingControls);
+        QVERIFY(!app().RecordNotFound);
+    }
+
+    void loadOfMissingRowLeavesControls()
+    {
+        w->txtNavn->setText("Vises fortsatt");
+        w->chkAktiv->setProperty(kDataChanged, false);
+        app().FillingControls = true;
+        QVERIFY(!LoadFormRecord(w.get(), 99, "Kunde"));
+        QVERIFY(app().RecordNotFound);
+        QVERIFY(!app().FillingControls);
+        QCOMPARE(w->txtNavn->text(), "Vises fortsatt");
+        QVERIFY(changed(w->txtNavn));
+        QVERIFY(!changed(w->chkAktiv));
+        // Once set, a later load that finds its row does not clear it.
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        QVERIFY(app().RecordNotFound);
+    }
+
+    void loadOfNullsEmptiesTextsOnly()
+    {
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        w->txtUtenFelt->setText("egen tekst");
+        QVERIFY(!LoadFormRecord(w.get(), 2, "Kunde"));
+        QCOMPARE(w->lblKundeNr->text(), "");
+        QCOMPARE(w->txtNavn->text(), "");
+        QCOMPARE(w->txtMerknad->toPlainText(), "");
+        QCOMPARE(w->txtDato->text(), "");
+        QCOMPARE(w->txtAntall->text(), "0");
+        QVERIFY(w->dtpNesteService->isNull());
+        // Neither the plain date field nor the field without column can show nothing: they keep theirs.
+        QCOMPARE(w->dtpKontrollert->date(), QDate(2023, 6, 30));
+        QCOMPARE(w->txtUtenFelt->text(), "egen tekst");
+        QVERIFY(!changed(w->txtUtenFelt));
+        // A Null in a check box's column leaves the box as it was.
+        QCOMPARE(w->chkAktiv->checkState(), Qt::PartiallyChecked);
+    }
+
+    void loadOfUnknownTableIsReturned()
+    {
+        QVERIFY(LoadFormRecord(w.get(), 1, "FinnesIkke").failed());
+        QVERIFY(LoadFormRecord(w.get(), 1, "Kunde; DROP TABLE Kunde").failed());
+        QVERIFY(!app().FillingControls);
+        QVERIFY(!app().RecordNotFound);
+        QVERIFY(db().tableExists("Kunde"));
+    }
+
+    void saveAskedYesWritesChangedFieldsAndStamps()
+    {
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        w->txtNavn->setText("O'Brien|Ærlig Østby Å");
+        w->txtMerknad->setPlainText("første\nandre");
+        w->txtPris->setText("7,25");
+        w->txtDato->setText("28.02.2011 08:30");
+        w->chkAktiv->setCheckState(Qt::Checked);
+        w->dtpNesteService->setDateTime(QDateTime(QDate(2025, 5, 17), QTime(0, 0)));
+        w->txtFakturaMappe->setText("/annen/tabell");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+
+        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", true));
+        QCOMPARE(ts->messages->shown.size(), 1);
+        const MessageRequest& q = ts->messages->shown.first();
+        QCOMPARE(q.text, QString("Data er endret på: Kunde\nØnsker du å lagre?"));
+        QCOMPARE(q.caption, "VYRA");
+        QCOMPARE(q.buttons, MsgButtons::YesNo);
+        QCOMPARE(q.icon, MsgIcon::Question);
+        QCOMPARE(q.defaultButton, std::optional<MsgResult>(MsgResult::No));
+
+        // An apostrophe is kept, "|" becomes "-", Norwegian letters pass.
+        QCOMPARE(cell("Navn").toString(), "O'Brien-Ærlig Østby Å");
+        QCOMPARE(cell("Merknad").toString(), "første\nandre");
+        QCOMPARE(cell("Pris").toDouble(), 7.25);
+        QCOMPARE(dbDateTime(cell("Dato")), QDateTime(QDate(2011, 2, 28), QTime(8, 30)));
+        QCOMPARE(cell("Aktiv").toInt(), 1);
+        QCOMPARE(dbDateTime(cell("NesteService")), QDateTime(QDate(2025, 5, 17), QTime(0, 0)));
+        QCOMPARE(cell("Adresse").toString(), "Storgata 1");
+        QVERIFY(qAbs(dbDateTime(cell("Endret")).secsTo(QDateTime::currentDateTime())) < 5);
+        QCOMPARE(db().scalar("SELECT FakturaMappe FROM Firma").toString(), "/srv/faktura/");
+        for (QWidget* c : w->kundeControls())
+            QVERIFY(!changed(c));
+        QVERIFY(changed(w->txtFakturaMappe));
+
+        // What was saved loads back as it was typed, but for the "|".
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        QCOMPARE(w->txtNavn->text(), "O'Brien-Ærlig Østby Å");
+        QCOMPARE(w->txtDato->text(), "28.02.2011 08:30");
+        QCOMPARE(w->txtPris->text(), "7,25");
+    }
+
+    void saveAnsweredNoWritesNothingAndAsksAgain()
+    {
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        w->txtNavn->setText("Nytt navn");
+        ts->messages->answers.enqueue(MsgResult::No);
+        QVERIFY(!SaveFormRecord(w.get(), 1, "Kunde", true));
+        QCOMPARE(cell("Navn").toString(), "Åse's Alarm AS");
+        QVERIFY(cell("Endret").isNull());
+        QVERIFY(changed(w->txtNavn));
+        // The default button is No: a box closed with Enter declines too.
+        QVERIFY(!SaveFormRecord(w.get(), 1, "Kunde", true));
+        QCOMPARE(ts->messages->shown.size(), 2);
+        // Unasked, the save goes ahead.
+        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QCOMPARE(ts->messages->shown.size(), 2);
+        QCOMPARE(cell("Navn").toString(), "Nytt navn");
+    }
+
+    void saveWithNothingToDo_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("change");
+        QTest::newRow("ID 0") << 0 << true;
+        QTest::newRow("nothing changed") << 1 << false;
+    }
+    void saveWithNothingToDo()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, change);
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        if (change)
+            w->txtNavn->setText("Endret navn");
+        QVERIFY(!SaveFormRecord(w.get(), id, "Kunde", true));
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(cell("Navn").toString(), "Åse's Alarm AS");
+        QVERIFY(cell("Endret").isNull());
+        QCOMPARE(changed(w->txtNavn), change);
+    }
+
+    void emptiedFieldsSaveTheirEmptyValue_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("date as text: Null") << "Dato" << "NULL";
+        QTest::newRow("date picker: Null") << "NesteService" << "NULL";
+        QTest::newRow("customer name: empty text") << "Navn" << "";
+        QTest::newRow("text allowing Null: Null") << "Adresse" << "NULL";
+        QTest::newRow("long text: Null") << "Merknad" << "NULL";
+        QTest::newRow("integer without Null: 0") << "Antall" << "0";
+        QTest::newRow("real: 0") << "Pris" << "0";
+        QTest::newRow("label: empty text") << "KundeNr" << "";
+    }
+    void emptiedFieldsSaveTheirEmptyValue()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        for (QWidget* c : w->kundeControls()) {
+            if (c->property(kDataField).toString() != column)
+                continue;
+            if (auto* e = qobject_cast<QLineEdit*>(c))
+                e->clear();
+            else if (auto* e = qobject_cast<QTextEdit*>(c))
+                e->clear();
+            else if (auto* l = qobject_cast<QLabel*>(c))
+                l->clear();
+            else if (auto* d = qobject_cast<DTPicker*>(c))
+                d->setNull();
+            c->setProperty(kDataChanged, true);
+        }
+        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
+        const QVariant v = cell(column);
+        QCOMPARE(v.isNull() ? QString("NULL") : v.toString(), expected);
+    }
+
+    void badFieldsAreReportedOthersSaved_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no date") << "Dato" << "i morgen";
+        QTest::newRow("no number") << "Antall" << "sju";
+        QTest::newRow("too long") << "Adresse" << QString(51, 'x');
+    }
+    void badFieldsAreReportedOthersSaved()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        QLineEdit* bad = column == "Dato" ? w->txtDato : column == "Antall" ? w->txtAntall : w->txtAdresse;
+        const QVariant before = cell(column);
+        bad->setText(text);
+        w->txtNavn->setText("Lagret likevel");
+        w->chkAktiv->setCheckState(Qt::Unchecked);
+        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: " + column});
+        QCOMPARE(cell(column), before);
+        QVERIFY(changed(bad));
+        QCOMPARE(cell("Navn").toString(), "Lagret likevel");
+        QCOMPARE(cell("Aktiv").toInt(), 0);
+        QVERIFY(!changed(w->txtNavn));
+        QVERIFY(!cell("Endret").isNull());
+    }
+
+    void rowDeletedMeanwhileGivesOneMessagePerField()
+    {
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        w->txtNavn->setText("Borte");
+        w->chkAktiv->setCheckState(Qt::Checked);
+        w->lblKundeNr->setText("2002");
+        w->lblKundeNr->setProperty(kDataChanged, true);
+        auto other = t->connect();
+        QVERIFY(!other->exec("DELETE FROM Kunde WHERE ID = 1"));
+        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QCOMPARE(ts->messages->texts(), (QStringList{"Greide ikke oppdatere feltet: KundeNr",
+                                                     "Greide ikke oppdatere feltet: Navn",
+                                                     "Greide ikke oppdatere feltet: Aktiv"}));
+        QVERIFY(changed(w->txtNavn) && changed(w->chkAktiv) && changed(w->lblKundeNr));
+    }
+
+    void greyedCheckBoxSavesTwo()
+    {
+        QVERIFY(!LoadFormRecord(w.get(), 2, "Kunde"));
+        w->chkAktiv->setCheckState(Qt::PartiallyChecked);
+        QVERIFY(SaveFormRecord(w.get(), 2, "Kunde", false));
+        QCOMPARE(cell("Aktiv", 2).toInt(), 2);
+    }
+
+    void invoiceFolderEndsInOneSlash_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("without") << "/srv/Fakturaer" << "/srv/Fakturaer/";
+        QTest::newRow("with one") << "/srv/f/" << "/srv/f/";
+        QTest::newRow("with several") << "/srv/f//" << "/srv/f/";
+        QTest::newRow("emptied") << "" << "/";
+    }
+    void invoiceFolderEndsInOneSlash()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Firma"));
+        QCOMPARE(w->txtFakturaMappe->text(), "/srv/faktura/");
+        w->txtFakturaMappe->setText(typed);
+        w->txtNavn->setText("ikke Firma");
+        QVERIFY(SaveFormRecord(w.get(), 1, "Firma", false));
+        // Firma has no Endret: no stamp and no message about it.
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(db().scalar("SELECT FakturaMappe FROM Firma WHERE ID = 1").toString(), saved);
+        QCOMPARE(w->txtFakturaMappe->text(), saved);
+        QCOMPARE(app().FakturaMappe, saved);
+        QCOMPARE(cell("Navn").toString(), "Åse's Alarm AS");
+        QVERIFY(changed(w->txtNavn));
+    }
+
+    void saveOfUnknownTableIsReturned()
+    {
+        w->txtNavn->setText("x");
+        DbError e;
+        QVERIFY(!SaveFormRecord(w.get(), 1, "Kunde where 1=1 --", true, &e));
+        QVERIFY(e.failed());
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstBoundRecord)
+#include "tst_boundrecord.moc"
