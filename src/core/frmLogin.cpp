@@ -1,0 +1,111 @@
+#include "core/frmLogin.h"
+
+#include "core/AppState.h"
+#include "core/Login.h"
+#include "core/PasswordHash.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+
+namespace vyra {
+
+frmLogin::frmLogin(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("VYRA Login"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    // Enter counts only in the password box; Esc cancels through the dialog itself.
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Login Navn"), this), 0, 0);
+    grid->addWidget(txtUserName, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Passord"), this), 1, 0);
+    grid->addWidget(txtPassword, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::on_cmdOK_clicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(txtPassword, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
+
+    txtUserName->setText(app().settings->get(QStringLiteral("Login"), QStringLiteral("Navn")));
+}
+
+void frmLogin::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!txtUserName->text().isEmpty())
+        txtPassword->setFocus();
+}
+
+void frmLogin::on_cmdOK_clicked()
+{
+    AppState& a = app();
+    const QString name = txtUserName->text();
+    if (++m_attempts > 3) {
+        msgBox(QStringLiteral("Det kan bare forsøkes 3 ganger!\r\nKontakt Systemansvarlige"), MsgButtons::Ok,
+               MsgIcon::Critical);
+        LogLogin(name, false);
+        reject();
+        return;
+    }
+    QSqlQuery q = a.db().query(QStringLiteral("SELECT * FROM Person WHERE Slettet = 0 AND LoginNavn = ? COLLATE nb "
+                                              "ORDER BY ID"),
+                               {name});
+    if (!q.next()) {
+        msgBox(QStringLiteral("Ingen Bruker med dette Navn, Prøv igjen!"), MsgButtons::Ok, MsgIcon::None, std::nullopt,
+               QStringLiteral("Login"));
+        txtUserName->setFocus();
+        txtUserName->selectAll();
+        return;
+    }
+    const QSqlRecord rec = q.record();
+    auto field = [&](const char* column) {
+        for (int i = 0; i < rec.count(); ++i)
+            if (rec.fieldName(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return q.value(i);
+        return QVariant();
+    };
+    const int id = field("ID").toInt();
+    const QVariant stored = field("Passord");
+    const QVariant initials = field("Initsialer");
+    q.finish();
+    if (!PasswordMatches(txtPassword->text(), stored)) {
+        msgBox(QStringLiteral("Feil Passord, Prøv igjen!"), MsgButtons::Ok, MsgIcon::None, std::nullopt,
+               QStringLiteral("Login"));
+        LogLogin(name, false);
+        txtPassword->setFocus();
+        txtPassword->selectAll();
+        return;
+    }
+    a.login.AktivBrukerID = id;
+    if (!initials.isNull())
+        a.login.AktivBrukerInitialer = initials.toString();
+    a.settings->save(QStringLiteral("Login"), QStringLiteral("Navn"), name);
+    LogLogin(name, true);
+    HentRettigheter(id);
+    accept();
+}
+
+}  // namespace vyra

@@ -1,0 +1,32 @@
+#pragma once
+// The password dialog of the login. Accepted: the user is logged in; rejected (Cancel, Esc, the
+// close box, a fourth try): the program ends.
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace vyra {
+
+class frmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmLogin(QWidget* parent = nullptr);
+
+    QLineEdit* txtUserName;
+    QLineEdit* txtPassword;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private slots:
+    void on_cmdOK_clicked();
+
+private:
+    int m_attempts = 0;
+};
+
+}  // namespace vyra

@@ -1,0 +1,231 @@
+// Login at start: password hashes, the first user of an empty database, the password dialog with
+// its three tries, and the rights that decide whether the user is let in.
+
+#include "LoginFixture.h"
+
+#include "core/AppState.h"
+#include "core/Login.h"
+#include "core/PasswordHash.h"
+#include "core/frmLogin.h"
+#include "support/Doubles.h"
+#include "support/TestDb.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstLogin : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<TestDatabase> t;
+    Db& db() { return app().db(); }
+
+    QStringList logRows()
+    {
+        QStringList r;
+        QSqlQuery q = db().query("SELECT Username, OK FROM UserLog ORDER BY ID");
+        while (q.next())
+            r << q.value(0).toString() + "/" + q.value(1).toString();
+        return r;
+    }
+
+    // A runner that types into the dialog and presses OK once per password; returns the result.
+    static ModalRunner typing(const QString& user, const QStringList& passwords, QString* shownUser = nullptr)
+    {
+        return [=](QDialog& d) {
+            auto& dlg = static_cast<frmLogin&>(d);
+            dlg.show();
+            if (shownUser)
+                *shownUser = dlg.txtUserName->text();
+            if (!user.isNull())
+                dlg.txtUserName->setText(user);
+            for (const QString& pw : passwords) {
+                if (!dlg.isVisible())
+                    break;
+                dlg.txtPassword->setText(pw);
+                dlg.cmdOK->click();
+            }
+            if (dlg.isVisible())
+                dlg.reject();
+            return dlg.result();
+        };
+    }
+
+private slots:
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        t = std::make_unique<TestDatabase>();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        app().DbConnection = t->take();
+        QVERIFY(createLoginTables(db()));
+    }
+    void cleanup()
+    {
+        app().DbConnection.reset();
+        t.reset();
+        ts.reset();
+    }
+
+    void passwordMatches_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("matches");
+        const QString hash = MakePasswordHash("Hemmelig æøå");
+        QTest::newRow("hash, right") << "Hemmelig æøå" << QVariant(hash) << true;
+        QTest::newRow("hash, wrong case") << "hemmelig æøå" << QVariant(hash) << false;
+        QTest::newRow("hash, empty typed") << "" << QVariant(hash) << false;
+        QTest::newRow("plain stored, same") << "abc" << QVariant("abc") << true;
+        QTest::newRow("plain stored, other") << "abd" << QVariant("abc") << false;
+        QTest::newRow("empty stored, empty typed") << "" << QVariant("") << true;
+        QTest::newRow("empty stored, typed") << "x" << QVariant("") << false;
+        QTest::newRow("null stored, empty typed") << "" << QVariant() << true;
+        QTest::newRow("null stored, typed") << "x" << QVariant() << false;
+    }
+    void passwordMatches()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, matches);
+        QCOMPARE(PasswordMatches(typed, stored), matches);
+    }
+
+    void passwordHashIsSaltedAndNamesItsAlgorithm()
+    {
+        const QString a = MakePasswordHash("pw");
+        const QString b = MakePasswordHash("pw");
+        QVERIFY(a != b);
+        QVERIFY(a.startsWith("$argon2id$"));
+        QVERIFY(!a.contains("pw"));
+        QVERIFY(IsPasswordHash(a));
+        QVERIFY(!IsPasswordHash("pw"));
+    }
+
+    void firstUserOfEmptyDatabase()
+    {
+        const QString user = "o'brien";
+        QVERIFY(LoginUser(user, [](QDialog&) -> int { qFatal("no dialog expected"); }));
+        QCOMPARE(ts->messages->texts(), QStringList{"Du er første bruker, og blir lagt inn med viktige rettigheter!"});
+        QSqlQuery q = db().query("SELECT ID, PersonType, Navn, LoginNavn, BrukPassord, Passord, KanseKunde, Supervisor, "
+                                 "KanEndreService, KanSeVerdiliste, KanSeMelding FROM Person");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), "B");
+        QCOMPARE(q.value(2).toString(), user);
+        QCOMPARE(q.value(3).toString(), user);
+        QCOMPARE(q.value(4).toInt(), 0);
+        QCOMPARE(q.value(5).toString(), "");
+        QCOMPARE(q.value(6).toInt() + q.value(7).toInt() + q.value(8).toInt(), 3);
+        QCOMPARE(q.value(9).toInt() + q.value(10).toInt(), 0);
+        QVERIFY(!q.next());
+        QCOMPARE(db().scalar("SELECT Navn || '/' || Opprettet_Av FROM Kunde").toString(), "Ny Kunde/o'brien");
+        QCOMPARE(db().scalar("SELECT Navn FROM Firma").toString(), "Nytt Firma");
+        QCOMPARE(logRows(), QStringList{"o'brien/1"});
+        const LoginState& l = app().login;
+        QVERIFY(l.AktivBrukerID > 0);
+        QCOMPARE(l.BrukerloggID, db().scalar("SELECT ID FROM UserLog").toInt());
+        QVERIFY(l.right("KanseKunde") && l.right("Supervisor") && l.right("KanSeInstallatør"));
+        // Columns that later schema steps add count as false.
+        QVERIFY(!l.right("KanBrukebegge") && !l.right("KanGodkjenne"));
+        QVERIFY(!l.AktivBrukerErTekniker);
+    }
+
+    void loginByOperatingSystemName()
+    {
+        addPerson(db(), "kari", "Kari Old", {"KanseKunde"}, "S", false, {}, 1);
+        addPerson(db(), "KARI", "Kari Én", {"KanseKunde"});
+        const int last = addPerson(db(), "Kari", "Kari To", {"KanBrukebegge"}, "S");
+        QVERIFY(LoginUser("kari", [](QDialog&) -> int { qFatal("no dialog expected"); }));
+        // Login names compare without regard to case; the deleted row is not counted.
+        QCOMPARE(ts->messages->texts(), QStringList{"Det er Dubletter av Login-Navn i Basen\r\nKontakt SystemAnsvarlige!"});
+        QCOMPARE(app().login.AktivBrukerID, last);
+        QCOMPARE(app().login.AktivBrukerNavn, "Kari To");
+        QVERIFY(app().login.AktivBrukerErTekniker);
+        QVERIFY(!app().login.right("KanseKunde"));
+        QCOMPARE(logRows(), QStringList{"Kari To/1"});
+    }
+
+    void refusedWithoutAdmittingRight()
+    {
+        addPerson(db(), "ola", "Ola", {"KanEndreKunde", "KanseAnlegg"});
+        QVERIFY(!LoginUser("ola"));
+        QCOMPARE(ts->messages->lastText(), "Du har ingen rettigheter. Kontakt systemansvarlig!");
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
+        QCOMPARE(logRows(), (QStringList{"Ola/1", "Ola/0"}));
+    }
+
+    void passwordDialogRightPassword()
+    {
+        addPerson(db(), "ola", "Ola Normann", {"Supervisor"});
+        addPerson(db(), "per", "Per Persen", {"KanseKunde"}, "B", true, MakePasswordHash("rett"));
+        app().settings->save("Login", "Navn", "ola");
+        QString shown;
+        QVERIFY(LoginUser("per", typing("per", {"rett"}, &shown)));
+        QCOMPARE(shown, "ola");  // the remembered login name, not the system's
+        QCOMPARE(ts->messages->texts(), QStringList{});
+        QCOMPARE(app().login.AktivBrukerNavn, "Per Persen");
+        QCOMPARE(app().settings->get("Login", "Navn"), "per");
+        QCOMPARE(logRows(), QStringList{"per/1"});
+    }
+
+    void passwordDialogThreeTries()
+    {
+        addPerson(db(), "per", "Per Persen", {"KanseKunde"}, "B", true, MakePasswordHash("rett"));
+        QVERIFY(!LoginUser("per", typing("per", {"feil1", "feil2", "feil3", "rett"})));
+        QStringList expected(3, "Feil Passord, Prøv igjen!");
+        expected << "Det kan bare forsøkes 3 ganger!\r\nKontakt Systemansvarlige";
+        QCOMPARE(ts->messages->texts(), expected);
+        QCOMPARE(ts->messages->shown.first().caption, "Login");
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
+        QCOMPARE(logRows(), (QStringList(4, "per/0")));
+        QCOMPARE(app().login.AktivBrukerID, db().scalar("SELECT ID FROM Person").toInt());
+    }
+
+    void passwordDialogUnknownName()
+    {
+        addPerson(db(), "per", "Per", {"KanseKunde"}, "B", true, "");
+        QVERIFY(!LoginUser("per", typing("ukjent", {"a", "b", "c", "d"})));
+        QStringList expected(3, "Ingen Bruker med dette Navn, Prøv igjen!");
+        expected << "Det kan bare forsøkes 3 ganger!\r\nKontakt Systemansvarlige";
+        QCOMPARE(ts->messages->texts(), expected);
+        QCOMPARE(logRows(), QStringList{"ukjent/0"});
+    }
+
+    void passwordDialogEnterInPasswordBoxAndCancel()
+    {
+        addPerson(db(), "per", "Per", {"KanseKunde"}, "B", true, MakePasswordHash("rett"));
+        // Nobody has the system name: the dialog comes up; Enter in the password box presses OK.
+        QVERIFY(LoginUser("noen", [](QDialog& d) {
+            auto& dlg = static_cast<frmLogin&>(d);
+            dlg.show();
+            dlg.txtUserName->setText("per");
+            QTest::keyClick(dlg.txtUserName, Qt::Key_Return);
+            dlg.txtPassword->setText("rett");
+            QTest::keyClick(dlg.txtPassword, Qt::Key_Return);
+            return dlg.result();
+        }));
+        QCOMPARE(logRows(), QStringList{"per/1"});
+        QVERIFY(!LoginUser("noen", [](QDialog& d) {
+            d.show();
+            QTest::keyClick(&d, Qt::Key_Escape);
+            return d.result();
+        }));
+        QCOMPARE(logRows(), QStringList{"per/1"});
+    }
+
+    void hentRettigheterUnknownIdChangesNothing()
+    {
+        app().login.AktivBrukerID = 7;
+        app().login.AktivBrukerNavn = "x";
+        QVERIFY(!HentRettigheter(999));
+        QCOMPARE(app().login.AktivBrukerID, 7);
+        QCOMPARE(app().login.AktivBrukerNavn, "x");
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
