@@ -1,6 +1,7 @@
 #include "core/Login.h"
 
 #include "core/AppState.h"
+#include "core/SqlRoutines.h"
 #include "core/frmLogin.h"
 
 #include <QSqlRecord>
@@ -37,16 +38,6 @@ QString systemUserName()
 
 namespace {
 
-// Stands in for the shared execute-and-report routine until it exists.
-int ExecuteSql(const QString& sql, const QVariantList& params, const QString& module, const QString& procedure)
-{
-    const DbError e = app().db().exec(sql, params);
-    if (e)
-        msgBox(QStringLiteral("Det oppstod feil nr: %1\r\n%2\r\nFeil Oppstod i Modulen/Prosedyren: %3 %4\r\nSQL: %5")
-                   .arg(e.number).arg(e.text, module, procedure, sql));
-    return e.number;
-}
-
 // The rights the first user of a new database gets.
 const QStringList& firstUserRights()
 {
@@ -80,7 +71,7 @@ int createFirstUser(const QString& userName)
     HentRettigheter(static_cast<int>(id));
     ExecuteSql(QStringLiteral("INSERT INTO Kunde (Opprettet_Av, Navn) VALUES (?, 'Ny Kunde')"), {userName},
                QStringLiteral("FrmKunde"), QStringLiteral("Lag første Kunde"));
-    ExecuteSql(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Nytt Firma')"), {}, QStringLiteral("FrmKunde"),
+    ExecuteSql(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Nytt Firma')"), QStringLiteral("FrmKunde"),
                QStringLiteral("Lag første Firma"));
     return static_cast<int>(id);
 }
