@@ -1,0 +1,103 @@
+#include "core/FormLayout.h"
+
+#include "core/AppState.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <optional>
+
+namespace vyra {
+
+namespace {
+
+constexpr double twipsPerInch = 1440.0;
+
+QString sectionOf(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+QScreen* screenOf(QWidget* w)
+{
+    QScreen* s = w->screen();
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+// Set by setFixedSize() or the dialog hint: the window's border does not let the user size it.
+bool hasFixedBorder(const QWidget* w)
+{
+    return w->minimumSize() == w->maximumSize() || w->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+std::optional<double> storedTwips(const QString& section, const QString& key, const QString& defaultValue)
+{
+    bool ok = false;
+    const double v = app().settings->get(section, key, defaultValue).trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+}  // namespace
+
+void GetFormLayout(QWidget* window)
+{
+    if (!window || !app().settings || window->windowState().testFlag(Qt::WindowMaximized))
+        return;
+    QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const double dpiX = screen->logicalDotsPerInchX();
+    const double dpiY = screen->logicalDotsPerInchY();
+    const QSize screenPx = screen->geometry().size();
+    const double screenW = screenPx.width() * twipsPerInch / dpiX;
+    const double screenH = screenPx.height() * twipsPerInch / dpiY;
+    const QString section = sectionOf(window);
+    auto toPx = [](double twips, double dpi) { return qRound(twips * dpi / twipsPerInch); };
+
+    QPoint pos = window->pos();
+    if (const auto left = storedTwips(section, QStringLiteral("Left"), QStringLiteral("0")))
+        pos.setX(*left < 0 || *left > screenW ? 0 : toPx(*left, dpiX));
+    if (const auto top = storedTwips(section, QStringLiteral("Top"), QStringLiteral("0")))
+        pos.setY(*top < 0 || *top > screenH ? 0 : toPx(*top, dpiY));
+    window->move(pos);
+    if (hasFixedBorder(window))
+        return;
+
+    // The stored measures are outer ones, border and caption included, as SaveFormLayout writes them.
+    const QSize frameExtra = window->frameGeometry().size() - window->size();
+    QSize size = window->size();
+    if (const auto width = storedTwips(section, QStringLiteral("Width"), QStringLiteral("7000")))
+        if (*width >= 0 && *width <= screenW)
+            size.setWidth(qMax(0, toPx(*width, dpiX) - frameExtra.width()));
+    if (const auto height = storedTwips(section, QStringLiteral("Height"), QStringLiteral("5000")))
+        if (*height >= 0 && *height <= screenH)
+            size.setHeight(qMax(0, toPx(*height, dpiY) - frameExtra.height()));
+    window->resize(size);
+}
+
+void SaveFormLayout(QWidget* window)
+{
+    if (QWidget* preview = app().windows.find(QStringLiteral("frmVisSide")))
+        preview->close();
+    if (!window || !app().settings)
+        return;
+    QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const double dpiX = screen->logicalDotsPerInchX();
+    const double dpiY = screen->logicalDotsPerInchY();
+    auto twips = [](int px, double dpi) { return QString::number(qRound(px * twipsPerInch / dpi)); };
+    const Qt::WindowStates state = window->windowState();
+    const int stateNumber = state.testFlag(Qt::WindowMinimized) ? 1 : state.testFlag(Qt::WindowMaximized) ? 2 : 0;
+    const QRect frame = window->frameGeometry();
+    const QString section = sectionOf(window);
+    SettingsStore& s = *app().settings;
+    s.save(section, QStringLiteral("State"), QString::number(stateNumber));
+    s.save(section, QStringLiteral("Left"), twips(frame.x(), dpiX));
+    s.save(section, QStringLiteral("Top"), twips(frame.y(), dpiY));
+    s.save(section, QStringLiteral("Width"), twips(frame.width(), dpiX));
+    s.save(section, QStringLiteral("Height"), twips(frame.height(), dpiY));
+}
+
+}  // namespace vyra

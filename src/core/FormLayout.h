@@ -1,0 +1,18 @@
+#pragma once
+// A window's placement in the settings store: one section named after the window, keys "State",
+// "Left", "Top", "Width" and "Height", measures in twips (1/1440 inch) of the screen's logical DPI.
+
+class QWidget;
+
+namespace vyra {
+
+// Restores the window's placement (called while the window loads). A placement that does not fit
+// the screen falls back to the left or top edge 0 and to the design size; a maximized window and
+// the size of a fixed-size window are left alone. Never reports anything.
+void GetFormLayout(QWidget* window);
+
+// Closes an open print preview ("frmVisSide"), then stores the window's state and outer geometry
+// as they are now. Never reports anything.
+void SaveFormLayout(QWidget* window);
+
+}  // namespace vyra

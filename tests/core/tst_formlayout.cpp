@@ -1,0 +1,165 @@
+// Window placement in the settings store, on real widgets on the offscreen screen.
+
+#include "core/FormLayout.h"
+#include "support/Doubles.h"
+
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+const QRect design(30, 40, 300, 200);
+constexpr int keep = -1;      // expected: the design value stays
+constexpr int huge = 999999;  // twips beyond any screen
+
+double dpiX() { return QGuiApplication::primaryScreen()->logicalDotsPerInchX(); }
+double dpiY() { return QGuiApplication::primaryScreen()->logicalDotsPerInchY(); }
+int pxX(int twips) { return qRound(twips * dpiX() / 1440.0); }
+int pxY(int twips) { return qRound(twips * dpiY() / 1440.0); }
+
+std::unique_ptr<QWidget> designWindow(bool fixedBorder)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setObjectName(QStringLiteral("frmOppdrag"));
+    w->setGeometry(design);
+    if (fixedBorder)
+        w->setFixedSize(design.size());
+    return w;
+}
+
+}  // namespace
+
+class TstFormLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settingsNamesIgnoreCase()
+    {
+        TestState ts;
+        SettingsStore& s = *ts.state.settings;
+        s.save(QStringLiteral("Connections"), QStringLiteral("UserName1"), QStringLiteral("ola"));
+        QCOMPARE(s.get(QStringLiteral("connections"), QStringLiteral("Username1")), QStringLiteral("ola"));
+        s.save(QStringLiteral("CONNECTIONS"), QStringLiteral("USERNAME1"), QStringLiteral("kari"));
+        QCOMPARE(s.get(QStringLiteral("Connections"), QStringLiteral("UserName1")), QStringLiteral("kari"));
+        QCOMPARE(s.get(QStringLiteral("Connections"), QStringLiteral("Mangler"), QStringLiteral("std")),
+                 QStringLiteral("std"));
+        s.sync();
+        SettingsStore reopened(s.fileName());
+        QCOMPARE(reopened.get(QStringLiteral("cOnnections"), QStringLiteral("userName1")), QStringLiteral("kari"));
+        s.remove(QStringLiteral("connections"), QStringLiteral("username1"));
+        QVERIFY(!s.contains(QStringLiteral("Connections"), QStringLiteral("UserName1")));
+    }
+
+    void getFormLayout_data()
+    {
+        QTest::addColumn<QStringList>("stored");  // Left, Top, Width, Height; empty: not stored
+        QTest::addColumn<bool>("fixedBorder");
+        QTest::addColumn<QRect>("twips");         // expected, keep = the design value
+        QTest::newRow("nothing stored") << QStringList{"", "", "", ""} << false << QRect(0, 0, 7000, 5000);
+        QTest::newRow("nothing stored, fixed border")
+            << QStringList{"", "", "", ""} << true << QRect(0, 0, keep, keep);
+        QTest::newRow("within the screen") << QStringList{"1500", "750", "6000", "4500"} << false
+                                           << QRect(1500, 750, 6000, 4500);
+        QTest::newRow("left below 0") << QStringList{"-1500", "300", "6000", "4000"} << false
+                                      << QRect(0, 300, 6000, 4000);
+        QTest::newRow("top beyond the screen") << QStringList{"600", QString::number(huge), "6000", "4000"} << false
+                                               << QRect(600, 0, 6000, 4000);
+        QTest::newRow("width beyond the screen") << QStringList{"1500", "750", QString::number(huge), "4000"} << false
+                                                 << QRect(1500, 750, keep, 4000);
+        QTest::newRow("height below 0") << QStringList{"1500", "750", "6000", "-5"} << false
+                                        << QRect(1500, 750, 6000, keep);
+        QTest::newRow("fixed border: place only") << QStringList{"1500", "750", "6000", "4500"} << true
+                                                  << QRect(1500, 750, keep, keep);
+        QTest::newRow("not numbers are skipped") << QStringList{"abc", "750", "", "x"} << false
+                                                 << QRect(keep, 750, 7000, keep);
+    }
+    void getFormLayout()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(bool, fixedBorder);
+        QFETCH(QRect, twips);
+        TestState ts;
+        const QStringList keys{"Left", "Top", "Width", "Height"};
+        for (int i = 0; i < keys.size(); ++i)
+            if (!stored[i].isEmpty())
+                ts.state.settings->save(QStringLiteral("frmOppdrag"), keys[i], stored[i]);
+        auto w = designWindow(fixedBorder);
+        GetFormLayout(w.get());
+        const QRect expected(twips.x() == keep ? design.x() : pxX(twips.x()),
+                             twips.y() == keep ? design.y() : pxY(twips.y()),
+                             twips.width() == keep ? design.width() : pxX(twips.width()),
+                             twips.height() == keep ? design.height() : pxY(twips.height()));
+        QCOMPARE(w->pos(), expected.topLeft());
+        QCOMPARE(w->size(), expected.size());
+        QVERIFY(ts.messages->shown.isEmpty());
+    }
+
+    void getFormLayoutLeavesAMaximizedWindowAlone()
+    {
+        TestState ts;
+        ts.state.settings->save(QStringLiteral("frmOppdrag"), QStringLiteral("Left"), QStringLiteral("1500"));
+        auto w = designWindow(false);
+        w->setWindowState(Qt::WindowMaximized);
+        GetFormLayout(w.get());
+        QCOMPARE(w->geometry(), design);
+    }
+
+    void saveFormLayoutWritesOuterMeasuresAndState()
+    {
+        TestState ts;
+        auto w = designWindow(true);
+        w->move(45, 30);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        SaveFormLayout(w.get());
+        const QRect frame = w->frameGeometry();
+        auto stored = [&ts](const char* key) { return ts.state.settings->get(QStringLiteral("FRMOPPDRAG"), QString::fromLatin1(key)); };
+        QCOMPARE(stored("State"), QStringLiteral("0"));
+        QCOMPARE(stored("Left"), QString::number(qRound(frame.x() * 1440 / dpiX())));
+        QCOMPARE(stored("Top"), QString::number(qRound(frame.y() * 1440 / dpiY())));
+        // A fixed border restores no size, but the size is written all the same.
+        QCOMPARE(stored("Width"), QString::number(qRound(frame.width() * 1440 / dpiX())));
+        QCOMPARE(stored("Height"), QString::number(qRound(frame.height() * 1440 / dpiY())));
+
+        // What is saved comes back in the next window.
+        auto next = std::make_unique<QWidget>();
+        next->setObjectName(QStringLiteral("frmOppdrag"));
+        GetFormLayout(next.get());
+        QCOMPARE(next->frameGeometry(), frame);
+
+        w->setWindowState(Qt::WindowMinimized);
+        SaveFormLayout(w.get());
+        QCOMPARE(stored("State"), QStringLiteral("1"));
+        w->setWindowState(Qt::WindowMaximized);
+        SaveFormLayout(w.get());
+        QCOMPARE(stored("State"), QStringLiteral("2"));
+    }
+
+    void saveFormLayoutClosesAnOpenPreview()
+    {
+        TestState ts;
+        auto w = designWindow(false);
+        w->show();
+        SaveFormLayout(w.get());  // no preview: nothing else happens
+
+        QPointer<QWidget> preview = new QWidget;
+        preview->setObjectName(QStringLiteral("frmVisSide"));
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        ts.state.windows.adopt(QStringLiteral("frmVisSide"), preview);
+        preview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        SaveFormLayout(w.get());
+        QVERIFY(!preview || !preview->isVisible());
+        QTRY_VERIFY(preview.isNull());
+        QVERIFY(w->isVisible());
+        QCOMPARE(ts.state.windows.find(QStringLiteral("frmVisSide")), nullptr);
+    }
+};
+
+QTEST_MAIN(TstFormLayout)
+#include "tst_formlayout.moc"
