@@ -19,6 +19,8 @@
 
 namespace vyra {
 
+class DocumentSession;  // src/documents: the opened documents and the progress display
+
 // The connection in use, as the connect step, the quick-connect list or the wizard set it.
 struct ConnectionSettings {
     Engine engine = Engine::Sqlite;
@@ -78,6 +80,8 @@ public:
     std::unique_ptr<Secrets> secrets;
     std::unique_ptr<SettingsStore> settings;
     WindowRegistry windows;
+    // Created by src/documents on first use; shared by the office and the technician window.
+    std::shared_ptr<DocumentSession> documents;
 
     Db& db() { return *DbConnection; }
     bool erpOnline() const { return ErpConnection && ErpConnection->isOpen(); }

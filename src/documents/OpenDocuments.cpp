@@ -1,0 +1,393 @@
+#include "documents/OpenDocuments.h"
+
+#include "core/AppState.h"
+#include "documents/DocumentProgress.h"
+#include "documents/FileStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <optional>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyra {
+
+namespace {
+
+QString userName()
+{
+    return app().login.AktivBrukerNavn;
+}
+
+// The holder of a document: the mark's text, empty when free; nullopt when the row is gone.
+std::optional<QString> holderOf(int filId)
+{
+    QSqlQuery q = app().db().query(QStringLiteral("SELECT ÅpnetAv FROM Fil WHERE ID = ?"), {filId});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+void refuseInUse(const QString& holder)
+{
+    msgBox(QStringLiteral("Filen er allerede i bruk av: ") + holder);
+}
+
+void refuseStart(const QString& path, int number, const QString& description)
+{
+    msgBox(QStringLiteral("Greide ikke starte prammet for filen: ") + path + QStringLiteral("\nFeil nr: ")
+           + QString::number(number) + QLatin1Char(' ') + description);
+}
+
+bool makePrivateFolder(const QString& dir, QString* error)
+{
+    const QByteArray native = QFile::encodeName(dir);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        *error = QStringLiteral("Mappen %1 tilhører ikke brukeren.").arg(dir);
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString workingFolder(QString* error)
+{
+    QString why;
+    QString base = app().TempMappe.isEmpty() ? QDir::tempPath() : app().TempMappe;
+    const QString dir = QDir(base).filePath(QStringLiteral("VYRA-%1").arg(::getuid()));
+    if (!makePrivateFolder(dir, &why)) {
+        if (error)
+            *error = why;
+        return {};
+    }
+    return dir + QLatin1Char('/');
+}
+
+QString plainFileName(const QString& storedName, int filId)
+{
+    QString name = FileNameFromPath(storedName).trimmed();
+    name.remove(QChar(0));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("Dokument%1").arg(filId);
+    return name;
+}
+
+bool wouldRunCode(const QString& path)
+{
+    static const QStringList runnable{
+        QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
+        QStringLiteral("application/x-sharedlib"), QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"), QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-bat"), QStringLiteral("application/x-perl"),
+        QStringLiteral("text/x-python"), QStringLiteral("text/x-python3"), QStringLiteral("application/x-ruby"),
+        QStringLiteral("application/x-php"), QStringLiteral("application/javascript"),
+        QStringLiteral("text/javascript"), QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/vnd.appimage"), QStringLiteral("application/x-appimage"),
+        QStringLiteral("application/x-csh"), QStringLiteral("application/x-ms-shortcut")};
+    static const QStringList extensions{
+        QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("csh"),
+        QStringLiteral("ksh"), QStringLiteral("py"), QStringLiteral("pyw"), QStringLiteral("pl"),
+        QStringLiteral("rb"), QStringLiteral("php"), QStringLiteral("js"), QStringLiteral("jar"),
+        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("msi"), QStringLiteral("scr"), QStringLiteral("ps1"), QStringLiteral("vbs"),
+        QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("bin"),
+        QStringLiteral("so"), QStringLiteral("lnk")};
+    if (extensions.contains(QFileInfo(path).suffix().toLower()))
+        return true;
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
+    for (const QString& m : runnable)
+        if (mime.inherits(m))
+            return true;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.peek(2) == "#!";
+}
+
+QString md5OfFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Md5);
+    if (!h.addData(&f))
+        return {};
+    return QString::fromLatin1(h.result().toHex().toUpper());
+}
+
+DocumentWatcher::DocumentWatcher()
+{
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &DocumentWatcher::pass);
+}
+
+OpenDocument* DocumentWatcher::entryFor(int filId)
+{
+    for (OpenDocument& d : OpenDocuments)
+        if (d.FilID == filId && d.watched())
+            return &d;
+    return nullptr;
+}
+
+bool DocumentWatcher::isWatched(int filId) const
+{
+    for (const OpenDocument& d : OpenDocuments)
+        if (d.FilID == filId && d.watched())
+            return true;
+    return false;
+}
+
+bool DocumentWatcher::checkFree(int filId)
+{
+    if (const OpenDocument* mine = entryFor(filId)) {
+        refuseInUse(mine->Holder);
+        return false;
+    }
+    const auto holder = holderOf(filId);
+    if (holder && !holder->isEmpty()) {
+        refuseInUse(*holder);
+        return false;
+    }
+    return true;
+}
+
+OpenResult DocumentWatcher::open(int filId, const QString& storedName, DocumentWindow window)
+{
+    if (OpenDocument* mine = entryFor(filId)) {
+        if (!mine->HandedOff) {
+            refuseInUse(mine->Holder);
+            return OpenResult::InUse;
+        }
+        const MsgResult r = msgBox(QStringLiteral("Dokumentet er fortsatt åpent: ") + mine->FileName
+                                       + QStringLiteral("\nEr du ferdig med dokumentet?"),
+                                   MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes);
+        if (r != MsgResult::Yes)
+            return OpenResult::Kept;
+        return close(filId) ? OpenResult::Closed : OpenResult::Failed;
+    }
+
+    const auto holder = holderOf(filId);
+    if (!holder) {
+        msgBox(QStringLiteral("Dokumentet finnes ikke lenger i Basen!"));
+        return OpenResult::Failed;
+    }
+    if (!holder->isEmpty()) {
+        if (window == DocumentWindow::Office && app().login.right(QStringLiteral("Supervisor"))) {
+            const MsgResult r = msgBox(QStringLiteral("Filen er allerede i bruk av: ") + *holder
+                                           + QStringLiteral("\nØnsker du å gjøre filen tilgjengelig igjen?"),
+                                       MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes);
+            if (r == MsgResult::Yes) {
+                app().db().exec(QStringLiteral("UPDATE Fil SET ÅpnetAv = '' WHERE ID = ?"), {filId});
+                emit freed(filId);
+            }
+            return OpenResult::Released;
+        }
+        refuseInUse(*holder);
+        return OpenResult::InUse;
+    }
+
+    // Each document gets a folder of its own, so two documents of one name never share a copy.
+    QString why;
+    QString folder = workingFolder(&why);
+    if (!folder.isEmpty()) {
+        folder += QString::number(filId) + QLatin1Char('/');
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            folder.clear();
+    }
+    const QString name = plainFileName(storedName, filId);
+    if (folder.isEmpty()) {
+        refuseStart(name, 5, why.isEmpty() ? QStringLiteral("Greide ikke lage mappen for arbeidskopien.") : why);
+        return OpenResult::Failed;
+    }
+    const QString path = folder + name;
+
+    bool fetch = true;
+    if (QFileInfo(path).isSymLink() || QFileInfo::exists(path)) {
+        const QString local = QFileInfo(path).isSymLink() ? QString() : md5OfFile(path);
+        const QVariant stored = app().db().scalar(QStringLiteral("SELECT Hash FROM Fil WHERE ID = ?"), {filId});
+        if (!local.isEmpty() && (!stored.isValid() || stored.toString() == local)) {
+            fetch = false;
+        } else {
+            QFile old(path);
+            if (!old.remove()) {
+                msgBox(QStringLiteral("Greide ikke slette lokal fil!\nFeil: ") + QString::number(int(old.error()))
+                       + QLatin1Char(' ') + old.errorString());
+                return OpenResult::Failed;
+            }
+        }
+    }
+    if (fetch) {
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(path, filId, name, QStringLiteral("Fil"));
+        transfer.exec();
+    }
+    documentProgress().refresh();
+
+    if (wouldRunCode(path)) {
+        refuseStart(path, 5, QStringLiteral("Filtypen kan kjøre programkode og startes ikke."));
+        return OpenResult::Failed;
+    }
+    // The mark is taken before the start, in one statement, so two workstations cannot both win.
+    const QString me = userName();
+    int taken = 0;
+    app().db().exec(QStringLiteral("UPDATE Fil SET ÅpnetAv = ? WHERE ID = ? AND (ÅpnetAv IS NULL OR ÅpnetAv = '')"),
+                    {me, filId}, &taken);
+    if (taken != 1) {
+        refuseInUse(holderOf(filId).value_or(QString()));
+        return OpenResult::InUse;
+    }
+    const int handle = app().processes->openDocument(path);
+    if (handle == 0) {
+        app().db().exec(QStringLiteral("UPDATE Fil SET ÅpnetAv = '' WHERE ID = ? AND ÅpnetAv = ?"), {filId, me});
+        refuseStart(path, 1155, QStringLiteral("Ingen program er knyttet til denne filtypen."));
+        return OpenResult::Failed;
+    }
+    OpenDocument doc;
+    doc.ProcessHandle = handle;
+    doc.FilID = filId;
+    doc.FileName = name;
+    doc.Folder = folder;
+    doc.Holder = me;
+    doc.Started = app().clock->now();
+    OpenDocuments.append(doc);
+    Timer1.start();
+    emit marked(filId, me);
+    return OpenResult::Opened;
+}
+
+void DocumentWatcher::clearMark(const OpenDocument& doc)
+{
+    app().db().exec(QStringLiteral("UPDATE Fil SET ÅpnetAv = '' WHERE ID = ? AND ÅpnetAv = ?"),
+                    {doc.FilID, doc.Holder});
+}
+
+bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
+{
+    Db& db = app().db();
+    QFile file(doc.path());
+    const QString digest = md5OfFile(doc.path());
+    const QVariant stored = db.scalar(QStringLiteral("SELECT Hash FROM Fil WHERE ID = ?"), {doc.FilID});
+    // A copy that cannot be read leaves the stored content as it was; a row that is gone has
+    // nothing left to store into.
+    if (digest.isEmpty() || !stored.isValid() || stored.toString() == digest || !file.open(QIODevice::ReadOnly)) {
+        if (clear && stored.isValid())
+            clearMark(doc);
+        return true;
+    }
+    beginStoreProgress();
+    DbError e;
+    if (!db.transaction()) {
+        e = db.errorOf(db.qdb().lastError());
+    } else {
+        e = db.exec(QStringLiteral("DELETE FROM FilData WHERE FilID = ?"), {doc.FilID});
+        if (!e) {
+            e = clear ? db.exec(QStringLiteral("UPDATE Fil SET Hash = ?, FileSize = ?, "
+                                               "ÅpnetAv = CASE WHEN ÅpnetAv = ? THEN '' ELSE ÅpnetAv END WHERE ID = ?"),
+                                {digest, file.size(), doc.Holder, doc.FilID})
+                      : db.exec(QStringLiteral("UPDATE Fil SET Hash = ?, FileSize = ? WHERE ID = ?"),
+                                {digest, file.size(), doc.FilID});
+        }
+        if (!e)
+            e = appendFileChunks(db, file, doc.FilID, true, doc.FileName).error;
+        if (!e && !db.commit())
+            e = db.errorOf(db.qdb().lastError());
+        if (e)
+            db.rollback();
+    }
+    endStoreProgress();
+    if (e) {
+        msgBox(QStringLiteral("Greide ikke lagre endringene i ") + doc.FileName + QStringLiteral(" i Basen!\nFeil: ")
+                   + QString::number(e.number) + QLatin1Char(' ') + e.text,
+               MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void DocumentWatcher::finish(OpenDocument& doc)
+{
+    doc.ProcessHandle = 0;
+    doc.HandedOff = false;
+    emit freed(doc.FilID);
+}
+
+void DocumentWatcher::pass()
+{
+    if (m_inPass)
+        return;
+    m_inPass = true;
+    Processes& processes = *app().processes;
+    for (qsizetype i = 0; i < OpenDocuments.size(); ++i) {
+        OpenDocument& doc = OpenDocuments[i];
+        if (doc.ProcessHandle != 0) {
+            if (processes.isRunning(doc.ProcessHandle))
+                continue;
+            processes.release(doc.ProcessHandle);
+            doc.ProcessHandle = 0;
+            const bool handedOff = doc.Started.secsTo(app().clock->now()) < kHandOffSeconds;
+            // A copy that could not be stored stays watched until the user closes it in VYRA.
+            if (!storeAgain(doc, !handedOff) || handedOff) {
+                doc.HandedOff = true;
+                const QFileInfo info(doc.path());
+                doc.SeenModified = info.lastModified();
+                doc.SeenSize = info.exists() ? info.size() : -1;
+                continue;
+            }
+            finish(doc);
+        } else if (doc.HandedOff) {
+            const QFileInfo info(doc.path());
+            const qint64 size = info.exists() ? info.size() : -1;
+            if (info.lastModified() == doc.SeenModified && size == doc.SeenSize)
+                continue;
+            // Tried once per change, so a failing store does not ask every second.
+            storeAgain(doc, false);
+            doc.SeenModified = info.lastModified();
+            doc.SeenSize = size;
+        }
+    }
+    bool any = false;
+    for (const OpenDocument& d : OpenDocuments)
+        any = any || d.watched();
+    if (!any) {
+        Timer1.stop();
+        OpenDocuments.clear();
+    }
+    m_inPass = false;
+}
+
+bool DocumentWatcher::close(int filId)
+{
+    OpenDocument* doc = entryFor(filId);
+    if (!doc)
+        return true;
+    if (doc->ProcessHandle != 0) {
+        app().processes->release(doc->ProcessHandle);
+        doc->ProcessHandle = 0;
+    }
+    doc->HandedOff = true;
+    if (!storeAgain(*doc, true))
+        return false;
+    finish(*doc);
+    pass();
+    return true;
+}
+
+}  // namespace vyra

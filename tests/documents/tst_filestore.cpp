@@ -1,0 +1,251 @@
+// Files in the database: chunks of 16384 bytes, read back byte for byte, with the progress texts.
+
+#include "DocTables.h"
+#include "documents/DocumentProgress.h"
+#include "documents/FileStore.h"
+#include "support/Doubles.h"
+#include "support/RecordingProgress.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+QByteArray bytesOf(int size, int seed = 1)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x);
+    }
+    return b;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class TstFileStore : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<TestDatabase> t;
+    std::unique_ptr<RecordingProgress> progress;
+    Db& db() { return app().db(); }
+    QString dir() { return ts->dir.path() + QLatin1Char('/'); }
+
+    QList<int> chunkSizes(int filId)
+    {
+        QList<int> r;
+        QSqlQuery q = db().query("SELECT Data FROM FilData WHERE FilID = ? ORDER BY ID", {filId});
+        while (q.next())
+            r << int(q.value(0).toByteArray().size());
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        t = std::make_unique<TestDatabase>();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        QVERIFY(!createDocumentTables(t->db()));
+        ts->state.DbConnection = t->take();
+        progress = std::make_unique<RecordingProgress>();
+        setDocumentProgress(progress.get());
+    }
+    void cleanup()
+    {
+        ts.reset();
+        t.reset();
+        progress.reset();
+    }
+
+    void storesInChunksAndReadsBack_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("chunks");
+        QTest::addColumn<QStringList>("storeTexts");
+        QTest::addColumn<QStringList>("fetchTexts");
+        const QString s = QStringLiteral("data.bin legges i Basen,  %1% overført");
+        const QString f = QStringLiteral("Kopi overføres fra Base til Lokal mappe. %1%");
+        QTest::newRow("empty") << 0 << QList<int>{} << QStringList{} << QStringList{};
+        QTest::newRow("one short of a chunk") << 16383 << QList<int>{16383} << QStringList{s.arg(100)}
+                                              << QStringList{f.arg(100)};
+        QTest::newRow("one chunk") << 16384 << QList<int>{16384} << QStringList{s.arg(100)} << QStringList{f.arg(100)};
+        // 16384 of 16385 bytes is 99.99%, shown as 100 once.
+        QTest::newRow("one byte more") << 16385 << QList<int>{16384, 1} << QStringList{s.arg(100)}
+                                       << QStringList{f.arg(50), f.arg(100)};
+        QTest::newRow("two and a half") << 40960 << QList<int>{16384, 16384, 8192}
+                                        << QStringList{s.arg(40), s.arg(80), s.arg(100)}
+                                        << QStringList{f.arg(33), f.arg(67), f.arg(100)};
+    }
+    void storesInChunksAndReadsBack()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<int>, chunks);
+        QFETCH(QStringList, storeTexts);
+        QFETCH(QStringList, fetchTexts);
+        const QByteArray content = bytesOf(size);
+        const QString path = writeFile(dir() + "data.bin", content);
+        const QDateTime modified(QDate(2021, 3, 4), QTime(5, 6, 7));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+
+        DbError e;
+        const int id = LagreFilIBasen(path, "data.bin", "Logo1", db(), true, 0, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        QVERIFY(id > 0);
+        QCOMPARE(chunkSizes(id), chunks);
+        QSqlQuery q = db().query("SELECT FileName, FeltNavn, FileSize, Filedate, KundeID FROM Fil WHERE ID = ?", {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), "data.bin");
+        QCOMPARE(q.value(1).toString(), "Logo1");
+        QCOMPARE(q.value(2).toInt(), size);
+        QCOMPARE(dbDateTime(q.value(3)), modified);
+        QCOMPARE(q.value(4).toInt(), 0);
+        QCOMPARE(progress->texts, storeTexts);
+        QCOMPARE(progress->statuses, (QStringList{"Lagrer fil i Basen (rot)", ""}));
+        QCOMPARE(progress->value, 0);
+        QCOMPARE(progress->text, QString());
+
+        // Nothing stored reads as one 0 byte, as the logo readers expect.
+        const QByteArray expected = size == 0 ? QByteArray(1, '\0') : content;
+        QCOMPARE(HentFilFraBasen({}, {}, id), expected);
+        QCOMPARE(HentFilFraBasen("data.bin", {}, 0), expected);
+        QCOMPARE(HentFilFraBasen({}, "Logo1", 0), expected);
+        QCOMPARE(HentFilFraBasen({}, "Logo2", 0), QByteArray(1, '\0'));
+
+        progress = std::make_unique<RecordingProgress>();
+        setDocumentProgress(progress.get());
+        frmLastNed transfer;
+        const QString copy = dir() + "kopi.bin";
+        transfer.LagreFilFraBasen(copy, id, "Kopi", "Fil");
+        QCOMPARE(transfer.chunkCount(), chunks.size());
+        QVERIFY(transfer.exec());
+        QCOMPARE(readFile(copy), content);
+        QCOMPARE(QFile::permissions(copy) & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(progress->texts, fetchTexts);
+        QCOMPARE(progress->statuses, (QStringList{"Laster fil til lokal mappe (rot)", ""}));
+        QCOMPARE(progress->maximum, chunks.isEmpty() ? 0 : int(chunks.size()));
+        QCOMPARE(progress->value, 0);
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void storeUnderAnExistingIdAppends()
+    {
+        const QString a = writeFile(dir() + "a.bin", bytesOf(20000, 1));
+        const QString b = writeFile(dir() + "b.bin", bytesOf(100, 2));
+        const int id = LagreFilIBasen(a, "a.bin", {}, db(), false);
+        QCOMPARE(LagreFilIBasen(b, "ignored", "ignored", db(), false, id), 0);
+        QCOMPARE(db().scalar("SELECT count(*) FROM Fil").toInt(), 1);
+        QCOMPARE(chunkSizes(id), (QList<int>{16384, 3616, 100}));
+        QCOMPARE(HentFilFraBasen({}, {}, id), bytesOf(20000, 1) + bytesOf(100, 2));
+        // Without progress the display is left alone.
+        QVERIFY(progress->statuses.isEmpty());
+    }
+
+    void missingFileStoresNothing()
+    {
+        QCOMPARE(LagreFilIBasen(dir() + "finnes-ikke.txt", "x", {}, db(), true), 0);
+        QCOMPARE(ts->messages->texts(), QStringList{"Kunne ikke finne filen: " + dir() + "finnes-ikke.txt"});
+        QCOMPARE(db().scalar("SELECT count(*) FROM Fil").toInt(), 0);
+        QCOMPARE(progress->status, QString());
+        QCOMPARE(progress->value, 0);
+        // A folder is no file either.
+        QCOMPARE(LagreFilIBasen(ts->dir.path(), "x", {}, db(), false), 0);
+    }
+
+    void failureInTheMiddleLeavesNothing()
+    {
+        const QString path = writeFile(dir() + "stor.bin", bytesOf(40000));
+        QVERIFY(!failChunkInsertsAfter(db(), 1));
+        DbError e;
+        QCOMPARE(LagreFilIBasen(path, "stor.bin", {}, db(), true, 0, &e), 0);
+        QVERIFY(e.failed());
+        QCOMPARE(db().scalar("SELECT count(*) FROM Fil").toInt(), 0);
+        QCOMPARE(db().scalar("SELECT count(*) FROM FilData").toInt(), 0);
+        QCOMPARE(progress->status, QString());
+    }
+
+    void namesWithApostrophes()
+    {
+        const QString path = writeFile(dir() + "O'Brien's.txt", "hei");
+        const int id = LagreFilIBasen(path, "O'Brien's.txt", {}, db(), true);
+        QVERIFY(id > 0);
+        QCOMPARE(HentFilFraBasen("O'Brien's.txt", {}, 0), QByteArray("hei"));
+        QCOMPARE(progress->texts, QStringList{"O'Brien's.txt legges i Basen,  100% overført"});
+    }
+
+    void transferChoosesTheTables_data()
+    {
+        QTest::addColumn<QString>("tabell");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("fil") << "fil" << QByteArray("dokument");
+        QTest::newRow("Fil") << "Fil" << QByteArray("dokument");
+        QTest::newRow("FIL") << "FIL" << QByteArray("dokument");
+        QTest::newRow("LiveUpdate") << "LiveUpdate" << bytesOf(2500, 9);
+    }
+    void transferChoosesTheTables()
+    {
+        QFETCH(QString, tabell);
+        QFETCH(QByteArray, expected);
+        // Both tables have a row 1, with different content.
+        const int filId = LagreFilIBasen(writeFile(dir() + "d.txt", "dokument"), "d.txt", {}, db(), false);
+        QCOMPARE(filId, 1);
+        const qint64 lu = db().insertAndGetId("INSERT INTO LiveUpdate (FileName, Type, Hash) VALUES (?, ?, ?)",
+                                               {"VYRAHELP.CHM", "HELP", "x"});
+        QCOMPARE(lu, 1);
+        const QByteArray help = bytesOf(2500, 9);
+        for (int at = 0; at < help.size(); at += 1024)
+            QVERIFY(!db().exec("INSERT INTO LiveUpdateData (LiveUpdateID, Data) VALUES (?, ?)", {lu, help.mid(at, 1024)}));
+
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(dir() + "ut", 1, "VYRAHELP", tabell);
+        QVERIFY(transfer.exec());
+        QCOMPARE(readFile(dir() + "ut"), expected);
+        if (tabell == "LiveUpdate")
+            QCOMPARE(progress->texts, (QStringList{"VYRAHELP overføres fra Base til Lokal mappe. 33%",
+                                                   "VYRAHELP overføres fra Base til Lokal mappe. 67%",
+                                                   "VYRAHELP overføres fra Base til Lokal mappe. 100%"}));
+    }
+
+    void unwritableTargetIsReportedAndLeavesTheOldFile()
+    {
+        const int id = LagreFilIBasen(writeFile(dir() + "d.txt", "ny"), "d.txt", {}, db(), false);
+        const QString missingFolder = dir() + "mangler/d.txt";
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(missingFolder, id, "d.txt", "Fil");
+        QVERIFY(!transfer.exec());
+        QCOMPARE(ts->messages->lastText(), "Kunne ikke skrive til filen: \n  " + missingFolder + "\n\nNedlastning feilet!");
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
+        QCOMPARE(progress->status, QString());
+        QVERIFY(!QFile::exists(missingFolder));
+    }
+};
+
+QTEST_MAIN(TstFileStore)
+#include "tst_filestore.moc"
