@@ -40,6 +40,8 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+}  // namespace
+
 // A folder in the temp folder that belongs to this user alone. The name is fixed, so an existing
 // one is used only when it is a real folder of ours that nobody else may enter.
 QString privateTempFolder()
@@ -55,8 +57,6 @@ QString privateTempFolder()
         return {};
     return folder;
 }
-
-}  // namespace
 
 int ExecuteSql(const QString& sql, const QString& module, const QString& procedure)
 {

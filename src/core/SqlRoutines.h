@@ -49,6 +49,10 @@ QString HentPostSted(const QVariant& postNummer);
 // that only this user may enter; returns its full path, or the empty text when none could be made.
 QString MakeTempFileName(const QString& prefix);
 
+// The folder of the user's temp folder that only this user may enter (mode 0700, checked); the
+// empty text when it cannot be made safe.
+QString privateTempFolder();
+
 // What follows the last "\" and, of that, what follows the last "/".
 QString FileNameFromPath(const QString& path);
 

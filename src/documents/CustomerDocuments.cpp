@@ -1,6 +1,7 @@
 #include "documents/CustomerDocuments.h"
 
 #include "core/AppState.h"
+#include "core/Digests.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "documents/OpenDocuments.h"
@@ -98,7 +99,7 @@ int addDocument(int kundeId, const QString& path)
 {
     Db& db = app().db();
     const QFileInfo info(path);
-    const QString digest = md5OfFile(path);
+    const QString digest = HashFile(path);
     QFile file(path);
     if (digest.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         msgBox(QStringLiteral("Greide ikke lagre filen!"));

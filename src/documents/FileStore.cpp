@@ -26,12 +26,6 @@ constexpr int kChunksPerFetch = 64;
 
 }  // namespace
 
-QString FileNameFromPath(const QString& path)
-{
-    QString s = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
-    return s.mid(s.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress, const QString& title)
 {
     StoreOutcome out;

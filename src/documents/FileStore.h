@@ -2,6 +2,7 @@
 // Files kept in the program database: a Fil row (or a LiveUpdate row) and its content in chunks,
 // read back in chunk-ID order.
 
+#include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 
 #include <QByteArray>
@@ -25,9 +26,6 @@ int LagreFilIBasen(const QString& path, const QString& fileName, const QString& 
 // The stored file chosen by filId when it is not 0, else by FileName, else by FeltNavn, as one byte
 // array; a single 0 byte when nothing is stored (a logo that was never set).
 QByteArray HentFilFraBasen(const QString& fileName, const QString& fieldName, int filId);
-
-// The part after the last backslash or slash of a path.
-QString FileNameFromPath(const QString& path);
 
 // Reasons a transfer can fail, as the user reads them.
 struct StoreOutcome {

@@ -1,10 +1,11 @@
 #include "documents/OpenDocuments.h"
 
 #include "core/AppState.h"
+#include "core/Digests.h"
+#include "core/SqlRoutines.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +16,7 @@
 #include <optional>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vyra {
 
@@ -48,38 +47,14 @@ void refuseStart(const QString& path, int number, const QString& description)
            + QString::number(number) + QLatin1Char(' ') + description);
 }
 
-bool makePrivateFolder(const QString& dir, QString* error)
-{
-    const QByteArray native = QFile::encodeName(dir);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        *error = QStringLiteral("Mappen %1 tilhører ikke brukeren.").arg(dir);
-        return false;
-    }
-    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 QString workingFolder(QString* error)
 {
-    QString why;
-    QString base = app().TempMappe.isEmpty() ? QDir::tempPath() : app().TempMappe;
-    const QString dir = QDir(base).filePath(QStringLiteral("VYRA-%1").arg(::getuid()));
-    if (!makePrivateFolder(dir, &why)) {
-        if (error)
-            *error = why;
-        return {};
-    }
-    return dir + QLatin1Char('/');
+    const QString folder = privateTempFolder();
+    if (folder.isEmpty() && error)
+        *error = QStringLiteral("Greide ikke lage en privat mappe for arbeidskopier.");
+    return folder.isEmpty() ? folder : folder + QLatin1Char('/');
 }
 
 QString plainFileName(const QString& storedName, int filId)
@@ -120,17 +95,6 @@ bool wouldRunCode(const QString& path)
             return true;
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.peek(2) == "#!";
-}
-
-QString md5OfFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash h(QCryptographicHash::Md5);
-    if (!h.addData(&f))
-        return {};
-    return QString::fromLatin1(h.result().toHex().toUpper());
 }
 
 DocumentWatcher::DocumentWatcher()
@@ -221,7 +185,7 @@ OpenResult DocumentWatcher::open(int filId, const QString& storedName, DocumentW
 
     bool fetch = true;
     if (QFileInfo(path).isSymLink() || QFileInfo::exists(path)) {
-        const QString local = QFileInfo(path).isSymLink() ? QString() : md5OfFile(path);
+        const QString local = QFileInfo(path).isSymLink() ? QString() : HashFile(path);
         const QVariant stored = app().db().scalar(QStringLiteral("SELECT Hash FROM Fil WHERE ID = ?"), {filId});
         if (!local.isEmpty() && (!stored.isValid() || stored.toString() == local)) {
             fetch = false;
@@ -283,7 +247,7 @@ bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
 {
     Db& db = app().db();
     QFile file(doc.path());
-    const QString digest = md5OfFile(doc.path());
+    const QString digest = HashFile(doc.path());
     const QVariant stored = db.scalar(QStringLiteral("SELECT Hash FROM Fil WHERE ID = ?"), {doc.FilID});
     // A copy that cannot be read leaves the stored content as it was; a row that is gone has
     // nothing left to store into.

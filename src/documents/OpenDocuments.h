@@ -87,7 +87,5 @@ QString workingFolder(QString* error = nullptr);
 QString plainFileName(const QString& storedName, int filId);
 // True for files that would run code when started: programs, scripts, desktop entries.
 bool wouldRunCode(const QString& path);
-// MD5 of a file as 32 upper-case hexadecimal digits; empty when it cannot be read.
-QString md5OfFile(const QString& path);
 
 }  // namespace vyra
