@@ -89,10 +89,12 @@ bool wouldRunCode(const QString& path)
         QStringLiteral("so"), QStringLiteral("lnk")};
     if (extensions.contains(QFileInfo(path).suffix().toLower()))
         return true;
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
-    for (const QString& m : runnable)
-        if (mime.inherits(m))
-            return true;
+    // By name and by content: a program does not become a picture by being called one.
+    const QMimeDatabase db;
+    for (const QMimeType& mime : {db.mimeTypeForFile(path), db.mimeTypeForFile(path, QMimeDatabase::MatchContent)})
+        for (const QString& m : runnable)
+            if (mime.inherits(m))
+                return true;
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.peek(2) == "#!";
 }
