@@ -1,0 +1,93 @@
+#include "core/NewDatabase.h"
+
+#include "core/AppState.h"
+
+#include <QDir>
+
+namespace vyra {
+
+QString newDatabaseName(const QString& typed)
+{
+    return typed.left(128);
+}
+
+DbError createProgramDatabaseTables(Db& db)
+{
+    TableDef version;
+    version.name = QStringLiteral("SchemaVersion");
+    ColumnDef id = MakeColumn(QStringLiteral("ID"), QStringLiteral("int"), 0, true);
+    id.identity = true;
+    version.columns = {id, MakeColumn(QStringLiteral("Version"), QStringLiteral("int")),
+                       MakeColumn(QStringLiteral("Comment"), QStringLiteral("nvarchar"), 255),
+                       MakeColumn(QStringLiteral("UpdateDate"), QStringLiteral("datetime"), 0, false,
+                                  QStringLiteral("getdate()"))};
+    AddPrimaryKey(version, QStringLiteral("ID"));
+    if (DbError e = CreateTable(db, version))
+        return e;
+    TableDef marker;
+    marker.name = QStringLiteral("JOXIDTBL");
+    marker.columns = {MakeColumn(QStringLiteral("Comment"), QStringLiteral("nvarchar"), 255)};
+    return CreateTable(db, marker);
+}
+
+namespace {
+
+// PostgreSQL keeps at most 63 bytes of a name and would silently cut a longer one.
+bool validServerName(const QString& name)
+{
+    if (name.trimmed().isEmpty() || name.toUtf8().size() > 63)
+        return false;
+    for (const QChar c : name)
+        if (c.isNull() || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool CreateSQLDB(const DatabaseServer& server, const QString& serverName, const QString& name, DbParams* created,
+                 const SchemaWait& wait)
+{
+    if (wait.msg)
+        wait.msg(QStringLiteral("Oppretter database!"));
+    auto done = [&](bool ok, const QString& suffix) {
+        if (wait.removeMessage)
+            wait.removeMessage();
+        if (!ok)
+            msgBox(QStringLiteral("Kunne ikke opprette database %1 på server %2%3").arg(name, serverName, suffix),
+                   MsgButtons::Ok, MsgIcon::Critical);
+        return ok;
+    };
+    const QString invalid = QStringLiteral(". (Ugyldig navn)");
+    const QString dbName = newDatabaseName(name);
+
+    DbParams p;
+    if (server.engine == Engine::Sqlite) {
+        p.engine = Engine::Sqlite;
+        p.file = databaseFileName(server.folder, dbName);
+        if (p.file.isEmpty())
+            return done(false, invalid);
+        if (!QDir(server.folder).exists() || DatabaseExists(server, dbName))
+            return done(false, {});
+        p.createIfMissing = true;
+    } else {
+        if (!validServerName(dbName))
+            return done(false, invalid);
+        if (execOnServer(server.server, QStringLiteral("CREATE DATABASE ") + quoteIdentifier(dbName)))
+            return done(false, {});
+        p = server.server;
+        p.database = dbName;
+    }
+    {
+        std::unique_ptr<Db> db = Db::open(p);
+        if (!db || createProgramDatabaseTables(*db))
+            return done(false, {});
+    }
+    if (!DatabaseExists(server, dbName))
+        return done(false, {});
+    if (created)
+        *created = p;
+    return done(true, {});
+}
+
+}  // namespace vyra

@@ -1,0 +1,212 @@
+// Schema steps 1.32 to 1.47, and 1.48, which makes room for salted password hashes.
+
+#include "core/AppState.h"
+#include "schema/SchemaSteps.h"
+
+#include <QCoreApplication>
+
+namespace vyra::schema {
+
+namespace {
+
+ColumnDef col(const char* name, const char* type, int length = 0, bool notNull = false, const char* def = "")
+{
+    return MakeColumn(QString::fromUtf8(name), QString::fromLatin1(type), length, notNull, QString::fromLatin1(def));
+}
+
+DbError step1_32(const StepContext& c)
+{
+    return addColumns(c.db, QStringLiteral("Firma"), {col("ReturMail", "varchar", 200)});
+}
+
+DbError step1_33(const StepContext& c)
+{
+    return addColumns(c.db, QStringLiteral("ServiceMateriell"), {col("LagerNr", "varchar", 15, true, "0")});
+}
+
+DbError step1_34(const StepContext& c)
+{
+    TableDef t;
+    t.name = QStringLiteral("CustomerGroups");
+    t.columns << col("GroupName", "varchar", 100, true);
+    return CreateTable(c.db, t);
+}
+
+DbError step1_35(const StepContext& c)
+{
+    return addColumns(c.db, QStringLiteral("Firma"),
+                      {col("FakturaBatchnr", "int", 0, true, "0"), col("Faktureres", "int", 0, true, "0")});
+}
+
+DbError step1_36(const StepContext& c)
+{
+    return c.db.exec(
+        QStringLiteral("Update Oppdrag set Startet=godkjentdato where startet is null and godkjentdato is not null"));
+}
+
+DbError step1_37(const StepContext& c)
+{
+    return c.db.exec(
+        QStringLiteral("Update Oppdrag set utført=godkjentdato where utført is null and godkjentdato is not null"));
+}
+
+DbError step1_38(const StepContext& c)
+{
+    return c.db.exec(QStringLiteral("Update Oppdrag set utførtok=1 where utført is not null "));
+}
+
+// The word the windows show for a value that is not given.
+DbError step1_39(const StepContext& c)
+{
+    return addColumns(c.db, QStringLiteral("Fil"), {col("Eier", "varchar", 50, true, "'Ukjent'")});
+}
+
+DbError step1_40(const StepContext& c)
+{
+    if (DbError e = addColumns(c.db, QStringLiteral("Firma"), {col("SisteFakturaLinje", "int", 0, true, "0")}))
+        return e;
+    return addColumns(c.db, QStringLiteral("Oppdrag"),
+                      {col("SalgsAnsvarlig", "varchar", 10), col("Selger", "varchar", 10),
+                       col("DriftsAnsvarlig", "varchar", 10), col("SelgerNavn", "varchar", 50)});
+}
+
+DbError step1_41(const StepContext& c)
+{
+    return CreateTable(c.db, keyedTable(QStringLiteral("Fakturert"),
+                                        {col("Dato", "datetime"), col("Bruker", "int", 0, true),
+                                         col("Batchnr", "int", 0, true), col("FørsteFaknr", "int", 0, true),
+                                         col("SisteFaknr", "int", 0, true), col("EksportMappe", "varchar", 100),
+                                         col("Eksportfil", "varchar", 100), col("OppdragsID", "int", 0, true),
+                                         col("Fakturert", "smallint", 0, true), col("FakturaVerdi", "real", 0, true, "0")}));
+}
+
+// Lines of an order whose agreed technician has a car stock take that stock; then every line
+// whose stock holds the number 0 takes the main stock "11". A stock that is no number is left
+// as it is.
+DbError step1_42(const StepContext& c)
+{
+    return run(c.db,
+               {QStringLiteral("Update ServiceMateriell set LagerNr = (SELECT Person.Lager FROM Oppdrag INNER JOIN Person "
+                               "ON Oppdrag.AvtaltTeknikerID = Person.ID WHERE Oppdrag.ID = ServiceMateriell.OppdragsID) "
+                               "WHERE EXISTS (SELECT 1 FROM Oppdrag INNER JOIN Person ON Oppdrag.AvtaltTeknikerID = "
+                               "Person.ID WHERE Oppdrag.ID = ServiceMateriell.OppdragsID AND Person.Lager IS NOT NULL)"),
+                QStringLiteral("Update ServiceMateriell set LagerNr='11' where trim(LagerNr) <> '' and "
+                               "replace(trim(LagerNr), '0', '') = ''")});
+}
+
+DbError step1_43(const StepContext& c)
+{
+    return addColumns(c.db, QStringLiteral("Firma"), {col("FakturaMappe", "varchar", 100)});
+}
+
+DbError step1_44(const StepContext& c)
+{
+    return c.db.exec(
+        QStringLiteral("Update Oppdrag set Axaptafaknr='9999999999', Axaptafakdato=getdate() where fakturert=1"));
+}
+
+DbError step1_45(const StepContext& c)
+{
+    if (DbError e = addColumns(c.db, QStringLiteral("Person"), {col("NavnBB", "varchar", 50)}))
+        return e;
+    return c.db.exec(QStringLiteral("Update person set Navnbb=navn where persontype='S'"));
+}
+
+DbError step1_46(const StepContext& c)
+{
+    if (DbError e = addColumns(c.db, QStringLiteral("Person"), {col("KanServiceKontrakt", "smallint", 0, true, "0")}))
+        return e;
+    return c.db.exec(QStringLiteral("Update Oppdrag set AxaptaFaknr='99999999',AxaptaFakdato=Getdate(), Fakturert=1, "
+                                    "Fakturertdato=getdate() Where Fakturert=0 and fakturertav<>0"));
+}
+
+// Each customer's transmission site takes the service-contract data of the customer's alarm site.
+DbError step1_47(const StepContext& c)
+{
+    static const QStringList kColumns{
+        QStringLiteral("ÅrligSK"),          QStringLiteral("FGKontroll"),        QStringLiteral("TekniskVakt"),
+        QStringLiteral("TelefonSupportDag"), QStringLiteral("TelefonSupport24T"), QStringLiteral("FriFeilretting"),
+        QStringLiteral("InklusiveDeler"),   QStringLiteral("SWOppgradering"),    QStringLiteral("InklusiveReise"),
+        QStringLiteral("Responstid"),       QStringLiteral("ServiceTekst"),      QStringLiteral("NesteBesøk")};
+    QStringList select;
+    QStringList assign;
+    for (const QString& col : kColumns) {
+        select << QStringLiteral("Anlegg.") + col;
+        assign << col + QStringLiteral(" = ?");
+    }
+    QList<QVariantList> rows;
+    {
+        DbError e;
+        QSqlQuery q = c.db.query(
+            QStringLiteral("SELECT %1, Anlegg_1.ID AS TargetID FROM Kunde INNER JOIN Anlegg ON Kunde.ID = Anlegg.KundeID "
+                           "INNER JOIN Anlegg AS Anlegg_1 ON Kunde.ID = Anlegg_1.KundeID WHERE (Anlegg.Betegnelse LIKE "
+                           "'alarm%') AND (Anlegg_1.Betegnelse LIKE 'overføring%') ORDER BY Anlegg_1.KundeID")
+                .arg(select.join(QStringLiteral(", "))),
+            {}, &e);
+        if (e)
+            return e;
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i <= kColumns.size(); ++i)
+                r << q.value(i);
+            rows << r;
+        }
+    }
+    const QString update = QStringLiteral("UPDATE Anlegg SET %1 WHERE ID = ?").arg(assign.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (DbError e = c.db.exec(update, rows[i]))
+            return e;
+        if (i + 1 < rows.size())
+            c.msg(QStringLiteral("Oppdaterer Anlegg %1 'Overføring' med Kontraktsdata").arg(rows[i + 1].constLast().toInt()));
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+    c.removeMessage();
+    return {};
+}
+
+// Person.Passord holds a salted hash, longer than the 20 characters of the first schema.
+DbError step1_48(const StepContext& c)
+{
+    Db& db = c.db;
+    if (db.engine() != Engine::Sqlite)
+        return db.exec(QStringLiteral("ALTER TABLE Person ALTER COLUMN Passord TYPE %1")
+                           .arg(db.dialect().typeName(ColumnKind::VarChar, 255)));
+    // SQLite cannot change a column's declared type: the values move to a new column of the
+    // wider type, which then takes the old name.
+    if (DbError e = run(db, {QStringLiteral("ALTER TABLE Person ADD COLUMN PassordNy %1")
+                                 .arg(db.dialect().typeName(ColumnKind::VarChar, 255)),
+                             QStringLiteral("UPDATE Person SET PassordNy = Passord"),
+                             QStringLiteral("ALTER TABLE Person DROP COLUMN Passord"),
+                             QStringLiteral("ALTER TABLE Person RENAME COLUMN PassordNy TO Passord")}))
+        return e;
+    db.forgetColumnCache();
+    return {};
+}
+
+}  // namespace
+
+QList<SchemaStep> steps32to48()
+{
+    return {
+        {10032, stepText(32), true, step1_32},
+        {10033, stepText(33), true, step1_33},
+        {10034, stepText(34), true, step1_34},
+        {10035, stepText(35), true, step1_35},
+        {10036, stepText(36, QStringLiteral("Sjekker StartDato på alle Oppdrag")), true, step1_36},
+        {10037, stepText(37, QStringLiteral("Sjekker UtførtDato på alle Oppdrag")), true, step1_37},
+        {10038, stepText(38, QStringLiteral("Sjekker UtførtDato på alle Oppdrag")), true, step1_38},
+        {10039, stepText(39, QStringLiteral("Legger inn Opprinnelig eier av Dokument")), true, step1_39},
+        {10040, stepText(40, QStringLiteral("Legger inn Felt for siste Fakturalinje")), true, step1_40},
+        {10041, stepText(41, QStringLiteral("Lager ny Tabell: Fakturert")), true, step1_41},
+        {10042, stepText(42, QStringLiteral("Oppdaterer Kostnader med BilLager")), true, step1_42},
+        {10043, stepText(43, QStringLiteral("Oppdaterer FirmaBase med FakturaMappe")), true, step1_43},
+        {10044, stepText(44, QStringLiteral("Merker Fakturerte Oppdrag med Dummy Axapta Fak Nr.")), true, step1_44},
+        {10045, stepText(45, QStringLiteral("Lager nytt felt i Person tabellen: NavnBB.")), true, step1_45},
+        {10046, stepText(46, QStringLiteral("Lager ny Rettighet: Kan endre ServiceKontrakt")), false, step1_46},
+        {10047, QStringLiteral("Oppdaterer Anlegg 'Overføring' med Kontraktsdata"), false, step1_47},
+        {10048, stepText(48), false, step1_48},
+    };
+}
+
+}  // namespace vyra::schema

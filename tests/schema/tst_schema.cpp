@@ -1,0 +1,207 @@
+// The schema upgrade: a new database gets the whole schema, each step once, in one transaction.
+
+#include "core/AppState.h"
+#include "core/NewDatabase.h"
+#include "schema/SchemaObjects.h"
+#include "schema/SchemaUpgrade.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QtTest>
+#include <thread>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstSchema : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+
+    static std::unique_ptr<TestDatabase> programDb()
+    {
+        auto t = std::make_unique<TestDatabase>();
+        if (t->ok())
+            createProgramDatabaseTables(t->db());
+        return t;
+    }
+    static QList<int> versions(Db& db)
+    {
+        QList<int> r;
+        QSqlQuery q = db.query(QStringLiteral("SELECT Version FROM SchemaVersion ORDER BY ID"));
+        while (q.next())
+            r << q.value(0).toInt();
+        return r;
+    }
+    static QStringList lower(QStringList l)
+    {
+        for (QString& s : l)
+            s = s.toLower();
+        l.sort();
+        return l;
+    }
+
+private slots:
+    void init() { ts = std::make_unique<TestState>(); }
+    void cleanup() { ts.reset(); }
+
+    void newDatabaseGetsWholeSchemaOnce()
+    {
+        auto t = programDb();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        Db& db = t->db();
+        QStringList waits;
+        int removed = 0;
+        SchemaWait wait{[&](const QString& s) { waits << s; }, [&] { ++removed; }};
+        QString error;
+        QVERIFY2(UpdateSchema(db, 0, &error, wait), qPrintable(error));
+
+        QCOMPARE(db.tables().size(), 30);
+        QCOMPARE(lower(db.views()), lower({"AlleKunder", "Detektorer", "MedOverføring"}));
+        QList<int> expected{10000, 10001, 10002, 10003, 10004, 10005, 10006, 10008, 10011, 10012, 10013};
+        for (int v = 10015; v <= 10048; ++v)
+            expected << v;
+        QCOMPARE(versions(db), expected);
+        QCOMPARE(knownSchemaVersions(), expected);
+        QCOMPARE(db.scalar("SELECT count(*) FROM SchemaVersion WHERE Comment = ? AND UpdateDate IS NOT NULL",
+                           {schemaComment()}).toInt(), 45);
+        QVERIFY(schemaComment().startsWith("Schema updated by VYRA v"));
+
+        QCOMPARE(waits.first(), QStringLiteral("Generer database Versjon 1.0!"));
+        QCOMPARE(waits.at(1), QStringLiteral("Generer database Versjon 1.0!\r\nTabell: AdgangsKort"));
+        QCOMPARE(waits.at(2), QStringLiteral("Generer database Versjon 1.0!\r\nTabell: Alarmoverføring"));
+        for (const char* w : {"Generer database Versjon 1.0!\r\nLager Spørringer",
+                              "Generer database Versjon 1.0!\r\nTabell: LiveUpDateData",
+                              "Retter Slettede Anlegg", "Oppdaterer database til Versjon 1.2!",
+                              "Oppdaterer database til Versjon 1.17!\r\nSetter Oppdrag før 1. jan 2007 til Utført",
+                              "Oppdaterer Anlegg 'Overføring' med Kontraktsdata"})
+            QVERIFY2(waits.contains(QString::fromUtf8(w)), w);
+        QVERIFY(!waits.contains("Oppdaterer database til Versjon 1.1!"));
+        QVERIFY(removed >= 45);
+
+        // Lists join Bool, so it has its two rows.
+        QCOMPARE(db.scalar("SELECT Tekst FROM Bool WHERE Verdi = 0").toString(), QStringLiteral("Nei"));
+        QCOMPARE(db.scalar("SELECT Tekst FROM Bool WHERE Verdi = 1").toString(), QStringLiteral("Ja"));
+
+        // Defaults and types as the schema gives them.
+        QVERIFY(!db.exec("INSERT INTO Oppdrag (AnleggsID) VALUES (1)"));
+        QCOMPARE(db.scalar("SELECT PersonType FROM Oppdrag").toString(), QStringLiteral("O"));
+        QVERIFY(dbDateTime(db.scalar("SELECT Opprettet FROM Oppdrag")).isValid());
+        QCOMPARE(db.scalar("SELECT FPost FROM Oppdrag").toInt(), 0);
+        QVERIFY(db.exec("INSERT INTO Oppdrag (FPost) VALUES (NULL)").failed());
+        QVERIFY(!db.exec("INSERT INTO Fil (FileName) VALUES ('a.pdf')"));
+        QCOMPARE(db.scalar("SELECT Eier FROM Fil").toString(), QStringLiteral("Ukjent"));
+        QVERIFY(db.scalar("SELECT FileSize FROM Fil").isNull());
+        QVERIFY(!db.exec("INSERT INTO ServiceMateriell (OppdragsID, Antall) VALUES (1, 2.5)"));
+        QCOMPARE(db.scalar("SELECT Type FROM ServiceMateriell").toString(), QStringLiteral("V"));
+        QCOMPARE(db.scalar("SELECT Antall FROM ServiceMateriell").toDouble(), 2.5);
+        QCOMPARE(db.column("ServiceMateriell", "OldAntall")->kind, ColumnKind::Integer);
+        QCOMPARE(db.columns("Person").size(), 58 + 7);
+        // A salted hash fits in the password column.
+        const QString hash = QString(120, QLatin1Char('a'));
+        QVERIFY(!db.exec("INSERT INTO Person (Navn, Passord) VALUES ('Åse', ?)", {hash}));
+        QCOMPARE(db.scalar("SELECT Passord FROM Person").toString(), hash);
+        QCOMPARE(db.column("Person", "Passord")->length, 255);
+        // Identity keys without a primary key, and the qualified index names.
+        QVERIFY(!db.exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('Oty', 'A')"));
+        QVERIFY(!db.exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('Oty', 'A')"));
+        QCOMPARE(db.scalar("SELECT count(DISTINCT ID) FROM Verdiliste").toInt(), 2);
+        QVERIFY(db.exec("CREATE INDEX Kunde_Idx_ID ON Kunde (ID)").failed());
+        // The views run.
+        DbError e;
+        db.query("SELECT * FROM MedOverføring", {}, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        db.query("SELECT * FROM AlleKunder", {}, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+
+        // A second run adds nothing.
+        waits.clear();
+        QVERIFY(UpdateSchema(db, 0, &error, wait));
+        QCOMPARE(versions(db).size(), 45);
+        QVERIFY(waits.isEmpty());
+    }
+
+    void highestStepAndRecordedVersion()
+    {
+        auto t = programDb();
+        Db& db = t->db();
+        QString error;
+        QVERIFY2(UpdateSchema(db, 10000, &error), qPrintable(error));
+        QCOMPARE(versions(db), QList<int>{10000});
+        QCOMPARE(db.tables().size(), 25);
+        QVERIFY(UpdateSchema(db, 10000, &error));
+        QCOMPARE(versions(db), QList<int>{10000});
+
+        QVERIFY(UpdateSchema(db, 10006, &error));
+        QCOMPARE(recordedSchemaVersion(db), 10006);
+        // 1.7 is no step: a database recorded there goes on with 1.8.
+        QVERIFY(!LogSchemaVersion(db, 10007, schemaComment()));
+        QVERIFY(!db.exec("INSERT INTO SchemaVersion (Comment) VALUES ('x')"));
+        QVERIFY(UpdateSchema(db, 10008, &error));
+        QCOMPARE(versions(db).mid(7), (QList<int>{10007, 0, 10008}));
+    }
+
+    void failingStepLeavesNothing()
+    {
+        auto t = programDb();
+        Db& db = t->db();
+        QString error;
+        // The last table of 1.0 already stands: nothing of 1.0 remains after it fails.
+        QVERIFY(!db.exec("CREATE TABLE Profil (Navn varchar(50))"));
+        QVERIFY(!UpdateSchema(db, 10000, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!db.tableExists("AdgangsKort"));
+        QCOMPARE(recordedSchemaVersion(db), 0);
+        QVERIFY(!db.exec("DROP TABLE Profil"));
+        QVERIFY2(UpdateSchema(db, 10001, &error), qPrintable(error));
+
+        // Step 1.2 fails at its third table after adding columns to the first two.
+        QVERIFY(!db.exec("ALTER TABLE Oppdrag ADD COLUMN Godkjent integer"));
+        QVERIFY(!UpdateSchema(db, 10002, &error));
+        db.forgetColumnCache();
+        QVERIFY(!db.column("Fil", "Kommentar"));
+        QVERIFY(!db.column("Anlegg", "ASPFjern"));
+        QCOMPARE(versions(db), (QList<int>{10000, 10001}));
+        // Once the obstacle is gone, the step runs whole at the next start.
+        QVERIFY(!db.exec("ALTER TABLE Oppdrag DROP COLUMN Godkjent"));
+        QVERIFY2(UpdateSchema(db, 10002, &error), qPrintable(error));
+        QVERIFY(db.column("Fil", "Kommentar"));
+        QCOMPARE(recordedSchemaVersion(db), 10002);
+    }
+
+    void twoWorkstationsApplyEachStepOnce()
+    {
+        auto t = programDb();
+        bool ok[2] = {false, false};
+        QString errors[2];
+        auto start = [&](int i) {
+            std::unique_ptr<Db> db = t->connect();
+            ok[i] = db && UpdateSchema(*db, 10000, &errors[i]);
+        };
+        std::thread a(start, 0);
+        std::thread b(start, 1);
+        a.join();
+        b.join();
+        QVERIFY2(ok[0], qPrintable(errors[0]));
+        QVERIFY2(ok[1], qPrintable(errors[1]));
+        QCOMPARE(versions(t->db()), QList<int>{10000});
+    }
+
+    void schemaObjectNames()
+    {
+        TableDef t;
+        t.name = QStringLiteral("Kunde");
+        AddPrimaryKey(t, QStringLiteral("ID"));
+        QCOMPARE(t.primaryKeyName, QStringLiteral("PrimaryKey_Kunde"));
+        QCOMPARE(indexName("Anlegg", {"AnleggsID"}), QStringLiteral("Anlegg_Idx_AnleggsID"));
+        QCOMPARE(indexName("X", {"A", "B"}), QStringLiteral("X_Idx_A_B"));
+        const ColumnDef c = MakeColumn("Navn", "varchar");
+        QVERIFY(!c.notNull);
+        QVERIFY(c.defaultText.isEmpty());
+        QVERIFY(SqlDmoInstalled());
+        QVERIFY(missingSqlDrivers().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstSchema)
+#include "tst_schema.moc"
