@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL server for tests and benchmarks. Source this file, then call vyra_pg_start:
+# it starts a server on a free port of 127.0.0.1 in a temp folder, exports VYRA_TEST_PG, and stops
+# and removes the server when the calling shell exits.
+
+vyra_pg_stop() {
+  if [ -n "${VYRA_PG_DIR:-}" ]; then
+    vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$VYRA_PG_DIR"
+    VYRA_PG_DIR=""
+  fi
+}
+
+vyra_as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+
+vyra_pg_start() {
+  VYRA_PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ -x "$VYRA_PG_BIN/initdb" ] || { echo "PostgreSQL server binaries not found"; return 1; }
+  VYRA_PG_DIR=$(mktemp -d /tmp/vyra-pg.XXXXXX)
+  chmod 755 "$VYRA_PG_DIR"
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$VYRA_PG_DIR"
+  trap vyra_pg_stop EXIT
+
+  local port="" p
+  for p in $(seq 55432 55532); do
+    if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then port=$p; break; fi
+  done
+  [ -n "$port" ] || { echo "No free port for PostgreSQL"; return 1; }
+  vyra_as_pg "$VYRA_PG_BIN/initdb" -D "$VYRA_PG_DIR/data" -A trust -U vyra --encoding=UTF8 --locale=C.UTF-8 \
+    --locale-provider=icu --icu-locale=nb-NO >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
+  vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -l "$VYRA_PG_DIR/server.log" -w \
+    -o "-p $port -k $VYRA_PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    start >/dev/null || { cat "$VYRA_PG_DIR/server.log"; return 1; }
+  echo "PostgreSQL test server on 127.0.0.1:$port"
+  export VYRA_TEST_PG="host=127.0.0.1;port=$port;user=vyra"
+}
