@@ -334,7 +334,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         if (!w->property(kDataChanged).toBool())
             continue;
         if (!result && ask) {
-            const MsgResult answer = msgBox(QStringLiteral("Data er endret på: ") + table + QStringLiteral("\nØnsker du å lagre?"),
+            const MsgResult answer = msgBox(QStringLiteral("Data er endret på: ") + table + QStringLiteral("\r\nØnsker du å lagre?"),
                                             MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
             if (answer != MsgResult::Yes)
                 return false;

@@ -27,14 +27,6 @@ bool connected()
     return app().DbConnection && app().DbConnection->isOpen();
 }
 
-int reportExecuteError(const DbError& e, const QString& sql, const QString& module, const QString& procedure)
-{
-    msgBox(QStringLiteral("Det oppstod feil nr: ") + QString::number(e.number) + crlf + e.text + crlf + crlf
-           + QStringLiteral("Feil Oppstod i Modulen/Prosedyren: ") + module + QStringLiteral(" / ") + procedure
-           + crlf + crlf + QStringLiteral("SQL:") + sql);
-    return e.number;
-}
-
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -58,10 +50,18 @@ QString privateTempFolder()
     return folder;
 }
 
+int ReportSqlError(const DbError& e, const QString& sql, const QString& module, const QString& procedure)
+{
+    msgBox(QStringLiteral("Det oppstod feil nr: ") + QString::number(e.number) + crlf + e.text + crlf + crlf
+           + QStringLiteral("Feil Oppstod i Modulen/Prosedyren: ") + module + QStringLiteral(" / ") + procedure
+           + crlf + crlf + QStringLiteral("SQL:") + sql);
+    return e.number;
+}
+
 int ExecuteSql(const QString& sql, const QString& module, const QString& procedure)
 {
     const DbError e = connected() ? app().db().execBatch(sql) : noConnection();
-    return e ? reportExecuteError(e, sql, module, procedure) : 0;
+    return e ? ReportSqlError(e, sql, module, procedure) : 0;
 }
 
 int ExecuteSql(const QString& sql, const QVariantList& params, const QString& module, const QString& procedure)
@@ -69,7 +69,7 @@ int ExecuteSql(const QString& sql, const QVariantList& params, const QString& mo
     if (params.isEmpty())
         return ExecuteSql(sql, module, procedure);
     const DbError e = connected() ? app().db().exec(sql, params) : noConnection();
-    return e ? reportExecuteError(e, sql, module, procedure) : 0;
+    return e ? ReportSqlError(e, sql, module, procedure) : 0;
 }
 
 int InsertAndGetId(const QString& insert, const QString& table)

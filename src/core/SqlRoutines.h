@@ -5,6 +5,8 @@
 // Values that a user typed reach statements as bound parameters (the overloads with a parameter
 // list); EscapeSql is for the places where a statement must quote a text itself.
 
+#include "core/db/Db.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -17,6 +19,9 @@ namespace vyra {
 int ExecuteSql(const QString& sql, const QString& module, const QString& procedure);
 // One statement with '?' parameters bound in order.
 int ExecuteSql(const QString& sql, const QVariantList& params, const QString& module, const QString& procedure);
+// The same error box for a statement that the program itself refused before sending it; returns
+// the error's number.
+int ReportSqlError(const DbError& error, const QString& sql, const QString& module, const QString& procedure);
 
 // Runs one INSERT and returns the new row's ID; 0 when the table has no identity column; -1 after
 // the error box when the insert failed. The table name only serves the error box.

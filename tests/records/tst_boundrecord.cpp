@@ -208,7 +208,7 @@ private slots:
         QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", true));
         QCOMPARE(ts->messages->shown.size(), 1);
         const MessageRequest& q = ts->messages->shown.first();
-        QCOMPARE(q.text, QString("Data er endret på: Kunde\nØnsker du å lagre?"));
+        QCOMPARE(q.text, QString("Data er endret på: Kunde\r\nØnsker du å lagre?"));
         QCOMPARE(q.caption, "VYRA");
         QCOMPARE(q.buttons, MsgButtons::YesNo);
         QCOMPARE(q.icon, MsgIcon::Question);

@@ -1,0 +1,340 @@
+// Value-list boxes and work-order types: filling, adding, deleting, and the right that guards them.
+
+#include "core/AppState.h"
+#include "core/ValueLists.h"
+#include "support/Doubles.h"
+#include "support/TestDb.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("Du har ikke rettighet til å endre Verdilisten!\r\nKontakt Systemansvarlige");
+
+// One value-list box of either kind, as a window holds it.
+struct TestBox {
+    explicit TestBox(bool combo)
+    {
+        if (combo)
+            comboBox = new QComboBox(&window);
+        else
+            listBox = new QListWidget(&window);
+        widget()->setProperty(kTag, "KKA");
+        window.show();
+    }
+    QWidget* widget() const { return comboBox ? static_cast<QWidget*>(comboBox) : listBox; }
+    QStringList entries() const
+    {
+        QStringList r;
+        for (int i = 0; i < count(); ++i)
+            r << (comboBox ? comboBox->itemText(i) : listBox->item(i)->text());
+        return r;
+    }
+    int count() const { return comboBox ? comboBox->count() : listBox->count(); }
+    QString selected() const
+    {
+        if (comboBox)
+            return comboBox->currentIndex() < 0 ? QString() : comboBox->currentText();
+        return listBox->currentItem() ? listBox->currentItem()->text() : QString();
+    }
+    void select(const QString& text)
+    {
+        const int i = int(entries().indexOf(text));
+        if (comboBox)
+            comboBox->setCurrentIndex(i);
+        else
+            listBox->setCurrentRow(i);
+    }
+    QVariant data(int i) const { return comboBox ? comboBox->itemData(i) : listBox->item(i)->data(Qt::UserRole); }
+    DbError fill() { return comboBox ? HentVerdiliste(comboBox) : HentVerdiliste(listBox); }
+    void add() { comboBox ? NyVerdi(comboBox) : NyVerdi(listBox); }
+    void remove() { comboBox ? SlettVerdi(comboBox) : SlettVerdi(listBox); }
+    void newType() { comboBox ? LagNyOppdragsType(comboBox) : LagNyOppdragsType(listBox); }
+
+    QWidget window;
+    QListWidget* listBox = nullptr;
+    QComboBox* comboBox = nullptr;
+};
+
+}  // namespace
+
+class TstValueLists : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> t;
+    std::unique_ptr<TestState> ts;
+
+    Db& db() { return app().db(); }
+    QStringList stored(const QString& type = "KKA")
+    {
+        QStringList r;
+        QSqlQuery q = db().query("SELECT Verdi FROM Verdiliste WHERE Type = ? ORDER BY ID", {type});
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    }
+    void boxKinds()
+    {
+        QTest::addColumn<bool>("combo");
+        QTest::newRow("list box") << false;
+        QTest::newRow("combo box") << true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        t = std::make_unique<TestDatabase>();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        const Dialect& d = t->db().dialect();
+        QVERIFY(!t->db().execBatch(
+            QStringLiteral("CREATE TABLE Verdiliste (%1, Opprettet %2, Opprettet_AV %3, Endret %2, Endret_Av %3,"
+                           " Type %4, Verdi %3);"
+                           "CREATE TABLE OppdragsType (%5, Opprettet %2 NOT NULL DEFAULT (getdate()), Tekst %6 NOT NULL,"
+                           " Service %7 NOT NULL DEFAULT 0, Garanti %7 NOT NULL DEFAULT 0, Ledig %7 NOT NULL DEFAULT 0,"
+                           " Faktureres %7 NOT NULL DEFAULT 0)")
+                .arg(d.identityKeyColumn("ID", "PrimaryKey_Verdiliste"), d.typeName(ColumnKind::DateTime),
+                     d.typeName(ColumnKind::VarChar, 50), d.typeName(ColumnKind::VarChar, 3),
+                     d.identityKeyColumn("ID", "PrimaryKey_OppdragsType"), d.typeName(ColumnKind::VarChar, 200),
+                     d.typeName(ColumnKind::Integer))));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        ts->state.DbConnection = t->connect();
+        ts->state.login.AktivBrukerID = 7;
+        ts->state.login.setRight("KanEndreVerdiliste", true);
+        QVERIFY(!db().execBatch("DELETE FROM Verdiliste; DELETE FROM OppdragsType;"
+                                "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'Service');"
+                                "INSERT INTO Verdiliste (Type, Verdi) VALUES ('AS', 'Lager');"
+                                "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'O''Brien');"
+                                "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'Ærlig & Å');"
+                                "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'O''Brien');"
+                                "INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1);"
+                                "INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Kunde''s ønske', 1);"
+                                "INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Alarm', 0)"));
+    }
+
+    void cleanup() { ts.reset(); }
+
+    void fillStartsWithIkkeSpesifisertAndReselects_data() { boxKinds(); }
+    void fillStartsWithIkkeSpesifisertAndReselects()
+    {
+        QFETCH(bool, combo);
+        TestBox box(combo);
+        QVERIFY(!box.fill());
+        QCOMPARE(box.entries(), (QStringList{"Ikke Spesifisert", "Service", "O'Brien", "Ærlig & Å", "O'Brien"}));
+        QCOMPARE(box.selected(), "");
+        box.select("Service");
+        QVERIFY(!box.fill());
+        QCOMPARE(box.selected(), "Service");
+        // Gone from the list (another workstation deleted it): nothing is selected.
+        db().exec("DELETE FROM Verdiliste WHERE Verdi = 'Service'");
+        QVERIFY(!box.fill());
+        QCOMPARE(box.entries(), (QStringList{"Ikke Spesifisert", "O'Brien", "Ærlig & Å", "O'Brien"}));
+        QCOMPARE(box.selected(), "");
+    }
+
+    void newValueIsStoredAsTyped_data() { boxKinds(); }
+    void newValueIsStoredAsTyped()
+    {
+        QFETCH(bool, combo);
+        TestBox box(combo);
+        box.fill();
+        box.select("Ærlig & Å");
+        ts->messages->inputs << "O'Brien|Co";
+        box.add();
+        QCOMPARE(ts->messages->prompts, QStringList{"Skriv inn ny verdi:"});
+        QVERIFY(ts->messages->shown.isEmpty());
+        // An apostrophe is kept, "|" becomes "-".
+        QCOMPARE(stored(), (QStringList{"Service", "O'Brien", "Ærlig & Å", "O'Brien", "O'Brien-Co"}));
+        QCOMPARE(db().scalar("SELECT Opprettet_AV FROM Verdiliste WHERE Verdi = 'O''Brien-Co'").toString(), "7");
+        QCOMPARE(box.entries().last(), "O'Brien-Co");
+        QCOMPARE(box.selected(), "Ærlig & Å");
+        // The same text again: a second row.
+        ts->messages->inputs << "O'Brien-Co";
+        box.add();
+        QCOMPARE(stored().count("O'Brien-Co"), 2);
+        QCOMPARE(box.entries().count("O'Brien-Co"), 2);
+    }
+
+    void newValueNotGiven_data()
+    {
+        QTest::addColumn<QStringList>("answer");
+        QTest::newRow("cancelled") << QStringList();
+        QTest::newRow("empty") << QStringList{""};
+    }
+    void newValueNotGiven()
+    {
+        QFETCH(QStringList, answer);
+        TestBox box(false);
+        box.listBox->addItem("før");
+        ts->messages->inputs << answer;
+        box.add();
+        QCOMPARE(stored().size(), 4);
+        QCOMPARE(box.entries(), QStringList{"før"});
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void newValueLongerThanItsColumnIsRefused()
+    {
+        TestBox box(false);
+        box.fill();
+        const QString tooLong = QString(50, QChar(0x00F8)) + "x";
+        ts->messages->inputs << tooLong << QString(50, QChar(0x00F8));
+        box.add();
+        QCOMPARE(ts->messages->shown.size(), 1);
+        const QString text = ts->messages->lastText();
+        QVERIFY2(text.startsWith("Det oppstod feil nr: "), qPrintable(text));
+        QVERIFY2(text.contains("\r\nFeil Oppstod i Modulen/Prosedyren: Ny Verdilisteoppføring: " + tooLong + " / \r\n"),
+                 qPrintable(text));
+        QCOMPARE(stored().size(), 4);
+        QCOMPARE(box.count(), 5);
+        // Fifty letters fit.
+        box.add();
+        QCOMPARE(stored().last(), QString(50, QChar(0x00F8)));
+        QCOMPARE(ts->messages->shown.size(), 1);
+    }
+
+    void deleteAsksAndRemovesEveryEqualText_data() { boxKinds(); }
+    void deleteAsksAndRemovesEveryEqualText()
+    {
+        QFETCH(bool, combo);
+        TestBox box(combo);
+        box.fill();
+        box.select("O'Brien");
+        ts->messages->answers << MsgResult::No;
+        box.remove();
+        QCOMPARE(ts->messages->shown.size(), 1);
+        const MessageRequest q = ts->messages->shown.first();
+        QCOMPARE(q.text, "Sikkert du vil slette O'Brien fra Verdilisten?");
+        QCOMPARE(q.buttons, MsgButtons::YesNo);
+        QCOMPARE(q.icon, MsgIcon::Question);
+        QCOMPARE(q.defaultButton, std::optional<MsgResult>(MsgResult::No));
+        QCOMPARE(stored().count("O'Brien"), 2);
+        QVERIFY(box.widget()->isVisible());
+
+        ts->messages->answers << MsgResult::Yes;
+        box.remove();
+        QCOMPARE(stored(), (QStringList{"Service", "Ærlig & Å"}));
+        QCOMPARE(stored("AS"), QStringList{"Lager"});
+        QCOMPARE(box.entries(), (QStringList{"Ikke Spesifisert", "Service", "Ærlig & Å"}));
+        QVERIFY(!box.widget()->isVisible());
+        QCOMPARE(ts->messages->shown.size(), 2);
+    }
+
+    void ikkeSpesifisertCannotGo_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("as shown") << "Ikke Spesifisert";
+        QTest::newRow("other case") << "IKKE spesifisert";
+    }
+    void ikkeSpesifisertCannotGo()
+    {
+        QFETCH(QString, entry);
+        db().exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', ?)", {entry});
+        TestBox box(false);
+        box.fill();
+        box.listBox->setCurrentRow(int(box.entries().lastIndexOf(entry)));
+        box.remove();
+        QCOMPARE(ts->messages->texts(), QStringList{"Denne Verdi kan IKKE slettes!"});
+        QCOMPARE(ts->messages->shown.first().icon, MsgIcon::Warning);
+        QCOMPARE(stored().size(), 5);
+        QVERIFY(box.widget()->isVisible());
+    }
+
+    void withoutTheRightNothingHappens_data()
+    {
+        QTest::addColumn<int>("routine");
+        QTest::newRow("NyVerdi") << 0;
+        QTest::newRow("SlettVerdi") << 1;
+        QTest::newRow("LagNyOppdragsType") << 2;
+    }
+    void withoutTheRightNothingHappens()
+    {
+        QFETCH(int, routine);
+        ts->state.login.setRight("KanEndreVerdiliste", false);
+        TestBox box(false);
+        box.fill();
+        box.select("Service");
+        ts->messages->inputs << "Ny";
+        ts->messages->answers << MsgResult::Ok << MsgResult::Yes << MsgResult::Yes;
+        routine == 0 ? box.add() : routine == 1 ? box.remove() : box.newType();
+        QCOMPARE(ts->messages->texts(), QStringList{kNoRight});
+        QVERIFY(ts->messages->prompts.isEmpty());
+        QCOMPARE(stored().size(), 4);
+        QCOMPARE(db().scalar("SELECT count(*) FROM OppdragsType").toInt(), 3);
+    }
+
+    void newOrderType_data()
+    {
+        QTest::addColumn<MsgResult>("invoiced");
+        QTest::newRow("invoiced") << MsgResult::Yes;
+        QTest::newRow("not invoiced") << MsgResult::No;
+    }
+    void newOrderType()
+    {
+        QFETCH(MsgResult, invoiced);
+        TestBox box(true);
+        box.widget()->setProperty(kTag, "Oty");
+        ts->messages->inputs << "Ettersyn|Årlig";
+        ts->messages->answers << invoiced;
+        box.newType();
+        QCOMPARE(ts->messages->prompts, QStringList{"Angi Tekst"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Faktureres?"});
+        const MessageRequest q = ts->messages->shown.first();
+        QCOMPARE(q.icon, MsgIcon::Question);
+        QCOMPARE(q.defaultButton, std::optional<MsgResult>(MsgResult::Yes));
+        QCOMPARE(db().scalar("SELECT Faktureres FROM OppdragsType WHERE Tekst = 'Ettersyn-Årlig'").toInt(),
+                 invoiced == MsgResult::Yes ? 1 : 0);
+        // Every type, by text, each with its ID; none selected.
+        QCOMPARE(box.entries(), (QStringList{"Alarm", "Ettersyn-Årlig", "Kunde's ønske", "Service"}));
+        for (int i = 0; i < box.count(); ++i)
+            QCOMPARE(box.data(i).toInt(),
+                     db().scalar("SELECT ID FROM OppdragsType WHERE Tekst = ?", {box.entries().at(i)}).toInt());
+        QCOMPARE(box.selected(), "");
+    }
+
+    void newOrderTypeRefused_data()
+    {
+        QTest::addColumn<QStringList>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << QStringList() << "Kan ikke lage OppdragsType uten Tekst!";
+        QTest::newRow("empty") << QStringList{""} << "Kan ikke lage OppdragsType uten Tekst!";
+        QTest::newRow("exists in other case") << QStringList{"SERVICE"} << "Oppdragstypen: 'SERVICE' eksisterer allerede!";
+        QTest::newRow("exists with apostrophe") << QStringList{"Kunde's ønske"}
+                                                << "Oppdragstypen: 'Kunde''s ønske' eksisterer allerede!";
+    }
+    void newOrderTypeRefused()
+    {
+        QFETCH(QStringList, answer);
+        QFETCH(QString, message);
+        TestBox box(false);
+        box.listBox->addItem("før");
+        ts->messages->inputs << answer;
+        box.newType();
+        QCOMPARE(ts->messages->texts(), QStringList{message});
+        QCOMPARE(db().scalar("SELECT count(*) FROM OppdragsType").toInt(), 3);
+        QCOMPARE(box.entries(), QStringList{"før"});
+    }
+
+    void newOrderTypeThatCannotBeStored()
+    {
+        TestBox box(false);
+        box.listBox->addItem("før");
+        ts->messages->inputs << QString(201, 'x');
+        ts->messages->answers << MsgResult::Yes;
+        box.newType();
+        QCOMPARE(ts->messages->texts().last(), "Greide ikke lage ny OppdragsType!");
+        QCOMPARE(db().scalar("SELECT count(*) FROM OppdragsType").toInt(), 3);
+        QCOMPARE(box.entries(), QStringList{"før"});
+    }
+};
+
+QTEST_MAIN(TstValueLists)
+#include "tst_valuelists.moc"
