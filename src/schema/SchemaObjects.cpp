@@ -145,6 +145,8 @@ bool TableExists(Db& db, const QString& name)
 
 QString databaseFileName(const QString& folder, const QString& name)
 {
+    if (name.trimmed().isEmpty())
+        return {};
     QString base = name.left(128);
     base.replace(QLatin1Char(' '), QLatin1Char('_'));
     base = base.left(118);

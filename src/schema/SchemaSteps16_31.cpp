@@ -1,6 +1,7 @@
 // Schema steps 1.16 to 1.31.
 
 #include "core/AppState.h"
+#include "core/SqlRoutines.h"
 #include "schema/SchemaSteps.h"
 
 namespace vyra::schema {
@@ -29,7 +30,8 @@ DbError step1_17(const StepContext& c)
                                {col("Startet", "datetime"), col("AxaptaFakNr", "varchar", 20),
                                 col("AxaptaFakDato", "datetime")}))
         return e;
-    return run(c.db, {QStringLiteral("Update Oppdrag set Oppdragok=1 where utføres<'2007-01-01 00:00:00'"),
+    const QString newYear2007 = SqlTimestamp(QDateTime(QDate(2007, 1, 1), QTime(0, 0)));
+    return run(c.db, {QStringLiteral("Update Oppdrag set Oppdragok=1 where utføres<") + newYear2007,
                       QStringLiteral("Update Oppdrag set Startet=utføres where oppdragok=1"),
                       QStringLiteral("Update Oppdrag set Utført=utføres where oppdragok=1 and utført is null"),
                       QStringLiteral("Update Oppdrag set utførtok=1 where oppdragok=1"),
@@ -124,7 +126,8 @@ DbError step1_29(const StepContext& c)
     const int user = app().login.AktivBrukerID;
     return c.db.exec(QStringLiteral("Update oppdrag set utførtok=1,Oppdragok=1,Godkjent=1,godkjentav=?,"
                                     "godkjentdato=getdate(),Fakturert=1,Fakturertav=?,fakturertdato=getdate(), "
-                                    "ArbeidOk=1 where (utført is not null) and (utført<'2007-09-01 00:00:00')"),
+                                    "ArbeidOk=1 where (utført is not null) and (utført<")
+                         + SqlTimestamp(QDateTime(QDate(2007, 9, 1), QTime(0, 0))) + QStringLiteral(")"),
                      {user, user});
 }
 
@@ -148,8 +151,11 @@ DbError step1_31(const StepContext& c)
                                  {}, &e);
         if (e)
             return e;
-        while (q.next())
-            texts << (q.value(QStringLiteral("Verdi")).isNull() ? QString() : q.value(QStringLiteral("Verdi")).toString());
+        // A missing text becomes the empty one (not NULL, which Tekst refuses).
+        while (q.next()) {
+            const QString v = q.value(QStringLiteral("Verdi")).toString();
+            texts << (v.isNull() ? QStringLiteral("") : v);
+        }
     }
     for (const QString& t : texts) {
         DbError e = inSavepoint(c.db, [&] {

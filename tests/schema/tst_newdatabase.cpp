@@ -1,0 +1,133 @@
+// A new program database: a file in the chosen folder on SQLite, a database on the PostgreSQL
+// server, each with SchemaVersion and JOXIDTBL only; a typed name never leaves its place.
+
+#include "core/AppState.h"
+#include "core/NewDatabase.h"
+#include "schema/SchemaObjects.h"
+#include "schema/SchemaUpgrade.h"
+#include "support/Doubles.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstNewDatabase : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<QTemporaryDir> root;
+    DatabaseServer server;
+    QStringList made;
+
+    static QString failed(const QString& name, const QString& suffix = {})
+    {
+        return QStringLiteral("Kunne ikke opprette database %1 på server SERVER%2").arg(name, suffix);
+    }
+
+private slots:
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        root = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(root->path()).mkdir("data"));
+        server.engine = testEngine();
+        server.folder = root->filePath("data");
+        if (server.engine == Engine::Postgres)
+            server.server = postgresServerParams();
+    }
+    void cleanup()
+    {
+        if (server.engine == Engine::Postgres)
+            for (const QString& n : made)
+                execOnServer(server.server, "DROP DATABASE IF EXISTS " + quoteIdentifier(n) + " WITH (FORCE)");
+        made.clear();
+        root.reset();
+        ts.reset();
+    }
+
+    void createsMarkedDatabaseReadyForTheSchema()
+    {
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        // Quotes and statement text stay part of the name.
+        const QString name = server.engine == Engine::Sqlite ? QStringLiteral("Ny base")
+                                                              : QStringLiteral("Ny \"base\"; DROP %1").arg(suffix);
+        made << name;
+        QStringList waits;
+        int removed = 0;
+        DbParams created;
+        QVERIFY(CreateSQLDB(server, "SERVER", name, &created,
+                            SchemaWait{[&](const QString& s) { waits << s; }, [&] { ++removed; }}));
+        QCOMPARE(waits, QStringList{"Oppretter database!"});
+        QCOMPARE(removed, 1);
+        QVERIFY(ts->messages->texts().isEmpty());
+        QVERIFY(DatabaseExists(server, name.toUpper()));
+        if (server.engine == Engine::Sqlite)
+            QCOMPARE(created.file, QDir(server.folder).filePath("Ny_base.db"));
+        else
+            QCOMPARE(created.database, name);
+
+        std::unique_ptr<Db> db = Db::open(created);
+        QVERIFY(db);
+        QStringList tables = db->tables();
+        for (QString& t : tables)
+            t = t.toLower();
+        tables.sort();
+        QCOMPARE(tables, (QStringList{"joxidtbl", "schemaversion"}));
+        QVERIFY(TableExists(*db, "JOXIDTBL"));
+        QCOMPARE(recordedSchemaVersion(*db), 0);
+        QString error;
+        QVERIFY2(UpdateSchema(*db, 10000, &error), qPrintable(error));
+        QCOMPARE(recordedSchemaVersion(*db), 10000);
+        db.reset();
+
+        // The same name again: the server refuses it.
+        QVERIFY(!CreateSQLDB(server, "SERVER", name));
+        QCOMPARE(ts->messages->texts(), QStringList{failed(name)});
+    }
+
+    void badNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+        QTest::newRow("control") << QStringLiteral("a\nb");
+        if (testEngine() == Engine::Sqlite) {
+            QTest::newRow("up") << QStringLiteral("../ute");
+            QTest::newRow("dots") << QStringLiteral("..");
+            QTest::newRow("absolute") << QStringLiteral("/tmp/ute");
+            QTest::newRow("backslash") << QStringLiteral("..\\ute");
+            QTest::newRow("hidden") << QStringLiteral(".skjult");
+        } else {
+            QTest::newRow("too long") << QString(64, QLatin1Char('x'));
+        }
+    }
+
+    void badNames()
+    {
+        QFETCH(QString, name);
+        made << name;
+        QVERIFY(!CreateSQLDB(server, "SERVER", name));
+        QCOMPARE(ts->messages->texts(), QStringList{failed(name, ". (Ugyldig navn)")});
+        QCOMPARE(ts->messages->shown.constLast().icon, MsgIcon::Critical);
+        QCOMPARE(QDir(root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"data"});
+        QVERIFY(QDir(server.folder).isEmpty());
+    }
+
+    void longNameIsCut()
+    {
+        if (server.engine != Engine::Sqlite)
+            QSKIP("PostgreSQL names hold at most 63 bytes");
+        const QString name = QString(60, QLatin1Char('a')) + QLatin1Char(' ') + QString(69, QLatin1Char('b'));
+        QCOMPARE(newDatabaseName(name).size(), 128);
+        DbParams created;
+        QVERIFY(CreateSQLDB(server, "SERVER", name, &created));
+        QCOMPARE(QFileInfo(created.file).fileName(),
+                 QString(60, QLatin1Char('a')) + QLatin1Char('_') + QString(57, QLatin1Char('b')) + ".db");
+    }
+};
+
+QTEST_MAIN(TstNewDatabase)
+#include "tst_newdatabase.moc"

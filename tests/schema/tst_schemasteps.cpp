@@ -1,0 +1,253 @@
+// The data fixes of the schema steps, each on rows seeded just before it runs.
+
+#include "core/AppState.h"
+#include "core/NewDatabase.h"
+#include "schema/SchemaUpgrade.h"
+#include "support/Doubles.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstSchemaSteps : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<TestDatabase> t;
+    Db& db() { return t->db(); }
+
+    void upgradeTo(int version, const SchemaWait& wait = {})
+    {
+        QString error;
+        QVERIFY2(UpdateSchema(db(), version, &error, wait), qPrintable(error));
+        QCOMPARE(recordedSchemaVersion(db()), version);
+    }
+    int insert(const QString& sql, const QVariantList& params = {})
+    {
+        DbError e;
+        const qint64 id = db().insertAndGetId(sql, params, &e);
+        if (e)
+            qWarning() << sql << e.text;
+        return int(id);
+    }
+    QVariant value(const QString& sql, const QVariantList& params = {})
+    {
+        DbError e;
+        const QVariant v = db().scalar(sql, params, &e);
+        if (e)
+            qWarning() << sql << e.text;
+        return v;
+    }
+    QString date(const QString& sql, const QVariantList& params = {})
+    {
+        const QDateTime d = dbDateTime(value(sql, params));
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("NULL");
+    }
+    QStringList column(const QString& sql)
+    {
+        QStringList r;
+        QSqlQuery q = db().query(sql);
+        while (q.next())
+            r << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+        return r;
+    }
+    int order(const QString& columns, const QVariantList& values)
+    {
+        QStringList marks;
+        for (int i = 0; i < values.size(); ++i)
+            marks << QStringLiteral("?");
+        return insert(QStringLiteral("INSERT INTO Oppdrag (%1) VALUES (%2)").arg(columns, marks.join(',')), values);
+    }
+
+private slots:
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        t = std::make_unique<TestDatabase>();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        QVERIFY(!createProgramDatabaseTables(db()));
+    }
+    void cleanup()
+    {
+        t.reset();
+        ts.reset();
+    }
+
+    void deletedSitesAndSerialNumber()
+    {
+        upgradeTo(10005);
+        for (const auto& [id, deleted] : {std::pair{304, 0}, {9147, 0}, {500, 1}, {501, 0}})
+            QVERIFY(!db().exec("INSERT INTO Anlegg (ID, Slettet) VALUES (?, ?)", {id, deleted}));
+        const int invoiced = order("Fakturert, FakturertDato", {1, "2008-01-01 10:00:00"});
+        const int open = order("Fakturert, FakturertDato", {0, "2008-01-02 10:00:00"});
+        upgradeTo(10006);
+        // The listed sites are deleted; the others keep their flag.
+        QCOMPARE(column("SELECT Slettet FROM Anlegg ORDER BY ID"), (QStringList{"1", "1", "0", "1"}));
+        QCOMPARE(date("SELECT FakturertDato FROM Oppdrag WHERE ID = ?", {invoiced}), QStringLiteral("2008-01-01 10:00:00"));
+        QCOMPARE(date("SELECT FakturertDato FROM Oppdrag WHERE ID = ?", {open}), QStringLiteral("NULL"));
+        QVERIFY(ts->messages->texts().isEmpty());
+
+        // A material-line table without a serial number gets it as its last column.
+        QVERIFY(!db().exec("ALTER TABLE ServiceMateriell DROP COLUMN Serienummer"));
+        db().forgetColumnCache();
+        upgradeTo(10008);
+        QCOMPARE(db().columns("ServiceMateriell").constLast().name.toLower(), QStringLiteral("serienummer"));
+    }
+
+    void orderFixesUpTo1_31()
+    {
+        upgradeTo(10016);
+        const QString cols = QStringLiteral("OppdragOK, Utføres, Utført");
+        const int old = order(cols, {0, "2006-12-31 14:00:00", QVariant()});
+        const int newYear = order(cols, {0, "2007-01-01 00:00:00", QVariant()});
+        const int doneEarlier = order(cols, {1, "2007-03-01 08:00:00", "2007-03-02 09:00:00"});
+        upgradeTo(10017);
+        const QString q = QStringLiteral("SELECT OppdragOK || '/' || UtførtOK || '/' || Godkjent || '/' || Fakturert "
+                                         "FROM Oppdrag WHERE ID = ?");
+        QCOMPARE(value(q, {old}).toString(), QStringLiteral("1/1/1/1"));
+        for (const char* c : {"Startet", "Utført", "GodkjentDato", "FakturertDato"})
+            QCOMPARE(date(QStringLiteral("SELECT %1 FROM Oppdrag WHERE ID = ?").arg(c), {old}),
+                     QStringLiteral("2006-12-31 14:00:00"));
+        QCOMPARE(value(q, {newYear}).toString(), QStringLiteral("0/0/0/0"));
+        QCOMPARE(date("SELECT Startet FROM Oppdrag WHERE ID = ?", {newYear}), QStringLiteral("NULL"));
+        QCOMPARE(date("SELECT Utført FROM Oppdrag WHERE ID = ?", {doneEarlier}), QStringLiteral("2007-03-02 09:00:00"));
+        QCOMPARE(date("SELECT Startet FROM Oppdrag WHERE ID = ?", {doneEarlier}), QStringLiteral("2007-03-01 08:00:00"));
+        QCOMPARE(date("SELECT GodkjentDato FROM Oppdrag WHERE ID = ?", {doneEarlier}), QStringLiteral("2007-03-02 09:00:00"));
+
+        // 1.22: only imported orders without a technician go.
+        const QString who = QStringLiteral("AvtaltTeknikerID, Opprettet_AV");
+        const int imported = order(who, {0, "Importert"});
+        const int byUser = order(who, {0, "Ola"});
+        const int withTechnician = order(who, {5, "Importert"});
+        upgradeTo(10022);
+        QCOMPARE(value("SELECT count(*) FROM Oppdrag WHERE ID = ?", {imported}).toInt(), 0);
+        QCOMPARE(value("SELECT count(*) FROM Oppdrag WHERE ID IN (?, ?)", {byUser, withTechnician}).toInt(), 2);
+
+        // 1.25: done orders get their flag and missing dates; present ones stay.
+        const int started = order("OppdragOK, Startet, Utføres", {1, "2009-01-01 07:00:00", "2009-01-02 08:00:00"});
+        const int notDone = order("OppdragOK, Utføres", {0, "2009-01-02 08:00:00"});
+        upgradeTo(10025);
+        QCOMPARE(value("SELECT UtførtOK FROM Oppdrag WHERE ID = ?", {started}).toInt(), 1);
+        QCOMPARE(date("SELECT Startet FROM Oppdrag WHERE ID = ?", {started}), QStringLiteral("2009-01-01 07:00:00"));
+        QCOMPARE(date("SELECT Utført FROM Oppdrag WHERE ID = ?", {started}), QStringLiteral("2009-01-02 08:00:00"));
+        QCOMPARE(value("SELECT UtførtOK FROM Oppdrag WHERE ID = ?", {notDone}).toInt(), 0);
+        QCOMPARE(date("SELECT Utført FROM Oppdrag WHERE ID = ?", {notDone}), QStringLiteral("NULL"));
+
+        // 1.27: the whole-number quantity becomes a real one, the old value kept beside it.
+        const int line = insert("INSERT INTO ServiceMateriell (OppdragsID, Antall) VALUES (1, 3)");
+        upgradeTo(10027);
+        QCOMPARE(value("SELECT Antall FROM ServiceMateriell WHERE ID = ?", {line}).toDouble(), 3.0);
+        QCOMPARE(value("SELECT OldAntall FROM ServiceMateriell WHERE ID = ?", {line}).toInt(), 3);
+        QCOMPARE(db().column("ServiceMateriell", "Antall")->kind, ColumnKind::Real);
+        QCOMPARE(db().columns("ServiceMateriell").constLast().name.toLower(), QStringLiteral("antall"));
+        QVERIFY(!db().exec("UPDATE ServiceMateriell SET Antall = 2.5"));
+
+        // 1.29: orders done before September 2007 are approved and invoiced by the user logged in.
+        ts->state.login.AktivBrukerID = 7;
+        const int august = order("Utført, Godkjent, GodkjentAv", {"2007-08-31 23:59:00", 1, 3});
+        const int september = order("Utført", {"2007-09-01 00:00:00"});
+        const int notDoneYet = order("Utføres", {"2007-05-01 00:00:00"});
+        upgradeTo(10029);
+        QCOMPARE(value("SELECT GodkjentAv || '/' || FakturertAv || '/' || ArbeidOK || '/' || OppdragOK || '/' || UtførtOK "
+                       "FROM Oppdrag WHERE ID = ?", {august}).toString(),
+                 QStringLiteral("7/7/1/1/1"));
+        QVERIFY(qAbs(dbDateTime(value("SELECT FakturertDato FROM Oppdrag WHERE ID = ?", {august}))
+                         .secsTo(QDateTime::currentDateTime())) < 120);
+        QCOMPARE(value("SELECT count(*) FROM Oppdrag WHERE ID IN (?, ?) AND Godkjent = 0 AND FakturertAv = 0",
+                       {september, notDoneYet}).toInt(), 2);
+
+        // 1.31: every order type of the value list becomes an invoiced work-order type.
+        for (const QVariant& v : {QVariant("C"), QVariant("A"), QVariant("B"), QVariant("O'Brien"), QVariant()})
+            QVERIFY(!db().exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('Oty', ?)", {v}));
+        QVERIFY(!db().exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('Krt', 'Kort')"));
+        upgradeTo(10031);
+        QCOMPARE(column("SELECT Tekst FROM OppdragsType ORDER BY ID"), (QStringList{"", "A", "B", "C", "O'Brien"}));
+        QCOMPARE(value("SELECT count(*) FROM OppdragsType WHERE Faktureres = 1 AND Service = 0 AND Garanti = 0 "
+                       "AND Ledig = 0 AND Opprettet IS NOT NULL").toInt(), 5);
+        QVERIFY(ts->messages->texts().isEmpty());
+    }
+
+    void laterFixesUpTo1_48()
+    {
+        upgradeTo(10035);
+        const int approvedOnly = order("Slettet, GodkjentDato", {1, "2010-05-05 10:00:00"});
+        const int bare = order("Slettet", {0});
+        QVERIFY(!db().exec("INSERT INTO Fil (FileName) VALUES ('gammel.pdf')"));
+        QVERIFY(!db().exec("INSERT INTO Firma (Navn) VALUES ('Firma')"));
+        upgradeTo(10041);
+        // 1.36 to 1.38: an approval date stands in for missing start and done dates, deleted orders too.
+        QCOMPARE(date("SELECT Startet FROM Oppdrag WHERE ID = ?", {approvedOnly}), QStringLiteral("2010-05-05 10:00:00"));
+        QCOMPARE(date("SELECT Utført FROM Oppdrag WHERE ID = ?", {approvedOnly}), QStringLiteral("2010-05-05 10:00:00"));
+        QCOMPARE(value("SELECT UtførtOK FROM Oppdrag WHERE ID = ?", {approvedOnly}).toInt(), 1);
+        QCOMPARE(date("SELECT Utført FROM Oppdrag WHERE ID = ?", {bare}), QStringLiteral("NULL"));
+        QCOMPARE(value("SELECT UtførtOK FROM Oppdrag WHERE ID = ?", {bare}).toInt(), 0);
+        QCOMPARE(value("SELECT Eier FROM Fil").toString(), QStringLiteral("Ukjent"));
+        QCOMPARE(value("SELECT SisteFakturaLinje + FakturaBatchnr + Faktureres FROM Firma").toInt(), 0);
+
+        // 1.42: lines take the car stock of their order's technician; a stock of 0 becomes "11",
+        // and a stock that is no number stays.
+        const int withStock = insert("INSERT INTO Person (Navn, Lager) VALUES ('A', 'B7')");
+        const int noStock = insert("INSERT INTO Person (Navn) VALUES ('B')");
+        const int zeroStock = insert("INSERT INTO Person (Navn, Lager) VALUES ('C', '0')");
+        QList<int> lines;
+        for (const auto& [technician, stock] : {std::pair{withStock, "0"}, {noStock, "0"}, {zeroStock, "5"},
+                                                {0, "X5"}, {0, "00"}}) {
+            const int o = order("AvtaltTeknikerID", {technician});
+            lines << insert("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, ?)", {o, stock});
+        }
+        upgradeTo(10042);
+        QCOMPARE(column("SELECT LagerNr FROM ServiceMateriell ORDER BY ID"), (QStringList{"B7", "11", "11", "X5", "11"}));
+
+        // 1.44 to 1.46.
+        const int invoiced = order("Fakturert, AxaptaFakNr", {1, "F1"});
+        const int markedByUser = order("Fakturert, FakturertAv, AxaptaFakNr", {0, 4, "F2"});
+        const int open = order("Fakturert, AxaptaFakNr", {0, "F3"});
+        insert("INSERT INTO Person (Navn, PersonType) VALUES ('Tekniker', 'S')");
+        insert("INSERT INTO Person (PersonType) VALUES ('S')");
+        upgradeTo(10046);
+        QCOMPARE(value("SELECT AxaptaFakNr FROM Oppdrag WHERE ID = ?", {invoiced}).toString(), QStringLiteral("9999999999"));
+        QCOMPARE(value("SELECT AxaptaFakNr || '/' || Fakturert || '/' || FakturertAv FROM Oppdrag WHERE ID = ?",
+                       {markedByUser}).toString(),
+                 QStringLiteral("99999999/1/4"));
+        QVERIFY(dbDateTime(value("SELECT FakturertDato FROM Oppdrag WHERE ID = ?", {markedByUser})).isValid());
+        QCOMPARE(value("SELECT AxaptaFakNr || '/' || Fakturert FROM Oppdrag WHERE ID = ?", {open}).toString(),
+                 QStringLiteral("F3/0"));
+        QCOMPARE(column("SELECT NavnBB FROM Person ORDER BY ID"), (QStringList{"NULL", "NULL", "NULL", "Tekniker", "NULL"}));
+
+        // 1.47: each customer's transmission sites take the contract data of its alarm site.
+        const int k1 = insert("INSERT INTO Kunde (Navn) VALUES ('K1')");
+        const int k2 = insert("INSERT INTO Kunde (Navn) VALUES ('K2')");
+        const QString site = QStringLiteral("INSERT INTO Anlegg (KundeID, Betegnelse, ÅrligSK, InklusiveReise, "
+                                            "Responstid, ServiceTekst, NesteBesøk) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const QString quoted = QStringLiteral("2 t 'raskt'\r\n\"ellers\"");
+        insert(site, {k1, "Alarm hoved", 1, 1, quoted, "Tekst", "2011-02-03 00:00:00"});
+        const int target1 = insert(site, {k1, "Overføring 1", 0, 0, "x", QVariant(), "2012-01-01 00:00:00"});
+        const int target2 = insert(site, {k1, "overføring 2", 0, 0, QVariant(), QVariant(), QVariant()});
+        const int lone = insert(site, {k2, "Overføring", 0, 0, "beholdes", QVariant(), "2013-01-01 00:00:00"});
+        QStringList waits;
+        upgradeTo(10047, SchemaWait{[&](const QString& s) { waits << s; }, {}});
+        for (int target : {target1, target2}) {
+            QCOMPARE(value("SELECT ÅrligSK + InklusiveReise FROM Anlegg WHERE ID = ?", {target}).toInt(), 2);
+            QCOMPARE(value("SELECT Responstid FROM Anlegg WHERE ID = ?", {target}).toString(), quoted);
+            QCOMPARE(value("SELECT ServiceTekst FROM Anlegg WHERE ID = ?", {target}).toString(), QStringLiteral("Tekst"));
+            QCOMPARE(date("SELECT NesteBesøk FROM Anlegg WHERE ID = ?", {target}), QStringLiteral("2011-02-03 00:00:00"));
+        }
+        QCOMPARE(value("SELECT Responstid FROM Anlegg WHERE ID = ?", {lone}).toString(), QStringLiteral("beholdes"));
+        QCOMPARE(waits.first(), QStringLiteral("Oppdaterer Anlegg 'Overføring' med Kontraktsdata"));
+        QCOMPARE(waits.size(), 2);
+        QVERIFY(waits.contains(QStringLiteral("Oppdaterer Anlegg %1 'Overføring' med Kontraktsdata").arg(target1))
+                || waits.contains(QStringLiteral("Oppdaterer Anlegg %1 'Overføring' med Kontraktsdata").arg(target2)));
+
+        // 1.48 keeps the stored passwords while it widens the column.
+        QVERIFY(!db().exec("UPDATE Person SET Passord = 'hemmelig' WHERE Navn = 'A'"));
+        upgradeTo(10048);
+        QCOMPARE(value("SELECT Passord FROM Person WHERE Navn = 'A'").toString(), QStringLiteral("hemmelig"));
+        QCOMPARE(db().column("Person", "Passord")->length, 255);
+        QVERIFY(ts->messages->texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstSchemaSteps)
+#include "tst_schemasteps.moc"
