@@ -4,7 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/DTPicker.h"
 #include "support/Doubles.h"
-#include "support/TestDb.h"
+#include "support/ProgramDb.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -388,6 +388,57 @@ private slots:
         QCOMPARE(app().FakturaMappe, saved);
         QCOMPARE(cell("Navn").toString(), "Åse's Alarm AS");
         QVERIFY(changed(w->txtNavn));
+    }
+
+    // The same routines on the program's own customer and firm tables.
+    void programTablesRoundTrip()
+    {
+        ProgramDatabase p;
+        QVERIFY2(p.schemaError().isEmpty(), qPrintable(p.schemaError()));
+        ts->state.DbConnection = p.connect();
+        QVERIFY(!db().execBatch("INSERT INTO Kunde (Navn, Merknader, Slettet) VALUES ('Østby Vakt', 'merk', 0);"
+                                "INSERT INTO Firma (Navn, FakturaMappe, Yoffset) VALUES ('Firma', '/f/', 3)"));
+        const qint64 kunde = db().scalar("SELECT ID FROM Kunde").toLongLong();
+        const qint64 firma = db().scalar("SELECT ID FROM Firma").toLongLong();
+        QWidget window;
+        auto* navn = new QLineEdit(&window);
+        auto* merknader = new QTextEdit(&window);
+        auto* slettet = new QCheckBox(&window);
+        auto* mappe = new QLineEdit(&window);
+        auto* yoffset = new QLineEdit(&window);
+        BindControl(navn, "Kunde", "Navn");
+        BindControl(merknader, "Kunde", "Merknader");
+        BindControl(slettet, "Kunde", "Slettet");
+        BindControl(mappe, "Firma", "FakturaMappe");
+        BindControl(yoffset, "Firma", "Yoffset");
+        QVERIFY(!LoadFormRecord(&window, kunde, "Kunde"));
+        QVERIFY(!LoadFormRecord(&window, firma, "Firma"));
+        QCOMPARE(navn->text(), "Østby Vakt");
+        QCOMPARE(yoffset->text(), "3");
+
+        // An emptied customer name is the empty text, emptied remarks Null, an emptied number 0.
+        navn->clear();
+        merknader->clear();
+        slettet->setChecked(true);
+        mappe->setText("/srv/fakturaer");
+        yoffset->clear();
+        ts->messages->answers << MsgResult::Yes;
+        QVERIFY(SaveFormRecord(&window, kunde, "Kunde", true));
+        QVERIFY(SaveFormRecord(&window, firma, "Firma", false));
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Kunde\r\nØnsker du å lagre?"});
+        {
+            QSqlQuery q = db().query("SELECT Navn, Merknader, Slettet, Endret FROM Kunde WHERE ID = ?", {kunde});
+            QVERIFY(q.next());
+            QVERIFY(!q.value(0).isNull());
+            QCOMPARE(q.value(0).toString(), "");
+            QVERIFY(q.value(1).isNull());
+            QCOMPARE(q.value(2).toInt(), 1);
+            QVERIFY(!q.value(3).isNull());
+        }
+        QCOMPARE(db().scalar("SELECT FakturaMappe FROM Firma").toString(), "/srv/fakturaer/");
+        QCOMPARE(db().scalar("SELECT Yoffset FROM Firma").toInt(), 0);
+        QCOMPARE(app().FakturaMappe, "/srv/fakturaer/");
+        ts->state.DbConnection.reset();  // before the database goes
     }
 
     void saveOfUnknownTableIsReturned()

@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/ValueLists.h"
 #include "support/Doubles.h"
-#include "support/TestDb.h"
+#include "support/ProgramDb.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -88,19 +88,9 @@ class TstValueLists : public QObject {
 private slots:
     void initTestCase()
     {
-        t = std::make_unique<TestDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        const Dialect& d = t->db().dialect();
-        QVERIFY(!t->db().execBatch(
-            QStringLiteral("CREATE TABLE Verdiliste (%1, Opprettet %2, Opprettet_AV %3, Endret %2, Endret_Av %3,"
-                           " Type %4, Verdi %3);"
-                           "CREATE TABLE OppdragsType (%5, Opprettet %2 NOT NULL DEFAULT (getdate()), Tekst %6 NOT NULL,"
-                           " Service %7 NOT NULL DEFAULT 0, Garanti %7 NOT NULL DEFAULT 0, Ledig %7 NOT NULL DEFAULT 0,"
-                           " Faktureres %7 NOT NULL DEFAULT 0)")
-                .arg(d.identityKeyColumn("ID", "PrimaryKey_Verdiliste"), d.typeName(ColumnKind::DateTime),
-                     d.typeName(ColumnKind::VarChar, 50), d.typeName(ColumnKind::VarChar, 3),
-                     d.identityKeyColumn("ID", "PrimaryKey_OppdragsType"), d.typeName(ColumnKind::VarChar, 200),
-                     d.typeName(ColumnKind::Integer))));
+        auto p = std::make_unique<ProgramDatabase>();
+        QVERIFY2(p->schemaError().isEmpty(), qPrintable(p->schemaError()));
+        t = std::move(p);
     }
 
     void init()
