@@ -181,8 +181,8 @@ std::optional<QVariant> valueFor(const QString& text, const ColumnInfo& col)
     }
     case ColumnKind::VarChar:
     case ColumnKind::Text: {
-        // "|" separates fields in the files the program writes, so it is never stored.
-        // A null QString would be bound as Null; the empty text is meant.
+        // Stored as every text the program writes: a "|" becomes "-" (see EscapeSql). A null
+        // QString would be bound as Null; the empty text is meant.
         QString stored = text.isNull() ? QStringLiteral("") : text;
         stored.replace(QLatin1Char('|'), QLatin1Char('-'));
         // Both engines must refuse what does not fit, as the server would.

@@ -302,7 +302,9 @@ private slots:
             else if (auto* l = qobject_cast<QLabel*>(c))
                 l->clear();
             else if (auto* d = qobject_cast<DTPicker*>(c))
-                d->setNull();
+                QTest::keyClick(d, Qt::Key_Delete);  // the user empties the date
+            if (!qobject_cast<QLabel*>(c))
+                QVERIFY(changed(c));
             c->setProperty(kDataChanged, true);
         }
         QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
