@@ -1,10 +1,9 @@
 // Storing and fetching a 50 MB document, on SQLite (a temp file) and, when VYRA_TEST_PG names a
 // server, on PostgreSQL; the ratio compares with copying the same file on disk.
 
-#include "documents/DocTables.h"
 #include "documents/FileStore.h"
 #include "support/Doubles.h"
-#include "support/TestDb.h"
+#include "support/ProgramDb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,9 +43,9 @@ void figure(const char* name, const QString& engine, double rate, double disk)
 bool run(const QString& engine, const QString& source, const QString& copy, double disk)
 {
     qputenv("VYRA_TEST_ENGINE", engine.toUtf8());
-    TestDatabase t;
-    if (!t.ok() || createDocumentTables(t.db())) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(engine), qPrintable(t.error()));
+    ProgramDatabase t;
+    if (!t.ok() || !t.schemaError().isEmpty()) {
+        std::fprintf(stderr, "%s: %s %s\n", qPrintable(engine), qPrintable(t.error()), qPrintable(t.schemaError()));
         return false;
     }
     app().DbConnection = t.take();

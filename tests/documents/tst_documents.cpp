@@ -1,7 +1,7 @@
 // A customer's documents: add with MD5, list, comment, delete; open under the check-out mark, watch
 // the program, store a changed working copy again.
 
-#include "DocTables.h"
+#include "FailingChunks.h"
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
 #include "documents/CustomerDocuments.h"
@@ -9,7 +9,7 @@
 #include "documents/FileStore.h"
 #include "support/Doubles.h"
 #include "support/RecordingProgress.h"
-#include "support/TestDb.h"
+#include "support/ProgramDb.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -46,7 +46,7 @@ class TstDocuments : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestState> ts;
-    std::unique_ptr<TestDatabase> t;
+    std::unique_ptr<ProgramDatabase> t;
     std::unique_ptr<RecordingProgress> progress;
     Db& db() { return app().db(); }
     DocumentWatcher& watcher() { return documentSession().watcher; }
@@ -84,9 +84,9 @@ private slots:
     void init()
     {
         ts = std::make_unique<TestState>();
-        t = std::make_unique<TestDatabase>();
+        t = std::make_unique<ProgramDatabase>();
         QVERIFY2(t->ok(), qPrintable(t->error()));
-        QVERIFY(!createDocumentTables(t->db()));
+        QVERIFY2(t->schemaError().isEmpty(), qPrintable(t->schemaError()));
         ts->state.DbConnection = t->take();
         ts->state.login.AktivBrukerNavn = QStringLiteral("Ola O'Hara");
         ts->state.login.setRight("KanEndredok", true);

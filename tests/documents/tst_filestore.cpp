@@ -1,11 +1,11 @@
 // Files in the database: chunks of 16384 bytes, read back byte for byte, with the progress texts.
 
-#include "DocTables.h"
+#include "FailingChunks.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "support/Doubles.h"
 #include "support/RecordingProgress.h"
-#include "support/TestDb.h"
+#include "support/ProgramDb.h"
 
 #include <QtTest>
 
@@ -47,7 +47,7 @@ class TstFileStore : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestState> ts;
-    std::unique_ptr<TestDatabase> t;
+    std::unique_ptr<ProgramDatabase> t;
     std::unique_ptr<RecordingProgress> progress;
     Db& db() { return app().db(); }
     QString dir() { return ts->dir.path() + QLatin1Char('/'); }
@@ -65,9 +65,9 @@ private slots:
     void init()
     {
         ts = std::make_unique<TestState>();
-        t = std::make_unique<TestDatabase>();
+        t = std::make_unique<ProgramDatabase>();
         QVERIFY2(t->ok(), qPrintable(t->error()));
-        QVERIFY(!createDocumentTables(t->db()));
+        QVERIFY2(t->schemaError().isEmpty(), qPrintable(t->schemaError()));
         ts->state.DbConnection = t->take();
         progress = std::make_unique<RecordingProgress>();
         setDocumentProgress(progress.get());
