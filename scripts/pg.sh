@@ -21,16 +21,21 @@ vyra_pg_start() {
   [ "$(id -u)" -eq 0 ] && chown postgres: "$VYRA_PG_DIR"
   trap vyra_pg_stop EXIT
 
-  local port="" p
-  for p in $(seq 55432 55532); do
-    if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then port=$p; break; fi
-  done
-  [ -n "$port" ] || { echo "No free port for PostgreSQL"; return 1; }
   vyra_as_pg "$VYRA_PG_BIN/initdb" -D "$VYRA_PG_DIR/data" -A trust -U vyra --encoding=UTF8 --locale=C.UTF-8 \
     --locale-provider=icu --icu-locale=nb-NO >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
-  vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -l "$VYRA_PG_DIR/server.log" -w \
-    -o "-p $port -k $VYRA_PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-    start >/dev/null || { cat "$VYRA_PG_DIR/server.log"; return 1; }
+  # Other runs on this machine look for a port at the same moment: a port taken in between is
+  # passed over and the next free one tried.
+  local port="" p
+  for p in $(seq $((55432 + RANDOM % 50)) 55532); do
+    (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null && continue
+    if vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -l "$VYRA_PG_DIR/server.log" -w \
+      -o "-p $p -k $VYRA_PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+      start >/dev/null; then
+      port=$p
+      break
+    fi
+  done
+  [ -n "$port" ] || { echo "No free port for PostgreSQL"; cat "$VYRA_PG_DIR/server.log"; return 1; }
   echo "PostgreSQL test server on 127.0.0.1:$port"
   export VYRA_TEST_PG="host=127.0.0.1;port=$port;user=vyra"
 }
