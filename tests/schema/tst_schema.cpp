@@ -187,6 +187,18 @@ private slots:
         QCOMPARE(versions(t->db()), QList<int>{10000});
     }
 
+    void programDatabasesAreNewestAndApart()
+    {
+        ProgramDatabase a;
+        ProgramDatabase b;
+        QVERIFY2(a.schemaError().isEmpty(), qPrintable(a.schemaError()));
+        QCOMPARE(recordedSchemaVersion(a.db()), newestSchemaVersion());
+        QCOMPARE(a.db().tables().size(), 30);
+        QVERIFY(!a.db().exec("INSERT INTO Kunde (Navn) VALUES ('Bare i a')"));
+        QCOMPARE(b.db().scalar("SELECT count(*) FROM Kunde").toInt(), 0);
+        QCOMPARE(b.db().insertAndGetId("INSERT INTO Kunde (Navn) VALUES ('b')"), 1);
+    }
+
     void schemaObjectNames()
     {
         TableDef t;

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -69,16 +70,31 @@ bool onServer(const QString& sql, QString* error)
 
 TestDatabase::TestDatabase()
 {
+    create({});
+}
+
+TestDatabase::TestDatabase(const QString& templateSource)
+{
+    create(templateSource);
+}
+
+void TestDatabase::create(const QString& templateSource)
+{
     if (testEngine() == Engine::Sqlite) {
         m_params.engine = Engine::Sqlite;
         m_params.file = m_dir.filePath(QStringLiteral("test.db"));
         m_params.createIfMissing = true;
+        if (!templateSource.isEmpty() && !QFile::copy(templateSource, m_params.file)) {
+            m_error = QStringLiteral("cannot copy %1").arg(templateSource);
+            return;
+        }
     } else {
         m_params = postgresServerParams();
         m_params.database = QStringLiteral("vyra_t_%1_%2")
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(QRandomGenerator::global()->generate() % 100000000);
-        if (!onServer(QStringLiteral("CREATE DATABASE %1").arg(m_params.database), &m_error))
+        const QString from = templateSource.isEmpty() ? QString() : QStringLiteral(" TEMPLATE ") + templateSource;
+        if (!onServer(QStringLiteral("CREATE DATABASE %1%2").arg(m_params.database, from), &m_error))
             return;
     }
     m_db = Db::open(m_params, &m_error);

@@ -25,7 +25,14 @@ public:
     bool ok() const { return m_db != nullptr; }
     QString error() const { return m_error; }
 
+protected:
+    // A fresh database copied from a template: a database of that name on the PostgreSQL server,
+    // or a database file on SQLite.
+    explicit TestDatabase(const QString& templateSource);
+
 private:
+    void create(const QString& templateSource);
+
     QTemporaryDir m_dir;
     DbParams m_params;
     std::unique_ptr<Db> m_db;
