@@ -1,0 +1,311 @@
+#include "core/Connections.h"
+
+#include "core/FrmDialUp.h"
+#include "core/frmQuickConnect.h"
+#include "core/frmWizard.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace vyra {
+
+namespace {
+
+const QString secretPrefix = QStringLiteral("keychain:");
+const QString askMarker = QStringLiteral("ask");
+
+QString key(const char* name, int i)
+{
+    return QLatin1String(name) + QString::number(i);
+}
+
+QString get(const char* name, int i, const QString& def = {})
+{
+    return app().settings->get(connectionsSection, key(name, i), def);
+}
+
+}  // namespace
+
+const QStringList& connectionEntryKeys()
+{
+    static const QStringList keys{QStringLiteral("Engine"),   QStringLiteral("Server"),   QStringLiteral("File"),
+                                  QStringLiteral("Database"), QStringLiteral("Security"), QStringLiteral("Username"),
+                                  QStringLiteral("Password"), QStringLiteral("Language"), QStringLiteral("DialUp"),
+                                  QStringLiteral("AutoDial")};
+    return keys;
+}
+
+bool connectionStored(int i)
+{
+    return !get("Server", i).isEmpty() || !get("File", i).isEmpty();
+}
+
+int storedConnectionTotal()
+{
+    return app().settings->get(connectionsSection, QStringLiteral("Total"), QStringLiteral("0")).toInt();
+}
+
+QString protectPassword(const QString& password)
+{
+    if (password.isEmpty())
+        return {};
+    const QString id = QStringLiteral("connection-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return app().secrets->store(id, password) ? secretPrefix + id : askMarker;
+}
+
+std::optional<QString> unprotectPassword(const QString& stored)
+{
+    if (stored == askMarker)
+        return std::nullopt;
+    if (stored.startsWith(secretPrefix))
+        return app().secrets->read(stored.mid(secretPrefix.size()));
+    return stored;
+}
+
+void readStoredConnection(int i, ConnectionSettings& c, bool* askPassword)
+{
+    c.engine = get("Engine", i).compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0 ? Engine::Sqlite
+                                                                                            : Engine::Postgres;
+    c.Server = get("Server", i);
+    c.File = get("File", i);
+    c.Database = get("Database", i);
+    c.IntegratedLogin = get("Security", i).toInt() != 0;
+    bool ask = false;
+    if (!c.IntegratedLogin) {
+        c.UserName = get("Username", i);
+        const std::optional<QString> pw = unprotectPassword(get("Password", i));
+        ask = !pw;
+        c.Password = pw.value_or(QString());
+    }
+    c.Language = get("Language", i, QStringLiteral("Norsk"));
+    c.DialEntry = get("DialUp", i);
+    c.AutoDial = get("AutoDial", i).toInt() != 0;
+    if (askPassword)
+        *askPassword = ask;
+}
+
+int appendStoredConnection(const ConnectionSettings& c, const QString& language)
+{
+    SettingsStore& s = *app().settings;
+    const int n = storedConnectionTotal() + 1;
+    s.save(connectionsSection, QStringLiteral("Total"), QString::number(n));
+    auto put = [&](const char* name, const QString& value) { s.save(connectionsSection, key(name, n), value); };
+    put("Engine", c.engine == Engine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"));
+    put("Server", c.Server);
+    if (c.engine == Engine::Sqlite)
+        put("File", c.File);
+    else
+        s.remove(connectionsSection, key("File", n));
+    put("Database", c.Database);
+    put("Security", c.IntegratedLogin ? QStringLiteral("1") : QStringLiteral("0"));
+    put("UserName", c.UserName);
+    put("Password", protectPassword(c.Password));
+    put("DialUp", c.DialEntry);
+    put("AutoDial", c.AutoDial ? QStringLiteral("1") : QStringLiteral("0"));
+    s.save(connectionsSection, QStringLiteral("LastConnection"), QString::number(n));
+    if (language.isEmpty())
+        s.remove(connectionsSection, key("Language", n));
+    else
+        put("Language", language);
+    return n;
+}
+
+void deleteStoredConnection(int n)
+{
+    SettingsStore& s = *app().settings;
+    const int total = storedConnectionTotal();
+    if (n < 1 || n > total)
+        return;
+    const QString stored = get("Password", n);
+    if (stored.startsWith(secretPrefix))
+        app().secrets->remove(stored.mid(secretPrefix.size()));
+    for (int k = n + 1; k <= total; ++k) {
+        for (const QString& name : connectionEntryKeys()) {
+            const QString from = name + QString::number(k);
+            const QString to = name + QString::number(k - 1);
+            if (s.contains(connectionsSection, from))
+                s.save(connectionsSection, to, s.get(connectionsSection, from));
+            else
+                s.remove(connectionsSection, to);
+        }
+    }
+    s.save(connectionsSection, QStringLiteral("Total"), QString::number(total - 1));
+    for (const QString& name : connectionEntryKeys())
+        s.remove(connectionsSection, name + QString::number(total));
+}
+
+void setServer(DbParams& p, const QString& server)
+{
+    const QString s = server.trimmed();
+    const qsizetype colon = s.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int port = colon > 0 ? s.mid(colon + 1).toInt(&ok) : 0;
+    if (ok && port > 0) {
+        p.host = s.left(colon);
+        p.port = port;
+    } else {
+        p.host = s;
+        p.port = 0;
+    }
+}
+
+DbParams dbParams(const ConnectionSettings& c)
+{
+    DbParams p;
+    p.engine = c.engine;
+    if (c.engine == Engine::Sqlite) {
+        p.file = c.File;
+        return p;
+    }
+    setServer(p, c.Server);
+    p.database = c.Database;
+    if (!c.IntegratedLogin) {
+        p.user = c.UserName;
+        p.password = c.Password;
+    }
+    return p;
+}
+
+QString installationSettingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("VYRA"), QStringLiteral("VYRA"))
+        .fileName();
+}
+
+DbParams erpParams(const SettingsStore& installation)
+{
+    const QString section = QStringLiteral("ERP");
+    const QString engine = installation.get(section, QStringLiteral("Engine"), QStringLiteral("odbc")).toLower();
+    DbParams p;
+    const QString catalog = installation.get(section, QStringLiteral("Catalog"), QStringLiteral("RizoRadu"));
+    if (engine == QLatin1String("sqlite")) {
+        p.engine = Engine::Sqlite;
+        p.file = installation.get(section, QStringLiteral("File"));
+    } else if (engine == QLatin1String("postgres")) {
+        p.engine = Engine::Postgres;
+        setServer(p, installation.get(section, QStringLiteral("Server")));
+        p.database = catalog;
+    } else {
+        // The ODBC data source names the ERP server and its catalog.
+        p.engine = Engine::Odbc;
+        p.database = installation.get(section, QStringLiteral("Server"));
+    }
+    return p;
+}
+
+namespace {
+
+// Asks for the password of a login whose password no secret store kept.
+bool askForPassword(ConnectionSettings& c, const ModalRunner& runModal)
+{
+    QDialog d;
+    d.setObjectName(QStringLiteral("frmPassord"));
+    d.setWindowTitle(programTitle());
+    auto* layout = new QVBoxLayout(&d);
+    layout->addWidget(new QLabel(QStringLiteral("Passord for %1 på %2:").arg(c.UserName, c.Server), &d));
+    auto* edit = new QLineEdit(&d);
+    edit->setObjectName(QStringLiteral("txtPassword"));
+    edit->setEchoMode(QLineEdit::Password);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    if (runModal(d) != QDialog::Accepted)
+        return false;
+    c.Password = edit->text();
+    return true;
+}
+
+bool dialFirst(const ConnectionSettings& c)
+{
+    FrmDialUp dialer;
+    if (dialer.isConnected(c.DialEntry))
+        return true;
+    dialer.dial(c.DialEntry);
+    if (dialer.isConnected(c.DialEntry))
+        return true;
+    msgBox(QStringLiteral("Tilkobling feilet.\r\nFeilkode: %1").arg(static_cast<qint16>(dialer.errorCode())),
+           MsgButtons::Ok, MsgIcon::Critical);
+    return false;
+}
+
+void connectErp(const ConnectOptions& options)
+{
+    AppState& a = app();
+    const SettingsStore installation(options.installationSettings);
+    QString error;
+    a.ErpConnection = Db::open(erpParams(installation), &error);
+    if (!a.erpOnline()) {
+        a.ErpConnection.reset();
+        msgBox(QStringLiteral("Greide ikke koble til Axapta\r\nFeil: 0 %1").arg(error));
+    }
+}
+
+}  // namespace
+
+bool runWizard(const ModalRunner& runModal)
+{
+    frmWizard wizard;
+    return runModal(wizard) == QDialog::Accepted;
+}
+
+bool chooseFromQuickConnect(const ModalRunner& runModal, bool* askPassword)
+{
+    int result;
+    {
+        frmQuickConnect list;
+        result = runModal(list);
+        if (askPassword)
+            *askPassword = list.askPassword;
+    }
+    if (result == frmQuickConnect::WizardRequested)
+        return runWizard(runModal);
+    return result == QDialog::Accepted;
+}
+
+bool ConnectToDatabase(const ConnectOptions& options)
+{
+    AppState& a = app();
+    SettingsStore& s = *a.settings;
+    bool askPassword = false;
+    if (!connectionStored(1)) {
+        if (!runWizard(options.runModal))
+            return false;
+    } else if (s.get(connectionsSection, QStringLiteral("QuickConnect"), QStringLiteral("0")).toInt() == 0
+               && s.get(connectionsSection, QStringLiteral("LastConnection"), QStringLiteral("0")).toInt() > 0) {
+        if (!chooseFromQuickConnect(options.runModal, &askPassword))
+            return false;
+    } else {
+        readStoredConnection(s.get(connectionsSection, QStringLiteral("LastConnection"), QStringLiteral("0")).toInt(),
+                             a.connection, &askPassword);
+    }
+    for (;;) {
+        if (askPassword && !askForPassword(a.connection, options.runModal))
+            return false;
+        askPassword = false;
+        if (a.connection.AutoDial && !dialFirst(a.connection))
+            return false;
+        a.DbConnection = Db::open(dbParams(a.connection));
+        QCoreApplication::processEvents();
+        if (a.DbConnection && a.DbConnection->isOpen())
+            break;
+        a.DbConnection.reset();
+        msgBox(QStringLiteral("Greide ikke å Koble til VYRA Basen!"));
+        if (msgBox(QStringLiteral("Ønsker du å starte tilkoblings veiviseren?"), MsgButtons::YesNo, MsgIcon::Question,
+                   MsgResult::Yes)
+            != MsgResult::Yes)
+            return false;
+        if (!chooseFromQuickConnect(options.runModal, &askPassword))
+            return false;
+    }
+    connectErp(options);
+    return true;
+}
+
+}  // namespace vyra

@@ -1,0 +1,67 @@
+#pragma once
+// Stored connections (settings section "Connections", entries numbered 1 to Total) and the connect
+// step at start. An entry names its engine: a local SQLite file, or a PostgreSQL server with the
+// operating system's own login or a login name and password. A stored password lives in the
+// desktop's secret store; the settings file only holds a reference to it.
+
+#include "core/AppState.h"
+#include "core/ModalRunner.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vyra {
+
+inline const QString connectionsSection = QStringLiteral("Connections");
+
+// The per-entry keys, each followed by the entry number.
+const QStringList& connectionEntryKeys();
+
+// Whether entry i is stored (it has a server or a file).
+bool connectionStored(int i);
+int storedConnectionTotal();
+
+// Reads entry i into `c` by the stored-connection rule; user name and password only for a
+// password login (they keep their values otherwise). `askPassword` is set when the entry has a
+// password that the secret store did not give back.
+void readStoredConnection(int i, ConnectionSettings& c, bool* askPassword = nullptr);
+// Appends the connection as entry Total + 1 and makes it LastConnection; language: the chosen
+// one, empty for none (the key is then removed). Returns the new entry's number.
+int appendStoredConnection(const ConnectionSettings& c, const QString& language);
+// Removes entry n; the later entries move down one place.
+void deleteStoredConnection(int n);
+
+// Where a password is kept: empty for none; otherwise a reference into the secret store, or "ask"
+// when no secret store answered (the user is asked at each start).
+QString protectPassword(const QString& password);
+// The password behind a stored value; nullopt when it must be asked for. A value in no known form
+// is taken as the plain password.
+std::optional<QString> unprotectPassword(const QString& stored);
+
+// The database layer's parameters for a connection.
+DbParams dbParams(const ConnectionSettings& c);
+// "host" or "host:port" into the parameters.
+void setServer(DbParams& p, const QString& server);
+
+// The installation settings that name the ERP database (section "ERP" of the system-wide settings
+// file): Engine "sqlite", "postgres" or "odbc"; File for SQLite; Server (host[:port], or the ODBC
+// data source); Catalog, "RizoRadu" when missing.
+DbParams erpParams(const SettingsStore& installation);
+QString installationSettingsFile();
+
+struct ConnectOptions {
+    ModalRunner runModal = execModal;
+    QString installationSettings = installationSettingsFile();
+};
+
+// Chooses the connection (stored entry, quick-connect list or wizard), dials first where the entry
+// asks for it and opens the program database, asking again until it opens; then tries the ERP
+// database. False: the user gave up or dialling failed, and the program ends.
+bool ConnectToDatabase(const ConnectOptions& options = {});
+
+// The quick-connect list followed by the wizard where the user asks for it; false: the user gave up.
+bool chooseFromQuickConnect(const ModalRunner& runModal, bool* askPassword = nullptr);
+// The wizard; false: cancelled.
+bool runWizard(const ModalRunner& runModal);
+
+}  // namespace vyra

@@ -1,0 +1,60 @@
+#include "core/ListLayout.h"
+
+#include "core/AppState.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeView>
+
+namespace vyra {
+
+namespace {
+
+QHeaderView* headerOf(QAbstractItemView* list)
+{
+    if (auto* tree = qobject_cast<QTreeView*>(list))
+        return tree->header();
+    if (auto* table = qobject_cast<QTableView*>(list))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+QString widthKey(QWidget* form, QAbstractItemView* list, int n)
+{
+    return QStringLiteral("%1!%2.Hdr%3.Width").arg(form->objectName(), list->objectName()).arg(n);
+}
+
+double twipsPerPixel(QWidget* w)
+{
+    return 1440.0 / (w->logicalDpiX() > 0 ? w->logicalDpiX() : 96);
+}
+
+}  // namespace
+
+void SaveListLayout(QWidget* form, QAbstractItemView* list)
+{
+    QHeaderView* h = headerOf(list);
+    if (!h)
+        return;
+    for (int c = 0; c < h->count(); ++c)
+        app().settings->save(QStringLiteral("Settings"), widthKey(form, list, c + 1),
+                             QString::number(qRound(h->sectionSize(c) * twipsPerPixel(list))));
+}
+
+void GetListLayout(QWidget* form, QAbstractItemView* list)
+{
+    QHeaderView* h = headerOf(list);
+    if (!h)
+        return;
+    const bool visible = list->isVisible();
+    list->hide();
+    for (int c = 0; c < h->count(); ++c) {
+        bool ok = false;
+        const int twips = app().settings->get(QStringLiteral("Settings"), widthKey(form, list, c + 1)).toInt(&ok);
+        if (ok && twips >= 0)
+            h->resizeSection(c, qRound(twips / twipsPerPixel(list)));
+    }
+    list->setVisible(visible);
+}
+
+}  // namespace vyra

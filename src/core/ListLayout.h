@@ -1,0 +1,14 @@
+#pragma once
+// Column widths of a list in the settings section "Settings": one key per column, the form's name
+// + "!" + the list's name + ".Hdr" + n + ".Width" (n from 1), the width in twips.
+
+class QWidget;
+class QAbstractItemView;
+
+namespace vyra {
+
+void SaveListLayout(QWidget* form, QAbstractItemView* list);
+// Sets each column to its stored width; a column without a stored width keeps its own.
+void GetListLayout(QWidget* form, QAbstractItemView* list);
+
+}  // namespace vyra

@@ -1,0 +1,97 @@
+#include "core/ProgramFiles.h"
+
+#include "core/AppState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+
+namespace vyra {
+
+QString ProgramFolder()
+{
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+namespace {
+
+// N of a numbered program file name, or -1 for a name that is no program file.
+int numberOf(const QFileInfo& file)
+{
+    const QString name = file.fileName();
+    if (!file.isFile() || name.size() <= 4 || !name.startsWith(QLatin1String("vyra"), Qt::CaseInsensitive)
+        || name.contains(QLatin1Char('.')))
+        return -1;
+    qsizetype end = 4;
+    while (end < name.size() && name[end].isDigit() && name[end].unicode() < 128)
+        ++end;
+    bool ok = false;
+    const int n = name.mid(4, end - 4).toInt(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+int FindNewestExeNumber(const QString& folder)
+{
+    int newest = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        newest = std::max(newest, numberOf(f));
+    return newest;
+}
+
+QString numberedProgramFile(const QString& folder, int n)
+{
+    const QString wanted = QStringLiteral("vyra") + QString::number(n);
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        if (f.fileName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return f.absoluteFilePath();
+    return {};
+}
+
+bool VerifyProgramSignature(const QString& path)
+{
+    const QByteArray pem = app().settings->get(QStringLiteral("LiveUpdate"), QStringLiteral("PublicKey")).toLatin1();
+    if (pem.trimmed().isEmpty())
+        return false;
+    QFile file(path);
+    QFile sigFile(path + QStringLiteral(".sig"));
+    if (!file.open(QIODevice::ReadOnly) || !sigFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    const QByteArray sig = sigFile.readAll();
+    if (sig.isEmpty())
+        return false;
+
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())),
+                                                  &BIO_free);
+    if (!bio)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
+                                                             &EVP_PKEY_free);
+    if (!key)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx)
+        return false;
+    // Ed25519 signs the message itself; the other kinds sign its SHA-256 digest.
+    const int type = EVP_PKEY_get_base_id(key.get());
+    const EVP_MD* md = (type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448) ? nullptr : EVP_sha256();
+    if (EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.constData()),
+                            static_cast<size_t>(sig.size()), reinterpret_cast<const unsigned char*>(data.constData()),
+                            static_cast<size_t>(data.size()))
+        == 1;
+}
+
+}  // namespace vyra

@@ -1,0 +1,140 @@
+#include "core/StartUp.h"
+
+#include "core/Login.h"
+#include "core/ProgramFiles.h"
+#include "core/frmVelgModul.h"
+#include "schema/SchemaObjects.h"
+#include "schema/SchemaUpgrade.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vyra {
+
+StartUpSeams StartUpSeams::system()
+{
+    StartUpSeams s;
+    s.programFile = QCoreApplication::applicationFilePath();
+    s.lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    s.osUserName = systemUserName();
+    s.driversInstalled = [] { return SqlDmoInstalled(); };
+    s.verifySignature = [](const QString& path) { return VerifyProgramSignature(path); };
+    s.updateSchema = [](Db& db, int highestStep, QString* error) { return UpdateSchema(db, highestStep, error); };
+    return s;
+}
+
+Module ChooseModule(const ModalRunner& runModal)
+{
+    LoginState& login = app().login;
+    if (login.right(QStringLiteral("KanBrukebegge")) && login.right(QStringLiteral("KanseKunde"))) {
+        {
+            frmVelgModul choice;
+            runModal(choice);
+        }
+        if (login.ValgtModul == QLatin1String("VYRA"))
+            return Module::Office;
+        if (login.ValgtModul == QLatin1String("Teknikker"))
+            return Module::Technician;
+        return Module::None;
+    }
+    if (login.AktivBrukerErTekniker)
+        return Module::Technician;
+    if (login.right(QStringLiteral("KanseKunde")))
+        return Module::Office;
+    msgBox(QStringLiteral("Du har ingen rettigheter. Kontakt Systemansvarlige!"));
+    return Module::None;
+}
+
+StartUp::StartUp(StartUpSeams seams)
+    : m_seams(std::move(seams))
+{
+}
+
+StartUp::~StartUp() = default;
+
+bool StartUp::end(int code)
+{
+    m_exitCode = code;
+    return false;
+}
+
+bool StartUp::launcher()
+{
+    const QFileInfo self(m_seams.programFile);
+    if (self.fileName().toUpper() != QLatin1String("VYRA"))
+        return false;
+    const QString folder = self.absolutePath();
+    const int n = FindNewestExeNumber(folder);
+    if (n <= 0)
+        return false;
+    const QString file = numberedProgramFile(folder, n);
+    // Anyone who can write the program folder could plant a file there: only the maker's runs.
+    if (file.isEmpty() || !m_seams.verifySignature || !m_seams.verifySignature(file))
+        return false;
+    if (!app().processes->startDetached(file, {}))
+        return false;
+    m_started = file;
+    return true;
+}
+
+bool StartUp::singleCopy()
+{
+    QString folder = m_seams.lockFolder;
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("vyra.lock")));
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    m_lock.reset();
+    msgBox(programTitle() + QStringLiteral(" er allerede startet!"), MsgButtons::Ok, MsgIcon::Information);
+    return false;
+}
+
+bool StartUp::StartProgram()
+{
+    AppState& a = app();
+    a.TempMappe = QDir::tempPath() + QLatin1Char('/');
+
+    if (m_seams.driversInstalled && !m_seams.driversInstalled()) {
+        msgBox(QStringLiteral("Qt SQL drivere (QSQLITE, QPSQL) er ikke riktig installert!\r\n\r\nVennligst installer:\r\n"
+                              "  'libqt6sql6-sqlite og libqt6sql6-psql'\r\nmed installasjonsprogrammet."),
+               MsgButtons::Ok, MsgIcon::Information);
+        return end(1);
+    }
+    a.clock->sleep(1000);
+    if (launcher())
+        return end(0);
+    if (!singleCopy())
+        return end(0);
+    if (!ConnectToDatabase(m_seams.connect))
+        return end(0);
+
+    auto upgrade = [&](int highestStep) {
+        QString error;
+        if (!m_seams.updateSchema || m_seams.updateSchema(a.db(), highestStep, &error))
+            return true;
+        msgBox(QStringLiteral("Oppdatering av databasen feilet:\r\n%1").arg(error), MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    };
+    if (!upgrade(10000))
+        return end(1);
+    if (!LoginUser(m_seams.osUserName, m_seams.runModal))
+        return end(0);
+    if (!upgrade(0))
+        return end(1);
+
+    switch (ChooseModule(m_seams.runModal)) {
+    case Module::None: return end(0);
+    case Module::Office: m_firstWindow = a.windows.open(QStringLiteral("frmKunde")); break;
+    case Module::Technician: m_firstWindow = a.windows.open(QStringLiteral("frmTeknikker")); break;
+    }
+    if (a.login.right(QStringLiteral("Supervisor")) && m_seams.installProgramUpdate)
+        m_seams.installProgramUpdate();
+    return true;
+}
+
+}  // namespace vyra

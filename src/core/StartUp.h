@@ -1,0 +1,68 @@
+#pragma once
+// The start-up sequence: workstation checks, the newest program file, one copy per user, connect,
+// initial schema, login, schema upgrade, module choice and the first window. Everything that
+// reaches outside the process comes in through StartUpSeams, so a test drives the real sequence.
+
+#include "core/Connections.h"
+#include "core/ModalRunner.h"
+
+#include <QLockFile>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace vyra {
+
+struct StartUpSeams {
+    ModalRunner runModal = execModal;
+    ConnectOptions connect;
+    // The running program file (its name decides whether it may hand over to a numbered one).
+    QString programFile;
+    // Where the one-copy lock lives: the user's runtime folder.
+    QString lockFolder;
+    QString osUserName;
+    std::function<bool()> driversInstalled;
+    std::function<bool(const QString& path)> verifySignature;
+    // Applies the schema steps up to highestStep (0: all); false with *error on failure.
+    std::function<bool(Db& db, int highestStep, QString* error)> updateSchema;
+    // Installs a newer program version from the database for a supervisor (the live update).
+    std::function<void()> installProgramUpdate;
+
+    // The real ones.
+    static StartUpSeams system();
+};
+
+enum class Module { None, Office, Technician };
+
+// Module choice after the login, from the login state; None: the program ends (after the message
+// where there is one).
+Module ChooseModule(const ModalRunner& runModal = execModal);
+
+class StartUp {
+public:
+    explicit StartUp(StartUpSeams seams);
+    ~StartUp();
+
+    // Runs the sequence. True: the first window is open and the program lives in it; false: the
+    // program ends with exitCode().
+    bool StartProgram();
+    int exitCode() const { return m_exitCode; }
+    QWidget* firstWindow() const { return m_firstWindow; }
+    // Set when the plain program file handed over to a numbered one.
+    QString startedProgramFile() const { return m_started; }
+
+private:
+    bool end(int code);
+    bool launcher();
+    bool singleCopy();
+
+    StartUpSeams m_seams;
+    std::unique_ptr<QLockFile> m_lock;
+    int m_exitCode = 0;
+    QWidget* m_firstWindow = nullptr;
+    QString m_started;
+};
+
+}  // namespace vyra

@@ -1,0 +1,250 @@
+// Stored connections, the quick-connect list and dial-up before connecting.
+
+#include "core/AppState.h"
+#include "core/Connections.h"
+#include "core/FrmDialUp.h"
+#include "core/frmQuickConnect.h"
+#include "support/Doubles.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstConnections : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    SettingsStore& s() { return *app().settings; }
+    QString get(const QString& key) { return s().get("Connections", key, "<none>"); }
+    void put(const QString& key, const QString& value) { s().save("Connections", key, value); }
+
+    // A PostgreSQL entry with a password login.
+    void entry(int i, const QString& server, const QString& user = {}, const QString& password = {},
+               const QString& dialUp = {})
+    {
+        const QString n = QString::number(i);
+        put("Engine" + n, "PostgreSQL");
+        put("Server" + n, server);
+        put("Database" + n, "db" + n);
+        put("Security" + n, user.isEmpty() ? "1" : "0");
+        if (!user.isEmpty()) {
+            put("Username" + n, user);
+            put("Password" + n, protectPassword(password));
+        }
+        put("Language" + n, "Norsk");
+        put("DialUp" + n, dialUp);
+        put("AutoDial" + n, dialUp.isEmpty() ? "0" : "1");
+        put("Total", QString::number(std::max(i, storedConnectionTotal())));
+    }
+
+    static ProcessResult nmcliNames(const QStringList& names)
+    {
+        return ProcessResult{true, 0, names.join("\n") + "\n"};
+    }
+
+private slots:
+    void init() { ts = std::make_unique<TestState>(); }
+    void cleanup() { ts.reset(); }
+
+    void readingAnEntry()
+    {
+        app().connection.UserName = "before";
+        app().connection.Password = "beforepw";
+        entry(1, "srv1");
+        s().remove("Connections", "Language1");
+        readStoredConnection(1, app().connection);
+        const ConnectionSettings& c = app().connection;
+        QCOMPARE(c.engine, Engine::Postgres);
+        QCOMPARE(c.Server, "srv1");
+        QVERIFY(c.IntegratedLogin);
+        QCOMPARE(c.UserName, "before");  // an integrated entry keeps them
+        QCOMPARE(c.Password, "beforepw");
+        QCOMPARE(c.Language, "Norsk");
+        QCOMPARE(dbParams(c).user, "");  // the operating system's own login
+
+        entry(2, "srv2:5433", "ola", "hemmelig'pw");
+        bool ask = true;
+        readStoredConnection(2, app().connection, &ask);
+        QVERIFY(!ask);
+        QCOMPARE(c.UserName, "ola");
+        QCOMPARE(c.Password, "hemmelig'pw");
+        const DbParams p = dbParams(c);
+        QCOMPARE(p.host, "srv2");
+        QCOMPARE(p.port, 5433);
+        QCOMPARE(p.user, "ola");
+        QCOMPARE(p.password, "hemmelig'pw");
+        QCOMPARE(p.database, "db2");
+    }
+
+    void passwordsStayOutOfTheSettingsFile()
+    {
+        ConnectionSettings c;
+        c.engine = Engine::Postgres;
+        c.Server = "srv";
+        c.Database = "VYRA";
+        c.IntegratedLogin = false;
+        c.UserName = "ola";
+        c.Password = "Sv4rt-hemmelig";
+        QCOMPARE(appendStoredConnection(c, {}), 1);
+        QCOMPARE(appendStoredConnection(c, "Norsk"), 2);
+        s().sync();
+        QFile file(s().fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("Sv4rt"));
+        QCOMPARE(ts->secrets->values.size(), 2);
+        QCOMPARE(get("Total"), "2");
+        QCOMPARE(get("LastConnection"), "2");
+        QCOMPARE(get("Language1"), "<none>");
+        QCOMPARE(get("Language2"), "Norsk");
+        QCOMPARE(get("Security1"), "0");
+        readStoredConnection(1, c);
+        QCOMPARE(c.Password, "Sv4rt-hemmelig");
+
+        // No secret store: nothing kept, and the user is asked at start.
+        ts->secrets->available = false;
+        QCOMPARE(appendStoredConnection(c, {}), 3);
+        bool ask = false;
+        readStoredConnection(3, c, &ask);
+        QVERIFY(ask);
+        // A hand-written plain value is taken as the password.
+        put("Password3", "klartekst");
+        readStoredConnection(3, c, &ask);
+        QVERIFY(!ask);
+        QCOMPARE(c.Password, "klartekst");
+    }
+
+    void deletingMovesLaterEntriesDown()
+    {
+        entry(1, "srv1");
+        entry(2, "srv2", "ola", "pw2");
+        entry(3, "srv3", "kari", "pw3");
+        s().remove("Connections", "Language3");
+        const QString secret3 = get("Password3");
+        deleteStoredConnection(2);
+        QCOMPARE(get("Total"), "2");
+        QCOMPARE(get("Server2"), "srv3");
+        QCOMPARE(get("Username2"), "kari");
+        QCOMPARE(get("Password2"), secret3);
+        QCOMPARE(get("Language2"), "<none>");  // entry 3 had none
+        for (const QString& k : connectionEntryKeys())
+            QCOMPARE(get(k + "3"), "<none>");
+        QCOMPARE(ts->secrets->values.size(), 1);  // entry 2's password left the store
+        ConnectionSettings c;
+        readStoredConnection(2, c);
+        QCOMPARE(c.Password, "pw3");
+        deleteStoredConnection(2);
+        QCOMPARE(get("Total"), "1");
+        QCOMPARE(get("Server2"), "<none>");
+        QCOMPARE(get("Server1"), "srv1");
+    }
+
+    void quickConnectList()
+    {
+        entry(1, "srv1");
+        entry(2, "srv2", "ola", "pw", "Mobil");
+        entry(3, "srv3", "kari", "åtte-tegn");
+        put("LastConnection", "2");
+        ts->processes->results.enqueue(nmcliNames({"Kontor", "Hjem"}));  // the phonebook lacks "Mobil"
+        frmQuickConnect list;
+        QCOMPARE(list.windowTitle(), "SQL Hurtigtilkobling:");
+        QCOMPARE(ts->processes->runs[0].program, "nmcli");
+        QCOMPARE(ts->processes->runs[0].args, (QStringList{"-t", "-f", "NAME", "connection", "show"}));
+        QCOMPARE(list.listedEntries(), (QList<int>{1, 3}));
+        QStringList headers;
+        for (int c = 0; c < 8; ++c)
+            headers << list.ListView1->headerItem()->text(c);
+        QCOMPARE(headers, (QStringList{"Server", "Database", "Autentisering", "Bruker Navn", "Passord", "Språk",
+                                       "Nettverkstilkobling", "Automatisk tilkobling"}));
+        QTreeWidgetItem* second = list.ListView1->topLevelItem(1);
+        QCOMPARE(list.ListView1->currentItem(), second);  // position 2: entry 3
+        QCOMPARE(second->text(2), "Lagret Brukernavn");
+        QCOMPARE(second->text(3), "kari");
+        QCOMPARE(second->text(4), "********");  // never the length
+        QCOMPARE(list.ListView1->topLevelItem(0)->text(2), "Windows Brukernavn");
+        QCOMPARE(list.ListView1->topLevelItem(0)->text(4), "");
+        QVERIFY(!list.Check1->isChecked());
+        list.Check1->click();
+        QCOMPARE(get("QuickConnect"), "1");
+        list.Check1->click();
+        QCOMPARE(get("QuickConnect"), "0");
+
+        list.ListView1->header()->resizeSection(0, 150);
+        list.OKButton->click();
+        QCOMPARE(list.result(), int(QDialog::Accepted));
+        QCOMPARE(get("LastConnection"), "3");
+        QCOMPARE(app().connection.Server, "srv3");
+        QCOMPARE(app().connection.Password, "åtte-tegn");
+        QVERIFY(s().get("Settings", "frmQuickConnect!ListView1.Hdr1.Width").toInt() > 0);
+        QVERIFY(s().contains("Settings", "frmQuickConnect!ListView1.Hdr8.Width"));
+    }
+
+    void quickConnectDeleteAndWizard()
+    {
+        entry(1, "srv1");
+        entry(2, "srv2");
+        entry(3, "srv3");
+        frmQuickConnect list;
+        list.ListView1->setCurrentItem(list.ListView1->topLevelItem(1));
+        list.Command2->click();
+        QCOMPARE(list.listedEntries(), (QList<int>{1, 2}));
+        QCOMPARE(list.ListView1->topLevelItem(1)->text(0), "srv3");
+        QCOMPARE(get("Total"), "2");
+        list.Command1->click();
+        QCOMPARE(list.result(), int(frmQuickConnect::WizardRequested));
+
+        deleteStoredConnection(1);
+        deleteStoredConnection(1);
+        frmQuickConnect empty;
+        QCOMPARE(empty.ListView1->topLevelItemCount(), 0);
+        QVERIFY(!empty.OKButton->isEnabled());
+    }
+
+    void dialUpBeforeConnecting()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
+        put("Total", "1");
+        put("Engine1", "SQLite");
+        put("Server1", "maskin");
+        put("File1", file);
+        put("Database1", "p");
+        put("Security1", "1");
+        put("DialUp1", "Mobil");
+        put("AutoDial1", "1");
+        put("QuickConnect", "1");
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("install.ini");
+        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
+
+        // Not up: dialled; still not up afterwards: the code is nmcli's exit code.
+        ts->processes->results.enqueue(nmcliNames({"Kontor"}));
+        ts->processes->results.enqueue(ProcessResult{true, 4, "Error: Connection activation failed."});
+        ts->processes->results.enqueue(nmcliNames({"Kontor"}));
+        QVERIFY(!ConnectToDatabase(o));
+        QCOMPARE(ts->processes->runs[1].args, (QStringList{"connection", "up", "id", "Mobil"}));
+        QCOMPARE(ts->messages->texts(), QStringList{"Tilkobling feilet.\r\nFeilkode: 4"});
+        QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Critical);
+        QCOMPARE(app().DialErrorNumber, 4);
+
+        // Already up through the entry: no dialling; the ERP, not configured, is reported and skipped.
+        ts->processes->runs.clear();
+        ts->messages->shown.clear();
+        ts->processes->results.enqueue(nmcliNames({"Kontor", "Mobil"}));
+        QVERIFY(ConnectToDatabase(o));
+        QCOMPARE(ts->processes->runs.size(), 1);
+        QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+        QVERIFY(!app().erpOnline());
+        QCOMPARE(ts->messages->texts().size(), 1);
+        QVERIFY(ts->messages->lastText().startsWith("Greide ikke koble til Axapta\r\nFeil: "));
+    }
+};
+
+QTEST_MAIN(TstConnections)
+#include "tst_connections.moc"

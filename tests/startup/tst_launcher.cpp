@@ -1,0 +1,272 @@
+// Start-up without a database: the newest signed program file, one copy per user, the platform
+// test, and the module choice after the login.
+
+#include "core/AppState.h"
+#include "core/ProgramFiles.h"
+#include "core/StartUp.h"
+#include "core/frmVelgModul.h"
+#include "support/Doubles.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QPushButton>
+#include <QtTest>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+struct Key {
+    EVP_PKEY* key = nullptr;
+    explicit Key(const char* type)
+    {
+        key = QByteArray(type) == "RSA" ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048))
+                                        : EVP_PKEY_Q_keygen(nullptr, nullptr, type);
+    }
+    ~Key() { EVP_PKEY_free(key); }
+    QString publicPem() const
+    {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, key);
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        const QString pem = QString::fromLatin1(data, n);
+        BIO_free(bio);
+        return pem;
+    }
+    QByteArray sign(const QByteArray& message) const
+    {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        const int id = EVP_PKEY_get_base_id(key);
+        EVP_DigestSignInit(ctx, nullptr, id == EVP_PKEY_ED25519 ? nullptr : EVP_sha256(), nullptr, key);
+        size_t len = 0;
+        const auto* m = reinterpret_cast<const unsigned char*>(message.constData());
+        EVP_DigestSign(ctx, nullptr, &len, m, message.size());
+        QByteArray sig(static_cast<qsizetype>(len), '\0');
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len, m, message.size());
+        sig.resize(static_cast<qsizetype>(len));
+        EVP_MD_CTX_free(ctx);
+        return sig;
+    }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class TstLauncher : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList dialogs;
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    // Seams that stop at the wizard (cancelled), so a start that goes on ends there.
+    StartUpSeams seams(const QString& programName)
+    {
+        StartUpSeams s;
+        s.programFile = path(programName);
+        s.lockFolder = path("run");
+        s.osUserName = "kari";
+        s.driversInstalled = [] { return true; };
+        s.verifySignature = [](const QString& p) { return VerifyProgramSignature(p); };
+        s.runModal = [this](QDialog& d) {
+            dialogs << d.objectName();
+            return int(QDialog::Rejected);
+        };
+        s.connect.runModal = s.runModal;
+        return s;
+    }
+
+private slots:
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        dir = std::make_unique<QTemporaryDir>();
+        dialogs.clear();
+    }
+    void cleanup()
+    {
+        dir.reset();
+        ts.reset();
+    }
+
+    void newestNumber_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("newest");
+        QTest::newRow("none") << QStringList{"vyra"} << 0;
+        QTest::newRow("3 and 12") << QStringList{"vyra", "vyra3", "vyra12"} << 12;
+        QTest::newRow("no digits") << QStringList{"vyra", "vyraX", "vyra_old"} << 0;
+        QTest::newRow("case and suffixes") << QStringList{"VYRA7", "vyra9.sig", "vyra20.bak", "vyra5x"} << 7;
+    }
+    void newestNumber()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, newest);
+        for (const QString& f : files)
+            writeFile(path(f), "x");
+        QVERIFY(QDir().mkpath(path("vyra99-folder")));
+        QCOMPARE(FindNewestExeNumber(dir->path()), newest);
+    }
+
+    void signatures_data()
+    {
+        QTest::addColumn<QString>("keyType");
+        QTest::newRow("Ed25519") << "ED25519";
+        QTest::newRow("RSA") << "RSA";
+    }
+    void signatures()
+    {
+        QFETCH(QString, keyType);
+        const Key maker(keyType.toLatin1().constData());
+        const Key other(keyType.toLatin1().constData());
+        const QByteArray program = "program bytes";
+        writeFile(path("vyra4"), program);
+        writeFile(path("vyra4.sig"), maker.sign(program));
+        QVERIFY(!VerifyProgramSignature(path("vyra4")));  // no key set: refused
+        app().settings->save("LiveUpdate", "PublicKey", maker.publicPem());
+        QVERIFY(VerifyProgramSignature(path("vyra4")));
+        writeFile(path("vyra4.sig"), other.sign(program));
+        QVERIFY(!VerifyProgramSignature(path("vyra4")));
+        writeFile(path("vyra4.sig"), maker.sign(program));
+        writeFile(path("vyra4"), program + "!");
+        QVERIFY(!VerifyProgramSignature(path("vyra4")));
+        QFile::remove(path("vyra4.sig"));
+        QVERIFY(!VerifyProgramSignature(path("vyra4")));
+    }
+
+    void launcherStartsNewestSignedFile()
+    {
+        const Key maker("ED25519");
+        app().settings->save("LiveUpdate", "PublicKey", maker.publicPem());
+        for (const QString& f : {QString("vyra"), QString("vyra3"), QString("vyra12")}) {
+            writeFile(path(f), f.toLatin1());
+            writeFile(path(f + ".sig"), maker.sign(f.toLatin1()));
+        }
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        QCOMPARE(s.startedProgramFile(), path("vyra12"));
+        QCOMPARE(ts->processes->runs.size(), 1);
+        QCOMPARE(ts->processes->runs[0].program, path("vyra12"));
+        QCOMPARE(ts->clock->slept, 1000);
+        QVERIFY(dialogs.isEmpty());  // ended before connecting
+    }
+
+    void launcherSkipsUnsignedAndNumberedStarts()
+    {
+        const Key maker("ED25519");
+        app().settings->save("LiveUpdate", "PublicKey", maker.publicPem());
+        writeFile(path("vyra12"), "planted");
+        writeFile(path("vyra13"), "newer");
+        writeFile(path("vyra13.sig"), maker.sign("newer"));
+        writeFile(path("vyra13"), "changed after signing");
+        {
+            StartUp s(seams("vyra"));
+            QVERIFY(!s.StartProgram());
+            QVERIFY(s.startedProgramFile().isEmpty());
+        }
+        {
+            writeFile(path("vyra13"), "newer");
+            // A numbered file never starts another.
+            StartUp s(seams("vyra12"));
+            QVERIFY(!s.StartProgram());
+            QVERIFY(s.startedProgramFile().isEmpty());
+        }
+        for (const auto& r : ts->processes->runs)
+            QVERIFY2(!r.program.contains("vyra1"), qPrintable(r.program));
+        QCOMPARE(dialogs, (QStringList{"frmWizard", "frmWizard"}));  // both went on to connect
+    }
+
+    void secondCopyIsRefused()
+    {
+        QVERIFY(QDir().mkpath(path("run")));
+        QLockFile first(path("run/vyra.lock"));
+        QVERIFY(first.tryLock(0));
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        QCOMPARE(ts->messages->texts(), QStringList{"VYRA er allerede startet!"});
+        QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Information);
+        QVERIFY(dialogs.isEmpty());
+        first.unlock();
+        // The first copy gone, the next start gets past the lock.
+        StartUp again(seams("vyra"));
+        QVERIFY(!again.StartProgram());
+        QCOMPARE(dialogs, QStringList{"frmWizard"});
+    }
+
+    void missingDriversEndTheProgram()
+    {
+        StartUpSeams s = seams("vyra");
+        s.driversInstalled = [] { return false; };
+        StartUp start(s);
+        QVERIFY(!start.StartProgram());
+        QCOMPARE(start.exitCode(), 1);
+        QVERIFY(ts->messages->lastText().startsWith("Qt SQL drivere (QSQLITE, QPSQL) er ikke riktig installert!\r\n\r\n"));
+        QCOMPARE(ts->clock->slept, 0);
+    }
+
+    void moduleChoice_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("technician");
+        QTest::addColumn<QString>("button");  // pressed in the choice; empty: no choice expected
+        QTest::addColumn<int>("module");
+        QTest::addColumn<QString>("message");
+        const QString none = "Du har ingen rettigheter. Kontakt Systemansvarlige!";
+        const QStringList both{"KanBrukebegge", "KanseKunde"};
+        QTest::newRow("both, VYRA") << both << false << "Command1" << int(Module::Office) << "";
+        QTest::newRow("both, Tekniker") << both << false << "Command2" << int(Module::Technician) << "";
+        QTest::newRow("both, Avbryt") << both << false << "Command3" << int(Module::None) << "";
+        QTest::newRow("both, close box") << both << false << "close" << int(Module::None) << "";
+        QTest::newRow("technician with both, VYRA") << both << true << "Command1" << int(Module::Office) << "";
+        QTest::newRow("technician only") << QStringList{} << true << "" << int(Module::Technician) << "";
+        QTest::newRow("technician who sees customers") << QStringList{"KanseKunde"} << true << "" << int(Module::Technician) << "";
+        QTest::newRow("office only") << QStringList{"KanseKunde"} << false << "" << int(Module::Office) << "";
+        QTest::newRow("both-right without customers") << QStringList{"KanBrukebegge"} << false << "" << int(Module::None) << none;
+        QTest::newRow("supervisor only") << QStringList{"Supervisor"} << false << "" << int(Module::None) << none;
+        QTest::newRow("no rights") << QStringList{} << false << "" << int(Module::None) << none;
+    }
+    void moduleChoice()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(bool, technician);
+        QFETCH(QString, button);
+        QFETCH(int, module);
+        QFETCH(QString, message);
+        for (const QString& r : rights)
+            app().login.setRight(r, true);
+        app().login.AktivBrukerErTekniker = technician;
+        QString caption;
+        const Module m = ChooseModule([&](QDialog& d) {
+            auto& choice = static_cast<frmVelgModul&>(d);
+            choice.show();
+            caption = choice.windowTitle() + ":" + choice.Command1->text() + "/" + choice.Command2->text() + "/"
+                + choice.Command3->text();
+            if (button == "close")
+                choice.close();
+            else
+                choice.findChild<QPushButton*>(button)->click();
+            return choice.result();
+        });
+        QCOMPARE(int(m), module);
+        QCOMPARE(caption, button.isEmpty() ? QString() : QString("Velg Modul:VYRA/Tekniker/Avbryt"));
+        QCOMPARE(ts->messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (!message.isEmpty())
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::None);
+    }
+};
+
+QTEST_MAIN(TstLauncher)
+#include "tst_launcher.moc"

@@ -1,0 +1,283 @@
+// The real start-up sequence on each engine: the wizard makes a new program database, the first
+// user is created, the schema is brought up to date and the office window opens; later starts use
+// the stored connection; a connection that does not open leads to the quick-connect list.
+
+#include "core/AppState.h"
+#include "core/Connections.h"
+#include "core/StartUp.h"
+#include "core/frmQuickConnect.h"
+#include "core/frmWizard.h"
+#include "schema/SchemaObjects.h"
+#include "schema/SchemaUpgrade.h"
+#include "support/Doubles.h"
+#include "support/TestDb.h"
+#include "technician/frmTeknikker.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstStartUp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    QTemporaryDir dataHome;
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList dialogs;
+    QStringList createdDatabases;
+    // What the scripted user does in each dialog, by the dialog's name.
+    QHash<QString, std::function<void(QDialog&)>> act;
+
+    bool postgres() const { return testEngine() == Engine::Postgres; }
+    QString pgServerText() const
+    {
+        const DbParams p = postgresServerParams();
+        return p.host + ":" + QString::number(p.port);
+    }
+
+    StartUpSeams seams()
+    {
+        StartUpSeams s = StartUpSeams::system();
+        s.programFile = dir->filePath("vyra");
+        s.lockFolder = dir->filePath("run");
+        s.osUserName = "kari";
+        s.runModal = [this](QDialog& d) {
+            dialogs << d.objectName();
+            d.show();
+            if (act.contains(d.objectName()))
+                act[d.objectName()](d);
+            if (d.isVisible())
+                d.reject();
+            return d.result();
+        };
+        s.connect.runModal = s.runModal;
+        s.connect.installationSettings = dir->filePath("install.ini");
+        return s;
+    }
+
+    // The wizard as a new user goes through it: a new database on this run's engine.
+    void wizardMakesNewDatabase(const QString& name)
+    {
+        createdDatabases << name;
+        ts->messages->inputs.enqueue(name);
+        act["frmWizard"] = [this](QDialog& d) {
+            auto& w = static_cast<frmWizard&>(d);
+            if (postgres()) {
+                w.optPostgres->click();
+                w.ServerCombo->setEditText(pgServerText());
+                w.Neste->click();
+                QCOMPARE(w.step(), 2);
+                w.Option2->click();
+                w.Username->setText(postgresServerParams().user);
+                w.Password->setText(postgresServerParams().password);
+            }
+            w.Neste->click();
+            // Other program databases on the server: pick "<NY>" on the last step.
+            if (w.isVisible() && w.step() == 3) {
+                w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText("<NY>"));
+                QVERIFY(w.Neste->isEnabled());
+                w.Neste->click();
+            }
+        };
+    }
+
+    void endRun()
+    {
+        if (QWidget* w = app().windows.find("frmKunde"))
+            delete w;
+        if (QWidget* w = app().windows.find("frmTeknikker"))
+            delete w;
+        app().DbConnection.reset();
+        app().ErpConnection.reset();
+        app().login = LoginState();
+        ts->messages->shown.clear();
+        dialogs.clear();
+        act.clear();
+    }
+
+    void registerWindows()
+    {
+        app().windows.registerFactory("frmKunde", [](const QString&) {
+            auto* w = new QWidget;
+            w->setObjectName("frmKunde");
+            return w;
+        });
+        app().windows.registerFactory("frmTeknikker", [](const QString&) { return new frmTeknikker; });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        QCoreApplication::setOrganizationName("VYRA");
+        QCoreApplication::setApplicationName("VYRA");
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        dir = std::make_unique<QTemporaryDir>();
+        registerWindows();
+        dialogs.clear();
+        act.clear();
+        // The ERP fixture: an empty database is enough to be on-line.
+        const QString erp = dir->filePath("erp.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, erp, {}, 0, {}, {}, {}, true}); }
+        SettingsStore install(dir->filePath("install.ini"));
+        install.save("ERP", "Engine", "sqlite");
+        install.save("ERP", "File", erp);
+        install.sync();
+    }
+
+    void cleanup()
+    {
+        endRun();
+        if (postgres())
+            for (const QString& name : createdDatabases)
+                execOnServer(postgresServerParams(), "DROP DATABASE IF EXISTS " + quoteIdentifier(name) + " WITH (FORCE)");
+        createdDatabases.clear();
+        QDir(frmWizard::localFolder()).removeRecursively();
+        dir.reset();
+        ts.reset();
+    }
+
+    void newUserOnNewDatabase()
+    {
+        const QString name = QString("vyra_start_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
+        wizardMakesNewDatabase(name);
+        {
+            StartUp start(seams());
+            QVERIFY(start.StartProgram());
+            QVERIFY(start.firstWindow());
+            QCOMPARE(start.firstWindow()->objectName(), "frmKunde");
+        }
+        QCOMPARE(dialogs, QStringList{"frmWizard"});
+        QStringList expected;
+        if (!postgres() || ts->messages->texts().first().startsWith("Det finnes"))
+            expected << QString("Det finnes ingen VYRA database på serveren %1!\r\n\r\nØnsker du å opprette en ny VYRA "
+                                "database på %1?")
+                            .arg(postgres() ? pgServerText().toUpper() : QSysInfo::machineHostName().toUpper());
+        else
+            expected << QString("Ønsker du å opprette en ny VYRA database på %1?").arg(pgServerText());
+        expected << "Du er første bruker, og blir lagt inn med viktige rettigheter!";
+        QCOMPARE(ts->messages->texts(), expected);
+        QCOMPARE(ts->messages->prompts, QStringList{"Vennlig oppgi databasenavn:"});
+
+        Db& db = app().db();
+        QCOMPARE(db.scalar("SELECT count(*) FROM Person").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT LoginNavn FROM Person WHERE PersonType = 'B' AND Supervisor = 1 AND KanseKunde = 1")
+                     .toString(),
+                 "kari");
+        QCOMPARE(db.scalar("SELECT Navn || '/' || Opprettet_Av FROM Kunde").toString(), "Ny Kunde/kari");
+        QCOMPARE(db.scalar("SELECT Navn FROM Firma").toString(), "Nytt Firma");
+        QCOMPARE(db.scalar("SELECT Username || '/' || OK FROM UserLog").toString(), "kari/1");
+        QCOMPARE(db.scalar("SELECT max(Version) FROM SchemaVersion").toInt(), 10048);
+        QCOMPARE(db.scalar("SELECT count(*) FROM SchemaVersion").toInt(), knownSchemaVersions().size());
+        QVERIFY(app().erpOnline());
+        QCOMPARE(app().login.AktivBrukerNavn, "kari");
+        QCOMPARE(ts->clock->slept, 1000);
+
+        // The stored connection.
+        SettingsStore& s = *app().settings;
+        QCOMPARE(s.get("Connections", "Total"), "1");
+        QCOMPARE(s.get("Connections", "LastConnection"), "1");
+        QCOMPARE(s.get("Connections", "Engine1"), postgres() ? "PostgreSQL" : "SQLite");
+        QCOMPARE(s.get("Connections", "Database1"), name);
+        QVERIFY(!s.contains("Connections", "Language1"));
+        QCOMPARE(app().connection.Language, "Norsk");
+        if (postgres()) {
+            QCOMPARE(s.get("Connections", "Server1"), pgServerText());
+            QCOMPARE(s.get("Connections", "Security1"), "0");
+        } else {
+            QCOMPARE(s.get("Connections", "File1"), QDir(frmWizard::localFolder()).filePath(name + ".db"));
+            QCOMPARE(s.get("Connections", "Security1"), "1");
+        }
+        endRun();
+
+        // The next start, told to skip the list, goes straight to the login and the window.
+        s.save("Connections", "QuickConnect", "1");
+        {
+            StartUp start(seams());
+            QVERIFY(start.StartProgram());
+            QCOMPARE(start.firstWindow()->objectName(), "frmKunde");
+        }
+        QCOMPARE(dialogs, QStringList{});
+        QCOMPARE(ts->messages->texts(), QStringList{});
+        QCOMPARE(app().db().scalar("SELECT count(*) FROM UserLog WHERE OK = 1").toInt(), 2);
+        QCOMPARE(app().db().scalar("SELECT count(*) FROM SchemaVersion").toInt(), knownSchemaVersions().size());
+        endRun();
+
+        // Without that setting the list comes first; OK takes the selected entry.
+        s.save("Connections", "QuickConnect", "0");
+        act["frmQuickConnect"] = [](QDialog& d) {
+            auto& list = static_cast<frmQuickConnect&>(d);
+            QCOMPARE(list.listedEntries(), QList<int>{1});
+            QVERIFY(list.ListView1->currentItem());
+            list.OKButton->click();
+        };
+        {
+            StartUp start(seams());
+            QVERIFY(start.StartProgram());
+        }
+        QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
+    }
+
+    void wrongStoredConnection()
+    {
+        SettingsStore& s = *app().settings;
+        s.save("Connections", "Total", "1");
+        s.save("Connections", "Server1", postgres() ? pgServerText() : QString("maskin"));
+        if (postgres()) {
+            s.save("Connections", "Engine1", "PostgreSQL");
+            s.save("Connections", "Database1", "finnes_ikke_vyra");
+            s.save("Connections", "Security1", "0");
+            s.save("Connections", "Username1", postgresServerParams().user);
+        } else {
+            s.save("Connections", "Engine1", "SQLite");
+            s.save("Connections", "File1", dir->filePath("borte/finnes-ikke.db"));
+            s.save("Connections", "Security1", "1");
+        }
+        s.save("Connections", "QuickConnect", "1");
+        s.save("Connections", "LastConnection", "1");
+        SettingsStore(dir->filePath("install.ini")).remove("ERP", "File");
+
+        const QStringList failed{"Greide ikke å Koble til VYRA Basen!", "Ønsker du å starte tilkoblings veiviseren?"};
+        ts->messages->answers << MsgResult::Ok << MsgResult::No;
+        {
+            StartUp start(seams());
+            QVERIFY(!start.StartProgram());
+        }
+        QCOMPARE(ts->messages->texts(), failed);
+        const MessageRequest question = ts->messages->shown[1];
+        QCOMPARE(question.buttons, MsgButtons::YesNo);
+        QCOMPARE(question.icon, MsgIcon::Question);
+        QCOMPARE(question.defaultButton.value_or(MsgResult::No), MsgResult::Yes);
+        QCOMPARE(dialogs, QStringList{});
+        endRun();
+
+        // Yes: the quick-connect list with the entry selected; Avbryt there ends the program.
+        bool selected = false;
+        act["frmQuickConnect"] = [&](QDialog& d) {
+            auto& list = static_cast<frmQuickConnect&>(d);
+            selected = list.ListView1->currentItem() == list.ListView1->topLevelItem(0);
+            list.CancelButton->click();
+        };
+        {
+            StartUp start(seams());
+            QVERIFY(!start.StartProgram());
+        }
+        QCOMPARE(ts->messages->texts(), failed);
+        QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
+        QVERIFY(selected);
+        QVERIFY(!app().DbConnection);
+    }
+};
+
+QTEST_MAIN(TstStartUp)
+#include "tst_startup.moc"
