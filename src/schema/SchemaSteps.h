@@ -47,6 +47,8 @@ DbError addColumns(Db& db, const QString& table, const QList<ColumnDef>& columns
 // Runs statements in order, stopping at the first failure.
 DbError run(Db& db, const QStringList& statements);
 
+// A column from the values of its row in a step's table.
+ColumnDef col(const char* name, const char* type, int length = 0, bool notNull = false, const char* def = "");
 // Column shorthands in the form of the schema tables.
 ColumnDef intCol(const QString& name);        // int, not null, default "0"
 ColumnDef smallCol(const QString& name);      // smallint, not null, default "0"

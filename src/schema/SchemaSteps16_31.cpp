@@ -8,11 +8,6 @@ namespace vyra::schema {
 
 namespace {
 
-ColumnDef col(const char* name, const char* type, int length = 0, bool notNull = false, const char* def = "")
-{
-    return MakeColumn(QString::fromUtf8(name), QString::fromLatin1(type), length, notNull, QString::fromLatin1(def));
-}
-
 DbError step1_16(const StepContext& c)
 {
     const TableDef t = keyedTable(QStringLiteral("SisteFakturaSted"),

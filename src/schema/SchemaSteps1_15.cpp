@@ -1,16 +1,12 @@
 // Schema steps 1.1 to 1.15.
 
 #include "core/AppState.h"
+#include "core/SqlRoutines.h"
 #include "schema/SchemaSteps.h"
 
 namespace vyra::schema {
 
 namespace {
-
-ColumnDef col(const char* name, const char* type, int length = 0, bool notNull = false, const char* def = "")
-{
-    return MakeColumn(QString::fromUtf8(name), QString::fromLatin1(type), length, notNull, QString::fromLatin1(def));
-}
 
 DbError step1_1(const StepContext&) { return {}; }
 
@@ -77,10 +73,7 @@ bool correct(Db& db, const QString& sql, const QString& label)
     const DbError e = inSavepoint(db, [&] { return db.exec(sql); });
     if (!e)
         return true;
-    msgBox(QStringLiteral("Det oppstod feil nr: %1\r\n%2\r\n\r\nFeil Oppstod i Modulen/Prosedyren: SqLDBModule / %3"
-                          "\r\n\r\nSQL:%4")
-               .arg(e.number)
-               .arg(e.text, label, sql));
+    ReportSqlError(e, sql, QStringLiteral("SqLDBModule"), label);
     return false;
 }
 

@@ -9,11 +9,6 @@ namespace vyra::schema {
 
 namespace {
 
-ColumnDef col(const char* name, const char* type, int length = 0, bool notNull = false, const char* def = "")
-{
-    return MakeColumn(QString::fromUtf8(name), QString::fromLatin1(type), length, notNull, QString::fromLatin1(def));
-}
-
 DbError step1_32(const StepContext& c)
 {
     return addColumns(c.db, QStringLiteral("Firma"), {col("ReturMail", "varchar", 200)});

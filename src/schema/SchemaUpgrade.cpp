@@ -10,6 +10,11 @@ namespace vyra {
 
 namespace schema {
 
+ColumnDef col(const char* name, const char* type, int length, bool notNull, const char* def)
+{
+    return MakeColumn(QString::fromUtf8(name), QString::fromLatin1(type), length, notNull, QString::fromLatin1(def));
+}
+
 ColumnDef intCol(const QString& name) { return MakeColumn(name, QStringLiteral("integer"), 0, true, QStringLiteral("0")); }
 ColumnDef smallCol(const QString& name) { return MakeColumn(name, QStringLiteral("SmallInt"), 0, true, QStringLiteral("0")); }
 ColumnDef realCol(const QString& name) { return MakeColumn(name, QStringLiteral("real"), 0, true, QStringLiteral("0")); }

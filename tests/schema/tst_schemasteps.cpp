@@ -96,6 +96,20 @@ private slots:
         QCOMPARE(db().columns("ServiceMateriell").constLast().name.toLower(), QStringLiteral("serienummer"));
     }
 
+    void failedCorrectionIsReportedAndStepGoesOn()
+    {
+        upgradeTo(10005);
+        QVERIFY(!db().exec("ALTER TABLE Anlegg RENAME COLUMN Slettet TO Borte"));
+        const int open = order("Fakturert, FakturertDato", {0, "2008-01-02 10:00:00"});
+        upgradeTo(10006);
+        const QStringList texts = ts->messages->texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts.at(0).startsWith("Det oppstod feil nr: "));
+        QVERIFY(texts.at(0).contains("Feil Oppstod i Modulen/Prosedyren: SqLDBModule / Rett Slettede anlegg=1"));
+        QCOMPARE(texts.at(1), QStringLiteral("Greide ikke Oppdatere Anlegg"));
+        QCOMPARE(date("SELECT FakturertDato FROM Oppdrag WHERE ID = ?", {open}), QStringLiteral("NULL"));
+    }
+
     void orderFixesUpTo1_31()
     {
         upgradeTo(10016);
