@@ -13,9 +13,14 @@
 #include "core/ui/Processes.h"
 #include "core/ui/Secrets.h"
 
+#include <QAbstractItemModel>
 #include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSqlQuery>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vyra {
 
@@ -69,6 +74,13 @@ public:
     bool RecordNotFound = false;
     int DialErrorNumber = 0;
     QString DialErrorText;
+
+    // The print preview's state that printouts share: one printed flag per page of the last
+    // previewed document (index 0 unused), and the rows a report hands the preview for the CSV
+    // export (a query on the main connection, or a grid's model).
+    QList<bool> PagePrinted;
+    std::optional<QSqlQuery> ExportRecordset;
+    QPointer<QAbstractItemModel> ExportDaoRecordset;
 
     // Seams: the real ones by default, doubles in tests.
     std::unique_ptr<Messages> messages;

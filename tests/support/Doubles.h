@@ -45,12 +45,19 @@ public:
     QStringList printerNames{QStringLiteral("Skriver A"), QStringLiteral("Skriver B")};
     QString defaultPrinter = QStringLiteral("Skriver A");
     bool chooseAnswer = true;
+    // Acts as the user in the printer dialog (choosing pages, say) before it answers.
+    std::function<void(QPrinter*)> onChoose;
     QStringList files;        // PDF files handed out, in order
     QStringList requested;    // the printer names asked for
     QStringList names() override { return printerNames; }
     QString defaultName() override { return defaultPrinter; }
     std::unique_ptr<QPrinter> create(const QString& name) override;
-    bool choose(QPrinter*) override { return chooseAnswer; }
+    bool choose(QPrinter* printer) override
+    {
+        if (onChoose)
+            onChoose(printer);
+        return chooseAnswer;
+    }
 
 private:
     QString m_folder;

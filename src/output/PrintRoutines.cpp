@@ -1,0 +1,168 @@
+#include "output/PrintRoutines.h"
+
+#include "core/AppState.h"
+#include "output/frmVisSide.h"
+
+#include <QFontMetricsF>
+#include <QPrinter>
+#include <QWidget>
+
+namespace vyra {
+
+QString fitText(const QString& text, int maxWidth, bool singlePrecision,
+                const std::function<double(const QString&)>& measure)
+{
+    if (maxWidth < 0 || text.isEmpty())
+        return {};
+    const double limit = maxWidth * 0.98;
+    const auto fits = [&](const QString& t) {
+        const double w = measure(t);
+        return singlePrecision ? float(w) <= float(limit) : w <= limit;
+    };
+    if (fits(text))
+        return text;
+    // A prefix that is itself too wide cannot fit with ".." behind it, so the shortening starts
+    // just above the longest prefix that fits instead of at the whole text.
+    qsizetype lo = 0;
+    qsizetype hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fits(text.left(mid)))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    for (qsizetype n = qMin(text.size() - 1, lo + 2); n >= 0; --n) {
+        if (n > 0 && n < text.size() && text.at(n - 1).isHighSurrogate())
+            continue;
+        const QString t = text.left(n) + QLatin1String("..");
+        if (fits(t))
+            return t;
+    }
+    return {};
+}
+
+QString FitTextToWidth(const PageDocument& doc, const QString& text, int maxWidth)
+{
+    return fitText(text, maxWidth, false, [&](const QString& t) { return doc.textWidth(t); });
+}
+
+QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidth)
+{
+    if (maxWidth < 0 || text.isEmpty())
+        return {};
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return FitTextToWidth(doc, t, maxWidth);
+}
+
+QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth)
+{
+    const QFontMetricsF fm(font, &printer);
+    const double twipsPerPixel = double(TwipsPerInch) / printer.resolution();
+    return fitText(text, maxWidth, true, [&](const QString& t) { return fm.horizontalAdvance(t) * twipsPerPixel; });
+}
+
+QString FitTextToForm(const QString& text, int maxWidth, const QWidget* form)
+{
+    const QFontMetricsF fm(form->font(), form);
+    const double twipsPerPixel = double(TwipsPerInch) / form->logicalDpiX();
+    return fitText(text, maxWidth, true, [&](const QString& t) { return fm.horizontalAdvance(t) * twipsPerPixel; });
+}
+
+QString properCase(const QString& text)
+{
+    QString r = text.toLower();
+    bool wordStart = true;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (r.at(i).isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            r[i] = r.at(i).toUpper();
+            wordStart = false;
+        }
+    }
+    return r;
+}
+
+namespace {
+
+// The firm's logo for page heads, kept as the field "Logo2" of the file store.
+QImage storedLogo()
+{
+    if (!app().DbConnection || !app().db().isOpen())
+        return {};
+    QSqlQuery q = app().db().query(QStringLiteral(
+        "SELECT FilData.Data FROM Fil INNER JOIN FilData ON Fil.ID = FilData.FilID "
+        "WHERE Fil.FeltNavn = ? ORDER BY FilData.ID"), {QStringLiteral("Logo2")});
+    QByteArray bytes;
+    while (q.next())
+        bytes += q.value(0).toByteArray();
+    QImage picture;
+    if (!bytes.isEmpty())
+        picture.loadFromData(bytes);
+    return picture;
+}
+
+}  // namespace
+
+void PrintHeadAndFoot(PageDocument& doc, QImage& logoHolder, const QString& title, int firstPage, int lastPage)
+{
+    doc.setTextColor(Qt::black);
+    doc.setTextAngle(0);
+    doc.setTextAlign(TextAlign::Left);
+    const QDateTime now = app().clock->now();
+    const QString version = QStringLiteral("VYRA v%1.%2 (%3)")
+                                .arg(programVersionMajor())
+                                .arg(programVersionMinor())
+                                .arg(programVersionRevision());
+    for (int n = firstPage; n <= lastPage; ++n) {
+        doc.startOverlay(n);
+        const double right = doc.pageWidth() - doc.marginRight();
+
+        doc.setFont(PageFont{QStringLiteral("Times New Roman"), 14, true});
+        if (logoHolder.isNull())
+            logoHolder = storedLogo();
+        if (!logoHolder.isNull())
+            doc.drawPicture(logoHolder, doc.marginLeft(),
+                            doc.marginTop() - PageDocument::pictureHeight(logoHolder) + 100);
+
+        doc.setCurrentX(right - doc.textWidth(title));
+        doc.setCurrentY(doc.marginTop() - doc.textHeight(title) + 100);
+        doc.print(title + QLatin1String("\r\n"));
+        doc.setPenWidth(30);
+        doc.drawLine(doc.marginLeft(), doc.currentY(), right, doc.currentY());
+
+        doc.setFont(PageFont{QStringLiteral("Times New Roman"), 9, false});
+        const int bottom = qRound(doc.marginBottom());
+        doc.setMarginBottom(0);
+        doc.setPenWidth(10);
+        const double footRule = doc.pageHeight() - bottom + 200;
+        doc.drawLine(doc.marginLeft(), footRule, right, footRule);
+        const double footY = footRule + 30;
+
+        doc.setCurrentX(doc.marginLeft());
+        doc.setCurrentY(footY);
+        doc.print(now.toString(QStringLiteral("dd.MM.yy")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm"))
+                  + QLatin1String(", ") + properCase(app().login.AktivBrukerNavn.trimmed()));
+        doc.setCurrentX(doc.pageWidth() / 2.0 - doc.textWidth(version) / 2);
+        doc.setCurrentY(footY);
+        doc.print(version);
+        const QString pageText = QStringLiteral("Side %1 av %2").arg(n).arg(doc.pageCount());
+        doc.setCurrentX(right - doc.textWidth(pageText));
+        doc.setCurrentY(footY);
+        doc.print(pageText);
+
+        doc.setMarginBottom(bottom);
+        doc.endOverlay();
+    }
+}
+
+void PrintHeadAndFoot(const QString& title, int firstPage, int lastPage)
+{
+    frmVisSide* v = frmVisSide::get();
+    PrintHeadAndFoot(*v->VSPrinter1, v->Picture1, title, firstPage, lastPage);
+}
+
+}  // namespace vyra

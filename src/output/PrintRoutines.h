@@ -1,0 +1,43 @@
+#pragma once
+// The page routines that printouts share: fitting a text to a column width, and the common page
+// head (logo, title, rule) and foot (rule, date and user, program version, "Side n av N").
+
+#include "output/PageModel.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class QFont;
+class QPrinter;
+class QWidget;
+
+namespace vyra {
+
+// Cuts a text to a width (twips): a text wider than 98 % of the width is shortened one character
+// at a time until it fits with ".." after it. A negative width or an empty text gives the empty
+// text; when not even ".." fits, the result is the empty text.
+// The document measures in its current font: set the font before fitting.
+QString FitTextToWidth(const PageDocument& doc, const QString& text, int maxWidth);
+// As FitTextToWidth, with every line feed and every carriage return made one space first.
+QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidth);
+// Measured on a printer in the given font (the printer's current font), in single precision.
+QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth);
+// Measured in a window's own current font, in single precision.
+QString FitTextToForm(const QString& text, int maxWidth, const QWidget* form);
+
+// The fitting rule itself, with any measure of a text's width in twips.
+QString fitText(const QString& text, int maxWidth, bool singlePrecision,
+                const std::function<double(const QString&)>& measure);
+
+// Stamps head and foot on pages first..last of a finished document. logoHolder is the preview's
+// logo: when it holds no picture, the stored "Logo2" is read into it (and read again next time
+// while there is none).
+void PrintHeadAndFoot(PageDocument& doc, QImage& logoHolder, const QString& title, int firstPage, int lastPage);
+// The same on the document of the print preview window (loading the window when needed).
+void PrintHeadAndFoot(const QString& title, int firstPage, int lastPage);
+
+// "ola NORDMANN" -> "Ola Nordmann": each word's first letter upper case, the rest lower case.
+QString properCase(const QString& text);
+
+}  // namespace vyra

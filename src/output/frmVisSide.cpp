@@ -1,0 +1,340 @@
+#include "output/frmVisSide.h"
+
+#include "core/AppState.h"
+#include "output/CsvExport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+namespace vyra {
+
+namespace {
+
+// The printing system's failure as the platform numbered it ("Printer error").
+constexpr int PrinterErrorNumber = 482;
+
+// The frame and its buttons, in twips as the window was designed.
+constexpr int FrameWidth = 945;
+constexpr int FrameHeight = 420;
+constexpr int ButtonSize = 315;
+constexpr int Command2Left = 990;
+
+double screenDpi()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchX() : 96.0;
+}
+
+QSize screenTwips()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QSize px = s ? s->geometry().size() : QSize(1024, 768);
+    return {screenPixelsToTwips(px.width()), screenPixelsToTwips(px.height())};
+}
+
+QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& tip,
+                        QStyle::StandardPixmap fallback, const QString& themeIcon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setIcon(QIcon::fromTheme(themeIcon, parent->style()->standardIcon(fallback)));
+    b->setAutoRaise(false);
+    return b;
+}
+
+}  // namespace
+
+int screenTwipsToPixels(int twips)
+{
+    return qRound(twips * screenDpi() / TwipsPerInch);
+}
+
+int screenPixelsToTwips(int pixels)
+{
+    return qRound(pixels * TwipsPerInch / screenDpi());
+}
+
+double leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
+        ++end;
+    while (end < t.size() && t.at(end).isDigit())
+        ++end;
+    if (end < t.size() && t.at(end) == QLatin1Char('.')) {
+        ++end;
+        while (end < t.size() && t.at(end).isDigit())
+            ++end;
+    }
+    bool ok = false;
+    const double v = t.left(end).toDouble(&ok);
+    return ok ? v : 0;
+}
+
+frmVisSide* frmVisSide::loaded()
+{
+    return qobject_cast<frmVisSide*>(app().windows.find(windowName()));
+}
+
+frmVisSide* frmVisSide::get()
+{
+    if (frmVisSide* w = loaded())
+        return w;
+    auto* w = new frmVisSide;
+    app().windows.adopt(windowName(), w);
+    return w;
+}
+
+frmVisSide::frmVisSide()
+{
+    setObjectName(windowName());
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setWindowTitle(QStringLiteral("Forhåndsvisning"));
+    resize(screenTwipsToPixels(7000), screenTwipsToPixels(5000));
+
+    VSPrinter1 = new PreviewControl(this);
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setProperty("Tag", QString());
+    CmdSkrivArbeid = makeButton(Frame1, QStringLiteral("CmdSkrivArbeid"), QStringLiteral("Skriv ut"),
+                                QStringLiteral("Start Valgt Utskrift"), QStyle::SP_DialogApplyButton,
+                                QStringLiteral("document-print"));
+    Command1 = makeButton(Frame1, QStringLiteral("Command1"), QStringLiteral("PDF"),
+                          QStringLiteral("Lagre i Acrobat Reader format"), QStyle::SP_DialogSaveButton,
+                          QStringLiteral("application-pdf"));
+    Command2 = makeButton(Frame1, QStringLiteral("Command2"), QStringLiteral("CSV"),
+                          QStringLiteral("Lagre i Excel format"), QStyle::SP_FileDialogDetailedView,
+                          QStringLiteral("x-office-spreadsheet"));
+    const int b = screenTwipsToPixels(ButtonSize);
+    const int gap = screenTwipsToPixels(30);
+    CmdSkrivArbeid->setGeometry(gap, gap, b, b);
+    Command1->setGeometry(screenTwipsToPixels(ButtonSize + 60) + gap, gap, b, b);
+    Command2->setGeometry(screenTwipsToPixels(Command2Left), gap, b, b);
+    Frame1->resize(screenTwipsToPixels(FrameWidth), screenTwipsToPixels(FrameHeight));
+    connect(CmdSkrivArbeid, &QToolButton::clicked, this, &frmVisSide::on_CmdSkrivArbeid_clicked);
+    connect(Command1, &QToolButton::clicked, this, &frmVisSide::on_Command1_clicked);
+    connect(Command2, &QToolButton::clicked, this, &frmVisSide::on_Command2_clicked);
+
+    loadPlacement();
+    layoutControls();
+}
+
+void frmVisSide::loadPlacement()
+{
+    SettingsStore& s = *app().settings;
+    const QString sec = settingsSection();
+    m_state = s.get(sec, QStringLiteral("State"), QStringLiteral("2")).toInt();
+    if (m_state != 2) {
+        const QSize screen = screenTwips();
+        const auto stored = [&](const char* key, int limit, int* out) {
+            bool ok = false;
+            const int v = s.get(sec, QLatin1String(key), QStringLiteral("-1")).toInt(&ok);
+            if (ok && v >= 0 && v <= limit)
+                *out = v;
+        };
+        int left = screenPixelsToTwips(x()), top = screenPixelsToTwips(y());
+        int width = screenPixelsToTwips(this->width()), height = screenPixelsToTwips(this->height());
+        stored("Left", screen.width(), &left);
+        stored("Top", screen.height(), &top);
+        stored("Width", screen.width(), &width);
+        stored("Height", screen.height(), &height);
+        move(screenTwipsToPixels(left), screenTwipsToPixels(top));
+        resize(screenTwipsToPixels(width), screenTwipsToPixels(height));
+    }
+    VSPrinter1->setZoom(leadingNumber(s.get(sec, QStringLiteral("Zoom"), QStringLiteral("100"))));
+    VSPrinter1->setScrollTop(s.get(sec, QStringLiteral("ScrollTop"), QStringLiteral("0")).toInt());
+}
+
+void frmVisSide::savePlacement()
+{
+    SettingsStore& s = *app().settings;
+    const QString sec = settingsSection();
+    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    const QRect g = state == 0 ? geometry() : normalGeometry();
+    s.save(sec, QStringLiteral("State"), QString::number(state));
+    s.save(sec, QStringLiteral("Left"), QString::number(screenPixelsToTwips(g.x())));
+    s.save(sec, QStringLiteral("Top"), QString::number(screenPixelsToTwips(g.y())));
+    s.save(sec, QStringLiteral("Width"), QString::number(screenPixelsToTwips(g.width())));
+    s.save(sec, QStringLiteral("Height"), QString::number(screenPixelsToTwips(g.height())));
+    s.save(sec, QStringLiteral("Zoom"), QString::number(leadingNumber(QString::number(VSPrinter1->zoom()))));
+    s.save(sec, QStringLiteral("ScrollLeft"), QString::number(VSPrinter1->scrollLeft()));
+    s.save(sec, QStringLiteral("ScrollTop"), QString::number(VSPrinter1->scrollTop()));
+}
+
+void frmVisSide::layoutControls()
+{
+    const int h = qMax(0, height() - screenTwipsToPixels(200));
+    VSPrinter1->setGeometry(0, 0, width(), h);
+    Frame1->move(VSPrinter1->width() - Frame1->width(), h - Frame1->height() + screenTwipsToPixels(200));
+    Frame1->raise();
+}
+
+void frmVisSide::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    layoutControls();
+}
+
+void frmVisSide::ShowExcel(bool dao)
+{
+    Frame1->resize(Command2->geometry().right() + 1 + screenTwipsToPixels(75), Frame1->height());
+    layoutControls();
+    Frame1->setProperty("Tag", dao ? QStringLiteral("Dao") : QString());
+    QCoreApplication::processEvents();
+}
+
+bool frmVisSide::csvVisible() const
+{
+    return Command2->geometry().right() < Frame1->width();
+}
+
+bool frmVisSide::LagreExcel(const QString& fil)
+{
+    QString error;
+    bool ok;
+    if (Frame1->property("Tag").toString() == QLatin1String("Dao")) {
+        ok = writeCsv(fil, app().ExportDaoRecordset.data(), &error);
+    } else if (app().ExportRecordset) {
+        ok = writeCsv(fil, *app().ExportRecordset, &error);
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        msgBox(QStringLiteral("Lagring av %1 feilet!").arg(QFileInfo(fil).fileName()), MsgButtons::Ok,
+               MsgIcon::Critical);
+    return ok;
+}
+
+void frmVisSide::on_CmdSkrivArbeid_clicked()
+{
+    // Printing must not move the view the user is looking at.
+    const double keptZoom = VSPrinter1->zoom();
+    const int pages = VSPrinter1->pageCount();
+    app().PagePrinted = QList<bool>(pages + 1, false);
+    std::unique_ptr<QPrinter> printer = app().printers->create({});
+    if (printer && app().printers->choose(printer.get())) {
+        int from = 1;
+        int to = pages;
+        if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+            from = printer->fromPage();
+            to = qMin(pages, printer->toPage() > 0 ? printer->toPage() : pages);
+        }
+        QString error;
+        if (printPages(*VSPrinter1, *printer, from, to, &error)) {
+            for (int n = qMax(1, from); n <= to; ++n)
+                app().PagePrinted[n] = true;
+        } else {
+            msgBox(QStringLiteral("Feil nr: %1").arg(PrinterErrorNumber));
+        }
+    }
+    VSPrinter1->setZoom(keptZoom);
+}
+
+void frmVisSide::on_Command1_clicked()
+{
+    const QString file = app().fileDialogs->saveFile(QStringLiteral("Lagre som:"), {},
+                                                     QStringLiteral("Adobe Acrobat Reader (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (!writePdf(*VSPrinter1, file))
+        msgBox(QStringLiteral("Lagring av %1 feilet!").arg(QFileInfo(file).fileName()), MsgButtons::Ok,
+               MsgIcon::Critical);
+}
+
+void frmVisSide::on_Command2_clicked()
+{
+    const QString file = app().fileDialogs->saveFile(QStringLiteral("Lagre som:"), {},
+                                                     QStringLiteral("Microsoft Exel (*.csv)"));
+    if (file.isEmpty())
+        return;
+    LagreExcel(file);
+}
+
+void frmVisSide::activated()
+{
+    VSPrinter1->setScrollLeft(app().settings->get(settingsSection(), QStringLiteral("ScrollLeft"),
+                                                  QStringLiteral("0")).toInt());
+    app().PagePrinted = QList<bool>(VSPrinter1->pageCount() + 1, false);
+}
+
+bool frmVisSide::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowDeactivate) {
+        // Coming back from the window's own dialogs, or from another program, is no new activation
+        // among the program's windows: the printed flags of the print just made must stay.
+        QWidget* next = QApplication::activeWindow();
+        if (!next || isAncestorOf(next))
+            m_backFromOwnWindow = true;
+    } else if (e->type() == QEvent::WindowActivate) {
+        if (!m_backFromOwnWindow)
+            activated();
+        m_backFromOwnWindow = false;
+    }
+    return QWidget::event(e);
+}
+
+void frmVisSide::closeEvent(QCloseEvent* e)
+{
+    savePlacement();
+    e->accept();
+}
+
+void frmVisSide::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void frmVisSide::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        close();
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+void frmVisSide::showPreview()
+{
+    if (m_state == 2)
+        showMaximized();
+    else if (m_state == 1)
+        showMinimized();
+    else
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void frmVisSide::showModal(QWidget* owner)
+{
+    if (owner && owner->window() != this) {
+        setParent(owner->window(), Qt::Window);
+    }
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<frmVisSide> self(this);
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    showPreview();
+    if (self)
+        loop.exec();
+}
+
+}  // namespace vyra

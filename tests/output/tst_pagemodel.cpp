@@ -1,0 +1,343 @@
+// The page model: text layout, page breaks, overlays, fitting texts to widths, the page head and
+// foot, and the replay to PDF through Qt's printing.
+
+#include "output/PageModel.h"
+#include "output/PrintRoutines.h"
+#include "support/Doubles.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QProcess>
+#include <QWidget>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+QList<PageOp> textOps(const PageDocument& doc, int page, const QString& text)
+{
+    QList<PageOp> r;
+    for (const PageOp& op : doc.page(page).ops)
+        if (op.kind == PageOp::Kind::Text && op.text == text)
+            r << op;
+    return r;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A printout of n pages as the reports draw them: body rows, then head and foot.
+void drawReport(PageDocument& doc, QImage& logo, const QString& title, int rows)
+{
+    doc.setOrientation(PageOrientation::Portrait);
+    doc.startDoc();
+    doc.setFont(PageFont{QStringLiteral("Arial"), 10});
+    for (int i = 1; i <= rows; ++i) {
+        doc.setCurrentX(1440);
+        doc.print(QStringLiteral("Rad %1").arg(i));
+        doc.setCurrentX(4000);
+        doc.printLine(FitTextToWidth(doc, QStringLiteral("Kunde Ærlig Øvre Åsen med et langt navn nr %1").arg(i), 3000));
+    }
+    doc.endDoc();
+    PrintHeadAndFoot(doc, logo, title, 1, doc.pageCount());
+}
+
+}  // namespace
+
+class TstPageModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The printouts' fonts must be the installed metric-compatible ones, or every width differs.
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Liberation Sans")));
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Liberation Serif")));
+        QCOMPARE(QFontInfo(PageFont{QStringLiteral("Arial"), 10}.toQFont()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(PageFont{QStringLiteral("Times New Roman"), 9}.toQFont()).family(),
+                 QStringLiteral("Liberation Serif"));
+    }
+
+    void measuresInTwipsWithRealMetrics()
+    {
+        PageDocument doc;
+        doc.setFont(PageFont{QStringLiteral("Arial"), 10});
+        // Liberation Sans has Arial's advance widths: "M" is 1706/2048 em, 10 pt = 200 twips.
+        QVERIFY(qAbs(doc.textWidth(QStringLiteral("MMMMMMMMMM")) - 10 * 200 * 1706.0 / 2048) < 1);
+        doc.setFontSize(20);
+        QVERIFY(qAbs(doc.textWidth(QStringLiteral("M")) - 400 * 1706.0 / 2048) < 0.5);
+        QCOMPARE(doc.textHeight(QStringLiteral("a\r\nb")), 2 * doc.lineHeight());
+        QCOMPARE(doc.textWidth(QStringLiteral("ab\nabcd")), doc.textWidth(QStringLiteral("abcd")));
+    }
+
+    void printWrapsBreaksLinesAndPages()
+    {
+        PageDocument doc;
+        doc.startDoc();
+        doc.setFont(PageFont{QStringLiteral("Arial"), 10});
+        const double lh = doc.lineHeight();
+        doc.print(QStringLiteral("Første"));
+        QCOMPARE(doc.currentX(), 1440 + doc.textWidth(QStringLiteral("Første")));
+        doc.print(QStringLiteral("\r\nAndre\nTredje"));
+        QCOMPARE(doc.pageTexts(1), (QStringList{"Første", "Andre", "Tredje"}));
+        QCOMPARE(textOps(doc, 1, "Tredje").first().y, 1440 + 2 * lh);
+        QCOMPARE(textOps(doc, 1, "Tredje").first().x, 1440.0);
+
+        // A long text wraps at the right margin, at a word, and goes on at the left margin.
+        doc.printLine();
+        const double y = doc.currentY();
+        QString words;
+        for (int i = 0; i < 40; ++i)
+            words += QStringLiteral("ord%1 ").arg(i);
+        doc.print(words.trimmed());
+        const double right = doc.pageWidth() - doc.marginRight();
+        int lines = 0;
+        for (const PageOp& op : doc.page(1).ops) {
+            if (op.y < y - 1)
+                continue;
+            ++lines;
+            QVERIFY2(op.x2 <= right + 0.5, qPrintable(op.text));
+            QCOMPARE(op.x, 1440.0);
+            QVERIFY(op.text.startsWith(QLatin1String("ord")));
+        }
+        QVERIFY(lines >= 3);
+
+        // Lines that pass the bottom margin go on at the top margin of a new page.
+        doc.startDoc();
+        const int perPage = int((doc.pageHeight() - 2880) / lh);
+        for (int i = 0; i < perPage + 1; ++i)
+            doc.printLine(QString::number(i));
+        doc.endDoc();
+        QCOMPARE(doc.pageCount(), 2);
+        QCOMPARE(doc.pageTexts(2), QStringList{QString::number(perPage)});
+        QCOMPARE(textOps(doc, 2, QString::number(perPage)).first().y, 1440.0);
+
+        // A word wider than the whole line is cut, and the loop ends.
+        doc.setMarginLeft(5000);
+        doc.setMarginRight(doc.pageWidth() - 5100);
+        doc.startDoc();
+        doc.print(QStringLiteral("Vidunderlig"));
+        QVERIFY(doc.pageTexts(1).size() > 2);
+        QCOMPARE(doc.pageTexts(1).join(QString()), QStringLiteral("Vidunderlig"));
+    }
+
+    void overlaysDrawOnFinishedPages()
+    {
+        PageDocument doc;
+        doc.startDoc();
+        doc.printLine(QStringLiteral("Side en"));
+        doc.newPage();
+        doc.printLine(QStringLiteral("Side to"));
+        doc.endDoc();
+        doc.startOverlay(1);
+        doc.setCurrentY(doc.pageHeight() - 300);
+        // Inside an overlay nothing starts a new page, even below the bottom margin.
+        doc.printLine(QStringLiteral("Overlegg"));
+        doc.printLine(QStringLiteral("Mer"));
+        doc.endOverlay();
+        QCOMPARE(doc.pageCount(), 2);
+        QCOMPARE(doc.pageTexts(1), (QStringList{"Side en", "Overlegg", "Mer"}));
+        QCOMPARE(doc.pageTexts(2), QStringList{"Side to"});
+    }
+
+    void fitTextToWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("expected");
+        // Widths in twips of Arial 10 pt (Liberation Sans): "Oslo" is 200 * (1593+1024+455+1139)/2048.
+        const double oslo = 200.0 * (1593 + 1024 + 455 + 1139) / 2048;
+        QTest::newRow("empty") << QString() << 1000 << QString();
+        QTest::newRow("negative width") << QStringLiteral("Oslo") << -1 << QString();
+        QTest::newRow("fits") << QStringLiteral("Oslo") << 1000 << QStringLiteral("Oslo");
+        QTest::newRow("exactly 98 %") << QStringLiteral("Oslo") << int(std::ceil(oslo / 0.98)) << QStringLiteral("Oslo");
+        QTest::newRow("a little too wide") << QStringLiteral("Oslo") << int(std::floor(oslo / 0.98)) - 1
+                                           << QStringLiteral("Os..");
+        QTest::newRow("long name") << QStringLiteral("Kristiansand kommune, teknisk etat") << 2000
+                                   << QStringLiteral("Kristiansand kommu..");
+        QTest::newRow("only dots fit") << QStringLiteral("Oslo") << 120 << QStringLiteral("..");
+        QTest::newRow("not even dots fit") << QStringLiteral("Oslo") << 50 << QString();
+        QTest::newRow("zero width") << QStringLiteral("Oslo") << 0 << QString();
+        QTest::newRow("line break kept") << QStringLiteral("A\r\nB") << 1000 << QStringLiteral("A\r\nB");
+    }
+
+    void fitTextToWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, expected);
+        PageDocument doc;
+        doc.setFont(PageFont{QStringLiteral("Arial"), 10});
+        const QString r = FitTextToWidth(doc, text, width);
+        QCOMPARE(r, expected);
+        QVERIFY(doc.textWidth(r) <= width * 0.98 || r.isEmpty());
+        if (r.endsWith(QLatin1String("..")) && r.size() > 2) {
+            // One more character would not have fitted.
+            const QString longer = text.left(r.size() - 1) + QLatin1String("..");
+            QVERIFY(doc.textWidth(longer) > width * 0.98);
+        }
+    }
+
+    void fitLineAndTheOtherMeasures()
+    {
+        PageDocument doc;
+        doc.setFont(PageFont{QStringLiteral("Arial"), 10});
+        QCOMPARE(FitLineToWidth(doc, QStringLiteral("Linje 1\r\nLinje 2"), 5000), QStringLiteral("Linje 1  Linje 2"));
+        QCOMPARE(FitLineToWidth(doc, QStringLiteral("a\nb"), 5000), QStringLiteral("a b"));
+        QCOMPARE(FitLineToWidth(doc, QString(), 5000), QString());
+        QCOMPARE(FitLineToWidth(doc, QStringLiteral("x"), -5), QString());
+        // The same text fitted in a bigger font comes back shorter.
+        const QString text = QStringLiteral("Servicekontrakt med responstid");
+        const QString small = FitTextToWidth(doc, text, 2500);
+        doc.setFontSize(14);
+        const QString big = FitTextToWidth(doc, text, 2500);
+        QVERIFY(big.size() < small.size());
+
+        // A window measures in its own font, a printer in the font it is given.
+        QWidget form;
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(40);
+        form.setFont(f);
+        const QString onForm = FitTextToForm(text, 2500, &form);
+        QVERIFY(onForm.endsWith(QLatin1String("..")));
+        QVERIFY(onForm.size() < small.size());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QFont pf(QStringLiteral("Liberation Sans"));
+        pf.setPointSize(10);
+        QCOMPARE(FitTextToPrinter(printer, pf, text, 2500), small);
+        QCOMPARE(FitTextToPrinter(printer, pf, text, -1), QString());
+    }
+
+    void headAndFootOnEveryPage()
+    {
+        TestState ts;
+        ts.clock->current = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
+        app().login.AktivBrukerNavn = QStringLiteral("  kari NORDMANN ");
+        PageDocument doc;
+        doc.setOrientation(PageOrientation::Landscape);
+        doc.startDoc();
+        for (int p = 1; p <= 3; ++p) {
+            if (p > 1)
+                doc.newPage();
+            doc.printLine(QStringLiteral("Innhold %1").arg(p));
+        }
+        doc.endDoc();
+        // A column heading overlay drawn before stays.
+        doc.startOverlay(2);
+        doc.print(QStringLiteral("Kolonne"));
+        doc.endOverlay();
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        PrintHeadAndFoot(doc, logo, QStringLiteral("Kundeliste"), 1, doc.pageCount());
+
+        const double right = doc.pageWidth() - doc.marginRight();
+        const QString version = QStringLiteral("VYRA v%1.%2 (%3)")
+                                    .arg(programVersionMajor()).arg(programVersionMinor()).arg(programVersionRevision());
+        for (int n = 1; n <= 3; ++n) {
+            const QStringList texts = doc.pageTexts(n);
+            QVERIFY(texts.contains(QStringLiteral("Innhold %1").arg(n)));
+            const QString side = QStringLiteral("Side %1 av 3").arg(n);
+            QCOMPARE(textOps(doc, n, side).size(), 1);
+            const PageOp foot = textOps(doc, n, side).first();
+            QCOMPARE(foot.font, (PageFont{QStringLiteral("Times New Roman"), 9, false}));
+            QVERIFY(qAbs(foot.x2 - right) < 0.01);
+            const double footRule = doc.pageHeight() - 1440 + 200;
+            QCOMPARE(foot.y, footRule + 30);
+            const PageOp who = textOps(doc, n, QStringLiteral("05.03.24 14:07, Kari Nordmann")).value(0);
+            QCOMPARE(who.x, doc.marginLeft());
+            QCOMPARE(who.y, foot.y);
+            const PageOp ver = textOps(doc, n, version).value(0);
+            QVERIFY(qAbs((ver.x + ver.x2) / 2 - doc.pageWidth() / 2.0) < 0.01);
+
+            const PageOp title = textOps(doc, n, QStringLiteral("Kundeliste")).value(0);
+            QCOMPARE(title.font, (PageFont{QStringLiteral("Times New Roman"), 14, true}));
+            QVERIFY(qAbs(title.x2 - right) < 0.01);
+            QVERIFY(qAbs(title.y2 - (doc.marginTop() + 100)) < 0.01);
+
+            int rules = 0;
+            bool logoSeen = false;
+            for (const PageOp& op : doc.page(n).ops) {
+                if (op.kind == PageOp::Kind::Line) {
+                    ++rules;
+                    QCOMPARE(op.x, doc.marginLeft());
+                    QCOMPARE(op.x2, right);
+                    if (op.penWidth == 30)
+                        QVERIFY(qAbs(op.y - title.y2) < 0.01);
+                    else
+                        QCOMPARE(op.y, footRule);
+                }
+                if (op.kind == PageOp::Kind::Picture) {
+                    logoSeen = true;
+                    QCOMPARE(op.x, doc.marginLeft());
+                    QCOMPARE(op.y, doc.marginTop() - 20 * 15 + 100);
+                    QCOMPARE(op.y2, doc.marginTop() + 100);
+                }
+            }
+            QCOMPARE(rules, 2);
+            QVERIFY(logoSeen);
+        }
+        QVERIFY(doc.pageTexts(2).contains(QStringLiteral("Kolonne")));
+        QCOMPARE(doc.marginBottom(), 1440.0);
+        QCOMPARE(doc.font(), (PageFont{QStringLiteral("Times New Roman"), 9, false}));
+        QCOMPARE(doc.penWidth(), 10.0);
+
+        // A first page after the last stamps nothing.
+        PageDocument other;
+        other.startDoc();
+        other.endDoc();
+        PrintHeadAndFoot(other, logo, QStringLiteral("X"), 2, 1);
+        QVERIFY(other.page(1).ops.isEmpty());
+    }
+
+    void pdfThroughQtPrintingHoldsTheTexts()
+    {
+        TestState ts;
+        app().login.AktivBrukerNavn = QStringLiteral("Åse Øverby");
+        PageDocument doc;
+        QImage logo;
+        drawReport(doc, logo, QStringLiteral("Kunder på Ærøy"), 90);
+        QCOMPARE(doc.pageCount(), 2);
+
+        const QString pdf = QDir(testOutputDir()).filePath(QStringLiteral("pagemodel-report.pdf"));
+        QFile::remove(pdf);
+        QString error;
+        QVERIFY2(writePdf(doc, pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Kunder på Ærøy")), qPrintable(text.left(500)));
+        QVERIFY(text.contains(QStringLiteral("Side 1 av 2")));
+        QVERIFY(text.contains(QStringLiteral("Side 2 av 2")));
+        QVERIFY(text.contains(QStringLiteral("Åse Øverby")));
+        QVERIFY(text.contains(QStringLiteral("Kunde Ærlig Øvre")));
+        QCOMPARE(text.count(QLatin1Char('\f')), 2);
+
+        // The same pages through a printer (here one that writes PDF), only the pages asked for.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = QDir(ts.dir.path()).filePath(QStringLiteral("printed.pdf"));
+        printer.setOutputFileName(printed);
+        QVERIFY(printPages(doc, printer, 2, 2, &error));
+        const QString p2 = pdfText(printed);
+        QVERIFY(p2.contains(QStringLiteral("Side 2 av 2")));
+        QVERIFY(!p2.contains(QStringLiteral("Side 1 av 2")));
+
+        QVERIFY(!writePdf(doc, QStringLiteral("/proc/vyra/finnes-ikke/x.pdf"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstPageModel)
+#include "tst_pagemodel.moc"

@@ -1,0 +1,273 @@
+// The print preview window: placement and view, printing with the printed flags, saving as PDF,
+// the CSV button, Esc, and the picture of a two-page printout for a person to look at.
+
+#include "output/PrintRoutines.h"
+#include "output/frmVisSide.h"
+#include "support/Doubles.h"
+
+#include <QFrame>
+#include <QPrinter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A two-page list, drawn into the preview as the reports draw.
+frmVisSide* previewWithReport(int pages = 2)
+{
+    frmVisSide* v = frmVisSide::get();
+    PreviewControl& d = *v->VSPrinter1;
+    d.setOrientation(PageOrientation::Landscape);
+    // Room for the column headings under the page head, as the reports make it.
+    d.setMarginTop(1440 + 500);
+    d.startDoc();
+    d.setFont(PageFont{QStringLiteral("Arial"), 10});
+    int row = 0;
+    while (d.pageCount() < pages || d.currentY() + 2 * d.lineHeight() < d.pageHeight() - d.marginBottom()) {
+        ++row;
+        d.setCurrentX(1440);
+        d.print(QString::number(row));
+        d.setCurrentX(2200);
+        d.print(FitTextToWidth(d, QStringLiteral("Bjørnstad & Sønner Alarmservice AS avdeling %1").arg(row), 3500));
+        d.setCurrentX(6000);
+        d.print(FitTextToWidth(d, QStringLiteral("Storgata %1, 0155 Oslo").arg(row), 3000));
+        d.setCurrentX(9500);
+        d.printLine(row % 3 == 0 ? QStringLiteral("Ja") : QStringLiteral("Nei"));
+        if (row % 3 == 0) {
+            d.setPenWidth(5);
+            d.drawLine(1440, d.currentY(), d.pageWidth() - 1440, d.currentY());
+        }
+    }
+    d.endDoc();
+    for (int n = 1; n <= d.pageCount(); ++n) {
+        d.startOverlay(n);
+        d.setFont(PageFont{QStringLiteral("Arial"), 10, true});
+        d.setCurrentY(1440 + 200);
+        const QList<std::pair<int, QString>> headings{{1440, "Nr"}, {2200, "Navn"}, {6000, "Adresse"}, {9500, "Avtale"}};
+        for (const auto& [x, text] : headings) {
+            d.setCurrentX(x);
+            d.print(text);
+        }
+        d.endOverlay();
+    }
+    d.setMarginTop(1440);
+    v->Picture1 = QImage(120, 40, QImage::Format_RGB32);
+    v->Picture1.fill(QColor(20, 60, 140));
+    PrintHeadAndFoot(QStringLiteral("Kundeliste Østlandet"), 1, d.pageCount());
+    return v;
+}
+
+}  // namespace
+
+class TstVisSide : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+
+private slots:
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().login.AktivBrukerNavn = QStringLiteral("per hansen");
+    }
+    void cleanup()
+    {
+        delete frmVisSide::loaded();
+        ts.reset();
+    }
+
+    void firstUseOpensMaximisedAtFullSize()
+    {
+        frmVisSide* v = frmVisSide::get();
+        QCOMPARE(frmVisSide::get(), v);
+        QCOMPARE(app().windows.find(QStringLiteral("frmVisSide")), v);
+        QCOMPARE(v->windowTitle(), QStringLiteral("Forhåndsvisning"));
+        QCOMPARE(v->VSPrinter1->zoom(), 100.0);
+        QCOMPARE(v->VSPrinter1->pageCount(), 0);
+        QVERIFY(v->Picture1.isNull());
+        QVERIFY(!v->csvVisible());
+        QCOMPARE(v->CmdSkrivArbeid->toolTip(), QStringLiteral("Start Valgt Utskrift"));
+        QCOMPARE(v->Command1->toolTip(), QStringLiteral("Lagre i Acrobat Reader format"));
+        previewWithReport();
+        v->showPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        QVERIFY(v->isMaximized());
+    }
+
+    void storedPlacementWithinTheScreenOnly()
+    {
+        SettingsStore& s = *app().settings;
+        s.save("frmVisside", "State", "0");
+        s.save("frmVisside", "Left", "-50");
+        s.save("frmVisside", "Top", "1500");
+        s.save("frmVisside", "Width", "9000000");
+        s.save("frmVisside", "Height", "6000");
+        s.save("frmVisside", "Zoom", "75,5");
+        frmVisSide* v = frmVisSide::get();
+        // -50 and a width beyond the screen are ignored: the design position and width stay.
+        QCOMPARE(v->x(), 0);
+        QCOMPARE(v->y(), screenTwipsToPixels(1500));
+        QCOMPARE(v->width(), screenTwipsToPixels(7000));
+        QCOMPARE(v->height(), screenTwipsToPixels(6000));
+        // Written with a decimal comma, the zoom keeps its whole part.
+        QCOMPARE(v->VSPrinter1->zoom(), 75.0);
+    }
+
+    void closeSavesPlacementAndViewAndReleasesTheWindow()
+    {
+        SettingsStore& s = *app().settings;
+        s.save("frmVisside", "State", "0");
+        frmVisSide* v = previewWithReport();
+        v->VSPrinter1->setZoom(150);
+        v->showPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        v->move(screenTwipsToPixels(600), screenTwipsToPixels(900));
+        v->resize(screenTwipsToPixels(9000), screenTwipsToPixels(6000));
+        v->VSPrinter1->verticalScrollBar()->setValue(v->VSPrinter1->verticalScrollBar()->maximum() / 2);
+        const int top = v->VSPrinter1->scrollTop();
+        QVERIFY(top > 0);
+        QPointer<frmVisSide> guard(v);
+        // Esc on key release closes the window.
+        QTest::keyClick(v, Qt::Key_Escape);
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(app().windows.find(QStringLiteral("frmVisSide")), nullptr);
+        QCOMPARE(s.get("frmVisside", "State"), QStringLiteral("0"));
+        QCOMPARE(s.get("frmVisside", "Zoom"), QStringLiteral("150"));
+        QCOMPARE(s.get("frmVisside", "ScrollTop"), QString::number(top));
+        QCOMPARE(s.get("frmVisside", "Width"), QString::number(screenPixelsToTwips(screenTwipsToPixels(9000))));
+        // The next reference starts over with an empty document and logo, at the stored view.
+        frmVisSide* again = frmVisSide::get();
+        QVERIFY(again != nullptr);
+        QCOMPARE(again->VSPrinter1->pageCount(), 0);
+        QVERIFY(again->Picture1.isNull());
+        QCOMPARE(again->VSPrinter1->zoom(), 150.0);
+        QCOMPARE(again->width(), screenTwipsToPixels(9000));
+    }
+
+    void printingMarksThePagesPrinted()
+    {
+        frmVisSide* v = previewWithReport(3);
+        const int pages = v->VSPrinter1->pageCount();
+        QCOMPARE(pages, 3);
+
+        // Cancelled in the dialog: nothing printed, nothing marked.
+        ts->printers->chooseAnswer = false;
+        v->CmdSkrivArbeid->click();
+        QCOMPARE(app().PagePrinted, QList<bool>(pages + 1, false));
+
+        // Pages 2 to 3 chosen: only those are marked, and the file holds only those.
+        ts->printers->chooseAnswer = true;
+        ts->printers->onChoose = [](QPrinter* p) {
+            p->setPrintRange(QPrinter::PageRange);
+            p->setFromTo(2, 3);
+        };
+        v->CmdSkrivArbeid->click();
+        QCOMPARE(app().PagePrinted, (QList<bool>{false, false, true, true}));
+        const QString ranged = pdfText(ts->printers->files.last());
+        QVERIFY(ranged.contains(QStringLiteral("Side 2 av 3")));
+        QVERIFY(!ranged.contains(QStringLiteral("Side 1 av 3")));
+
+        // All pages.
+        ts->printers->onChoose = nullptr;
+        v->CmdSkrivArbeid->click();
+        QCOMPARE(app().PagePrinted, (QList<bool>{false, true, true, true}));
+        const QString all = pdfText(ts->printers->files.last());
+        QVERIFY(all.contains(QStringLiteral("Kundeliste Østlandet")));
+        QVERIFY(all.contains(QStringLiteral("Side 3 av 3")));
+        QVERIFY(ts->messages->shown.isEmpty());
+
+        // A printer that cannot start: "Feil nr: " and the flags stay cleared.
+        ts->printers->onChoose = [](QPrinter* p) { p->setOutputFileName(QStringLiteral("/proc/vyra/nei.pdf")); };
+        v->CmdSkrivArbeid->click();
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Feil nr: 482")});
+        QCOMPARE(app().PagePrinted, QList<bool>(pages + 1, false));
+        QCOMPARE(frmVisSide::loaded(), v);
+    }
+
+    void savingAsPdf()
+    {
+        frmVisSide* v = previewWithReport();
+        // Cancelled: nothing written, nothing said.
+        v->Command1->click();
+        QCOMPARE(ts->files->captions, QStringList{QStringLiteral("Lagre som:")});
+        QVERIFY(ts->messages->shown.isEmpty());
+
+        const QString pdf = QDir(ts->dir.path()).filePath(QStringLiteral("rapport.pdf"));
+        ts->files->answers.enqueue(pdf);
+        v->Command1->click();
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Kundeliste Østlandet")));
+        QVERIFY(text.contains(QStringLiteral("Side 2 av 2")));
+        QVERIFY(text.contains(QStringLiteral("Per Hansen")));
+
+        ts->files->answers.enqueue(QStringLiteral("/proc/vyra/mappe/ut.pdf"));
+        v->Command1->click();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Lagring av ut.pdf feilet!"));
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
+    }
+
+    void csvButtonOnlyAfterShowExcel()
+    {
+        frmVisSide* v = previewWithReport();
+        v->resize(800, 600);
+        QVERIFY(!v->csvVisible());
+        v->ShowExcel(true);
+        QVERIFY(v->csvVisible());
+        QCOMPARE(v->Frame1->property("Tag").toString(), QStringLiteral("Dao"));
+        QCOMPARE(v->Frame1->geometry().right(), v->VSPrinter1->geometry().right());
+        v->ShowExcel(false);
+        QCOMPARE(v->Frame1->property("Tag").toString(), QString());
+        // Cancelled save dialog: nothing written.
+        v->Command2->click();
+        QVERIFY(ts->messages->shown.isEmpty());
+        // No rows handed over: the export says it failed.
+        const QString csv = QDir(ts->dir.path()).filePath(QStringLiteral("ut.csv"));
+        ts->files->answers.enqueue(csv);
+        v->Command2->click();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Lagring av ut.csv feilet!"));
+        QVERIFY(!QFile::exists(csv));
+    }
+
+    void activationClearsThePrintedFlags()
+    {
+        frmVisSide* v = previewWithReport();
+        app().PagePrinted = {false, true, true};
+        QWidget other;
+        other.show();
+        v->showPreview();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        QCOMPARE(app().PagePrinted, (QList<bool>{false, false, false}));
+        v->CmdSkrivArbeid->click();
+        QCOMPARE(app().PagePrinted, (QList<bool>{false, true, true}));
+    }
+
+    void screenshotOfTwoPages()
+    {
+        app().settings->save("frmVisside", "State", "0");
+        frmVisSide* v = previewWithReport();
+        v->resize(1000, 1400);
+        v->VSPrinter1->setZoom(60);
+        v->showPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        const QString png = QDir(testOutputDir()).filePath(QStringLiteral("frmVisSide-two-pages.png"));
+        QVERIFY(v->grab().save(png));
+        QVERIFY(QFileInfo(png).size() > 10000);
+    }
+};
+
+QTEST_MAIN(TstVisSide)
+#include "tst_visside.moc"
