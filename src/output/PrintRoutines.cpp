@@ -1,6 +1,8 @@
 #include "output/PrintRoutines.h"
 
 #include "core/AppState.h"
+#include "core/Digests.h"
+#include "documents/FileStore.h"
 #include "output/frmVisSide.h"
 
 #include <QFontMetricsF>
@@ -93,16 +95,7 @@ QImage storedLogo()
 {
     if (!app().DbConnection || !app().db().isOpen())
         return {};
-    QSqlQuery q = app().db().query(QStringLiteral(
-        "SELECT FilData.Data FROM Fil INNER JOIN FilData ON Fil.ID = FilData.FilID "
-        "WHERE Fil.FeltNavn = ? ORDER BY FilData.ID"), {QStringLiteral("Logo2")});
-    QByteArray bytes;
-    while (q.next())
-        bytes += q.value(0).toByteArray();
-    QImage picture;
-    if (!bytes.isEmpty())
-        picture.loadFromData(bytes);
-    return picture;
+    return PictureFromBytes(HentFilFraBasen(QString(), QStringLiteral("Logo2"), 0));
 }
 
 }  // namespace
