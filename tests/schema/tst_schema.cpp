@@ -129,6 +129,14 @@ private slots:
         QVERIFY2(UpdateSchema(db, 10000, &error), qPrintable(error));
         QCOMPARE(versions(db), QList<int>{10000});
         QCOMPARE(db.tables().size(), 25);
+        const QList<std::pair<const char*, int>> columnCounts{
+            {"AdgangsKort", 15}, {"AlarmOverføring", 10}, {"Anlegg", 33}, {"Bool", 2}, {"DokumentMal", 7},
+            {"Fil", 9}, {"FilData", 3}, {"Firma", 14}, {"Installatør", 17}, {"Kunde", 38}, {"Leverandør", 18},
+            {"Leveranse", 14}, {"Melding", 7}, {"Oppdrag", 29}, {"Person", 58}, {"PostSted", 3}, {"Produkt", 13},
+            {"UserLog", 6}, {"vaktListe", 9}, {"Verdiliste", 7}, {"Profil", 3}, {"LiveUpdate", 9},
+            {"LiveUpdateData", 3}};
+        for (const auto& [table, count] : columnCounts)
+            QVERIFY2(db.columns(QString::fromUtf8(table)).size() == count, table);
         QVERIFY(UpdateSchema(db, 10000, &error));
         QCOMPARE(versions(db), QList<int>{10000});
 
