@@ -239,10 +239,11 @@ frmWizard::frmWizard(QWidget* parent)
     connect(DialupCombo, &QComboBox::activated, this, &frmWizard::on_DialupCombo_activated);
     connect(DatabaseCombo, &QComboBox::currentIndexChanged, this, &frmWizard::on_DatabaseCombo_currentIndexChanged);
     connect(Label6, &QLabel::linkActivated, this, &frmWizard::on_Label6_clicked);
-    connect(ServerCombo, &QComboBox::editTextChanged, this, [this] { Neste->setEnabled(local() || !serverText().isEmpty()); });
-    connect(optSQLite, &QRadioButton::toggled, this, [this] {
+    auto enableNext = [this] { Neste->setEnabled(local() || !ServerCombo->currentText().isEmpty()); };
+    connect(ServerCombo, &QComboBox::editTextChanged, this, enableNext);
+    connect(optSQLite, &QRadioButton::toggled, this, [this, enableNext] {
         ServerCombo->setEnabled(!local());
-        Neste->setEnabled(local() || !serverText().isEmpty());
+        enableNext();
     });
     connect(IntegreatedSequrity, &QRadioButton::toggled, this, &frmWizard::authenticationChanged);
 
