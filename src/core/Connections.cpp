@@ -291,7 +291,10 @@ bool ConnectToDatabase(const ConnectOptions& options)
         askPassword = false;
         if (a.connection.AutoDial && !dialFirst(a.connection))
             return false;
-        a.DbConnection = Db::open(dbParams(a.connection));
+        // An entry without a place (entry 0, or one deleted since) must not reach the server's defaults.
+        const bool placed = a.connection.engine == Engine::Sqlite ? !a.connection.File.isEmpty()
+                                                                  : !a.connection.Server.isEmpty();
+        a.DbConnection = placed ? Db::open(dbParams(a.connection)) : nullptr;
         QCoreApplication::processEvents();
         if (a.DbConnection && a.DbConnection->isOpen())
             break;

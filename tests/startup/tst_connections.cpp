@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -243,6 +244,42 @@ private slots:
         QVERIFY(!app().erpOnline());
         QCOMPARE(ts->messages->texts().size(), 1);
         QVERIFY(ts->messages->lastText().startsWith("Greide ikke koble til Axapta\r\nFeil: "));
+    }
+
+    void failedOpenAsksAgain()
+    {
+        ConnectOptions o;
+        o.installationSettings = QTemporaryDir().filePath("none.ini");
+        QStringList dialogs;
+        o.runModal = [&](QDialog& d) {
+            dialogs << d.objectName();
+            if (auto* pw = d.findChild<QLineEdit*>("txtPassword")) {
+                pw->setText("skrevet");
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        // LastConnection missing: entry 0 (nothing) is tried, and the list is offered.
+        entry(1, "127.0.0.1:1");
+        ts->messages->answers << MsgResult::Ok << MsgResult::Yes;
+        QVERIFY(!ConnectToDatabase(o));
+        QCOMPARE(ts->messages->texts(), (QStringList{"Greide ikke å Koble til VYRA Basen!",
+                                                     "Ønsker du å starte tilkoblings veiviseren?"}));
+        QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
+
+        // A password that no secret store kept is asked for before connecting.
+        dialogs.clear();
+        ts->messages->shown.clear();
+        ts->secrets->available = false;
+        entry(1, "127.0.0.1:1", "ola", "pw");
+        QCOMPARE(get("Password1"), "ask");
+        put("QuickConnect", "1");
+        put("LastConnection", "1");
+        ts->messages->answers << MsgResult::Ok << MsgResult::No;
+        QVERIFY(!ConnectToDatabase(o));
+        QCOMPARE(dialogs, QStringList{"frmPassord"});
+        QCOMPARE(app().connection.Password, "skrevet");
+        QCOMPARE(ts->messages->texts().size(), 2);
     }
 };
 
