@@ -82,6 +82,13 @@ public:
     std::optional<QSqlQuery> ExportRecordset;
     QPointer<QAbstractItemModel> ExportDaoRecordset;
 
+    // Set by the office main window's load.
+    bool AxaptaSalgOk = false;      // the ERP sales table answers
+    int FirmaID = 0;                // ID of the firm row
+    QString StandardSkriver;        // the default printer at load
+    int WorkOrderOffsetX = 0;       // millimetres added to the printed work order's positions
+    int WorkOrderOffsetY = 0;
+
     // Seams: the real ones by default, doubles in tests.
     std::unique_ptr<Messages> messages;
     std::unique_ptr<FileDialogs> fileDialogs;

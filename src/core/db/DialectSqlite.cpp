@@ -144,36 +144,58 @@ void fnUpper(sqlite3_context* ctx, int, sqlite3_value** a)
         resultText(ctx, textArg(a[0]).toUpper());
 }
 
-// LIKE with '%' and '_' on case-folded text, so that Æ matches æ as A matches a.
-bool likeMatch(const QString& pat, qsizetype pi, const QString& s, qsizetype si, QChar esc, bool hasEsc)
+// LIKE with '%' and '_' on case-folded text, so that Æ matches æ as A matches a. Written over plain
+// character arrays, so that the common all-ASCII case runs on the stored bytes without copies.
+template <typename Ch>
+bool likeMatch(const Ch* pat, qsizetype pn, qsizetype pi, const Ch* s, qsizetype sn, qsizetype si, Ch esc,
+               bool hasEsc)
 {
-    while (pi < pat.size()) {
-        QChar c = pat[pi];
-        if (hasEsc && c == esc && pi + 1 < pat.size()) {
-            if (si >= s.size() || s[si] != pat[pi + 1])
+    while (pi < pn) {
+        const Ch c = pat[pi];
+        if (hasEsc && c == esc && pi + 1 < pn) {
+            if (si >= sn || s[si] != pat[pi + 1])
                 return false;
             pi += 2;
             ++si;
             continue;
         }
-        if (c == QLatin1Char('%')) {
-            while (pi < pat.size() && pat[pi] == QLatin1Char('%'))
+        if (c == Ch('%')) {
+            while (pi < pn && pat[pi] == Ch('%'))
                 ++pi;
-            if (pi == pat.size())
+            if (pi == pn)
                 return true;
-            for (qsizetype k = si; k <= s.size(); ++k)
-                if (likeMatch(pat, pi, s, k, esc, hasEsc))
+            for (qsizetype k = si; k <= sn; ++k)
+                if (likeMatch(pat, pn, pi, s, sn, k, esc, hasEsc))
                     return true;
             return false;
         }
-        if (si >= s.size())
+        if (si >= sn)
             return false;
-        if (c != QLatin1Char('_') && c != s[si])
+        if (c != Ch('_') && c != s[si])
             return false;
         ++pi;
         ++si;
     }
-    return si == s.size();
+    return si == sn;
+}
+
+// A LIKE pattern folded once per statement (SQLite keeps it beside the constant argument).
+struct LikePattern {
+    QString folded;
+    QByteArray ascii;  // the folded pattern as bytes, when it is all ASCII
+    bool isAscii = false;
+};
+
+LikePattern makeLikePattern(sqlite3_value* v)
+{
+    LikePattern p;
+    p.folded = textArg(v).toCaseFolded();
+    p.isAscii = true;
+    for (QChar c : std::as_const(p.folded))
+        p.isAscii &= c.unicode() < 0x80;
+    if (p.isAscii)
+        p.ascii = p.folded.toLatin1();
+    return p;
 }
 
 void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** a)
@@ -183,8 +205,6 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** a)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString pat = textArg(a[0]).toCaseFolded();
-    const QString val = textArg(a[1]).toCaseFolded();
     QChar esc;
     bool hasEsc = false;
     if (argc == 3) {
@@ -196,7 +216,38 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** a)
         esc = e[0];
         hasEsc = true;
     }
-    sqlite3_result_int(ctx, likeMatch(pat, 0, val, 0, esc, hasEsc) ? 1 : 0);
+    auto* cached = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    LikePattern local;
+    if (!cached)
+        local = makeLikePattern(a[0]);
+    const LikePattern& pat = cached ? *cached : local;
+
+    bool match = false;
+    const auto* bytes = sqlite3_value_text(a[1]);
+    const int n = sqlite3_value_bytes(a[1]);
+    bool asciiValue = pat.isAscii && (!hasEsc || esc.unicode() < 0x80);
+    if (asciiValue) {
+        thread_local QByteArray folded;
+        folded.resize(n);
+        for (int i = 0; i < n && asciiValue; ++i) {
+            const unsigned char b = bytes[i];
+            asciiValue = b < 0x80;
+            folded[i] = char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+        }
+        if (asciiValue)
+            match = likeMatch<char>(pat.ascii.constData(), pat.ascii.size(), 0, folded.constData(), n, 0,
+                                    char(esc.unicode()), hasEsc);
+    }
+    if (!asciiValue) {
+        const QString val = textArg(a[1]).toCaseFolded();
+        match = likeMatch<char16_t>(reinterpret_cast<const char16_t*>(pat.folded.utf16()), pat.folded.size(), 0,
+                                    reinterpret_cast<const char16_t*>(val.utf16()), val.size(), 0,
+                                    char16_t(esc.unicode()), hasEsc);
+    }
+    sqlite3_result_int(ctx, match ? 1 : 0);
+    if (!cached)
+        sqlite3_set_auxdata(ctx, 0, new LikePattern(std::move(local)),
+                            [](void* p) { delete static_cast<LikePattern*>(p); });
 }
 
 int collateNb(void*, int l1, const void* s1, int l2, const void* s2)

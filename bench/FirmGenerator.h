@@ -1,0 +1,31 @@
+#pragma once
+// A realistic firm for the benchmarks: 100,000 customers, 150,000 sites, 1,000,000 work orders and
+// what hangs on them (contacts, alarm transmissions, deliveries, material lines, documents),
+// generated once per engine and kept: a SQLite file under bench/data/, a database on the
+// PostgreSQL server that VYRA_TEST_PG names. Every benchmark that needs a firm opens it here.
+
+#include "core/db/Db.h"
+
+#include <memory>
+
+namespace vyra::bench {
+
+struct FirmSize {
+    int kunder = 100000;
+    int anlegg = 150000;
+    int oppdrag = 1000000;
+    int kontakter = 150000;
+    int teknikere = 60;
+    int leveranser = 300000;
+    int materiell = 500000;
+    int dokumenter = 50000;
+};
+
+// The firm on that engine, generated first when it is not there (or was left half-made). Null with
+// *error set when the engine cannot be reached; PostgreSQL needs VYRA_TEST_PG.
+std::unique_ptr<Db> openFirm(Engine engine, QString* error, const FirmSize& size = {});
+
+// "sqlite" or "postgres".
+QString engineName(Engine engine);
+
+}  // namespace vyra::bench

@@ -1,0 +1,183 @@
+#include "customers/FinnRecord.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "customers/GridFill.h"
+#include "customers/KundeData.h"
+#include "customers/frmKunde.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace vyra {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+const QString kSection = QStringLiteral("FinnRecord");
+
+int setting(const QString& key, int def)
+{
+    bool ok = false;
+    const int v = app().settings->get(kSection, key, QString::number(def)).toInt(&ok);
+    return ok ? v : def;
+}
+
+QString feltTekst(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    return {};
+}
+
+}  // namespace
+
+FinnRecord::FinnRecord(frmKunde* main)
+    : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_main(main)
+{
+    setObjectName(QStringLiteral("FinnRecord"));
+    setWindowTitle(QStringLiteral("Søk"));
+    setModal(true);
+
+    DbGrid1 = new QTableWidget(this);
+    DbGrid1->setObjectName(QStringLiteral("DbGrid1"));
+    DbGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DbGrid1->verticalHeader()->setDefaultSectionSize(18);
+    DbGrid1->move(0, 0);
+    DbGrid1->installEventFilter(this);
+    DbGrid1->viewport()->installEventFilter(this);
+    connect(DbGrid1, &QTableWidget::cellDoubleClicked, this, [this] { Slutt(); });
+
+    // Design size, centred on the screen, unless a placement was stored.
+    QSize size(8115 / kTwipsPerPixel, 6090 / kTwipsPerPixel);
+    QPoint pos(0, 0);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect avail = s->availableGeometry();
+        pos = avail.center() - QPoint(size.width() / 2, size.height() / 2);
+    }
+    const int left = setting(QStringLiteral("Left"), pos.x() * kTwipsPerPixel);
+    const int top = setting(QStringLiteral("Top"), pos.y() * kTwipsPerPixel);
+    const int width = setting(QStringLiteral("Width"), size.width() * kTwipsPerPixel);
+    const int height = setting(QStringLiteral("Height"), size.height() * kTwipsPerPixel);
+    setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
+
+FinnRecord::~FinnRecord() = default;
+
+bool FinnRecord::Søket()
+{
+    m_sokefelt = m_main->focusWidget();
+    const QString column = m_sokefelt ? m_sokefelt->property(kDataField).toString() : QString();
+    const QString term = feltTekst(m_sokefelt);
+    const bool slettede = m_main->MnuSøkSlettede->isChecked();
+    const QString sql = finnKundeSql(column, !term.isEmpty());
+    QVariantList params;
+    if (!term.isEmpty())
+        params << sokeMonster(term);
+    params << (slettede ? 1 : 0);
+    DbError e;
+    if (sql.isEmpty())
+        e = DbError{-1, QStringLiteral("column")};
+    else
+        e = fillGridFromQuery(DbGrid1, app().db(), sql, params);
+    if (e) {
+        msgBox(QStringLiteral("Ugyldig søkebegrep!"), MsgButtons::Ok, MsgIcon::Information);
+        lagreOppsett();
+        hide();
+        deleteLater();
+        return false;
+    }
+    DbGrid1->setColumnHidden(0, true);
+    for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
+        DbGrid1->setColumnWidth(c, setting(QStringLiteral("ColWidth%1").arg(c), 800) / kTwipsPerPixel);
+    setWindowTitle((slettede ? QStringLiteral("Søk etter Slettede  ") : QStringLiteral("Søk etter Aktive  "))
+                   + QString::number(DbGrid1->rowCount()) + QStringLiteral(" funnet."));
+    if (DbGrid1->rowCount() > 0) {
+        DbGrid1->setCurrentCell(0, 1);
+        DbGrid1->selectRow(0);
+    }
+    return true;
+}
+
+void FinnRecord::frigiSokefelt()
+{
+    // The term typed into the customer field is not customer data.
+    if (m_sokefelt)
+        m_sokefelt->setProperty(kDataChanged, false);
+}
+
+void FinnRecord::Slutt()
+{
+    frigiSokefelt();
+    const int row = DbGrid1->currentRow();
+    if (DbGrid1->rowCount() > 0 && row >= 0) {
+        const int id = DbGrid1->item(row, 0)->text().toInt();
+        m_main->HentKunde(id);
+        // No key still queued may reach the main window.
+        m_main->setEnabled(false);
+        QCoreApplication::processEvents();
+        m_main->setEnabled(true);
+    }
+    hide();
+    done(QDialog::Accepted);
+}
+
+void FinnRecord::reject()
+{
+    frigiSokefelt();
+    QDialog::reject();
+}
+
+bool FinnRecord::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Slutt();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched == DbGrid1->viewport()) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            m_main->mnusøketter->exec(me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FinnRecord::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    DbGrid1->resize(size());
+}
+
+void FinnRecord::lagreOppsett()
+{
+    SettingsStore& s = *app().settings;
+    for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
+        s.save(kSection, QStringLiteral("ColWidth%1").arg(c), QString::number(DbGrid1->columnWidth(c) * kTwipsPerPixel));
+    const QRect g = geometry();
+    s.save(kSection, QStringLiteral("Top"), QString::number(g.y() * kTwipsPerPixel));
+    s.save(kSection, QStringLiteral("Left"), QString::number(g.x() * kTwipsPerPixel));
+    s.save(kSection, QStringLiteral("Width"), QString::number(g.width() * kTwipsPerPixel));
+    s.save(kSection, QStringLiteral("Height"), QString::number(g.height() * kTwipsPerPixel));
+}
+
+}  // namespace vyra

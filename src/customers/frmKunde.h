@@ -1,0 +1,232 @@
+#pragma once
+// The office module's main window: one customer with its contact persons, sites, deliveries,
+// work orders and documents, the menus that reach the rest of the office module, and the end of
+// the program when it closes.
+//
+// Other windows reach it through the window registry ("frmKunde") and call its public slots by
+// name (QMetaObject::invokeMethod), so that they need not include this header.
+
+#include "customers/KundeData.h"
+#include "documents/DocumentProgress.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace vyra {
+
+class FinnRecord;
+class WindowRegistry;
+
+// The progress area on the documents tab, where stored files show how far they have come.
+class KundeProgress : public DocumentProgress {
+public:
+    QProgressBar* bar = nullptr;
+    QLabel* status = nullptr;
+    QLabel* text = nullptr;
+    QColor NormalLabelColor;
+    void setBarRange(int minimum, int maximum) override;
+    void setBarValue(int value) override;
+    void setStatus(const QString& text, bool busy) override;
+    void setProgressText(const QString& text) override;
+    void refresh() override;
+};
+
+class frmKunde : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit frmKunde(QWidget* parent = nullptr);
+    ~frmKunde() override;
+
+    // Runs the window's load. False when there is no customer to show: the message has been shown
+    // and the caller ends the program without any closing work.
+    bool Form_Load();
+
+    int AktivKundeID() const { return m_aktivKundeId; }
+    // The site whose deliveries, contract options and work orders are shown; 0 when none.
+    int AktivtAnleggID() const { return m_anleggId; }
+    // The tab control's shown tab.
+    int visibleTab() const;
+
+    // Called when the window has closed and its closing work is done: ends the program.
+    std::function<void()> onProgramEnd;
+
+    // Customer fields by their established index (0-10, 17, 27-33); 9 and 17 are multi-line.
+    QMap<int, QWidget*> txtFields;
+    QLabel* Label5[4] = {};
+    QPushButton* Command4[4] = {};
+    QCheckBox* Check2 = nullptr;
+    QPushButton* command3 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QListWidget* List1 = nullptr;
+    QLabel* LblID = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    QTableWidget* PersonGrid = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QTableWidget* AnleggGrid = nullptr;
+    QCheckBox* Check3 = nullptr;
+    QTableWidget* LeveranseGrid = nullptr;
+    QTableWidget* ServiceGrid = nullptr;
+    QCheckBox* Check4 = nullptr;
+    QLabel* Label3[3] = {};
+    QGroupBox* Frame5 = nullptr;
+    QTableWidget* DokGrid = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QProgressBar* Bar = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+
+    // Menus and their items, by their established names.
+    QAction* Bok = nullptr;
+    QMenu* MnuUtskrift = nullptr;
+    QAction* MnuKundeListe = nullptr;
+    QAction* mnuKunderMedServicekontrakt = nullptr;
+    QAction* mnuKunderUtenServicekontrakt = nullptr;
+    QAction* MnuKunderMedRespons = nullptr;
+    QAction* mnuSkrivAnlegg = nullptr;
+    QAction* MnuNesteSK = nullptr;
+    QAction* mnuSkrivServiceHistorie = nullptr;
+    QAction* MnuIkkeLverteArbeidsSedler = nullptr;
+    QMenu* MnuAnsatte = nullptr;
+    QAction* mnuBrukere = nullptr;
+    QAction* mnuServicePersoner = nullptr;
+    QAction* MnuVaktListe = nullptr;
+    QAction* MnuInstallatør = nullptr;
+    QMenu* mnuStatus = nullptr;
+    QAction* mnuStatusService = nullptr;
+    QAction* mnuFakturering = nullptr;
+    QMenu* MnuHSystem = nullptr;
+    QAction* mnuSystem = nullptr;
+    QAction* mnuLiveUpdate = nullptr;
+    QMenu* MnuTilkobling = nullptr;
+    QAction* MnuKoblettil = nullptr;
+    QAction* mnubrukveiviser = nullptr;
+    QMenu* mnusøketter = nullptr;
+    QAction* mnusøkaktive = nullptr;
+    QAction* MnuSøkSlettede = nullptr;
+
+    // The customer search window, once it has been shown.
+    FinnRecord* finnRecord() const { return m_finn; }
+
+public slots:
+    void HentKunde(int ID);
+    void Hentpersoner();
+    void HentServicene();
+    void LagNyttAnlegg();
+    void HentProdukterOgService();
+    void HentDok();
+    void LagNyPerson();
+    void FinnKunde(const QString& Retning);
+    void HentAnleggene();
+
+    // For the windows that this one opens: refresh a list, and select the row of a site or an
+    // order without acting as a click.
+    void oppdaterPersoner();
+    void oppdaterAnlegg();
+    void oppdaterService();
+    void velgAnleggRad(int anleggId);
+    void velgOppdragRad(int oppdragId);
+    // Acts as a mouse click on the selected site row.
+    void AnleggGrid_Click();
+    // Runs the tab control's click for the shown tab.
+    void SSTab1_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void byggVindu();
+    void byggMenyer();
+    void installerTastefilter(QWidget* w);
+    void brukRettigheter();
+    void settKolonnebredder();
+    void lagreKolonnebredder();
+    void plasser();
+    void lesFirma();
+    void Form_Resize();
+    void fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
+                  const QStringList& dateColumns = {});
+    void tomGrid(QTableWidget* grid);
+    void settLeveranseOverskrifter();
+
+    // Event handlers of the controls.
+    void command3_Click();
+    void Command4_Click(int index);
+    void List1_DblClick();
+    void List1_KeyUp(int key);
+    void txtFields_Change(int index);
+    void Text1_KeyUp(int key);
+    void PersonGrid_DblClick();
+    void PersonGrid_KeyUp(int key);
+    void AnleggGrid_DblClick();
+    void AnleggGrid_KeyUp(int key);
+    void LeveranseGrid_DblClick();
+    void LeveranseGrid_KeyUp(int key);
+    void ServiceGrid_DblClick();
+    void ServiceGrid_KeyUp(int key);
+    void Command1_Click();
+    void DokGrid_DblClick();
+    void DokGrid_KeyUp(int key);
+    void dokumentMerke(int filId, const QString& holder);
+    void Command8_Click();
+    void kontraktKryss(QCheckBox* ticked, QCheckBox* partner);
+    void visFinnRecord();
+    void sokOmfang(QAction* clicked);
+    void skrivRapport();
+    void visKobling();
+    void brukVeiviser();
+    void fakturering();
+    void apneVindu(const QString& name, const QString& mode);
+    void apneRegister(const QString& utvalg);
+    void apnePersonkort(int personId);
+    void apneLeveranser();
+    void apneNyttOppdrag();
+    int valgtRad(QTableWidget* grid) const;
+    QString celle(QTableWidget* grid, int row, int col) const;
+    void lagreKunde();
+
+    int m_aktivKundeId = 0;
+    int m_anleggId = 0;
+    bool m_personerHentet = false;
+    bool m_anleggHentet = false;
+    bool m_lastet = false;
+    bool m_lukket = false;
+    KundeNavigasjon m_navigasjon;
+    QPointer<FinnRecord> m_finn;
+    QMap<QString, QCheckBox*> m_kontrakt;
+    KundeProgress m_progress;
+    int m_dokMusX = 0;  // where the last mouse press on DokGrid was, in twips from its left edge
+    const QEvent* m_sisteTast = nullptr;
+    QPointer<QWidget> m_sisteMottaker;
+};
+
+// Registers the main window's factory ("frmKunde") in the window registry: the window is created,
+// loaded and shown; when its load finds no customer the program ends there.
+void registerFrmKunde(WindowRegistry& windows);
+
+}  // namespace vyra

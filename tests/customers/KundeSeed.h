@@ -1,0 +1,26 @@
+#pragma once
+// A small firm for the main window's tests: seven customers (one deleted) whose Norwegian name
+// order differs from their IDs, sites, work orders, deliveries, contacts and a login-log row.
+
+#include "core/db/Db.h"
+
+namespace vyra::test {
+
+struct KundeSeed {
+    // Customers in Norwegian name order, then the deleted one.
+    int andersen = 0, berit = 0, zeta = 0, aerlig = 0, ostby = 0, asen = 0, slettet = 0;
+    int anleggEn = 0, anleggTo = 0;          // Andersen's two sites, oldest first
+    int anleggSlettet = 0;                   // a deleted site of Andersen
+    int tekniker = 0;
+    int oppdragNy = 0, oppdragGammel = 0;    // on anleggTo, newest planned first
+    int oppdragSlettet = 0;                  // deleted, on anleggTo
+    int oppdragUtenTekniker = 0;             // on anleggTo, agreed technician missing
+    int leveranse = 0, leveranseErp = 0, materiell = 0;
+    int kontakt = 0;
+    int brukerlogg = 0;
+};
+
+// Empties the tables the main window reads and fills them again.
+KundeSeed seedKunder(Db& db);
+
+}  // namespace vyra::test

@@ -1,0 +1,576 @@
+// The office main window as a user meets it: the start customer and tab, stepping, the order
+// search, new customers and contacts, the customer search window, the rights, and the close.
+
+#include "KundeSeed.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "customers/FinnRecord.h"
+#include "customers/KundeData.h"
+#include "customers/frmKunde.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+const QStringList kAlleRettigheter{
+    "Supervisor",     "KanseKunde",       "KanEndreKunde",    "Kanseperson",     "KanseAnlegg",
+    "KanEndreAnlegg", "KanseService",     "KanEndreService",  "KanseVaktliste",  "KanseInstallatør",
+    "KanseLeveranse", "KanEndreLeveranse", "KanEndreVerdiliste", "KanSedok",     "KanEndredok",
+    "KanGodkjenne",   "kanfakturere"};
+
+QString text(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return p->toPlainText();
+    return {};
+}
+
+QStringList column(QTableWidget* g, int c)
+{
+    QStringList r;
+    for (int row = 0; row < g->rowCount(); ++row)
+        r << (g->item(row, c) ? g->item(row, c)->text() : QString());
+    return r;
+}
+
+int selectedRow(QTableWidget* g)
+{
+    const auto rows = g->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+}  // namespace
+
+class TstFrmKunde : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    KundeSeed s;
+
+    Db& db() { return app().db(); }
+
+    void loggInn(const QStringList& rettigheter)
+    {
+        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
+        app().login.BrukerloggID = s.brukerlogg;
+        for (const QString& r : rettigheter)
+            app().login.setRight(r, true);
+    }
+
+    // A loaded window, shown offscreen, that does not end the test program when it closes.
+    std::unique_ptr<frmKunde> apne(bool* endte = nullptr)
+    {
+        auto w = std::make_unique<frmKunde>();
+        w->onProgramEnd = [endte] {
+            if (endte)
+                *endte = true;
+        };
+        if (!w->Form_Load())
+            return nullptr;
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
+    }
+
+    QString kolonne(const QString& sql, const QVariantList& params = {})
+    {
+        return db().scalar(sql, params).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        s = seedKunder(db());
+        loggInn(kAlleRettigheter);
+    }
+
+    void cleanup()
+    {
+        ts.reset();
+    }
+
+    void loadWithoutSettingsShowsFirstCustomerByName()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        QCOMPARE(w->LblID->text(), QString::number(s.andersen));
+        QCOMPARE(text(w->txtFields[2]), QStringLiteral("Andersen AS"));
+        QCOMPARE(w->Label1->text(), QStringLiteral("Oslo"));
+        QCOMPARE(w->Label5[0]->text(), QStringLiteral("Gjensidig"));
+        QCOMPARE(w->visibleTab(), 0);
+        QVERIFY(w->isMaximized());
+        QCOMPARE(w->normalGeometry().size(), QSize(8000 / 15, 6000 / 15));
+        QCOMPARE(column(w->PersonGrid, 1), QStringList{"Kari Kontakt"});
+        QCOMPARE(column(w->PersonGrid, 6), QStringList{"Oslo"});
+        // The note box with text warns in red, the empty one stays white.
+        QCOMPARE(w->txtFields[9]->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QCOMPARE(w->txtFields[17]->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(w->windowTitle().left(18), QStringLiteral("Korvane Sikkerhet "));
+        QCOMPARE(app().FakturaMappe, QStringLiteral("/tmp/faktura/"));
+        QCOMPARE(app().StandardSkriver, QStringLiteral("Skriver A"));
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void loadRestoresLastCustomerAndTab_data()
+    {
+        QTest::addColumn<int>("lagret");   // 0: the seeded berit, -1: a customer that no longer exists
+        QTest::addColumn<int>("tab");
+        QTest::newRow("stored customer and tab") << 0 << 1;
+        QTest::newRow("stored customer gone") << -1 << 2;
+    }
+
+    void loadRestoresLastCustomerAndTab()
+    {
+        QFETCH(int, lagret);
+        QFETCH(int, tab);
+        const int id = lagret == 0 ? s.berit : 999999;
+        app().settings->save("StartUp", "SisteKunde", QString::number(id));
+        app().settings->save("StartUp", "SisteTab", QString::number(tab));
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), lagret == 0 ? s.berit : s.andersen);
+        QCOMPARE(text(w->txtFields[2]), lagret == 0 ? QStringLiteral("berit Olsen") : QStringLiteral("Andersen AS"));
+        QCOMPARE(w->visibleTab(), tab);
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void onlyDeletedCustomersEndTheProgram()
+    {
+        QVERIFY(!db().exec("update Kunde set Slettet = 1"));
+        frmKunde w;
+        QVERIFY(!w.Form_Load());
+        QCOMPARE(ts->messages->texts(), QStringList{"Det finnes Ingen Kunder i Basen??!"});
+    }
+
+    void pageKeysStepByNameAndWrap()
+    {
+        app().settings->save("StartUp", "SisteKunde", QString::number(s.asen));
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(text(w->txtFields[2]), QStringLiteral("Åsen Hytter"));
+        w->txtFields[3]->setFocus();
+        QTest::keyClick(w->txtFields[3], Qt::Key_PageDown);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        QTest::keyClick(w->txtFields[3], Qt::Key_PageDown);
+        QCOMPARE(text(w->txtFields[2]), QStringLiteral("berit Olsen"));
+        // From the contact grid too; PageUp runs the other way, from the first to the last.
+        w->PersonGrid->setFocus();
+        QTest::keyClick(w->PersonGrid, Qt::Key_PageUp);
+        QTest::keyClick(w->PersonGrid, Qt::Key_PageUp);
+        QCOMPARE(w->AktivKundeID(), s.asen);
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void editedFieldIsSavedOnlyWithTheRight_data()
+    {
+        QTest::addColumn<bool>("kanEndre");
+        QTest::newRow("KanEndreKunde") << true;
+        QTest::newRow("without KanEndreKunde") << false;
+    }
+
+    void editedFieldIsSavedOnlyWithTheRight()
+    {
+        QFETCH(bool, kanEndre);
+        if (!kanEndre)
+            app().login.setRight("KanEndreKunde", false);
+        auto w = apne();
+        QVERIFY(w);
+        auto* adresse = qobject_cast<QLineEdit*>(w->txtFields[3]);
+        adresse->setFocus();
+        adresse->setText(QStringLiteral("Ny gate 7"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(adresse, Qt::Key_PageDown);
+        QCOMPARE(w->AktivKundeID(), s.berit);
+        QCOMPARE(kolonne("select Adresse from Kunde where ID = ?", {s.andersen}),
+                 kanEndre ? QStringLiteral("Ny gate 7") : QStringLiteral("Storgata 1"));
+        QCOMPARE(ts->messages->texts(),
+                 kanEndre ? QStringList{"Data er endret på: Kunde\r\nØnsker du å lagre?"} : QStringList{});
+    }
+
+    void orderNumberFindsCustomerSiteAndOrder()
+    {
+        app().settings->save("StartUp", "SisteKunde", QString::number(s.zeta));
+        auto w = apne();
+        QVERIFY(w);
+        w->Text1->setFocus();
+        w->Text1->setText(QString::number(s.oppdragGammel));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        QCOMPARE(w->AktivtAnleggID(), s.anleggTo);
+        QCOMPARE(w->AnleggGrid->item(selectedRow(w->AnleggGrid), 0)->text(), QString::number(s.anleggTo));
+        QCOMPARE(w->ServiceGrid->item(selectedRow(w->ServiceGrid), 0)->text(), QString::number(s.oppdragGammel));
+        QCOMPARE(w->Text1->text(), QString::number(s.oppdragGammel));
+        QVERIFY(ts->messages->shown.isEmpty());
+
+        w->Text1->setText(QStringLiteral("987654"));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        QCOMPARE(ts->messages->texts(), QStringList{"Oppdrag nr: 987654 eksisterer ikke"});
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        // Blanks, 0 and letters look nothing up.
+        for (const char* t : {"   ", "0", "abc"}) {
+            w->Text1->setText(QString::fromLatin1(t));
+            QTest::keyClick(w->Text1, Qt::Key_Return);
+        }
+        QCOMPARE(ts->messages->shown.size(), 1);
+    }
+
+    void newCustomerTakesTheShownCategory()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->Label5[1]->text(), QStringLiteral("Bedrift"));
+        ts->messages->answers.enqueue(MsgResult::No);
+        w->command3->click();
+        QCOMPARE(db().scalar("select count(*) from Kunde").toInt(), 7);
+
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->command3->click();
+        QCOMPARE(ts->messages->texts(), QStringList({"Sikker du vil lage NY kunde?", "Sikker du vil lage NY kunde?"}));
+        QSqlQuery q = db().query("select ID, Kategori, Opprettet_av, Slettet from Kunde where Navn = 'Ny Kunde'");
+        QVERIFY(q.next());
+        QCOMPARE(w->AktivKundeID(), q.value(0).toInt());
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Bedrift"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("Ola Tester"));
+        QCOMPARE(q.value(3).toInt(), 0);
+        QCOMPARE(text(w->txtFields[2]), QStringLiteral("Ny Kunde"));
+        QCOMPARE(qobject_cast<QLineEdit*>(w->txtFields[2])->selectedText(), QStringLiteral("Ny Kunde"));
+        QCOMPARE(w->AnleggGrid->rowCount(), 0);
+        QVERIFY(!w->Command8->isEnabled());
+    }
+
+    void searchWindowFindsNamesContainingTerm()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+        navn->setFocus();
+        navn->setText(QStringLiteral("*sen"));
+        QString caption;
+        QStringList names;
+        QTimer::singleShot(0, this, [&] {
+            FinnRecord* f = w->finnRecord();
+            QVERIFY(f && f->isVisible());
+            caption = f->windowTitle();
+            names = column(f->DbGrid1, 1);
+            f->DbGrid1->setCurrentCell(1, 1);
+            QTest::keyClick(f->DbGrid1, Qt::Key_Return);
+        });
+        QTest::keyClick(navn, Qt::Key_Return);
+        QCOMPARE(caption, QStringLiteral("Søk etter Aktive  3 funnet."));
+        QCOMPARE(names, QStringList({"Andersen AS", "berit Olsen", "Åsen Hytter"}));
+        QVERIFY(!w->finnRecord()->isVisible());
+        QCOMPARE(w->AktivKundeID(), s.berit);
+        // The search term was never customer data.
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(kolonne("select Navn from Kunde where ID = ?", {s.andersen}), QStringLiteral("Andersen AS"));
+    }
+
+    void searchScopeAndEscape()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+        navn->setFocus();
+        navn->setText(QString());
+        QString caption;
+        QTimer::singleShot(0, this, [&] {
+            FinnRecord* f = w->finnRecord();
+            w->MnuSøkSlettede->trigger();
+            caption = f->windowTitle();
+            QTest::keyClick(f->DbGrid1, Qt::Key_Escape);
+        });
+        QTest::keyClick(navn, Qt::Key_F3);
+        QCOMPARE(caption, QStringLiteral("Søk etter Slettede  1 funnet."));
+        QVERIFY(w->MnuSøkSlettede->isChecked());
+        QVERIFY(!w->mnusøkaktive->isChecked());
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        QVERIFY(!navn->property(kDataChanged).toBool());
+    }
+
+    void sitesOrdersAndDeliveriesOfTheCustomer()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        w->SSTab1->setCurrentIndex(1);
+        QCOMPARE(column(w->AnleggGrid, 1), QStringList({"Lager", "Kontor"}));
+        QCOMPARE(column(w->AnleggGrid, 3), QStringList({"Alarmsentralen", ""}));
+        QCOMPARE(w->AktivtAnleggID(), s.anleggEn);
+        QVERIFY(w->findChild<QCheckBox*>("CÅrligSK")->isChecked());
+        QCOMPARE(w->ServiceGrid->rowCount(), 0);
+
+        w->AnleggGrid->selectRow(1);
+        w->AnleggGrid_Click();
+        QCOMPARE(w->AktivtAnleggID(), s.anleggTo);
+        QVERIFY(!w->findChild<QCheckBox*>("CÅrligSK")->isChecked());
+        QVERIFY(w->findChild<QCheckBox*>("CSupportDag")->isChecked());
+        // Newest planned first; an order whose technician is missing is not listed.
+        QCOMPARE(column(w->ServiceGrid, 0), QStringList({QString::number(s.oppdragNy), QString::number(s.oppdragGammel)}));
+        QCOMPARE(column(w->ServiceGrid, 9), QStringList({"Nei", "Ja"}));
+        QCOMPARE(column(w->ServiceGrid, 4), QStringList({"Tore Tekniker", "Tore Tekniker"}));
+        // Deliveries newest first, then the material lines of every order of the site.
+        QCOMPARE(column(w->LeveranseGrid, 0), QStringList({QString::number(s.leveranseErp), QString::number(s.leveranse), "0"}));
+        QCOMPARE(column(w->LeveranseGrid, 3), QStringList({"3", "1", QLocale().toString(2.5)}));
+        QCOMPARE(column(w->LeveranseGrid, 4), QStringList({"Røykdetektor", "sentral", "Batteri 12V"}));
+        QCOMPARE(column(w->LeveranseGrid, 6), QStringList({"", "v2.1", ""}));
+        QCOMPARE(column(w->LeveranseGrid, 9), QStringList({"", "Lås og Alarm AS", "Oppdrag " + QString::number(s.oppdragSlettet)}));
+
+        w->Check4->click();
+        QCOMPARE(column(w->ServiceGrid, 0), QStringList{QString::number(s.oppdragSlettet)});
+        w->Check3->click();
+        QCOMPARE(column(w->AnleggGrid, 1), QStringList{"Revet"});
+        QCOMPARE(w->AktivtAnleggID(), s.anleggSlettet);
+    }
+
+    void softDeletesAskFirst()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        w->SSTab1->setCurrentIndex(1);
+        w->AnleggGrid->selectRow(1);
+        w->AnleggGrid_Click();
+        w->ServiceGrid->selectRow(1);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(w->ServiceGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Servicen er UTFØRT! Vil du likevel SLETTE DEN ?"));
+        QCOMPARE(db().scalar("select Slettet from Oppdrag where ID = ?", {s.oppdragGammel}).toInt(), 1);
+        QCOMPARE(w->ServiceGrid->rowCount(), 1);
+
+        w->LeveranseGrid->selectRow(2);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(w->LeveranseGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikkert du vil slette levert produkt: B-12"));
+        QCOMPARE(db().scalar("select count(*) from ServiceMateriell where ID = ?", {s.materiell}).toInt(), 0);
+        QCOMPARE(db().scalar("select count(*) from Leveranse where AnleggsID = ?", {s.anleggTo}).toInt(), 3);
+        QCOMPARE(w->LeveranseGrid->rowCount(), 2);
+
+        w->AnleggGrid->selectRow(0);
+        ts->messages->answers.enqueue(MsgResult::No);
+        QTest::keyClick(w->AnleggGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Sikkert du ønsker å slette Anlegget? "));
+        QCOMPARE(db().scalar("select Slettet from Anlegg where ID = ?", {s.anleggEn}).toInt(), 0);
+    }
+
+    void contactsNewAndDeleted()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        ts->messages->inputs.enqueue(QStringLiteral("Per O'Neil"));
+        QTest::keyClick(w->PersonGrid, Qt::Key_Insert);
+        QCOMPARE(ts->messages->prompts, QStringList{"Oppgi Navn på Kontakt Person:"});
+        QCOMPARE(column(w->PersonGrid, 1), QStringList({"Kari Kontakt", "Per O'Neil"}));
+        QCOMPARE(kolonne("select Opprettet_av from Person where Navn = ?", {"Per O'Neil"}), QStringLiteral("Ola Tester"));
+        // No person window in this build: the user is told so.
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Vinduet frmPerson er ikke tilgjengelig i denne versjonen."));
+
+        w->PersonGrid->selectRow(0);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(w->PersonGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ønsker du å Slette Kari Kontakt?"));
+        QCOMPARE(column(w->PersonGrid, 1), QStringList{"Per O'Neil"});
+        w->Check1->click();
+        QCOMPARE(column(w->PersonGrid, 1), QStringList({"Gammel Kontakt", "Kari Kontakt"}));
+
+        ts->messages->inputs.enqueue(QStringLiteral("   "));
+        QTest::keyClick(w->PersonGrid, Qt::Key_Insert);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Kan ikke lage Person uten Navn!"));
+    }
+
+    void valueListPopupFillsTheField()
+    {
+        QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('KKA', 'Privat')"));
+        QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('KKA', 'Bedrift')"));
+        QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('BRA', 'Handel')"));
+        auto w = apne();
+        QVERIFY(w);
+        w->Command4[1]->click();
+        QVERIFY(w->List1->isVisible());
+        QStringList items;
+        for (int i = 0; i < w->List1->count(); ++i)
+            items << w->List1->item(i)->text();
+        QCOMPARE(items, QStringList({"Ikke Spesifisert", "Privat", "Bedrift"}));
+        // Another "::" only closes the list.
+        w->Command4[3]->click();
+        QVERIFY(!w->List1->isVisible());
+        w->Command4[1]->click();
+        w->List1->setCurrentRow(1);
+        emit w->List1->itemDoubleClicked(w->List1->item(1));
+        QVERIFY(!w->List1->isVisible());
+        QCOMPARE(w->Label5[1]->text(), QStringLiteral("Privat"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(w->txtFields[2], Qt::Key_PageDown);
+        QCOMPARE(kolonne("select Kategori from Kunde where ID = ?", {s.andersen}), QStringLiteral("Privat"));
+
+        app().login.setRight("KanEndreVerdiliste", false);
+        w->Command4[0]->click();
+        QTest::keyClick(w->List1, Qt::Key_Insert);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
+        QVERIFY(ts->messages->prompts.isEmpty());
+    }
+
+    void documentsTabListsAndDeletes()
+    {
+        QVERIFY(!db().exec("insert into Fil (FileName, KundeID, Eier, FileSize, Filedate) values ('avtale.pdf', ?, 'Ola', "
+                           "1234567, ?)",
+                           {s.andersen, QDateTime(QDate(2023, 4, 5), QTime(10, 0))}));
+        QVERIFY(!db().exec("insert into Fil (FileName, KundeID, Eier, FileSize) values ('annen.pdf', ?, 'Ola', 1)",
+                           {s.berit}));
+        auto w = apne();
+        QVERIFY(w);
+        w->SSTab1->setCurrentIndex(2);
+        QCOMPARE(column(w->DokGrid, 3), QStringList{"avtale.pdf"});
+        QCOMPARE(w->DokGrid->item(0, 5)->text().trimmed(), QStringLiteral("1 234 567"));
+        QVERIFY(w->DokGrid->isColumnHidden(0));
+        w->DokGrid->setCurrentCell(0, 3);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(w->DokGrid, Qt::Key_Delete);
+        QCOMPARE(w->DokGrid->rowCount(), 0);
+        QCOMPARE(db().scalar("select count(*) from Fil").toInt(), 1);
+    }
+
+    void rightsHideAndDisable_data()
+    {
+        QTest::addColumn<QStringList>("rettigheter");
+        QTest::addColumn<QStringList>("synlig");
+        const QStringList alt{"MnuHSystem", "MnuAnsatte", "mnuServicePersoner", "Bok", "MnuUtskrift",
+                              "mnuKunderMedServicekontrakt", "mnuSkrivAnlegg", "MnuVaktListe", "MnuInstallatør",
+                              "mnuStatus", "mnuFakturering", "command3", "Check2", "Command4", "Command8",
+                              "ServiceGrid", "Check1", "tab0", "tab1", "tab2"};
+        QTest::newRow("all") << kAlleRettigheter << alt;
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("persons only") << QStringList{"Kanseperson"} << QStringList{"MnuAnsatte", "tab0"};
+        QTest::newRow("sites without service")
+            << QStringList{"KanseAnlegg", "KanSedok", "KanEndreService"}
+            << QStringList{"MnuUtskrift", "mnuSkrivAnlegg", "tab0", "tab1", "tab2"};
+        QTest::newRow("approver") << QStringList{"KanGodkjenne", "KanseAnlegg"}
+                                  << QStringList{"MnuUtskrift", "mnuSkrivAnlegg", "mnuStatus", "tab0", "tab1"};
+    }
+
+    void rightsHideAndDisable()
+    {
+        QFETCH(QStringList, rettigheter);
+        QFETCH(QStringList, synlig);
+        app().login.BrukerRettigheter.clear();
+        loggInn(rettigheter);
+        auto w = apne();
+        QVERIFY(w);
+        const bool tabs = !w->SSTab1->isHidden();
+        const QList<QPair<QString, bool>> probes{
+            {"MnuHSystem", w->MnuHSystem->menuAction()->isVisible()},
+            {"MnuAnsatte", w->MnuAnsatte->menuAction()->isVisible() && w->mnuBrukere->isVisible()},
+            {"mnuServicePersoner", w->MnuAnsatte->menuAction()->isVisible() && w->mnuServicePersoner->isVisible()},
+            {"Bok", w->Bok->isVisible() && w->Bok->isEnabled()},
+            {"MnuUtskrift", w->MnuUtskrift->menuAction()->isVisible()},
+            {"mnuKunderMedServicekontrakt",
+             w->MnuUtskrift->menuAction()->isVisible() && w->mnuKunderMedServicekontrakt->isVisible()},
+            {"mnuSkrivAnlegg", w->MnuUtskrift->menuAction()->isVisible() && w->mnuSkrivAnlegg->isVisible()},
+            {"MnuVaktListe", w->MnuVaktListe->isVisible()},
+            {"MnuInstallatør", w->MnuInstallatør->isVisible()},
+            {"mnuStatus", w->mnuStatus->menuAction()->isVisible()},
+            {"mnuFakturering", w->mnuFakturering->isVisible()},
+            {"command3", !w->command3->isHidden()},
+            {"Check2", w->Check2->isEnabled()},
+            {"Command4", w->Command4[0]->isEnabled() && w->Command4[3]->isEnabled()},
+            {"Command8", !w->Command8->isHidden() && w->Command8->isEnabled()},
+            {"ServiceGrid", !w->ServiceGrid->isHidden()},
+            {"Check1", !w->Check1->isHidden()},
+            {"tab0", tabs && w->SSTab1->isTabVisible(0)},
+            {"tab1", tabs && w->SSTab1->isTabVisible(1)},
+            {"tab2", tabs && w->SSTab1->isTabVisible(2)}};
+        QStringList shown;
+        for (const auto& p : probes)
+            if (p.second)
+                shown << p.first;
+        QCOMPARE(shown.join(' '), synlig.join(' '));
+
+        // What is hidden cannot be reached by keys either.
+        QTest::keyClick(w->PersonGrid, Qt::Key_Insert);
+        QCOMPARE(ts->messages->prompts.size(), rettigheter.contains("KanEndreKunde") ? 1 : 0);
+    }
+
+    void menusOfMissingWindowsAndInvoicingChecks()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        w->MnuVaktListe->trigger();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Vinduet frmVaktListe er ikke tilgjengelig i denne versjonen."));
+        w->mnuFakturering->trigger();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Har ikke kontakt med Axapta Basen!"));
+        w->MnuTilkobling->aboutToShow();
+        app().connection.Database = QStringLiteral("vyra");
+        app().connection.Server = QStringLiteral("db1");
+        emit w->MnuTilkobling->aboutToShow();
+        QCOMPARE(w->MnuKoblettil->text(), QStringLiteral("Tilkoblet: vyra på: db1"));
+        QVERIFY(!w->mnubrukveiviser->isVisible());
+    }
+
+    void closeStampsLogoutAndWritesSettings()
+    {
+        bool endte = false;
+        app().settings->save("Connections", "QuickConnect", "1");
+        auto w = apne(&endte);
+        QVERIFY(w);
+        QVERIFY(w->mnubrukveiviser->isVisible());
+        w->mnubrukveiviser->trigger();
+        QCOMPARE(app().settings->get("Connections", "QuickConnect"), QStringLiteral("0"));
+        w->SSTab1->setCurrentIndex(1);
+        QTest::keyClick(w->txtFields[2], Qt::Key_PageDown);
+        QVERIFY(db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
+        w->close();
+        QVERIFY(endte);
+        QVERIFY(!db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
+        QCOMPARE(app().settings->get("StartUp", "SisteKunde"), QString::number(s.berit));
+        QCOMPARE(app().settings->get("StartUp", "SisteTab"), QStringLiteral("1"));
+        QCOMPARE(app().settings->get("frmKunde", "State"), QStringLiteral("2"));
+        QCOMPARE(app().settings->get("frmKunde", "Width"), QStringLiteral("7995"));
+        QCOMPARE(app().settings->get("KundeAnl_Flex", "ColWidth1"), QStringLiteral("795"));
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void screenshot()
+    {
+        app().settings->save("frmKunde", "State", "0");
+        app().settings->save("frmKunde", "Width", "15240");
+        app().settings->save("frmKunde", "Heigth", "10335");
+        app().settings->save("StartUp", "SisteTab", "1");
+        auto w = apne();
+        QVERIFY(w);
+        w->AnleggGrid->selectRow(1);
+        w->AnleggGrid_Click();
+        const QString file = testOutputDir() + QStringLiteral("/frmKunde-%1.png").arg(testEngineName());
+        QVERIFY(w->grab().save(file));
+        qInfo() << "screenshot" << file;
+    }
+};
+
+QTEST_MAIN(TstFrmKunde)
+#include "tst_frmkunde.moc"
