@@ -1,0 +1,121 @@
+// The wait window on the offscreen screen: sized to its first text, centred, on top, undraggable.
+
+#include "core/Wait.h"
+#include "support/Doubles.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstWait : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+
+    static QPoint screenCentre() { return QGuiApplication::primaryScreen()->geometry().center(); }
+
+    static void verifySizedTo(Wait* w)
+    {
+        const QPoint offset = w->LblMsg->pos();
+        QCOMPARE(offset, QPoint(qRound(135 * w->logicalDpiX() / 1440.0), qRound(135 * w->logicalDpiY() / 1440.0)));
+        QCOMPARE(w->size(), QSize(2 * offset.x() + w->LblMsg->width(), 2 * offset.y() + w->LblMsg->height()));
+        QVERIFY((w->frameGeometry().center() - screenCentre()).manhattanLength() <= 2);
+    }
+
+private slots:
+    void init() { ts = std::make_unique<TestState>(); }
+    void cleanup()
+    {
+        Wait::RemoveMessage();
+        ts.reset();
+    }
+
+    void firstTextSizesAndCentresTheWindow()
+    {
+        QCOMPARE(Wait::current(), nullptr);
+        Wait::Msg(QStringLiteral("Kobler til VYRA-basen...\r\nVennligst vent"));
+        Wait* w = Wait::current();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vennligst vent!"));
+        QCOMPARE(w->LblMsg->objectName(), QStringLiteral("LblMsg"));
+        QCOMPARE(w->LblMsg->text(), QStringLiteral("Kobler til VYRA-basen...\r\nVennligst vent"));
+        QCOMPARE(w->LblMsg->font().pointSize(), 12);
+        QVERIFY(w->LblMsg->font().bold());
+        // Two label lines high.
+        const QFontMetrics fm(w->LblMsg->font());
+        QVERIFY(w->LblMsg->height() >= 2 * fm.height());
+        QVERIFY(w->LblMsg->height() < 3 * fm.height());
+        verifySizedTo(w);
+        QCOMPARE(w->palette().color(QPalette::Window), w->palette().color(QPalette::ToolTipBase));
+        QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(w->LblMsg->cursor().shape(), Qt::WaitCursor);
+    }
+
+    void laterTextsKeepSizeAndPlace()
+    {
+        Wait::Msg(QStringLiteral("Oppgraderer"));
+        Wait* w = Wait::current();
+        const QRect first = w->geometry();
+        Wait::Msg(QStringLiteral("Oppgraderer databasen til versjon 1.47, dette kan ta litt tid\r\nlinje 2\r\nlinje 3"));
+        QCOMPARE(Wait::current(), w);
+        QCOMPARE(w->geometry(), first);
+        // The label grows with the text and is cut at the window's edges.
+        QVERIFY(w->LblMsg->width() > w->width());
+        QVERIFY(w->LblMsg->height() > w->height());
+    }
+
+    void removeMessageThenANewSmallWindow()
+    {
+        Wait::Msg(QStringLiteral("Oppretter ny database, dette tar litt tid"));
+        QPointer<Wait> old = Wait::current();
+        const QSize big = old->size();
+        Wait::RemoveMessage();
+        QVERIFY(old.isNull());
+        QCOMPARE(Wait::current(), nullptr);
+        Wait::RemoveMessage();  // nothing to remove: nothing happens
+
+        Wait::Msg(QStringLiteral("Ok"));
+        Wait* w = Wait::current();
+        QVERIFY(w);
+        QVERIFY(w->width() < big.width());
+        verifySizedTo(w);
+    }
+
+    void ampersandIsShown()
+    {
+        Wait::Msg(QStringLiteral("Lagre & send"));
+        Wait* w = Wait::current();
+        QCOMPARE(w->LblMsg->text(), QStringLiteral("Lagre & send"));
+        QVERIFY(w->LblMsg->width() >= QFontMetrics(w->LblMsg->font()).horizontalAdvance(QStringLiteral("Lagre & send")));
+    }
+
+    void noCloseButtonNoDragOnlyRemoveMessage()
+    {
+        Wait::Msg(QStringLiteral("Fakturerer..."));
+        Wait* w = Wait::current();
+        const Qt::WindowFlags f = w->windowFlags();
+        QVERIFY(!f.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!f.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!f.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(f.testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(f.testFlag(Qt::CustomizeWindowHint));
+        QCOMPARE(w->windowType(), Qt::Tool);  // no taskbar entry
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!w->isModal());
+
+        const QPoint place = w->pos();
+        w->move(place + QPoint(40, 25));
+        QCOMPARE(w->pos(), place);
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QCOMPARE(Wait::current(), w);
+    }
+};
+
+QTEST_MAIN(TstWait)
+#include "tst_wait.moc"
