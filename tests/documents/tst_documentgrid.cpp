@@ -1,0 +1,188 @@
+// The documents tab's grid in the office and the technician window, driven by real mouse and key
+// events on the offscreen platform.
+
+#include "core/SqlRoutines.h"
+#include "documents/CustomerDocuments.h"
+#include "documents/DocumentGrid.h"
+#include "documents/DocumentSession.h"
+#include "documents/StatusAreaProgress.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+#include "support/RecordingProgress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstDocumentGrid : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<ProgramDatabase> t;
+    std::unique_ptr<QTableWidget> table;
+    std::unique_ptr<DocumentGrid> grid;
+    Db& db() { return app().db(); }
+
+    int add(const QString& name, const QByteArray& content, int kundeId = 7)
+    {
+        const QString path = ts->dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return 0;
+        f.write(content);
+        f.close();
+        return addDocument(kundeId, path);
+    }
+    void make(DocumentWindow w)
+    {
+        table = std::make_unique<QTableWidget>();
+        table->resize(1200, 300);
+        grid = std::make_unique<DocumentGrid>(table.get(), w);
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (c > 0 || w == DocumentWindow::Technician)
+                table->setColumnWidth(c, 150);
+        table->show();
+        QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+    }
+    QStringList row(int r)
+    {
+        QStringList out;
+        for (int c = 0; c < table->columnCount(); ++c)
+            out << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        return out;
+    }
+    void doubleClickOn(int r, int c)
+    {
+        const QRect cell = table->visualRect(table->model()->index(r, c));
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QString mark(int id) { return db().scalar("SELECT ÅpnetAv FROM Fil WHERE ID = ?", {id}).toString(); }
+
+private slots:
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        t = std::make_unique<ProgramDatabase>();
+        QVERIFY2(t->ok() && t->schemaError().isEmpty(), qPrintable(t->error() + t->schemaError()));
+        ts->state.DbConnection = t->take();
+        ts->state.login.AktivBrukerNavn = QStringLiteral("Ola");
+        ts->state.login.setRight("KanEndredok", true);
+    }
+    void cleanup()
+    {
+        grid.reset();
+        table.reset();
+        ts.reset();
+        t.reset();
+    }
+
+    void officeGrid()
+    {
+        const int b = add("b.txt", QByteArray(1234, 'b'));
+        const int a = add("a.pdf", "a");
+        add("annen kunde.txt", "x", 8);
+        make(DocumentWindow::Office);
+        grid->fill(7);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->horizontalHeaderItem(3)->text(), "Dokument Navn");
+        QCOMPARE(table->columnWidth(0), 0);
+        QStringList first = row(0);
+        first[4] = "dato";
+        QCOMPARE(first, (QStringList{QString::number(a), "Ola", "", "a.pdf", "dato", "   1", ""}));
+        QCOMPARE(row(1)[5], "  1 234");
+
+        // The owner column edits the comment too.
+        ts->messages->inputs.enqueue("Kontrakt");
+        doubleClickOn(1, 1);
+        QCOMPARE(ts->messages->prompts, QStringList{"Kommentar"});
+        QCOMPARE(row(1)[2], "Kontrakt");
+        QCOMPARE(db().scalar("SELECT Kommentar FROM Fil WHERE ID = ?", {b}).toString(), "Kontrakt");
+
+        // Further right it opens; the mark shows in the row until the program ends.
+        doubleClickOn(1, 3);
+        QCOMPARE(ts->processes->openedDocuments, QStringList{privateTempFolder() + "/" + QString::number(b) + "/b.txt"});
+        QCOMPARE(row(1)[6], "Ola");
+        ts->processes->end(1);
+        ts->clock->current = ts->clock->current.addSecs(30);
+        documentSession().watcher.pass();
+        QCOMPARE(row(1)[6], "");
+
+        // A supervisor releases another user's document and the cell empties.
+        db().exec("UPDATE Fil SET ÅpnetAv = 'Kari' WHERE ID = ?", {a});
+        grid->fill(7);
+        QCOMPARE(row(0)[6], "Kari");
+        ts->state.login.setRight("Supervisor", true);
+        doubleClickOn(0, 4);
+        QCOMPARE(ts->messages->lastText(), "Filen er allerede i bruk av: Kari\nØnsker du å gjøre filen tilgjengelig igjen?");
+        QCOMPARE(row(0)[6], "");
+        QCOMPARE(mark(a), "");
+
+        table->setCurrentCell(0, 3);
+        QTest::keyClick(table.get(), Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), "Er det sikkert du vil slette dokumentet: a.pdf fra Basen?");
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(row(0)[3], "b.txt");
+
+        // Adding shows its progress in the status area, which rests again afterwards.
+        QWidget area;
+        auto* bar = new QProgressBar(&area);
+        auto* label6 = new QLabel(&area);
+        auto* label7 = new QLabel(&area);
+        StatusAreaProgress status(bar, label6, label7);
+        setDocumentProgress(&status);
+        ts->files->answers.enqueue(ts->dir.filePath("a.pdf"));
+        grid->addDocument(7);
+        setDocumentProgress(nullptr);
+        QCOMPARE(label6->text(), QString());
+        QCOMPARE(label7->text(), QString());
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(label6->palette().color(QPalette::Window), status.NormalLabelColor);
+        status.setStatus("Lagrer fil i Basen", true);
+        QCOMPARE(label6->palette().color(QPalette::Window), QColor(Qt::red));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(ts->files->captions, QStringList{QString()});
+    }
+
+    void technicianGrid()
+    {
+        const int id = add("plan.pdf", "plan");
+        make(DocumentWindow::Technician);
+        grid->addDocument(0);
+        QCOMPARE(ts->messages->texts(), QStringList{"Kunde ikke definert!"});
+
+        grid->fill(7);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->horizontalHeaderItem(5)->text(), "Åpnet Av:");
+        QCOMPARE(row(0).mid(0, 3), (QStringList{QString::number(id), "", "plan.pdf"}));
+        // Listed once per work order: another document shows only after invalidate().
+        add("tillegg.txt", "t");
+        grid->fill(7);
+        QCOMPARE(table->rowCount(), 1);
+        grid->invalidate();
+        grid->fill(7);
+        QCOMPARE(table->rowCount(), 2);
+
+        // The number column edits the comment, but not of a document in use.
+        db().exec("UPDATE Fil SET ÅpnetAv = 'Kari' WHERE ID = ?", {id});
+        ts->state.login.setRight("Supervisor", true);
+        ts->messages->inputs.enqueue("ny");
+        doubleClickOn(0, 0);
+        QCOMPARE(ts->messages->lastText(), "Filen er allerede i bruk av: Kari");
+        QVERIFY(ts->messages->prompts.isEmpty());
+        db().exec("UPDATE Fil SET ÅpnetAv = NULL WHERE ID = ?", {id});
+        doubleClickOn(0, 0);
+        QCOMPARE(row(0)[1], "ny");
+        // Opening leaves the technician grid as its last filling showed it.
+        doubleClickOn(0, 2);
+        QCOMPARE(mark(id), "Ola");
+        QCOMPARE(row(0)[5], "");
+    }
+};
+
+QTEST_MAIN(TstDocumentGrid)
+#include "tst_documentgrid.moc"
