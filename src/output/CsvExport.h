@@ -16,8 +16,6 @@ namespace vyra {
 
 // One value as its CSV field (quoted when needed).
 QString csvField(const QVariant& value);
-// A value in its default text form: Null empty, decimal comma, dates dd.MM.yyyy.
-QString csvValueText(const QVariant& value);
 // Text in code page 1252; a character it lacks becomes "?".
 QByteArray toWindows1252(const QString& text);
 

@@ -290,6 +290,9 @@ void frmVisSide::closeEvent(QCloseEvent* e)
 {
     savePlacement();
     e->accept();
+    // Released now, not when the deferred delete comes: the next printout gets a new window.
+    if (loaded() == this)
+        app().windows.adopt(windowName(), nullptr);
 }
 
 void frmVisSide::keyPressEvent(QKeyEvent* e)
