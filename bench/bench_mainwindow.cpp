@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace vyra;
@@ -55,6 +56,13 @@ void bareLoad(Db& db, int kundeId)
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
+// The median of the rounds: other work on the machine shows as outliers, not as the figure.
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void figure(const char* name, const QString& engine, double value, double bare)
 {
     std::printf("%s %s %.1f ms ratio %.2f\n", name, qPrintable(engine), value, value / qMax(bare, 1e-3));
@@ -89,33 +97,35 @@ bool run(Engine engine)
         ids << 1 + (i * 7919) % kunder;
 
     QElapsedTimer t;
-    double windowMs = 0;
-    double bareMs = 0;
+    QList<double> windowMs;
+    QList<double> bareMs;
     for (int id : ids) {
         t.start();
         w.HentKunde(id);
-        windowMs += ms(t);
+        windowMs << ms(t);
         t.start();
         bareLoad(db, id);
-        bareMs += ms(t);
+        bareMs << ms(t);
     }
-    figure("mainwindow_load_customer", name, windowMs / kRounds, bareMs / kRounds);
+    figure("mainwindow_load_customer", name, median(windowMs), median(bareMs));
 
-    windowMs = bareMs = 0;
+    windowMs.clear();
+    bareMs.clear();
     for (int i = 0; i < kRounds; ++i) {
         t.start();
         w.FinnKunde(QStringLiteral("Neste"));
-        windowMs += ms(t);
+        windowMs << ms(t);
         t.start();
         bareLoad(db, w.AktivKundeID());
-        bareMs += ms(t);
+        bareMs << ms(t);
     }
-    figure("mainwindow_pagedown", name, windowMs / kRounds, bareMs / kRounds);
+    figure("mainwindow_pagedown", name, median(windowMs), median(bareMs));
 
     // A name search as users type it: the beginning of a name, and a part of it.
     auto* navn = qobject_cast<QLineEdit*>(w.txtFields.value(2));
     for (const QString& term : {QStringLiteral("Berg"), QStringLiteral("*sen A")}) {
-        windowMs = bareMs = 0;
+        windowMs.clear();
+        bareMs.clear();
         const int rounds = 10;
         for (int i = 0; i < rounds; ++i) {
             navn->setFocus();
@@ -123,13 +133,13 @@ bool run(Engine engine)
             FinnRecord f(&w);
             t.start();
             f.Søket();
-            windowMs += ms(t);
+            windowMs << ms(t);
             t.start();
             drain(db, finnKundeSql(QStringLiteral("Navn"), true), {sokeMonster(term), 0});
-            bareMs += ms(t);
+            bareMs << ms(t);
         }
         figure(term.startsWith(QLatin1Char('*')) ? "mainwindow_search_part" : "mainwindow_search", name,
-               windowMs / rounds, bareMs / rounds);
+               median(windowMs), median(bareMs));
     }
     return true;
 }

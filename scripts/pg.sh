@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL server for tests and benchmarks. Source this file, then call vyra_pg_start:
 # it starts a server on a free port of 127.0.0.1 in a temp folder, exports VYRA_TEST_PG, and stops
-# and removes the server when the calling shell exits.
+# and removes the server when the calling shell exits. With VYRA_PG_KEEP naming a folder, the server's
+# data lives there instead and is kept from one run to the next (the benchmarks' generated firm).
 
 vyra_pg_stop() {
   if [ -n "${VYRA_PG_DIR:-}" ]; then
     vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
-    rm -rf "$VYRA_PG_DIR"
+    [ -n "${VYRA_PG_KEEP:-}" ] || rm -rf "$VYRA_PG_DIR"
     VYRA_PG_DIR=""
   fi
 }
@@ -16,13 +17,20 @@ vyra_as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "
 vyra_pg_start() {
   VYRA_PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
   [ -x "$VYRA_PG_BIN/initdb" ] || { echo "PostgreSQL server binaries not found"; return 1; }
-  VYRA_PG_DIR=$(mktemp -d /tmp/vyra-pg.XXXXXX)
+  if [ -n "${VYRA_PG_KEEP:-}" ]; then
+    VYRA_PG_DIR=$VYRA_PG_KEEP
+    mkdir -p "$VYRA_PG_DIR"
+  else
+    VYRA_PG_DIR=$(mktemp -d /tmp/vyra-pg.XXXXXX)
+  fi
   chmod 755 "$VYRA_PG_DIR"
   [ "$(id -u)" -eq 0 ] && chown postgres: "$VYRA_PG_DIR"
   trap vyra_pg_stop EXIT
 
-  vyra_as_pg "$VYRA_PG_BIN/initdb" -D "$VYRA_PG_DIR/data" -A trust -U vyra --encoding=UTF8 --locale=C.UTF-8 \
-    --locale-provider=icu --icu-locale=nb-NO >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
+  if [ ! -f "$VYRA_PG_DIR/data/PG_VERSION" ]; then
+    vyra_as_pg "$VYRA_PG_BIN/initdb" -D "$VYRA_PG_DIR/data" -A trust -U vyra --encoding=UTF8 --locale=C.UTF-8 \
+      --locale-provider=icu --icu-locale=nb-NO >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
+  fi
   # Other runs on this machine look for a port at the same moment: a port taken in between is
   # passed over and the next free one tried.
   local port="" p
