@@ -57,6 +57,15 @@ QString textOf(QWidget* w)
     return {};
 }
 
+}  // namespace
+
+QString ControlText(QWidget* control)
+{
+    return textOf(control);
+}
+
+namespace {
+
 void setTextOf(QWidget* w, const QString& text)
 {
     if (auto* l = qobject_cast<QLabel*>(w))

@@ -33,6 +33,9 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table);
 // A failing opening query gives false with *error set.
 bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error = nullptr);
 
+// The text a text box or label shows (empty for other controls).
+QString ControlText(QWidget* control);
+
 // Dates as the record windows show and read them: the workstation's short date with a four-digit
 // year, followed by the time when it is not midnight.
 QString RegionalDateText(const QDateTime& dt);

@@ -22,7 +22,6 @@ namespace vyra {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 const QString kSection = QStringLiteral("FinnRecord");
 
 int setting(const QString& key, int def)
@@ -30,17 +29,6 @@ int setting(const QString& key, int def)
     bool ok = false;
     const int v = app().settings->get(kSection, key, QString::number(def)).toInt(&ok);
     return ok ? v : def;
-}
-
-QString feltTekst(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        return p->toPlainText();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    return {};
 }
 
 }  // namespace
@@ -65,17 +53,17 @@ FinnRecord::FinnRecord(frmKunde* main)
     connect(DbGrid1, &QTableWidget::cellDoubleClicked, this, [this] { Slutt(); });
 
     // Design size, centred on the screen, unless a placement was stored.
-    QSize size(8115 / kTwipsPerPixel, 6090 / kTwipsPerPixel);
+    QSize size(twipsToPixels(8115), twipsToPixels(6090));
     QPoint pos(0, 0);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect avail = s->availableGeometry();
         pos = avail.center() - QPoint(size.width() / 2, size.height() / 2);
     }
-    const int left = setting(QStringLiteral("Left"), pos.x() * kTwipsPerPixel);
-    const int top = setting(QStringLiteral("Top"), pos.y() * kTwipsPerPixel);
-    const int width = setting(QStringLiteral("Width"), size.width() * kTwipsPerPixel);
-    const int height = setting(QStringLiteral("Height"), size.height() * kTwipsPerPixel);
-    setGeometry(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+    const int left = setting(QStringLiteral("Left"), pixelsToTwips(pos.x()));
+    const int top = setting(QStringLiteral("Top"), pixelsToTwips(pos.y()));
+    const int width = setting(QStringLiteral("Width"), pixelsToTwips(size.width()));
+    const int height = setting(QStringLiteral("Height"), pixelsToTwips(size.height()));
+    setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 FinnRecord::~FinnRecord() = default;
@@ -84,7 +72,7 @@ bool FinnRecord::Søket()
 {
     m_sokefelt = m_main->focusWidget();
     const QString column = m_sokefelt ? m_sokefelt->property(kDataField).toString() : QString();
-    const QString term = feltTekst(m_sokefelt);
+    const QString term = ControlText(m_sokefelt);
     const bool slettede = m_main->MnuSøkSlettede->isChecked();
     const QString sql = finnKundeSql(column, !term.isEmpty());
     QVariantList params;
@@ -105,7 +93,7 @@ bool FinnRecord::Søket()
     }
     DbGrid1->setColumnHidden(0, true);
     for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
-        DbGrid1->setColumnWidth(c, setting(QStringLiteral("ColWidth%1").arg(c), 800) / kTwipsPerPixel);
+        DbGrid1->setColumnWidth(c, twipsToPixels(setting(QStringLiteral("ColWidth%1").arg(c), 800)));
     setWindowTitle((slettede ? QStringLiteral("Søk etter Slettede  ") : QStringLiteral("Søk etter Aktive  "))
                    + QString::number(DbGrid1->rowCount()) + QStringLiteral(" funnet."));
     if (DbGrid1->rowCount() > 0) {
@@ -172,12 +160,12 @@ void FinnRecord::lagreOppsett()
 {
     SettingsStore& s = *app().settings;
     for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
-        s.save(kSection, QStringLiteral("ColWidth%1").arg(c), QString::number(DbGrid1->columnWidth(c) * kTwipsPerPixel));
+        s.save(kSection, QStringLiteral("ColWidth%1").arg(c), QString::number(pixelsToTwips(DbGrid1->columnWidth(c))));
     const QRect g = geometry();
-    s.save(kSection, QStringLiteral("Top"), QString::number(g.y() * kTwipsPerPixel));
-    s.save(kSection, QStringLiteral("Left"), QString::number(g.x() * kTwipsPerPixel));
-    s.save(kSection, QStringLiteral("Width"), QString::number(g.width() * kTwipsPerPixel));
-    s.save(kSection, QStringLiteral("Height"), QString::number(g.height() * kTwipsPerPixel));
+    s.save(kSection, QStringLiteral("Top"), QString::number(pixelsToTwips(g.y())));
+    s.save(kSection, QStringLiteral("Left"), QString::number(pixelsToTwips(g.x())));
+    s.save(kSection, QStringLiteral("Width"), QString::number(pixelsToTwips(g.width())));
+    s.save(kSection, QStringLiteral("Height"), QString::number(pixelsToTwips(g.height())));
 }
 
 }  // namespace vyra

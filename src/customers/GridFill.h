@@ -10,6 +10,10 @@ class QTableWidget;
 
 namespace vyra {
 
+// The main window's geometry, stored placements and column widths are in twips: 15 to a pixel.
+inline int twipsToPixels(int twips) { return twips / 15; }
+inline int pixelsToTwips(int pixels) { return pixels * 15; }
+
 // Replaces the grid's rows (and columns and headings) by the statement's result; the columns named
 // in dateColumns show as dates. Returns the failure of the statement, if any (the grid is then
 // empty).

@@ -1,5 +1,7 @@
 #include "customers/KundeData.h"
 
+#include "core/BoundRecord.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -127,11 +129,7 @@ QString datoTekst(const QVariant& v)
     const QDateTime dt = dbDateTime(v);
     if (!dt.isValid())
         return v.isNull() ? QString() : v.toString();
-    const QLocale loc;
-    QString s = loc.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time() != QTime(0, 0))
-        s += QLatin1Char(' ') + loc.toString(dt.time(), QStringLiteral("HH:mm:ss"));
-    return s;
+    return RegionalDateText(dt);
 }
 
 QString tallTekst(const QVariant& v)

@@ -40,10 +40,8 @@ namespace vyra {
 
 namespace {
 
-// Window geometry is kept in twips, as the stored placements and column widths are.
-constexpr int kTwipsPerPixel = 15;
-int tw(int twips) { return twips / kTwipsPerPixel; }
-int toTwips(int px) { return px * kTwipsPerPixel; }
+int tw(int twips) { return twipsToPixels(twips); }
+int toTwips(int px) { return pixelsToTwips(px); }
 
 QRect twr(int left, int top, int width, int height)
 {
@@ -81,18 +79,6 @@ QLabel* caption(QWidget* parent, const QString& text, const QRect& r)
     auto* l = new QLabel(text, parent);
     l->setGeometry(r);
     return l;
-}
-
-// Values of the bound customer fields as text, whatever kind of box shows them.
-QString fieldText(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        return p->toPlainText();
-    if (auto* l = qobject_cast<QLabel*>(w))
-        return l->text();
-    return {};
 }
 
 }  // namespace
@@ -906,7 +892,7 @@ void frmKunde::txtFields_Change(int index)
 {
     QWidget* w = txtFields.value(index);
     if (index == 5) {
-        Label1->setText(HentPostSted(fieldText(w)));
+        Label1->setText(HentPostSted(ControlText(w)));
     } else if (index == 9 || index == 17) {
         auto* p = static_cast<QPlainTextEdit*>(w);
         QPalette pal = p->palette();
