@@ -8,6 +8,7 @@
 #include "customers/FinnRecord.h"
 #include "customers/GridFill.h"
 #include "documents/CustomerDocuments.h"
+#include "documents/DocumentGrid.h"
 #include "documents/DocumentSession.h"
 #include "documents/FileStore.h"
 
@@ -95,7 +96,7 @@ frmKunde::frmKunde(QWidget* parent)
 
 frmKunde::~frmKunde()
 {
-    if (&documentProgress() == &m_progress)
+    if (m_progress && &documentProgress() == m_progress.get())
         setDocumentProgress(nullptr);
 }
 
@@ -381,13 +382,11 @@ void frmKunde::byggVindu()
     auto* tab2 = new QWidget;
     DokGrid = makeGrid(tab2, QStringLiteral("DokGrid"));
     DokGrid->setGeometry(twr(90, 285, 13020, 2490));
-    DokGrid->setProperty("Section", QStringLiteral("DokGrid_Flex"));
-    DokGrid->viewport()->installEventFilter(this);
-    connect(DokGrid, &QTableWidget::cellDoubleClicked, this, [this] { DokGrid_DblClick(); });
+    m_dokumenter = new DocumentGrid(DokGrid, DocumentWindow::Office, this);
     Command1 = new QPushButton(QStringLiteral("Nytt Dokument"), tab2);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twr(135, 4380, 1905, 300));
-    connect(Command1, &QPushButton::clicked, this, &frmKunde::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this, [this] { m_dokumenter->addDocument(m_aktivKundeId); });
     Label6 = caption(tab2, QString(), twr(2520, 4380, 1905, 300));
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setAutoFillBackground(true);
@@ -538,14 +537,8 @@ void frmKunde::installerTastefilter(QWidget* w)
 
 bool frmKunde::Form_Load()
 {
-    m_progress.bar = Bar;
-    m_progress.status = Label6;
-    m_progress.text = Label7;
-    m_progress.NormalLabelColor = Label7->palette().color(QPalette::Window);
-    setDocumentProgress(&m_progress);
-    connect(&documentSession().watcher, &DocumentWatcher::marked, this, &frmKunde::dokumentMerke);
-    connect(&documentSession().watcher, &DocumentWatcher::freed, this,
-            [this](int filId) { dokumentMerke(filId, QString()); });
+    m_progress = std::make_unique<StatusAreaProgress>(Bar, Label6, Label7);
+    setDocumentProgress(m_progress.get());
 
     // The ERP sales table answers: the invoice-status look-ups may read it.
     if (app().erpOnline()) {
@@ -670,6 +663,8 @@ void frmKunde::settKolonnebredder()
         LeveranseGrid->setColumnWidth(c, tw(width(QStringLiteral("KundeLev_Flex"), c, 1000)));
     LeveranseGrid->setColumnHidden(0, true);
     LeveranseGrid->setColumnHidden(1, true);
+    for (int c = 1; c <= 5; ++c)
+        DokGrid->setColumnWidth(c, tw(width(QStringLiteral("DokGrid_Flex"), c, c == 2 || c == 3 ? 3000 : 1500)));
 }
 
 void frmKunde::settLeveranseOverskrifter()
@@ -732,7 +727,7 @@ void frmKunde::fyllGrid(QTableWidget* grid, const QString& sql, const QVariantLi
     if (section.isEmpty() || grid->columnCount() == 0)
         return;
     grid->setColumnHidden(0, true);
-    const int last = grid == PersonGrid ? 7 : grid == ServiceGrid ? 6 : grid == DokGrid ? 5 : 3;
+    const int last = grid == PersonGrid ? 7 : grid == ServiceGrid ? 6 : 3;
     const int def = grid == AnleggGrid ? 800 : 1200;
     for (int c = 1; c <= last && c < grid->columnCount(); ++c) {
         grid->setColumnWidth(c, tw(settingInt(section, QStringLiteral("ColWidth%1").arg(c), def)));
@@ -1253,86 +1248,7 @@ void frmKunde::Command8_Click()
 
 void frmKunde::HentDok()
 {
-    fyllGrid(DokGrid, officeDocumentListSql(), {m_aktivKundeId});
-    for (int r = 0; r < DokGrid->rowCount(); ++r) {
-        if (QTableWidgetItem* it = DokGrid->item(r, 4))
-            it->setText(formatFileDate(dbDateTime(it->text())));
-        if (QTableWidgetItem* it = DokGrid->item(r, 5))
-            it->setText(formatFileSize(it->text().toLongLong()));
-    }
-}
-
-void frmKunde::Command1_Click()
-{
-    const QString path = app().fileDialogs->openFile(QString(), QString(), QString());
-    if (path.isEmpty())
-        return;
-    if (addDocument(m_aktivKundeId, path) > 0)
-        HentDok();
-}
-
-void frmKunde::DokGrid_DblClick()
-{
-    const int row = DokGrid->currentRow();
-    if (row < 0)
-        return;
-    const int filId = celle(DokGrid, row, 0).toInt();
-    int kommentarKant = 0;
-    for (int c = 0; c <= 2 && c < DokGrid->columnCount(); ++c)
-        kommentarKant += DokGrid->isColumnHidden(c) ? 0 : toTwips(DokGrid->columnWidth(c));
-    if (m_dokMusX < kommentarKant) {
-        QString typed;
-        if (editComment(filId, celle(DokGrid, row, 2), &typed) && DokGrid->item(row, 2))
-            DokGrid->item(row, 2)->setText(typed);
-        return;
-    }
-    documentSession().watcher.open(filId, celle(DokGrid, row, 3), DocumentWindow::Office);
-}
-
-void frmKunde::DokGrid_KeyUp(int key)
-{
-    const int row = DokGrid->currentRow();
-    if (key != Qt::Key_Delete || row < 0)
-        return;
-    if (deleteDocument(celle(DokGrid, row, 0).toInt(), celle(DokGrid, row, 3), true))
-        HentDok();
-}
-
-void frmKunde::dokumentMerke(int filId, const QString& holder)
-{
-    for (int r = 0; r < DokGrid->rowCount(); ++r)
-        if (celle(DokGrid, r, 0).toInt() == filId && DokGrid->item(r, 6))
-            DokGrid->item(r, 6)->setText(holder);
-}
-
-void KundeProgress::setBarRange(int minimum, int maximum)
-{
-    bar->setRange(minimum, maximum);
-}
-
-void KundeProgress::setBarValue(int value)
-{
-    bar->setValue(value);
-}
-
-void KundeProgress::setStatus(const QString& t, bool busy)
-{
-    status->setText(t);
-    QPalette pal = status->palette();
-    pal.setColor(QPalette::Window, busy ? QColor(255, 0, 0) : NormalLabelColor);
-    status->setPalette(pal);
-}
-
-void KundeProgress::setProgressText(const QString& t)
-{
-    text->setText(t);
-}
-
-void KundeProgress::refresh()
-{
-    bar->repaint();
-    status->repaint();
-    text->repaint();
+    m_dokumenter->fill(m_aktivKundeId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1419,8 +1335,6 @@ void frmKunde::changeEvent(QEvent* event)
 
 bool frmKunde::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched == DokGrid->viewport())
-        m_dokMusX = toTwips(static_cast<QMouseEvent*>(event)->position().toPoint().x());
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
@@ -1486,8 +1400,6 @@ bool frmKunde::eventFilter(QObject* watched, QEvent* event)
         ServiceGrid_KeyUp(key);
     else if (w == List1)
         List1_KeyUp(key);
-    else if (w == DokGrid)
-        DokGrid_KeyUp(key);
     return false;
 }
 

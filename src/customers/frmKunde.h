@@ -7,13 +7,14 @@
 // name (QMetaObject::invokeMethod), so that they need not include this header.
 
 #include "customers/KundeData.h"
-#include "documents/DocumentProgress.h"
+#include "documents/StatusAreaProgress.h"
 
 #include <QColor>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -30,22 +31,10 @@ class QTableWidget;
 
 namespace vyra {
 
+class DocumentGrid;
 class FinnRecord;
 class WindowRegistry;
 
-// The progress area on the documents tab, where stored files show how far they have come.
-class KundeProgress : public DocumentProgress {
-public:
-    QProgressBar* bar = nullptr;
-    QLabel* status = nullptr;
-    QLabel* text = nullptr;
-    QColor NormalLabelColor;
-    void setBarRange(int minimum, int maximum) override;
-    void setBarValue(int value) override;
-    void setStatus(const QString& text, bool busy) override;
-    void setProgressText(const QString& text) override;
-    void refresh() override;
-};
 
 class frmKunde : public QMainWindow {
     Q_OBJECT
@@ -189,10 +178,6 @@ private:
     void LeveranseGrid_KeyUp(int key);
     void ServiceGrid_DblClick();
     void ServiceGrid_KeyUp(int key);
-    void Command1_Click();
-    void DokGrid_DblClick();
-    void DokGrid_KeyUp(int key);
-    void dokumentMerke(int filId, const QString& holder);
     void Command8_Click();
     void kontraktKryss(QCheckBox* ticked, QCheckBox* partner);
     void visFinnRecord();
@@ -219,8 +204,8 @@ private:
     KundeNavigasjon m_navigasjon;
     QPointer<FinnRecord> m_finn;
     QMap<QString, QCheckBox*> m_kontrakt;
-    KundeProgress m_progress;
-    int m_dokMusX = 0;  // where the last mouse press on DokGrid was, in twips from its left edge
+    std::unique_ptr<StatusAreaProgress> m_progress;
+    DocumentGrid* m_dokumenter = nullptr;
     const QEvent* m_sisteTast = nullptr;
     QPointer<QWidget> m_sisteMottaker;
 };

@@ -449,7 +449,7 @@ private slots:
         w->SSTab1->setCurrentIndex(2);
         QCOMPARE(column(w->DokGrid, 3), QStringList{"avtale.pdf"});
         QCOMPARE(w->DokGrid->item(0, 5)->text().trimmed(), QStringLiteral("1 234 567"));
-        QVERIFY(w->DokGrid->isColumnHidden(0));
+        QCOMPARE(w->DokGrid->columnWidth(0), 0);
         w->DokGrid->setCurrentCell(0, 3);
         ts->messages->answers.enqueue(MsgResult::Yes);
         QTest::keyClick(w->DokGrid, Qt::Key_Delete);
