@@ -481,12 +481,9 @@ void frmKunde::byggMenyer()
     mnuStatus->setObjectName(QStringLiteral("mnuStatus"));
     mnuStatusService = named(mnuStatus->addAction(QStringLiteral("Status Service")), "mnuStatusService");
     connect(mnuStatusService, &QAction::triggered, this, [this] {
-        if (!app().windows.isRegistered(QStringLiteral("frmStatusService"))) {
-            apneVindu(QStringLiteral("frmStatusService"), QString());
-            return;
-        }
         // The status overview switches this window on again when it closes.
-        setEnabled(false);
+        if (app().windows.isRegistered(QStringLiteral("frmStatusService")))
+            setEnabled(false);
         apneVindu(QStringLiteral("frmStatusService"), QString());
     });
     mnuFakturering = named(bar->addAction(QStringLiteral("&Fakturering")), "mnuFakturering");
@@ -909,23 +906,14 @@ void frmKunde::PersonGrid_DblClick()
 
 void frmKunde::apnePersonkort(int personId)
 {
-    if (!app().windows.isRegistered(QStringLiteral("frmPerson"))) {
-        apneVindu(QStringLiteral("frmPerson"), QStringLiteral("FraKunde"));
-        return;
-    }
-    QWidget* w = app().windows.open(QStringLiteral("frmPerson"), QStringLiteral("FraKunde"));
-    if (w)
+    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), QStringLiteral("FraKunde")))
         QMetaObject::invokeMethod(w, "visPerson", Q_ARG(int, personId));
 }
 
 void frmKunde::apneRegister(const QString& utvalg)
 {
     // The person window as a register of program users or technicians.
-    if (!app().windows.isRegistered(QStringLiteral("frmPerson"))) {
-        apneVindu(QStringLiteral("frmPerson"), QStringLiteral("Kunde"));
-        return;
-    }
-    if (QWidget* w = app().windows.open(QStringLiteral("frmPerson"), QStringLiteral("Kunde")))
+    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), QStringLiteral("Kunde")))
         QMetaObject::invokeMethod(w, "visRegister", Q_ARG(QString, utvalg));
 }
 
@@ -1076,12 +1064,8 @@ void frmKunde::LagNyttAnlegg()
     if (id <= 0)
         return;
     oppdaterAnlegg();
-    if (app().windows.isRegistered(QStringLiteral("frmAnlegg"))) {
-        if (QWidget* w = app().windows.open(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
-            QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
-    } else {
-        apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde"));
-    }
+    if (QWidget* w = apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
+        QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
     Command8->setEnabled(right("KanseService"));
 }
 
@@ -1091,11 +1075,7 @@ void frmKunde::AnleggGrid_DblClick()
     if (row < 0)
         return;
     const int id = celle(AnleggGrid, row, 0).toInt();
-    if (!app().windows.isRegistered(QStringLiteral("frmAnlegg"))) {
-        apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde"));
-        return;
-    }
-    if (QWidget* w = app().windows.open(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
+    if (QWidget* w = apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
         QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
 }
 
@@ -1129,11 +1109,7 @@ void frmKunde::apneLeveranser()
     if (row < 0)
         return;
     const int anleggId = celle(AnleggGrid, row, 0).toInt();
-    if (!app().windows.isRegistered(QStringLiteral("FrmLeveranse"))) {
-        apneVindu(QStringLiteral("FrmLeveranse"), QStringLiteral("Kunde"));
-        return;
-    }
-    if (QWidget* w = app().windows.open(QStringLiteral("FrmLeveranse"), QStringLiteral("Kunde"))) {
+    if (QWidget* w = apneVindu(QStringLiteral("FrmLeveranse"), QStringLiteral("Kunde"))) {
         w->setProperty("lblAnleggID", anleggId);
         QMetaObject::invokeMethod(w, "Hentleverte");
     }
@@ -1175,11 +1151,7 @@ void frmKunde::ServiceGrid_DblClick()
     if (row < 0 || app().FillingControls)
         return;
     const int id = celle(ServiceGrid, row, 0).toInt();
-    if (!app().windows.isRegistered(QStringLiteral("frmOppdrag"))) {
-        apneVindu(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde"));
-        return;
-    }
-    if (QWidget* w = app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde")))
+    if (QWidget* w = apneVindu(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde")))
         QMetaObject::invokeMethod(w, "HentOppdraget", Q_ARG(int, id));
 }
 
@@ -1432,16 +1404,18 @@ void frmKunde::sokOmfang(QAction* clicked)
 // ---------------------------------------------------------------------------------------------
 // Menus
 
-void frmKunde::apneVindu(const QString& name, const QString& mode)
+QWidget* frmKunde::apneVindu(const QString& name, const QString& mode)
 {
+    // The windows of later subsystems come through the registry; until one is there, say so.
     if (!app().windows.isRegistered(name)) {
         msgBox(QStringLiteral("Vinduet ") + name + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
                MsgButtons::Ok, MsgIcon::Information);
-        setEnabled(true);
-        return;
+        return nullptr;
     }
-    if (QWidget* w = app().windows.open(name, mode))
+    QWidget* w = app().windows.open(name, mode);
+    if (w)
         w->setProperty("Tag", mode);
+    return w;
 }
 
 void frmKunde::skrivRapport()

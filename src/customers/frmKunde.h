@@ -186,7 +186,7 @@ private:
     void visKobling();
     void brukVeiviser();
     void fakturering();
-    void apneVindu(const QString& name, const QString& mode);
+    QWidget* apneVindu(const QString& name, const QString& mode);
     void apneRegister(const QString& utvalg);
     void apnePersonkort(int personId);
     void apneLeveranser();
