@@ -103,6 +103,24 @@ private slots:
         QCOMPARE(HentPostSted(QStringLiteral("7300")), QString());
     }
 
+    void aLostConnectionFailsAndNeverSucceeds()
+    {
+        if (testEngine() == Engine::Postgres) {
+            // The server ends this session, as a restart or a dropped network would.
+            std::unique_ptr<Db> admin = t->connect();
+            QVERIFY(admin);
+            const QVariant pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(!admin->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
+        } else {
+            db().qdb().close();
+        }
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO CustomerGroups (Kode) VALUES ('A')"), "m", "p") != 0);
+        QCOMPARE(InsertAndGetId(QStringLiteral("INSERT INTO OppdragsType (Tekst) VALUES ('X')"), "OppdragsType"), -1);
+        QCOMPARE(ts->messages->shown.size(), 3);
+        QVERIFY(db().exec(QStringLiteral("SELECT 1")).failed());
+    }
+
     void insertAndGetId()
     {
         QCOMPARE(InsertAndGetId(QStringLiteral("INSERT INTO OppdragsType (Tekst) VALUES ('Service')"), "OppdragsType"), 1);

@@ -281,8 +281,12 @@ QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err
             ok = q.exec();
         }
     }
-    if (err)
+    if (err) {
         *err = ok ? DbError{} : errorOf(q.lastError());
+        // Qt refuses a statement on a closed or broken connection without recording an error.
+        if (!ok && !err->failed())
+            *err = DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
+    }
     if (!ok && !err)
         q.finish();
     return q;
