@@ -2,35 +2,17 @@
 
 #include "core/AppState.h"
 #include "core/StartUp.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
 #include "technician/frmTeknikker.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QMainWindow>
 
 namespace {
 
-// The office module's main window until the customer register takes its place.
-class OfficeWindow : public QMainWindow {
-public:
-    OfficeWindow()
-    {
-        setObjectName(QStringLiteral("frmKunde"));
-        setWindowTitle(vyra::programTitle() + QStringLiteral(" ") + vyra::programVersionText());
-        resize(900, 600);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        QMainWindow::closeEvent(e);
-        QCoreApplication::quit();
-    }
-};
-
 void registerWindows(vyra::WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) { return new OfficeWindow; });
+    vyra::registerFrmKunde(windows);
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new vyra::frmTeknikker; });
 }
 

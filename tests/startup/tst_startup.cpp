@@ -11,6 +11,8 @@
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
 #include "technician/frmTeknikker.h"
 
 #include <QComboBox>
@@ -103,11 +105,7 @@ class TstStartUp : public QObject {
 
     void registerWindows()
     {
-        app().windows.registerFactory("frmKunde", [](const QString&) {
-            auto* w = new QWidget;
-            w->setObjectName("frmKunde");
-            return w;
-        });
+        registerFrmKunde(app().windows);
         app().windows.registerFactory("frmTeknikker", [](const QString&) { return new frmTeknikker; });
     }
 
@@ -155,7 +153,7 @@ private slots:
             StartUp start(seams());
             QVERIFY(start.StartProgram());
             QVERIFY(start.firstWindow());
-            QCOMPARE(start.firstWindow()->objectName(), "frmKunde");
+            QVERIFY(qobject_cast<frmKunde*>(start.firstWindow()));
         }
         QCOMPARE(dialogs, QStringList{"frmWizard"});
         QStringList expected;
