@@ -1,6 +1,7 @@
 // The documents tab's grid in the office and the technician window, driven by real mouse and key
 // events on the offscreen platform.
 
+#include "DocTestSupport.h"
 #include "core/SqlRoutines.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
@@ -29,13 +30,7 @@ class TstDocumentGrid : public QObject {
 
     int add(const QString& name, const QByteArray& content, int kundeId = 7)
     {
-        const QString path = ts->dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(content);
-        f.close();
-        return addDocument(kundeId, path);
+        return addDocument(kundeId, writeFile(ts->dir.filePath(name), content));
     }
     void make(DocumentWindow w)
     {

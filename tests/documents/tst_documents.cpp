@@ -1,7 +1,7 @@
 // A customer's documents: add with MD5, list, comment, delete; open under the check-out mark, watch
 // the program, store a changed working copy again.
 
-#include "FailingChunks.h"
+#include "DocTestSupport.h"
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
 #include "documents/CustomerDocuments.h"
@@ -25,19 +25,6 @@ QByteArray bytesOf(int size, char seed)
     for (int i = 0; i < size; ++i)
         b[i] = char(seed + i * 31 + i / 7);
     return b;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 }  // namespace

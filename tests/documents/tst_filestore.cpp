@@ -1,6 +1,6 @@
 // Files in the database: chunks of 16384 bytes, read back byte for byte, with the progress texts.
 
-#include "FailingChunks.h"
+#include "DocTestSupport.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "support/Doubles.h"
@@ -25,20 +25,6 @@ QByteArray bytesOf(int size, int seed = 1)
         b[i] = char(x);
     }
     return b;
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 }  // namespace

@@ -1,9 +1,26 @@
 #pragma once
-// Failures injected into storing chunks, for the document tests.
+// Files and injected failures for the document tests.
 
 #include "core/db/Db.h"
 
+#include <QFile>
+
 namespace vyra::test {
+
+// Writes the bytes to path (the test stops when it cannot) and returns the path.
+inline QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 // From now on a FilData insert fails once the file already has `chunks` chunks: a failure in the
 // middle of storing a file.
