@@ -8,6 +8,7 @@
 #include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
+#include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
@@ -138,6 +139,7 @@ private slots:
         QCOMPARE(w->windowTitle().left(18), QStringLiteral("Korvane Sikkerhet "));
         QCOMPARE(app().FakturaMappe, QStringLiteral("/tmp/faktura/"));
         QCOMPARE(app().StandardSkriver, QStringLiteral("Skriver A"));
+        QVERIFY(!app().AxaptaSalgOk);
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
@@ -531,6 +533,27 @@ private slots:
         emit w->MnuTilkobling->aboutToShow();
         QCOMPARE(w->MnuKoblettil->text(), QStringLiteral("Tilkoblet: vyra på: db1"));
         QVERIFY(!w->mnubrukveiviser->isVisible());
+    }
+
+    void erpProbeAndInvoicingChecks()
+    {
+        QTemporaryDir erp;
+        app().ErpConnection = openErpFixture(erp.filePath(QStringLiteral("erp.db")));
+        QVERIFY(app().ErpConnection);
+        auto w = apne();
+        QVERIFY(w);
+        QVERIFY(app().AxaptaSalgOk);
+
+        app().FakturaMappe = erp.filePath(QStringLiteral("finnes-ikke")) + QLatin1Char('/');
+        w->mnuFakturering->trigger();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("FakturaMappe ikke definert,\neller du har ikke tilgang til den!"));
+        app().FakturaMappe.clear();
+        w->mnuFakturering->trigger();
+        QCOMPARE(ts->messages->shown.size(), 2);
+        app().FakturaMappe = erp.path() + QLatin1Char('/');
+        w->mnuFakturering->trigger();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Vinduet frmFakturering er ikke tilgjengelig i denne versjonen."));
+        QVERIFY(!QFile::exists(erp.filePath(QStringLiteral("VYRARWTest.vyra"))));
     }
 
     void closeStampsLogoutAndWritesSettings()
