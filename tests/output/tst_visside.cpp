@@ -255,6 +255,27 @@ private slots:
         QCOMPARE(app().PagePrinted, (QList<bool>{false, true, true}));
     }
 
+    void modalShowReturnsWhenClosedWithTheFlagsOfItsPrint()
+    {
+        frmVisSide* v = previewWithReport();
+        QWidget owner;
+        owner.show();
+        QPointer<frmVisSide> guard(v);
+        bool wasModal = false;
+        QTimer::singleShot(0, v, [&] {
+            wasModal = v->isModal() && v->isVisible();
+            // The user prints once the window is active in front of its owner.
+            QVERIFY(QTest::qWaitForWindowActive(v));
+            v->CmdSkrivArbeid->click();
+            QTest::keyClick(v, Qt::Key_Escape);
+        });
+        v->showModal(&owner);
+        QVERIFY(wasModal);
+        QVERIFY(guard.isNull());
+        // The caller reads what was printed after the window has gone.
+        QCOMPARE(app().PagePrinted, (QList<bool>{false, true, true}));
+    }
+
     void screenshotOfTwoPages()
     {
         app().settings->save("frmVisside", "State", "0");
