@@ -1,6 +1,7 @@
 #include "core/Connections.h"
 
 #include "core/FrmDialUp.h"
+#include "core/Wait.h"
 #include "core/frmQuickConnect.h"
 #include "core/frmWizard.h"
 
@@ -227,7 +228,9 @@ bool dialFirst(const ConnectionSettings& c)
     FrmDialUp dialer;
     if (dialer.isConnected(c.DialEntry))
         return true;
+    Wait::Msg(QStringLiteral("Kobler til ") + c.DialEntry);
     dialer.dial(c.DialEntry);
+    Wait::RemoveMessage();
     if (dialer.isConnected(c.DialEntry))
         return true;
     msgBox(QStringLiteral("Tilkobling feilet.\r\nFeilkode: %1").arg(static_cast<qint16>(dialer.errorCode())),
@@ -294,7 +297,9 @@ bool ConnectToDatabase(const ConnectOptions& options)
         // An entry without a place (entry 0, or one deleted since) must not reach the server's defaults.
         const bool placed = a.connection.engine == Engine::Sqlite ? !a.connection.File.isEmpty()
                                                                   : !a.connection.Server.isEmpty();
+        Wait::Msg(QStringLiteral("Kobler til \\\\%1\\%2...").arg(a.connection.Server, a.connection.Database));
         a.DbConnection = placed ? Db::open(dbParams(a.connection)) : nullptr;
+        Wait::RemoveMessage();
         QCoreApplication::processEvents();
         if (a.DbConnection && a.DbConnection->isOpen())
             break;

@@ -2,6 +2,7 @@
 
 #include "core/Login.h"
 #include "core/ProgramFiles.h"
+#include "core/Wait.h"
 #include "core/frmVelgModul.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"
@@ -21,7 +22,9 @@ StartUpSeams StartUpSeams::system()
     s.osUserName = systemUserName();
     s.driversInstalled = [] { return SqlDmoInstalled(); };
     s.verifySignature = [](const QString& path) { return VerifyProgramSignature(path); };
-    s.updateSchema = [](Db& db, int highestStep, QString* error) { return UpdateSchema(db, highestStep, error); };
+    s.updateSchema = [](Db& db, int highestStep, QString* error) {
+        return UpdateSchema(db, highestStep, error, SchemaWait{&Wait::Msg, &Wait::RemoveMessage});
+    };
     return s;
 }
 

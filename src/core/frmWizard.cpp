@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Connections.h"
 #include "core/NewDatabase.h"
+#include "core/Wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -316,7 +317,9 @@ void frmWizard::on_DialupCombo_activated(int index)
     const QString entry = DialupCombo->itemText(index);
     bool dialled = false;
     if (!m_dialer.isConnected(entry)) {
+        Wait::Msg(QStringLiteral("Prøver tilkobling: ") + entry);
         m_dialer.dial(entry);
+        Wait::RemoveMessage();
         if (!m_dialer.isConnected(entry)) {
             msgBox(QStringLiteral("Tilkobling feilet.\r\nFeilkode: %1").arg(m_dialer.errorCode()), MsgButtons::Ok,
                    MsgIcon::Critical);
@@ -438,10 +441,14 @@ void frmWizard::connectAndList()
     BusyCursor busy;
     bool dialled = false;
     const QString entry = DialupCombo->currentIndex() >= 0 ? DialupCombo->currentText() : QString();
-    if (!entry.isEmpty() && !m_dialer.isConnected(entry))
+    if (!entry.isEmpty() && !m_dialer.isConnected(entry)) {
+        Wait::Msg(QStringLiteral("Kobler til ") + entry);
         dialled = m_dialer.dial(entry);
+        Wait::RemoveMessage();
+    }
 
     const QString s = serverName();
+    Wait::Msg(QStringLiteral("Kobler til %1!").arg(s));
     QString error;
     int errorNumber = 0;
     bool tooOld = false;
@@ -449,6 +456,8 @@ void frmWizard::connectAndList()
     DatabaseCombo->clear();
     DatabaseCombo->blockSignals(false);
     const QStringList databases = programDatabases(&error, &errorNumber, &tooOld);
+    if (errorNumber != 0 || tooOld)
+        Wait::RemoveMessage();
     if (errorNumber != 0) {
         app().DialErrorNumber = errorNumber;
         app().DialErrorText = error;
@@ -472,6 +481,7 @@ void frmWizard::connectAndList()
     for (const Language& l : m_languages)
         LanguageCombo->addItem(l.name, l.id);
     LanguageCombo->setCurrentIndex(-1);
+    Wait::RemoveMessage();
 
     if (DatabaseCombo->count() > 0) {
         DatabaseCombo->blockSignals(true);
@@ -527,7 +537,8 @@ int frmWizard::createDatabase(const QString& name, bool fromStep2)
     server.folder = localFolder();
     server.server = serverParams();
     DbParams created;
-    if (!CreateSQLDB(server, fromStep2 ? serverName() : serverText(), name, &created))
+    if (!CreateSQLDB(server, fromStep2 ? serverName() : serverText(), name, &created,
+                     SchemaWait{&Wait::Msg, &Wait::RemoveMessage}))
         return -1;
     const QString tag = local() ? created.file : created.database;
     DatabaseCombo->blockSignals(true);

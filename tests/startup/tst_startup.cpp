@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/Connections.h"
 #include "core/StartUp.h"
+#include "core/Wait.h"
 #include "core/frmQuickConnect.h"
 #include "core/frmWizard.h"
 #include "schema/SchemaObjects.h"
@@ -154,6 +155,7 @@ private slots:
             QVERIFY(start.StartProgram());
             QVERIFY(start.firstWindow());
             QVERIFY(qobject_cast<frmKunde*>(start.firstWindow()));
+            QVERIFY(!Wait::current());  // every wait text was taken away again
         }
         QCOMPARE(dialogs, QStringList{"frmWizard"});
         QStringList expected;
