@@ -74,6 +74,8 @@ public:
     bool RecordNotFound = false;
     int DialErrorNumber = 0;
     QString DialErrorText;
+    // Rows printed by the lists that rule every third row; runs on from one printout to the next.
+    qint16 PrintRowCounter = 0;
 
     // The print preview's state that printouts share: one printed flag per page of the last
     // previewed document (index 0 unused), and the rows a report hands the preview for the CSV

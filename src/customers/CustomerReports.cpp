@@ -1,0 +1,657 @@
+#include "customers/CustomerReports.h"
+
+#include "core/AppState.h"
+#include "core/SqlRoutines.h"
+#include "output/ValueText.h"
+#include "output/PageModel.h"
+#include "output/PrintRoutines.h"
+#include "output/frmVisSide.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace vyra {
+
+namespace {
+
+const QString kNothingToPrint = QStringLiteral("Intet å skrive ut!");
+
+QString prompt(const char* first, const char* example)
+{
+    return QString::fromUtf8(first) + QLatin1Char('\n') + QStringLiteral("* gir alle") + QLatin1Char('\n')
+        + QString::fromUtf8(example);
+}
+
+QString categoryPrompt()
+{
+    return prompt("Angi Kundetype", "PR gir alle som begynner med PR");
+}
+
+QString designationPrompt()
+{
+    return prompt("Angi AnleggsBetegnelse", "AL gir alle som begynner med AL");
+}
+
+// An input box with "*" proposed; a cancelled box answers the empty text.
+QString ask(const QString& text, const QString& caption)
+{
+    bool ok = false;
+    const QString answer = inputBox(text, caption, QStringLiteral("*"), &ok);
+    return ok ? answer : QString();
+}
+
+// The two filter questions of the customer and site reports: false when either was left empty
+// (the category also when it holds only blanks).
+bool askFilters(const QString& caption, QString* category, QString* designation)
+{
+    *category = ask(categoryPrompt(), caption);
+    if (category->trimmed().isEmpty())
+        return false;
+    *designation = ask(designationPrompt(), caption);
+    return !designation->isEmpty();
+}
+
+// The hourglass from the first statement until the preview shows or the report ends.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            QCoreApplication::processEvents();
+            m_set = true;
+        }
+    }
+    ~WaitCursor()
+    {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_set = false;
+};
+
+// Turns the main window off while a report asks and draws, and on again on every way out.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget* w)
+        : m_w(w)
+    {
+        if (m_w)
+            m_w->setEnabled(false);
+    }
+    ~DisabledWhile()
+    {
+        if (m_w)
+            m_w->setEnabled(true);
+    }
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    QWidget* m_w;
+};
+
+// Runs a report's statement forward only. A failing statement shows the standard error box and
+// gives an inactive query, on which the report ends without a further message.
+QSqlQuery run(const QString& sql, const QVariantList& params, const QString& procedure)
+{
+    app().SqlText = sql;
+    DbError e;
+    QSqlQuery q = app().db().query(sql, params, &e);
+    if (e) {
+        ReportSqlError(e, sql, QStringLiteral("frmKunde"), procedure);
+        return QSqlQuery();
+    }
+    return q;
+}
+
+// The statement of a report's CSV export, prepared with its values but not run: the preview runs
+// it when the user saves, so no rows wait in memory meanwhile. Prepared before the report's own
+// statement, which then reads its rows undisturbed.
+QSqlQuery prepareExport(const QString& sql, const QVariantList& params)
+{
+    Db& db = app().db();
+    QSqlQuery q(db.qdb());
+    q.setForwardOnly(true);
+    q.prepare(db.translate(sql));
+    for (const QVariant& v : params)
+        q.addBindValue(db.toDbValue(v));
+    return q;
+}
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString dateText(const QVariant& v)
+{
+    const QDateTime dt = dbDateTime(v);
+    return dt.isValid() ? dt.date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+struct Heading {
+    const char* text;
+    int x;  // -1: the left margin
+};
+
+// The preview document as the reports draw on it: whole twips, as the reports reckon, and the few
+// steps that every report repeats.
+class ReportSheet {
+public:
+    ReportSheet();
+    PageDocument& doc() { return *m_doc; }
+
+    void landscape() { m_doc->setOrientation(PageOrientation::Landscape); }
+    void setFont(const QString& name, double size, bool bold)
+    {
+        m_doc->setFont(PageFont{name, size, bold});
+    }
+    void startDoc() { m_doc->startDoc(); }
+    void endDoc() { m_doc->endDoc(); }
+    int pageCount() const { return m_doc->pageCount(); }
+    int pageWidth() const { return m_doc->pageWidth(); }
+    int marginLeft() const { return qRound(m_doc->marginLeft()); }
+    int marginRight() const { return qRound(m_doc->marginRight()); }
+    int marginTop() const { return qRound(m_doc->marginTop()); }
+    void setMarginLeft(int v) { m_doc->setMarginLeft(v); }
+    void setMarginRight(int v) { m_doc->setMarginRight(v); }
+    void setMarginTop(int v) { m_doc->setMarginTop(v); }
+    void setX(int x) { m_doc->setCurrentX(x); }
+    void setY(int y) { m_doc->setCurrentY(y); }
+    int textHeight(const QString& t) const { return qRound(m_doc->textHeight(t)); }
+    void print(const QString& t) { m_doc->print(t); }
+    void newLine() { m_doc->printLine(); }
+    void startOverlay(int page) { m_doc->startOverlay(page); }
+    void endOverlay() { m_doc->endOverlay(); }
+
+    // A value cut to its column, its line breaks made blanks.
+    void fitLine(int x, const QString& t, int width)
+    {
+        if (t.isEmpty())
+            return;
+        setX(x);
+        print(FitLineToWidth(*m_doc, t, width));
+    }
+    // A value cut to its column, its line breaks kept.
+    void fitText(int x, const QString& t, int width)
+    {
+        if (t.isEmpty())
+            return;
+        setX(x);
+        print(FitTextToWidth(*m_doc, t, width));
+    }
+    // A rule across the page at the print position.
+    void rule(int pen)
+    {
+        m_doc->setPenWidth(pen);
+        const double y = m_doc->currentY();
+        m_doc->drawLine(m_doc->marginLeft(), y, m_doc->pageWidth() - m_doc->marginRight(), y);
+    }
+    // Hands the preview the rows of its CSV export: a statement it runs when the user saves.
+    void exportRows(QSqlQuery rows);
+    // Page head and foot on every page, then the preview shows.
+    void finish(const QString& title);
+    // The lists: landscape, Arial 9, the side margins, and the top margin raised by 1.4 to leave
+    // room for the column headings. Returns the top margin found, which endList restores.
+    int beginList(int sideMargin);
+    // After the document: the bold headings on every page above the raised margin, the top margin
+    // back, then head and foot.
+    void endList(const QList<Heading>& headings, int top, const QString& title);
+
+private:
+    PageDocument* m_doc;
+    std::optional<QSqlQuery> m_released;
+};
+
+ReportSheet::ReportSheet()
+    : m_doc(frmVisSide::get()->VSPrinter1)
+{
+}
+
+void ReportSheet::exportRows(QSqlQuery rows)
+{
+    // The rows handed over before are released only when this report has read its own: releasing
+    // a statement talks to the server, which would cut off the rows still to come.
+    m_released = std::exchange(app().ExportRecordset, std::move(rows));
+    frmVisSide::get()->ShowExcel(false);
+}
+
+void ReportSheet::finish(const QString& title)
+{
+    m_released.reset();
+    PrintHeadAndFoot(title, 1, m_doc->pageCount());
+    frmVisSide::get()->showPreview();
+}
+
+
+// The bold headings over the body of every page, with the heavy rule under them.
+void drawHeadings(ReportSheet& s, const QList<Heading>& headings, int y)
+{
+    for (int page = 1; page <= s.pageCount(); ++page) {
+        s.startOverlay(page);
+        s.setY(y);
+        for (const Heading& h : headings) {
+            s.setX(h.x < 0 ? s.marginLeft() : h.x);
+            s.print(QString::fromUtf8(h.text));
+        }
+        s.newLine();
+        s.rule(10);
+        s.endOverlay();
+    }
+}
+
+// One more printed row of a list that rules every third row across the program run.
+void countRow(ReportSheet& s)
+{
+    qint16& counter = app().PrintRowCounter;
+    if (++counter >= 3) {
+        counter = 0;
+        s.rule(2);
+    }
+}
+
+int ReportSheet::beginList(int sideMargin)
+{
+    landscape();
+    setFont(QStringLiteral("Arial"), 9, false);
+    startDoc();
+    setMarginLeft(sideMargin);
+    setMarginRight(sideMargin);
+    const int top = marginTop();
+    setMarginTop(qRound(top * 1.4));
+    setX(marginLeft());
+    setY(marginTop());
+    return top;
+}
+
+void ReportSheet::endList(const QList<Heading>& headings, int top, const QString& title)
+{
+    setFont(QStringLiteral("Arial"), 9, true);
+    drawHeadings(*this, headings, marginTop() - textHeight(QStringLiteral("H")) - 50);
+    setMarginTop(top);
+    finish(title);
+}
+
+// Where a customer list finds the customer's own columns in its rows.
+struct CustomerColumns {
+    int id, kategori, navn, adresse, postNummer, postSted;
+};
+
+// The customer lists: a block of lines per customer, the customer's own columns on its first line
+// only, a thin rule under each block, and the number of blocks in bold at the end. A customer's
+// rows come together (the statements order by its ID after its name), so a block is a customer.
+void printCustomerBlocks(ReportSheet& s, QSqlQuery& q, const CustomerColumns& c,
+                         const std::function<void(const QSqlRecord&)>& lineColumns)
+{
+    int customers = 0;
+    bool more = true;
+    qint64 previous = 0;
+    while (more) {
+        const QSqlRecord r = q.record();
+        const qint64 id = r.value(c.id).toLongLong();
+        if (id != previous) {
+            s.fitLine(s.marginLeft(), text(r.value(c.kategori)), 1300 - s.marginLeft());
+            s.fitLine(1300, text(r.value(c.navn)), 4200 - 1300);
+            s.fitLine(4200, text(r.value(c.adresse)), 6800 - 4200);
+            s.fitLine(6800, text(r.value(c.postNummer)), 7300 - 6800);
+            if (!r.value(c.postNummer).isNull())
+                s.fitLine(7300, text(r.value(c.postSted)), 8500 - 7300);
+        }
+        lineColumns(r);
+        s.newLine();
+        previous = id;
+        more = q.next();
+        if (!more || q.value(c.id).toLongLong() != id) {
+            s.rule(2);
+            ++customers;
+        }
+    }
+    s.newLine();
+    s.setFont(QStringLiteral("Arial"), 9, true);
+    s.rule(10);
+    s.print(QString::number(customers) + QStringLiteral(" Kunder funnet."));
+}
+
+}  // namespace
+
+void SkrivKundeliste()
+{
+    QString category, designation;
+    if (!askFilters(QStringLiteral("Kunde Liste"), &category, &designation))
+        return;
+    WaitCursor wait;
+    const QString cat = reports::likePattern(category);
+    const bool anyCategory = cat == QLatin1String("%");
+    QSqlQuery q = run(reports::customerListSql(anyCategory), {cat, reports::likePattern(designation)},
+                      QStringLiteral("SkrivKundeliste"));
+    if (!q.isActive())
+        return;
+    if (!q.next()) {
+        msgBox(kNothingToPrint);
+        return;
+    }
+    ReportSheet s;
+    const int top = s.beginList(700);
+    printCustomerBlocks(s, q, {10, 0, 1, 2, 4, 5}, [&](const QSqlRecord& r) {
+        s.fitLine(8500, text(r.value(11)), 10000 - 8500);
+        s.fitLine(10000, text(r.value(12)), 11000 - 10000);
+        s.fitLine(11000, text(r.value(13)), 12000 - 11000);
+        s.fitLine(12000, text(r.value(6)), 14500 - 12000);
+        s.setX(14500);
+        s.print((r.value(7).toInt() == 1 ? QStringLiteral("Å/") : QStringLiteral(" /"))
+                + (r.value(8).toInt() == 1 ? QStringLiteral("F") : QString()));
+    });
+    s.endDoc();
+    s.endList({{"Kat.", -1}, {"Kunde", 1300}, {"Adresse", 4200}, {"Pnr", 6800}, {"Poststed", 7300},
+               {"Person", 8500}, {"Telefon", 10000}, {"Mobil", 11000}, {"Anlegg", 12000}, {"SK", 14500}},
+              top, QStringLiteral("Kunde Liste"));
+}
+
+void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
+{
+    DisabledWhile disabled(mainWindow);
+    QString category, designation;
+    if (!askFilters(QStringLiteral("Kunde Liste"), &category, &designation))
+        return;
+    WaitCursor wait;
+    const QVariantList params{reports::likePattern(category), reports::likePattern(designation)};
+    QSqlQuery rows = prepareExport(reports::serviceContractSql(Kontrakt), params);
+    QSqlQuery q = run(reports::serviceContractSql(Kontrakt, true), params,
+                      QStringLiteral("SkrivKunderMedServicekontrakt"));
+    if (!q.isActive())
+        return;
+    if (!q.next()) {
+        msgBox(kNothingToPrint);
+        return;
+    }
+    const bool response = Kontrakt == QLatin1String("2");
+    ReportSheet s;
+    s.exportRows(std::move(rows));
+    const int top = s.beginList(700);
+    printCustomerBlocks(s, q, {1, 0, 2, 3, 4, 15}, [&](const QSqlRecord& r) {
+        s.fitLine(8500, text(r.value(9)), 10000 - 8500);
+        s.fitLine(10000, text(r.value(13)), 12500 - 10000);
+        s.setX(12500);
+        s.print(response ? text(r.value(8)).trimmed() : dateText(r.value(14)));
+        s.setX(15000);
+        const bool yearly = r.value(6).toInt() == 1;
+        QString contract = yearly ? QStringLiteral("ÅSK ") : QString();
+        if (r.value(7).toInt() == 1)
+            contract += yearly ? QStringLiteral("  FGK") : QStringLiteral("           FGK");
+        s.print(contract);
+    });
+    s.endDoc();
+    s.endList({{"Kat.", -1}, {"Kunde", 1300}, {"Adresse", 4200}, {"Pnr", 6800}, {"Poststed", 7300},
+               {"Person", 8500}, {"Anlegg", 10000}, {response ? "Responstid" : "Neste Besøk", 12500},
+               {"Kontrakt", 15000}},
+              top,
+              Kontrakt == QLatin1String("0") ? QStringLiteral("Kunder Uten ServiceKontrakt")
+                                             : QStringLiteral("Kunder Med ServiceKontrakt"));
+}
+
+void SkrivNesteSKBesøk()
+{
+    const QString caption = QStringLiteral("Neste SK Besøk");
+    QString category, designation;
+    if (!askFilters(caption, &category, &designation))
+        return;
+    const QDateTime bound(reports::nextVisitBound(app().clock->today()), QTime(0, 0));
+    const QVariantList params{reports::likePattern(category), bound, reports::likePattern(designation)};
+    QSqlQuery rows = prepareExport(reports::nextVisitSql(), params);
+    QSqlQuery q = run(reports::nextVisitSql(), params, QStringLiteral("SkrivNesteSKBesøk"));
+    if (!q.isActive())
+        return;
+    if (!q.next()) {
+        msgBox(kNothingToPrint);
+        return;
+    }
+    ReportSheet s;
+    s.exportRows(std::move(rows));
+    const int top = s.beginList(800);
+    do {
+        const QSqlRecord r = q.record();
+        s.setX(s.marginLeft());
+        s.print(defaultValueText(r.value(1)));  // the date as the workstation writes it by default
+        s.fitLine(1800, text(r.value(0)), 1000);
+        s.fitLine(2800, text(r.value(2)), 2500);
+        s.fitLine(5300, text(r.value(3)), 2500);
+        s.fitLine(7800, text(r.value(4)), 2500);
+        if (!r.value(5).isNull()) {
+            s.fitLine(10300, text(r.value(5)), 500);
+            s.fitLine(10800, text(r.value(6)), 2000);
+        }
+        s.fitLine(12800, text(r.value(7)), s.pageWidth() - s.marginRight() - 12800);
+        s.newLine();
+        countRow(s);
+    } while (q.next());
+    s.endDoc();
+    s.endList({{"Besøkes", -1}, {"Kategori", 1800}, {"Kunde", 2800}, {"Adresse", 5300}, {"PostBoks", 7800},
+               {"Pnr", 10300}, {"Poststed", 10800}, {"Anlegg", 12800}},
+              top, caption);
+}
+
+void SkrivAnlegg()
+{
+    const QString category = ask(categoryPrompt(), QStringLiteral("Kunde Liste"));
+    if (category.trimmed().isEmpty()) {
+        msgBox(QStringLiteral("Kundetype MÅ angis!"));
+        return;
+    }
+    QSqlQuery q = run(reports::sitesPerGroupSql(), {reports::likePattern(category)}, QStringLiteral("SkrivAnlegg"));
+    if (!q.isActive())
+        return;
+    if (!q.next()) {
+        msgBox(QStringLiteral("Finner ingen Kunder!?"));
+        return;
+    }
+    WaitCursor wait;
+    ReportSheet s;
+    s.landscape();
+    s.setFont(QStringLiteral("Arial"), 9, false);
+    s.setMarginLeft(800);
+    s.setMarginRight(800);
+    s.startDoc();
+    const int top = s.marginTop();
+    s.setMarginTop(qRound(top + 2.0 * s.textHeight(QStringLiteral("G"))));
+    s.setY(s.marginTop());
+    s.setX(s.marginLeft());
+
+    const QString central = QStringLiteral("SENTRAL");
+    const QString transmitter = QStringLiteral("TELEFON SENDER");
+    bool first = true;
+    qint64 previous = 0;
+    bool centralShown = false;
+    bool transmitterShown = false;
+    do {
+        const QSqlRecord r = q.record();
+        const qint64 site = r.value(6).toLongLong();
+        const QString type = text(r.value(9)).toUpper();
+        const QString description = text(r.value(10));
+        if (first || site != previous) {
+            if (!first) {
+                s.newLine();
+                countRow(s);
+            }
+            s.fitText(s.marginLeft(), text(r.value(1)), 600);
+            s.fitText(1400, text(r.value(2)), 2800);
+            s.fitText(4200, text(r.value(3)), 2300);
+            if (!r.value(4).isNull()) {
+                s.setX(6500);
+                s.print(text(r.value(4)));
+                s.fitText(7000, text(r.value(5)), 1200);
+            }
+            s.fitText(8200, text(r.value(7)), 1800);
+            if (!r.value(8).isNull()) {
+                s.setX(11800);
+                s.print(QString::number(r.value(8).toLongLong()));
+            }
+            centralShown = type == central;
+            transmitterShown = type == transmitter;
+            if (centralShown) {
+                s.setX(10000);
+                s.print(description);
+            }
+            if (transmitterShown) {
+                s.setX(12400);
+                s.print(description);
+            }
+        } else if (type == central || type == transmitter) {
+            bool& shown = type == central ? centralShown : transmitterShown;
+            if (shown)
+                s.newLine();
+            shown = true;
+            s.setX(type == central ? 10000 : 12400);
+            s.print(description);
+        }
+        first = false;
+        previous = site;
+    } while (q.next());
+    s.endDoc();
+    s.setMarginTop(s.marginTop() - s.textHeight(QStringLiteral("G")) - 10);
+    s.setFont(QStringLiteral("Arial"), 9, true);
+    drawHeadings(s,
+                 {{"Kat.", -1}, {"Kunde Navn", 1400}, {"Adresse", 4200}, {"PNr.", 6500}, {"PostSted", 7000},
+                  {"Anlegg Type", 8200}, {"Sentral", 10000}, {"Det.", 11800}, {"Telefonsender", 12400},
+                  {"SK", 13900}},
+                 s.marginTop());
+    s.setMarginTop(top);
+    s.finish(QStringLiteral("Anleggsliste"));
+}
+
+void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
+{
+    if (customer.id == 0) {
+        msgBox(QStringLiteral("Vennligst velg en Kunde"));
+        return;
+    }
+    QSqlQuery q = run(reports::serviceHistorySql(), {customer.id}, QStringLiteral("SkrivServiceHistorie"));
+    if (!q.isActive())
+        return;
+    if (!q.next()) {
+        msgBox(QStringLiteral("Finner ingen Servicehistorie på Kunden!"));
+        return;
+    }
+    ReportSheet s;
+    s.landscape();
+    s.setFont(QStringLiteral("Arial"), 10, true);
+    s.startDoc();
+    const int h = s.textHeight(QStringLiteral("H"));
+    const int top = s.marginTop();
+    const int blockTop = static_cast<int>(std::nearbyint(top + 2.0 * h));
+    const int listTop = static_cast<int>(std::nearbyint(blockTop + 7.0 * h));
+    s.setMarginLeft(1000);
+    s.setMarginRight(1000);
+    s.setX(1000);
+    s.setMarginTop(listTop);
+    s.setY(listTop);
+    s.setFont(QStringLiteral("Arial"), 9, false);
+    do {
+        const QSqlRecord r = q.record();
+        s.fitText(s.marginLeft(), text(r.value(1)), 2500 - s.marginLeft());
+        if (!r.value(2).isNull())
+            s.fitText(2500, text(r.value(2)), 8000);
+        s.setX(10300);
+        s.print(dateText(r.value(4)));
+        s.fitText(11500, text(r.value(5)), 1000);
+        s.setX(12500);
+        s.print(dateText(r.value(6)));
+        if (!r.value(7).isNull())
+            s.fitText(13500, text(r.value(7)), 1000);
+        s.fitText(14500, text(r.value(8)), 1000);
+        s.fitText(15500, text(r.value(9)), 1000);
+        s.newLine();
+        QString comment = text(r.value(3));
+        comment.remove(QLatin1Char('\n'));
+        comment.replace(QLatin1Char('\r'), QStringLiteral(" - "));
+        s.fitText(2500, comment, 8000);
+        s.newLine();
+        s.rule(1);
+    } while (q.next());
+    q.finish();
+    s.setMarginTop(top);
+    s.endDoc();
+
+    QStringList contacts;
+    QSqlQuery p = run(QStringLiteral("SELECT Navn FROM Person WHERE KundeID = ? AND Slettet = 0 "
+                                     "ORDER BY Navn COLLATE nb NULLS FIRST"),
+                      {customer.id}, QStringLiteral("SkrivServiceHistorie"));
+    while (p.next())
+        contacts << text(p.value(0));
+    for (int page = 1; page <= s.pageCount(); ++page) {
+        s.startOverlay(page);
+        s.setX(s.marginLeft());
+        s.setY(blockTop);
+        s.setFont(QStringLiteral("Arial"), 11, true);
+        s.print(customer.navn);
+        s.newLine();
+        s.print(customer.adresse);
+        s.newLine();
+        s.print(customer.postBoks + QStringLiteral(" - ") + customer.postNummer);
+        s.newLine();
+        for (const QString& name : contacts)
+            s.print(name + QStringLiteral(",  "));
+        s.setY(static_cast<int>(listTop - 1.1 * s.textHeight(QStringLiteral("H"))));
+        s.setFont(QStringLiteral("Arial"), 9, true);
+        const QList<Heading> headings{{"Type", -1},      {"Beskrivelse / Teknikers kommentar", 2500},
+                                      {"Utføres", 10300}, {"Av", 11500},
+                                      {"Utført", 12500},  {"Av", 13500},
+                                      {"Anlegg", 14500},  {"OK", 15500}};
+        for (const Heading& hd : headings) {
+            s.setX(hd.x < 0 ? s.marginLeft() : hd.x);
+            s.print(QString::fromUtf8(hd.text));
+        }
+        s.newLine();
+        s.rule(20);
+        s.endOverlay();
+    }
+    s.finish(QStringLiteral("Servicehistorie"));
+}
+
+void SkrivIkkeLeverteArbeidssedler()
+{
+    WaitCursor wait;
+    const QVariantList params{app().clock->now(), QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
+    QSqlQuery q = run(reports::openWorkSheetsSql(), params, QStringLiteral("SkrivIkkeLeverteArbeidssedler"));
+    if (!q.isActive())
+        return;
+    if (!q.next()) {
+        msgBox(kNothingToPrint);
+        return;
+    }
+    ReportSheet s;
+    const int top = s.beginList(800);
+    do {
+        const QSqlRecord r = q.record();
+        s.setX(s.marginLeft());
+        s.print(defaultValueText(r.value(0)));
+        static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
+        static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
+        for (int c = 1; c <= 7; ++c) {
+            if (r.value(c).isNull())
+                continue;
+            const int w = c == 7 ? s.pageWidth() - s.marginRight() - 11000 : width[c - 1];
+            s.fitLine(x[c - 1], text(r.value(c)), w);
+        }
+        s.newLine();
+        countRow(s);
+    } while (q.next());
+    s.endDoc();
+    s.endList({{"Utføres", -1}, {"Tekniker", 1800}, {"Kunde", 2800}, {"Adresse", 4800}, {"Pnr", 6800},
+               {"Poststed", 7300}, {"Betegnelse", 8500}, {"OppdragBeskrivelse", 11000}},
+              top, QStringLiteral("Ikke Innleverte ArbeidsSedler"));
+}
+
+}  // namespace vyra
