@@ -5,6 +5,7 @@
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
 #include "core/ValueLists.h"
+#include "customers/CustomerReports.h"
 #include "customers/FinnRecord.h"
 #include "customers/GridFill.h"
 #include "documents/CustomerDocuments.h"
@@ -438,30 +439,39 @@ void frmKunde::byggMenyer()
     MnuUtskrift->setObjectName(QStringLiteral("MnuUtskrift"));
     QMenu* mnuK = menu(MnuUtskrift, QStringLiteral("Kunde"), "MnuK");
     MnuKundeListe = named(mnuK->addAction(QStringLiteral("KundeListe")), "MnuKundeListe");
-    connect(MnuKundeListe, &QAction::triggered, this, [this] { skrivRapport(); });
+    connect(MnuKundeListe, &QAction::triggered, this, [] { SkrivKundeliste(); });
     mnuKunderMedServicekontrakt =
         named(mnuK->addAction(QStringLiteral("Kunder Med Servicekontrakt")), "mnuKunderMedServicekontrakt");
     connect(mnuKunderMedServicekontrakt, &QAction::triggered, this,
-            [this] { skrivRapport(); });
+            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("1"), this); });
     mnuKunderUtenServicekontrakt =
         named(mnuK->addAction(QStringLiteral("Kunder Uten Servicekontrakt")), "mnuKunderUtenServicekontrakt");
     connect(mnuKunderUtenServicekontrakt, &QAction::triggered, this,
-            [this] { skrivRapport(); });
+            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("0"), this); });
     MnuKunderMedRespons = named(mnuK->addAction(QStringLiteral("Kunder med Responstid")), "MnuKunderMedRespons");
     connect(MnuKunderMedRespons, &QAction::triggered, this,
-            [this] { skrivRapport(); });
+            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("2"), this); });
     QMenu* mnuA = menu(MnuUtskrift, QStringLiteral("Anlegg"), "mnuA");
     mnuSkrivAnlegg = named(mnuA->addAction(QStringLiteral("Leverte Anlegg pr KundeGruppe ")), "mnuSkrivAnlegg");
-    connect(mnuSkrivAnlegg, &QAction::triggered, this, [this] { skrivRapport(); });
+    connect(mnuSkrivAnlegg, &QAction::triggered, this, [] { SkrivAnlegg(); });
     MnuNesteSK = named(mnuA->addAction(QStringLiteral("Neste SK besøk")), "MnuNesteSK");
-    connect(MnuNesteSK, &QAction::triggered, this, [this] { skrivRapport(); });
+    connect(MnuNesteSK, &QAction::triggered, this, [] { SkrivNesteSKBesøk(); });
     QMenu* mnus = menu(MnuUtskrift, QStringLiteral("Service"), "mnus");
     mnuSkrivServiceHistorie =
         named(mnus->addAction(QStringLiteral("Servicehistorie valgt Kunde")), "mnuSkrivServiceHistorie");
-    connect(mnuSkrivServiceHistorie, &QAction::triggered, this, [this] { skrivRapport(); });
+    connect(mnuSkrivServiceHistorie, &QAction::triggered, this, [this] {
+        // The report prints what the fields show, unsaved edits included.
+        ServiceHistoryCustomer c;
+        c.id = m_aktivKundeId;
+        c.navn = ControlText(txtFields.value(2));
+        c.adresse = ControlText(txtFields.value(3));
+        c.postBoks = ControlText(txtFields.value(4));
+        c.postNummer = ControlText(txtFields.value(5));
+        SkrivServiceHistorie(c);
+    });
     MnuIkkeLverteArbeidsSedler =
         named(mnus->addAction(QStringLiteral("Ikke Innleverte Arbeidssedler")), "MnuIkkeLverteArbeidsSedler");
-    connect(MnuIkkeLverteArbeidsSedler, &QAction::triggered, this, [this] { skrivRapport(); });
+    connect(MnuIkkeLverteArbeidsSedler, &QAction::triggered, this, [] { SkrivIkkeLeverteArbeidssedler(); });
 
     MnuAnsatte = bar->addMenu(QStringLiteral("&Ansatte"));
     MnuAnsatte->setObjectName(QStringLiteral("MnuAnsatte"));
@@ -1416,12 +1426,6 @@ QWidget* frmKunde::apneVindu(const QString& name, const QString& mode)
     if (w)
         w->setProperty("Tag", mode);
     return w;
-}
-
-void frmKunde::skrivRapport()
-{
-    msgBox(QStringLiteral("Denne utskriften er ikke tilgjengelig i denne versjonen."), MsgButtons::Ok,
-           MsgIcon::Information);
 }
 
 void frmKunde::visKobling()

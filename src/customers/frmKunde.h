@@ -182,7 +182,6 @@ private:
     void kontraktKryss(QCheckBox* ticked, QCheckBox* partner);
     void visFinnRecord();
     void sokOmfang(QAction* clicked);
-    void skrivRapport();
     void visKobling();
     void brukVeiviser();
     void fakturering();
