@@ -117,6 +117,17 @@ QSqlQuery run(const QString& sql, const QVariantList& params, const QString& pro
     return q;
 }
 
+// Steps to a report's first row; without one, tells the user (a failed statement has told already).
+bool firstRow(QSqlQuery& q, const QString& nothingFound)
+{
+    if (!q.isActive())
+        return false;
+    if (q.next())
+        return true;
+    msgBox(nothingFound);
+    return false;
+}
+
 // The statement of a report's CSV export, prepared with its values but not run: the preview runs
 // it when the user saves, so no rows wait in memory meanwhile. Prepared before the report's own
 // statement, which then reads its rows undisturbed.
@@ -337,12 +348,8 @@ void SkrivKundeliste()
     const bool anyCategory = cat == QLatin1String("%");
     QSqlQuery q = run(reports::customerListSql(anyCategory), {cat, reports::likePattern(designation)},
                       QStringLiteral("SkrivKundeliste"));
-    if (!q.isActive())
+    if (!firstRow(q, kNothingToPrint))
         return;
-    if (!q.next()) {
-        msgBox(kNothingToPrint);
-        return;
-    }
     ReportSheet s;
     const int top = s.beginList(700);
     printCustomerBlocks(s, q, {10, 0, 1, 2, 4, 5}, [&](const QSqlRecord& r) {
@@ -371,12 +378,8 @@ void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
     QSqlQuery rows = prepareExport(reports::serviceContractSql(Kontrakt), params);
     QSqlQuery q = run(reports::serviceContractSql(Kontrakt, true), params,
                       QStringLiteral("SkrivKunderMedServicekontrakt"));
-    if (!q.isActive())
+    if (!firstRow(q, kNothingToPrint))
         return;
-    if (!q.next()) {
-        msgBox(kNothingToPrint);
-        return;
-    }
     const bool response = Kontrakt == QLatin1String("2");
     ReportSheet s;
     s.exportRows(std::move(rows));
@@ -412,12 +415,8 @@ void SkrivNesteSKBesøk()
     const QVariantList params{reports::likePattern(category), bound, reports::likePattern(designation)};
     QSqlQuery rows = prepareExport(reports::nextVisitSql(), params);
     QSqlQuery q = run(reports::nextVisitSql(), params, QStringLiteral("SkrivNesteSKBesøk"));
-    if (!q.isActive())
+    if (!firstRow(q, kNothingToPrint))
         return;
-    if (!q.next()) {
-        msgBox(kNothingToPrint);
-        return;
-    }
     ReportSheet s;
     s.exportRows(std::move(rows));
     const int top = s.beginList(800);
@@ -451,12 +450,8 @@ void SkrivAnlegg()
         return;
     }
     QSqlQuery q = run(reports::sitesPerGroupSql(), {reports::likePattern(category)}, QStringLiteral("SkrivAnlegg"));
-    if (!q.isActive())
+    if (!firstRow(q, QStringLiteral("Finner ingen Kunder!?")))
         return;
-    if (!q.next()) {
-        msgBox(QStringLiteral("Finner ingen Kunder!?"));
-        return;
-    }
     WaitCursor wait;
     ReportSheet s;
     s.landscape();
@@ -538,12 +533,8 @@ void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
         return;
     }
     QSqlQuery q = run(reports::serviceHistorySql(), {customer.id}, QStringLiteral("SkrivServiceHistorie"));
-    if (!q.isActive())
+    if (!firstRow(q, QStringLiteral("Finner ingen Servicehistorie på Kunden!")))
         return;
-    if (!q.next()) {
-        msgBox(QStringLiteral("Finner ingen Servicehistorie på Kunden!"));
-        return;
-    }
     ReportSheet s;
     s.landscape();
     s.setFont(QStringLiteral("Arial"), 10, true);
@@ -625,12 +616,8 @@ void SkrivIkkeLeverteArbeidssedler()
     WaitCursor wait;
     const QVariantList params{app().clock->now(), QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
     QSqlQuery q = run(reports::openWorkSheetsSql(), params, QStringLiteral("SkrivIkkeLeverteArbeidssedler"));
-    if (!q.isActive())
+    if (!firstRow(q, kNothingToPrint))
         return;
-    if (!q.next()) {
-        msgBox(kNothingToPrint);
-        return;
-    }
     ReportSheet s;
     const int top = s.beginList(800);
     do {
