@@ -2,6 +2,7 @@
 // Filling the office main window's lists: a grid from a statement, with the statement's column
 // names as headings, and the delivered-products list of a site.
 
+#include "core/Twips.h"
 #include "core/db/Db.h"
 
 #include <QStringList>
@@ -9,10 +10,6 @@
 class QTableWidget;
 
 namespace vyra {
-
-// The main window's geometry, stored placements and column widths are in twips: 15 to a pixel.
-inline int twipsToPixels(int twips) { return twips / 15; }
-inline int pixelsToTwips(int pixels) { return pixels * 15; }
 
 // Replaces the grid's rows (and columns and headings) by the statement's result; the columns named
 // in dateColumns show as dates. Returns the failure of the statement, if any (the grid is then

@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Twips.h"
 #include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(w->Label5[0]->text(), QStringLiteral("Gjensidig"));
         QCOMPARE(w->visibleTab(), 0);
         QVERIFY(w->isMaximized());
-        QCOMPARE(w->normalGeometry().size(), QSize(8000 / 15, 6000 / 15));
+        QCOMPARE(w->normalGeometry().size(), QSize(twipsToPixels(8000), twipsToPixels(6000)));
         QCOMPARE(column(w->PersonGrid, 1), QStringList{"Kari Kontakt"});
         QCOMPARE(column(w->PersonGrid, 6), QStringList{"Oslo"});
         // The note box with text warns in red, the empty one stays white.
@@ -574,8 +575,8 @@ private slots:
         QCOMPARE(app().settings->get("StartUp", "SisteKunde"), QString::number(s.berit));
         QCOMPARE(app().settings->get("StartUp", "SisteTab"), QStringLiteral("1"));
         QCOMPARE(app().settings->get("frmKunde", "State"), QStringLiteral("2"));
-        QCOMPARE(app().settings->get("frmKunde", "Width"), QStringLiteral("7995"));
-        QCOMPARE(app().settings->get("KundeAnl_Flex", "ColWidth1"), QStringLiteral("795"));
+        QCOMPARE(app().settings->get("frmKunde", "Width"), QString::number(pixelsToTwips(twipsToPixels(8000))));
+        QCOMPARE(app().settings->get("KundeAnl_Flex", "ColWidth1"), QString::number(pixelsToTwips(twipsToPixels(800))));
         QVERIFY(ts->messages->shown.isEmpty());
     }
 

@@ -1,0 +1,72 @@
+#include "core/Twips.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyra {
+
+namespace {
+
+// MS Sans Serif 8 at 96 dpi: the alphabet's mean advance and the line height, in pixels.
+constexpr double designMeanAdvance = 5.69;
+constexpr double designLineHeight = 13.0;
+constexpr double twipsPerDesignPixel = 15.0;
+
+double g_scale = 0.0;
+
+double computeScale()
+{
+    const QFontMetricsF fm(windowFont());
+    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const double advance = fm.horizontalAdvance(alphabet) / alphabet.size();
+    return std::max({1.0, advance / designMeanAdvance, fm.height() / designLineHeight});
+}
+
+}  // namespace
+
+QFont windowFont()
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(8);
+    return f;
+}
+
+void useWindowFont(QWidget* window)
+{
+    window->setFont(windowFont());
+}
+
+double twipScale()
+{
+    if (g_scale <= 0.0)
+        g_scale = computeScale();
+    return g_scale;
+}
+
+void resetTwipScale()
+{
+    g_scale = 0.0;
+}
+
+int twipsToPixels(int twips)
+{
+    return static_cast<int>(std::lround(twips * twipScale() / twipsPerDesignPixel));
+}
+
+int pixelsToTwips(int pixels)
+{
+    return static_cast<int>(std::lround(pixels * twipsPerDesignPixel / twipScale()));
+}
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    const int x = twipsToPixels(left), y = twipsToPixels(top);
+    // Right and bottom edges are converted too, so touching controls stay touching.
+    return QRect(x, y, twipsToPixels(left + width) - x, twipsToPixels(top + height) - y);
+}
+
+}  // namespace vyra
