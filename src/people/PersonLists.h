@@ -1,0 +1,18 @@
+#pragma once
+// Pick lists of technicians and installer firms: item text the name, item data the ID. Callers fill
+// the list each time they show it, so it reflects the database at that moment.
+
+class QComboBox;
+class QListWidget;
+
+namespace vyra {
+
+// Persons of type 'S' not deleted, by name. A failing statement shows the standard error box and
+// leaves the list empty.
+void HentTeknikerListe(QListWidget* list);
+void HentTeknikerListe(QComboBox* list);
+// Installer firms not deleted, by name.
+void HentInstallatørListe(QListWidget* list);
+void HentInstallatørListe(QComboBox* list);
+
+}  // namespace vyra
