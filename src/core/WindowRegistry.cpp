@@ -12,6 +12,13 @@ bool WindowRegistry::isRegistered(const QString& windowName) const
     return m_factories.contains(windowName.toLower());
 }
 
+QStringList WindowRegistry::names() const
+{
+    QStringList r = m_factories.keys();
+    r.sort();
+    return r;
+}
+
 QWidget* WindowRegistry::find(const QString& windowName) const
 {
     const auto it = m_open.constFind(windowName.toLower());

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -16,6 +17,8 @@ public:
 
     void registerFactory(const QString& windowName, Factory factory);
     bool isRegistered(const QString& windowName) const;
+    // The registered names, lower case, sorted.
+    QStringList names() const;
     // Opens the window in the given mode (the caller's mode text: "Kunde", "BOK", ...) or brings
     // the open one to the front. Null when no factory is registered.
     QWidget* open(const QString& windowName, const QString& mode = {});

@@ -1,0 +1,16 @@
+#include "app/ProgramWindows.h"
+
+#include "core/WindowRegistry.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
+#include "technician/frmTeknikker.h"
+
+namespace vyra {
+
+void registerProgramWindows(WindowRegistry& windows)
+{
+    registerFrmKunde(windows);
+    windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
+}
+
+}  // namespace vyra
