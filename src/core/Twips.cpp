@@ -96,6 +96,9 @@ int headingWidth(const QHeaderView* header, int logicalIndex)
     const QVariant roleFont = model->headerData(logicalIndex, header->orientation(), Qt::FontRole);
     if (roleFont.canConvert<QFont>())
         font = qvariant_cast<QFont>(roleFont);
+    // A header that highlights the sections of the selection draws them in bold.
+    if (header->highlightSections())
+        font.setBold(true);
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     int width = QFontMetrics(font).size(0, text).width() + 2 * margin;
     if (header->isSortIndicatorShown())

@@ -37,8 +37,9 @@ QRect twipRect(int left, int top, int width, int height);
 // Marks two sibling controls (both named) as placed over each other on purpose.
 void allowOverlap(QWidget* a, QWidget* b);
 
-// The width a grid column needs to show its whole heading: text, the style's margins on both sides
-// and the sort indicator where the header shows one.
+// The width a grid column needs to show its whole heading: text (bold where the header highlights
+// the selection's sections), the style's margins on both sides and the sort indicator where the
+// header shows one.
 int headingWidth(const QHeaderView* header, int logicalIndex);
 // Sets a column to a width given in twips, widened to its heading where that is narrower.
 void setTwipColumnWidth(QTableView* grid, int column, int twips);

@@ -328,7 +328,9 @@ void frmKunde::byggVindu()
                               {"Service_2", "SW Oppgrad.", "SWOppgradering", 90, 1320},
                               {"Service_0", "Inkl. Reise", "InklusiveReise", 1800, 1320},
                               {"Check5", "ASP/Fjernstyring", "ASPFjern", 90, 1590}};
+    // The frame's title is bold, its contents are not: weight set explicitly, or they inherit it.
     QFont plain = font();
+    plain.setBold(false);
     for (const Option& o : options) {
         auto* c = new QCheckBox(QString::fromUtf8(o.caption), Frame5);
         c->setObjectName(QString::fromUtf8(o.name));
