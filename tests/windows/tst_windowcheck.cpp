@@ -139,6 +139,21 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.
+    void customerWindowAtItsDesignSize()
+    {
+        app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("State"), QStringLiteral("0"));
+        app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("Width"), QStringLiteral("15240"));
+        app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("Heigth"), QStringLiteral("10335"));
+        QWidget* w = app().windows.open(QStringLiteral("frmKunde"));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->size(), QSize(twipsToPixels(15240), twipsToPixels(10335)));
+        const QStringList findings = checkWindow(w, QStringLiteral("frmKunde-design-size"));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
     void programDialogs_data()
     {
         QTest::addColumn<QString>("name");
