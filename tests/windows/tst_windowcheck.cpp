@@ -49,12 +49,6 @@ const QHash<QString, QString> kModes{
     {QStringLiteral("frmkunde"), QString()},
 };
 
-const QStringList kAlleRettigheter{
-    "Supervisor",     "KanseKunde",       "KanEndreKunde",    "Kanseperson",     "KanseAnlegg",
-    "KanEndreAnlegg", "KanseService",     "KanEndreService",  "KanseVaktliste",  "KanseInstallatør",
-    "KanseLeveranse", "KanEndreLeveranse", "KanEndreVerdiliste", "KanSedok",     "KanEndredok",
-    "KanGodkjenne",   "kanfakturere"};
-
 // Each finding on a line of its own (a failure message is cut short), then the verdict.
 QByteArray report(const QStringList& findings)
 {
