@@ -38,6 +38,7 @@ FinnRecord::FinnRecord(frmKunde* main)
     , m_main(main)
 {
     setObjectName(QStringLiteral("FinnRecord"));
+    useWindowFont(this);
     setWindowTitle(QStringLiteral("Søk"));
     setModal(true);
 
