@@ -42,15 +42,15 @@ void GetListLayout(QWidget* form, QAbstractItemView* list)
     QHeaderView* h = headerOf(list);
     if (!h)
         return;
-    const bool visible = list->isVisible();
-    list->hide();
+    // Drawn once, after the last column; a list not yet shown stays free to show with its window.
+    list->setUpdatesEnabled(false);
     for (int c = 0; c < h->count(); ++c) {
         bool ok = false;
         const int twips = app().settings->get(QStringLiteral("Settings"), widthKey(form, list, c + 1)).toInt(&ok);
         if (ok && twips >= 0)
             h->resizeSection(c, qMax(twipsToPixels(twips), headingWidth(h, c)));
     }
-    list->setVisible(visible);
+    list->setUpdatesEnabled(true);
 }
 
 }  // namespace vyra

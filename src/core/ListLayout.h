@@ -9,7 +9,7 @@ namespace vyra {
 
 void SaveListLayout(QWidget* form, QAbstractItemView* list);
 // Sets each column to its stored width, widened to its heading where that is narrower; a column
-// without a stored width keeps its own.
+// without a stored width keeps its own. A list not yet shown shows with its window.
 void GetListLayout(QWidget* form, QAbstractItemView* list);
 
 }  // namespace vyra
