@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -211,6 +212,8 @@ std::unique_ptr<QDialog> passwordDialog(const ConnectionSettings& c)
     edit->setEchoMode(QLineEdit::Password);
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d.get());
+    // Qt names its standard buttons in English here.
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, d.get(), &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, d.get(), &QDialog::reject);

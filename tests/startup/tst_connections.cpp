@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -251,9 +252,14 @@ private slots:
         ConnectOptions o;
         o.installationSettings = QTemporaryDir().filePath("none.ini");
         QStringList dialogs;
+        QStringList texts;
         o.runModal = [&](QDialog& d) {
             dialogs << d.objectName();
             if (auto* pw = d.findChild<QLineEdit*>("txtPassword")) {
+                for (auto* l : d.findChildren<QLabel*>())
+                    texts << l->text();
+                for (auto* b : d.findChildren<QPushButton*>())
+                    texts << b->text();
                 pw->setText("skrevet");
                 return int(QDialog::Accepted);
             }
@@ -278,6 +284,7 @@ private slots:
         ts->messages->answers << MsgResult::Ok << MsgResult::No;
         QVERIFY(!ConnectToDatabase(o));
         QCOMPARE(dialogs, QStringList{"frmPassord"});
+        QCOMPARE(texts, (QStringList{"Passord for ola på 127.0.0.1:1:", "OK", "Avbryt"}));
         QCOMPARE(app().connection.Password, "skrevet");
         QCOMPARE(ts->messages->texts().size(), 2);
     }
