@@ -202,7 +202,12 @@ private slots:
         app().DbConnection = m_db->connect();
         QVERIFY(app().DbConnection);
         s = seedKunder(app().db());
-        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
+        // The seeded technician is the logged-in user, with every right.
+        app().login.AktivBrukerID = s.tekniker;
+        app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
+        app().login.AktivBrukerInitialer = QStringLiteral("TT");
+        app().login.LoginName = QStringLiteral("tore");
+        app().login.ValgtModul = QStringLiteral("VYRA");
         app().login.BrukerloggID = s.brukerlogg;
         for (const QString& r : kAlleRettigheter)
             app().login.setRight(r, true);
