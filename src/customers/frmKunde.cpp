@@ -70,7 +70,7 @@ QTableWidget* makeGrid(QWidget* parent, const QString& name)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(18);
+    g->verticalHeader()->setDefaultSectionSize(tw(270));
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
