@@ -4,6 +4,7 @@
 #include "core/Wait.h"
 #include "core/frmQuickConnect.h"
 #include "core/frmWizard.h"
+#include "core/ui/QtTexts.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -214,6 +215,7 @@ bool askForPassword(ConnectionSettings& c, const ModalRunner& runModal)
     edit->setEchoMode(QLineEdit::Password);
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    useNorwegianButtons(*buttons);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);

@@ -4,9 +4,11 @@
 #include "core/Connections.h"
 #include "core/FrmDialUp.h"
 #include "core/frmQuickConnect.h"
+#include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -251,9 +253,12 @@ private slots:
         ConnectOptions o;
         o.installationSettings = QTemporaryDir().filePath("none.ini");
         QStringList dialogs;
+        QStringList passwordButtons;
         o.runModal = [&](QDialog& d) {
             dialogs << d.objectName();
             if (auto* pw = d.findChild<QLineEdit*>("txtPassword")) {
+                for (QAbstractButton* b : d.findChild<QDialogButtonBox*>()->buttons())
+                    passwordButtons << b->text();
                 pw->setText("skrevet");
                 return int(QDialog::Accepted);
             }
@@ -278,6 +283,8 @@ private slots:
         ts->messages->answers << MsgResult::Ok << MsgResult::No;
         QVERIFY(!ConnectToDatabase(o));
         QCOMPARE(dialogs, QStringList{"frmPassord"});
+        passwordButtons.sort();
+        QCOMPARE(passwordButtons, (QStringList{"Avbryt", "OK"}));
         QCOMPARE(app().connection.Password, "skrevet");
         QCOMPARE(ts->messages->texts().size(), 2);
     }
