@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Critical);
         QCOMPARE(app().DialErrorNumber, 4);
 
-        // Already up through the entry: no dialling; the ERP, not configured, is reported and skipped.
+        // Already up through the entry: no dialling; no ERP is configured, so none is tried.
         ts->processes->runs.clear();
         ts->messages->shown.clear();
         ts->processes->results.enqueue(nmcliNames({"Kontor", "Mobil"}));
@@ -244,8 +244,68 @@ private slots:
         QCOMPARE(ts->processes->runs.size(), 1);
         QVERIFY(app().DbConnection && app().DbConnection->isOpen());
         QVERIFY(!app().erpOnline());
-        QCOMPARE(ts->messages->texts().size(), 1);
-        QVERIFY(ts->messages->lastText().startsWith("Greide ikke koble til Axapta\r\nFeil: "));
+        QCOMPARE(ts->messages->texts(), QStringList{});
+    }
+
+    void erpOnlyWhereConfigured_data()
+    {
+        QTest::addColumn<QStringList>("settings");  // key=value pairs of the section [ERP]
+        QTest::addColumn<QString>("message");      // "%1": the temporary folder
+        QTest::addColumn<bool>("online");
+        QTest::newRow("none") << QStringList{} << QString() << false;
+        QTest::newRow("blank keys") << QStringList{"Engine=", "Server= ", "File="} << QString() << false;
+        QTest::newRow("catalog alone") << QStringList{"Catalog=RizoRadu"} << QString() << false;
+        QTest::newRow("file gone") << QStringList{"Engine=sqlite", "File=%1/borte/erp.db"}
+                                   << "Greide ikke koble til Axapta\r\nFeil: 14 Finner ikke databasefilen: %1/borte/erp.db"
+                                   << false;
+        QTest::newRow("engine without file") << QStringList{"Engine=sqlite"}
+                                             << "Greide ikke koble til Axapta\r\nFeil: 14 Finner ikke databasefilen: "
+                                             << false;
+        QTest::newRow("no database") << QStringList{"Engine=sqlite", "File=%1/tekst.db"}
+                                     << "Greide ikke koble til Axapta\r\nFeil: 26 Filen %1/tekst.db er ikke en gyldig "
+                                        "database: file is not a database"
+                                     << false;
+        QTest::newRow("unknown data source")
+            << QStringList{"Engine=odbc", "Server=vyra_finnes_ikke"}
+            << "Greide ikke koble til Axapta\r\nFeil: -1 [unixODBC][Driver Manager]Data source name not found and no "
+               "default driver specified QODBC: Unable to connect"
+            << false;
+        QTest::newRow("fixture") << QStringList{"Engine=sqlite", "File=%1/erp.db"} << QString() << true;
+    }
+
+    void erpOnlyWhereConfigured()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, message);
+        QFETCH(bool, online);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
+        QVERIFY(openErpFixture(dir.filePath("erp.db")));
+        QFile text(dir.filePath("tekst.db"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray(4096, 'x'));
+        text.close();
+        put("Total", "1");
+        put("Engine1", "SQLite");
+        put("File1", file);
+        put("QuickConnect", "1");
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("install.ini");
+        {
+            SettingsStore install(o.installationSettings);
+            for (const QString& pair : settings)
+                install.save("ERP", pair.section('=', 0, 0), pair.section('=', 1).arg(dir.path()));
+            install.sync();
+        }
+        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
+        QVERIFY(ConnectToDatabase(o));
+        QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+        QCOMPARE(app().erpOnline(), online);
+        QCOMPARE(ts->messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message.arg(dir.path())});
+        if (!message.isEmpty())
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::None);
     }
 
     void failedOpenAsksAgain()
