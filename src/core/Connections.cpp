@@ -260,7 +260,8 @@ void connectErp(const ConnectOptions& options)
     a.ErpConnection = Db::open(erpParams(installation), error);
     if (!a.erpOnline()) {
         a.ErpConnection.reset();
-        msgBox(QStringLiteral("Greide ikke koble til Axapta\r\nFeil: %1 %2").arg(error.number).arg(error.text));
+        msgBox(QStringLiteral("Greide ikke koble til Axapta\r\nFeil: %1 %2")
+                   .arg(QString::number(error.number), error.text));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/frmQuickConnect.h"
 #include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
+#include "support/TestDb.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -306,6 +307,39 @@ private slots:
         QCOMPARE(ts->messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message.arg(dir.path())});
         if (!message.isEmpty())
             QCOMPARE(ts->messages->shown[0].icon, MsgIcon::None);
+    }
+
+    // A PostgreSQL ERP server that refuses the login: the server's own error number and text.
+    void erpServerRefusing()
+    {
+        const DbParams server = postgresServerParams();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
+        put("Total", "1");
+        put("Engine1", "SQLite");
+        put("File1", file);
+        put("LastConnection", "1");
+        put("QuickConnect", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("install.ini");
+        {
+            SettingsStore install(o.installationSettings);
+            install.save("ERP", "Engine", "postgres");
+            install.save("ERP", "Server", server.host + ":" + QString::number(server.port));
+            install.save("ERP", "Catalog", "vyra_finnes_ikke");
+            install.sync();
+        }
+        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
+        QVERIFY(ConnectToDatabase(o));
+        QVERIFY(!app().erpOnline());
+        // The driver numbers no failed login: -1, with the server's reason.
+        QCOMPARE(ts->messages->texts().size(), 1);
+        const QString text = ts->messages->lastText();
+        QVERIFY2(text.startsWith("Greide ikke koble til Axapta\r\nFeil: -1 connection to server at \"" + server.host
+                                 + "\", port " + QString::number(server.port) + " failed: FATAL:  ")
+                     && text.endsWith("\nQPSQL: Unable to connect"),
+                 qPrintable(text));
     }
 
     void failedOpenAsksAgain()
