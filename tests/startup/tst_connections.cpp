@@ -51,6 +51,29 @@ class TstConnections : public QObject {
         return ProcessResult{true, 0, names.join("\n") + "\n"};
     }
 
+    // Connects to a local program database in `dir`, with the installation's [ERP] section holding
+    // the key=value pairs ("%1" in a value: the folder).
+    bool connectLocallyWithErp(const QTemporaryDir& dir, const QStringList& erp)
+    {
+        const QString file = dir.filePath("p.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
+        put("Total", "1");
+        put("Engine1", "SQLite");
+        put("File1", file);
+        put("QuickConnect", "1");
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("install.ini");
+        {
+            SettingsStore install(o.installationSettings);
+            for (const QString& pair : erp)
+                install.save("ERP", pair.section('=', 0, 0), pair.section('=', 1).arg(dir.path()));
+            install.sync();
+        }
+        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
+        return ConnectToDatabase(o) && app().DbConnection && app().DbConnection->isOpen();
+    }
+
 private slots:
     void init() { ts = std::make_unique<TestState>(); }
     void cleanup() { ts.reset(); }
@@ -280,58 +303,25 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, online);
         QTemporaryDir dir;
-        const QString file = dir.filePath("p.db");
-        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
         QVERIFY(openErpFixture(dir.filePath("erp.db")));
         QFile text(dir.filePath("tekst.db"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write(QByteArray(4096, 'x'));
         text.close();
-        put("Total", "1");
-        put("Engine1", "SQLite");
-        put("File1", file);
-        put("QuickConnect", "1");
-        put("LastConnection", "1");
-        ConnectOptions o;
-        o.installationSettings = dir.filePath("install.ini");
-        {
-            SettingsStore install(o.installationSettings);
-            for (const QString& pair : settings)
-                install.save("ERP", pair.section('=', 0, 0), pair.section('=', 1).arg(dir.path()));
-            install.sync();
-        }
-        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
-        QVERIFY(ConnectToDatabase(o));
-        QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+        QVERIFY(connectLocallyWithErp(dir, settings));
         QCOMPARE(app().erpOnline(), online);
         QCOMPARE(ts->messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message.arg(dir.path())});
         if (!message.isEmpty())
             QCOMPARE(ts->messages->shown[0].icon, MsgIcon::None);
     }
 
-    // A PostgreSQL ERP server that refuses the login: the server's own error number and text.
+    // A PostgreSQL ERP server that refuses the login: the message carries the server's reason.
     void erpServerRefusing()
     {
         const DbParams server = postgresServerParams();
         QTemporaryDir dir;
-        const QString file = dir.filePath("p.db");
-        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
-        put("Total", "1");
-        put("Engine1", "SQLite");
-        put("File1", file);
-        put("LastConnection", "1");
-        put("QuickConnect", "1");
-        ConnectOptions o;
-        o.installationSettings = dir.filePath("install.ini");
-        {
-            SettingsStore install(o.installationSettings);
-            install.save("ERP", "Engine", "postgres");
-            install.save("ERP", "Server", server.host + ":" + QString::number(server.port));
-            install.save("ERP", "Catalog", "vyra_finnes_ikke");
-            install.sync();
-        }
-        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
-        QVERIFY(ConnectToDatabase(o));
+        QVERIFY(connectLocallyWithErp(dir, {"Engine=postgres", "Server=" + server.host + ":" + QString::number(server.port),
+                                            "Catalog=vyra_finnes_ikke"}));
         QVERIFY(!app().erpOnline());
         // The driver numbers no failed login: -1, with the server's reason.
         QCOMPARE(ts->messages->texts().size(), 1);
