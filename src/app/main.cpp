@@ -9,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication a(argc, argv);
+    const vyra::AppStateRelease release;  // windows and connections end before QApplication does
     QApplication::setApplicationName(QStringLiteral("VYRA"));
     QApplication::setOrganizationName(QStringLiteral("VYRA"));
     vyra::registerProgramWindows(vyra::app().windows);
