@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!db().exec("update Kunde set Slettet = 1"));
         frmKunde w;
         QVERIFY(!w.Form_Load());
-        QCOMPARE(ts->messages->texts(), QStringList{"Det finnes Ingen Kunder i Basen??!"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Det finnes Ingen Kunder i Basen?\?!"});
     }
 
     void pageKeysStepByNameAndWrap()
