@@ -141,16 +141,19 @@ class TstProgramRun : public QObject {
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QStringLiteral(VYRA_PROGRAM_FILE), {});
         programs << p;
+        if (!p->waitForStarted(waitMs))
+            qWarning("%s did not start: %s", VYRA_PROGRAM_FILE, qPrintable(p->errorString()));
         return p;
     }
 
     // Waits until the program shows a window with that caption; 0 when it does not (it ended or hung).
     xcb_window_t waitForWindow(QProcess* p, const QString& caption)
     {
+        const qint64 pid = p->processId();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < waitMs) {
-            const auto windows = x->windowsOf(p->processId());
+        while (pid > 0 && t.elapsed() < waitMs) {
+            const auto windows = x->windowsOf(pid);
             for (auto it = windows.begin(); it != windows.end(); ++it)
                 if (it.value() == caption)
                     return it.key();
@@ -158,7 +161,7 @@ class TstProgramRun : public QObject {
                 break;
         }
         qWarning("No window \"%s\"; shown: %s; output:\n%s", qPrintable(caption),
-                 qPrintable(QStringList(x->windowsOf(p->processId()).values()).join(", ")),
+                 qPrintable(QStringList(x->windowsOf(pid).values()).join(", ")),
                  p->readAll().constData());
         return 0;
     }
