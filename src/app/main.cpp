@@ -3,6 +3,7 @@
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/StartUp.h"
+#include "core/ui/QtTexts.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication a(argc, argv);
     const vyra::AppStateRelease release;  // windows and connections end before QApplication does
+    vyra::loadQtTranslation();
     QApplication::setApplicationName(QStringLiteral("VYRA"));
     QApplication::setOrganizationName(QStringLiteral("VYRA"));
     vyra::registerProgramWindows(vyra::app().windows);
