@@ -49,8 +49,8 @@ void GetListLayout(QWidget* form, QAbstractItemView* list)
     for (int c = 0; c < h->count(); ++c) {
         bool ok = false;
         const int twips = app().settings->get(QStringLiteral("Settings"), widthKey(form, list, c + 1)).toInt(&ok);
-        if (ok && twips >= 0)
-            h->resizeSection(c, qMax(twipsToPixels(twips), headingWidth(h, c)));
+        const int width = ok && twips >= 0 ? twipsToPixels(twips) : h->sectionSize(c);
+        h->resizeSection(c, qMax(width, headingWidth(h, c)));
     }
     list->setUpdatesEnabled(updates);
 }

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Connections.h"
 #include "core/FrmDialUp.h"
+#include "core/Twips.h"
 #include "core/frmQuickConnect.h"
 #include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
@@ -253,6 +254,10 @@ private slots:
         QCOMPARE(list.ListView1->currentItem(), row);
         if (widthsStored)
             QCOMPARE(list.ListView1->header()->sectionSize(0), width);
+        // Stored or not, every heading shows whole ("Automatisk tilkobling" is wider than a default column).
+        for (int c = 0; c < 8; ++c)
+            QVERIFY2(list.ListView1->header()->sectionSize(c) >= headingWidth(list.ListView1->header(), c),
+                     qPrintable(list.ListView1->headerItem()->text(c)));
     }
 
     void quickConnectDeleteAndWizard()
