@@ -1528,9 +1528,9 @@ void registerFrmKunde(WindowRegistry& windows)
     windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) -> QWidget* {
         auto* w = new frmKunde;
         if (!w->Form_Load()) {
-            // No customer to show: the program ends here, without any closing work.
+            // No customer to show: no window, and start-up ends the program without any closing work.
             delete w;
-            std::exit(0);
+            return nullptr;
         }
         return w;
     });

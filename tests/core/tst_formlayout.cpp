@@ -164,7 +164,7 @@ private slots:
         list->setObjectName(QStringLiteral("ListView1"));
         list->setHeaderLabels({QStringLiteral("Server"), QStringLiteral("Nettverkstilkobling"), QStringLiteral("Språk")});
         (new QVBoxLayout(&form))->addWidget(list);
-        list->header()->resizeSection(1, 77);
+        list->header()->resizeSection(1, 200);
         if (!stored.isEmpty())
             ts.state.settings->save(QStringLiteral("Settings"), QStringLiteral("frmQuickConnect!ListView1.Hdr2.Width"), stored);
         GetListLayout(&form, list);
@@ -172,7 +172,7 @@ private slots:
         if (twips == -2)
             QCOMPARE(shown, headingWidth(list->header(), 1));
         else
-            QCOMPARE(shown, twips == -1 ? 77 : twipsToPixels(twips));
+            QCOMPARE(shown, twips == -1 ? 200 : twipsToPixels(twips));
         // The list shows with its window, and what is saved opens the same width again.
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
