@@ -146,12 +146,13 @@ private slots:
     void listColumnsComeBackAsStored_data()
     {
         QTest::addColumn<QString>("stored");  // the column's setting; empty: none
-        QTest::addColumn<int>("twips");       // the width it opens with, in twips; -1: its own, -2: its heading's
+        QTest::addColumn<int>("twips");       // the width it opens with, in twips; -2: its heading's
         QTest::newRow("stored") << "1500" << 1500;
         QTest::newRow("narrower than its heading") << "150" << -2;
         QTest::newRow("zero") << "0" << -2;
-        QTest::newRow("not stored") << "" << -1;
-        QTest::newRow("not a number") << "bred" << -1;
+        // Its own width is narrower than its heading too.
+        QTest::newRow("not stored") << "" << -2;
+        QTest::newRow("not a number") << "bred" << -2;
     }
     void listColumnsComeBackAsStored()
     {
@@ -164,7 +165,7 @@ private slots:
         list->setObjectName(QStringLiteral("ListView1"));
         list->setHeaderLabels({QStringLiteral("Server"), QStringLiteral("Nettverkstilkobling"), QStringLiteral("Språk")});
         (new QVBoxLayout(&form))->addWidget(list);
-        list->header()->resizeSection(1, 200);
+        list->header()->resizeSection(1, 77);
         if (!stored.isEmpty())
             ts.state.settings->save(QStringLiteral("Settings"), QStringLiteral("frmQuickConnect!ListView1.Hdr2.Width"), stored);
         GetListLayout(&form, list);
@@ -172,7 +173,7 @@ private slots:
         if (twips == -2)
             QCOMPARE(shown, headingWidth(list->header(), 1));
         else
-            QCOMPARE(shown, twips == -1 ? 200 : twipsToPixels(twips));
+            QCOMPARE(shown, twipsToPixels(twips));
         // The list shows with its window, and what is saved opens the same width again.
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
