@@ -1,33 +1,32 @@
 #include "support/WindowCheck.h"
 
-#include "core/Twips.h"
 #include "core/BoundRecord.h"
+#include "core/Twips.h"
 #include "support/Doubles.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
-
-#include <functional>
 
 namespace vyra::test {
 
