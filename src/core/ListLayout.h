@@ -9,7 +9,7 @@ namespace vyra {
 
 void SaveListLayout(QWidget* form, QAbstractItemView* list);
 // Sets each column to its stored width (a column without one keeps its own), widened to its heading
-// where that is narrower.
+// where that is narrower. A list not yet shown shows with its window.
 void GetListLayout(QWidget* form, QAbstractItemView* list);
 
 }  // namespace vyra

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -387,12 +388,14 @@ private slots:
         ConnectOptions o;
         o.installationSettings = QTemporaryDir().filePath("none.ini");
         QStringList dialogs;
-        QStringList passwordButtons;
+        QStringList texts;
         o.runModal = [&](QDialog& d) {
             dialogs << d.objectName();
             if (auto* pw = d.findChild<QLineEdit*>("txtPassword")) {
-                for (QAbstractButton* b : d.findChild<QDialogButtonBox*>()->buttons())
-                    passwordButtons << b->text();
+                for (auto* l : d.findChildren<QLabel*>())
+                    texts << l->text();
+                for (auto* b : d.findChildren<QPushButton*>())
+                    texts << b->text();
                 pw->setText("skrevet");
                 return int(QDialog::Accepted);
             }
@@ -417,8 +420,7 @@ private slots:
         ts->messages->answers << MsgResult::Ok << MsgResult::No;
         QVERIFY(!ConnectToDatabase(o));
         QCOMPARE(dialogs, QStringList{"frmPassord"});
-        passwordButtons.sort();
-        QCOMPARE(passwordButtons, (QStringList{"Avbryt", "OK"}));
+        QCOMPARE(texts, (QStringList{"Passord for ola på 127.0.0.1:1:", "OK", "Avbryt"}));
         QCOMPARE(app().connection.Password, "skrevet");
         QCOMPARE(ts->messages->texts().size(), 2);
     }
