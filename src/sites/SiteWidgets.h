@@ -1,0 +1,46 @@
+#pragma once
+// What the site windows share: their grids, column widths in the settings store, the digit-only
+// fields, and the pick lists that hang over a field.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QWidget;
+
+namespace vyra {
+
+// A read-only grid of whole rows, one selected at a time.
+QTableWidget* lagGrid(QWidget* parent, const QString& name);
+QString celle(const QTableWidget* grid, int row, int col);
+// The current data row, or -1.
+int gjeldendeRad(const QTableWidget* grid);
+
+// Column widths in twips under the keys "ColWidth" + column number (default 800); columns below
+// `from` are hidden (width 0).
+void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int to);
+void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int from, int to);
+
+// A field that takes only the digits 0-9 (and Backspace) as typed characters; others beep.
+void kunSifre(QLineEdit* field);
+
+// Puts the hidden pick list over its field: the field's left, top and width, its own height.
+void leggOver(QListWidget* list, QWidget* field, bool sameWidth = true);
+
+bool rett(const char* right);
+
+// A key release that reaches several widgets as it travels to their parents is acted on once, at
+// the first of them.
+class KeyOnce {
+public:
+    bool first(const QObject* watched, const void* event);
+
+private:
+    const void* m_event = nullptr;
+    QPointer<QObject> m_receiver;
+};
+
+}  // namespace vyra
