@@ -210,8 +210,6 @@ void frmAnlegg::byggVindu()
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command5, &QToolButton::clicked, this, [this] { SkrivKodeListe(KodeGrid); });
     connect(KodeGrid, &QTableWidget::cellDoubleClicked, this, [this] { KodeGrid_DblClick(); });
-    connect(KodeGrid->horizontalHeader(), &QHeaderView::sectionPressed, this,
-            [this](int) { KodeGrid_MouseDown(KodeGrid->horizontalHeader()->mapFromGlobal(QCursor::pos())); });
     connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
     connect(Overforing, &QTableWidget::cellDoubleClicked, this, [this] { Overforing_DblClick(); });
 
@@ -466,6 +464,10 @@ void frmAnlegg::liste_KeyUp(QListWidget* list, int key)
 
 bool frmAnlegg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && watched == KodeGrid->horizontalHeader()->viewport()) {
+        KodeGrid_MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         // Esc acts on its release; its press reaches no control.
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
