@@ -244,19 +244,17 @@ void FrmLeveranse::Mgrid_KeyUp(int key)
 bool FrmLeveranse::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        // Esc closes the window from any control; no control sees it.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                close();
             return true;
+        }
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->isAutoRepeat())
         return QWidget::eventFilter(watched, event);
-    if (!m_tast.first(watched, event))
-        return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (watched == Mgrid)
         Mgrid_KeyUp(key);
     else if (watched == Text1_6 || watched == Text1_7)

@@ -59,7 +59,6 @@ private:
     void Mgrid_KeyUp(int key);
     QWidget* apner() const;
 
-    KeyOnce m_tast;
     bool m_lukket = false;
 };
 

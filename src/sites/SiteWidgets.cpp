@@ -98,17 +98,5 @@ bool rett(const char* right)
     return app().login.right(QString::fromUtf8(right));
 }
 
-bool KeyOnce::first(const QObject* watched, const void* event)
-{
-    // The same event travelling from a child to its parent: the parent does not act again.
-    if (event == m_event && m_receiver && watched != m_receiver) {
-        for (const QObject* o = m_receiver->parent(); o; o = o->parent())
-            if (o == watched)
-                return false;
-    }
-    m_event = event;
-    m_receiver = const_cast<QObject*>(watched);
-    return true;
-}
 
 }  // namespace vyra

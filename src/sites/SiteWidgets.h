@@ -3,7 +3,6 @@
 // fields, and the pick lists that hang over a field.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QLineEdit;
@@ -31,16 +30,5 @@ void kunSifre(QLineEdit* field);
 void leggOver(QListWidget* list, QWidget* field, bool sameWidth = true);
 
 bool rett(const char* right);
-
-// A key release that reaches several widgets as it travels to their parents is acted on once, at
-// the first of them.
-class KeyOnce {
-public:
-    bool first(const QObject* watched, const void* event);
-
-private:
-    const void* m_event = nullptr;
-    QPointer<QObject> m_receiver;
-};
 
 }  // namespace vyra

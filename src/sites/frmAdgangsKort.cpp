@@ -125,19 +125,17 @@ void frmAdgangsKort::visBatch(int id)
 bool frmAdgangsKort::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        // Esc closes the window from any control; no control sees it.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                close();
             return true;
+        }
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->isAutoRepeat())
         return QWidget::eventFilter(watched, event);
-    if (!m_tast.first(watched, event))
-        return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (watched == List1 && key == Qt::Key_Insert)
         NyVerdi(List1);
     else if (watched == List1 && key == Qt::Key_Delete)

@@ -38,7 +38,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    KeyOnce m_tast;
     bool m_lukket = false;
 };
 

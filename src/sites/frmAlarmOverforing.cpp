@@ -189,19 +189,14 @@ void frmAlarmOverforing::lagre()
 bool frmAlarmOverforing::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        // Esc closes the window from any control; no control sees it.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                close();
             return true;
-        return QWidget::eventFilter(watched, event);
+        }
     }
-    if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->isAutoRepeat())
-        return QWidget::eventFilter(watched, event);
-    if (!m_tast.first(watched, event))
-        return false;
-    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return false;
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmAlarmOverforing::closeEvent(QCloseEvent* event)

@@ -47,7 +47,6 @@ private:
     void visListe(QListWidget* show, QListWidget* hide);
 
     int m_id = 0;
-    KeyOnce m_tast;
     bool m_lukket = false;
 };
 

@@ -469,20 +469,17 @@ bool frmAnlegg::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() == QEvent::KeyPress) {
-        // Esc acts on its release; its press reaches no control.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        // Esc closes the window from any control; no control sees it.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                close();
             return true;
+        }
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->isAutoRepeat())
         return QWidget::eventFilter(watched, event);
-    if (!m_tast.first(watched, event))
-        return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (watched == ProduktGrid)
         ProduktGrid_KeyUp(key);
     else if (watched == MSFlexGrid1)
@@ -515,13 +512,16 @@ void frmAnlegg::Command1_Click()
 
 void frmAnlegg::KodeGrid_MouseDown(const QPoint& pos)
 {
+    // A press right of the last column keeps the column sorted last.
     const int col = KodeGrid->horizontalHeader()->logicalIndexAt(pos.x());
     if (col >= 0) {
+        m_kodeKolonne = col;
         app().FillingControls = true;
-        KodeGrid->setCurrentCell(KodeGrid->currentRow(), col);
+        if (KodeGrid->currentRow() >= 0)
+            KodeGrid->setCurrentCell(KodeGrid->currentRow(), col);
         app().FillingControls = false;
     }
-    const int sortCol = KodeGrid->currentColumn();
+    const int sortCol = m_kodeKolonne;
     if (sortCol < 0)
         return;
     const Qt::SortOrder order = m_sortering == 0 ? Qt::DescendingOrder : Qt::AscendingOrder;

@@ -101,8 +101,8 @@ private:
 
     int m_id = 0;
     qint16 m_sortering = 0;
+    int m_kodeKolonne = -1;
     bool m_lukker = false;
-    KeyOnce m_tast;
 };
 
 }  // namespace vyra
