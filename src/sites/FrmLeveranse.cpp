@@ -63,7 +63,8 @@ FrmLeveranse::FrmLeveranse(QWidget* parent)
 
 void FrmLeveranse::byggVindu()
 {
-    resize(twipsToPixels(10800), twipsToPixels(6300));
+    setMinimumSize(twipsToPixels(10800), twipsToPixels(6300));
+    resize(minimumSize());
     Frame2 = new QGroupBox(QStringLiteral("Leveranse"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(twipRect(120, 60, 10560, 1400));

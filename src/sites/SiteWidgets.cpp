@@ -20,6 +20,7 @@ QTableWidget* lagGrid(QWidget* parent, const QString& name)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
@@ -44,11 +45,13 @@ void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int
     for (int c = 0; c < from; ++c)
         grid->setColumnHidden(c, true);
     for (int c = from; c <= to; ++c) {
+        const QString key = QStringLiteral("ColWidth%1").arg(c);
         bool ok = false;
-        int w = app().settings->get(section, QStringLiteral("ColWidth%1").arg(c), QStringLiteral("800")).toInt(&ok);
-        if (!ok || w < 0)
-            w = 800;
-        grid->setColumnWidth(c, twipsToPixels(w));
+        const int w = app().settings->get(section, key).toInt(&ok);
+        if (ok && w >= 0)
+            grid->setColumnWidth(c, twipsToPixels(w));
+        else  // Unset: the default width, or the heading's when that is wider.
+            grid->setColumnWidth(c, qMax(twipsToPixels(800), grid->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 

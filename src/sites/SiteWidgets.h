@@ -18,8 +18,8 @@ QString celle(const QTableWidget* grid, int row, int col);
 // The current data row, or -1.
 int gjeldendeRad(const QTableWidget* grid);
 
-// Column widths in twips under the keys "ColWidth" + column number (default 800); columns below
-// `from` are hidden (width 0).
+// Column widths in twips under the keys "ColWidth" + column number (default 800, or the heading's
+// width when that is wider); columns below `from` are hidden (width 0).
 void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int to);
 void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int from, int to);
 

@@ -77,10 +77,12 @@ frmAnlegg::~frmAnlegg() = default;
 
 void frmAnlegg::byggVindu()
 {
-    resize(twipsToPixels(11100), twipsToPixels(9600));
+    // The stored placement may make the card larger, never smaller than its design.
+    setMinimumSize(twipsToPixels(11100), twipsToPixels(8760));
+    resize(minimumSize());
     Frame1 = new QWidget(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipRect(0, 0, 11100, 6000));
+    Frame1->setGeometry(twipRect(0, 0, 11100, 5700));
 
     ledetekst(Frame1, QStringLiteral("AnleggsNummer:"), twipRect(120, 150, 1400, 240));
     lblLabels14 = new QLabel(Frame1);
@@ -179,9 +181,9 @@ void frmAnlegg::byggVindu()
     AlarmKlList->setToolTip(QStringLiteral("INS for å lage NY, DEL for å fjerne"));
     BetList = liste(QStringLiteral("BetList"), QStringLiteral("ABL"), 1600);
 
-    ledetekst(this, QStringLiteral("Leverte Produkter"), twipRect(60, 6030, 2000, 240));
+    ledetekst(this, QStringLiteral("Leverte Produkter"), twipRect(60, 5730, 2000, 240));
     ProduktGrid = lagGrid(this, QStringLiteral("ProduktGrid"));
-    ProduktGrid->setGeometry(twipRect(60, 6270, 10950, 1500));
+    ProduktGrid->setGeometry(twipRect(60, 5970, 10950, 1200));
     ProduktGrid->setToolTip(QStringLiteral("INS for å lage NY, DEL for å slette"));
     ProduktGrid->setColumnCount(11);
     ProduktGrid->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Dato"), QStringLiteral("Antall"),
@@ -190,16 +192,16 @@ void frmAnlegg::byggVindu()
                                             QStringLiteral("Merknad"), QStringLiteral("Installatør"),
                                             QStringLiteral("Navn")});
     ProduktGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ledetekst(this, QStringLiteral("Leverte Adgangskort"), twipRect(60, 7830, 2000, 240));
+    ledetekst(this, QStringLiteral("Leverte Adgangskort"), twipRect(60, 7230, 2000, 240));
     MSFlexGrid1 = lagGrid(this, QStringLiteral("MSFlexGrid1"));
-    MSFlexGrid1->setGeometry(twipRect(60, 8070, 10950, 1400));
+    MSFlexGrid1->setGeometry(twipRect(60, 7470, 10950, 1200));
     MSFlexGrid1->setToolTip(QStringLiteral("Ins for å lage NY, DEL for å slette"));
 
     KodeFrame = new QGroupBox(QStringLiteral("KundeKoder. (Slettet Kunde merket med Rødt)"), this);
     KodeFrame->setObjectName(QStringLiteral("KodeFrame"));
-    KodeFrame->setGeometry(twipRect(60, 6000, 10950, 3500));
+    KodeFrame->setGeometry(twipRect(60, 5700, 10950, 3000));
     KodeGrid = lagGrid(KodeFrame, QStringLiteral("KodeGrid"));
-    KodeGrid->setGeometry(twipRect(100, 300, 10750, 3100));
+    KodeGrid->setGeometry(twipRect(100, 300, 10750, 2600));
     KodeFrame->setVisible(false);
 
     connect(Command2, &QPushButton::clicked, this, [this] { visListe(BetList); });
@@ -225,7 +227,7 @@ void frmAnlegg::byggKontrakt()
     QFont f = Frame5->font();
     f.setBold(true);
     Frame5->setFont(f);
-    Frame5->setGeometry(twipRect(120, 3870, 10830, 2100));
+    Frame5->setGeometry(twipRect(120, 3870, 10830, 1780));
 
     Check1 = kontraktBoks(Frame5, QStringLiteral("Check1"), QStringLiteral("ASP/Fjernstyring"), QStringLiteral("ASPFjern"));
     Service[3] = kontraktBoks(Frame5, QStringLiteral("Service_3"), QStringLiteral("Inkl. Deler"),
@@ -269,7 +271,13 @@ void frmAnlegg::byggKontrakt()
     sett(Check1, 0, 3, w);
     ledetekst(Frame5, QStringLiteral("Responstid:"), twipRect(5700, 330, 1200, 240));
     SText1->setGeometry(twipRect(6950, 300, 3700, 285));
-    SText0->setGeometry(twipRect(5700, 660, 4950, 1320));
+    SText0->setGeometry(twipRect(5700, 660, 4950, 1000));
+    // Only the frame's title is bold.
+    for (QWidget* c : Frame5->findChildren<QWidget*>()) {
+        QFont plain = c->font();
+        plain.setBold(false);
+        c->setFont(plain);
+    }
 
     connect(CSupport24T, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -416,7 +424,7 @@ void frmAnlegg::Form_Resize()
     KodeFrame->resize(twipsToPixels(qMax(inner - pixelsToTwips(KodeFrame->x()), 1000)), KodeFrame->height());
     KodeGrid->resize(KodeFrame->width() - twipsToPixels(200), KodeGrid->height());
     MSFlexGrid1->resize(twipsToPixels(qMax(inner - 100, 500)),
-                        qMax(height() - MSFlexGrid1->y() - twipsToPixels(200), twipsToPixels(500)));
+                        qMax(height() - MSFlexGrid1->y() - twipsToPixels(100), twipsToPixels(500)));
     ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), ProduktGrid->height());
     txtFields9->resize(qMax(Frame1->width() - txtFields9->x() - twipsToPixels(200), twipsToPixels(500)),
                        txtFields9->height());
