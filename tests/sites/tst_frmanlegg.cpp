@@ -226,6 +226,35 @@ private slots:
         app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
     }
 
+    void deliveryWindowFromTheMainWindow()
+    {
+        frmKunde k;
+        k.onProgramEnd = [] {};
+        QVERIFY(k.Form_Load());
+        k.show();
+        app().windows.adopt(QStringLiteral("frmKunde"), &k);
+        const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
+        k.AnleggGrid->setCurrentCell(row, 1);
+        k.AnleggGrid->selectRow(row);
+        k.AnleggGrid_Click();
+        const int rows = k.LeveranseGrid->rowCount();
+        k.LeveranseGrid->setFocus();
+        QTest::keyClick(k.LeveranseGrid, Qt::Key_Insert);
+        auto* lev = apen<FrmLeveranse>("FrmLeveranse");
+        QVERIFY(lev);
+        QCOMPARE(lev->property("Tag").toString(), QStringLiteral("Kunde"));
+        QCOMPARE(lev->anleggId(), s.anleggTo);
+        QVERIFY(!k.isEnabled());
+        lev->Mgrid->setCurrentCell(radMed(lev->Mgrid, 0, s.leveranseErp), 2);
+        ts->messages->answers << MsgResult::Yes;
+        QTest::keyClick(lev->Mgrid, Qt::Key_Delete);
+        esc(lev);
+        QVERIFY(k.isEnabled());
+        QCOMPARE(k.LeveranseGrid->rowCount(), rows - 1);
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert du vil slette levert produkt: D-100"});
+        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+    }
+
     void codeRowShowsItsCustomerAndClosesTheCard()
     {
         frmKunde k;
