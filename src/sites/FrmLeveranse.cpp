@@ -133,9 +133,7 @@ void FrmLeveranse::byggVindu()
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { velg(List2, Text1_7); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    seAlleTaster(this);
 }
 
 int FrmLeveranse::anleggId() const
@@ -244,18 +242,11 @@ void FrmLeveranse::Mgrid_KeyUp(int key)
 
 bool FrmLeveranse::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        // Esc closes the window from any control; no control sees it.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                close();
-            return true;
-        }
+    const int key = vinduTast(this, event);
+    if (key < 0)
+        return true;
+    if (key == 0)
         return QWidget::eventFilter(watched, event);
-    }
-    if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->isAutoRepeat())
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == Mgrid)
         Mgrid_KeyUp(key);
     else if (watched == Text1_6 || watched == Text1_7)

@@ -96,6 +96,26 @@ void leggOver(QListWidget* list, QWidget* field, bool sameWidth)
     list->setGeometry(f.x(), f.y(), sameWidth ? f.width() : list->width(), list->height());
 }
 
+void seAlleTaster(QWidget* window)
+{
+    window->installEventFilter(window);
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->installEventFilter(window);
+}
+
+int vinduTast(QWidget* window, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return 0;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (ke->key() == Qt::Key_Escape) {
+        if (event->type() == QEvent::KeyPress && !ke->isAutoRepeat())
+            window->close();
+        return -1;
+    }
+    return event->type() == QEvent::KeyRelease && !ke->isAutoRepeat() ? ke->key() : 0;
+}
+
 bool rett(const char* right)
 {
     return app().login.right(QString::fromUtf8(right));

@@ -31,4 +31,10 @@ void leggOver(QListWidget* list, QWidget* field, bool sameWidth = true);
 
 bool rett(const char* right);
 
+// The window sees every key before its controls (call once its controls are built).
+void seAlleTaster(QWidget* window);
+// For the window's event filter: Esc pressed anywhere closes the window and no control sees it
+// (-1: the event is taken); a key released, not repeated, gives its code; anything else 0.
+int vinduTast(QWidget* window, QEvent* event);
+
 }  // namespace vyra

@@ -106,9 +106,7 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
         Command1->setEnabled(false);
         List1->setEnabled(false);
     }
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    seAlleTaster(this);
 }
 
 int frmAdgangsKort::batchId() const
@@ -124,18 +122,11 @@ void frmAdgangsKort::visBatch(int id)
 
 bool frmAdgangsKort::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        // Esc closes the window from any control; no control sees it.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                close();
-            return true;
-        }
+    const int key = vinduTast(this, event);
+    if (key < 0)
+        return true;
+    if (key == 0)
         return QWidget::eventFilter(watched, event);
-    }
-    if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->isAutoRepeat())
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == List1 && key == Qt::Key_Insert)
         NyVerdi(List1);
     else if (watched == List1 && key == Qt::Key_Delete)

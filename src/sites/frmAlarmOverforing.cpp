@@ -104,9 +104,7 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
         Command1->setEnabled(false);
         Command2->setEnabled(false);
     }
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    seAlleTaster(this);
 }
 
 void frmAlarmOverforing::Start(const QString& mode, int linjeId, int anleggId)
@@ -188,14 +186,8 @@ void frmAlarmOverforing::lagre()
 
 bool frmAlarmOverforing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        // Esc closes the window from any control; no control sees it.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                close();
-            return true;
-        }
-    }
+    if (vinduTast(this, event) < 0)
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

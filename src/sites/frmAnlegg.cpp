@@ -215,9 +215,7 @@ void frmAnlegg::byggVindu()
     connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
     connect(Overforing, &QTableWidget::cellDoubleClicked, this, [this] { Overforing_DblClick(); });
 
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    seAlleTaster(this);
 }
 
 void frmAnlegg::byggKontrakt()
@@ -476,18 +474,11 @@ bool frmAnlegg::eventFilter(QObject* watched, QEvent* event)
         KodeGrid_MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
         return QWidget::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::KeyPress) {
-        // Esc closes the window from any control; no control sees it.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                close();
-            return true;
-        }
+    const int key = vinduTast(this, event);
+    if (key < 0)
+        return true;
+    if (key == 0)
         return QWidget::eventFilter(watched, event);
-    }
-    if (event->type() != QEvent::KeyRelease || static_cast<QKeyEvent*>(event)->isAutoRepeat())
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == ProduktGrid)
         ProduktGrid_KeyUp(key);
     else if (watched == MSFlexGrid1)
