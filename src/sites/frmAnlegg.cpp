@@ -308,6 +308,21 @@ void frmAnlegg::lastInn()
     }
     if (!rett("kanservicekontrakt"))
         Frame5->setEnabled(false);
+    // The lists' headings are known before their first reading, so a column is never narrower
+    // than its heading unless the user made it so.
+    auto overskrifter = [](QTableWidget* g, const QStringList& h) {
+        g->setColumnCount(int(h.size()));
+        g->setHorizontalHeaderLabels(h);
+    };
+    overskrifter(Overforing, {QStringLiteral("ID"), QStringLiteral("OverførtTil"), QStringLiteral("Nummer"),
+                              QStringLiteral("Merknad"), QStringLiteral("Produkt")});
+    overskrifter(MSFlexGrid1, {QStringLiteral("ID"), QStringLiteral("Type"), QStringLiteral("Produsert"),
+                               QStringLiteral("Levert"), QStringLiteral("Ant"), QStringLiteral("Fra"),
+                               QStringLiteral("Til"), QStringLiteral("Faktureres"), QStringLiteral("AvtaltPris"),
+                               QStringLiteral("Merknad")});
+    overskrifter(KodeGrid, {QStringLiteral("slettet"), QStringLiteral("KundeID"), QStringLiteral("Kunde"),
+                            QStringLiteral("Anlegg"), QStringLiteral("LandKode"), QStringLiteral("InstKode"),
+                            QStringLiteral("KundeKode")});
     lesKolonnebredder(ProduktGrid, QStringLiteral("AnleggProd_Flex"), 2, 10);
     lesKolonnebredder(Overforing, QStringLiteral("Overføring_Flex"), 1, 4);
     lesKolonnebredder(MSFlexGrid1, QStringLiteral("AnleggAdg_Flex"), 1, 9);
@@ -353,7 +368,6 @@ void frmAnlegg::oppdaterProdukter()
 void frmAnlegg::oppdaterAdgangskort(int velgId)
 {
     HentAdgangskort(MSFlexGrid1, m_id);
-    lesKolonnebredder(MSFlexGrid1, QStringLiteral("AnleggAdg_Flex"), 1, 9);
     if (velgId != 0)
         velgRadMedId(MSFlexGrid1, velgId);
 }
@@ -361,7 +375,6 @@ void frmAnlegg::oppdaterAdgangskort(int velgId)
 void frmAnlegg::oppdaterAlarmOverforinger()
 {
     HentAlarmOverføringer(Overforing, m_id);
-    lesKolonnebredder(Overforing, QStringLiteral("Overføring_Flex"), 1, 4);
 }
 
 bool frmAnlegg::nesteBesokMangler() const
@@ -504,7 +517,6 @@ void frmAnlegg::Command1_Click()
     }
     Command5->show();
     fyllKodeListe(KodeGrid);
-    lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
     KodeFrame->raise();
     KodeFrame->show();
 }

@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/DTPicker.h"
+#include "core/Twips.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "sites/FrmLeveranse.h"
@@ -405,6 +406,23 @@ private slots:
         QVERIFY(kort);
         QVERIFY(kort->txtFields[0]->isEnabled());
         QVERIFY(!kort->Frame5->isEnabled());
+    }
+
+    void columnWidthsAndPlacementGoToTheSettings()
+    {
+        app().settings->save("AnleggProd_Flex", "ColWidth5", "2000");
+        auto* kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        QCOMPARE(kort->ProduktGrid->columnWidth(5), twipsToPixels(2000));
+        // Unset: 800 twips, or the heading's width where that is wider.
+        QVERIFY(kort->MSFlexGrid1->columnWidth(2) >= twipsToPixels(800));
+        QVERIFY(kort->MSFlexGrid1->columnWidth(2) >= kort->MSFlexGrid1->horizontalHeader()->sectionSizeHint(2));
+        kort->Overforing->setColumnWidth(3, 100);
+        esc(kort);
+        QCOMPARE(app().settings->get("Overføring_Flex", "ColWidth3"), QString::number(pixelsToTwips(100)));
+        QCOMPARE(app().settings->get("AnleggProd_Flex", "ColWidth5"),
+                 QString::number(pixelsToTwips(twipsToPixels(2000))));
+        QVERIFY(!app().settings->get("frmAnlegg", "Width").isEmpty());
     }
 
     void valueListPicker()
