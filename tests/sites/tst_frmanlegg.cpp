@@ -11,6 +11,7 @@
 #include "core/Twips.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "output/frmVisSide.h"
 #include "sites/FrmLeveranse.h"
 #include "sites/frmAdgangsKort.h"
 #include "sites/frmAlarmOverforing.h"
@@ -215,6 +216,14 @@ private slots:
         QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(3) + 5, h->height() / 2));
         QCOMPARE(kolonne(kort->KodeGrid, 3), (QStringList{"Kontor", "Lager"}));
         bilde(kort, QStringLiteral("frmAnlegg-kodeliste"));
+        // The printout follows the list's order on screen, under its title.
+        kort->Command5->click();
+        frmVisSide* preview = frmVisSide::loaded();
+        QVERIFY(preview);
+        const QStringList side = preview->VSPrinter1->pageTexts(1);
+        QVERIFY(side.contains(QStringLiteral("Oversikt Anleggs Koder")));
+        QVERIFY(side.indexOf(QStringLiteral("Kontor")) < side.indexOf(QStringLiteral("Lager")));
+        preview->close();
         kort->Command1->click();
         QVERIFY(!kort->KodeFrame->isVisible() && !kort->Command5->isVisible());
 
