@@ -148,7 +148,7 @@ void frmAnlegg::byggVindu()
     ledetekst(Frame1, QStringLiteral("Merknader:"), twipRect(5000, 120, 1500, 240));
     ledetekst(Frame1, QStringLiteral("Overføring:"), twipRect(5000, 2220, 1500, 240));
     Overforing = lagGrid(Frame1, QStringLiteral("Overføring"));
-    Overforing->setGeometry(twipRect(5000, 2460, 5950, 1500));
+    Overforing->setGeometry(twipRect(5000, 2460, 5950, 1350));
     Overforing->setToolTip(QStringLiteral("INS for ny, DEL for å slette!"));
 
     auto knapp = [this](const QString& name, const QRect& r) {
