@@ -55,6 +55,10 @@ FrmLeveranse::FrmLeveranse(QWidget* parent)
     List1->move(Frame2->x() + Text1_6->x(), Frame2->y() + Text1_6->y());
     leggOver(List2, Text1_7);
     List2->move(Frame2->x() + Text1_7->x(), Frame2->y() + Text1_7->y());
+    for (QWidget* list : {List1, List2}) {
+        allowOverlap(list, Frame2);
+        allowOverlap(list, Mgrid);
+    }
     Combo1->addItem(QStringLiteral("Ikke spesifisert"));
     Combo1->setCurrentIndex(0);
     DTPicker1->setValue(app().clock->now().date().startOfDay());

@@ -45,13 +45,9 @@ void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int
     for (int c = 0; c < from; ++c)
         grid->setColumnHidden(c, true);
     for (int c = from; c <= to; ++c) {
-        const QString key = QStringLiteral("ColWidth%1").arg(c);
         bool ok = false;
-        const int w = app().settings->get(section, key).toInt(&ok);
-        if (ok && w >= 0)
-            grid->setColumnWidth(c, twipsToPixels(w));
-        else  // Unset: the default width, or the heading's when that is wider.
-            grid->setColumnWidth(c, qMax(twipsToPixels(800), grid->horizontalHeader()->sectionSizeHint(c)));
+        const int w = app().settings->get(section, QStringLiteral("ColWidth%1").arg(c)).toInt(&ok);
+        setTwipColumnWidth(grid, c, ok && w >= 0 ? w : 800);
     }
 }
 
@@ -94,6 +90,8 @@ void leggOver(QListWidget* list, QWidget* field, bool sameWidth)
 {
     const QRect f = field->geometry();
     list->setGeometry(f.x(), f.y(), sameWidth ? f.width() : list->width(), list->height());
+    if (list->parentWidget() == field->parentWidget())
+        allowOverlap(list, field);
 }
 
 void seAlleTaster(QWidget* window)

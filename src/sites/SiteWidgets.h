@@ -18,15 +18,16 @@ QString celle(const QTableWidget* grid, int row, int col);
 // The current data row, or -1.
 int gjeldendeRad(const QTableWidget* grid);
 
-// Column widths in twips under the keys "ColWidth" + column number (default 800, or the heading's
-// width when that is wider); columns below `from` are hidden (width 0).
+// Column widths in twips under the keys "ColWidth" + column number (default 800), never narrower
+// than the heading; columns below `from` are hidden (width 0).
 void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int to);
 void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int from, int to);
 
 // A field that takes only the digits 0-9 (and Backspace) as typed characters; others beep.
 void kunSifre(QLineEdit* field);
 
-// Puts the hidden pick list over its field: the field's left, top and width, its own height.
+// Puts the hidden pick list over its field: the field's left, top and width, its own height; the
+// two may overlap.
 void leggOver(QListWidget* list, QWidget* field, bool sameWidth = true);
 
 bool rett(const char* right);

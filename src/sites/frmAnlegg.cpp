@@ -181,7 +181,8 @@ void frmAnlegg::byggVindu()
     AlarmKlList->setToolTip(QStringLiteral("INS for å lage NY, DEL for å fjerne"));
     BetList = liste(QStringLiteral("BetList"), QStringLiteral("ABL"), 1600);
 
-    ledetekst(this, QStringLiteral("Leverte Produkter"), twipRect(60, 5730, 2000, 240));
+    QLabel* produkter = ledetekst(this, QStringLiteral("Leverte Produkter"), twipRect(60, 5730, 2000, 240));
+    produkter->setObjectName(QStringLiteral("Label_Produkter"));
     ProduktGrid = lagGrid(this, QStringLiteral("ProduktGrid"));
     ProduktGrid->setGeometry(twipRect(60, 5970, 10950, 1200));
     ProduktGrid->setToolTip(QStringLiteral("INS for å lage NY, DEL for å slette"));
@@ -192,7 +193,8 @@ void frmAnlegg::byggVindu()
                                             QStringLiteral("Merknad"), QStringLiteral("Installatør"),
                                             QStringLiteral("Navn")});
     ProduktGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ledetekst(this, QStringLiteral("Leverte Adgangskort"), twipRect(60, 7230, 2000, 240));
+    QLabel* adgangskort = ledetekst(this, QStringLiteral("Leverte Adgangskort"), twipRect(60, 7230, 2000, 240));
+    adgangskort->setObjectName(QStringLiteral("Label_Adgangskort"));
     MSFlexGrid1 = lagGrid(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(twipRect(60, 7470, 10950, 1200));
     MSFlexGrid1->setToolTip(QStringLiteral("Ins for å lage NY, DEL for å slette"));
@@ -203,6 +205,10 @@ void frmAnlegg::byggVindu()
     KodeGrid = lagGrid(KodeFrame, QStringLiteral("KodeGrid"));
     KodeGrid->setGeometry(twipRect(100, 300, 10750, 2600));
     KodeFrame->setVisible(false);
+    // The code list, when shown, lies over the lists of the site.
+    for (QWidget* under : {static_cast<QWidget*>(produkter), static_cast<QWidget*>(ProduktGrid),
+                           static_cast<QWidget*>(adgangskort), static_cast<QWidget*>(MSFlexGrid1)})
+        allowOverlap(KodeFrame, under);
 
     connect(Command2, &QPushButton::clicked, this, [this] { visListe(BetList); });
     connect(VisAListe, &QPushButton::clicked, this, [this] { visListe(AlarmKlList); });

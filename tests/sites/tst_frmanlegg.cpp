@@ -420,12 +420,13 @@ private slots:
     void columnWidthsAndPlacementGoToTheSettings()
     {
         app().settings->save("AnleggProd_Flex", "ColWidth5", "2000");
+        app().settings->save("AnleggProd_Flex", "ColWidth2", "30");
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         QCOMPARE(kort->ProduktGrid->columnWidth(5), twipsToPixels(2000));
-        // Unset: 800 twips, or the heading's width where that is wider.
-        QVERIFY(kort->MSFlexGrid1->columnWidth(2) >= twipsToPixels(800));
-        QVERIFY(kort->MSFlexGrid1->columnWidth(2) >= kort->MSFlexGrid1->horizontalHeader()->sectionSizeHint(2));
+        // Unset: 800 twips; never narrower than the heading.
+        QCOMPARE(kort->MSFlexGrid1->columnWidth(4), twipsToPixels(800));
+        QCOMPARE(kort->ProduktGrid->columnWidth(2), headingWidth(kort->ProduktGrid->horizontalHeader(), 2));
         kort->Overforing->setColumnWidth(3, 100);
         esc(kort);
         QCOMPARE(app().settings->get("Overføring_Flex", "ColWidth3"), QString::number(pixelsToTwips(100)));
