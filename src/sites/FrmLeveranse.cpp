@@ -1,4 +1,5 @@
 #include "sites/FrmLeveranse.h"
+#include "sites/SiteWidgets.h"
 
 #include "core/AppState.h"
 #include "core/DTPicker.h"

@@ -4,8 +4,6 @@
 // window ("Kunde") and the site card ("Anlegg"), which it disables while it is open and refreshes
 // when it closes.
 
-#include "sites/SiteWidgets.h"
-
 #include <QWidget>
 
 class QComboBox;

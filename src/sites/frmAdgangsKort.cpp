@@ -1,4 +1,5 @@
 #include "sites/frmAdgangsKort.h"
+#include "sites/SiteWidgets.h"
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"

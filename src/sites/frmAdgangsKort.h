@@ -2,8 +2,6 @@
 // frmAdgangsKort, "AdgangsKort": one access-card batch of a site, modal over the site card. Saved
 // on close (asking first); a batch left without a card type is offered for deletion.
 
-#include "sites/SiteWidgets.h"
-
 #include <QMap>
 #include <QWidget>
 

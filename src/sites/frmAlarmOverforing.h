@@ -3,8 +3,6 @@
 // creates the line and is modal over the site card; otherwise it shows an existing line, modeless.
 // Saved on close (asking first); the product picked is stored whatever the answer.
 
-#include "sites/SiteWidgets.h"
-
 #include <QMap>
 #include <QWidget>
 

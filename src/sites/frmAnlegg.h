@@ -5,8 +5,6 @@
 // and calls HentAnlegg; while the card is open the main window is disabled, and closing hands
 // back to it with the site list refreshed and the site selected.
 
-#include "sites/SiteWidgets.h"
-
 #include <QMap>
 #include <QWidget>
 
@@ -79,8 +77,6 @@ private:
     void byggVindu();
     void byggKontrakt();
     void lastInn();
-    void settBredder(QTableWidget* grid, const QString& section, int from, int to);
-    void lagreBredder(QTableWidget* grid, const QString& section, int from, int to);
     bool nesteBesokMangler() const;
     void lagreAnlegg();
     void visListe(QListWidget* list);
