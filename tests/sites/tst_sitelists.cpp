@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(pages.rules(1, 10).size(), 1);
     }
 
+    void codeListPrintoutOverPages()
+    {
+        // Enough rows for a second page: the heads and their rule on every page, a thin rule after
+        // every third row counted across the page break.
+        QTableWidget g(64, 7);
+        for (int r = 0; r < g.rowCount(); ++r)
+            for (int c = 0; c < 7; ++c)
+                g.setItem(r, c, new QTableWidgetItem(c == 2 ? QStringLiteral("Kunde %1").arg(r) : QString::number(r)));
+        PageDocument doc;
+        tegnKodeListe(doc, &g);
+        QVERIFY(doc.pageCount() >= 2);
+        ReportPages pages(doc);
+        int tynne = 0;
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            QCOMPARE(pages.boldTexts(p), (QStringList{"Kunde", "Anlegg", "Land", "Inst.", "Kunde"}));
+            QCOMPARE(pages.rules(p, 10).size(), 1);
+            tynne += int(pages.rules(p, 3).size());
+        }
+        QCOMPARE(tynne, 64 / 3);
+        QCOMPARE(pages.rows(10).size(), 65);
+    }
+
     void codeListPrintoutWithoutCodes()
     {
         QTableWidget g;
