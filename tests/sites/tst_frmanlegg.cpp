@@ -37,7 +37,7 @@ using namespace vyra::test;
 
 namespace {
 
-const QStringList kAlleRettigheter{
+const QStringList kKortRettigheter{
     "KanseKunde",       "KanEndreKunde",       "KanseAnlegg",        "KanEndreAnlegg",      "kanservicekontrakt",
     "KanseLeveranse",   "KanEndreLeveranse",   "KanSeAdgangskort",   "KanEndreAdgangskort", "KanSeAlarmoverføring",
     "KanEndreAlarmoverføring", "KanEndreVerdiliste", "KanseService"};
@@ -163,7 +163,7 @@ private slots:
         app().DbConnection = m_db->connect();
         QVERIFY(app().DbConnection);
         s = seedAnlegg(db());
-        loggInn(kAlleRettigheter);
+        loggInn(kKortRettigheter);
         registerProgramWindows(app().windows);
     }
 
