@@ -20,7 +20,7 @@ QTableWidget* lagGrid(QWidget* parent, const QString& name)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
