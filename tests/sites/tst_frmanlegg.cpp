@@ -466,6 +466,21 @@ private slots:
         QCOMPARE(verdi("select KostPris from Anlegg where ID = ?", {s.anleggTo}).toInt(), 12);
     }
 
+    void valueListKeysWithTheRight()
+    {
+        auto* kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        kort->VisAListe->click();
+        ts->messages->inputs << QStringLiteral("Klasse 3");
+        QTest::keyClick(kort->AlarmKlList, Qt::Key_Insert);
+        QCOMPARE(ts->messages->prompts, QStringList{"Skriv inn ny verdi:"});
+        QCOMPARE(tekster(kort->AlarmKlList), (QStringList{"Ikke Spesifisert", "Klasse 3"}));
+        QCOMPARE(verdi("select count(*) from Verdiliste where Type = 'AKL' and Verdi = 'Klasse 3'").toInt(), 1);
+        // Keys other than Insert and Delete do nothing.
+        QTest::keyClick(kort->AlarmKlList, Qt::Key_Down);
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
     void deletingFromTheProductGrid_data()
     {
         QTest::addColumn<QString>("rad");
