@@ -3,6 +3,10 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "sites/FrmLeveranse.h"
+#include "sites/frmAdgangsKort.h"
+#include "sites/frmAlarmOverforing.h"
+#include "sites/frmAnlegg.h"
 #include "technician/frmTeknikker.h"
 
 namespace vyra {
@@ -10,6 +14,15 @@ namespace vyra {
 void registerProgramWindows(WindowRegistry& windows)
 {
     registerFrmKunde(windows);
+    windows.registerFactory(QStringLiteral("frmAnlegg"), [](const QString&) { return new frmAnlegg; });
+    windows.registerFactory(QStringLiteral("FrmLeveranse"), [](const QString& mode) {
+        auto* w = new FrmLeveranse;
+        w->setProperty("Tag", mode);
+        return w;
+    });
+    windows.registerFactory(QStringLiteral("frmAdgangsKort"), [](const QString&) { return new frmAdgangsKort; });
+    windows.registerFactory(QStringLiteral("frmAlarmOverføring"),
+                            [](const QString& mode) { return new frmAlarmOverforing(mode); });
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
 }
 
