@@ -922,8 +922,9 @@ void frmKunde::apnePersonkort(int personId)
 
 void frmKunde::apneRegister(const QString& utvalg)
 {
-    // The person window as a register of program users or technicians.
-    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), QStringLiteral("Kunde")))
+    // The person window as a register of program users ("Kunde") or technicians (no mode).
+    const QString mode = utvalg == QLatin1String("Brukere") ? QStringLiteral("Kunde") : QString();
+    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), mode))
         QMetaObject::invokeMethod(w, "visRegister", Q_ARG(QString, utvalg));
 }
 
