@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "output/CsvExport.h"
+#include "output/SaveAs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -245,8 +246,8 @@ void frmVisSide::on_CmdSkrivArbeid_clicked()
 
 void frmVisSide::on_Command1_clicked()
 {
-    const QString file = app().fileDialogs->saveFile(QStringLiteral("Lagre som:"), {},
-                                                     QStringLiteral("Adobe Acrobat Reader (*.pdf)"));
+    const QString file = askSaveFile(QStringLiteral("Lagre som:"), QStringLiteral("Adobe Acrobat Reader (*.pdf)"),
+                                     QStringLiteral("pdf"), settingsSection());
     if (file.isEmpty())
         return;
     if (!writePdf(*VSPrinter1, file))
@@ -256,8 +257,8 @@ void frmVisSide::on_Command1_clicked()
 
 void frmVisSide::on_Command2_clicked()
 {
-    const QString file = app().fileDialogs->saveFile(QStringLiteral("Lagre som:"), {},
-                                                     QStringLiteral("Microsoft Exel (*.csv)"));
+    const QString file = askSaveFile(QStringLiteral("Lagre som:"), QStringLiteral("Microsoft Exel (*.csv)"),
+                                     QStringLiteral("csv"), settingsSection());
     if (file.isEmpty())
         return;
     LagreExcel(file);
