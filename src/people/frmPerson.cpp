@@ -783,6 +783,12 @@ void frmPerson::SkrivStat()
 
 bool frmPerson::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == PersonGrid && e->type() == QEvent::KeyPress) {
+        // The list's own type-ahead would move the selection before the first-letter search.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+            return true;
+    }
     if (e->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (o == PersonGrid)

@@ -176,6 +176,14 @@ private slots:
         QTest::keyClick(w->PersonGrid, Qt::Key_X);
         QCOMPARE(w->personId(), a);
         QCOMPARE(edit(w.get(), "PostNummer")->text(), "0150");
+        w->close();
+
+        // From the booking calendar: the technician's row chosen and loaded.
+        frmPerson bok;
+        bok.visTekniker(b);
+        QCOMPARE(bok.personId(), b);
+        QCOMPARE(bok.PersonGrid->selectionModel()->selectedRows().value(0).row(), 1);
+        QCOMPARE(edit(&bok, "Navn")->text(), "Bjørn");
     }
 
     void lagNyAndTheAlternative()
