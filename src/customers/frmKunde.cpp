@@ -950,18 +950,8 @@ void frmKunde::PersonGrid_KeyUp(int key)
 
 void frmKunde::LagNyPerson()
 {
-    const QString navn =
-        inputBox(QStringLiteral("Oppgi Navn på Kontakt Person:"), QStringLiteral("Ny Kontaktperson"),
-                 QStringLiteral("Ny Person"))
-            .trimmed();
-    if (navn.isEmpty()) {
-        msgBox(QStringLiteral("Kan ikke lage Person uten Navn!"));
-        return;
-    }
-    const int id = InsertAndGetId(
-        QStringLiteral("insert into Person (KundeID, Navn, Opprettet, Opprettet_av) values (?, ?, getdate(), ?)"),
-        {m_aktivKundeId, navn, app().login.AktivBrukerNavn}, QStringLiteral("Person"));
-    if (id <= 0)
+    const int id = LagKontaktPerson(KontaktEier::Kunde, m_aktivKundeId);
+    if (id == 0)
         return;
     oppdaterPersoner();
     apnePersonkort(id);

@@ -5,6 +5,8 @@
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "customers/GridFill.h"
+#include "customers/KundeData.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,13 +43,6 @@ constexpr int kPostNummer = 6;
 bool right(const char* name)
 {
     return app().login.right(QString::fromUtf8(name));
-}
-
-QTableWidgetItem* celle(const QString& text)
-{
-    auto* it = new QTableWidgetItem(text);
-    it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return it;
 }
 
 int valgtRad(QTableWidget* g)
@@ -211,18 +206,12 @@ void frmInstallatør::HentInstallatør()
 
 void frmInstallatør::Hentpersoner()
 {
-    PersonGrid->setRowCount(0);
-    QSqlQuery q = app().db().query(
-        QStringLiteral("Select Id,Navn, Adresse,Postboks, telefon,Mobiltlf from person where installatørid = ? and slettet = ? "
-                       "order by Id"),
-        {m_id, Check2->isChecked() ? 1 : 0});
-    int row = 0;
-    while (q.next()) {
-        PersonGrid->insertRow(row);
-        for (int c = 0; c < 6; ++c)
-            PersonGrid->setItem(row, c, celle(q.value(c).toString()));
-        ++row;
-    }
+    fillGridFromQuery(PersonGrid, app().db(),
+                      QStringLiteral("Select Id,Navn, Adresse,Postboks, telefon,Mobiltlf from person "
+                                     "where installatørid = ? and slettet = ? order by Id"),
+                      {m_id, Check2->isChecked() ? 1 : 0});
+    PersonGrid->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Navn"), QStringLiteral("Adresse"),
+                                           QStringLiteral("Postboks"), QStringLiteral("telefon"), QStringLiteral("Mobiltlf")});
 }
 
 void frmInstallatør::Command1_Click()
@@ -255,17 +244,8 @@ void frmInstallatør::PersonGrid_KeyUp(int key)
     if (key == Qt::Key_Insert) {
         if (m_id == 0)
             return;
-        const QString navn = inputBox(QStringLiteral("Oppgi Navn på Kontakt Person:"), QStringLiteral("Ny Kontaktperson"),
-                                      QStringLiteral("Ny Person"))
-                                 .trimmed();
-        if (navn.isEmpty()) {
-            msgBox(QStringLiteral("Kan ikke lage Person uten Navn!"));
-            return;
-        }
-        const int id = InsertAndGetId(
-            QStringLiteral("INSERT INTO Person (InstallatørID, Navn, Opprettet, Opprettet_av) VALUES (?, ?, getdate(), ?)"),
-            {m_id, navn, app().login.AktivBrukerNavn}, QStringLiteral("Person"));
-        if (id <= 0)
+        const int id = LagKontaktPerson(KontaktEier::Installasjonsfirma, m_id);
+        if (id == 0)
             return;
         Hentpersoner();
         apneKontakt(id);

@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "customers/GridFill.h"
 #include "customers/KundeData.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
@@ -67,13 +68,6 @@ bool changed(QWidget* w)
 bool right(const char* name)
 {
     return app().login.right(QString::fromUtf8(name));
-}
-
-QTableWidgetItem* celle(const QString& text)
-{
-    auto* it = new QTableWidgetItem(text);
-    it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return it;
 }
 
 QString tekst(QTableWidget* g, int row, int col)
@@ -510,15 +504,9 @@ void frmPerson::Hentpersoner()
         settRad(QString::fromLatin1(c), teknikere);
 
     m_fyller = true;
-    PersonGrid->setRowCount(0);
-    QSqlQuery q = app().db().query(PersonListeSql(teknikere, Check2->isChecked()));
-    int row = 0;
-    while (q.next()) {
-        PersonGrid->insertRow(row);
-        PersonGrid->setItem(row, 0, celle(q.value(0).toString()));
-        PersonGrid->setItem(row, 1, celle(q.value(1).toString()));
-        ++row;
-    }
+    fillGridFromQuery(PersonGrid, app().db(), PersonListeSql(teknikere, Check2->isChecked()), {});
+    PersonGrid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Navn")});
+    const int row = PersonGrid->rowCount();
     if (row == 0) {
         m_fyller = false;
         LblId->setText(QStringLiteral("0"));
@@ -688,17 +676,10 @@ void frmPerson::BilLagerSjekk()
 
 void frmPerson::listMeldinger()
 {
-    MeldingGrid->setRowCount(0);
-    QSqlQuery q = app().db().query(MeldingListeSql(VisOld->isChecked()), {personId()});
-    int row = 0;
-    while (q.next()) {
-        MeldingGrid->insertRow(row);
-        for (int c = 0; c < 6; ++c) {
-            const QVariant v = q.value(c);
-            MeldingGrid->setItem(row, c, celle(c == 1 || c == 2 ? datoTekst(v) : v.toString()));
-        }
-        ++row;
-    }
+    fillGridFromQuery(MeldingGrid, app().db(), MeldingListeSql(VisOld->isChecked()), {personId()},
+                      {QStringLiteral("FraogMed"), QStringLiteral("TilogMed")});
+    MeldingGrid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("FraogMed"), QStringLiteral("TilogMed"),
+                                            QStringLiteral("Type"), QStringLiteral("Melding"), QStringLiteral("Slettet")});
 }
 
 void frmPerson::VisOld_Click()
