@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "people/FrmMelding.h"
 #include "people/frmInstallatør.h"
 #include "people/frmPerson.h"
 #include "technician/frmTeknikker.h"
@@ -14,6 +15,7 @@ void registerProgramWindows(WindowRegistry& windows)
     registerFrmKunde(windows);
     registerFrmPerson(windows);
     registerFrmInstallatør(windows);
+    registerFrmMelding(windows);
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
 }
 

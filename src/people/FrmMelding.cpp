@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "core/WindowRegistry.h"
 #include "core/ValueLists.h"
 
 #include <QCalendarWidget>
@@ -197,6 +198,11 @@ void FrmMelding::closeEvent(QCloseEvent* e)
     e->accept();
     if (onClosed)
         onClosed();
+}
+
+void registerFrmMelding(WindowRegistry& windows)
+{
+    windows.registerFactory(QStringLiteral("FrmMelding"), [](const QString&) { return new FrmMelding; });
 }
 
 }  // namespace vyra

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace vyra {
 
+class WindowRegistry;
+
 class FrmMelding : public QDialog {
     Q_OBJECT
 public:
@@ -49,5 +51,8 @@ private:
     int m_id = 0;
     bool m_closed = false;
 };
+
+// The editor on no message, for the window registry; the person window opens its own.
+void registerFrmMelding(WindowRegistry& windows);
 
 }  // namespace vyra

@@ -132,6 +132,7 @@ void frmPerson::lagFelt()
     Frame1 = new QFrame(SSTab1->widget(1));
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
+    Frame1->setGeometry(twipRect(3240, 60, kKortBredde, kKortHoyde));
     int y = 60;
     for (const Rad& r : kRader) {
         const QString column = QString::fromUtf8(r.column);
