@@ -757,6 +757,9 @@ void frmPerson::SkrivStat()
     frmVisSide* preview = frmVisSide::get();
     TegnMeldingStatistikk(*preview->VSPrinter1, aarene);
     PrintHeadAndFoot(row >= 0 ? tekst(PersonGrid, row, 1) : QString(), 1, preview->VSPrinter1->pageCount());
+    // This window keeps the rest of the program waiting; the preview, shown after it in the same
+    // way, takes the input until it closes.
+    preview->setWindowModality(Qt::ApplicationModal);
     preview->showPreview();
 }
 
