@@ -208,28 +208,34 @@ DbParams erpParams(const SettingsStore& installation)
     return p;
 }
 
+std::unique_ptr<QDialog> passwordDialog(const ConnectionSettings& c)
+{
+    auto d = std::make_unique<QDialog>();
+    d->setObjectName(QStringLiteral("frmPassord"));
+    d->setWindowTitle(programTitle());
+    auto* layout = new QVBoxLayout(d.get());
+    layout->addWidget(new QLabel(QStringLiteral("Passord for %1 på %2:").arg(c.UserName, c.Server), d.get()));
+    auto* edit = new QLineEdit(d.get());
+    edit->setObjectName(QStringLiteral("txtPassword"));
+    edit->setEchoMode(QLineEdit::Password);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d.get());
+    useNorwegianButtons(*buttons);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d.get(), &QDialog::reject);
+    return d;
+}
+
 namespace {
 
 // Asks for the password of a login whose password no secret store kept.
 bool askForPassword(ConnectionSettings& c, const ModalRunner& runModal)
 {
-    QDialog d;
-    d.setObjectName(QStringLiteral("frmPassord"));
-    d.setWindowTitle(programTitle());
-    auto* layout = new QVBoxLayout(&d);
-    layout->addWidget(new QLabel(QStringLiteral("Passord for %1 på %2:").arg(c.UserName, c.Server), &d));
-    auto* edit = new QLineEdit(&d);
-    edit->setObjectName(QStringLiteral("txtPassword"));
-    edit->setEchoMode(QLineEdit::Password);
-    layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    useNorwegianButtons(*buttons);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    if (runModal(d) != QDialog::Accepted)
+    const std::unique_ptr<QDialog> d = passwordDialog(c);
+    if (runModal(*d) != QDialog::Accepted)
         return false;
-    c.Password = edit->text();
+    c.Password = d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text();
     return true;
 }
 

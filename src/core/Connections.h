@@ -7,8 +7,11 @@
 #include "core/AppState.h"
 #include "core/ModalRunner.h"
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace vyra {
 
@@ -67,5 +70,9 @@ bool ConnectToDatabase(const ConnectOptions& options = {});
 bool chooseFromQuickConnect(const ModalRunner& runModal, bool* askPassword = nullptr);
 // The wizard; false: cancelled.
 bool runWizard(const ModalRunner& runModal);
+
+// The dialog that asks for the password of a login whose password no secret store kept; its field
+// is "txtPassword".
+std::unique_ptr<QDialog> passwordDialog(const ConnectionSettings& c);
 
 }  // namespace vyra

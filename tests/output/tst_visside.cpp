@@ -3,6 +3,7 @@
 
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
+#include "core/Twips.h"
 #include "support/Doubles.h"
 
 #include <QFrame>
@@ -121,9 +122,9 @@ private slots:
         frmVisSide* v = frmVisSide::get();
         // -50 and a width beyond the screen are ignored: the design position and width stay.
         QCOMPARE(v->x(), 0);
-        QCOMPARE(v->y(), screenTwipsToPixels(1500));
-        QCOMPARE(v->width(), screenTwipsToPixels(7000));
-        QCOMPARE(v->height(), screenTwipsToPixels(6000));
+        QCOMPARE(v->y(), twipsToPixels(1500));
+        QCOMPARE(v->width(), twipsToPixels(7000));
+        QCOMPARE(v->height(), twipsToPixels(6000));
         // Written with a decimal comma, the zoom keeps its whole part.
         QCOMPARE(v->VSPrinter1->zoom(), 75.0);
     }
@@ -136,8 +137,8 @@ private slots:
         v->VSPrinter1->setZoom(150);
         v->showPreview();
         QVERIFY(QTest::qWaitForWindowExposed(v));
-        v->move(screenTwipsToPixels(600), screenTwipsToPixels(900));
-        v->resize(screenTwipsToPixels(9000), screenTwipsToPixels(6000));
+        v->move(twipsToPixels(600), twipsToPixels(900));
+        v->resize(twipsToPixels(9000), twipsToPixels(6000));
         v->VSPrinter1->verticalScrollBar()->setValue(v->VSPrinter1->verticalScrollBar()->maximum() / 2);
         const int top = v->VSPrinter1->scrollTop();
         QVERIFY(top > 0);
@@ -149,14 +150,14 @@ private slots:
         QCOMPARE(s.get("frmVisside", "State"), QStringLiteral("0"));
         QCOMPARE(s.get("frmVisside", "Zoom"), QStringLiteral("150"));
         QCOMPARE(s.get("frmVisside", "ScrollTop"), QString::number(top));
-        QCOMPARE(s.get("frmVisside", "Width"), QString::number(screenPixelsToTwips(screenTwipsToPixels(9000))));
+        QCOMPARE(s.get("frmVisside", "Width"), QString::number(pixelsToTwips(twipsToPixels(9000))));
         // The next reference starts over with an empty document and logo, at the stored view.
         frmVisSide* again = frmVisSide::get();
         QVERIFY(again != nullptr);
         QCOMPARE(again->VSPrinter1->pageCount(), 0);
         QVERIFY(again->Picture1.isNull());
         QCOMPARE(again->VSPrinter1->zoom(), 150.0);
-        QCOMPARE(again->width(), screenTwipsToPixels(9000));
+        QCOMPARE(again->width(), twipsToPixels(9000));
     }
 
     void printingMarksThePagesPrinted()
