@@ -90,8 +90,11 @@ FrmMelding::FrmMelding(QWidget* parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setProperty(kTag, QStringLiteral("MTL"));
-    List1->setGeometry(twipRect(1380, 825, 2800, 1500));
+    List1->setGeometry(twipRect(1380, 825, 2800, 1400));
     List1->hide();
+    // The pick list drops down over the fields below the type.
+    for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(DTPicker1), static_cast<QWidget*>(DTPicker2)})
+        allowOverlap(List1, w);
     List1->installEventFilter(this);
 
     setFixedSize(twipsToPixels(4800), twipsToPixels(2320));

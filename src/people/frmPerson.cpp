@@ -220,6 +220,10 @@ void frmPerson::lagFelt()
     List1->setSortingEnabled(true);
     List1->hide();
     List1->installEventFilter(this);
+    // The pick list drops down over the card's fields.
+    for (QWidget* w : Frame1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != List1 && !w->objectName().isEmpty())
+            allowOverlap(List1, w);
     connect(List1, &QListWidget::itemDoubleClicked, this, &frmPerson::List1_DblClick);
     connect(Command3, &QPushButton::clicked, this, &frmPerson::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &frmPerson::Command4_Click);

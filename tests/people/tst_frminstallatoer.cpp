@@ -6,6 +6,7 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/WindowCheck.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -166,6 +167,16 @@ private slots:
         frmInstallatør w;
         felt(w, 6)->setText(kode);
         QCOMPARE(w.Label1->text(), sted);
+    }
+
+    void windowPassesTheCheck()
+    {
+        kontakt(alarm, "Kari Kontakt");
+        frmInstallatør w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList findings = checkWindow(&w, "frmInstallatør with contacts");
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
     }
 
     void readOnlyWithoutTheRight()

@@ -14,6 +14,7 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/WindowCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -455,6 +456,31 @@ private slots:
         QCOMPARE(column(w->MeldingGrid, 2).last(), datoTekst(QDateTime(today.addDays(-1), QTime(0, 0))));
         w->VisOld->click();
         QCOMPARE(w->MeldingGrid->rowCount(), 1);
+    }
+
+    // The generic window check on the register, the contact card and the editor, each with data.
+    void windowsPassTheCheck()
+    {
+        const int tor = person("Tor Tekniker", "S");
+        melding(tor, QDate::currentDate(), QDate::currentDate(), "Ferie", "Borte i dag");
+        auto w = register_("Tekniker");
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QStringList findings = checkWindow(w.get(), "frmPerson register");
+        w->Command4->click();
+        findings += checkWindow(w.get(), "frmPerson register with the pick list");
+        w->Command4->click();
+        frmPerson kort;
+        kort.setProperty("Tag", "FraKunde");
+        kort.visPerson(person("Kari Kontakt", QVariant()));
+        kort.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&kort));
+        findings += checkWindow(&kort, "frmPerson contact card");
+        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        QVERIFY(w->meldingVindu());
+        QVERIFY(QTest::qWaitForWindowExposed(w->meldingVindu()));
+        w->meldingVindu()->Command3_Click();
+        findings += checkWindow(w->meldingVindu(), "FrmMelding");
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
     }
 
     void messagesHiddenWithoutTheRight()
