@@ -3,6 +3,9 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "people/FrmMelding.h"
+#include "people/frmInstallatør.h"
+#include "people/frmPerson.h"
 #include "sites/FrmLeveranse.h"
 #include "sites/frmAdgangsKort.h"
 #include "sites/frmAlarmOverforing.h"
@@ -23,6 +26,9 @@ void registerProgramWindows(WindowRegistry& windows)
     windows.registerFactory(QStringLiteral("frmAdgangsKort"), [](const QString&) { return new frmAdgangsKort; });
     windows.registerFactory(QStringLiteral("frmAlarmOverføring"),
                             [](const QString& mode) { return new frmAlarmOverforing(mode); });
+    registerFrmPerson(windows);
+    registerFrmInstallatør(windows);
+    registerFrmMelding(windows);
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
 }
 

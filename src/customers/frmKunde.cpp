@@ -926,8 +926,9 @@ void frmKunde::apnePersonkort(int personId)
 
 void frmKunde::apneRegister(const QString& utvalg)
 {
-    // The person window as a register of program users or technicians.
-    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), QStringLiteral("Kunde")))
+    // The person window as a register of program users ("Kunde") or technicians (no mode).
+    const QString mode = utvalg == QLatin1String("Brukere") ? QStringLiteral("Kunde") : QString();
+    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), mode))
         QMetaObject::invokeMethod(w, "visRegister", Q_ARG(QString, utvalg));
 }
 
@@ -953,18 +954,8 @@ void frmKunde::PersonGrid_KeyUp(int key)
 
 void frmKunde::LagNyPerson()
 {
-    const QString navn =
-        inputBox(QStringLiteral("Oppgi Navn på Kontakt Person:"), QStringLiteral("Ny Kontaktperson"),
-                 QStringLiteral("Ny Person"))
-            .trimmed();
-    if (navn.isEmpty()) {
-        msgBox(QStringLiteral("Kan ikke lage Person uten Navn!"));
-        return;
-    }
-    const int id = InsertAndGetId(
-        QStringLiteral("insert into Person (KundeID, Navn, Opprettet, Opprettet_av) values (?, ?, getdate(), ?)"),
-        {m_aktivKundeId, navn, app().login.AktivBrukerNavn}, QStringLiteral("Person"));
-    if (id <= 0)
+    const int id = LagKontaktPerson(KontaktEier::Kunde, m_aktivKundeId);
+    if (id == 0)
         return;
     oppdaterPersoner();
     apnePersonkort(id);
