@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "orders/frmOppdrag.h"
 #include "technician/frmTeknikker.h"
 
 namespace vyra {
@@ -10,6 +11,7 @@ namespace vyra {
 void registerProgramWindows(WindowRegistry& windows)
 {
     registerFrmKunde(windows);
+    registerOrderWindows(windows);
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
 }
 
