@@ -84,6 +84,8 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &frmAxaptaCust::HentDe);
     connect(Command2, &QPushButton::clicked, this, &QDialog::close);
     connect(AxaptaGrid, &QTableWidget::cellDoubleClicked, this, [this] { velg(); });
+    Text1->installEventFilter(this);
+    AxaptaGrid->installEventFilter(this);
 }
 
 void frmAxaptaCust::HentDe()
@@ -162,14 +164,26 @@ void frmAxaptaCust::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (Text1->hasFocus())
-            HentDe();
-        else if (AxaptaGrid->hasFocus())
-            velg();
+        // Enter never closes the window as a dialog's default button would.
         return;
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+bool frmAxaptaCust::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Text1)
+                HentDe();
+            else
+                velg();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmAxaptaCust::lagreKolonnebredder()
