@@ -1,6 +1,10 @@
 #include "OrderSeed.h"
 
+#include "core/AppState.h"
 #include "fixtures/ErpFixture.h"
+#include "orders/frmOppdrag.h"
+
+#include <QDir>
 
 #include <QtTest>
 
@@ -65,6 +69,42 @@ OrderSeed seedOrders(Db& db)
     db.exec("insert into SisteFakturaSted (AnleggsID, AxaptaID, Opprettet, Navn) values (?, ?, ?, 'Bjørnstad Eiendom AS')",
             {s.kunde, erp::CustBjornstad, QDateTime(QDate(2024, 2, 5), QTime(8, 0))});
     return s;
+}
+
+QString startOrderTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDatabase>& pdb, OrderSeed& s)
+{
+    ts = std::make_unique<TestState>();
+    pdb = std::make_unique<ProgramDatabase>();
+    if (!pdb->ok() || !pdb->schemaError().isEmpty())
+        return pdb->error() + pdb->schemaError();
+    app().DbConnection = pdb->take();
+    QString error;
+    app().ErpConnection = openErpFixture(QDir(ts->dir.path()).filePath(QStringLiteral("erp.db")), &error);
+    if (!app().ErpConnection)
+        return error;
+    app().login.AktivBrukerID = 77;
+    app().login.AktivBrukerNavn = QStringLiteral("Ola Kontor");
+    ts->clock->current = QDateTime(QDate(2024, 3, 27), QTime(10, 15));
+    registerOrderWindows(app().windows);
+    s = seedOrders(app().db());
+    return {};
+}
+
+frmOppdrag* openOrder(int id, const QString& tag)
+{
+    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), tag));
+    if (w)
+        w->HentOppdraget(id);
+    return w;
+}
+
+void closeOrder(QPointer<frmOppdrag>& w, ScriptedMessages* messages, const QList<MsgResult>& answers)
+{
+    for (MsgResult r : answers)
+        messages->answers.enqueue(r);
+    if (w)
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace vyra::test

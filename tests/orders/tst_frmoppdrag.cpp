@@ -66,21 +66,11 @@ class TstFrmOppdrag : public QObject {
 
     frmOppdrag* apne(int id, const QString& tag = QStringLiteral("Kunde"))
     {
-        w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), tag));
-        if (!w)
-            return nullptr;
-        w->HentOppdraget(id);
+        w = openOrder(id, tag);
         return w;
     }
 
-    void lukk(const QList<MsgResult>& svar = {})
-    {
-        for (MsgResult r : svar)
-            ts->messages->answers.enqueue(r);
-        if (w)
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void lukk(const QList<MsgResult>& svar = {}) { closeOrder(w, ts->messages, svar); }
 
     QVariant felt(const QString& kolonne, int id)
     {
@@ -108,21 +98,11 @@ private slots:
 
     void init()
     {
-        ts = std::make_unique<TestState>();
-        pdb = std::make_unique<ProgramDatabase>();
-        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
-        app().DbConnection = pdb->take();
-        QString error;
-        app().ErpConnection = openErpFixture(QDir(ts->dir.path()).filePath(QStringLiteral("erp.db")), &error);
-        QVERIFY2(app().ErpConnection, qPrintable(error));
+        const QString fel = startOrderTest(ts, pdb, s);
+        QVERIFY2(fel.isEmpty(), qPrintable(fel));
         app().AxaptaSalgOk = true;
         app().FakturaMappe = QDir(ts->dir.path()).filePath(QStringLiteral("faktura")) + QLatin1Char('/');
         QDir().mkpath(app().FakturaMappe);
-        app().login.AktivBrukerID = 77;
-        app().login.AktivBrukerNavn = QStringLiteral("Ola Kontor");
-        ts->clock->current = QDateTime(QDate(2024, 3, 27), QTime(10, 15));
-        registerOrderWindows(app().windows);
-        s = seedOrders(db());
     }
 
     void cleanup()

@@ -52,20 +52,11 @@ class TstOppdragFaktura : public QObject {
 
     frmOppdrag* apne(int id)
     {
-        w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde")));
-        if (w)
-            w->HentOppdraget(id);
+        w = openOrder(id);
         return w;
     }
 
-    void lukk(const QList<MsgResult>& svar = {})
-    {
-        for (MsgResult r : svar)
-            ts->messages->answers.enqueue(r);
-        if (w)
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void lukk(const QList<MsgResult>& svar = {}) { closeOrder(w, ts->messages, svar); }
 
 private slots:
     void initTestCase()
@@ -75,20 +66,10 @@ private slots:
 
     void init()
     {
-        ts = std::make_unique<TestState>();
-        pdb = std::make_unique<ProgramDatabase>();
-        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
-        app().DbConnection = pdb->take();
-        QString error;
-        app().ErpConnection = openErpFixture(QDir(ts->dir.path()).filePath(QStringLiteral("erp.db")), &error);
-        QVERIFY2(app().ErpConnection, qPrintable(error));
-        app().login.AktivBrukerID = 77;
-        app().login.AktivBrukerNavn = QStringLiteral("Ola Kontor");
+        const QString fel = startOrderTest(ts, pdb, s);
+        QVERIFY2(fel.isEmpty(), qPrintable(fel));
         for (const char* r : {"KanEndreService", "KanGodkjenne"})
             app().login.setRight(QString::fromLatin1(r), true);
-        ts->clock->current = QDateTime(QDate(2024, 3, 27), QTime(10, 15));
-        registerOrderWindows(app().windows);
-        s = seedOrders(db());
     }
 
     void cleanup()
