@@ -78,7 +78,7 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
         int twips = app().settings->get(kSeksjon, QStringLiteral("ColWidth%1").arg(c), QStringLiteral("1000")).toInt(&ok);
         if (!ok || twips < 0)
             twips = 1000;
-        AxaptaGrid->setColumnWidth(c, twipsToPixels(twips));
+        setTwipColumnWidth(AxaptaGrid, c, twips);
     }
 
     connect(Command1, &QPushButton::clicked, this, &frmAxaptaCust::HentDe);

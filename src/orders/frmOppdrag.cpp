@@ -140,6 +140,15 @@ void frmOppdrag::byggVindu()
     CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
     connect(CmdSkrivArbeid, &QPushButton::clicked, this, &frmOppdrag::CmdSkrivArbeid_Click);
 
+    // Only the frames' titles and the order number are bold.
+    for (QGroupBox* g : {Frame1, Frame2, Frame3, Frame4, Frame5})
+        for (QWidget* c : g->findChildren<QWidget*>())
+            if (!qobject_cast<QGroupBox*>(c))
+                normalFont(c);
+    QFont fet = Label5[2]->font();
+    fet.setBold(true);
+    Label5[2]->setFont(fet);
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(15000);
     connect(Timer1, &QTimer::timeout, this, &frmOppdrag::Timer1_Timer);
@@ -662,7 +671,7 @@ void frmOppdrag::Form_Load()
                                         QStringLiteral("800")).toInt(&ok);
         if (!ok || twips < 0)
             twips = 800;
-        Mgrid->setColumnWidth(c, twipsToPixels(twips));
+        setTwipColumnWidth(Mgrid, c, twips);
     }
     Mgrid->setColumnHidden(0, true);
     Mgrid->setColumnHidden(1, true);
