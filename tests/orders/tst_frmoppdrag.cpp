@@ -6,11 +6,14 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
 #include "fixtures/ErpFixture.h"
 #include "orders/frmOppdrag.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -495,6 +498,97 @@ private slots:
         w->Mgrid_Delete();
         QCOMPARE(w->Mgrid->rowCount(), 0);
         QCOMPARE(w->lblSum[1]->text(), QStringLiteral("0,00"));
+    }
+
+    void pickLists()
+    {
+        rettigheter("KanEndreService KanGodkjenne Supervisor");
+        QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('Obe', 'Årlig kontroll')"));
+        QVERIFY(apne(s.oppdrag));
+        // Each "::" opens its list and closes it again; opening one closes the other.
+        w->VelgTyper_Click();
+        QVERIFY(w->TypeList->isVisible());
+        QCOMPARE(elementer(w->TypeList), (QStringList{"Intern", "Service"}));
+        w->VelgBeskrivelser_Click();
+        QVERIFY(!w->TypeList->isVisible() && w->BeskrList->isVisible());
+        QCOMPARE(elementer(w->BeskrList), (QStringList{"Ikke Spesifisert", "Årlig kontroll"}));
+        w->BeskrList->setCurrentRow(0);
+        emit w->BeskrList->itemDoubleClicked(w->BeskrList->item(0));
+        QVERIFY(!w->BeskrList->isVisible());
+        QCOMPARE(ControlText(w->txtFields[0]), QStringLiteral("Ikke Spesifisert"));
+        w->VelgTyper_Click();
+        w->VelgTyper_Click();
+        QVERIFY(!w->TypeList->isVisible());
+
+        // Types are deleted in the administration only, also by a supervisor; persons in theirs.
+        w->VelgTyper_Click();
+        QTest::keyRelease(w->TypeList, Qt::Key_Delete);
+        w->VisPListe_Click();
+        QCOMPARE(elementer(w->PersonList), (QStringList{"Berit Vikar", "Ola Tekniker"}));
+        QTest::keyRelease(w->PersonList, Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Det er bare Systemansvarlig som kan slette Oppføringer i listen over OppdragsTyper!",
+                              "Endringer av Personer må gjøres i Hovedmeny-Personer"}));
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Information);
+        w->PersonList->setCurrentRow(0);
+        emit w->PersonList->itemDoubleClicked(w->PersonList->item(0));
+        QCOMPARE(w->Label1[1]->text(), QStringLiteral("Berit Vikar"));
+        lukk({MsgResult::Yes});
+        QCOMPARE(felt("AvtaltTeknikerID", s.oppdrag).toInt(), s.alternativ);
+        QCOMPARE(felt("OppdragBeskrivelse", s.oppdrag).toString(), QStringLiteral("Ikke Spesifisert"));
+    }
+
+    void doneDatePicker_data()
+    {
+        QTest::addColumn<QString>("fra");
+        QTest::addColumn<QDate>("min");
+        QTest::addColumn<QDate>("valgt");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("start today: today alone") << "27.03.2024" << QDate(2024, 3, 27) << QDate(2024, 3, 27) << "";
+        QTest::newRow("start in the past") << "20.03.2024" << QDate(2024, 3, 20) << QDate(2024, 3, 20) << "";
+        QTest::newRow("start ahead") << "28.03.2024" << QDate(2023, 4, 2) << QDate(2024, 3, 27) << "";
+        QTest::newRow("no start") << "" << QDate() << QDate() << "Feltet 'Utføres Fra' må først settes!";
+        QTest::newRow("start no date") << "snart" << QDate() << QDate() << "Feltet 'Utføres Fra' har ikke riktig data verdi!";
+    }
+
+    void doneDatePicker()
+    {
+        QFETCH(QString, fra);
+        QFETCH(QDate, min);
+        QFETCH(QDate, valgt);
+        QFETCH(QString, melding);
+        rettigheter("KanEndreService KanGodkjenne");
+        QVERIFY(apne(s.oppdrag));
+        app().FillingControls = true;
+        static_cast<QLineEdit*>(w->txtFields[3])->setText(fra);
+        app().FillingControls = false;
+        w->DTPicker1_DropDown();
+        QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
+        QCOMPARE(w->kalender->isVisible(), melding.isEmpty());
+        if (!melding.isEmpty())
+            return;
+        QCOMPARE(w->kalender->minimumDate(), min);
+        QCOMPARE(w->kalender->maximumDate(), QDate(2024, 3, 27));
+        QCOMPARE(w->kalender->selectedDate(), valgt);
+        w->DTPicker1_CloseUp(valgt);
+        QCOMPARE(ControlText(w->txtFields[4]), valgt.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    void openedFromTheMainWindowGivesItBack()
+    {
+        rettigheter("KanEndreService KanGodkjenne KanseAnlegg KanseService");
+        frmKunde kunde;
+        kunde.onProgramEnd = [] {};
+        QVERIFY(kunde.Form_Load());
+        app().windows.adopt(QStringLiteral("frmKunde"), &kunde);
+        QVERIFY(apne(s.oppdrag));
+        QVERIFY(!kunde.isEnabled());
+        lukk({MsgResult::No});
+        QVERIFY(kunde.isEnabled());
+        const auto rader = kunde.ServiceGrid->selectionModel()->selectedRows();
+        QCOMPARE(rader.size(), 1);
+        QCOMPARE(kunde.ServiceGrid->item(rader.first().row(), 0)->text(), QString::number(s.oppdrag));
+        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
     }
 
     void closingStoresContactOnlyWhenSavedWithTheRight_data()
