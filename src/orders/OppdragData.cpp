@@ -73,9 +73,21 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes)
     QDateTime neste;
     NextWorkingDay(neste);
     const bool iTransaksjon = db.transaction();
-    DbError e;
-    QSqlQuery q = db.query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ?"), {d.orgOppdrag}, &e);
-    if (!e && q.next()) {
+    // Writing the continued order's row first (without changing it) makes a second workstation
+    // wait here until this one has committed, or fail, on either engine: the test below stays
+    // true until the insert.
+    const QString lås = QStringLiteral("update Oppdrag set OrgOppdrag = OrgOppdrag where ID = ?");
+    DbError e = db.exec(lås, {d.orgOppdrag});
+    QSqlQuery q;
+    if (!e)
+        q = db.query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ?"), {d.orgOppdrag}, &e);
+    if (e) {
+        if (iTransaksjon)
+            db.rollback();
+        ReportSqlError(e, lås, QStringLiteral("frmOppdrag"), QStringLiteral("LagNyttOppdrag"));
+        return -1;
+    }
+    if (q.next()) {
         q.finish();
         if (iTransaksjon)
             db.rollback();

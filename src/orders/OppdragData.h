@@ -42,8 +42,8 @@ struct OppfølgingsData {
 // The description of a follow-up order.
 QString oppfølgingsBeskrivelse(const QString& kommentar, const QString& beskrivelse);
 // Creates the follow-up for the next working day after today, unless the order already has one
-// (then 0 and *finnes is set). The test and the insert run in one transaction, so two workstations
-// cannot both create one. -1 on a failure, reported by the standard error box.
+// (then 0 and *finnes is set). The test and the insert run in one transaction that first writes
+// the continued order's row, so two workstations cannot both create one. -1 on a failure, reported by the standard error box.
 int lagOppfølging(const OppfølgingsData& d, bool* finnes);
 
 // Records the invoice receiver of a customer: the pair's earlier rows go, one row comes in.
