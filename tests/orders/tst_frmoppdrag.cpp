@@ -577,9 +577,12 @@ private slots:
     void openedFromTheMainWindowGivesItBack()
     {
         rettigheter("KanEndreService KanGodkjenne KanseAnlegg KanseService");
+        QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values ('10%')"));
         frmKunde kunde;
         kunde.onProgramEnd = [] {};
         QVERIFY(kunde.Form_Load());
+        // The main window's load reads the customer groups that limit the ERP searches.
+        QCOMPARE(app().KundegruppeFilter, QStringList{"10%"});
         app().windows.adopt(QStringLiteral("frmKunde"), &kunde);
         QVERIFY(apne(s.oppdrag));
         QVERIFY(!kunde.isEnabled());
