@@ -169,6 +169,7 @@ private:
     bool right(const char* name) const;
     void settOppAktivering();
     void visFakturaMottaker(int recId);
+    void velgSelger();
 
     void fyllMateriell();
     void oppdaterSum();

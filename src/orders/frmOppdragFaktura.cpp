@@ -177,7 +177,7 @@ void frmOppdrag::Selger_KeyUp(int key)
         row = row == rader - 1 ? 0 : row + 1;
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (SelgerGrid->isVisible())
-            SelgerGrid_DblClick();
+            velgSelger();
         return;
     } else {
         return;
@@ -189,6 +189,12 @@ void frmOppdrag::Selger_KeyUp(int key)
 
 void frmOppdrag::SelgerGrid_DblClick()
 {
+    velgSelger();
+    Timer1->stop();
+}
+
+void frmOppdrag::velgSelger()
+{
     const int row = SelgerGrid->currentRow();
     if (row < 0)
         return;
@@ -197,8 +203,6 @@ void frmOppdrag::SelgerGrid_DblClick()
     settEtikett(lblSelgerNavn, celle(2));
     settEtikett(lblSalgsAnsvarlig, celle(0));
     SelgerGrid->setVisible(false);
-    if (!Selger->hasFocus() || sender() == SelgerGrid)
-        Timer1->stop();
 }
 
 void frmOppdrag::Timer1_Timer()

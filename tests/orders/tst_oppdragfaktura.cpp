@@ -250,6 +250,8 @@ private slots:
         // Enter with the list hidden does nothing.
         w->Selger_KeyUp(Qt::Key_Return);
         QCOMPARE(w->LblSelger->text(), QStringLiteral("AK"));
+        // After a pick with Enter the timer runs on; when it fires it switches itself off.
+        QVERIFY(w->Timer1->isActive());
         w->Timer1_Timer();
         QVERIFY(!w->Timer1->isActive());
         lukk({MsgResult::Yes});
