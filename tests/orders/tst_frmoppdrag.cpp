@@ -594,6 +594,50 @@ private slots:
         app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
     }
 
+    void showCustomer_data()
+    {
+        QTest::addColumn<bool>("endret");
+        QTest::addColumn<bool>("kunde");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::addColumn<QString>("tidsrom");
+        QTest::newRow("unchanged") << false << true << QStringList{} << "";
+        QTest::newRow("changed and saved") << true << true << QStringList{"Det er gjort endringer!\r\nVil du Lagre?"}
+                                           << "08-16";
+        QTest::newRow("site without customer") << false << false << QStringList{"Har ikke referanse til Kunde!"} << "";
+    }
+
+    void showCustomer()
+    {
+        QFETCH(bool, endret);
+        QFETCH(bool, kunde);
+        QFETCH(QStringList, meldinger);
+        QFETCH(QString, tidsrom);
+        rettigheter("KanEndreService KanGodkjenne KanseAnlegg KanseService");
+        if (!kunde)
+            QVERIFY(!db().exec("update Anlegg set KundeID = 0"));
+        const int annen = int(db().insertAndGetId("insert into Kunde (Navn) values ('Aaberg')"));
+        app().settings->save("StartUp", "SisteKunde", QString::number(annen));
+        frmKunde hoved;
+        hoved.onProgramEnd = [] {};
+        QVERIFY(hoved.Form_Load());
+        ts->messages->shown.clear();  // the main window's own word on the firm's details
+        app().windows.adopt(QStringLiteral("frmKunde"), &hoved);
+        QVERIFY(apne(s.oppdrag));
+        if (endret)
+            static_cast<QLineEdit*>(w->txtFields[1])->setText(QStringLiteral("08-16"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command1_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(ts->messages->texts(), meldinger);
+        QCOMPARE(felt("Tidsrom", s.oppdrag).toString(), tidsrom);
+        // The main window shows the order's customer; the order's window has gone.
+        QCOMPARE(hoved.AktivKundeID(), kunde ? s.kunde : annen);
+        QCOMPARE(w.isNull(), kunde);
+        QCOMPARE(hoved.isEnabled(), kunde);
+        lukk({MsgResult::No});
+        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+    }
+
     void closingStoresContactOnlyWhenSavedWithTheRight_data()
     {
         QTest::addColumn<QString>("rettigheter");
