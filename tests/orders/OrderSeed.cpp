@@ -5,6 +5,7 @@
 #include "orders/frmOppdrag.h"
 
 #include <QDir>
+#include <QTableWidget>
 
 #include <QtTest>
 
@@ -96,6 +97,14 @@ frmOppdrag* openOrder(int id, const QString& tag)
     if (w)
         w->HentOppdraget(id);
     return w;
+}
+
+QStringList kolonne(QTableWidget* grid, int column)
+{
+    QStringList r;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        r << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
+    return r;
 }
 
 void closeOrder(QPointer<frmOppdrag>& w, ScriptedMessages* messages, const QList<MsgResult>& answers)

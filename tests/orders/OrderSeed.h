@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <memory>
 
+class QTableWidget;
+
 namespace vyra {
 class frmOppdrag;
 }
@@ -38,6 +40,8 @@ int addOrder(Db& db, const OrderSeed& s, const QVariantMap& columns = {});
 QString startOrderTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDatabase>& pdb, OrderSeed& s);
 // Opens the work-order window as an opener does and loads the order.
 frmOppdrag* openOrder(int id, const QString& tag = QStringLiteral("Kunde"));
+// The texts of one column of a grid, row by row.
+QStringList kolonne(QTableWidget* grid, int column);
 // Closes it, answering the questions of closing in turn, and lets it go.
 void closeOrder(QPointer<frmOppdrag>& w, ScriptedMessages* messages, const QList<MsgResult>& answers = {});
 

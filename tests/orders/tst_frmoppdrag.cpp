@@ -33,14 +33,6 @@ using namespace vyra::test;
 
 namespace {
 
-QStringList kolonne(QTableWidget* g, int c)
-{
-    QStringList r;
-    for (int row = 0; row < g->rowCount(); ++row)
-        r << (g->item(row, c) ? g->item(row, c)->text() : QString());
-    return r;
-}
-
 QStringList elementer(QListWidget* l)
 {
     QStringList r;

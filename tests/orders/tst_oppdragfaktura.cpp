@@ -28,18 +28,6 @@
 using namespace vyra;
 using namespace vyra::test;
 
-namespace {
-
-QStringList kolonne(QTableWidget* g, int c)
-{
-    QStringList r;
-    for (int row = 0; row < g->rowCount(); ++row)
-        r << (g->item(row, c) ? g->item(row, c)->text() : QString());
-    return r;
-}
-
-}  // namespace
-
 class TstOppdragFaktura : public QObject {
     Q_OBJECT
 
