@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "orders/frmOppdrag.h"
 #include "people/FrmMelding.h"
 #include "people/frmInstallatør.h"
 #include "people/frmPerson.h"
@@ -29,6 +30,7 @@ void registerProgramWindows(WindowRegistry& windows)
     registerFrmPerson(windows);
     registerFrmInstallatør(windows);
     registerFrmMelding(windows);
+    registerOrderWindows(windows);
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
 }
 

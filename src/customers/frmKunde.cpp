@@ -8,6 +8,7 @@
 #include "customers/CustomerReports.h"
 #include "customers/FinnRecord.h"
 #include "customers/GridFill.h"
+#include "customers/KundegruppeFilter.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
 #include "documents/DocumentSession.h"
@@ -572,6 +573,7 @@ bool frmKunde::Form_Load()
     app().StandardSkriver = app().printers->defaultName();
 
     lesFirma();
+    LagKundegruppeFilter();
 
     app().WorkOrderOffsetY = settingInt(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), 0);
     app().WorkOrderOffsetX = settingInt(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), 0);
