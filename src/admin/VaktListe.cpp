@@ -61,8 +61,8 @@ QStringList arbeidsSteder()
 {
     QStringList r;
     bool ukjent = false;
-    QSqlQuery q = db().query(QStringLiteral("SELECT DISTINCT ArbeidsSted FROM Person WHERE PersonType = 'S' AND "
-                                            "Slettet = 0 ORDER BY ArbeidsSted COLLATE nb"));
+    QSqlQuery q = db().query(QStringLiteral("SELECT ArbeidsSted FROM Person WHERE PersonType = 'S' AND Slettet = 0 "
+                                            "GROUP BY ArbeidsSted ORDER BY ArbeidsSted COLLATE nb"));
     while (q.next()) {
         const QString s = q.value(0).toString();
         if (s.isEmpty())

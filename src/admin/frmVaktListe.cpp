@@ -190,8 +190,11 @@ void frmVaktListe::on_Combo1_click()
         return;
     const bool uke53 = harUke53(valgtAar());
     if (!uke53 && Combo2->count() == 53) {
+        // Only a chosen week 53 moves to week 1; any other week stays chosen.
+        const bool var53 = Combo2->currentIndex() == 52;
         Combo2->removeItem(52);
-        Combo2->setCurrentIndex(0);
+        if (var53)
+            Combo2->setCurrentIndex(0);
     } else if (uke53 && Combo2->count() == 52) {
         Combo2->addItem(QStringLiteral("53"));
     }
