@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -60,8 +61,18 @@ int main(int argc, char** argv)
             f.write("\"" + QByteArray::number(10000 + i).right(4) + "\";\"STED " + QByteArray::number(i)
                     + " \xC6\xD8\xC5\";\"0301\";\"OSLO\";\"G\"\r\n");
     }
-    bool ok = run(QStringLiteral("sqlite"), file);
+    if (argc > 1)
+        return run(QString::fromLocal8Bit(argv[1]), file) ? 0 : 1;
+    // The test support builds one schema template per process and engine: one process each.
+    QStringList engines{QStringLiteral("sqlite")};
     if (!qEnvironmentVariableIsEmpty("VYRA_TEST_PG"))
-        ok = run(QStringLiteral("postgres"), file) && ok;
+        engines << QStringLiteral("postgres");
+    bool ok = true;
+    for (const QString& engine : engines) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {engine});
+        ok = child.waitForFinished(-1) && child.exitCode() == 0 && ok;
+    }
     return ok ? 0 : 1;
 }
