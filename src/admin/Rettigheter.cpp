@@ -1,6 +1,7 @@
 #include "admin/Rettigheter.h"
 
 #include "admin/AdminData.h"
+#include "admin/WindowParts.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/FormLayout.h"
@@ -28,23 +29,10 @@ namespace vyra {
 
 namespace {
 
+using admin::frame;
+using admin::label;
+
 const QString kPerson = QStringLiteral("Person");
-
-QLabel* label(QWidget* parent, const QString& text, const QRect& r, bool framed = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    if (framed)
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    return l;
-}
-
-QGroupBox* frame(QWidget* parent, const QString& caption, const QRect& r)
-{
-    auto* f = new QGroupBox(caption, parent);
-    f->setGeometry(r);
-    return f;
-}
 
 }  // namespace
 
@@ -81,12 +69,7 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     connect(optBrukere, &QRadioButton::clicked, this, [this] { Hentpersoner(); });
     connect(optTekniker, &QRadioButton::clicked, this, [this] { Hentpersoner(); });
 
-    Personergrid = new QTableWidget(tab);
-    Personergrid->setObjectName(QStringLiteral("Personergrid"));
-    Personergrid->setGeometry(twipRect(120, 450, 3400, 3600));
-    Personergrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Personergrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Personergrid->verticalHeader()->setVisible(false);
+    Personergrid = admin::grid(tab, "Personergrid", twipRect(120, 450, 3400, 3600));
     Personergrid->setColumnCount(3);
     Personergrid->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Navn"), QStringLiteral("Loginnavn")});
     connect(Personergrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int prev, int) {
@@ -102,9 +85,7 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     List2->setGeometry(twipRect(120, 300, 3160, 2100));
     List2->installEventFilter(this);
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { on_List2_dblClick(); });
-    Command1 = new QPushButton(QStringLiteral("Lagre som Profil"), fraProfiler);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipRect(120, 2520, 3160, 375));
+    Command1 = admin::button(fraProfiler, "Command1", QStringLiteral("Lagre som Profil"), twipRect(120, 2520, 3160, 375));
     connect(Command1, &QPushButton::clicked, this, [this] { on_Command1_clicked(); });
 
     // The person frames; every one of them but "ServiceKontrakt" waits for the first person.
@@ -148,17 +129,13 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     lblArbeidsSted = label(bruker, QString(), twipRect(1150, 610, 1100, 285), true);
     lblArbeidsSted->setObjectName(QStringLiteral("Label7_2"));
     BindControl(lblArbeidsSted, kPerson, QStringLiteral("ArbeidsSted"));
-    Command7 = new QPushButton(QStringLiteral("::"), bruker);
-    Command7->setObjectName(QStringLiteral("Command7"));
-    Command7->setGeometry(twipRect(2280, 610, 300, 285));
+    Command7 = admin::button(bruker, "Command7", QStringLiteral("::"), twipRect(2280, 610, 300, 285));
     connect(Command7, &QPushButton::clicked, this, [this] { on_Command7_clicked(); });
     Check2 = new QCheckBox(QStringLiteral("Kan Benytte Begge Moduler"), bruker);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setGeometry(twipRect(120, 1300, 2460, 255));
     BindControl(Check2, kPerson, QStringLiteral("KanBrukeBegge"));
-    Command9 = new QPushButton(QStringLiteral("Lag Ny Bruker"), bruker);
-    Command9->setObjectName(QStringLiteral("Command9"));
-    Command9->setGeometry(twipRect(120, 1650, 2460, 375));
+    Command9 = admin::button(bruker, "Command9", QStringLiteral("Lag Ny Bruker"), twipRect(120, 1650, 2460, 375));
     connect(Command9, &QPushButton::clicked, this, [this] { on_Command9_clicked(); });
 
     label(login, QStringLiteral("LoginNavn"), twipRect(120, 260, 1500, 240));

@@ -3,6 +3,7 @@
 
 #include "admin/AdminData.h"
 #include "admin/Rettigheter.h"
+#include "admin/WindowParts.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Digests.h"
@@ -30,29 +31,9 @@ namespace {
 
 const QString kFirma = QStringLiteral("Firma");
 
-QGroupBox* frame(QWidget* parent, const QString& caption, const QRect& r)
-{
-    auto* f = new QGroupBox(caption, parent);
-    f->setGeometry(r);
-    return f;
-}
-
-QLabel* label(QWidget* parent, const QString& text, const QRect& r, bool framed = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    if (framed)
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& r)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(r);
-    return b;
-}
+using admin::button;
+using admin::frame;
+using admin::label;
 
 QLabel* hovedvinduBilde(const char* name)
 {
@@ -159,12 +140,7 @@ void Rettigheter::byggFirma(QWidget* tab)
     connect(Command8, &QPushButton::clicked, this, [this] { on_Command8_clicked(); });
 
     QGroupBox* typer = frame(tab, QStringLiteral("OppdragsTyper"), twipRect(8960, 60, 3000, 4300));
-    TypeGrid = new QTableWidget(typer);
-    TypeGrid->setObjectName(QStringLiteral("TypeGrid"));
-    TypeGrid->setGeometry(twipRect(120, 280, 2760, 3400));
-    TypeGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    TypeGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    TypeGrid->verticalHeader()->setVisible(false);
+    TypeGrid = admin::grid(typer, "TypeGrid", twipRect(120, 280, 2760, 3400), QAbstractItemView::SelectItems);
     TypeGrid->installEventFilter(this);
     connect(TypeGrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { on_TypeGrid_dblClick(r, c); });
     Command11 = button(typer, "Command11", QStringLiteral("Lag Ny"), twipRect(120, 3780, 1200, 375));

@@ -1,6 +1,7 @@
 #include "admin/frmVaktListe.h"
 
 #include "admin/VaktListe.h"
+#include "admin/WindowParts.h"
 #include "core/AppState.h"
 #include "core/FormLayout.h"
 #include "core/Twips.h"
@@ -23,23 +24,9 @@ namespace vyra {
 
 namespace {
 
-QTableWidget* grid(QWidget* parent, const char* name, const QRect& r)
-{
-    auto* g = new QTableWidget(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(r);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setVisible(false);
-    return g;
-}
-
-QLabel* label(QWidget* parent, const QString& text, const QRect& r)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    return l;
-}
+using admin::button;
+using admin::grid;
+using admin::label;
 
 }  // namespace
 
@@ -75,13 +62,11 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     auto* personell = new QGroupBox(QStringLiteral("Service Personell"), this);
     personell->setGeometry(twipRect(120, 1360, 5800, 4550));
     PersonGrid = grid(personell, "PersonGrid", twipRect(120, 280, 5560, 4150));
-    Command1_0 = new QPushButton(QStringLiteral("Gjør selektert person til Vakthavende"), this);
-    Command1_0->setObjectName(QStringLiteral("Command1_0"));
-    Command1_0->setGeometry(twipRect(120, 6000, 3900, 375));
+    Command1_0 = button(this, "Command1_0", QStringLiteral("Gjør selektert person til Vakthavende"),
+                        twipRect(120, 6000, 3900, 375));
     Command1_0->setEnabled(false);
-    Command1_1 = new QPushButton(QStringLiteral("Gjør selektert person til Reserve"), this);
-    Command1_1->setObjectName(QStringLiteral("Command1_1"));
-    Command1_1->setGeometry(twipRect(120, 6440, 3900, 375));
+    Command1_1 = button(this, "Command1_1", QStringLiteral("Gjør selektert person til Reserve"),
+                        twipRect(120, 6440, 3900, 375));
     Command1_1->setEnabled(false);
     connect(Command1_0, &QPushButton::clicked, this, [this] { on_Command1_clicked(0); });
     connect(Command1_1, &QPushButton::clicked, this, [this] { on_Command1_clicked(1); });
@@ -102,9 +87,7 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     Text1 = new QLineEdit(skriv);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipRect(2200, 660, 1000, 285));
-    Command2 = new QPushButton(QStringLiteral("Skriv!"), skriv);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(twipRect(3400, 640, 1200, 375));
+    Command2 = button(skriv, "Command2", QStringLiteral("Skriv!"), twipRect(3400, 640, 1200, 375));
     connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
 }
 

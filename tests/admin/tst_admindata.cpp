@@ -4,6 +4,7 @@
 #include "admin/AdminData.h"
 #include "core/AppState.h"
 #include "output/PageModel.h"
+#include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
@@ -23,18 +24,7 @@ class TstAdminData : public QObject {
 
     Db& db() { return app().db(); }
 
-    QStringList rows(const QString& sql, const QVariantList& params = {})
-    {
-        QStringList r;
-        QSqlQuery q = db().query(sql, params);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            r << cells.join(QLatin1Char('|'));
-        }
-        return r;
-    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) { return test::rows(db(), sql, params); }
 
     QString skrivFil(const QString& name, const QByteArray& content)
     {

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/PasswordHash.h"
+#include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
@@ -29,22 +30,6 @@ using namespace vyra::test;
 
 namespace {
 
-QStringList column(QTableWidget* g, int c)
-{
-    QStringList r;
-    for (int row = 0; row < g->rowCount(); ++row)
-        r << (g->item(row, c) ? g->item(row, c)->text() : QString());
-    return r;
-}
-
-QStringList items(QListWidget* l)
-{
-    QStringList r;
-    for (int i = 0; i < l->count(); ++i)
-        r << l->item(i)->text();
-    return r;
-}
-
 const QString kSporsmal = QStringLiteral("Data er endret på: Person\r\nØnsker du å lagre?");
 
 }  // namespace
@@ -58,18 +43,7 @@ class TstRettigheter : public QObject {
 
     Db& db() { return app().db(); }
 
-    QStringList rows(const QString& sql, const QVariantList& params = {})
-    {
-        QStringList r;
-        QSqlQuery q = db().query(sql, params);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            r << cells.join(QLatin1Char('|'));
-        }
-        return r;
-    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) { return test::rows(db(), sql, params); }
 
     int person(const QString& navn, const QString& type, const QString& login)
     {

@@ -5,6 +5,7 @@
 #include "admin/frmVaktListe.h"
 #include "core/AppState.h"
 #include "output/PageModel.h"
+#include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
@@ -19,26 +20,6 @@
 
 using namespace vyra;
 using namespace vyra::test;
-
-namespace {
-
-QStringList column(QTableWidget* g, int c)
-{
-    QStringList r;
-    for (int row = 0; row < g->rowCount(); ++row)
-        r << (g->item(row, c) ? g->item(row, c)->text() : QString());
-    return r;
-}
-
-QStringList items(QComboBox* c)
-{
-    QStringList r;
-    for (int i = 0; i < c->count(); ++i)
-        r << c->itemText(i);
-    return r;
-}
-
-}  // namespace
 
 class TstVaktListe : public QObject {
     Q_OBJECT
