@@ -45,6 +45,7 @@ inline QTableWidget* grid(QWidget* parent, const char* name, const QRect& r,
     g->setSelectionBehavior(select);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
+    g->setWordWrap(false);
     return g;
 }
 

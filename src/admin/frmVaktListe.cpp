@@ -36,7 +36,7 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     setObjectName(QStringLiteral("frmVaktListe"));
     setWindowTitle(QStringLiteral("VaktListe"));
     useWindowFont(this);
-    resize(twipRect(0, 0, 12000, 7700).size());
+    setFixedSize(twipRect(0, 0, 12000, 7600).size());
 
     label(this, QStringLiteral("År"), twipRect(120, 150, 400, 240));
     Combo1 = new QComboBox(this);
