@@ -53,9 +53,13 @@ Rettigheter::Rettigheter(QWidget* parent)
     SSTab1->addTab(tab1, QStringLiteral("Firma Opplysninger"));
     byggRettigheter(tab0);
     byggFirma(tab1);
+    qApp->installEventFilter(this);
 }
 
-Rettigheter::~Rettigheter() = default;
+Rettigheter::~Rettigheter()
+{
+    qApp->removeEventFilter(this);
+}
 
 void Rettigheter::byggRettigheter(QWidget* tab)
 {
@@ -461,6 +465,8 @@ void Rettigheter::on_List2_key(int key)
 
 bool Rettigheter::eventFilter(QObject* o, QEvent* e)
 {
+    if (escape(o, e))
+        return true;
     if (e->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Escape) {
@@ -493,22 +499,17 @@ bool Rettigheter::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-void Rettigheter::keyPressEvent(QKeyEvent* e)
+// Esc is the window's before any control sees it: the press is swallowed, the release closes.
+bool Rettigheter::escape(QObject* o, QEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void Rettigheter::keyReleaseEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyReleaseEvent(e);
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->window() != this || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+        return false;
+    if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return true;
 }
 
 void Rettigheter::closeEvent(QCloseEvent* e)

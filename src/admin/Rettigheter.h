@@ -101,12 +101,11 @@ public:
     void on_List1_key(int key);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool escape(QObject* o, QEvent* e);
     void byggRettigheter(QWidget* tab);
     void byggFirma(QWidget* tab);
     void radEndret();

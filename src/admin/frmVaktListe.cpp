@@ -89,6 +89,12 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     Text1->setGeometry(twipRect(2200, 660, 1000, 285));
     Command2 = button(skriv, "Command2", QStringLiteral("Skriv!"), twipRect(3400, 640, 1200, 375));
     connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
+    qApp->installEventFilter(this);
+}
+
+frmVaktListe::~frmVaktListe()
+{
+    qApp->removeEventFilter(this);
 }
 
 void frmVaktListe::settBredder(QTableWidget* g, const QString& section)
@@ -286,27 +292,24 @@ void frmVaktListe::on_Command2_clicked()
 
 bool frmVaktListe::eventFilter(QObject* o, QEvent* e)
 {
+    if (escape(o, e))
+        return true;
     if (e->type() == QEvent::KeyRelease && (o == VaktGrid || o == Reservegrid))
         on_Grid_key(static_cast<QTableWidget*>(o), static_cast<QKeyEvent*>(e)->key());
     return QWidget::eventFilter(o, e);
 }
 
-void frmVaktListe::keyPressEvent(QKeyEvent* e)
+// Esc is the window's before any control sees it: the press is swallowed, the release closes.
+bool frmVaktListe::escape(QObject* o, QEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void frmVaktListe::keyReleaseEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyReleaseEvent(e);
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->window() != this || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+        return false;
+    if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return true;
 }
 
 void frmVaktListe::closeEvent(QCloseEvent* e)

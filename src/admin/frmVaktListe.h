@@ -16,6 +16,7 @@ class frmVaktListe : public QWidget {
     Q_OBJECT
 public:
     explicit frmVaktListe(QWidget* parent = nullptr);
+    ~frmVaktListe() override;
 
     void Form_Load();
     // Sets Label4 for the chosen year and week.
@@ -44,11 +45,10 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool escape(QObject* o, QEvent* e);
     int valgtAar() const;
     int valgtUke() const;
     void fyllUker();

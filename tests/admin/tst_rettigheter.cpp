@@ -3,6 +3,7 @@
 // types and customer groups.
 
 #include "admin/Rettigheter.h"
+#include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/PasswordHash.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -133,6 +135,26 @@ private slots:
         QVERIFY(w->Command10->isVisibleTo(w.get()));
         QCOMPARE(w->lblBatchNr->text(), QStringLiteral("17"));
         QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    // Opened by name as the main window's menu does: the main window waits disabled until Esc.
+    void openedByNameAndClosedByEsc()
+    {
+        registerProgramWindows(app().windows);
+        QWidget main;
+        app().windows.adopt(QStringLiteral("frmKunde"), &main);
+        QPointer<QWidget> w = app().windows.open(QStringLiteral("Rettigheter"));
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), &main);
+        QVERIFY(!main.isEnabled());
+        // The key goes to the window whichever of its controls has the focus.
+        w->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setFocus();
+        QTest::keyPress(w, Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QTest::keyRelease(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QVERIFY(main.isEnabled());
+        QVERIFY(app().windows.open(QStringLiteral("frmVaktListe")));
     }
 
     void withoutFirmRowTheWindowCloses()

@@ -211,6 +211,10 @@ private slots:
         auto uten = apne();
         QVERIFY(!uten->Command1_0->isEnabled());
         QVERIFY(!uten->Command1_1->isEnabled());
+        // Esc, wherever the focus is, closes the window.
+        uten->Text1->setFocus();
+        QTest::keyClick(uten.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!uten->isVisible());
     }
 
     // 20 entries fill a page and open the next one with the head; the 21st stands on it.
