@@ -4,6 +4,7 @@
 
 #include "admin/Rettigheter.h"
 #include "app/ProgramWindows.h"
+#include "output/frmVisSide.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/PasswordHash.h"
@@ -423,6 +424,54 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert du vil slette: 10%"});
         QCOMPARE(items(w->List3), QStringList{"10%"});
         QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM CustomerGroups")), QStringList{"0"});
+    }
+
+    void workPlaceList()
+    {
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Verdiliste (Type, Verdi) VALUES ('AS', 'Bergen')")));
+        auto w = apne();
+        QVERIFY(w);
+        w->SSTab1->setCurrentIndex(0);
+        w->on_Command7_clicked();
+        QVERIFY(w->List1->isVisible());
+        QCOMPARE(items(w->List1), (QStringList{"Ikke Spesifisert", "Bergen"}));
+        w->List1->setCurrentRow(1);
+        w->on_List1_dblClick();
+        QVERIFY(!w->List1->isVisible());
+        QCOMPARE(w->lblArbeidsSted->text(), QStringLiteral("Bergen"));
+        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), false);
+        w->on_List1_key(Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettighet til å endre Verdiliste"});
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QCOMPARE(rows(QStringLiteral("SELECT ArbeidsSted FROM Person WHERE ID = ?"), {sjef}), QStringList{"Bergen"});
+    }
+
+    // A date deletes up to and including its day; a date that is none deletes nothing.
+    void loginLogButtons()
+    {
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM UserLog")));
+        for (const char* t : {"2023-10-15 23:59:59", "2023-10-16 00:00:00"})
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO UserLog (Opprettet, Username, OK) VALUES (?, 'ola', 1)"),
+                               {QDateTime::fromString(QString::fromLatin1(t), QStringLiteral("yyyy-MM-dd HH:mm:ss"))}));
+        auto w = apne();
+        QVERIFY(w);
+        ts->messages->inputs << QStringLiteral("31.02.2023");
+        ts->messages->answers << MsgResult::Yes;
+        w->on_Command4_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ikke gyldig dato: 31.02.2023\r\nIngenting er slettet."));
+        w->on_Command4_clicked();  // the input box is cancelled: nothing asked, nothing deleted
+        QCOMPARE(ts->messages->shown.size(), 2);
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM UserLog")), QStringList{"2"});
+        ts->messages->inputs << QStringLiteral("15.10.2023");
+        w->on_Command4_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikker du vil slette LOG til og med den: 15.10.2023"));
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM UserLog")), QStringList{"1"});
+        w->on_Command5_clicked();
+        frmVisSide* vis = frmVisSide::loaded();
+        QVERIFY(vis && vis->isVisible());
+        QVERIFY(vis->VSPrinter1->pageTexts(1).contains(QStringLiteral("Login Log")));
+        vis->close();
     }
 
     void unlockButton()
