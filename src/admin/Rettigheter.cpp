@@ -53,6 +53,7 @@ Rettigheter::Rettigheter(QWidget* parent)
     SSTab1->addTab(tab1, QStringLiteral("Firma Opplysninger"));
     byggRettigheter(tab0);
     byggFirma(tab1);
+    // Every key and double-click of the window's controls passes the window first (eventFilter).
     qApp->installEventFilter(this);
 }
 
@@ -87,7 +88,6 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     List2 = new QListWidget(fraProfiler);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setGeometry(twipRect(120, 300, 3160, 2100));
-    List2->installEventFilter(this);
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { on_List2_dblClick(); });
     Command1 = admin::button(fraProfiler, "Command1", QStringLiteral("Lagre som Profil"), twipRect(120, 2520, 3160, 375));
     connect(Command1, &QPushButton::clicked, this, [this] { on_Command1_clicked(); });
@@ -127,7 +127,6 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     label(bruker, QStringLiteral("Navn"), twipRect(120, 280, 1000, 240));
     lblNavn = label(bruker, QString(), twipRect(1150, 250, 1430, 285), true);
     lblNavn->setObjectName(QStringLiteral("Label7_0"));
-    lblNavn->installEventFilter(this);
     BindControl(lblNavn, kPerson, QStringLiteral("Navn"));
     label(bruker, QStringLiteral("ArbeidsSted"), twipRect(120, 640, 1000, 240));
     lblArbeidsSted = label(bruker, QString(), twipRect(1150, 610, 1100, 285), true);
@@ -183,7 +182,6 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setProperty("Tag", QStringLiteral("AS"));
     List1->setVisible(false);
-    List1->installEventFilter(this);
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { on_List1_dblClick(); });
 }
 

@@ -71,7 +71,6 @@ void Rettigheter::byggFirma(QWidget* tab)
         BindControl(e, kFirma, felter[i].second);
         Text2 << e;
     }
-    Text2[9]->installEventFilter(this);
     Command10 = button(firma, "Command10", QStringLiteral("Slett ForhandlerNavn som er lik med Kundenavn"),
                        twipRect(120, 4080, 5130, 375));
     Command10->setVisible(false);
@@ -126,8 +125,6 @@ void Rettigheter::byggFirma(QWidget* tab)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipRect(2450, 2500, 630, 285));
     BindControl(Text1, kFirma, QStringLiteral("Yoffset"));
-    Text1->installEventFilter(this);
-    Text3->installEventFilter(this);
 
     QGroupBox* log = frame(tab, QStringLiteral("Log"), twipRect(5640, 5330, 3200, 800));
     Command5 = button(log, "Command5", QStringLiteral("Login Log"), twipRect(120, 300, 1400, 375));
@@ -141,7 +138,6 @@ void Rettigheter::byggFirma(QWidget* tab)
 
     QGroupBox* typer = frame(tab, QStringLiteral("OppdragsTyper"), twipRect(8960, 60, 3000, 4300));
     TypeGrid = admin::grid(typer, "TypeGrid", twipRect(120, 280, 2760, 3400), QAbstractItemView::SelectItems);
-    TypeGrid->installEventFilter(this);
     connect(TypeGrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { on_TypeGrid_dblClick(r, c); });
     Command11 = button(typer, "Command11", QStringLiteral("Lag Ny"), twipRect(120, 3780, 1200, 375));
     connect(Command11, &QPushButton::clicked, this, [this] { on_Command11_clicked(); });
@@ -150,7 +146,6 @@ void Rettigheter::byggFirma(QWidget* tab)
     List3 = new QListWidget(grupper);
     List3->setObjectName(QStringLiteral("List3"));
     List3->setGeometry(twipRect(120, 280, 2760, 2300));
-    List3->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -77,8 +77,6 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     auto* reserve = new QGroupBox(QStringLiteral("Reserve (for ALLE arbeids steder)"), this);
     reserve->setGeometry(twipRect(6040, 3100, 5800, 2950));
     Reservegrid = grid(reserve, "Reservegrid", twipRect(120, 280, 5560, 2550));
-    VaktGrid->installEventFilter(this);
-    Reservegrid->installEventFilter(this);
 
     auto* skriv = new QGroupBox(QStringLiteral("Skriv VaktListe"), this);
     skriv->setGeometry(twipRect(6040, 6110, 5800, 1300));
@@ -89,6 +87,7 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     Text1->setGeometry(twipRect(2200, 660, 1000, 285));
     Command2 = button(skriv, "Command2", QStringLiteral("Skriv!"), twipRect(3400, 640, 1200, 375));
     connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
+    // Every key of the window's controls passes the window first (eventFilter).
     qApp->installEventFilter(this);
 }
 
