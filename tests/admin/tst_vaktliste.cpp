@@ -199,7 +199,7 @@ private slots:
         // Removing asks with the name and leaves the person's other weeks.
         w->VaktGrid->setCurrentCell(0, 2);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        w->on_Grid_key(w->VaktGrid, Qt::Key_Delete);
+        QTest::keyClick(w->VaktGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikkert du vil fjerne: Ola fra Vaktlisten?"));
         QCOMPARE(column(w->VaktGrid, 2), QStringList{"Per"});
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE Vakt = ?"), {ola}).toInt(), 1);
