@@ -197,8 +197,8 @@ bool Rettigheter::Form_Load()
     } restore;
     Personergrid->setColumnWidth(0, 0);
     Personergrid->setColumnHidden(0, true);
-    Personergrid->setColumnWidth(1, twipsToPixels(1700));
-    Personergrid->setColumnWidth(2, twipsToPixels(1600));
+    setTwipColumnWidth(Personergrid, 1, 1700);
+    setTwipColumnWidth(Personergrid, 2, 1600);
     lblDatabase->setText(QStringLiteral("\\\\") + a.connection.Server + QStringLiteral("\\") + a.connection.Database);
     Command12->setVisible(programVersionRevision() == 190);
     Hentpersoner();

@@ -154,6 +154,9 @@ void Rettigheter::byggFirma(QWidget* tab)
 bool Rettigheter::lastFirma()
 {
     AppState& a = app();
+    // Opened before the main window has read the firm (or without it): the one firm row.
+    if (a.FirmaID == 0)
+        a.FirmaID = a.db().scalar(QStringLiteral("SELECT min(ID) FROM Firma")).toInt();
     if (a.FirmaID == 0) {
         msgBox(QStringLiteral("Noe er MEGET galt.! \r\nFinner ikke Firma Opplysningene!"), MsgButtons::Ok, MsgIcon::Critical);
         return false;
@@ -288,7 +291,7 @@ void Rettigheter::hentTyper()
         int w = app().settings->get(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c)).toInt(&ok);
         if (!ok || w <= 0)
             w = 1000;
-        TypeGrid->setColumnWidth(c, twipsToPixels(w));
+        setTwipColumnWidth(TypeGrid, c, w);
     }
 }
 

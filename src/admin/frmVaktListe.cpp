@@ -104,7 +104,7 @@ void frmVaktListe::settBredder(QTableWidget* g, const QString& section)
         int w = app().settings->get(section, QStringLiteral("ColWidth%1").arg(c)).toInt(&ok);
         if (!ok || w <= 0)
             w = 1100;
-        g->setColumnWidth(c, twipsToPixels(w));
+        setTwipColumnWidth(g, c, w);
     }
 }
 

@@ -161,6 +161,7 @@ private slots:
     void withoutFirmRowTheWindowCloses()
     {
         app().FirmaID = 0;
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Firma")));
         Rettigheter w;
         QVERIFY(!w.Form_Load());
         QCOMPARE(ts->messages->texts(), QStringList{"Noe er MEGET galt.! \r\nFinner ikke Firma Opplysningene!"});
