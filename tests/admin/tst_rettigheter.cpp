@@ -158,6 +158,14 @@ private slots:
         QVERIFY(app().windows.open(QStringLiteral("frmVaktListe")));
     }
 
+    void withoutSupervisorThePersonGridIsLocked()
+    {
+        app().login.setRight(QStringLiteral("Supervisor"), false);
+        auto w = apne();
+        QVERIFY(w);
+        QVERIFY(!w->Personergrid->isEnabled());
+    }
+
     void withoutFirmRowTheWindowCloses()
     {
         app().FirmaID = 0;
@@ -339,8 +347,16 @@ private slots:
 
     void logos()
     {
+        QWidget main;
+        auto* mainLogo = new QLabel(&main);
+        mainLogo->setObjectName(QStringLiteral("Image2"));
+        app().windows.adopt(QStringLiteral("frmKunde"), &main);
         auto w = apne();
         QVERIFY(w);
+        ts->files->answers << bilde(QStringLiteral("utskrift.png"));
+        w->on_Command3_clicked();
+        QCOMPARE(rows(QStringLiteral("SELECT FileName FROM Fil WHERE FeltNavn = 'Logo2'")), QStringList{"utskrift.png"});
+        QCOMPARE(mainLogo->pixmap().size(), QSize(8, 4));
         ts->files->answers << bilde(QStringLiteral("a.png")) << bilde(QStringLiteral("b.png"));
         w->on_Command2_clicked();
         w->on_Command2_clicked();
@@ -360,7 +376,7 @@ private slots:
         w->on_Command2_clicked();
         QCOMPARE(ts->messages->texts(), QStringList{"Ikke gyldig bildefil!"});
         QCOMPARE(rows(QStringLiteral("SELECT FileName FROM Fil WHERE FeltNavn = 'Logo1'")), QStringList{"b.png"});
-        QCOMPARE(rows(QStringLiteral("SELECT Logo1, Logo2 FROM Firma")), QStringList{"b.png|"});
+        QCOMPARE(rows(QStringLiteral("SELECT Logo1, Logo2 FROM Firma")), QStringList{"b.png|utskrift.png"});
     }
 
     void postCodesThroughTheButton()
