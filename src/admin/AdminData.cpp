@@ -162,7 +162,7 @@ int tallFraTekst(const QString& text)
 QString personListeSql()
 {
     return QStringLiteral("SELECT ID AS \"Id\", Navn AS \"Navn\", LoginNavn AS \"Loginnavn\" FROM Person "
-                          "WHERE Slettet = 0 AND PersonType = ? ORDER BY Navn COLLATE nb, ID");
+                          "WHERE Slettet = 0 AND PersonType = ? ORDER BY coalesce(Navn, '') COLLATE nb, ID");
 }
 
 bool loginNavnOpptatt(const QString& loginNavn, int currentId)

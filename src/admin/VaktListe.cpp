@@ -38,7 +38,7 @@ QString vaktGridSql(bool reserve)
     return QStringLiteral("SELECT v.ID AS \"ID\", p.ArbeidsSted AS \"ArbeidsSted\", p.Navn AS \"Navn\", "
                           "p.Adresse AS \"Adresse\", p.Telefon AS \"Telefon\", p.MobilTlf AS \"Mobiltlf\" "
                           "FROM vaktListe v INNER JOIN Person p ON p.ID = v.%1 "
-                          "WHERE v.År = ? AND v.Uke = ? ORDER BY p.ArbeidsSted COLLATE nb, p.Navn COLLATE nb, v.ID")
+                          "WHERE v.År = ? AND v.Uke = ? ORDER BY coalesce(p.ArbeidsSted, '') COLLATE nb, coalesce(p.Navn, '') COLLATE nb, v.ID")
         .arg(reserve ? QStringLiteral("Reserve") : QStringLiteral("Vakt"));
 }
 
@@ -54,7 +54,7 @@ QString personGridSql(const QString& sted, QVariantList* params)
     return QStringLiteral("SELECT ID AS \"ID\", Navn AS \"Navn\", Adresse AS \"Adresse\", Telefon AS \"Telefon\", "
                           "AlternativTlf AS \"Alternativ Tlf\", MobilTlf AS \"Mobil Tlf\" FROM Person "
                           "WHERE PersonType = 'S' AND Slettet = 0")
-        + where + QStringLiteral(" ORDER BY Navn COLLATE nb, ID");
+        + where + QStringLiteral(" ORDER BY coalesce(Navn, '') COLLATE nb, ID");
 }
 
 QStringList arbeidsSteder()

@@ -112,13 +112,15 @@ private slots:
 
     void opensOnFirmTabWithOwnRowLoaded()
     {
+        // A user without a name stands first on both engines; a deleted one is not listed.
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Person (PersonType, Slettet) VALUES ('B', 0), ('B', 1)")));
         auto w = apne();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("System"));
         QCOMPARE(w->SSTab1->currentIndex(), 1);
         QCOMPARE(w->SSTab1->tabText(0), QStringLiteral("Rettigheter"));
         QCOMPARE(w->SSTab1->tabText(1), QStringLiteral("Firma Opplysninger"));
-        QCOMPARE(column(w->Personergrid, 1), (QStringList{"Anne", "Bjørn", "Sjef Supervisor"}));
+        QCOMPARE(column(w->Personergrid, 1), (QStringList{"", "Anne", "Bjørn", "Sjef Supervisor"}));
         QCOMPARE(w->aktivPersonId(), sjef);
         QCOMPARE(w->lblNavn->text(), QStringLiteral("Sjef Supervisor"));
         QCOMPARE(w->txtLoginNavn->text(), QStringLiteral("sjef"));

@@ -148,6 +148,7 @@ private slots:
     {
         vakt(2026, 10, ola, 0);
         vakt(2026, 10, 0, kari);
+        vakt(2026, 10, kari, 0);  // the roster lists a week's people by work place, none first
         vakt(2025, 10, per, 0);
         auto w = apne();
         QCOMPARE(w->windowTitle(), QStringLiteral("VaktListe"));
@@ -156,7 +157,8 @@ private slots:
         QCOMPARE(w->Combo2->count(), 53);
         QCOMPARE(w->Combo2->currentText(), QStringLiteral("10"));
         QCOMPARE(w->Label4->text(), QStringLiteral("(02.03-08.03)"));
-        QCOMPARE(column(w->VaktGrid, 2), QStringList{"Ola"});
+        QCOMPARE(column(w->VaktGrid, 2), (QStringList{"Kari Kristine Karlsen-Kvernmo", "Ola"}));
+        QCOMPARE(column(w->VaktGrid, 1), (QStringList{"", "Bergen"}));
         QCOMPARE(column(w->Reservegrid, 2), QStringList{"Kari Kristine Karlsen-Kvernmo"});
         QCOMPARE(items(w->Combo3), (QStringList{"Alle", "Ukjent", "Bergen", "Oslo"}));
         QCOMPARE(column(w->PersonGrid, 1), (QStringList{"Kari Kristine Karlsen-Kvernmo", "Ola", "Per"}));
@@ -275,6 +277,8 @@ private slots:
         QTest::newRow("end 202652") << "202652" << -1 << "" << 1;
         QTest::newRow("a bare year ends with its week 26") << "2026" << -1 << "" << 1;
         QTest::newRow("year 1999") << "199901" << -1 << "Feil angivelse av År! Må være 4 sifret!" << 0;
+        QTest::newRow("year 3000") << "300001" << -1 << "" << 1;
+        QTest::newRow("year 3001") << "300101" << -1 << "Feil angivelse av År! Må være 4 sifret!" << 0;
         QTest::newRow("not a number") << "abcd01" << -1 << "Feil angivelse av År! Må være 4 sifret!" << 0;
         QTest::newRow("week 53") << "202653" << -1 << "Feil angivelse av Uke! Må være fra 1 til 52!" << 0;
         QTest::newRow("week 00") << "202600" << -1 << "Feil angivelse av Uke! Må være fra 1 til 52!" << 0;
