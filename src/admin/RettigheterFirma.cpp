@@ -265,7 +265,8 @@ void Rettigheter::on_Command4_clicked()
 
 void Rettigheter::on_Command8_clicked()
 {
-    const QString path = app().fileDialogs->openFile(QString(), QString(), QStringLiteral("PostNummer (PostnrSS.txt)"));
+    // File names are case-sensitive here: the dialog offers the usual spellings of the one name.
+    const QString path = app().fileDialogs->openFile(QString(), QString(), QStringLiteral("PostNummer (PostnrSS.txt POSTNRSS.TXT postnrss.txt)"));
     PostnummerResultat r;
     {
         Ventepeker peker;
