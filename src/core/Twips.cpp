@@ -106,6 +106,13 @@ int headingWidth(const QHeaderView* header, int logicalIndex)
     return width;
 }
 
+void widenToHeadings(QHeaderView* header)
+{
+    for (int c = 0; c < header->count(); ++c)
+        if (header->sectionSize(c) < headingWidth(header, c))
+            header->resizeSection(c, headingWidth(header, c));
+}
+
 void setTwipColumnWidth(QTableView* grid, int column, int twips)
 {
     grid->setColumnWidth(column, std::max(twipsToPixels(twips), headingWidth(grid->horizontalHeader(), column)));

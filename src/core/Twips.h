@@ -41,6 +41,8 @@ void allowOverlap(QWidget* a, QWidget* b);
 // the selection's sections), the style's margins on both sides and the sort indicator where the
 // header shows one.
 int headingWidth(const QHeaderView* header, int logicalIndex);
+// Widens every column that is narrower than its heading.
+void widenToHeadings(QHeaderView* header);
 // Sets a column to a width given in twips, widened to its heading where that is narrower.
 void setTwipColumnWidth(QTableView* grid, int column, int twips);
 

@@ -3,6 +3,7 @@
 #include "core/Connections.h"
 #include "core/FrmDialUp.h"
 #include "core/ListLayout.h"
+#include "core/Twips.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ void frmQuickConnect::load()
     ListView1->setHeaderLabels({QStringLiteral("Server"), QStringLiteral("Database"), QStringLiteral("Autentisering"),
                                 QStringLiteral("Bruker Navn"), QStringLiteral("Passord"), QStringLiteral("Språk"),
                                 QStringLiteral("Nettverkstilkobling"), QStringLiteral("Automatisk tilkobling")});
+    widenToHeadings(ListView1->header());
     GetListLayout(this, ListView1);
 
     const int total = get(QStringLiteral("Total"), QStringLiteral("0")).toInt();

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -398,15 +399,17 @@ void useOffscreenScreen(QSize size)
     if (platform != "offscreen")
         return;
     const QString file = QDir::temp().filePath(QStringLiteral("vyra-offscreen-%1x%2.json").arg(size.width()).arg(size.height()));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written whole and renamed into place: test programs running side by side read it meanwhile.
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
         return;
     f.write(QStringLiteral(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": %1, "height": %2, )"
                            R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
                 .arg(size.width())
                 .arg(size.height())
                 .toUtf8());
-    f.close();
+    if (!f.commit())
+        return;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
 }
 
