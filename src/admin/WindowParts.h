@@ -2,6 +2,8 @@
 // The few kinds of controls the administration windows place by twips: captions, framed value
 // labels, frames, buttons and read-only grids of whole rows.
 
+#include "core/Twips.h"
+
 #include <QAbstractItemView>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -45,6 +47,7 @@ inline QTableWidget* grid(QWidget* parent, const char* name, const QRect& r,
     g->setSelectionBehavior(select);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
     g->setWordWrap(false);
     return g;
 }
