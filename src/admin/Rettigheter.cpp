@@ -463,7 +463,7 @@ void Rettigheter::on_List2_key(int key)
 
 bool Rettigheter::eventFilter(QObject* o, QEvent* e)
 {
-    if (escape(o, e))
+    if (admin::escapeClosesWindow(this, o, e))
         return true;
     if (e->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(e)->key();
@@ -497,18 +497,6 @@ bool Rettigheter::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-// Esc is the window's before any control sees it: the press is swallowed, the release closes.
-bool Rettigheter::escape(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
-        return false;
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->window() != this || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
-        return false;
-    if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    return true;
-}
 
 void Rettigheter::closeEvent(QCloseEvent* e)
 {

@@ -105,7 +105,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    bool escape(QObject* o, QEvent* e);
     void byggRettigheter(QWidget* tab);
     void byggFirma(QWidget* tab);
     void radEndret();

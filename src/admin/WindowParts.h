@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -50,6 +51,21 @@ inline QTableWidget* grid(QWidget* parent, const char* name, const QRect& r,
     g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
     g->setWordWrap(false);
     return g;
+}
+
+// Esc belongs to the window before any of its controls sees it: the press is swallowed and the
+// release closes the window. For an application event filter; true when the event was Esc's.
+inline bool escapeClosesWindow(QWidget* window, QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (!w || w->window() != window || key->key() != Qt::Key_Escape)
+        return false;
+    if (e->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    return true;
 }
 
 }  // namespace vyra::admin

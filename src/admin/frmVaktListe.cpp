@@ -291,25 +291,13 @@ void frmVaktListe::on_Command2_clicked()
 
 bool frmVaktListe::eventFilter(QObject* o, QEvent* e)
 {
-    if (escape(o, e))
+    if (admin::escapeClosesWindow(this, o, e))
         return true;
     if (e->type() == QEvent::KeyRelease && (o == VaktGrid || o == Reservegrid))
         on_Grid_key(static_cast<QTableWidget*>(o), static_cast<QKeyEvent*>(e)->key());
     return QWidget::eventFilter(o, e);
 }
 
-// Esc is the window's before any control sees it: the press is swallowed, the release closes.
-bool frmVaktListe::escape(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
-        return false;
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->window() != this || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
-        return false;
-    if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    return true;
-}
 
 void frmVaktListe::closeEvent(QCloseEvent* e)
 {

@@ -48,7 +48,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    bool escape(QObject* o, QEvent* e);
     int valgtAar() const;
     int valgtUke() const;
     void fyllUker();
