@@ -7,7 +7,7 @@ pkgs=(cmake ninja-build ccache g++ pkg-config
       libsqlite3-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
       fonts-liberation)
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb)
+  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb openssl)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
