@@ -42,10 +42,18 @@ HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, con
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
         r.errorNumber = int(reply->error());
-        r.error = tooLong ? QStringLiteral("Svaret er lengre enn %1 byte").arg(maxBytes) : reply->errorString();
+        r.error = reply->errorString();
     }
     r.headers = reply->rawHeaderPairs();
     r.body = reply->readAll();
+    // A body that came whole before any progress was reported is held to the limit too.
+    if (maxBytes >= 0 && r.body.size() > maxBytes)
+        tooLong = true;
+    if (tooLong) {
+        r.errorNumber = int(QNetworkReply::OperationCanceledError);
+        r.error = QStringLiteral("Svaret er lengre enn %1 byte").arg(maxBytes);
+        r.body.clear();
+    }
     reply->deleteLater();
     return r;
 }
