@@ -59,25 +59,25 @@ LiveUpdate::LiveUpdate(QWidget* parent)
     ListView1->setHeaderLabels({QStringLiteral("Fil Navn"), QStringLiteral("Størrelse"), QStringLiteral("Nedlastet"),
                                 QStringLiteral("Hash"), QStringLiteral("Type"), QStringLiteral("Dato"),
                                 QStringLiteral("Versjon")});
-    const int widths[] = {1800, 1000, 1000, 2400, 900, 900, 900};
+    const int widths[] = {1700, 1000, 1000, 3700, 1000, 800, 900};  // the hash shown whole
     for (int c = 0; c < 7; ++c)
         ListView1->setColumnWidth(c, twipsToPixels(widths[c]));
-    ListView1->setGeometry(twipRect(120, 120, 8760, 2895));
+    ListView1->setGeometry(twipRect(120, 120, 10440, 2895));
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
-    ProgressBar1->setGeometry(twipRect(120, 3135, 8760, 255));
+    ProgressBar1->setGeometry(twipRect(120, 3135, 10440, 255));
 
     Command1 = new QPushButton(QStringLiteral("Avbryt"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipRect(3893, 3510, 1215, 375));
+    Command1->setGeometry(twipRect(4733, 3510, 1215, 375));
     // Cancels the web transfer; a copy from the database runs to its end.
     connect(Command1, &QPushButton::clicked, this, [this] { m_cancel = true; });
 
-    const QRect client = twipRect(0, 0, 9000, 4005);
+    const QRect client = twipRect(0, 0, 10680, 4005);
     setFixedSize(client.size());
 }
 

@@ -259,6 +259,26 @@ private slots:
         QCOMPARE(w->ListView1->topLevelItem(0)->text(2), QString("Feil!"));
     }
 
+    void menuRunsTheCheckWithTheMainWindowDisabled()
+    {
+        serveList({line("HEN.DAT", "HEN", "data", 0)});
+        serve("HEN.DAT", "data");
+        QWidget main;
+        app().windows.adopt("frmKunde", &main);
+        registerLiveUpdate(app().windows);
+        QStringList seen;
+        s->ts->messages->onShow = [&](const MessageRequest&) {
+            seen << QString(main.isEnabled() ? "enabled" : "disabled") + (app().FillingControls ? ", filling" : "");
+        };
+        s->ts->messages->answers << MsgResult::Yes;
+        QVERIFY(!app().windows.open("LiveUpdate", "Sjekk"));  // no window stays open
+        QCOMPARE(seen, QStringList{"disabled, filling"});
+        QVERIFY(main.isEnabled());
+        QVERIFY(!app().FillingControls);
+        QCOMPARE(storedFiles(), QStringList{"HEN.DAT/HEN/0"});
+        QVERIFY(!app().windows.find("LiveUpdate"));
+    }
+
     void listLines_data()
     {
         QTest::addColumn<QByteArray>("body");
