@@ -1,27 +1,24 @@
 #pragma once
-// What the live update's tests share: a program database on the current engine in a fresh state,
-// and content that shows a byte out of place.
+// What the live update's tests share: a program database on the current engine in a fresh state.
 
 #include "core/AppState.h"
+#include "documents/DocTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
 namespace vyra::test {
 
-inline QByteArray bytesOf(int size, int seed = 1)
+// The texts of one line of a download list, column by column.
+inline QStringList lineTexts(QTreeWidget* list, int row)
 {
-    QByteArray b(size, Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x);
-    }
-    return b;
+    QStringList r;
+    for (int c = 0; c < list->columnCount(); ++c)
+        r << list->topLevelItem(row)->text(c);
+    return r;
 }
 
 // A TestState with a program database as its main connection.

@@ -20,7 +20,7 @@ class TstHelpFile : public QObject {
     QByteArray readLocal()
     {
         QFile f(local());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
 private slots:
@@ -59,7 +59,7 @@ private slots:
         QTest::newRow("no stored hash keeps a copy") << "HELP" << false << QByteArray("old help") << QByteArray("old help")
                                                      << QStringList{} << true;
         QTest::newRow("no stored hash, no copy") << "HELP" << false << QByteArray("(none)") << stored << fetchedNew << true;
-        QTest::newRow("stored under another type") << "HEN" << true << QByteArray("(none)") << QByteArray("(missing)")
+        QTest::newRow("stored under another type") << "HEN" << true << QByteArray("(none)") << QByteArray("<missing>")
                                                    << QStringList{} << false;
     }
     void refreshesWhenItDiffers()

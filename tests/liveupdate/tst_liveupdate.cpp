@@ -16,31 +16,6 @@
 using namespace vyra;
 using namespace vyra::test;
 
-namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList lineTexts(QTreeWidget* list, int row)
-{
-    QStringList r;
-    for (int c = 0; c < list->columnCount(); ++c)
-        r << list->topLevelItem(row)->text(c);
-    return r;
-}
-
-}  // namespace
-
 class TstLiveUpdate : public QObject {
     Q_OBJECT
 

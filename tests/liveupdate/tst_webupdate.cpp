@@ -30,12 +30,6 @@ public:
     }
 };
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
 QByteArray line(const QString& name, const QString& type, const QByteArray& content, int version)
 {
     return (name + ";" + type + ";" + HashBytes(content) + ";" + QString::number(version) + ";"
@@ -128,10 +122,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QString("Henter Fil(er) fra Internett."));
         QVERIFY(!w->isVisible());
         QCOMPARE(w->ListView1->topLevelItemCount(), 2);  // the stored help file is not offered
-        QStringList first;
-        for (int c = 0; c < 7; ++c)
-            first << w->ListView1->topLevelItem(0)->text(c);
-        QCOMPARE(first, (QStringList{"VYRA.EXE", QString::number(program.size()), "100%", HashBytes(program), "MAINPROG",
+        QCOMPARE(lineTexts(w->ListView1, 0), (QStringList{"VYRA.EXE", QString::number(program.size()), "100%", HashBytes(program), "MAINPROG",
                                      "", QString::number(version)}));
         QVERIFY(!server->requested.contains(kFolder + "VYRAHELP.CHM"));
 
