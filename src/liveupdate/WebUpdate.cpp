@@ -29,8 +29,6 @@ int fileTimeoutMs(qint64 size)
     return int(std::min<qint64>(60000 + size / 50, 3600000));
 }
 
-const QString kSource = QStringLiteral("LiveUpdate");
-
 }  // namespace
 
 QUrl updateServer()
@@ -125,7 +123,7 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         if (!Silent) {
             Wait::RemoveMessage();
             msgBox(QStringLiteral("Feil nr: ") + QString::number(number) + QLatin1Char(' ') + description
-                   + QStringLiteral("\r\nKilde: ") + kSource + QStringLiteral("\r\nFår ikke kontakt med Internett!")
+                   + QStringLiteral("\r\nKilde: ") + programTitle() + QStringLiteral("\r\nFår ikke kontakt med Internett!")
                    + QStringLiteral("\r\nAutomatisk Oppdatering Avbrutt"));
         }
         end();

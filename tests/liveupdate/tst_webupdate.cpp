@@ -225,6 +225,33 @@ private slots:
         QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
     }
 
+    void unreadableListEndsTheCheck_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");  // the message's first line after "Feil nr: "
+        QTest::newRow("server gone") << "gone" << "1 Connection refused";
+        QTest::newRow("four fields") << "A;HEN;" + HashBytes("a") + ";0" << "0 Feil i oppdateringslisten: A;HEN;" + HashBytes("a") + ";0";
+        QTest::newRow("no server set") << "" << "0 Adressen til oppdateringstjeneren er ikke satt";
+    }
+    void unreadableListEndsTheCheck()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        if (fault == "gone")
+            server.reset();  // its port now refuses
+        else if (fault.isEmpty())
+            app().installation->remove("LiveUpdate", "Server");
+        else
+            serveList({fault.toLatin1()});
+        const auto w = check();
+        QCOMPARE(s->ts->messages->texts(),
+                 QStringList{"Feil nr: " + error + "\r\nKilde: VYRA\r\nFår ikke kontakt med Internett!\r\n"
+                             "Automatisk Oppdatering Avbrutt"});
+        QVERIFY(!Wait::current());
+        QVERIFY(!app().FillingControls);
+        QVERIFY(storedFiles().isEmpty());
+    }
+
     void failedFileEndsTheRunAndKeepsEarlierOnes()
     {
         serveList({line("A.DAT", "HEN", "first", 0), line("B.DAT", "HEN", "second", 0), line("C.DAT", "HEN", "third", 0)});
