@@ -12,6 +12,7 @@
 #include "liveupdate/WebUpdate.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 using namespace vyra;
@@ -264,6 +265,21 @@ private slots:
         QCOMPARE(w->ListView1->topLevelItem(1)->text(2), QString("Feil!"));
         QVERIFY(!server->requested.contains(kFolder + "C.DAT"));
         QCOMPARE(s->ts->messages->texts().size(), 1);
+    }
+
+    void cancelStopsBeforeTheNextFile()
+    {
+        serveList({line("A.DAT", "HEN", "first", 0)});
+        serve("A.DAT", "first");
+        LiveUpdate w;
+        w.programFolder = dir("prog");
+        s->ts->messages->onShow = [&](const MessageRequest&) { w.Command1->click(); };
+        s->ts->messages->answers << MsgResult::Yes;
+        w.SjekkWebUpdate(false);
+        QVERIFY(w.cancelled());
+        QVERIFY(!w.isVisible());
+        QVERIFY(storedFiles().isEmpty());
+        QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
     }
 
     void oversizedFileIsCutOff()
