@@ -3,12 +3,14 @@
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/StartUp.h"
+#include "core/ui/QtTexts.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication a(argc, argv);
+    vyra::loadQtTranslation();
     QApplication::setApplicationName(QStringLiteral("VYRA"));
     QApplication::setOrganizationName(QStringLiteral("VYRA"));
     vyra::registerProgramWindows(vyra::app().windows);

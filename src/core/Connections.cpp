@@ -4,6 +4,7 @@
 #include "core/Wait.h"
 #include "core/frmQuickConnect.h"
 #include "core/frmWizard.h"
+#include "core/ui/QtTexts.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -178,9 +179,17 @@ QString installationSettingsFile()
         .fileName();
 }
 
+bool erpConfigured(const SettingsStore& installation)
+{
+    for (const char* key : {"Engine", "Server", "File"})
+        if (!installation.get(erpSection, QString::fromLatin1(key)).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 DbParams erpParams(const SettingsStore& installation)
 {
-    const QString section = QStringLiteral("ERP");
+    const QString& section = erpSection;
     const QString engine = installation.get(section, QStringLiteral("Engine"), QStringLiteral("odbc")).toLower();
     DbParams p;
     const QString catalog = installation.get(section, QStringLiteral("Catalog"), QStringLiteral("RizoRadu"));
@@ -199,27 +208,34 @@ DbParams erpParams(const SettingsStore& installation)
     return p;
 }
 
+std::unique_ptr<QDialog> passwordDialog(const ConnectionSettings& c)
+{
+    auto d = std::make_unique<QDialog>();
+    d->setObjectName(QStringLiteral("frmPassord"));
+    d->setWindowTitle(programTitle());
+    auto* layout = new QVBoxLayout(d.get());
+    layout->addWidget(new QLabel(QStringLiteral("Passord for %1 på %2:").arg(c.UserName, c.Server), d.get()));
+    auto* edit = new QLineEdit(d.get());
+    edit->setObjectName(QStringLiteral("txtPassword"));
+    edit->setEchoMode(QLineEdit::Password);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d.get());
+    useNorwegianButtons(*buttons);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d.get(), &QDialog::reject);
+    return d;
+}
+
 namespace {
 
 // Asks for the password of a login whose password no secret store kept.
 bool askForPassword(ConnectionSettings& c, const ModalRunner& runModal)
 {
-    QDialog d;
-    d.setObjectName(QStringLiteral("frmPassord"));
-    d.setWindowTitle(programTitle());
-    auto* layout = new QVBoxLayout(&d);
-    layout->addWidget(new QLabel(QStringLiteral("Passord for %1 på %2:").arg(c.UserName, c.Server), &d));
-    auto* edit = new QLineEdit(&d);
-    edit->setObjectName(QStringLiteral("txtPassword"));
-    edit->setEchoMode(QLineEdit::Password);
-    layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    if (runModal(d) != QDialog::Accepted)
+    const std::unique_ptr<QDialog> d = passwordDialog(c);
+    if (runModal(*d) != QDialog::Accepted)
         return false;
-    c.Password = edit->text();
+    c.Password = d->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text();
     return true;
 }
 
@@ -238,15 +254,20 @@ bool dialFirst(const ConnectionSettings& c)
     return false;
 }
 
+// An installation without an ERP system starts quietly with it off-line.
 void connectErp(const ConnectOptions& options)
 {
     AppState& a = app();
+    a.ErpConnection.reset();
     const SettingsStore installation(options.installationSettings);
-    QString error;
-    a.ErpConnection = Db::open(erpParams(installation), &error);
+    if (!erpConfigured(installation))
+        return;
+    DbError error;
+    a.ErpConnection = Db::open(erpParams(installation), error);
     if (!a.erpOnline()) {
         a.ErpConnection.reset();
-        msgBox(QStringLiteral("Greide ikke koble til Axapta\r\nFeil: 0 %1").arg(error));
+        msgBox(QStringLiteral("Greide ikke koble til Axapta\r\nFeil: %1 %2")
+                   .arg(QString::number(error.number), error.text));
     }
 }
 

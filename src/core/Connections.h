@@ -7,8 +7,11 @@
 #include "core/AppState.h"
 #include "core/ModalRunner.h"
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace vyra {
 
@@ -46,7 +49,11 @@ void setServer(DbParams& p, const QString& server);
 // The installation settings that name the ERP database (section "ERP" of the system-wide settings
 // file): Engine "sqlite", "postgres" or "odbc"; File for SQLite; Server (host[:port], or the ODBC
 // data source); Catalog, "RizoRadu" when missing.
+inline const QString erpSection = QStringLiteral("ERP");
 DbParams erpParams(const SettingsStore& installation);
+// Whether the installation has an ERP system: the section names an engine, a server or a file.
+// Without one the ERP is not tried, and stays off-line.
+bool erpConfigured(const SettingsStore& installation);
 QString installationSettingsFile();
 
 struct ConnectOptions {
@@ -56,12 +63,16 @@ struct ConnectOptions {
 
 // Chooses the connection (stored entry, quick-connect list or wizard), dials first where the entry
 // asks for it and opens the program database, asking again until it opens; then tries the ERP
-// database. False: the user gave up or dialling failed, and the program ends.
+// database where one is configured. False: the user gave up or dialling failed, and the program ends.
 bool ConnectToDatabase(const ConnectOptions& options = {});
 
 // The quick-connect list followed by the wizard where the user asks for it; false: the user gave up.
 bool chooseFromQuickConnect(const ModalRunner& runModal, bool* askPassword = nullptr);
 // The wizard; false: cancelled.
 bool runWizard(const ModalRunner& runModal);
+
+// The dialog that asks for the password of a login whose password no secret store kept; its field
+// is "txtPassword".
+std::unique_ptr<QDialog> passwordDialog(const ConnectionSettings& c);
 
 }  // namespace vyra

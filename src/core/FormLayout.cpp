@@ -1,6 +1,7 @@
 #include "core/FormLayout.h"
 
 #include "core/AppState.h"
+#include "core/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,8 +12,6 @@
 namespace vyra {
 
 namespace {
-
-constexpr double twipsPerInch = 1440.0;
 
 QString sectionOf(const QWidget* w)
 {
@@ -47,19 +46,17 @@ void GetFormLayout(QWidget* window)
     QScreen* screen = screenOf(window);
     if (!screen)
         return;
-    const double dpiX = screen->logicalDotsPerInchX();
-    const double dpiY = screen->logicalDotsPerInchY();
     const QSize screenPx = screen->geometry().size();
-    const double screenW = screenPx.width() * twipsPerInch / dpiX;
-    const double screenH = screenPx.height() * twipsPerInch / dpiY;
+    const double screenW = pixelsToTwips(screenPx.width());
+    const double screenH = pixelsToTwips(screenPx.height());
     const QString section = sectionOf(window);
-    auto toPx = [](double twips, double dpi) { return qRound(twips * dpi / twipsPerInch); };
+    auto toPx = [](double twips) { return twipsToPixels(qRound(twips)); };
 
     QPoint pos = window->pos();
     if (const auto left = storedTwips(section, QStringLiteral("Left"), QStringLiteral("0")))
-        pos.setX(*left < 0 || *left > screenW ? 0 : toPx(*left, dpiX));
+        pos.setX(*left < 0 || *left > screenW ? 0 : toPx(*left));
     if (const auto top = storedTwips(section, QStringLiteral("Top"), QStringLiteral("0")))
-        pos.setY(*top < 0 || *top > screenH ? 0 : toPx(*top, dpiY));
+        pos.setY(*top < 0 || *top > screenH ? 0 : toPx(*top));
     window->move(pos);
     if (hasFixedBorder(window))
         return;
@@ -69,10 +66,10 @@ void GetFormLayout(QWidget* window)
     QSize size = window->size();
     if (const auto width = storedTwips(section, QStringLiteral("Width"), QStringLiteral("7000")))
         if (*width >= 0 && *width <= screenW)
-            size.setWidth(qMax(0, toPx(*width, dpiX) - frameExtra.width()));
+            size.setWidth(qMax(0, toPx(*width) - frameExtra.width()));
     if (const auto height = storedTwips(section, QStringLiteral("Height"), QStringLiteral("5000")))
         if (*height >= 0 && *height <= screenH)
-            size.setHeight(qMax(0, toPx(*height, dpiY) - frameExtra.height()));
+            size.setHeight(qMax(0, toPx(*height) - frameExtra.height()));
     window->resize(size);
 }
 
@@ -85,19 +82,17 @@ void SaveFormLayout(QWidget* window)
     QScreen* screen = screenOf(window);
     if (!screen)
         return;
-    const double dpiX = screen->logicalDotsPerInchX();
-    const double dpiY = screen->logicalDotsPerInchY();
-    auto twips = [](int px, double dpi) { return QString::number(qRound(px * twipsPerInch / dpi)); };
+    auto twips = [](int px) { return QString::number(pixelsToTwips(px)); };
     const Qt::WindowStates state = window->windowState();
     const int stateNumber = state.testFlag(Qt::WindowMinimized) ? 1 : state.testFlag(Qt::WindowMaximized) ? 2 : 0;
     const QRect frame = window->frameGeometry();
     const QString section = sectionOf(window);
     SettingsStore& s = *app().settings;
     s.save(section, QStringLiteral("State"), QString::number(stateNumber));
-    s.save(section, QStringLiteral("Left"), twips(frame.x(), dpiX));
-    s.save(section, QStringLiteral("Top"), twips(frame.y(), dpiY));
-    s.save(section, QStringLiteral("Width"), twips(frame.width(), dpiX));
-    s.save(section, QStringLiteral("Height"), twips(frame.height(), dpiY));
+    s.save(section, QStringLiteral("Left"), twips(frame.x()));
+    s.save(section, QStringLiteral("Top"), twips(frame.y()));
+    s.save(section, QStringLiteral("Width"), twips(frame.width()));
+    s.save(section, QStringLiteral("Height"), twips(frame.height()));
 }
 
 }  // namespace vyra

@@ -1,6 +1,6 @@
 #pragma once
 // A window's placement in the settings store: one section named after the window, keys "State",
-// "Left", "Top", "Width" and "Height", measures in twips (1/1440 inch) of the screen's logical DPI.
+// "Left", "Top", "Width" and "Height", measures in twips through the window conversion (core/Twips.h).
 
 class QWidget;
 

@@ -1,6 +1,7 @@
 #include "core/ListLayout.h"
 
 #include "core/AppState.h"
+#include "core/Twips.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -24,11 +25,6 @@ QString widthKey(QWidget* form, QAbstractItemView* list, int n)
     return QStringLiteral("%1!%2.Hdr%3.Width").arg(form->objectName(), list->objectName()).arg(n);
 }
 
-double twipsPerPixel(QWidget* w)
-{
-    return 1440.0 / (w->logicalDpiX() > 0 ? w->logicalDpiX() : 96);
-}
-
 }  // namespace
 
 void SaveListLayout(QWidget* form, QAbstractItemView* list)
@@ -38,7 +34,7 @@ void SaveListLayout(QWidget* form, QAbstractItemView* list)
         return;
     for (int c = 0; c < h->count(); ++c)
         app().settings->save(QStringLiteral("Settings"), widthKey(form, list, c + 1),
-                             QString::number(qRound(h->sectionSize(c) * twipsPerPixel(list))));
+                             QString::number(pixelsToTwips(h->sectionSize(c))));
 }
 
 void GetListLayout(QWidget* form, QAbstractItemView* list)
@@ -52,7 +48,7 @@ void GetListLayout(QWidget* form, QAbstractItemView* list)
         bool ok = false;
         const int twips = app().settings->get(QStringLiteral("Settings"), widthKey(form, list, c + 1)).toInt(&ok);
         if (ok && twips >= 0)
-            h->resizeSection(c, qRound(twips / twipsPerPixel(list)));
+            h->resizeSection(c, qMax(twipsToPixels(twips), headingWidth(h, c)));
     }
     list->setVisible(visible);
 }

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -67,6 +70,45 @@ QRect twipRect(int left, int top, int width, int height)
     const int x = twipsToPixels(left), y = twipsToPixels(top);
     // Right and bottom edges are converted too, so touching controls stay touching.
     return QRect(x, y, twipsToPixels(left + width) - x, twipsToPixels(top + height) - y);
+}
+
+void allowOverlap(QWidget* a, QWidget* b)
+{
+    const auto add = [](QWidget* w, const QString& other) {
+        QStringList names = w->property(kMayOverlap).toStringList();
+        if (!names.contains(other))
+            names << other;
+        w->setProperty(kMayOverlap, names);
+    };
+    add(a, b->objectName());
+    add(b, a->objectName());
+}
+
+int headingWidth(const QHeaderView* header, int logicalIndex)
+{
+    const QAbstractItemModel* model = header->model();
+    if (!model)
+        return 0;
+    const QString text = model->headerData(logicalIndex, header->orientation(), Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    QFont font = header->font();
+    const QVariant roleFont = model->headerData(logicalIndex, header->orientation(), Qt::FontRole);
+    if (roleFont.canConvert<QFont>())
+        font = qvariant_cast<QFont>(roleFont);
+    // A header that highlights the sections of the selection draws them in bold.
+    if (header->highlightSections())
+        font.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int width = QFontMetrics(font).size(0, text).width() + 2 * margin;
+    if (header->isSortIndicatorShown())
+        width += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    return width;
+}
+
+void setTwipColumnWidth(QTableView* grid, int column, int twips)
+{
+    grid->setColumnWidth(column, std::max(twipsToPixels(twips), headingWidth(grid->horizontalHeader(), column)));
 }
 
 }  // namespace vyra

@@ -93,7 +93,7 @@ bool FinnRecord::Søket()
     }
     DbGrid1->setColumnHidden(0, true);
     for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
-        DbGrid1->setColumnWidth(c, twipsToPixels(setting(QStringLiteral("ColWidth%1").arg(c), 800)));
+        setTwipColumnWidth(DbGrid1, c, setting(QStringLiteral("ColWidth%1").arg(c), 800));
     setWindowTitle((slettede ? QStringLiteral("Søk etter Slettede  ") : QStringLiteral("Søk etter Aktive  "))
                    + QString::number(DbGrid1->rowCount()) + QStringLiteral(" funnet."));
     if (DbGrid1->rowCount() > 0) {

@@ -47,7 +47,7 @@ int toTwips(int px) { return pixelsToTwips(px); }
 
 QRect twr(int left, int top, int width, int height)
 {
-    return QRect(tw(left), tw(top), tw(width), tw(height));
+    return twipRect(left, top, width, height);
 }
 
 bool right(const char* name) { return app().login.right(QString::fromUtf8(name)); }
@@ -167,7 +167,7 @@ void frmKunde::byggVindu()
     // "Anleggs Adresse"
     auto* frame2 = new QGroupBox(QStringLiteral("Anleggs Adresse"), central);
     frame2->setObjectName(QStringLiteral("Frame2"));
-    frame2->setGeometry(twr(45, 990, 3840, 2715));
+    frame2->setGeometry(twr(45, 990, 3780, 2715));
     struct Row {
         int index;
         const char* caption;
@@ -217,7 +217,7 @@ void frmKunde::byggVindu()
     noteField(frame3, 17, QStringLiteral("Merknader"), twr(90, 240, 5235, 2385));
     auto* frameHms = new QGroupBox(QStringLiteral("HMS"), central);
     frameHms->setObjectName(QStringLiteral("Frame4"));
-    frameHms->setGeometry(twr(45, 3690, 11310, 870));
+    frameHms->setGeometry(twr(45, 3705, 11310, 870));
     noteField(frameHms, 9, QStringLiteral("HMS"), twr(90, 240, 11130, 570));
 
     Image1 = new QLabel(central);
@@ -238,12 +238,12 @@ void frmKunde::byggVindu()
     bold.setPointSizeF(9.75);
     command3 = new QPushButton(QStringLiteral("Ny Kunde"), central);
     command3->setObjectName(QStringLiteral("command3"));
-    command3->setGeometry(twr(12375, 1440, 1185, 555));
+    command3->setGeometry(twr(12375, 1440, 1440, 555));
     command3->setFont(bold);
     connect(command3, &QPushButton::clicked, this, &frmKunde::command3_Click);
     Command8 = new QPushButton(QStringLiteral("Nytt Oppdrag"), central);
     Command8->setObjectName(QStringLiteral("Command8"));
-    Command8->setGeometry(twr(12375, 2205, 1185, 555));
+    Command8->setGeometry(twr(12375, 2205, 1440, 555));
     Command8->setFont(bold);
     connect(Command8, &QPushButton::clicked, this, &frmKunde::Command8_Click);
 
@@ -288,11 +288,11 @@ void frmKunde::byggVindu()
     SSTab1->addTab(tab0, QStringLiteral("Kontaktpersoner"));
 
     auto* tab1 = new QWidget;
-    Label3[2] = caption(tab1, QStringLiteral("Anlegg"), twr(180, 105, 1000, 240));
+    Label3[2] = caption(tab1, QStringLiteral("Anlegg"), twr(180, 45, 1000, 240));
     Label3[2]->setObjectName(QStringLiteral("Label3_2"));
     Check3 = new QCheckBox(QStringLiteral("Vis Slettede"), tab1);
     Check3->setObjectName(QStringLiteral("Check3"));
-    Check3->setGeometry(twr(2610, 105, 1500, 240));
+    Check3->setGeometry(twr(2610, 45, 1500, 240));
     connect(Check3, &QCheckBox::clicked, this, [this] {
         m_anleggHentet = false;
         HentAnleggene();
@@ -328,7 +328,9 @@ void frmKunde::byggVindu()
                               {"Service_2", "SW Oppgrad.", "SWOppgradering", 90, 1320},
                               {"Service_0", "Inkl. Reise", "InklusiveReise", 1800, 1320},
                               {"Check5", "ASP/Fjernstyring", "ASPFjern", 90, 1590}};
+    // The frame's title is bold, its contents are not: weight set explicitly, or they inherit it.
     QFont plain = font();
+    plain.setBold(false);
     for (const Option& o : options) {
         auto* c = new QCheckBox(QString::fromUtf8(o.caption), Frame5);
         c->setObjectName(QString::fromUtf8(o.name));
@@ -345,14 +347,14 @@ void frmKunde::byggVindu()
     };
     pair("CÅrligSK", "CFGKontroll");
     pair("CSupportDag", "CSupport24T");
-    auto* slabel = caption(Frame5, QStringLiteral("Responstid:"), twr(1800, 540, 900, 240));
+    auto* slabel = caption(Frame5, QStringLiteral("Responstid:"), twr(1800, 540, 975, 240));
     slabel->setObjectName(QStringLiteral("SLabel_1"));
     slabel->setFont(plain);
     auto* responstid = new QLineEdit(Frame5);
     responstid->setObjectName(QStringLiteral("SText_1"));
     responstid->setMaxLength(50);
     responstid->setFont(plain);
-    responstid->setGeometry(twr(2650, 510, 800, 285));
+    responstid->setGeometry(twr(2775, 510, 675, 270));
     BindControl(responstid, QStringLiteral("Anlegg"), QStringLiteral("Responstid"));
     auto* serviceTekst = new QPlainTextEdit(Frame5);
     serviceTekst->setObjectName(QStringLiteral("SText_0"));
@@ -361,7 +363,7 @@ void frmKunde::byggVindu()
     BindControl(serviceTekst, QStringLiteral("Anlegg"), QStringLiteral("ServiceTekst"));
     Frame5->setEnabled(false);
 
-    Label3[0] = caption(tab1, QStringLiteral("Leverte Produkter"), twr(8280, 60, 2000, 240));
+    Label3[0] = caption(tab1, QStringLiteral("Leverte Produkter"), twr(8280, 0, 2000, 240));
     Label3[0]->setObjectName(QStringLiteral("Label3_0"));
     LeveranseGrid = makeGrid(tab1, QStringLiteral("LeveranseGrid"));
     LeveranseGrid->setGeometry(twr(7785, 240, 6165, 2235));
@@ -369,11 +371,11 @@ void frmKunde::byggVindu()
     LeveranseGrid->setColumnCount(11);
     connect(LeveranseGrid, &QTableWidget::cellDoubleClicked, this, [this] { LeveranseGrid_DblClick(); });
 
-    Label3[1] = caption(tab1, QStringLiteral("Oppdrag på Anlegget"), twr(180, 2625, 2300, 240));
+    Label3[1] = caption(tab1, QStringLiteral("Oppdrag på Anlegget"), twr(180, 2610, 2300, 240));
     Label3[1]->setObjectName(QStringLiteral("Label3_1"));
     Check4 = new QCheckBox(QStringLiteral("Vis Slettet"), tab1);
     Check4->setObjectName(QStringLiteral("Check4"));
-    Check4->setGeometry(twr(2565, 2625, 1500, 240));
+    Check4->setGeometry(twr(2565, 2610, 1500, 240));
     connect(Check4, &QCheckBox::clicked, this, [this] { HentServicene(); });
     ServiceGrid = makeGrid(tab1, QStringLiteral("ServiceGrid"));
     ServiceGrid->setGeometry(twr(90, 2850, 11160, 1935));
@@ -669,11 +671,11 @@ void frmKunde::settKolonnebredder()
     AnleggGrid->setProperty("Section", QStringLiteral("KundeAnl_Flex"));
     settLeveranseOverskrifter();
     for (int c = 2; c <= 10; ++c)
-        LeveranseGrid->setColumnWidth(c, tw(width(QStringLiteral("KundeLev_Flex"), c, 1000)));
+        setTwipColumnWidth(LeveranseGrid, c, width(QStringLiteral("KundeLev_Flex"), c, 1000));
     LeveranseGrid->setColumnHidden(0, true);
     LeveranseGrid->setColumnHidden(1, true);
     for (int c = 1; c <= 5; ++c)
-        DokGrid->setColumnWidth(c, tw(width(QStringLiteral("DokGrid_Flex"), c, c == 2 || c == 3 ? 3000 : 1500)));
+        setTwipColumnWidth(DokGrid, c, width(QStringLiteral("DokGrid_Flex"), c, c == 2 || c == 3 ? 3000 : 1500));
 }
 
 void frmKunde::settLeveranseOverskrifter()
@@ -739,7 +741,7 @@ void frmKunde::fyllGrid(QTableWidget* grid, const QString& sql, const QVariantLi
     const int last = grid == PersonGrid ? 7 : grid == ServiceGrid ? 6 : 3;
     const int def = grid == AnleggGrid ? 800 : 1200;
     for (int c = 1; c <= last && c < grid->columnCount(); ++c) {
-        grid->setColumnWidth(c, tw(settingInt(section, QStringLiteral("ColWidth%1").arg(c), def)));
+        setTwipColumnWidth(grid, c, settingInt(section, QStringLiteral("ColWidth%1").arg(c), def));
         if (grid == ServiceGrid)
             grid->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }

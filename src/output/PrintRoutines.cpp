@@ -1,11 +1,14 @@
 #include "output/PrintRoutines.h"
 
+#include "core/Twips.h"
+
 #include "core/AppState.h"
 #include "core/Digests.h"
 #include "documents/FileStore.h"
 #include "output/frmVisSide.h"
 
 #include <QFontMetricsF>
+#include <QtMath>
 #include <QPrinter>
 #include <QWidget>
 
@@ -68,9 +71,10 @@ QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& te
 
 QString FitTextToForm(const QString& text, int maxWidth, const QWidget* form)
 {
+    // A window's width in twips is the one its controls were given through the window conversion.
     const QFontMetricsF fm(form->font(), form);
-    const double twipsPerPixel = double(TwipsPerInch) / form->logicalDpiX();
-    return fitText(text, maxWidth, true, [&](const QString& t) { return fm.horizontalAdvance(t) * twipsPerPixel; });
+    return fitText(text, maxWidth, true,
+                   [&](const QString& t) { return double(pixelsToTwips(qCeil(fm.horizontalAdvance(t)))); });
 }
 
 QString properCase(const QString& text)

@@ -1,7 +1,9 @@
 #include "output/frmVisSide.h"
 
 #include "core/AppState.h"
+#include "core/Twips.h"
 #include "output/CsvExport.h"
+#include "output/SaveAs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,17 +31,11 @@ constexpr int FrameHeight = 420;
 constexpr int ButtonSize = 315;
 constexpr int Command2Left = 990;
 
-double screenDpi()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->logicalDotsPerInchX() : 96.0;
-}
-
 QSize screenTwips()
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     const QSize px = s ? s->geometry().size() : QSize(1024, 768);
-    return {screenPixelsToTwips(px.width()), screenPixelsToTwips(px.height())};
+    return {pixelsToTwips(px.width()), pixelsToTwips(px.height())};
 }
 
 QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& tip,
@@ -55,16 +51,6 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 }
 
 }  // namespace
-
-int screenTwipsToPixels(int twips)
-{
-    return qRound(twips * screenDpi() / TwipsPerInch);
-}
-
-int screenPixelsToTwips(int pixels)
-{
-    return qRound(pixels * TwipsPerInch / screenDpi());
-}
 
 double leadingNumber(const QString& text)
 {
@@ -103,7 +89,7 @@ frmVisSide::frmVisSide()
     setObjectName(windowName());
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("Forhåndsvisning"));
-    resize(screenTwipsToPixels(7000), screenTwipsToPixels(5000));
+    resize(twipsToPixels(7000), twipsToPixels(5000));
 
     VSPrinter1 = new PreviewControl(this);
     Frame1 = new QFrame(this);
@@ -118,12 +104,14 @@ frmVisSide::frmVisSide()
     Command2 = makeButton(Frame1, QStringLiteral("Command2"), QStringLiteral("CSV"),
                           QStringLiteral("Lagre i Excel format"), QStyle::SP_FileDialogDetailedView,
                           QStringLiteral("x-office-spreadsheet"));
-    const int b = screenTwipsToPixels(ButtonSize);
-    const int gap = screenTwipsToPixels(30);
+    const int b = twipsToPixels(ButtonSize);
+    const int gap = twipsToPixels(30);
     CmdSkrivArbeid->setGeometry(gap, gap, b, b);
-    Command1->setGeometry(screenTwipsToPixels(ButtonSize + 60) + gap, gap, b, b);
-    Command2->setGeometry(screenTwipsToPixels(Command2Left), gap, b, b);
-    Frame1->resize(screenTwipsToPixels(FrameWidth), screenTwipsToPixels(FrameHeight));
+    Command1->setGeometry(twipsToPixels(ButtonSize + 60) + gap, gap, b, b);
+    Command2->setGeometry(twipsToPixels(Command2Left), gap, b, b);
+    Frame1->resize(twipsToPixels(FrameWidth), twipsToPixels(FrameHeight));
+    // The button bar lies over the page's lower right corner.
+    allowOverlap(Frame1, VSPrinter1);
     connect(CmdSkrivArbeid, &QToolButton::clicked, this, &frmVisSide::on_CmdSkrivArbeid_clicked);
     connect(Command1, &QToolButton::clicked, this, &frmVisSide::on_Command1_clicked);
     connect(Command2, &QToolButton::clicked, this, &frmVisSide::on_Command2_clicked);
@@ -145,14 +133,14 @@ void frmVisSide::loadPlacement()
             if (ok && v >= 0 && v <= limit)
                 *out = v;
         };
-        int left = screenPixelsToTwips(x()), top = screenPixelsToTwips(y());
-        int width = screenPixelsToTwips(this->width()), height = screenPixelsToTwips(this->height());
+        int left = pixelsToTwips(x()), top = pixelsToTwips(y());
+        int width = pixelsToTwips(this->width()), height = pixelsToTwips(this->height());
         stored("Left", screen.width(), &left);
         stored("Top", screen.height(), &top);
         stored("Width", screen.width(), &width);
         stored("Height", screen.height(), &height);
-        move(screenTwipsToPixels(left), screenTwipsToPixels(top));
-        resize(screenTwipsToPixels(width), screenTwipsToPixels(height));
+        move(twipsToPixels(left), twipsToPixels(top));
+        resize(twipsToPixels(width), twipsToPixels(height));
     }
     VSPrinter1->setZoom(leadingNumber(s.get(sec, QStringLiteral("Zoom"), QStringLiteral("100"))));
     VSPrinter1->setScrollTop(s.get(sec, QStringLiteral("ScrollTop"), QStringLiteral("0")).toInt());
@@ -165,10 +153,10 @@ void frmVisSide::savePlacement()
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     const QRect g = state == 0 ? geometry() : normalGeometry();
     s.save(sec, QStringLiteral("State"), QString::number(state));
-    s.save(sec, QStringLiteral("Left"), QString::number(screenPixelsToTwips(g.x())));
-    s.save(sec, QStringLiteral("Top"), QString::number(screenPixelsToTwips(g.y())));
-    s.save(sec, QStringLiteral("Width"), QString::number(screenPixelsToTwips(g.width())));
-    s.save(sec, QStringLiteral("Height"), QString::number(screenPixelsToTwips(g.height())));
+    s.save(sec, QStringLiteral("Left"), QString::number(pixelsToTwips(g.x())));
+    s.save(sec, QStringLiteral("Top"), QString::number(pixelsToTwips(g.y())));
+    s.save(sec, QStringLiteral("Width"), QString::number(pixelsToTwips(g.width())));
+    s.save(sec, QStringLiteral("Height"), QString::number(pixelsToTwips(g.height())));
     s.save(sec, QStringLiteral("Zoom"), QString::number(leadingNumber(QString::number(VSPrinter1->zoom()))));
     s.save(sec, QStringLiteral("ScrollLeft"), QString::number(VSPrinter1->scrollLeft()));
     s.save(sec, QStringLiteral("ScrollTop"), QString::number(VSPrinter1->scrollTop()));
@@ -176,9 +164,9 @@ void frmVisSide::savePlacement()
 
 void frmVisSide::layoutControls()
 {
-    const int h = qMax(0, height() - screenTwipsToPixels(200));
+    const int h = qMax(0, height() - twipsToPixels(200));
     VSPrinter1->setGeometry(0, 0, width(), h);
-    Frame1->move(VSPrinter1->width() - Frame1->width(), h - Frame1->height() + screenTwipsToPixels(200));
+    Frame1->move(VSPrinter1->width() - Frame1->width(), h - Frame1->height() + twipsToPixels(200));
     Frame1->raise();
 }
 
@@ -190,7 +178,7 @@ void frmVisSide::resizeEvent(QResizeEvent* e)
 
 void frmVisSide::ShowExcel(bool dao)
 {
-    Frame1->resize(Command2->geometry().right() + 1 + screenTwipsToPixels(75), Frame1->height());
+    Frame1->resize(Command2->geometry().right() + 1 + twipsToPixels(75), Frame1->height());
     layoutControls();
     Frame1->setProperty("Tag", dao ? QStringLiteral("Dao") : QString());
     QCoreApplication::processEvents();
@@ -245,8 +233,8 @@ void frmVisSide::on_CmdSkrivArbeid_clicked()
 
 void frmVisSide::on_Command1_clicked()
 {
-    const QString file = app().fileDialogs->saveFile(QStringLiteral("Lagre som:"), {},
-                                                     QStringLiteral("Adobe Acrobat Reader (*.pdf)"));
+    const QString file = askSaveFile(QStringLiteral("Lagre som:"), QStringLiteral("Adobe Acrobat Reader (*.pdf)"),
+                                     QStringLiteral("pdf"), settingsSection());
     if (file.isEmpty())
         return;
     if (!writePdf(*VSPrinter1, file))
@@ -256,8 +244,8 @@ void frmVisSide::on_Command1_clicked()
 
 void frmVisSide::on_Command2_clicked()
 {
-    const QString file = app().fileDialogs->saveFile(QStringLiteral("Lagre som:"), {},
-                                                     QStringLiteral("Microsoft Exel (*.csv)"));
+    const QString file = askSaveFile(QStringLiteral("Lagre som:"), QStringLiteral("Microsoft Exel (*.csv)"),
+                                     QStringLiteral("csv"), settingsSection());
     if (file.isEmpty())
         return;
     LagreExcel(file);

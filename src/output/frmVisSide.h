@@ -71,9 +71,6 @@ private:
     bool m_backFromOwnWindow = false;
 };
 
-// Twips of the screen as the stored placements count them.
-int screenTwipsToPixels(int twips);
-int screenPixelsToTwips(int pixels);
 // The leading number of a text with a point as decimal sign ("110,5" -> 110), 0 when none.
 double leadingNumber(const QString& text);
 

@@ -1,6 +1,7 @@
 // Window placement in the settings store, on real widgets on the offscreen screen.
 
 #include "core/FormLayout.h"
+#include "core/Twips.h"
 #include "support/Doubles.h"
 
 #include <QPointer>
@@ -17,10 +18,8 @@ const QRect design(30, 40, 300, 200);
 constexpr int keep = -1;      // expected: the design value stays
 constexpr int huge = 999999;  // twips beyond any screen
 
-double dpiX() { return QGuiApplication::primaryScreen()->logicalDotsPerInchX(); }
-double dpiY() { return QGuiApplication::primaryScreen()->logicalDotsPerInchY(); }
-int pxX(int twips) { return qRound(twips * dpiX() / 1440.0); }
-int pxY(int twips) { return qRound(twips * dpiY() / 1440.0); }
+int pxX(int twips) { return twipsToPixels(twips); }
+int pxY(int twips) { return twipsToPixels(twips); }
 
 std::unique_ptr<QWidget> designWindow(bool fixedBorder)
 {
@@ -120,11 +119,11 @@ private slots:
         const QRect frame = w->frameGeometry();
         auto stored = [&ts](const char* key) { return ts.state.settings->get(QStringLiteral("FRMOPPDRAG"), QString::fromLatin1(key)); };
         QCOMPARE(stored("State"), QStringLiteral("0"));
-        QCOMPARE(stored("Left"), QString::number(qRound(frame.x() * 1440 / dpiX())));
-        QCOMPARE(stored("Top"), QString::number(qRound(frame.y() * 1440 / dpiY())));
+        QCOMPARE(stored("Left"), QString::number(pixelsToTwips(frame.x())));
+        QCOMPARE(stored("Top"), QString::number(pixelsToTwips(frame.y())));
         // A fixed border restores no size, but the size is written all the same.
-        QCOMPARE(stored("Width"), QString::number(qRound(frame.width() * 1440 / dpiX())));
-        QCOMPARE(stored("Height"), QString::number(qRound(frame.height() * 1440 / dpiY())));
+        QCOMPARE(stored("Width"), QString::number(pixelsToTwips(frame.width())));
+        QCOMPARE(stored("Height"), QString::number(pixelsToTwips(frame.height())));
 
         // What is saved comes back in the next window.
         auto next = std::make_unique<QWidget>();

@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!db().exec("update Kunde set Slettet = 1"));
         frmKunde w;
         QVERIFY(!w.Form_Load());
-        QCOMPARE(ts->messages->texts(), QStringList{"Det finnes Ingen Kunder i Basen??!"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Det finnes Ingen Kunder i Basen?\?!"});
     }
 
     void pageKeysStepByNameAndWrap()
@@ -569,6 +569,9 @@ private slots:
         w->SSTab1->setCurrentIndex(1);
         QTest::keyClick(w->txtFields[2], Qt::Key_PageDown);
         QVERIFY(db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
+        // The sites' first column, 800 twips at design, widened to its heading where the font needs it.
+        const int anleggBredde = w->AnleggGrid->columnWidth(1);
+        QVERIFY(anleggBredde >= twipsToPixels(800));
         w->close();
         QVERIFY(endte);
         QVERIFY(!db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
@@ -576,7 +579,7 @@ private slots:
         QCOMPARE(app().settings->get("StartUp", "SisteTab"), QStringLiteral("1"));
         QCOMPARE(app().settings->get("frmKunde", "State"), QStringLiteral("2"));
         QCOMPARE(app().settings->get("frmKunde", "Width"), QString::number(pixelsToTwips(twipsToPixels(8000))));
-        QCOMPARE(app().settings->get("KundeAnl_Flex", "ColWidth1"), QString::number(pixelsToTwips(twipsToPixels(800))));
+        QCOMPARE(twipsToPixels(app().settings->get("KundeAnl_Flex", "ColWidth1").toInt()), anleggBredde);
         QVERIFY(ts->messages->shown.isEmpty());
     }
 

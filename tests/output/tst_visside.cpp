@@ -3,12 +3,14 @@
 
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
+#include "core/Twips.h"
 #include "support/Doubles.h"
 
 #include <QFrame>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -120,9 +122,9 @@ private slots:
         frmVisSide* v = frmVisSide::get();
         // -50 and a width beyond the screen are ignored: the design position and width stay.
         QCOMPARE(v->x(), 0);
-        QCOMPARE(v->y(), screenTwipsToPixels(1500));
-        QCOMPARE(v->width(), screenTwipsToPixels(7000));
-        QCOMPARE(v->height(), screenTwipsToPixels(6000));
+        QCOMPARE(v->y(), twipsToPixels(1500));
+        QCOMPARE(v->width(), twipsToPixels(7000));
+        QCOMPARE(v->height(), twipsToPixels(6000));
         // Written with a decimal comma, the zoom keeps its whole part.
         QCOMPARE(v->VSPrinter1->zoom(), 75.0);
     }
@@ -135,8 +137,8 @@ private slots:
         v->VSPrinter1->setZoom(150);
         v->showPreview();
         QVERIFY(QTest::qWaitForWindowExposed(v));
-        v->move(screenTwipsToPixels(600), screenTwipsToPixels(900));
-        v->resize(screenTwipsToPixels(9000), screenTwipsToPixels(6000));
+        v->move(twipsToPixels(600), twipsToPixels(900));
+        v->resize(twipsToPixels(9000), twipsToPixels(6000));
         v->VSPrinter1->verticalScrollBar()->setValue(v->VSPrinter1->verticalScrollBar()->maximum() / 2);
         const int top = v->VSPrinter1->scrollTop();
         QVERIFY(top > 0);
@@ -148,14 +150,14 @@ private slots:
         QCOMPARE(s.get("frmVisside", "State"), QStringLiteral("0"));
         QCOMPARE(s.get("frmVisside", "Zoom"), QStringLiteral("150"));
         QCOMPARE(s.get("frmVisside", "ScrollTop"), QString::number(top));
-        QCOMPARE(s.get("frmVisside", "Width"), QString::number(screenPixelsToTwips(screenTwipsToPixels(9000))));
+        QCOMPARE(s.get("frmVisside", "Width"), QString::number(pixelsToTwips(twipsToPixels(9000))));
         // The next reference starts over with an empty document and logo, at the stored view.
         frmVisSide* again = frmVisSide::get();
         QVERIFY(again != nullptr);
         QCOMPARE(again->VSPrinter1->pageCount(), 0);
         QVERIFY(again->Picture1.isNull());
         QCOMPARE(again->VSPrinter1->zoom(), 150.0);
-        QCOMPARE(again->width(), screenTwipsToPixels(9000));
+        QCOMPARE(again->width(), twipsToPixels(9000));
     }
 
     void printingMarksThePagesPrinted()
@@ -218,6 +220,120 @@ private slots:
         v->Command1->click();
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Lagring av ut.pdf feilet!"));
         QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
+    }
+
+    // The name as typed in the save dialog, and the file written. CSV without rows fails, and its
+    // message names the file it would have written.
+    void savedNameGetsTheExtension_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare pdf") << false << "rapport" << "rapport.pdf";
+        QTest::newRow("pdf in capitals") << false << "rapport.PDF" << "rapport.PDF";
+        QTest::newRow("trailing dot") << false << "rapport." << "rapport.pdf";
+        QTest::newRow("other extension") << false << "rapport.pdf.txt" << "rapport.pdf.txt.pdf";
+        QTest::newRow("dotted name") << false << "uke 12.05" << "uke 12.05.pdf";
+        QTest::newRow("extension on the folder") << false << "ut.pdf/rapport" << "ut.pdf/rapport.pdf";
+        QTest::newRow("bare csv") << true << "liste" << "liste.csv";
+        QTest::newRow("csv in mixed case") << true << "liste.Csv" << "liste.Csv";
+    }
+
+    void savedNameGetsTheExtension()
+    {
+        QFETCH(bool, csv);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        frmVisSide* v = previewWithReport(1);
+        QDir(ts->dir.path()).mkpath(QStringLiteral("ut.pdf"));
+        const QDir dir(ts->dir.path());
+        ts->files->answers.enqueue(dir.filePath(typed));
+        if (csv) {
+            v->ShowExcel(false);
+            v->Command2->click();
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{QStringLiteral("Lagring av %1 feilet!").arg(QFileInfo(written).fileName())});
+        } else {
+            v->Command1->click();
+            QCOMPARE(ts->messages->texts(), QStringList{});
+            QVERIFY(pdfText(dir.filePath(written)).contains(QStringLiteral("Kundeliste Østlandet")));
+            if (written != typed)
+                QVERIFY(!QFileInfo::exists(dir.filePath(typed)));
+        }
+    }
+
+    void saveDialogOpensInTheLastFolder()
+    {
+        frmVisSide* v = previewWithReport(1);
+        v->ShowExcel(false);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QDir dir(ts->dir.path());
+        dir.mkpath(QStringLiteral("a"));
+        dir.mkpath(QStringLiteral("b"));
+        // The first time: the documents folder; a cancelled dialog keeps no folder.
+        v->Command1->click();
+        v->Command1->click();
+        ts->files->answers << dir.filePath(QStringLiteral("a/rapport"));
+        v->Command1->click();
+        // The CSV dialog shares the folder, and choosing it there moves it for both.
+        ts->files->answers << dir.filePath(QStringLiteral("b/liste"));
+        v->Command2->click();
+        v->Command1->click();
+        QCOMPARE(ts->files->dirs, (QStringList{documents, documents, documents, dir.filePath(QStringLiteral("a")),
+                                               dir.filePath(QStringLiteral("b"))}));
+        QCOMPARE(app().settings->get(QStringLiteral("frmVisside"), QStringLiteral("SaveFolder")),
+                 dir.filePath(QStringLiteral("b")));
+        // A folder that is gone since: the documents folder again.
+        QVERIFY(QDir(dir.filePath(QStringLiteral("b"))).removeRecursively());
+        v->Command2->click();
+        QCOMPARE(ts->files->dirs.last(), documents);
+    }
+
+    // The dialog asked about the name as typed; the name with the extension added is asked about here.
+    void replacingAFileTheExtensionNamed()
+    {
+        frmVisSide* v = previewWithReport(1);
+        const QDir dir(ts->dir.path());
+        const QString pdf = dir.filePath(QStringLiteral("rapport.pdf"));
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("gammel");
+        old.close();
+        auto content = [&] {
+            QFile f(pdf);
+            return f.open(QIODevice::ReadOnly) ? f.read(6) : QByteArray();
+        };
+        const QString question = QStringLiteral("rapport.pdf finnes allerede.\nVil du erstatte den?");
+
+        // No: the dialog opens again; cancelled there, the file stays.
+        ts->files->answers << dir.filePath(QStringLiteral("rapport"));
+        ts->messages->answers << MsgResult::No;
+        v->Command1->click();
+        QCOMPARE(ts->files->captions.size(), 2);
+        QCOMPARE(ts->messages->texts(), QStringList{question});
+        const MessageRequest asked = ts->messages->shown[0];
+        QCOMPARE(asked.buttons, MsgButtons::YesNo);
+        QCOMPARE(asked.icon, MsgIcon::Warning);
+        QCOMPARE(asked.defaultButton.value_or(MsgResult::Yes), MsgResult::No);
+        QCOMPARE(content(), QByteArray("gammel"));
+
+        // Typed in full: the dialog asked already.
+        ts->messages->shown.clear();
+        ts->files->answers << pdf;
+        v->Command1->click();
+        QCOMPARE(ts->messages->texts(), QStringList{});
+        QCOMPARE(content(), QByteArray("%PDF-1"));
+
+        // Yes: replaced.
+        QVERIFY(QFile::remove(pdf));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("gammel");
+        old.close();
+        ts->files->answers << dir.filePath(QStringLiteral("rapport"));
+        ts->messages->answers << MsgResult::Yes;
+        v->Command1->click();
+        QCOMPARE(ts->messages->texts(), QStringList{question});
+        QCOMPARE(content(), QByteArray("%PDF-1"));
     }
 
     void csvButtonOnlyAfterShowExcel()

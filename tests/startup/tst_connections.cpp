@@ -4,9 +4,12 @@
 #include "core/Connections.h"
 #include "core/FrmDialUp.h"
 #include "core/frmQuickConnect.h"
+#include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
+#include "support/TestDb.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +49,29 @@ class TstConnections : public QObject {
     static ProcessResult nmcliNames(const QStringList& names)
     {
         return ProcessResult{true, 0, names.join("\n") + "\n"};
+    }
+
+    // Connects to a local program database in `dir`, with the installation's [ERP] section holding
+    // the key=value pairs ("%1" in a value: the folder).
+    bool connectLocallyWithErp(const QTemporaryDir& dir, const QStringList& erp)
+    {
+        const QString file = dir.filePath("p.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
+        put("Total", "1");
+        put("Engine1", "SQLite");
+        put("File1", file);
+        put("QuickConnect", "1");
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("install.ini");
+        {
+            SettingsStore install(o.installationSettings);
+            for (const QString& pair : erp)
+                install.save("ERP", pair.section('=', 0, 0), pair.section('=', 1).arg(dir.path()));
+            install.sync();
+        }
+        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
+        return ConnectToDatabase(o) && app().DbConnection && app().DbConnection->isOpen();
     }
 
 private slots:
@@ -234,7 +260,7 @@ private slots:
         QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Critical);
         QCOMPARE(app().DialErrorNumber, 4);
 
-        // Already up through the entry: no dialling; the ERP, not configured, is reported and skipped.
+        // Already up through the entry: no dialling; no ERP is configured, so none is tried.
         ts->processes->runs.clear();
         ts->messages->shown.clear();
         ts->processes->results.enqueue(nmcliNames({"Kontor", "Mobil"}));
@@ -242,8 +268,68 @@ private slots:
         QCOMPARE(ts->processes->runs.size(), 1);
         QVERIFY(app().DbConnection && app().DbConnection->isOpen());
         QVERIFY(!app().erpOnline());
+        QCOMPARE(ts->messages->texts(), QStringList{});
+    }
+
+    void erpOnlyWhereConfigured_data()
+    {
+        QTest::addColumn<QStringList>("settings");  // key=value pairs of the section [ERP]
+        QTest::addColumn<QString>("message");      // "%1": the temporary folder
+        QTest::addColumn<bool>("online");
+        QTest::newRow("none") << QStringList{} << QString() << false;
+        QTest::newRow("blank keys") << QStringList{"Engine=", "Server= ", "File="} << QString() << false;
+        QTest::newRow("catalog alone") << QStringList{"Catalog=RizoRadu"} << QString() << false;
+        QTest::newRow("file gone") << QStringList{"Engine=sqlite", "File=%1/borte/erp.db"}
+                                   << "Greide ikke koble til Axapta\r\nFeil: 14 Finner ikke databasefilen: %1/borte/erp.db"
+                                   << false;
+        QTest::newRow("engine without file") << QStringList{"Engine=sqlite"}
+                                             << "Greide ikke koble til Axapta\r\nFeil: 14 Finner ikke databasefilen: "
+                                             << false;
+        QTest::newRow("no database") << QStringList{"Engine=sqlite", "File=%1/tekst.db"}
+                                     << "Greide ikke koble til Axapta\r\nFeil: 26 Filen %1/tekst.db er ikke en gyldig "
+                                        "database: file is not a database"
+                                     << false;
+        QTest::newRow("unknown data source")
+            << QStringList{"Engine=odbc", "Server=vyra_finnes_ikke"}
+            << "Greide ikke koble til Axapta\r\nFeil: -1 [unixODBC][Driver Manager]Data source name not found and no "
+               "default driver specified QODBC: Unable to connect"
+            << false;
+        QTest::newRow("fixture") << QStringList{"Engine=sqlite", "File=%1/erp.db"} << QString() << true;
+    }
+
+    void erpOnlyWhereConfigured()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, message);
+        QFETCH(bool, online);
+        QTemporaryDir dir;
+        QVERIFY(openErpFixture(dir.filePath("erp.db")));
+        QFile text(dir.filePath("tekst.db"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray(4096, 'x'));
+        text.close();
+        QVERIFY(connectLocallyWithErp(dir, settings));
+        QCOMPARE(app().erpOnline(), online);
+        QCOMPARE(ts->messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message.arg(dir.path())});
+        if (!message.isEmpty())
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::None);
+    }
+
+    // A PostgreSQL ERP server that refuses the login: the message carries the server's reason.
+    void erpServerRefusing()
+    {
+        const DbParams server = postgresServerParams();
+        QTemporaryDir dir;
+        QVERIFY(connectLocallyWithErp(dir, {"Engine=postgres", "Server=" + server.host + ":" + QString::number(server.port),
+                                            "Catalog=vyra_finnes_ikke"}));
+        QVERIFY(!app().erpOnline());
+        // The driver numbers no failed login: -1, with the server's reason.
         QCOMPARE(ts->messages->texts().size(), 1);
-        QVERIFY(ts->messages->lastText().startsWith("Greide ikke koble til Axapta\r\nFeil: "));
+        const QString text = ts->messages->lastText();
+        QVERIFY2(text.startsWith("Greide ikke koble til Axapta\r\nFeil: -1 connection to server at \"" + server.host
+                                 + "\", port " + QString::number(server.port) + " failed: FATAL:  ")
+                     && text.endsWith("\nQPSQL: Unable to connect"),
+                 qPrintable(text));
     }
 
     void failedOpenAsksAgain()
@@ -251,9 +337,12 @@ private slots:
         ConnectOptions o;
         o.installationSettings = QTemporaryDir().filePath("none.ini");
         QStringList dialogs;
+        QStringList passwordButtons;
         o.runModal = [&](QDialog& d) {
             dialogs << d.objectName();
             if (auto* pw = d.findChild<QLineEdit*>("txtPassword")) {
+                for (QAbstractButton* b : d.findChild<QDialogButtonBox*>()->buttons())
+                    passwordButtons << b->text();
                 pw->setText("skrevet");
                 return int(QDialog::Accepted);
             }
@@ -278,6 +367,8 @@ private slots:
         ts->messages->answers << MsgResult::Ok << MsgResult::No;
         QVERIFY(!ConnectToDatabase(o));
         QCOMPARE(dialogs, QStringList{"frmPassord"});
+        passwordButtons.sort();
+        QCOMPARE(passwordButtons, (QStringList{"Avbryt", "OK"}));
         QCOMPARE(app().connection.Password, "skrevet");
         QCOMPARE(ts->messages->texts().size(), 2);
     }

@@ -44,21 +44,24 @@ QStringList ScriptedMessages::texts() const
     return r;
 }
 
-QString ScriptedFileDialogs::openFile(const QString& caption, const QString&, const QString&)
+QString ScriptedFileDialogs::openFile(const QString& caption, const QString& dir, const QString&)
 {
     captions << caption;
+    dirs << dir;
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 
-QString ScriptedFileDialogs::saveFile(const QString& caption, const QString&, const QString&)
+QString ScriptedFileDialogs::saveFile(const QString& caption, const QString& dir, const QString&)
 {
     captions << caption;
+    dirs << dir;
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 
-QString ScriptedFileDialogs::folder(const QString& caption, const QString&)
+QString ScriptedFileDialogs::folder(const QString& caption, const QString& dir)
 {
     captions << caption;
+    dirs << dir;
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 

@@ -33,9 +33,10 @@ class ScriptedFileDialogs : public FileDialogs {
 public:
     QQueue<QString> answers;  // when empty, cancelled
     QStringList captions;
-    QString openFile(const QString& caption, const QString&, const QString&) override;
-    QString saveFile(const QString& caption, const QString&, const QString&) override;
-    QString folder(const QString& caption, const QString&) override;
+    QStringList dirs;  // the folder each dialog opened in
+    QString openFile(const QString& caption, const QString& dir, const QString&) override;
+    QString saveFile(const QString& caption, const QString& dir, const QString&) override;
+    QString folder(const QString& caption, const QString& dir) override;
 };
 
 // Printers that print to PDF files in a folder; each created printer gets the next file.

@@ -126,16 +126,26 @@ Db::~Db()
 
 std::unique_ptr<Db> Db::open(const DbParams& params, QString* error)
 {
+    DbError e;
+    std::unique_ptr<Db> db = open(params, e);
+    if (!db && error)
+        *error = e.text;
+    return db;
+}
+
+std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
+{
+    // SQLite's own number for a database file it cannot open.
+    constexpr int SqliteCantOpen = 14;
     std::unique_ptr<Db> db(new Db(params));
-    auto fail = [&](const QString& why) -> std::unique_ptr<Db> {
-        if (error)
-            *error = why;
+    auto fail = [&](int number, const QString& why) -> std::unique_ptr<Db> {
+        error = DbError{number != 0 ? number : -1, why};
         return nullptr;
     };
     if (!QSqlDatabase::isDriverAvailable(db->m_dialect->driverName()))
-        return fail(QStringLiteral("Databasedriveren %1 er ikke installert.").arg(db->m_dialect->driverName()));
+        return fail(-1, QStringLiteral("Databasedriveren %1 er ikke installert.").arg(db->m_dialect->driverName()));
     if (params.engine == Engine::Sqlite && !params.createIfMissing && !QFileInfo::exists(params.file))
-        return fail(QStringLiteral("Finner ikke databasefilen: %1").arg(params.file));
+        return fail(SqliteCantOpen, QStringLiteral("Finner ikke databasefilen: %1").arg(params.file));
 
     db->m_db = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connectionName);
     switch (params.engine) {
@@ -154,27 +164,28 @@ std::unique_ptr<Db> Db::open(const DbParams& params, QString* error)
         break;
     }
     if (!db->m_db.open())
-        return fail(db->m_db.lastError().text());
-    QString why;
+        return fail(db->errorOf(db->m_db.lastError()).number, db->m_db.lastError().text());
+    DbError why;
     if (!db->prepareSession(&why))
-        return fail(why);
+        return fail(why.number, why.text);
+    error = DbError{};
     return db;
 }
 
-bool Db::prepareSession(QString* error)
+bool Db::prepareSession(DbError* error)
 {
     if (m_params.engine == Engine::Sqlite) {
         const QVariant h = m_db.driver()->handle();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0
             || !registerSqliteExtensions(*static_cast<void* const*>(h.constData()))) {
-            *error = QStringLiteral("SQLite-tilkoblingen mangler sine funksjoner.");
+            *error = DbError{-1, QStringLiteral("SQLite-tilkoblingen mangler sine funksjoner.")};
             return false;
         }
         // A file that is no database opens without complaint; the first read tells.
         DbError e;
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &e);
         if (e) {
-            *error = QStringLiteral("Filen %1 er ikke en gyldig database: %2").arg(m_params.file, e.text);
+            *error = DbError{e.number, QStringLiteral("Filen %1 er ikke en gyldig database: %2").arg(m_params.file, e.text)};
             return false;
         }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -191,7 +202,7 @@ bool Db::prepareSession(QString* error)
         if (!present) {
             for (const QString& s : DialectPostgres::extensionStatements()) {
                 if (DbError e = exec(s)) {
-                    *error = e.text;
+                    *error = e;
                     return false;
                 }
             }

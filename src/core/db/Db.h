@@ -48,6 +48,9 @@ class Db {
 public:
     // Opens a connection; on failure returns null and writes a readable reason into *error.
     static std::unique_ptr<Db> open(const DbParams& params, QString* error = nullptr);
+    // The same, with the failure's number: the driver's own where it gave one (SQLite's 14 for a
+    // file that is not there), -1 where there is none.
+    static std::unique_ptr<Db> open(const DbParams& params, DbError& error);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -96,7 +99,7 @@ public:
 
 private:
     explicit Db(const DbParams& p);
-    bool prepareSession(QString* error);
+    bool prepareSession(DbError* error);
 
     DbParams m_params;
     QString m_connectionName;

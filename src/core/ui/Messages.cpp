@@ -1,6 +1,7 @@
 #include "core/ui/Messages.h"
 
 #include "core/AppState.h"
+#include "core/ui/QtTexts.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -58,6 +59,7 @@ MsgResult WidgetMessages::show(const MessageRequest& r)
     for (MsgResult b : order)
         buttons |= toStandard(b);
     box.setStandardButtons(buttons);
+    useNorwegianButtons(box);
     box.setDefaultButton(toStandard(r.defaultButton.value_or(order.first())));
     const int clicked = box.exec();
     for (MsgResult b : order)
@@ -70,8 +72,15 @@ MsgResult WidgetMessages::show(const MessageRequest& r)
 
 QString WidgetMessages::input(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok)
 {
-    return QInputDialog::getText(QApplication::activeWindow(), caption.isEmpty() ? programTitle() : caption,
-                                 prompt, QLineEdit::Normal, defaultText, ok);
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption.isEmpty() ? programTitle() : caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    useNorwegianButtons(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? dialog.textValue() : QString();
 }
 
 MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, std::optional<MsgResult> defaultButton,

@@ -1,0 +1,413 @@
+#include "support/WindowCheck.h"
+
+#include "core/Twips.h"
+#include "core/BoundRecord.h"
+#include "support/Doubles.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace vyra::test {
+
+namespace {
+
+QString shownText(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    return {};
+}
+
+// "Frame5/Check5 \"ASP/Fjernstyring\"": the control by name (or class) under its named ancestors.
+QString describe(const QWidget* w)
+{
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<const QGroupBox*>(p) && !p->objectName().isEmpty())
+            name = p->objectName() + QLatin1Char('/') + name;
+    }
+    const QString text = shownText(w);
+    return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text);
+}
+
+// The tab page the control lies on, as its tab reads, or nothing.
+QString tabOf(const QWidget* w)
+{
+    QString r;
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        const QWidget* stack = p->parentWidget();
+        const QTabWidget* tabs = stack ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(const_cast<QWidget*>(p)) >= 0) {
+            const QString t = tabs->tabText(tabs->indexOf(const_cast<QWidget*>(p)));
+            r = r.isEmpty() ? t : t + QStringLiteral(" > ") + r;
+        }
+    }
+    return r;
+}
+
+class Checker {
+public:
+    Checker(QWidget* window, const QString& name) : m_window(window), m_name(name) {}
+
+    void run()
+    {
+        for (QWidget* w : m_window->findChildren<QWidget*>())
+            if (w->isVisible() && !w->isWindow() && w->window() == m_window)
+                checkControl(w);
+        checkContainer(m_window);
+        for (QWidget* w : m_window->findChildren<QWidget*>())
+            if (w->isVisible() && w->window() == m_window && isContainer(w))
+                checkContainer(w);
+    }
+
+    QStringList findings;
+
+private:
+    QWidget* m_window;
+    QString m_name;
+    QSet<QString> m_seen;
+
+    void fail(const QWidget* w, const QString& what)
+    {
+        const QString tab = tabOf(w);
+        const QString f = tab.isEmpty() ? QStringLiteral("%1: %2").arg(m_name, what)
+                                        : QStringLiteral("%1 [tab \"%2\"]: %3").arg(m_name, tab, what);
+        if (!m_seen.contains(f)) {
+            m_seen.insert(f);
+            findings << f;
+        }
+    }
+
+    void textFit(const QWidget* w, QSize need, QSize has)
+    {
+        if (need.width() > has.width() || need.height() > has.height())
+            fail(w, QStringLiteral("%1 shows less than its text: needs %2x%3 px, has %4x%5")
+                        .arg(describe(w))
+                        .arg(need.width())
+                        .arg(need.height())
+                        .arg(has.width())
+                        .arg(has.height()));
+    }
+
+    void checkControl(QWidget* w)
+    {
+        if (auto* l = qobject_cast<QLabel*>(w))
+            checkLabel(l);
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            checkPushButton(b);
+        else if (auto* t = qobject_cast<QToolButton*>(w))
+            checkToolButton(t);
+        else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+            checkIndicatorButton(static_cast<QAbstractButton*>(w));
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            checkGroupTitle(g);
+        if (auto* table = qobject_cast<QTableView*>(w))
+            checkHeadings(w, table->horizontalHeader());
+        else if (auto* tree = qobject_cast<QTreeView*>(w))
+            checkHeadings(w, tree->header());
+    }
+
+    void checkLabel(QLabel* l)
+    {
+        if (l->text().isEmpty() || !l->pixmap().isNull() || !l->property(kDataField).toString().isEmpty())
+            return;
+        QString text = l->text();
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+        const QFontMetrics fm(l->font());
+        const int m = l->margin();
+        QRect cr = l->contentsRect().adjusted(m, m, -m, -m);
+        int indent = l->indent();
+        if (indent < 0 && l->frameWidth() > 0)
+            indent = fm.horizontalAdvance(QLatin1Char('x')) / 2;
+        if (indent > 0)
+            cr.setWidth(cr.width() - indent);
+        const int flags = l->buddy() ? Qt::TextShowMnemonic : 0;
+        if (l->wordWrap()) {
+            const QRect need = fm.boundingRect(QRect(0, 0, cr.width(), 100000), Qt::TextWordWrap | flags, text);
+            textFit(l, QSize(qMin(need.width(), cr.width()), need.height()), cr.size());
+        } else {
+            textFit(l, fm.size(flags, text), cr.size());
+        }
+    }
+
+    void checkPushButton(QPushButton* b)
+    {
+        if (b->text().isEmpty())
+            return;
+        QStyle* s = b->style();
+        const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        int frame = 2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        if (b->autoDefault() || b->isDefault())
+            frame += 2 * s->pixelMetric(QStyle::PM_ButtonDefaultIndicator, nullptr, b);
+        const int margin = b->isFlat() ? 0 : s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        textFit(b, QSize(text.width() + icon + margin, text.height()), b->size() - QSize(frame, frame));
+    }
+
+    void checkToolButton(QToolButton* b)
+    {
+        if (b->text().isEmpty() || (b->toolButtonStyle() == Qt::ToolButtonIconOnly && !b->icon().isNull()))
+            return;
+        const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        const int frame = 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        QSize need = text;
+        if (!b->icon().isNull()) {
+            if (b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+                need.rwidth() += b->iconSize().width() + 4;
+            else if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+                need.rheight() += b->iconSize().height() + 4;
+        }
+        textFit(b, need, b->size() - QSize(frame, frame));
+    }
+
+    void checkIndicatorButton(QAbstractButton* b)
+    {
+        if (b->text().isEmpty())
+            return;
+        const bool radio = qobject_cast<QRadioButton*>(b) != nullptr;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        const QRect contents = b->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
+        const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        const QRect visible = contents.intersected(b->rect());
+        textFit(b, QSize(text.width() + icon, text.height()), visible.size());
+    }
+
+    static QStyleOptionGroupBox groupOption(const QGroupBox* g)
+    {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.midLineWidth = 0;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame;
+        if (!g->title().isEmpty())
+            opt.subControls |= QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        opt.features = g->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+        return opt;
+    }
+
+    static QRect titleRect(const QGroupBox* g)
+    {
+        if (g->title().isEmpty())
+            return {};
+        const QStyleOptionGroupBox opt = groupOption(g);
+        return g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    }
+
+    void checkGroupTitle(QGroupBox* g)
+    {
+        const QRect title = titleRect(g);
+        if (title.isNull())
+            return;
+        const QStyleOptionGroupBox opt = groupOption(g);
+        const QRect frame = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g);
+        const QRect room = frame.isValid() ? frame.united(QRect(frame.left(), 0, frame.width(), 1)) : g->rect();
+        if (!room.contains(title))
+            fail(g, QStringLiteral("%1 shows less than its title: the title needs %2 px from the left, the frame is %3 px wide")
+                        .arg(describe(g))
+                        .arg(title.right() + 1)
+                        .arg(room.right() + 1));
+    }
+
+    void checkHeadings(QWidget* grid, QHeaderView* h)
+    {
+        if (!h || !h->isVisible() || !h->model())
+            return;
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+                continue;  // a column of width 0 is hidden from the user, heading and all
+            const int need = headingWidth(h, c);
+            const int has = h->sectionSize(c);
+            if (need > has)
+                fail(grid, QStringLiteral("%1 heading \"%2\" (column %3) shows less than its text: needs %4 px, has %5")
+                               .arg(describe(grid), h->model()->headerData(c, h->orientation()).toString())
+                               .arg(c)
+                               .arg(need)
+                               .arg(has));
+        }
+    }
+
+    // Plain holders of controls: the window, frames, pages. The insides of composite controls
+    // (scroll areas, tab bars, button boxes) are the style's business.
+    static bool isContainer(const QWidget* w)
+    {
+        if (w->parentWidget() && qobject_cast<const QAbstractScrollArea*>(w->parentWidget()))
+            return false;
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        return qobject_cast<const QGroupBox*>(w) || cls == QLatin1String("QWidget") || cls == QLatin1String("QFrame");
+    }
+
+    static QRect visibleArea(const QWidget* c)
+    {
+        if (auto* g = qobject_cast<const QGroupBox*>(c)) {
+            const QStyleOptionGroupBox opt = groupOption(g);
+            const QRect frame = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g);
+            // Inside the frame's line; a titled frame's band above the line counts as its inside.
+            const QRect inner = frame.adjusted(1, 1, -1, -1);
+            return g->title().isEmpty() ? inner : QRect(inner.left(), 0, inner.width(), inner.bottom() + 1);
+        }
+        if (auto* f = qobject_cast<const QFrame*>(c))
+            return f->contentsRect();
+        return c->rect();
+    }
+
+    static bool mayOverlap(const QWidget* a, const QWidget* b)
+    {
+        return (!b->objectName().isEmpty() && a->property(kMayOverlap).toStringList().contains(b->objectName()))
+            || (!a->objectName().isEmpty() && b->property(kMayOverlap).toStringList().contains(a->objectName()));
+    }
+
+    void checkContainer(QWidget* c)
+    {
+        if (qobject_cast<QMainWindow*>(c))
+            return;  // its layout places menu, central widget and bars
+        QList<QWidget*> controls;
+        for (QObject* o : c->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isWindow() && w->isVisible() && !w->size().isEmpty())
+                controls << w;
+        }
+        const QRect area = visibleArea(c);
+        const QString where = describe(c);
+        for (QWidget* w : controls) {
+            const QRect g = w->geometry();
+            if (!area.contains(g)) {
+                QStringList sides;
+                if (g.left() < area.left())
+                    sides << QStringLiteral("%1 px left").arg(area.left() - g.left());
+                if (g.top() < area.top())
+                    sides << QStringLiteral("%1 px up").arg(area.top() - g.top());
+                if (g.right() > area.right())
+                    sides << QStringLiteral("%1 px right").arg(g.right() - area.right());
+                if (g.bottom() > area.bottom())
+                    sides << QStringLiteral("%1 px down").arg(g.bottom() - area.bottom());
+                fail(w, QStringLiteral("%1 sticks out of %2 by %3").arg(describe(w), where, sides.join(QStringLiteral(", "))));
+            }
+        }
+        if (auto* g = qobject_cast<QGroupBox*>(c)) {
+            const QRect title = titleRect(g);
+            for (QWidget* w : controls)
+                if (!title.isNull() && w->geometry().intersects(title) && !mayOverlap(w, g))
+                    fail(w, QStringLiteral("%1 covers the title of %2").arg(describe(w), where));
+        }
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j) {
+                QWidget* a = controls[i];
+                QWidget* b = controls[j];
+                const QRect both = a->geometry().intersected(b->geometry());
+                if (!both.isEmpty() && !mayOverlap(a, b))
+                    fail(a, QStringLiteral("%1 and %2 overlap in %3 (%4x%5 px at %6,%7)")
+                                .arg(describe(a), describe(b), where)
+                                .arg(both.width())
+                                .arg(both.height())
+                                .arg(both.x())
+                                .arg(both.y()));
+            }
+    }
+};
+
+QString fileSafe(QString s)
+{
+    static const QRegularExpression bad(QStringLiteral("[^A-Za-z0-9æøåÆØÅ_-]+"));
+    return s.replace(bad, QStringLiteral("_"));
+}
+
+void picture(QWidget* window, const QString& name, const QString& tab)
+{
+    QString file = name;
+    if (!tab.isEmpty())
+        file += QLatin1Char('-') + tab;
+    window->grab().save(QDir(testOutputDir()).filePath(QStringLiteral("window-%1.png").arg(fileSafe(file))));
+}
+
+}  // namespace
+
+QStringList checkWindow(QWidget* window, const QString& name)
+{
+    QStringList findings;
+    QSet<QString> seen;
+    auto pass = [&](const QString& tab) {
+        QCoreApplication::processEvents();
+        Checker c(window, name);
+        c.run();
+        for (const QString& f : c.findings)
+            if (!seen.contains(f)) {
+                seen.insert(f);
+                findings << f;
+            }
+        picture(window, name, tab);
+    };
+    pass(QString());
+    // Every page of every tab control, each in turn, the others as they are.
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible())
+            continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i) || i == was)
+                continue;
+            tabs->setCurrentIndex(i);
+            pass(tabs->objectName() + QLatin1Char('-') + tabs->tabText(i));
+        }
+        tabs->setCurrentIndex(was);
+    }
+    return findings;
+}
+
+void useOffscreenScreen(QSize size)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "offscreen")
+        return;
+    const QString file = QDir::temp().filePath(QStringLiteral("vyra-offscreen-%1x%2.json").arg(size.width()).arg(size.height()));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    f.write(QStringLiteral(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": %1, "height": %2, )"
+                           R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                .arg(size.width())
+                .arg(size.height())
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
+}
+
+}  // namespace vyra::test

@@ -1,0 +1,29 @@
+#pragma once
+// The generic check of a window as a user reads it: every tab page is shown in turn, and each
+// finding names the window, the tab, the control and its text:
+//  - a label, push or tool button, check box, option button, frame title or grid heading that
+//    shows less than its whole text (measured with the control's own font and its style's margins;
+//    labels bound to a data field show data, not a caption, and are left out);
+//  - two visible controls in one container that overlap, unless the window marked the pair with
+//    allowOverlap() (core/Twips.h, the dynamic property kMayOverlap), and a control over a frame's
+//    title;
+//  - a control that sticks out of its container's visible area.
+// A picture of each tab page goes to the test output folder for a person to look at.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vyra::test {
+
+// Checks the shown window; `name` heads every finding and the pictures' file names. The tabs are
+// left as they were.
+QStringList checkWindow(QWidget* window, const QString& name);
+
+// Before QApplication: on the offscreen platform, one screen of this size at 96 dpi, so windows
+// open at the size they have on a desk rather than on the platform's small default screen.
+void useOffscreenScreen(QSize size);
+
+}  // namespace vyra::test
