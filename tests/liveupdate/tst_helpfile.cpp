@@ -1,7 +1,9 @@
 // The help file: the copy in the temp folder refreshed from the update store when it differs,
 // and made the program's help file.
 
+#include "../customers/KundeSeed.h"
 #include "LiveUpdateTestSupport.h"
+#include "app/ProgramWindows.h"
 #include "core/Digests.h"
 #include "documents/DocumentProgress.h"
 #include "liveupdate/HelpFile.h"
@@ -84,6 +86,19 @@ private slots:
         QCOMPARE(progress->texts, titles);
         QCOMPARE(app().HelpFile, helpFileSet ? local() : QString());
         QVERIFY(s->ts->messages->shown.isEmpty());
+    }
+
+    void customerWindowLoadRefreshesIt()
+    {
+        seedKunder(app().db());
+        app().login.setRight("KanseKunde", true);
+        const QByteArray stored = bytesOf(100);
+        QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(stored), 100, 0, stored}}));
+        registerProgramWindows(app().windows);
+        const std::unique_ptr<QWidget> main(app().windows.open("frmKunde"));
+        QVERIFY(main);
+        QCOMPARE(readLocal(), stored);
+        QCOMPARE(app().HelpFile, local());
     }
 
     void undeletableCopyIsReported()
