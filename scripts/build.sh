@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds VYRA in build/ (Ninja, ccache). Usage: scripts/build.sh [build-dir]
+# Configures and builds VYRA in build/ (Ninja, ccache).
+# Usage: scripts/build.sh [--target NAME]... [build-dir]   (no target: everything, tests included)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+targets=()
+while [ "${1:-}" = "--target" ]; do
+  targets+=(--target "$2")
+  shift 2
+done
 dir=${1:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vyra-ccache}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}"

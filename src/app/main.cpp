@@ -10,6 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication a(argc, argv);
+    const vyra::AppStateRelease release;  // windows and connections end before QApplication does
     vyra::loadQtTranslation();
     QApplication::setApplicationName(QStringLiteral("VYRA"));
     QApplication::setOrganizationName(QStringLiteral("VYRA"));

@@ -2,7 +2,9 @@
 
 #include "core/Connections.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QWidget>
 
 namespace vyra {
 
@@ -44,6 +46,21 @@ AppState& resetAppState(std::unique_ptr<AppState> state)
     h.reset();
     h = state ? std::move(state) : std::make_unique<AppState>();
     return *h;
+}
+
+void releaseAppState()
+{
+    // Windows first: their destructors may still reach the state. A window owned by another goes
+    // with its owner.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parentWidget())
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+    }
+    holder().reset();
 }
 
 QString programVersionText()

@@ -123,6 +123,18 @@ public:
 AppState& app();
 // Replaces it (tests start each case from a fresh one); returns the new one.
 AppState& resetAppState(std::unique_ptr<AppState> state = nullptr);
+// Ends the windows still there and then the AppState with its connections. The database driver
+// and the widgets need QApplication, so this must run before it goes, never from a static destructor.
+void releaseAppState();
+
+// Declared right after QApplication, it releases the program-wide state on every way out of main().
+class AppStateRelease {
+public:
+    AppStateRelease() = default;
+    ~AppStateRelease() { releaseAppState(); }
+    AppStateRelease(const AppStateRelease&) = delete;
+    AppStateRelease& operator=(const AppStateRelease&) = delete;
+};
 
 // The program's version as shown in titles and page feet: "major.minor.revision".
 QString programVersionText();

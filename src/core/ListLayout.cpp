@@ -42,15 +42,17 @@ void GetListLayout(QWidget* form, QAbstractItemView* list)
     QHeaderView* h = headerOf(list);
     if (!h)
         return;
-    const bool visible = list->isVisible();
-    list->hide();
+    // One repaint after all columns rather than one per column. Hiding the list instead would
+    // leave it hidden for good when its window is not shown yet.
+    const bool updates = list->updatesEnabled();
+    list->setUpdatesEnabled(false);
     for (int c = 0; c < h->count(); ++c) {
         bool ok = false;
         const int twips = app().settings->get(QStringLiteral("Settings"), widthKey(form, list, c + 1)).toInt(&ok);
-        if (ok && twips >= 0)
-            h->resizeSection(c, qMax(twipsToPixels(twips), headingWidth(h, c)));
+        const int width = ok && twips >= 0 ? twipsToPixels(twips) : h->sectionSize(c);
+        h->resizeSection(c, qMax(width, headingWidth(h, c)));
     }
-    list->setVisible(visible);
+    list->setUpdatesEnabled(updates);
 }
 
 }  // namespace vyra

@@ -8,8 +8,8 @@ class QAbstractItemView;
 namespace vyra {
 
 void SaveListLayout(QWidget* form, QAbstractItemView* list);
-// Sets each column to its stored width, widened to its heading where that is narrower; a column
-// without a stored width keeps its own.
+// Sets each column to its stored width (a column without one keeps its own), widened to its heading
+// where that is narrower. A list not yet shown shows with its window.
 void GetListLayout(QWidget* form, QAbstractItemView* list);
 
 }  // namespace vyra

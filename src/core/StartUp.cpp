@@ -138,6 +138,9 @@ bool StartUp::StartProgram()
     case Module::Office: m_firstWindow = a.windows.open(QStringLiteral("frmKunde")); break;
     case Module::Technician: m_firstWindow = a.windows.open(QStringLiteral("frmTeknikker")); break;
     }
+    // A first window that would not open (nothing to show) leaves nothing for the program to live in.
+    if (!m_firstWindow)
+        return end(0);
     if (a.login.right(QStringLiteral("Supervisor")) && m_seams.installProgramUpdate)
         m_seams.installProgramUpdate();
     return true;

@@ -1,6 +1,7 @@
 #include "core/Wait.h"
 
 #include "core/AppState.h"
+#include "core/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -37,9 +38,7 @@ Wait::Wait()
     QFont f(QStringLiteral("Arial"), 12);
     f.setBold(true);
     LblMsg->setFont(f);
-    const int x = qRound(labelOffsetTwips * logicalDpiX() / 1440.0);
-    const int y = qRound(labelOffsetTwips * logicalDpiY() / 1440.0);
-    LblMsg->move(x, y);
+    LblMsg->move(twipsToPixels(labelOffsetTwips), twipsToPixels(labelOffsetTwips));
 }
 
 Wait* Wait::current()

@@ -38,6 +38,7 @@ FinnRecord::FinnRecord(frmKunde* main)
     , m_main(main)
 {
     setObjectName(QStringLiteral("FinnRecord"));
+    useWindowFont(this);
     setWindowTitle(QStringLiteral("Søk"));
     setModal(true);
 
@@ -46,7 +47,7 @@ FinnRecord::FinnRecord(frmKunde* main)
     DbGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DbGrid1->verticalHeader()->setDefaultSectionSize(18);
+    DbGrid1->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
     DbGrid1->move(0, 0);
     DbGrid1->installEventFilter(this);
     DbGrid1->viewport()->installEventFilter(this);

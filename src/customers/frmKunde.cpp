@@ -70,7 +70,7 @@ QTableWidget* makeGrid(QWidget* parent, const QString& name)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(18);
+    g->verticalHeader()->setDefaultSectionSize(tw(270));
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
@@ -106,10 +106,7 @@ frmKunde::~frmKunde()
 
 void frmKunde::byggVindu()
 {
-    // The window's geometry is laid out for an 8-point face.
-    QFont f = font();
-    f.setPointSizeF(8);
-    setFont(f);
+    useWindowFont(this);
     resize(tw(15240), tw(10335));
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -410,6 +407,11 @@ void frmKunde::byggVindu()
         if (m_lastet)
             SSTab1_Click();
     });
+
+    // The value list pops up over whatever lies below the field it fills.
+    for (QWidget* w : central->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != List1 && !w->objectName().isEmpty())
+            allowOverlap(List1, w);
 }
 
 void frmKunde::byggMenyer()
@@ -1528,9 +1530,9 @@ void registerFrmKunde(WindowRegistry& windows)
     windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) -> QWidget* {
         auto* w = new frmKunde;
         if (!w->Form_Load()) {
-            // No customer to show: the program ends here, without any closing work.
+            // No customer to show: no window, and start-up ends the program without any closing work.
             delete w;
-            std::exit(0);
+            return nullptr;
         }
         return w;
     });

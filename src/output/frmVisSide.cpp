@@ -87,6 +87,7 @@ frmVisSide* frmVisSide::get()
 frmVisSide::frmVisSide()
 {
     setObjectName(windowName());
+    useWindowFont(this);
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("Forhåndsvisning"));
     resize(twipsToPixels(7000), twipsToPixels(5000));

@@ -1,11 +1,15 @@
 // Window placement in the settings store, on real widgets on the offscreen screen.
 
 #include "core/FormLayout.h"
+#include "core/ListLayout.h"
 #include "core/Twips.h"
 #include "support/Doubles.h"
 
 #include <QPointer>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
 
@@ -137,6 +141,47 @@ private slots:
         w->setWindowState(Qt::WindowMaximized);
         SaveFormLayout(w.get());
         QCOMPARE(stored("State"), QStringLiteral("2"));
+    }
+
+    void listColumnsComeBackAsStored_data()
+    {
+        QTest::addColumn<QString>("stored");  // the column's setting; empty: none
+        QTest::addColumn<int>("twips");       // the width it opens with, in twips; -2: its heading's
+        QTest::newRow("stored") << "1500" << 1500;
+        QTest::newRow("narrower than its heading") << "150" << -2;
+        QTest::newRow("zero") << "0" << -2;
+        // Its own width is narrower than its heading too.
+        QTest::newRow("not stored") << "" << -2;
+        QTest::newRow("not a number") << "bred" << -2;
+    }
+    void listColumnsComeBackAsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, twips);
+        TestState ts;
+        QWidget form;
+        form.setObjectName(QStringLiteral("frmQuickConnect"));
+        auto* list = new QTreeWidget(&form);
+        list->setObjectName(QStringLiteral("ListView1"));
+        list->setHeaderLabels({QStringLiteral("Server"), QStringLiteral("Nettverkstilkobling"), QStringLiteral("Språk")});
+        (new QVBoxLayout(&form))->addWidget(list);
+        list->header()->resizeSection(1, 77);
+        if (!stored.isEmpty())
+            ts.state.settings->save(QStringLiteral("Settings"), QStringLiteral("frmQuickConnect!ListView1.Hdr2.Width"), stored);
+        GetListLayout(&form, list);
+        const int shown = list->header()->sectionSize(1);
+        if (twips == -2)
+            QCOMPARE(shown, headingWidth(list->header(), 1));
+        else
+            QCOMPARE(shown, twipsToPixels(twips));
+        // The list shows with its window, and what is saved opens the same width again.
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(list->isVisible());
+        SaveListLayout(&form, list);
+        QCOMPARE(twipsToPixels(ts.state.settings->get(QStringLiteral("Settings"),
+                                                      QStringLiteral("frmQuickConnect!ListView1.Hdr2.Width")).toInt()),
+                 shown);
     }
 
     void saveFormLayoutClosesAnOpenPreview()

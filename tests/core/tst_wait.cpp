@@ -1,5 +1,6 @@
 // The wait window on the offscreen screen: sized to its first text, centred, on top, undraggable.
 
+#include "core/Twips.h"
 #include "core/Wait.h"
 #include "support/Doubles.h"
 
@@ -21,7 +22,7 @@ class TstWait : public QObject {
     static void verifySizedTo(Wait* w)
     {
         const QPoint offset = w->LblMsg->pos();
-        QCOMPARE(offset, QPoint(qRound(135 * w->logicalDpiX() / 1440.0), qRound(135 * w->logicalDpiY() / 1440.0)));
+        QCOMPARE(offset, QPoint(twipsToPixels(135), twipsToPixels(135)));
         QCOMPARE(w->size(), QSize(2 * offset.x() + w->LblMsg->width(), 2 * offset.y() + w->LblMsg->height()));
         QVERIFY((w->frameGeometry().center() - screenCentre()).manhattanLength() <= 2);
     }

@@ -4,6 +4,12 @@
 
 namespace vyra::test {
 
+const QStringList kAlleRettigheter{
+    "Supervisor",     "KanseKunde",       "KanEndreKunde",    "Kanseperson",     "KanseAnlegg",
+    "KanEndreAnlegg", "KanseService",     "KanEndreService",  "KanseVaktliste",  "KanseInstallatør",
+    "KanseLeveranse", "KanEndreLeveranse", "KanEndreVerdiliste", "KanSedok",     "KanEndredok",
+    "KanGodkjenne",   "kanfakturere"};
+
 namespace {
 
 int ins(Db& db, const QString& sql, const QVariantList& params = {})

@@ -4,6 +4,8 @@
 
 #include "core/db/Db.h"
 
+#include <QStringList>
+
 namespace vyra::test {
 
 struct KundeSeed {
@@ -19,6 +21,9 @@ struct KundeSeed {
     int kontakt = 0;
     int brukerlogg = 0;
 };
+
+// Every right a user of the office window can have.
+extern const QStringList kAlleRettigheter;
 
 // Empties the tables the main window reads and fills them again.
 KundeSeed seedKunder(Db& db);

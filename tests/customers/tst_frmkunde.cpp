@@ -30,12 +30,6 @@ using namespace vyra::test;
 
 namespace {
 
-const QStringList kAlleRettigheter{
-    "Supervisor",     "KanseKunde",       "KanEndreKunde",    "Kanseperson",     "KanseAnlegg",
-    "KanEndreAnlegg", "KanseService",     "KanEndreService",  "KanseVaktliste",  "KanseInstallatør",
-    "KanseLeveranse", "KanEndreLeveranse", "KanEndreVerdiliste", "KanSedok",     "KanEndredok",
-    "KanGodkjenne",   "kanfakturere"};
-
 QString text(QWidget* w)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w))

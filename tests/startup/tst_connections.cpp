@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Connections.h"
 #include "core/FrmDialUp.h"
+#include "core/Twips.h"
 #include "core/frmQuickConnect.h"
 #include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -210,6 +212,55 @@ private slots:
         QVERIFY(s().contains("Settings", "frmQuickConnect!ListView1.Hdr8.Width"));
     }
 
+    // A later start shows the list as the earlier ones left the settings: the wizard's entry, and the
+    // column widths stored by an earlier OK or none yet.
+    void quickConnectListOnALaterStart_data()
+    {
+        QTest::addColumn<bool>("widthsStored");
+        QTest::newRow("no widths stored yet") << false;
+        QTest::newRow("widths stored") << true;
+    }
+
+    void quickConnectListOnALaterStart()
+    {
+        QFETCH(bool, widthsStored);
+        ConnectionSettings c;
+        c.engine = Engine::Postgres;
+        c.Server = "srv1";
+        c.Database = "VYRA";
+        appendStoredConnection(c, {});
+        int width = 0;
+        if (widthsStored) {
+            frmQuickConnect earlier;
+            earlier.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&earlier));
+            width = earlier.ListView1->header()->sectionSize(0) + 40;
+            earlier.ListView1->header()->resizeSection(0, width);
+            earlier.OKButton->click();
+            QVERIFY(s().contains("Settings", "frmQuickConnect!ListView1.Hdr1.Width"));
+        }
+
+        frmQuickConnect list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.ListView1->isVisible());
+        QVERIFY(list.height() > list.ListView1->minimumHeight());
+        QTreeWidgetItem* row = list.ListView1->topLevelItem(0);
+        QCOMPARE(list.ListView1->topLevelItemCount(), 1);
+        QCOMPARE(row->text(0), "srv1");
+        QCOMPARE(row->text(1), "VYRA");
+        QCOMPARE(row->text(2), "Windows Brukernavn");
+        const QRect shown = list.ListView1->visualItemRect(row);
+        QVERIFY(shown.height() > 0 && list.ListView1->viewport()->rect().contains(shown.topLeft()));
+        QCOMPARE(list.ListView1->currentItem(), row);
+        if (widthsStored)
+            QCOMPARE(list.ListView1->header()->sectionSize(0), width);
+        // Stored or not, every heading shows whole ("Automatisk tilkobling" is wider than a default column).
+        for (int c = 0; c < 8; ++c)
+            QVERIFY2(list.ListView1->header()->sectionSize(c) >= headingWidth(list.ListView1->header(), c),
+                     qPrintable(list.ListView1->headerItem()->text(c)));
+    }
+
     void quickConnectDeleteAndWizard()
     {
         entry(1, "srv1");
@@ -337,12 +388,14 @@ private slots:
         ConnectOptions o;
         o.installationSettings = QTemporaryDir().filePath("none.ini");
         QStringList dialogs;
-        QStringList passwordButtons;
+        QStringList texts;
         o.runModal = [&](QDialog& d) {
             dialogs << d.objectName();
             if (auto* pw = d.findChild<QLineEdit*>("txtPassword")) {
-                for (QAbstractButton* b : d.findChild<QDialogButtonBox*>()->buttons())
-                    passwordButtons << b->text();
+                for (auto* l : d.findChildren<QLabel*>())
+                    texts << l->text();
+                for (auto* b : d.findChildren<QPushButton*>())
+                    texts << b->text();
                 pw->setText("skrevet");
                 return int(QDialog::Accepted);
             }
@@ -367,8 +420,7 @@ private slots:
         ts->messages->answers << MsgResult::Ok << MsgResult::No;
         QVERIFY(!ConnectToDatabase(o));
         QCOMPARE(dialogs, QStringList{"frmPassord"});
-        passwordButtons.sort();
-        QCOMPARE(passwordButtons, (QStringList{"Avbryt", "OK"}));
+        QCOMPARE(texts, (QStringList{"Passord for ola på 127.0.0.1:1:", "OK", "Avbryt"}));
         QCOMPARE(app().connection.Password, "skrevet");
         QCOMPARE(ts->messages->texts().size(), 2);
     }

@@ -1,12 +1,13 @@
 #include "support/WindowCheck.h"
 
-#include "core/Twips.h"
 #include "core/BoundRecord.h"
+#include "core/Twips.h"
 #include "support/Doubles.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -15,18 +16,17 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
-
-#include <functional>
 
 namespace vyra::test {
 
@@ -398,15 +398,17 @@ void useOffscreenScreen(QSize size)
     if (platform != "offscreen")
         return;
     const QString file = QDir::temp().filePath(QStringLiteral("vyra-offscreen-%1x%2.json").arg(size.width()).arg(size.height()));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written whole and renamed into place: test programs running side by side read it meanwhile.
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
         return;
     f.write(QStringLiteral(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": %1, "height": %2, )"
                            R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
                 .arg(size.width())
                 .arg(size.height())
                 .toUtf8());
-    f.close();
+    if (!f.commit())
+        return;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
 }
 

@@ -3,12 +3,15 @@
 // font and walked tab by tab with the generic window check (support/WindowCheck.h).
 //
 // A window that needs a mode to open gets it from kModes, one line per window; every other
-// registered window opens without one.
+// registered window opens without one. A finding reads, for example:
+//   frmKunde [tab "Anlegg / Oppdrag"]: Frame5/SLabel_1 "Responstid:" shows less than its text: needs 74x13 px, has 72x19
+// CTest runs the program twice: at the program font, and with it in Liberation Sans.
 
 #include "../customers/KundeSeed.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "core/Connections.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
@@ -24,6 +27,14 @@
 #include "support/WindowCheck.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -38,12 +49,6 @@ const QHash<QString, QString> kModes{
     {QStringLiteral("frmkunde"), QString()},
 };
 
-const QStringList kAlleRettigheter{
-    "Supervisor",     "KanseKunde",       "KanEndreKunde",    "Kanseperson",     "KanseAnlegg",
-    "KanEndreAnlegg", "KanseService",     "KanEndreService",  "KanseVaktliste",  "KanseInstallatør",
-    "KanseLeveranse", "KanEndreLeveranse", "KanEndreVerdiliste", "KanSedok",     "KanEndredok",
-    "KanGodkjenne",   "kanfakturere"};
-
 // Each finding on a line of its own (a failure message is cut short), then the verdict.
 QByteArray report(const QStringList& findings)
 {
@@ -52,11 +57,100 @@ QByteArray report(const QStringList& findings)
     return QStringLiteral("%1 finding(s), listed above").arg(findings.size()).toUtf8();
 }
 
+// The window's name in findings and picture files, with the font family of a second run.
+QString named(const QString& name)
+{
+    const QString family = qEnvironmentVariable("VYRA_WINDOW_FONT_FAMILY");
+    return family.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, family);
+}
+
 bool shown(QWidget* w)
 {
     w->show();
     return QTest::qWaitForWindowExposed(w);
 }
+
+template <typename T>
+T* placed(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* w = new T(parent);
+    w->setObjectName(name);
+    w->setGeometry(r);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int widthChange)
+{
+    auto* l = placed<QLabel>(parent, QStringLiteral("Label1"), QRect(10, 10, 0, 20));
+    l->setText(text);
+    l->resize(l->fontMetrics().horizontalAdvance(text) + widthChange, 20);
+    return l;
+}
+
+template <typename T>
+void atSizeHint(QWidget* parent, const QString& text, int widthChange)
+{
+    auto* b = placed<T>(parent, QStringLiteral("Knapp1"), QRect(10, 10, 0, 0));
+    b->setText(text);
+    b->resize(b->sizeHint() + QSize(widthChange, 0));
+}
+
+void grid(QWidget* parent, int widthChange)
+{
+    auto* g = placed<QTableWidget>(parent, QStringLiteral("Grid1"), QRect(10, 10, 280, 100));
+    g->setColumnCount(2);
+    g->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("OppdragsNummer")});
+    g->setColumnWidth(0, 0);
+    g->setColumnWidth(1, g->horizontalHeader()->sectionSizeHint(1) + widthChange);
+}
+
+// A small window for each fault the check knows, and for its neighbours that are no fault. A check
+// box's size hint leaves a few pixels spare after its text; 6 fewer cut the text's last pixel.
+const QMap<QString, std::function<void(QWidget*)>> kFixtures{
+    {"label as wide as its text", [](QWidget* w) { label(w, QStringLiteral("KundeNummer:"), 0); }},
+    {"label a pixel short", [](QWidget* w) { label(w, QStringLiteral("KundeNummer:"), -1); }},
+    {"label of a data field",
+     [](QWidget* w) { label(w, QStringLiteral("Gjensidige Forsikring ASA"), -40)->setProperty(kDataField, "Forsikring"); }},
+    {"button at its size hint", [](QWidget* w) { atSizeHint<QPushButton>(w, QStringLiteral("Nytt Oppdrag på anlegget"), 0); }},
+    {"button a pixel short", [](QWidget* w) { atSizeHint<QPushButton>(w, QStringLiteral("Nytt Oppdrag på anlegget"), -1); }},
+    {"check box at its size hint", [](QWidget* w) { atSizeHint<QCheckBox>(w, QStringLiteral("ASP/Fjernstyring"), 0); }},
+    {"check box short of its text", [](QWidget* w) { atSizeHint<QCheckBox>(w, QStringLiteral("ASP/Fjernstyring"), -6); }},
+    {"option button short of its text", [](QWidget* w) { atSizeHint<QRadioButton>(w, QStringLiteral("PostgreSQL"), -6); }},
+    {"heading at its column's size hint", [](QWidget* w) { grid(w, 0); }},
+    {"heading a pixel short", [](QWidget* w) { grid(w, -1); }},
+    {"frame title wider than the frame",
+     [](QWidget* w) { placed<QGroupBox>(w, QStringLiteral("Frame1"), QRect(10, 10, 60, 80))->setTitle(QStringLiteral("Servicekontrakt")); }},
+    {"control over the frame title",
+     [](QWidget* w) {
+         auto* g = placed<QGroupBox>(w, QStringLiteral("Frame1"), QRect(10, 10, 200, 80));
+         g->setTitle(QStringLiteral("Servicekontrakt"));
+         placed<QLineEdit>(g, QStringLiteral("Text1"), QRect(8, 2, 100, 20));
+     }},
+    {"controls side by side",
+     [](QWidget* w) {
+         placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 100, 20));
+         placed<QLineEdit>(w, QStringLiteral("Text2"), QRect(110, 10, 100, 20));
+     }},
+    {"controls a pixel over each other",
+     [](QWidget* w) {
+         placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 100, 20));
+         placed<QLineEdit>(w, QStringLiteral("Text2"), QRect(109, 10, 100, 20));
+     }},
+    {"controls over each other on purpose",
+     [](QWidget* w) {
+         auto* a = placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 100, 20));
+         allowOverlap(placed<QListWidget>(w, QStringLiteral("List1"), QRect(10, 10, 100, 80)), a);
+     }},
+    {"control out of the window", [](QWidget* w) { placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(250, 10, 100, 20)); }},
+    {"fault on the second tab",
+     [](QWidget* w) {
+         auto* tabs = placed<QTabWidget>(w, QStringLiteral("SSTab1"), QRect(0, 0, 300, 200));
+         tabs->addTab(new QWidget, QStringLiteral("Side 1"));
+         auto* page = new QWidget;
+         tabs->addTab(page, QStringLiteral("Side 2"));
+         label(page, QStringLiteral("Oppdrag på Anlegget"), -1);
+     }},
+};
 
 }  // namespace
 
@@ -80,7 +174,7 @@ class TstWindowCheck : public QObject {
         QTimer::singleShot(0, this, [&] {
             FinnRecord* f = main.finnRecord();
             if (f && QTest::qWaitForWindowExposed(f))
-                findings = checkWindow(f, QStringLiteral("FinnRecord"));
+                findings = checkWindow(f, named(QStringLiteral("FinnRecord")));
             if (f)
                 QTest::keyClick(f->DbGrid1, Qt::Key_Escape);
         });
@@ -108,7 +202,12 @@ private slots:
         app().DbConnection = m_db->connect();
         QVERIFY(app().DbConnection);
         s = seedKunder(app().db());
-        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
+        // The seeded technician is the logged-in user, with every right.
+        app().login.AktivBrukerID = s.tekniker;
+        app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
+        app().login.AktivBrukerInitialer = QStringLiteral("TT");
+        app().login.LoginName = QStringLiteral("tore");
+        app().login.ValgtModul = QStringLiteral("VYRA");
         app().login.BrukerloggID = s.brukerlogg;
         for (const QString& r : kAlleRettigheter)
             app().login.setRight(r, true);
@@ -117,6 +216,51 @@ private slots:
     void cleanup()
     {
         ts.reset();
+    }
+
+    // The check itself: each fault it knows, at the pixel where it starts.
+    void checkFindsEachFault_data()
+    {
+        QTest::addColumn<QString>("finding");  // how the only finding starts; empty: none
+        QTest::newRow("label as wide as its text") << QString();
+        QTest::newRow("label a pixel short") << QStringLiteral("Prøve: Label1 \"KundeNummer:\" shows less than its text");
+        QTest::newRow("label of a data field") << QString();
+        QTest::newRow("button at its size hint") << QString();
+        QTest::newRow("button a pixel short")
+            << QStringLiteral("Prøve: Knapp1 \"Nytt Oppdrag på anlegget\" shows less than its text");
+        QTest::newRow("check box at its size hint") << QString();
+        QTest::newRow("check box short of its text") << QStringLiteral("Prøve: Knapp1 \"ASP/Fjernstyring\" shows less than its text");
+        QTest::newRow("option button short of its text") << QStringLiteral("Prøve: Knapp1 \"PostgreSQL\" shows less than its text");
+        QTest::newRow("heading at its column's size hint") << QString();
+        QTest::newRow("heading a pixel short")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("frame title wider than the frame")
+            << QStringLiteral("Prøve: Frame1 \"Servicekontrakt\" shows less than its title");
+        QTest::newRow("control over the frame title")
+            << QStringLiteral("Prøve: Frame1/Text1 covers the title of Frame1 \"Servicekontrakt\"");
+        QTest::newRow("controls side by side") << QString();
+        QTest::newRow("controls a pixel over each other") << QStringLiteral("Prøve: Text1 and Text2 overlap in Prøve (1x20 px at 109,10)");
+        QTest::newRow("controls over each other on purpose") << QString();
+        QTest::newRow("control out of the window") << QStringLiteral("Prøve: Text1 sticks out of Prøve by 50 px right");
+        QTest::newRow("fault on the second tab")
+            << QStringLiteral("Prøve [tab \"Side 2\"]: Label1 \"Oppdrag på Anlegget\" shows less than its text");
+    }
+
+    void checkFindsEachFault()
+    {
+        QFETCH(QString, finding);
+        QWidget w;
+        w.setObjectName(QStringLiteral("Prøve"));
+        w.resize(300, 200);
+        kFixtures.value(QString::fromUtf8(QTest::currentDataTag()))(&w);
+        QVERIFY(shown(&w));
+        const QStringList findings = checkWindow(&w, QStringLiteral("Prøve"));
+        if (finding.isEmpty()) {
+            QVERIFY2(findings.isEmpty(), report(findings).constData());
+        } else {
+            QCOMPARE(findings.size(), 1);
+            QVERIFY2(findings.first().startsWith(finding), qPrintable(findings.first()));
+        }
     }
 
     void registeredWindows_data()
@@ -135,7 +279,7 @@ private slots:
         QVERIFY2(w, qPrintable(name + QStringLiteral(" did not open")));
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        const QStringList findings = checkWindow(w, w->objectName().isEmpty() ? name : w->objectName());
+        const QStringList findings = checkWindow(w, named(w->objectName().isEmpty() ? name : w->objectName()));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
@@ -150,7 +294,7 @@ private slots:
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->size(), QSize(twipsToPixels(15240), twipsToPixels(10335)));
-        const QStringList findings = checkWindow(w, QStringLiteral("frmKunde-design-size"));
+        const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde at design size")));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
@@ -171,7 +315,7 @@ private slots:
         } else if (name == QLatin1String("Wait")) {
             Wait::Msg(QStringLiteral("Oppgraderer databasen til versjon 1.48.0, vennligst vent..."));
             QVERIFY(Wait::current() && QTest::qWaitForWindowExposed(Wait::current()));
-            findings = checkWindow(Wait::current(), name);
+            findings = checkWindow(Wait::current(), named(name));
             Wait::RemoveMessage();
         } else {
             std::unique_ptr<QWidget> w;
@@ -193,7 +337,7 @@ private slots:
                 w = passwordDialog(c);
             }
             QVERIFY(w && shown(w.get()));
-            findings = checkWindow(w.get(), name);
+            findings = checkWindow(w.get(), named(name));
         }
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
@@ -204,6 +348,13 @@ int main(int argc, char** argv)
     // A desk-sized screen: the main windows open maximized.
     useOffscreenScreen(QSize(1920, 1080));
     QApplication a(argc, argv);
+    // The second run: the program font in another family the desktops here use.
+    const QString family = qEnvironmentVariable("VYRA_WINDOW_FONT_FAMILY");
+    if (!family.isEmpty()) {
+        QFont f = QApplication::font();
+        f.setFamily(family);
+        QApplication::setFont(f);
+    }
     TstWindowCheck t;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&t, argc, argv);

@@ -1,0 +1,368 @@
+// The built program as a user runs it: started as a process on an X display of the test's own, with a
+// stored connection to a prepared program database, closed through its window, and ending with exit
+// status 0 on each way out, having stamped the logout where it logged in.
+
+#include "core/Connections.h"
+#include "core/Login.h"
+#include "core/SettingsStore.h"
+#include "support/ProgramDb.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// Every wait is bounded: a program that hangs fails the case instead of the run.
+constexpr int waitMs = 30000;
+
+// The few X requests a user's window manager would make: which windows a process shows, and the
+// close button.
+class XDisplay {
+public:
+    explicit XDisplay(const QByteArray& name)
+        : m_c(xcb_connect(name.constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_pid = atom("_NET_WM_PID");
+        m_name = atom("_NET_WM_NAME");
+        m_utf8 = atom("UTF8_STRING");
+        m_protocols = atom("WM_PROTOCOLS");
+        m_delete = atom("WM_DELETE_WINDOW");
+    }
+    ~XDisplay() { xcb_disconnect(m_c); }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool ok() const { return m_root != 0; }
+
+    // The captions of the mapped top-level windows of the process, by window.
+    QHash<xcb_window_t, QString> windowsOf(qint64 pid)
+    {
+        QHash<xcb_window_t, QString> out;
+        auto* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return out;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t w = children[i];
+            auto* attr = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
+            const bool mapped = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attr);
+            if (mapped && property(w, m_pid, XCB_ATOM_CARDINAL).toUInt() == pid)
+                out.insert(w, QString::fromUtf8(property(w, m_name, m_utf8)));
+        }
+        free(tree);
+        return out;
+    }
+
+    // What the title bar's close button sends.
+    void close(xcb_window_t w)
+    {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = w;
+        e.type = m_protocols;
+        e.data.data32[0] = m_delete;
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        xcb_flush(m_c);
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    }
+
+    // A CARDINAL as its decimal text, anything else as its bytes.
+    QByteArray property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+    {
+        auto* r = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, name, type, 0, 1024), nullptr);
+        QByteArray value;
+        if (r && r->type == type) {
+            const char* data = static_cast<const char*>(xcb_get_property_value(r));
+            const int length = xcb_get_property_value_length(r);
+            if (type == XCB_ATOM_CARDINAL && length >= 4)
+                value = QByteArray::number(*reinterpret_cast<const quint32*>(data));
+            else
+                value = QByteArray(data, length);
+        }
+        free(r);
+        return value;
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pid = 0, m_name = 0, m_utf8 = 0, m_protocols = 0, m_delete = 0;
+};
+
+QString frmKundeCaption()
+{
+    return QStringLiteral("Korvane Sikkerhet %1.%2 (Revisjon: %3) (Exe: vyra)")
+        .arg(programVersionMajor())
+        .arg(programVersionMinor())
+        .arg(programVersionRevision());
+}
+
+}  // namespace
+
+class TstProgramRun : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QProcess xvfb;
+    QByteArray display;
+    std::unique_ptr<XDisplay> x;
+    std::unique_ptr<ProgramDatabase> db;
+    QList<QProcess*> programs;
+
+    // The program started as a user starts it, on the test's display and folders.
+    QProcess* start()
+    {
+        auto* p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(display));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral(VYRA_PROGRAM_FILE), {});
+        programs << p;
+        if (!p->waitForStarted(waitMs))
+            qWarning("%s did not start: %s", VYRA_PROGRAM_FILE, qPrintable(p->errorString()));
+        return p;
+    }
+
+    // Waits until the program shows a window with that caption; 0 when it does not (it ended or hung).
+    xcb_window_t waitForWindow(QProcess* p, const QString& caption)
+    {
+        const qint64 pid = p->processId();
+        QElapsedTimer t;
+        t.start();
+        while (pid > 0 && t.elapsed() < waitMs) {
+            const auto windows = x->windowsOf(pid);
+            for (auto it = windows.begin(); it != windows.end(); ++it)
+                if (it.value() == caption)
+                    return it.key();
+            if (p->waitForFinished(50))
+                break;
+        }
+        qWarning("No window \"%s\"; shown: %s; output:\n%s", qPrintable(caption),
+                 qPrintable(QStringList(x->windowsOf(pid).values()).join(", ")),
+                 p->readAll().constData());
+        return 0;
+    }
+
+    // Closes the window as its close button does and expects the program to end with status 0.
+    bool closeAndExpectCleanEnd(QProcess* p, xcb_window_t w)
+    {
+        x->close(w);
+        if (!p->waitForFinished(waitMs)) {
+            qWarning("Still running after its window was closed:\n%s", p->readAll().constData());
+            return false;
+        }
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+            qWarning("Ended with status %d (%s):\n%s", p->exitCode(),
+                     p->exitStatus() == QProcess::NormalExit ? "exit" : "crash", p->readAll().constData());
+            return false;
+        }
+        return true;
+    }
+
+    void writeSettings()
+    {
+        const DbParams& p = db->params();
+        SettingsStore user;
+        if (p.engine == Engine::Sqlite) {
+            user.save(connectionsSection, "Engine1", "SQLite");
+            user.save(connectionsSection, "File1", p.file);
+            user.save(connectionsSection, "Security1", "1");
+        } else {
+            user.save(connectionsSection, "Engine1", "PostgreSQL");
+            user.save(connectionsSection, "Server1", p.host + ":" + QString::number(p.port));
+            user.save(connectionsSection, "Security1", "0");
+            user.save(connectionsSection, "Username1", p.user);
+            user.save(connectionsSection, "Password1", p.password);
+        }
+        user.save(connectionsSection, "Database1", p.database);
+        user.save(connectionsSection, "Total", "1");
+        user.save(connectionsSection, "LastConnection", "1");
+        user.save(connectionsSection, "QuickConnect", "1");
+        user.sync();
+        // The ERP database: an empty one is on-line.
+        const QString erp = home.filePath("erp.db");
+        { auto erpDb = Db::open(DbParams{Engine::Sqlite, erp, {}, 0, {}, {}, {}, true}); }
+        SettingsStore installation(installationSettingsFile());
+        installation.save("ERP", "Engine", "sqlite");
+        installation.save("ERP", "File", erp);
+        installation.sync();
+    }
+
+    // The user of the operating system's login, no password, with the given rights; one customer.
+    bool seed(const QStringList& rights, int customerDeleted)
+    {
+        Db& d = db->db();
+        QString cols = "PersonType, Navn, LoginNavn, Slettet, BrukPassord";
+        QString vals = "'B', 'Kari Nordmann', ?, 0, 0";
+        for (const QString& r : rights) {
+            cols += ", " + r;
+            vals += ", 1";
+        }
+        for (const DbError& e :
+             {d.exec(QString("INSERT INTO Person (%1) VALUES (%2)").arg(cols, vals), {systemUserName()}),
+              d.exec("INSERT INTO Kunde (Navn, Opprettet_Av, Slettet) VALUES ('Andersen AS', 'kari', ?)",
+                     {customerDeleted}),
+              d.exec("INSERT INTO Firma (Navn) VALUES ('Korvane Sikkerhet')")}) {
+            if (e) {
+                qWarning("%s", qPrintable(e.text));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Each login row as "OK/open" or "OK/stamped" (its logout written).
+    QStringList userLog()
+    {
+        QStringList rows;
+        QSqlQuery q = db->db().query("SELECT OK, LogOut FROM UserLog ORDER BY ID");
+        while (q.next())
+            rows << QString("%1/%2").arg(q.value(0).toInt()).arg(q.value(1).isNull() ? "open" : "stamped");
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The program and this test find the same settings files under these folders.
+        for (const char* dir : {"config", "etc", "run", "data", "cache"})
+            QVERIFY(QDir(home.path()).mkpath(dir));
+        QVERIFY(QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ExeOwner));
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", home.filePath("etc").toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", home.filePath("run").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", home.filePath("cache").toLocal8Bit());
+        QVERIFY(SettingsStore().fileName().startsWith(home.path()));
+        QVERIFY(installationSettingsFile().startsWith(home.path()));
+
+        // Xvfb names the display it found free.
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        QVERIFY2(xvfb.waitForStarted(waitMs), "Xvfb did not start (scripts/deps.sh --test installs it)");
+        QElapsedTimer t;
+        t.start();
+        while (!xvfb.canReadLine() && t.elapsed() < waitMs && xvfb.state() == QProcess::Running)
+            xvfb.waitForReadyRead(100);
+        const QByteArray number = xvfb.readLine().trimmed();
+        QVERIFY2(!number.isEmpty(), xvfb.readAllStandardError().constData());
+        display = ":" + number;
+        x = std::make_unique<XDisplay>(display);
+        QVERIFY(x->ok());
+    }
+
+    void cleanupTestCase()
+    {
+        x.reset();
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(waitMs))
+            xvfb.kill();
+    }
+
+    void init()
+    {
+        db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(db->schemaError().isEmpty(), qPrintable(db->schemaError()));
+        writeSettings();
+    }
+
+    void cleanup()
+    {
+        for (QProcess* p : programs) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(waitMs);
+            }
+            delete p;
+        }
+        programs.clear();
+        db.reset();
+        QFile::remove(SettingsStore().fileName());
+    }
+
+    void closingTheFirstWindow()
+    {
+        QVERIFY(seed({"KanseKunde"}, 0));
+        QProcess* p = start();
+        const xcb_window_t w = waitForWindow(p, frmKundeCaption());
+        QVERIFY(w);
+        QCOMPARE(userLog(), QStringList{"1/open"});
+        QVERIFY(closeAndExpectCleanEnd(p, w));
+        QCOMPARE(userLog(), QStringList{"1/stamped"});
+        const int customer = db->db().scalar("SELECT ID FROM Kunde").toInt();
+        QCOMPARE(SettingsStore().get("StartUp", "SisteKunde"), QString::number(customer));
+    }
+
+    // The program ends after a message, which the user closes, before any window opened.
+    void endingBeforeTheFirstWindow_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<int>("customerDeleted");
+        QTest::addColumn<QStringList>("log");
+        // Found without a password (logged in), then refused for want of rights (logged as failed).
+        QTest::newRow("login refused: no rights") << QStringList{"KanEndreKunde"} << 0
+                                                  << QStringList{"1/open", "0/open"};
+        // Admitted, but neither the office nor the technician module is open to the user.
+        QTest::newRow("no module: supervisor only") << QStringList{"Supervisor"} << 0 << QStringList{"1/open"};
+        // The only customer is a deleted one: nothing to show, and no closing work either.
+        QTest::newRow("no customer to show") << QStringList{"KanseKunde"} << 1 << QStringList{"1/open"};
+    }
+
+    void endingBeforeTheFirstWindow()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(int, customerDeleted);
+        QFETCH(QStringList, log);
+        QVERIFY(seed(rights, customerDeleted));
+        QProcess* p = start();
+        const xcb_window_t box = waitForWindow(p, "VYRA");
+        QVERIFY(box);
+        QVERIFY(closeAndExpectCleanEnd(p, box));
+        QCOMPARE(userLog(), log);
+    }
+
+    void secondCopyIsRefused()
+    {
+        QVERIFY(seed({"KanseKunde"}, 0));
+        QProcess* first = start();
+        const xcb_window_t w = waitForWindow(first, frmKundeCaption());
+        QVERIFY(w);
+
+        QProcess* second = start();
+        const xcb_window_t box = waitForWindow(second, "VYRA");
+        QVERIFY(box);
+        QVERIFY(closeAndExpectCleanEnd(second, box));
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(userLog(), QStringList{"1/open"});  // the second never logged in
+
+        QVERIFY(closeAndExpectCleanEnd(first, w));
+        QCOMPARE(userLog(), QStringList{"1/stamped"});
+    }
+};
+
+QTEST_MAIN(TstProgramRun)
+#include "tst_programrun.moc"
