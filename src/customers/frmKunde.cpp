@@ -604,6 +604,8 @@ bool frmKunde::Form_Load()
     const int tab = settingInt(QStringLiteral("StartUp"), QStringLiteral("SisteTab"), 0);
     if (tab >= 0 && tab < SSTab1->count() && SSTab1->isTabVisible(tab) && tab != SSTab1->currentIndex())
         SSTab1->setCurrentIndex(tab);  // runs the tab's click
+    if (app().UpdateHelpFile)
+        app().UpdateHelpFile();
     return true;
 }
 

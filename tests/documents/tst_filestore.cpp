@@ -12,23 +12,6 @@
 using namespace vyra;
 using namespace vyra::test;
 
-namespace {
-
-QByteArray bytesOf(int size, int seed = 1)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x);
-    }
-    return b;
-}
-
-}  // namespace
-
 class TstFileStore : public QObject {
     Q_OBJECT
 
