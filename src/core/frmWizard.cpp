@@ -553,7 +553,7 @@ int frmWizard::createDatabase(const QString& name, bool fromStep2)
         return -1;
     const QString tag = local() ? created.file : created.database;
     DatabaseCombo->blockSignals(true);
-    DatabaseCombo->addItem(newDatabaseName(name), tag);
+    DatabaseCombo->addItem(name, tag);
     DatabaseCombo->blockSignals(false);
     return DatabaseCombo->count() - 1;
 }
