@@ -493,9 +493,10 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList());
         const PageDocument& doc = preview();
         QCOMPARE(ReportPages(doc).rows(),
-                 (QStringList{"Montering@1000 | Ny sentral@2500 | 01.02.2024@10300 | Per@11500 | Lager@14500 | Nei@15500",
+                 (QStringList{"Montering@1000 | Ny sentral@2500 | 01.02.2024@10300 | Per@11500 | Per@13500 | Lager@14500 | "
+                              "Nei@15500",
                               "Service@1000 | Årlig kontroll@2500 | 10.01.2024@10300 | Per@11500 | 11.01.2024@12500 | "
-                              "Pål@13500 | Hus@14500 | Ja@15500",
+                              "Per@13500 | Hus@14500 | Ja@15500",
                               "linje1 - linje2 - linje3@2500", "Feil@1000 | Hus@14500 | Nei@15500", "ab@2500"}));
         QCOMPARE(ReportPages(doc).rules(1, 1).size(), 3);
         checkEveryPage(doc, "Servicehistorie",
@@ -507,6 +508,9 @@ private slots:
         SkrivServiceHistorie({int(kunde("Uten oppdrag", "PR1")), "Uten oppdrag", {}, {}, {}});
         QCOMPARE(ts->messages->texts(),
                  (QStringList{"Vennligst velg en Kunde", "Finner ingen Servicehistorie på Kunden!"}));
+        // Both "Av" columns name the agreed technician (Pål, who is stored as the one who did it, is
+        // named nowhere); an order without an agreed technician leaves both empty.
+        QVERIFY(!ReportPages(doc).rows().join('|').contains("Pål"));
         // A statement the database refuses shows the standard error box and nothing after it.
         QVERIFY(!db().exec("DROP TABLE Bool"));
         SkrivServiceHistorie({int(k), "Åse Bygg", {}, {}, {}});
