@@ -622,8 +622,8 @@ void SkrivIkkeLeverteArbeidssedler()
     const int top = s.beginList(800);
     do {
         const QSqlRecord r = q.record();
-        s.setX(s.marginLeft());
-        s.print(defaultValueText(r.value(0)));
+        // A time of day after the date would run into the technician's column.
+        s.fitLine(s.marginLeft(), defaultValueText(r.value(0)), 1800 - s.marginLeft());
         static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
         static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
         for (int c = 1; c <= 7; ++c) {

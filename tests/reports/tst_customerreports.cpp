@@ -552,11 +552,12 @@ private slots:
         SkrivIkkeLeverteArbeidssedler();
         QCOMPARE(ts->messages->texts(), QStringList());
         const PageDocument& doc = preview();
+        // A time of day after the date is cut to the date's column; midnight prints the date alone.
         QCOMPARE(ReportPages(doc).rows(),
-                 (QStringList{"01.06.2023 10:00:00@800 | Per@1800 | Zeta@2800 | 9999@6800 | Hytte@8500",
-                              "01.06.2023 10:00:00@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500",
+                 (QStringList{"01.06.202..@800 | Per@1800 | Zeta@2800 | 9999@6800 | Hytte@8500",
+                              "01.06.202..@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500",
                               "01.07.2023@800 | Per@1800 | Borte@2800 | Gammel@8500",
-                              "15.01.2024 08:59:00@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500 | "
+                              "15.01.202..@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500 | "
                               "Linje 1  Linje 2@11000"}));
         checkEveryPage(doc, "Ikke Innleverte ArbeidsSedler",
                        {"Utføres", "Tekniker", "Kunde", "Adresse", "Pnr", "Poststed", "Betegnelse", "OppdragBeskrivelse"});
