@@ -230,13 +230,16 @@ private:
 ReportSheet::ReportSheet()
     : m_doc(frmVisSide::get()->VSPrinter1)
 {
+    // A new printout replaces the export of the one before; exportRows hands over its own. The rows
+    // handed over before are released only when this report has read its own: releasing a
+    // statement talks to the server, which would cut off the rows still to come.
+    m_released = std::exchange(app().ExportRecordset, std::nullopt);
+    frmVisSide::get()->HideExcel();
 }
 
 void ReportSheet::exportRows(QSqlQuery rows)
 {
-    // The rows handed over before are released only when this report has read its own: releasing
-    // a statement talks to the server, which would cut off the rows still to come.
-    m_released = std::exchange(app().ExportRecordset, std::move(rows));
+    app().ExportRecordset = std::move(rows);
     frmVisSide::get()->ShowExcel(false);
 }
 

@@ -604,19 +604,31 @@ private slots:
                                          "PR2;01.02.2023;Berit;;;5003;BERGEN;Alarm B;0\r\n"
                                          "PR1;30.01.2024;\xC5se Bygg;Storgata 1;;0150;OSLO;Alarm 1;0\r\n"));
 
-        // A list without export drawn into the same preview leaves the rows of the last one.
+        // A report without export drawn into the same preview takes the export away: the button
+        // hides and no file is written from the rows of the report before.
         answer({"*", "*"});
         SkrivKundeliste();
-        QVERIFY(frmVisSide::get()->csvVisible());
+        QVERIFY(!frmVisSide::get()->csvVisible());
         QFile::remove(path);
+        QVERIFY(!frmVisSide::get()->LagreExcel(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Lagring av rader.csv feilet!"));
+        // The next report with export offers its own rows again.
+        answer({"*", "*"});
+        SkrivNesteSKBesøk();
         exported();
-        QVERIFY(fileBytes().startsWith("Kategori;NesteBes\xF8k;"));
-        // No rows: the export keeps its former rows.
+        QCOMPARE(fileBytes().count('\n'), 4);
+        // No rows: nothing is drawn, and the export keeps its former rows.
         answer({"ZZ", "*"});
         SkrivNesteSKBesøk();
         QFile::remove(path);
         exported();
         QCOMPARE(fileBytes().count('\n'), 4);
+        // The service history and the work sheets have no export either.
+        const qint64 house = anlegg(c.ose, "Hus");
+        oppdrag(house, at(2023, 1, 1), 0, 0, {{"OppdragsType", "Service"}});
+        SkrivServiceHistorie({int(c.ose), "Åse Bygg", {}, {}, {}});
+        QVERIFY(!frmVisSide::get()->csvVisible());
     }
 
     void likePatternsAndNextVisitBound_data()
