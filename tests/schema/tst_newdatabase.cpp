@@ -127,14 +127,15 @@ private slots:
 
     void longestNameIsKeptWhole()
     {
-        // SQLite: 128 characters, the file's base name cut to 118; PostgreSQL: 63 bytes.
+        // SQLite: 128 characters, the file's base name cut to 118; PostgreSQL: 63 bytes, "ø" two of them.
         const QString name = server.engine == Engine::Sqlite
             ? QString(60, QLatin1Char('a')) + QLatin1Char(' ') + QString(67, QLatin1Char('b'))
-            : QString(61, QLatin1Char('x')) + QString::number(QCoreApplication::applicationPid() % 90 + 10);
+            : QString(60, QLatin1Char('x')) + QStringLiteral("ø") + QString::number(QCoreApplication::applicationPid() % 10);
         made << name;
         DbParams created;
         QVERIFY2(CreateSQLDB(server, "SERVER", name, &created), qPrintable(ts->messages->texts().join('|')));
         QVERIFY(DatabaseExists(server, name));
+        QVERIFY(DatabaseExists(server, name.toUpper()));
         if (server.engine == Engine::Sqlite)
             QCOMPARE(QFileInfo(created.file).fileName(),
                      QString(60, QLatin1Char('a')) + QLatin1Char('_') + QString(57, QLatin1Char('b')) + ".db");
