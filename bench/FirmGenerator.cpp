@@ -1,6 +1,6 @@
 #include "FirmGenerator.h"
 
-#include "core/NewDatabase.h"
+#include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/AppState.h"
 
-#include "core/Connections.h"
+#include "startup/Connections.h"
 
 #include <QApplication>
 #include <QDir>

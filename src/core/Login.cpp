@@ -2,7 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
-#include "core/frmLogin.h"
+#include "startup/frmLogin.h"
 
 #include <QSqlRecord>
 

@@ -6,7 +6,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
-#include "core/frmLogin.h"
+#include "startup/frmLogin.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"
 

@@ -1,9 +1,9 @@
-#include "core/StartUp.h"
+#include "startup/StartUp.h"
 
 #include "core/Login.h"
 #include "core/ProgramFiles.h"
 #include "core/Wait.h"
-#include "core/frmVelgModul.h"
+#include "startup/frmVelgModul.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"
 

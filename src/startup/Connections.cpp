@@ -1,9 +1,9 @@
-#include "core/Connections.h"
+#include "startup/Connections.h"
 
-#include "core/FrmDialUp.h"
+#include "startup/FrmDialUp.h"
 #include "core/Wait.h"
-#include "core/frmQuickConnect.h"
-#include "core/frmWizard.h"
+#include "startup/frmQuickConnect.h"
+#include "startup/frmWizard.h"
 #include "core/ui/QtTexts.h"
 
 #include <QCoreApplication>
