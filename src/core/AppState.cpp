@@ -1,7 +1,5 @@
 #include "core/AppState.h"
 
-#include "startup/Connections.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QWidget>

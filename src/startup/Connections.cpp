@@ -173,12 +173,6 @@ DbParams dbParams(const ConnectionSettings& c)
     return p;
 }
 
-QString installationSettingsFile()
-{
-    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("VYRA"), QStringLiteral("VYRA"))
-        .fileName();
-}
-
 bool erpConfigured(const SettingsStore& installation)
 {
     for (const char* key : {"Engine", "Server", "File"})

@@ -3,6 +3,7 @@
 #include "core/Login.h"
 #include "core/ProgramFiles.h"
 #include "core/Wait.h"
+#include "startup/LoginUser.h"
 #include "startup/frmVelgModul.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"

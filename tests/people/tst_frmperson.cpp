@@ -5,6 +5,7 @@
 #include "core/BoundRecord.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "startup/LoginUser.h"
 #include "startup/frmLogin.h"
 #include "customers/KundeData.h"
 #include "output/frmVisSide.h"

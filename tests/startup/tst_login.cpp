@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "startup/LoginUser.h"
 #include "startup/frmLogin.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"
