@@ -170,6 +170,48 @@ private slots:
         QCOMPARE(column("SELECT 'i LIKE it'"), QStringList{"i LIKE it"});
     }
 
+    // LIKE as a search uses it, the same on both engines: case-folded, '%' and '_' the only wildcards.
+    // Each pattern is given as a bound value, as a literal and as a chain of them.
+    void likeMatchesAlike_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("escape");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("escaped %") << "100%" << "100!%" << "!" << true;
+        QTest::newRow("escaped %, digit") << "1000" << "100!%" << "!" << false;
+        QTest::newRow("æøå folded") << "Ærlige Østlandske Åser" << "ærlige ø%Å_ER" << "" << true;
+        QTest::newRow("ascii pattern, nordic name") << "Øyvind" << "%VIND" << "" << true;
+        QTest::newRow("_ is one char") << "Berg" << "B_rg" << "" << true;
+        QTest::newRow("_ is not none") << "Bg" << "B_g" << "" << false;
+        QTest::newRow("% may be empty") << "Berg" << "%Berg%" << "" << true;
+        QTest::newRow("empty pattern, empty name") << "" << "" << "" << true;
+        QTest::newRow("empty pattern") << "a" << "" << "" << false;
+        // Twelve runs over sixty letters: trying every split of the name never ends.
+        QTest::newRow("many runs, no match") << QString(60, 'a') << QString("%a").repeated(12) + "%b" << "" << false;
+        QTest::newRow("many runs, last char") << QString(59, 'a') + "B" << QString("%a").repeated(12) + "%b" << "" << true;
+        QTest::newRow("many runs, nordic") << QString(60, QChar(0xE6)) << QString("%Æ").repeated(12) + "%ø" << "" << false;
+    }
+    void likeMatchesAlike()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(QString, escape);
+        QFETCH(bool, match);
+        QVERIFY(!db().exec("CREATE TABLE L (Navn VARCHAR(100))"));
+        QVERIFY(!db().exec("INSERT INTO L VALUES (?)", {name}));
+        QString literal = pattern;
+        literal.replace('\'', "''");
+        const QString esc = escape.isEmpty() ? QString() : QStringLiteral(" ESCAPE '%1'").arg(escape);
+        for (const QString& operand : {QStringLiteral("?"), "'" + literal + "'", QStringLiteral("'' || ?")}) {
+            DbError e;
+            const QString sql = "SELECT count(*) FROM L WHERE Navn LIKE " + operand + esc;
+            const int n = db().scalar(sql, operand.contains('?') ? QVariantList{pattern} : QVariantList{}, &e).toInt();
+            QVERIFY2(!e, qPrintable(sql + ": " + e.text));
+            QCOMPARE(n == 1, match);
+        }
+    }
+
     void nullsOrderLowest()
     {
         db().execBatch("CREATE TABLE N (A INTEGER); INSERT INTO N VALUES (2); INSERT INTO N VALUES (NULL);"
