@@ -170,14 +170,21 @@ private slots:
         QCOMPARE(column("SELECT 'i LIKE it'"), QStringList{"i LIKE it"});
     }
 
-    // LIKE as a search uses it, the same on both engines: case-folded, '%' and '_' the only wildcards.
-    // Each pattern is given as a bound value, as a literal and as a chain of them.
+    // LIKE as a search uses it, the same on both engines: case-folded, '%' and '_' the only wildcards,
+    // a backslash a plain character unless the statement names it the escape. Each pattern is given
+    // as a bound value, as a literal and as a chain of them.
     void likeMatchesAlike_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("escape");
         QTest::addColumn<bool>("match");
+        QTest::newRow("backslash in name") << "AS\\Bergen" << "as\\b%" << "" << true;
+        QTest::newRow("backslash before %") << "a\\bc" << "a\\%" << "" << true;
+        QTest::newRow("backslash last") << "C:\\temp\\" << "%\\" << "" << true;
+        QTest::newRow("backslash not in name") << "AB" << "A\\B" << "" << false;
+        QTest::newRow("named escape") << "a_b" << "a\\_b" << "\\" << true;
+        QTest::newRow("named escape, other char") << "axb" << "a\\_b" << "\\" << false;
         QTest::newRow("escaped %") << "100%" << "100!%" << "!" << true;
         QTest::newRow("escaped %, digit") << "1000" << "100!%" << "!" << false;
         QTest::newRow("æøå folded") << "Ærlige Østlandske Åser" << "ærlige ø%Å_ER" << "" << true;

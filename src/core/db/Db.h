@@ -88,7 +88,8 @@ public:
     void forgetColumnCache() { m_columnCache.clear(); }
 
     // The statement as the engine gets it: Æ, Ø and Å of unquoted identifiers folded to lower
-    // case (both engines fold only ASCII), and LIKE made case-insensitive on PostgreSQL.
+    // case (both engines fold only ASCII); on PostgreSQL LIKE made case-insensitive and, as on
+    // SQLite, without an escape character unless the statement names one.
     QString translate(const QString& sql) const;
     // A bound value as the engine stores it (datetimes as local time to the second).
     QVariant toDbValue(const QVariant& v) const;
