@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 using namespace vyra;
 using namespace vyra::test;
 
@@ -217,6 +219,58 @@ private slots:
             QVERIFY2(!e, qPrintable(sql + ": " + e.text));
             QCOMPARE(n == 1, match);
         }
+    }
+
+    // Two workstations each read and then write in one transaction, at the same time: both wait their
+    // turn and every write lands. A workstation that cannot get the lock is told why.
+    void concurrentWritersBothSucceed()
+    {
+        QVERIFY(!db().exec("CREATE TABLE W (Who INTEGER, Seen INTEGER)"));
+        constexpr int rounds = 40;
+        QStringList failures[2];
+        auto writer = [&](int who) {
+            std::unique_ptr<Db> c = t->connect();
+            if (!c) {
+                failures[who] << "no connection";
+                return;
+            }
+            for (int i = 0; i < rounds; ++i) {
+                if (!c->transaction()) {
+                    failures[who] << c->lastError().text;
+                    continue;
+                }
+                DbError e;
+                const int seen = c->scalar("SELECT count(*) FROM W", {}, &e).toInt();
+                if (!e)
+                    e = c->exec("INSERT INTO W (Who, Seen) VALUES (?, ?)", {who, seen});
+                if (e) {
+                    failures[who] << e.text;
+                    c->rollback();
+                } else if (!c->commit()) {
+                    failures[who] << c->lastError().text;
+                }
+            }
+        };
+        std::thread a(writer, 0);
+        std::thread b(writer, 1);
+        a.join();
+        b.join();
+        QCOMPARE(failures[0], QStringList());
+        QCOMPARE(failures[1], QStringList());
+        QCOMPARE(db().scalar("SELECT count(*) FROM W").toInt(), 2 * rounds);
+
+        if (testEngine() != Engine::Sqlite)
+            return;
+        std::unique_ptr<Db> other = t->connect();
+        QVERIFY(other);
+        QVERIFY(!other->exec("PRAGMA busy_timeout = 1"));
+        QVERIFY(db().transaction());
+        QVERIFY(!other->transaction());
+        QVERIFY2(other->lastError().text.startsWith("Databasen er opptatt: en annen arbeidsstasjon skriver i den."),
+                 qPrintable(other->lastError().text));
+        QVERIFY(db().rollback());
+        QVERIFY(other->transaction());
+        QVERIFY(other->commit());
     }
 
     void nullsOrderLowest()

@@ -394,6 +394,10 @@ DbError Db::errorOf(const QSqlError& e) const
     if (!ok && !code.isEmpty())
         n = code.toInt(&ok, 36);  // SQLSTATE with letters, e.g. 42P01
     r.number = (ok && n != 0) ? n : -1;
+    // SQLITE_BUSY and SQLITE_LOCKED (with their extended codes): the busy time-out ran out.
+    if (m_params.engine == Engine::Sqlite && ok && ((n & 0xff) == 5 || (n & 0xff) == 6))
+        r.text = QStringLiteral("Databasen er opptatt: en annen arbeidsstasjon skriver i den. Prøv igjen om litt.\n(%1)")
+                     .arg(r.text);
     return r;
 }
 
@@ -476,9 +480,34 @@ qint64 Db::insertAndGetId(const QString& insert, const QVariantList& params, DbE
     return 0;
 }
 
-bool Db::transaction() { return m_db.transaction(); }
-bool Db::commit() { return m_db.commit(); }
-bool Db::rollback() { return m_db.rollback(); }
+bool Db::noteDriverResult(bool ok)
+{
+    m_lastError = ok ? DbError{} : errorOf(m_db.lastError());
+    if (!ok && !m_lastError)
+        m_lastError = DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
+    return ok;
+}
+
+bool Db::transaction()
+{
+    // A deferred BEGIN that reads first gets SQLITE_BUSY on its first write, without waiting, once
+    // another connection has written: IMMEDIATE waits for the lock up front (the busy time-out).
+    if (m_params.engine == Engine::Sqlite) {
+        m_lastError = exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return !m_lastError;
+    }
+    return noteDriverResult(m_db.transaction());
+}
+
+bool Db::commit()
+{
+    return noteDriverResult(m_db.commit());
+}
+
+bool Db::rollback()
+{
+    return noteDriverResult(m_db.rollback());
+}
 
 QStringList Db::tables()
 {

@@ -75,9 +75,13 @@ public:
     // without one; -1 on failure (with *err set).
     qint64 insertAndGetId(const QString& insert, const QVariantList& params = {}, DbError* err = nullptr);
 
+    // A transaction that will write: on SQLite it takes the write lock at once (waiting while another
+    // workstation holds it), so that a read inside it never meets a write committed in between.
     bool transaction();
     bool commit();
     bool rollback();
+    // Why the last transaction(), commit() or rollback() failed.
+    DbError lastError() const { return m_lastError; }
 
     bool tableExists(const QString& table);
     QStringList tables();
@@ -101,12 +105,14 @@ public:
 private:
     explicit Db(const DbParams& p);
     bool prepareSession(DbError* error);
+    bool noteDriverResult(bool ok);
 
     DbParams m_params;
     QString m_connectionName;
     QSqlDatabase m_db;
     std::unique_ptr<Dialect> m_dialect;
     QHash<QString, QList<ColumnInfo>> m_columnCache;
+    DbError m_lastError;
 };
 
 // Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).
