@@ -5,7 +5,9 @@
 
 #include <QtTest>
 
+#include <latch>
 #include <thread>
+#include <vector>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -26,6 +28,18 @@ class TstDb : public QObject {
         while (q.next())
             r << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
         return r;
+    }
+
+    // Empty when every function, the collation and the version marker answer.
+    static QString extensionsWork(Db& c)
+    {
+        DbError e;
+        const QVariant v = c.scalar("SELECT dayof(adddays(?, 1)) + vyra_sql_version() * 0 "
+                                    "WHERE 'Å' = 'å' COLLATE nb",
+                                    {QDateTime(QDate(2024, 2, 28), QTime(12, 0))}, &e);
+        if (e)
+            return e.text;
+        return v.toInt() == 29 ? QString() : QStringLiteral("got %1").arg(v.toString());
     }
 
 private slots:
@@ -271,6 +285,55 @@ private slots:
         QVERIFY(db().rollback());
         QVERIFY(other->transaction());
         QVERIFY(other->commit());
+    }
+
+    // The functions and the collation the layer keeps in a PostgreSQL database: a set that lost a
+    // piece, or one from an older version, is made whole by the next connection.
+    void postgresFunctionsRepaired_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a function") << "DROP FUNCTION dayof(timestamp)";
+        QTest::newRow("the collation") << "DROP COLLATION nb";
+        QTest::newRow("the version") << "DROP FUNCTION vyra_sql_version()";
+        QTest::newRow("an older version") << "CREATE OR REPLACE FUNCTION vyra_sql_version() RETURNS integer "
+                                             "LANGUAGE sql AS $$ SELECT 0 $$";
+    }
+    void postgresFunctionsRepaired()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("PostgreSQL only");
+        QFETCH(QString, damage);
+        QVERIFY(!db().exec(damage));
+        const std::unique_ptr<Db> next = t->connect();
+        QVERIFY(next);
+        QCOMPARE(extensionsWork(*next), QString());
+    }
+
+    // Workstations opening a database that has none of the set, all at the same moment.
+    void postgresFunctionsInstalledByConcurrentOpens()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("PostgreSQL only");
+        QVERIFY(!db().execBatch("DO $$ DECLARE f regprocedure; BEGIN FOR f IN SELECT oid::regprocedure FROM pg_proc "
+                                "WHERE pronamespace = current_schema()::regnamespace LOOP "
+                                "EXECUTE 'DROP FUNCTION ' || f; END LOOP; END $$;"
+                                "DROP COLLATION nb"));
+        constexpr int workstations = 8;
+        std::latch start(workstations);
+        QStringList results[workstations];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workstations; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                QString why;
+                std::unique_ptr<Db> c = Db::open(t->params(), &why);
+                results[i] << (c ? extensionsWork(*c) : why);
+            });
+        }
+        for (std::thread& th : threads)
+            th.join();
+        for (const QStringList& r : results)
+            QCOMPARE(r, QStringList{QString()});
     }
 
     void nullsOrderLowest()

@@ -316,19 +316,44 @@ bool Db::prepareSession(DbError* error)
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
-        const bool present = scalar(QStringLiteral(
-            "SELECT count(*) FROM pg_proc WHERE proname = 'adddays' AND pronamespace = current_schema()::regnamespace"))
-                                 .toInt() > 0;
-        if (!present) {
-            for (const QString& s : DialectPostgres::extensionStatements()) {
-                if (DbError e = exec(s)) {
-                    *error = e;
-                    return false;
-                }
-            }
-        }
+        return installPostgresExtensions(error);
     }
     return true;
+}
+
+bool Db::extensionsComplete(DbError* error)
+{
+    QSqlQuery q = query(DialectPostgres::extensionStateSql(), {}, error);
+    return q.isActive() && q.next() && q.value(0).toInt() == DialectPostgres::extensionFunctions().size()
+        && q.value(1).toInt() == 1 && q.value(2).toInt() >= DialectPostgres::extensionVersion();
+}
+
+bool Db::installPostgresExtensions(DbError* error)
+{
+    // Two workstations opening a new database at once would replace the same functions side by
+    // side and one would fail; a statement failing half-way would leave a set that looks whole.
+    // So the set goes in as one transaction, one workstation at a time, and is checked whole.
+    if (extensionsComplete(error) || error->failed())
+        return !error->failed();
+    if (!transaction()) {
+        *error = m_lastError;
+        return false;
+    }
+    auto fail = [&](const DbError& e) {
+        *error = e;
+        rollback();
+        return false;
+    };
+    if (DbError e = exec(QStringLiteral("SELECT pg_advisory_xact_lock(1448694338)")))
+        return fail(e);
+    // Another workstation may have installed the set while this one waited for the lock.
+    DbError e;
+    if (extensionsComplete(&e) || e)
+        return e ? fail(e) : commit() || fail(m_lastError);
+    for (const QString& s : DialectPostgres::extensionStatements())
+        if ((e = exec(s)))
+            return fail(e);
+    return commit() || fail(m_lastError);
 }
 
 QString Db::translate(const QString& sql) const

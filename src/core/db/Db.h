@@ -106,6 +106,8 @@ private:
     explicit Db(const DbParams& p);
     bool prepareSession(DbError* error);
     bool noteDriverResult(bool ok);
+    bool extensionsComplete(DbError* error);
+    bool installPostgresExtensions(DbError* error);
 
     DbParams m_params;
     QString m_connectionName;
