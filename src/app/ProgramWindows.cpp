@@ -6,6 +6,9 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "liveupdate/HelpFile.h"
+#include "liveupdate/LiveUpdate.h"
+#include "liveupdate/ProgramInstall.h"
 #include "orders/frmOppdrag.h"
 #include "people/FrmMelding.h"
 #include "people/frmInstallatør.h"
@@ -49,6 +52,9 @@ void registerProgramWindows(WindowRegistry& windows)
         w->Form_Load();
         return w;
     });
+    registerLiveUpdate(windows);
+    app().UpdateHelpFile = [] { UpdateHelpFile(); };
+    app().InstallProgramUpdate = [] { return InstallProgramUpdate(); };
 }
 
 }  // namespace vyra

@@ -1,5 +1,7 @@
 #include "core/AppState.h"
 
+#include "core/Connections.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
@@ -15,6 +17,7 @@ AppState::AppState()
     , network(std::make_unique<QtNetwork>())
     , secrets(std::make_unique<KeychainSecrets>())
     , settings(std::make_unique<SettingsStore>())
+    , installation(std::make_unique<SettingsStore>(installationSettingsFile()))
 {
     TempMappe = QDir::tempPath() + QLatin1Char('/');
 }

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,9 +105,19 @@ public:
     std::unique_ptr<Network> network;
     std::unique_ptr<Secrets> secrets;
     std::unique_ptr<SettingsStore> settings;
+    // The installation-wide settings (/etc/xdg/VYRA/VYRA.conf): what only the administrator may
+    // decide, such as the maker's key that program files must be signed with.
+    std::unique_ptr<SettingsStore> installation;
     WindowRegistry windows;
     // Created by src/documents on first use; shared by the office and the technician window.
     std::shared_ptr<DocumentSession> documents;
+    // The program's help file, and the live update's routines that lower subsystems call: the
+    // refresh of the help file at each load of the office main window, and the install of a newer
+    // program version at a supervisor's start (true: the new version runs, this one must end).
+    // Wired by src/app; while empty nothing happens.
+    QString HelpFile;
+    std::function<void()> UpdateHelpFile;
+    std::function<bool()> InstallProgramUpdate;
 
     Db& db() { return *DbConnection; }
     bool erpOnline() const { return ErpConnection && ErpConnection->isOpen(); }

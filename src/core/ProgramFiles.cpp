@@ -10,6 +10,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace vyra {
@@ -58,20 +60,26 @@ QString numberedProgramFile(const QString& folder, int n)
     return {};
 }
 
+QString signatureFileOf(const QString& programFile)
+{
+    return programFile + QStringLiteral(".sig");
+}
+
 bool VerifyProgramSignature(const QString& path)
 {
-    const QByteArray pem = app().settings->get(QStringLiteral("LiveUpdate"), QStringLiteral("PublicKey")).toLatin1();
-    if (pem.trimmed().isEmpty())
-        return false;
     QFile file(path);
-    QFile sigFile(path + QStringLiteral(".sig"));
+    QFile sigFile(signatureFileOf(path));
     if (!file.open(QIODevice::ReadOnly) || !sigFile.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = file.readAll();
-    const QByteArray sig = sigFile.readAll();
-    if (sig.isEmpty())
-        return false;
+    return VerifyProgramSignature(file.readAll(), sigFile.readAll());
+}
 
+bool VerifyProgramSignature(const QByteArray& data, const QByteArray& sig)
+{
+    const QByteArray pem =
+        app().installation->get(QStringLiteral("LiveUpdate"), QStringLiteral("PublicKey")).toLatin1();
+    if (pem.trimmed().isEmpty() || sig.isEmpty())
+        return false;
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())),
                                                   &BIO_free);
     if (!bio)
@@ -92,6 +100,43 @@ bool VerifyProgramSignature(const QString& path)
                             static_cast<size_t>(sig.size()), reinterpret_cast<const unsigned char*>(data.constData()),
                             static_cast<size_t>(data.size()))
         == 1;
+}
+
+void MakeProgramExecutable(const QString& path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                    | QFileDevice::ExeOther);
+}
+
+void DeleteProgramFile(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(signatureFileOf(path));
+}
+
+QString NewestVerifiedProgramFile(const QString& folder, const std::function<bool(const QString&)>& verify)
+{
+    if (!verify)
+        return {};
+    const bool keySet =
+        !app().installation->get(QStringLiteral("LiveUpdate"), QStringLiteral("PublicKey")).trimmed().isEmpty();
+    QList<int> numbers;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        if (const int n = numberOf(f); n > 0)
+            numbers << n;
+    std::sort(numbers.begin(), numbers.end(), std::greater<>());
+    for (const int n : numbers) {
+        const QString file = numberedProgramFile(folder, n);
+        if (file.isEmpty())
+            continue;
+        if (verify(file))
+            return file;
+        if (!keySet)
+            return {};
+        DeleteProgramFile(file);
+    }
+    return {};
 }
 
 }  // namespace vyra

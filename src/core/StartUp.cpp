@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace vyra {
 
@@ -24,6 +25,11 @@ StartUpSeams StartUpSeams::system()
     s.verifySignature = [](const QString& path) { return VerifyProgramSignature(path); };
     s.updateSchema = [](Db& db, int highestStep, QString* error) {
         return UpdateSchema(db, highestStep, error, SchemaWait{&Wait::Msg, &Wait::RemoveMessage});
+    };
+    s.installProgramUpdate = [] {
+        // The new version has started: this one ends as soon as its event loop runs.
+        if (app().InstallProgramUpdate && app().InstallProgramUpdate())
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     };
     return s;
 }
@@ -69,12 +75,9 @@ bool StartUp::launcher()
     if (self.fileName().toUpper() != QLatin1String("VYRA"))
         return false;
     const QString folder = self.absolutePath();
-    const int n = FindNewestExeNumber(folder);
-    if (n <= 0)
-        return false;
-    const QString file = numberedProgramFile(folder, n);
     // Anyone who can write the program folder could plant a file there: only the maker's runs.
-    if (file.isEmpty() || !m_seams.verifySignature || !m_seams.verifySignature(file))
+    const QString file = NewestVerifiedProgramFile(folder, m_seams.verifySignature);
+    if (file.isEmpty())
         return false;
     if (!app().processes->startDetached(file, {}))
         return false;

@@ -16,6 +16,20 @@ inline QString writeFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
+// Bytes that look random, the same for the same size and seed: a byte out of place shows.
+inline QByteArray bytesOf(int size, int seed = 1)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x);
+    }
+    return b;
+}
+
 inline QByteArray readFile(const QString& path)
 {
     QFile f(path);

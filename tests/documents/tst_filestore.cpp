@@ -12,23 +12,6 @@
 using namespace vyra;
 using namespace vyra::test;
 
-namespace {
-
-QByteArray bytesOf(int size, int seed = 1)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    quint32 x = 2463534242u + quint32(seed);
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b[i] = char(x);
-    }
-    return b;
-}
-
-}  // namespace
-
 class TstFileStore : public QObject {
     Q_OBJECT
 
@@ -139,6 +122,35 @@ private slots:
         QCOMPARE(progress->maximum, chunks.isEmpty() ? 0 : int(chunks.size()));
         QCOMPARE(progress->value, 0);
         QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void pagesOfChunksReadBackWhole_data()
+    {
+        // Chunks are fetched 64 at a time: a whole page, the chunk after it, and a third page.
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chunks");
+        QTest::newRow("one page") << 64 * 16384 << 64;
+        QTest::newRow("one chunk after a page") << 64 * 16384 + 1 << 65;
+        QTest::newRow("one byte into the third page") << 128 * 16384 + 1 << 129;
+    }
+    void pagesOfChunksReadBackWhole()
+    {
+        QFETCH(int, size);
+        QFETCH(int, chunks);
+        const QByteArray content = bytesOf(size, 5);
+        DbError e;
+        const int id = LagreFilIBasen(writeFile(dir() + "stor.bin", content), "stor.bin", "Logo2", db(), false, 0, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(chunkSizes(id).size(), chunks);
+        QVERIFY(HentFilFraBasen({}, {}, id) == content);
+        QVERIFY(HentFilFraBasen({}, "Logo2", 0) == content);
+        frmLastNed transfer;
+        const QString copy = dir() + "kopi.bin";
+        transfer.LagreFilFraBasen(copy, id, "Kopi", "Fil");
+        QCOMPARE(transfer.chunkCount(), chunks);
+        QVERIFY(transfer.exec());
+        QVERIFY(readFile(copy) == content);
+        QCOMPARE(progress->texts.last(), "Kopi overføres fra Base til Lokal mappe. 100%");
     }
 
     void storeUnderAnExistingIdAppends()

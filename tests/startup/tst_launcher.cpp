@@ -137,6 +137,8 @@ private slots:
         writeFile(path("vyra4.sig"), maker.sign(program));
         QVERIFY(!VerifyProgramSignature(path("vyra4")));  // no key set: refused
         app().settings->save("LiveUpdate", "PublicKey", maker.publicPem());
+        QVERIFY(!VerifyProgramSignature(path("vyra4")));  // a user's own key counts for nothing
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
         QVERIFY(VerifyProgramSignature(path("vyra4")));
         writeFile(path("vyra4.sig"), other.sign(program));
         QVERIFY(!VerifyProgramSignature(path("vyra4")));
@@ -150,7 +152,7 @@ private slots:
     void launcherStartsNewestSignedFile()
     {
         const Key maker("ED25519");
-        app().settings->save("LiveUpdate", "PublicKey", maker.publicPem());
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
         for (const QString& f : {QString("vyra"), QString("vyra3"), QString("vyra12")}) {
             writeFile(path(f), f.toLatin1());
             writeFile(path(f + ".sig"), maker.sign(f.toLatin1()));
@@ -167,7 +169,7 @@ private slots:
     void launcherSkipsUnsignedAndNumberedStarts()
     {
         const Key maker("ED25519");
-        app().settings->save("LiveUpdate", "PublicKey", maker.publicPem());
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
         writeFile(path("vyra12"), "planted");
         writeFile(path("vyra13"), "newer");
         writeFile(path("vyra13.sig"), maker.sign("newer"));
@@ -177,6 +179,9 @@ private slots:
             QVERIFY(!s.StartProgram());
             QVERIFY(s.startedProgramFile().isEmpty());
         }
+        // Refused files are gone, so nothing can start them later.
+        for (const char* gone : {"vyra12", "vyra13", "vyra13.sig"})
+            QVERIFY2(!QFile::exists(path(gone)), gone);
         {
             writeFile(path("vyra13"), "newer");
             // A numbered file never starts another.
@@ -187,6 +192,27 @@ private slots:
         for (const auto& r : ts->processes->runs)
             QVERIFY2(!r.program.contains("vyra1"), qPrintable(r.program));
         QCOMPARE(dialogs, (QStringList{"frmWizard", "frmWizard"}));  // both went on to connect
+    }
+
+    void launcherFallsBackPastRefusedFiles()
+    {
+        const Key maker("ED25519");
+        writeFile(path("vyra3"), "three");
+        writeFile(path("vyra3.sig"), maker.sign("three"));
+        writeFile(path("vyra4"), "four");
+        writeFile(path("vyra4.sig"), maker.sign("other bytes"));
+        {
+            // Without the maker's key nothing verifies, and nothing installed is thrown away.
+            StartUp s(seams("vyra"));
+            QVERIFY(!s.StartProgram());
+            QVERIFY(s.startedProgramFile().isEmpty());
+            QVERIFY(QFile::exists(path("vyra4")) && QFile::exists(path("vyra3")));
+        }
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        QCOMPARE(s.startedProgramFile(), path("vyra3"));
+        QVERIFY(!QFile::exists(path("vyra4")) && !QFile::exists(path("vyra4.sig")));
     }
 
     void secondCopyIsRefused()

@@ -106,7 +106,7 @@ int FakeProcesses::openDocument(const QString& path)
     return h;
 }
 
-HttpResponse MapNetwork::get(const QUrl& url, int)
+HttpResponse MapNetwork::get(const QUrl& url, int, qint64, const Progress&)
 {
     requested << url.toString();
     const auto it = responses.constFind(url.toString());
@@ -158,6 +158,7 @@ TestState::TestState()
     state.network = std::move(n);
     state.secrets = std::move(s);
     state.settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+    state.installation = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("installation.ini")));
     state.TempMappe = dir.path() + QLatin1Char('/');
 }
 

@@ -17,7 +17,7 @@ QtNetwork::~QtNetwork()
     delete m_nam;
 }
 
-HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs)
+HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, const Progress& progress)
 {
     HttpResponse r;
     QNetworkRequest req(url);
@@ -28,13 +28,32 @@ HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs)
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLong = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+        if (maxBytes >= 0 && (received > maxBytes || total > maxBytes)) {
+            tooLong = true;
+            reply->abort();
+        } else if (progress && !progress(received, total)) {
+            reply->abort();
+        }
+    });
     timer.start(timeoutMs);
     loop.exec();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError) {
+        r.errorNumber = int(reply->error());
         r.error = reply->errorString();
+    }
     r.headers = reply->rawHeaderPairs();
     r.body = reply->readAll();
+    // A body that came whole before any progress was reported is held to the limit too.
+    if (maxBytes >= 0 && r.body.size() > maxBytes)
+        tooLong = true;
+    if (tooLong) {
+        r.errorNumber = int(QNetworkReply::OperationCanceledError);
+        r.error = QStringLiteral("Svaret er lengre enn %1 byte").arg(maxBytes);
+        r.body.clear();
+    }
     reply->deleteLater();
     return r;
 }

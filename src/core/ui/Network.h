@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -13,6 +14,7 @@ namespace vyra {
 
 struct HttpResponse {
     int status = 0;            // HTTP status; 0 when no answer came
+    int errorNumber = 0;       // the transfer's failure as a number (QNetworkReply's), 0 on success
     QString error;             // the transfer's failure, empty on success
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -21,15 +23,20 @@ struct HttpResponse {
 class Network {
 public:
     virtual ~Network() = default;
-    // GET and wait for the whole answer (with the user interface alive).
-    virtual HttpResponse get(const QUrl& url, int timeoutMs = 30000) = 0;
+    // Told the bytes received so far and the announced length (-1: none); false stops the transfer.
+    using Progress = std::function<bool(qint64 received, qint64 total)>;
+
+    // GET and wait for the whole answer (with the user interface alive). A body longer than
+    // maxBytes (when not negative) stops the transfer with an error, as does the time-out.
+    virtual HttpResponse get(const QUrl& url, int timeoutMs = 30000, qint64 maxBytes = -1,
+                             const Progress& progress = {}) = 0;
 };
 
 class QtNetwork : public Network {
 public:
     QtNetwork();
     ~QtNetwork() override;
-    HttpResponse get(const QUrl& url, int timeoutMs) override;
+    HttpResponse get(const QUrl& url, int timeoutMs, qint64 maxBytes, const Progress& progress) override;
 
 private:
     QNetworkAccessManager* m_nam;

@@ -1,0 +1,105 @@
+#include "liveupdate/UpdateStore.h"
+
+#include "core/AppState.h"
+#include "core/SqlRoutines.h"
+#include "documents/FileStore.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace vyra {
+
+int ProgramVersionNumber(int major, int revision)
+{
+    return MakeVersionNumber(major, revision);
+}
+
+int RunningVersionNumber()
+{
+    return ProgramVersionNumber(programVersionMajor(), programVersionRevision());
+}
+
+QString VersionText(int versionNumber)
+{
+    return QString::number(versionNumber / 10000) + QLatin1Char('.') + QString::number(versionNumber % 10000);
+}
+
+bool ProgUpdateExist(const QString& File, int Version, Db& LocalDB, DbError* error)
+{
+    const QVariant n = LocalDB.scalar(QStringLiteral("SELECT count(*) FROM LiveUpdate WHERE lower(FileName) = lower(?) "
+                                                     "AND FileVersion > ? AND Obsolete IS NULL"),
+                                      {File, Version}, error);
+    return n.toInt() > 0;
+}
+
+namespace {
+
+DbError replaceOne(Db& db, const UpdateFile& f)
+{
+    DbError e;
+    QSqlQuery old = db.query(QStringLiteral("SELECT ID FROM LiveUpdate WHERE lower(FileName) = lower(?) AND Type = ?"),
+                             {f.name, f.type}, &e);
+    if (e)
+        return e;
+    QVariantList ids;
+    while (old.next())
+        ids << old.value(0);
+    if (old.lastError().isValid())
+        return db.errorOf(old.lastError());
+    for (const QVariant& id : ids) {
+        if ((e = db.exec(QStringLiteral("DELETE FROM LiveUpdateData WHERE LiveUpdateID = ?"), {id})))
+            return e;
+        if ((e = db.exec(QStringLiteral("DELETE FROM LiveUpdate WHERE ID = ?"), {id})))
+            return e;
+    }
+    const qint64 newId = db.insertAndGetId(
+        QStringLiteral("INSERT INTO LiveUpdate (FileName, Type, Hash, FileSize, FileVersion) VALUES (?, ?, ?, ?, ?)"),
+        {f.name, f.type, f.hash, f.size, f.version}, &e);
+    if (e)
+        return e;
+    for (qsizetype at = 0; at < f.content.size(); at += kUpdateChunkSize)
+        if ((e = db.exec(QStringLiteral("INSERT INTO LiveUpdateData (LiveUpdateID, Data) VALUES (?, ?)"),
+                         {newId, f.content.mid(at, kUpdateChunkSize)})))
+            return e;
+    return {};
+}
+
+}  // namespace
+
+DbError ReplaceUpdateFiles(Db& db, const QList<UpdateFile>& files)
+{
+    if (!db.transaction())
+        return db.errorOf(db.qdb().lastError());
+    DbError e;
+    for (const UpdateFile& f : files)
+        if ((e = replaceOne(db, f)))
+            break;
+    if (!e && !db.commit())
+        e = db.errorOf(db.qdb().lastError());
+    if (e)
+        db.rollback();
+    return e;
+}
+
+QByteArray StoredUpdateContent(Db& db, qint64 liveUpdateId, DbError* error)
+{
+    QByteArray content;
+    const DbError e = forEachStoredChunk(db, false, QStringLiteral("LiveUpdate.ID = ?"), {liveUpdateId},
+                                         [&](const QByteArray& chunk) {
+                                             content += chunk;
+                                             return true;
+                                         });
+    if (error)
+        *error = e;
+    return content;
+}
+
+QString SafeUpdateName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[^/\\\\:\\x00-\\x1f]+$"));
+    if (!plain.match(name).hasMatch() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
+}
+
+}  // namespace vyra

@@ -1,0 +1,276 @@
+#include "liveupdate/WebUpdate.h"
+
+#include "core/AppState.h"
+#include "core/Digests.h"
+#include "core/ProgramFiles.h"
+#include "core/Wait.h"
+#include "liveupdate/LiveUpdate.h"
+#include "liveupdate/UpdateStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTreeWidget>
+
+namespace vyra {
+
+namespace {
+
+constexpr int kListTimeoutMs = 30000;
+constexpr qint64 kListLimit = 1024 * 1024;
+constexpr qint64 kSignatureLimit = 64 * 1024;
+
+// A transfer may take a minute plus the time of the announced size at 50 KB a second.
+int fileTimeoutMs(qint64 size)
+{
+    return int(std::min<qint64>(60000 + size / 50, 3600000));
+}
+
+}  // namespace
+
+QUrl updateServer()
+{
+    return QUrl(app().installation->get(QStringLiteral("LiveUpdate"), QStringLiteral("Server")).trimmed());
+}
+
+bool UpdateListLine::isProgram() const
+{
+    return name.toUpper() == programUpdateName();
+}
+
+std::optional<QList<UpdateListLine>> ParseUpdateList(const QByteArray& body, QString* error)
+{
+    QStringDecoder decode("windows-1252");
+    const QString text = decode.isValid() ? QString(decode(body)) : QString::fromLatin1(body);
+    QList<UpdateListLine> lines;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'), at);
+        QString line = text.mid(at, lf < 0 ? -1 : lf - at);
+        at = lf < 0 ? text.size() : lf + 1;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const qsizetype first = line.indexOf(QLatin1Char(';'));
+        const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(';'), first + 1);
+        const qsizetype last = line.lastIndexOf(QLatin1Char(';'));
+        // The hash has its 32 characters between the second ';' and the next one.
+        const qsizetype hashEnd = second + 33;
+        if (second < 0 || last <= hashEnd || line.at(hashEnd) != QLatin1Char(';')) {
+            if (error)
+                *error = QStringLiteral("Feil i oppdateringslisten: ") + line;
+            return std::nullopt;
+        }
+        UpdateListLine l;
+        l.name = line.left(first);
+        l.type = line.mid(first + 1, second - first - 1);
+        l.hash = line.mid(second + 1, 32);
+        bool okVersion = false;
+        bool okSize = false;
+        l.version = line.mid(hashEnd + 1, last - hashEnd - 1).toInt(&okVersion);
+        l.size = line.mid(last + 1).toLongLong(&okSize);
+        if (!okVersion || !okSize || l.size < 0) {
+            if (error)
+                *error = QStringLiteral("Feil i oppdateringslisten: ") + line;
+            return std::nullopt;
+        }
+        lines << l;
+    }
+    return lines;
+}
+
+HttpResponse LiveUpdate::fetch(const QString& path, qint64 maxBytes)
+{
+    QUrl url = updateServer();
+    url.setPath(path, QUrl::DecodedMode);
+    const int row = m_current;
+    bool first = true;
+    return app().network->get(url, fileTimeoutMs(maxBytes), maxBytes, [this, row, &first](qint64 received, qint64 total) {
+        if (total > 0) {
+            const int p = Percent(received, total);
+            if (first || p != ProgressBar1->value()) {
+                ProgressBar1->setValue(p);
+                setLoaded(row, QString::number(p) + QLatin1Char('%'));
+            }
+            first = false;
+        }
+        return !m_cancel;
+    });
+}
+
+void LiveUpdate::SjekkWebUpdate(bool Silent)
+{
+    AppState& a = app();
+    QPointer<QWidget> main = a.windows.find(QStringLiteral("frmKunde"));
+    if (main)
+        main->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    if (!Silent)
+        Wait::Msg(QStringLiteral("Sjekker om det finnes Oppdateringer"));
+    m_content.clear();
+    a.FillingControls = true;
+
+    auto end = [&] {
+        a.FillingControls = false;
+        unsetCursor();
+        if (main)
+            main->setEnabled(true);
+        close();
+    };
+    auto fail = [&](int number, const QString& description) {
+        if (!Silent) {
+            Wait::RemoveMessage();
+            msgBox(QStringLiteral("Feil nr: ") + QString::number(number) + QLatin1Char(' ') + description
+                   + QStringLiteral("\r\nKilde: ") + programTitle() + QStringLiteral("\r\nFår ikke kontakt med Internett!")
+                   + QStringLiteral("\r\nAutomatisk Oppdatering Avbrutt"));
+        }
+        end();
+    };
+
+    const QUrl server = updateServer();
+    if (!server.isValid() || server.host().isEmpty())
+        return fail(0, QStringLiteral("Adressen til oppdateringstjeneren er ikke satt"));
+    QUrl listUrl = server;
+    listUrl.setPath(updateListPath());
+    const HttpResponse listResponse = a.network->get(listUrl, kListTimeoutMs, kListLimit);
+    if (listResponse.status == 0 || (listResponse.status == 200 && !listResponse.error.isEmpty()))
+        return fail(listResponse.errorNumber, listResponse.error);
+    QList<UpdateListLine> lines;
+    if (listResponse.status == 200) {
+        QString error;
+        const auto parsed = ParseUpdateList(listResponse.body, &error);
+        if (!parsed)
+            return fail(0, error);
+        lines = *parsed;
+    }
+
+    QList<UpdateListLine> needed;
+    const int running = RunningVersionNumber();
+    for (const UpdateListLine& l : lines) {
+        DbError e;
+        const QVariant stored = a.db().scalar(
+            QStringLiteral("SELECT count(*) FROM LiveUpdate WHERE lower(FileName) = lower(?) AND Type = ? AND Hash = ?"),
+            {l.name, l.type, l.hash}, &e);
+        if (e)
+            return fail(e.number, e.text);
+        if (stored.toInt() > 0 || (l.isProgram() && l.version < running))
+            continue;
+        needed << l;
+    }
+
+    if (!Silent)
+        Wait::RemoveMessage();
+    if (needed.isEmpty()) {
+        if (!Silent) {
+            Wait::Msg(QStringLiteral("Ingen Nye Oppdateringer Tilgjengelig!"));
+            a.clock->sleep(1000);
+            Wait::RemoveMessage();
+        }
+        return end();
+    }
+    if (Silent) {
+        a.FillingControls = false;
+        if (main)
+            main->setEnabled(true);
+        unsetCursor();
+        return;
+    }
+    if (msgBox(QStringLiteral("Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?"), MsgButtons::YesNo,
+               MsgIcon::Question)
+        != MsgResult::Yes)
+        return end();
+
+    ListView1->clear();
+    for (const UpdateListLine& l : needed)
+        new QTreeWidgetItem(ListView1, {l.name, QString::number(l.size), QStringLiteral("0%"), l.hash, l.type,
+                                        QString(), QString::number(l.version)});
+    setWindowTitle(QStringLiteral("Henter Fil(er) fra Internett."));
+    show();
+    a.FillingControls = false;
+
+    int storedVersion = -1;
+    for (int i = 0; i < needed.size(); ++i) {
+        if (m_cancel)
+            return end();
+        const UpdateListLine& l = needed[i];
+        m_current = i;
+        ListView1->setCurrentItem(ListView1->topLevelItem(i));
+        ListView1->scrollToItem(ListView1->topLevelItem(i));
+        const QString refused = QStringLiteral("Greide ikke laste ned filen: ") + l.name;
+        // A name must stay a file of the update folder, on the server and here.
+        if (SafeUpdateName(l.name).isEmpty()) {
+            setLoaded(i, QStringLiteral("Feil!"));
+            msgBox(refused, MsgButtons::Ok, MsgIcon::Information);
+            continue;
+        }
+        m_content.clear();
+        const HttpResponse r = fetch(updateFolderPath() + l.name, l.size);
+        if (m_cancel)
+            return end();
+        if (r.status != 200 || !r.error.isEmpty()) {
+            setLoaded(i, QStringLiteral("Feil!"));
+            return end();
+        }
+        m_content = r.body;
+        const bool hashOk = HashBytes(m_content) == l.hash;
+
+        if (!l.isProgram()) {
+            if (!hashOk) {
+                msgBox(refused, MsgButtons::Ok, MsgIcon::Information);
+                continue;
+            }
+            Wait::Msg(QStringLiteral("Overfører ny(e) Datafil(er) til SQL server!"));
+            const DbError e = ReplaceUpdateFiles(a.db(), {UpdateFile{l.name, l.type, l.hash, l.size, 0, m_content}});
+            Wait::RemoveMessage();
+            if (e)
+                return fail(e.number, e.text);
+            continue;
+        }
+
+        // The MD5 only shows the transfer whole; the maker's signature decides whether it runs.
+        QByteArray signature;
+        if (hashOk) {
+            const HttpResponse sig = fetch(updateFolderPath() + l.name + QStringLiteral(".sig"), kSignatureLimit);
+            if (m_cancel)
+                return end();
+            if (sig.status == 200 && sig.error.isEmpty())
+                signature = sig.body;
+        }
+        if (!hashOk || !VerifyProgramSignature(m_content, signature)) {
+            msgBox(refused);
+            continue;
+        }
+        const QString numbered =
+            QDir(programFolder).filePath(QStringLiteral("vyra") + QString::number(FindNewestExeNumber(programFolder) + 1));
+        QSaveFile program(numbered);
+        QSaveFile sigFile(signatureFileOf(numbered));
+        const bool saved = sigFile.open(QIODevice::WriteOnly) && sigFile.write(signature) == signature.size()
+            && sigFile.commit() && program.open(QIODevice::WriteOnly)
+            && program.write(m_content) == m_content.size() && program.commit();
+        if (!saved) {
+            DeleteProgramFile(numbered);
+            msgBox(QStringLiteral("Greide ikke lagre til: ") + programFolder
+                   + QStringLiteral("\r\nSystemansvarlig må gi deg skriverettigheter!"));
+            continue;
+        }
+        MakeProgramExecutable(numbered);
+        Wait::Msg(QStringLiteral("Overfører ny programversjon til SQL server!"));
+        const DbError e = ReplaceUpdateFiles(
+            a.db(), {UpdateFile{l.name, l.type, l.hash, l.size, l.version, m_content},
+                     UpdateFile{l.name + QStringLiteral(".sig"), signatureUpdateType(), HashBytes(signature),
+                                signature.size(), l.version, signature}});
+        Wait::RemoveMessage();
+        if (e)
+            return fail(e.number, e.text);
+        storedVersion = l.version;
+    }
+    if (!Silent && storedVersion >= 0)
+        msgBox(QStringLiteral("Ny Programversjon: ") + VersionText(storedVersion)
+                   + QStringLiteral("\r\nAvslutt VYRA og start på nytt!"),
+               MsgButtons::Ok, MsgIcon::Information);
+    end();
+}
+
+}  // namespace vyra

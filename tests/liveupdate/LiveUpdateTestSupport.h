@@ -1,0 +1,44 @@
+#pragma once
+// What the live update's tests share: a program database on the current engine in a fresh state.
+
+#include "core/AppState.h"
+#include "documents/DocTestSupport.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+namespace vyra::test {
+
+// The texts of one line of a download list, column by column.
+inline QStringList lineTexts(QTreeWidget* list, int row)
+{
+    QStringList r;
+    for (int c = 0; c < list->columnCount(); ++c)
+        r << list->topLevelItem(row)->text(c);
+    return r;
+}
+
+// A TestState with a program database as its main connection.
+struct UpdateDbState {
+    std::unique_ptr<TestState> ts = std::make_unique<TestState>();
+    std::unique_ptr<ProgramDatabase> t = std::make_unique<ProgramDatabase>();
+    QString setUp()
+    {
+        if (!t->ok())
+            return t->error();
+        if (!t->schemaError().isEmpty())
+            return t->schemaError();
+        ts->state.DbConnection = t->take();
+        return {};
+    }
+    ~UpdateDbState()
+    {
+        ts.reset();
+        t.reset();
+    }
+};
+
+}  // namespace vyra::test

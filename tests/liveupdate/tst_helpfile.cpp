@@ -1,0 +1,119 @@
+// The help file: the copy in the temp folder refreshed from the update store when it differs,
+// and made the program's help file.
+
+#include "../customers/KundeSeed.h"
+#include "LiveUpdateTestSupport.h"
+#include "app/ProgramWindows.h"
+#include "core/Digests.h"
+#include "documents/DocumentProgress.h"
+#include "liveupdate/HelpFile.h"
+#include "liveupdate/UpdateStore.h"
+#include "support/RecordingProgress.h"
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstHelpFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<UpdateDbState> s;
+    std::unique_ptr<RecordingProgress> progress;
+    QString local() { return app().TempMappe + "VYRAHELP.CHM"; }
+    QByteArray readLocal()
+    {
+        QFile f(local());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+private slots:
+    void init()
+    {
+        s = std::make_unique<UpdateDbState>();
+        const QString error = s->setUp();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        progress = std::make_unique<RecordingProgress>();
+        setDocumentProgress(progress.get());
+    }
+    void cleanup()
+    {
+        s.reset();
+        progress.reset();
+    }
+
+    void refreshesWhenItDiffers_data()
+    {
+        QTest::addColumn<QString>("storedType");
+        QTest::addColumn<bool>("storedHash");
+        QTest::addColumn<QByteArray>("localCopy");  // "(none)": no local copy
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QStringList>("titles");     // progress texts of the transfer
+        QTest::addColumn<bool>("helpFileSet");
+        const QByteArray stored = bytesOf(2049);
+        // Three chunks, the percentage rounded as the transfer shows it.
+        const QString f = "%1 overføres fra Base til Lokal mappe. %2%";
+        const QStringList fetchedNew{f.arg("VYRAHELP").arg(33), f.arg("VYRAHELP").arg(67), f.arg("VYRAHELP").arg(100)};
+        QTest::newRow("no local copy") << "HELP" << true << QByteArray("(none)") << stored << fetchedNew << true;
+        QTest::newRow("equal copy kept") << "HELP" << true << stored << stored << QStringList{} << true;
+        QTest::newRow("other copy replaced")
+            << "HELP" << true << QByteArray("old help") << stored
+            << QStringList{f.arg("VYRAHELP.CHM").arg(33), f.arg("VYRAHELP.CHM").arg(67), f.arg("VYRAHELP.CHM").arg(100)}
+            << true;
+        QTest::newRow("no stored hash keeps a copy") << "HELP" << false << QByteArray("old help") << QByteArray("old help")
+                                                     << QStringList{} << true;
+        QTest::newRow("no stored hash, no copy") << "HELP" << false << QByteArray("(none)") << stored << fetchedNew << true;
+        QTest::newRow("stored under another type") << "HEN" << true << QByteArray("(none)") << QByteArray("<missing>")
+                                                   << QStringList{} << false;
+    }
+    void refreshesWhenItDiffers()
+    {
+        QFETCH(QString, storedType);
+        QFETCH(bool, storedHash);
+        QFETCH(QByteArray, localCopy);
+        QFETCH(QByteArray, result);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, helpFileSet);
+        const QByteArray stored = bytesOf(2049);
+        QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", storedType, HashBytes(stored), 2049, 0, stored}}));
+        if (!storedHash)
+            QVERIFY(!app().db().exec("UPDATE LiveUpdate SET Hash = NULL"));
+        if (localCopy != "(none)") {
+            QFile f(local());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(localCopy);
+        }
+        UpdateHelpFile();
+        QCOMPARE(readLocal(), result);
+        QCOMPARE(progress->texts, titles);
+        QCOMPARE(app().HelpFile, helpFileSet ? local() : QString());
+        QVERIFY(s->ts->messages->shown.isEmpty());
+    }
+
+    void customerWindowLoadRefreshesIt()
+    {
+        seedKunder(app().db());
+        app().login.setRight("KanseKunde", true);
+        const QByteArray stored = bytesOf(100);
+        QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(stored), 100, 0, stored}}));
+        registerProgramWindows(app().windows);
+        const std::unique_ptr<QWidget> main(app().windows.open("frmKunde"));
+        QVERIFY(main);
+        QCOMPARE(readLocal(), stored);
+        QCOMPARE(app().HelpFile, local());
+    }
+
+    void undeletableCopyIsReported()
+    {
+        QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes("help"), 4, 0, "help"}}));
+        // A folder in the copy's place: there, but it cannot be removed as a file.
+        QVERIFY(QDir().mkpath(local() + "/inside"));
+        UpdateHelpFile();
+        QCOMPARE(s->ts->messages->texts().size(), 1);
+        QVERIFY2(s->ts->messages->lastText().startsWith("Greide ikke slette lokal fil!\r\nFeil: "),
+                 qPrintable(s->ts->messages->lastText()));
+        QVERIFY(app().HelpFile.isEmpty());
+        QVERIFY(progress->texts.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstHelpFile)
+#include "tst_helpfile.moc"

@@ -1,0 +1,210 @@
+// The download window copying stored update files to the workstation, and the start-up install
+// of a newer program version that verifies against the maker's key.
+
+#include "LiveUpdateTestSupport.h"
+#include "core/Digests.h"
+#include "fixtures/UpdateServer.h"
+#include "liveupdate/LiveUpdate.h"
+#include "liveupdate/ProgramInstall.h"
+#include "liveupdate/UpdateStore.h"
+
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstLiveUpdate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<UpdateDbState> s;
+    Db& db() { return app().db(); }
+    QString dir(const QString& name = {}) { return s->ts->dir.filePath(name); }
+
+    // A stored row of the given version with its content in chunks (none for an empty content).
+    qint64 store(const QString& name, const QString& type, int version, const QByteArray& content,
+                 bool obsolete = false)
+    {
+        const qint64 id = db().insertAndGetId(
+            "INSERT INTO LiveUpdate (FileName, Type, Hash, FileSize, FileVersion, Obsolete) VALUES (?, ?, ?, ?, ?, ?)",
+            {name, type, HashBytes(content), content.size(), version,
+             obsolete ? QVariant(QDateTime(QDate(2024, 2, 1), QTime(0, 0))) : QVariant()});
+        for (qsizetype at = 0; at < content.size(); at += kUpdateChunkSize)
+            db().exec("INSERT INTO LiveUpdateData (LiveUpdateID, Data) VALUES (?, ?)", {id, content.mid(at, kUpdateChunkSize)});
+        return id;
+    }
+
+private slots:
+    void init()
+    {
+        s = std::make_unique<UpdateDbState>();
+        const QString error = s->setUp();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    void cleanup() { s.reset(); }
+
+    void sizesAndPercentages_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("500 bytes") << qint64(500) << "0 KB";
+        QTest::newRow("the last KB size") << qint64(1048575) << "1023 KB";
+        QTest::newRow("exactly 1 MB") << qint64(1048576) << "1 MB";
+        QTest::newRow("a byte short of 3 MB") << qint64(3 * 1048576 - 1) << "2 MB";
+    }
+    void sizesAndPercentages()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, text);
+        QCOMPARE(AbbrevateBytes(size), text);
+        QCOMPARE(Percent(1, 3), 33);
+        QCOMPARE(Percent(3, 3), 100);
+        QCOMPARE(Percent(1, 0), 0);
+    }
+
+    void copiesStoredFilesWhereTheirTypeSays()
+    {
+        const QByteArray program = bytesOf(2049, 1);
+        const QByteArray help = bytesOf(1500, 2);
+        store("VYRA.EXE", "MAINPROG", 10001, bytesOf(100, 3));
+        store("VYRA.EXE", "MAINPROG", 10003, program, true);  // the newest counts, obsolete or not
+        store("VYRAHELP.CHM", "HELP", 0, help);
+        QDir().mkpath(dir("prog"));
+        writeFile(dir("prog/New_VYRA.EXE"), "an earlier copy");
+
+        LiveUpdate w;
+        w.programFolder = dir("prog/");
+        QCOMPARE(w.windowTitle(), QString("Laster ned oppdateringer..."));
+        QCOMPARE(w.Command1->text(), QString("Avbryt"));
+        QVERIFY(w.AddFile("vyra.exe", db()));
+        QVERIFY(w.AddFile("VYRAHELP.CHM", db()));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(lineTexts(w.ListView1, 0), (QStringList{"VYRA.EXE", "2 KB", "0%", "", "", "", ""}));
+        QCOMPARE(w.ProgressBar1->maximum(), 3 + 2);
+        w.DownloadFiles();
+
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.Downloading());
+        QCOMPARE(readFile(dir("prog/New_VYRA.EXE")), program);
+        QCOMPARE(readFile(dir("VYRAHELP.CHM")), help);
+        QCOMPARE(w.writtenPath(1), dir("prog/New_VYRA.EXE"));
+        QCOMPARE(lineTexts(w.ListView1, 1), (QStringList{"VYRAHELP.CHM", "1 KB", "100%", "", "", "", ""}));
+        QCOMPARE(w.ListView1->headerItem()->text(0) + "|" + w.ListView1->headerItem()->text(6), QString("Fil Navn|Versjon"));
+        QCOMPARE(w.ProgressBar1->value(), 5);
+        QVERIFY(s->ts->messages->shown.isEmpty());
+    }
+
+    void addsOnlyStoredContent_data()
+    {
+        QTest::addColumn<bool>("olderWithContent");
+        QTest::addColumn<bool>("newestWithContent");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("nothing stored") << false << false << false;
+        QTest::newRow("newest without chunks") << true << false << false;
+        QTest::newRow("newest with chunks") << false << true << true;
+    }
+    void addsOnlyStoredContent()
+    {
+        QFETCH(bool, olderWithContent);
+        QFETCH(bool, newestWithContent);
+        QFETCH(bool, added);
+        if (olderWithContent)
+            store("VYRA.EXE", "MAINPROG", 10001, "old");
+        if (olderWithContent || newestWithContent)
+            store("VYRA.EXE", "MAINPROG", 10002, newestWithContent ? QByteArray("new") : QByteArray());
+        LiveUpdate w;
+        w.programFolder = dir();
+        QCOMPARE(w.AddFile("vyra.exe", db()), added);
+        QCOMPARE(w.entryCount(), added ? 1 : 0);
+        w.DownloadFiles();
+        QCOMPARE(QFile::exists(dir("New_VYRA.EXE")), added);
+        QVERIFY(s->ts->messages->shown.isEmpty());
+    }
+
+    void unwritableTargetIsReportedAndTheNextStillCopied()
+    {
+        store("VYRA.EXE", "MAINPROG", 10002, "program");
+        store("VYRAHELP.CHM", "HELP", 0, "help");
+        store("../evil", "HEN", 0, "data");
+        LiveUpdate w;
+        w.programFolder = dir("missing/");
+        QVERIFY(w.AddFile("VYRA.EXE", db()) && w.AddFile("../evil", db()) && w.AddFile("VYRAHELP.CHM", db()));
+        w.DownloadFiles();
+        QCOMPARE(s->ts->messages->texts(),
+                 (QStringList{"Kunne ikke skrive til filen: \r\n  " + dir("missing/New_VYRA.EXE") + "\r\n\r\nOppdatering feilet!",
+                              "Kunne ikke skrive til filen: \r\n  ../evil\r\n\r\nOppdatering feilet!"}));
+        QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Warning);
+        QCOMPARE(readFile(dir("VYRAHELP.CHM")), QByteArray("help"));
+        QVERIFY(!QFile::exists(dir("../evil")));
+        QVERIFY(w.writtenPath(1).isEmpty());
+    }
+
+    void installsSignedNewerVersion_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("obsolete");
+        QTest::addColumn<QString>("signature");  // "good", "flipped" (a byte of the program changed), "none"
+        QTest::addColumn<bool>("installed");
+        const int running = RunningVersionNumber();
+        QTest::newRow("one revision newer, signed") << running + 1 << false << "good" << true;
+        QTest::newRow("the running version") << running << false << "good" << false;
+        QTest::newRow("newer but obsolete") << running + 1 << true << "good" << false;
+        QTest::newRow("a flipped byte") << running + 1 << false << "flipped" << false;
+        QTest::newRow("unsigned") << running + 1 << false << "none" << false;
+    }
+    void installsSignedNewerVersion()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, obsolete);
+        QFETCH(QString, signature);
+        QFETCH(bool, installed);
+        const MakerKey maker(dir());
+        QVERIFY2(maker.ok(), qPrintable(maker.error()));
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        const QByteArray program = "#!/bin/sh\n" + bytesOf(3000).toHex();
+        QByteArray stored = program;
+        if (signature == "flipped")
+            stored[1500] = char(stored[1500] ^ 1);
+        store("VYRA.EXE", "MAINPROG", version, stored, obsolete);
+        if (signature != "none")
+            store("VYRA.EXE.sig", "MAINSIG", version, maker.sign(program), obsolete);
+        const QString folder = dir("prog");
+        QDir().mkpath(folder);
+        for (const char* f : {"vyra", "vyra2", "VYRA10"})
+            writeFile(folder + "/" + f, f);
+
+        QCOMPARE(InstallProgramUpdate(folder), installed);
+        const QString numbered = folder + "/vyra11";
+        QCOMPARE(QFile::exists(numbered), installed);
+        QStringList left = QDir(folder).entryList(QDir::Files);
+        std::sort(left.begin(), left.end());
+        QCOMPARE(left, installed ? (QStringList{"VYRA10", "vyra", "vyra11", "vyra11.sig", "vyra2"})
+                                 : (QStringList{"VYRA10", "vyra", "vyra2"}));
+        if (installed) {
+            QCOMPARE(readFile(numbered), program);
+            QVERIFY(QFileInfo(numbered).isExecutable());
+            QCOMPARE(s->ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
+            QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Information);
+            QCOMPARE(s->ts->processes->runs.size(), 1);
+            QCOMPARE(s->ts->processes->runs[0].program, numbered);
+        } else {
+            QVERIFY(s->ts->messages->shown.isEmpty());
+            QVERIFY(s->ts->processes->runs.isEmpty());
+        }
+    }
+
+    void unwritableProgramFolderIsReportedOnce()
+    {
+        store("VYRA.EXE", "MAINPROG", RunningVersionNumber() + 1, "program");
+        QVERIFY(!InstallProgramUpdate(dir("no-such-folder")));
+        QCOMPARE(s->ts->messages->texts(),
+                 QStringList{"Ny Programversjon er tilgjengelig, MEN\r\nDu har ikke skriverettigheter i Program Mappen!\r\n"
+                             "Kontakt Systemansvarlige"});
+        QVERIFY(s->ts->processes->runs.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstLiveUpdate)
+#include "tst_liveupdate.moc"

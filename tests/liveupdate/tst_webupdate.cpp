@@ -1,0 +1,347 @@
+// The web update check against a server of the test's own on 127.0.0.1: the update list read,
+// new files fetched, checked by MD5 and, for the program, by the maker's signature, stored, and
+// the program installed from the store as the next numbered program file.
+
+#include "LiveUpdateTestSupport.h"
+#include "core/Digests.h"
+#include "core/Wait.h"
+#include "fixtures/UpdateServer.h"
+#include "liveupdate/LiveUpdate.h"
+#include "liveupdate/ProgramInstall.h"
+#include "liveupdate/UpdateStore.h"
+#include "liveupdate/WebUpdate.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// Remembers the wait text that stood while the program paused.
+class WaitWatchingClock : public FakeClock {
+public:
+    QStringList waitTexts;
+    void sleep(int ms) override
+    {
+        waitTexts << (Wait::current() ? Wait::current()->LblMsg->text() : QString());
+        FakeClock::sleep(ms);
+    }
+};
+
+QByteArray line(const QString& name, const QString& type, const QByteArray& content, int version)
+{
+    return (name + ";" + type + ";" + HashBytes(content) + ";" + QString::number(version) + ";"
+            + QString::number(content.size()))
+        .toLatin1();
+}
+
+const QString kFolder = "/krq/filer/UpdatesVYRA/";
+
+}  // namespace
+
+class TstWebUpdate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<UpdateDbState> s;
+    std::unique_ptr<UpdateServer> server;
+    std::unique_ptr<MakerKey> maker;
+    WaitWatchingClock* clock = nullptr;
+    Db& db() { return app().db(); }
+    QString dir(const QString& name) { return s->ts->dir.filePath(name); }
+
+    void serve(const QString& name, const QByteArray& body, int status = 200) { server->answers[kFolder + name] = {status, body}; }
+    void serveList(const QList<QByteArray>& lines, int status = 200) { serve("vyra.aspx", lines.join("\r\n"), status); }
+    QStringList storedFiles()
+    {
+        QStringList r;
+        QSqlQuery q = db().query("SELECT FileName, Type, FileVersion FROM LiveUpdate ORDER BY FileName, Type");
+        while (q.next())
+            r << q.value(0).toString() + "/" + q.value(1).toString() + "/" + q.value(2).toString();
+        return r;
+    }
+    QByteArray storedContent(const QString& name)
+    {
+        return StoredUpdateContent(db(), db().scalar("SELECT ID FROM LiveUpdate WHERE FileName = ?", {name}).toLongLong());
+    }
+    // Runs the check as the main window's menu does, with the program folder of this test.
+    std::unique_ptr<LiveUpdate> check()
+    {
+        auto w = std::make_unique<LiveUpdate>();
+        w->programFolder = dir("prog");
+        w->SjekkWebUpdate(false);
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        s = std::make_unique<UpdateDbState>();
+        const QString error = s->setUp();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        server = std::make_unique<UpdateServer>();
+        QVERIFY(server->listening());
+        s->ts->state.network = std::make_unique<QtNetwork>();
+        auto c = std::make_unique<WaitWatchingClock>();
+        clock = c.get();
+        s->ts->state.clock = std::move(c);
+        maker = std::make_unique<MakerKey>(s->ts->dir.path());
+        QVERIFY2(maker->ok(), qPrintable(maker->error()));
+        app().installation->save("LiveUpdate", "PublicKey", maker->publicPem());
+        app().installation->save("LiveUpdate", "Server", server->url().toString());
+        QVERIFY(QDir().mkpath(dir("prog")));
+    }
+    void cleanup()
+    {
+        Wait::RemoveMessage();
+        maker.reset();
+        server.reset();
+        s.reset();
+    }
+
+    void newProgramIsFetchedStoredAndInstalled()
+    {
+        const int version = RunningVersionNumber() + 1;
+        const QByteArray program = "#!/bin/sh\n" + bytesOf(2500).toHex();
+        const QByteArray changes = bytesOf(1025, 7);
+        const QByteArray help = "help";
+        QVERIFY(!ReplaceUpdateFiles(db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(help), 4, 0, help}}));
+        serveList({line("VYRA.EXE", "MAINPROG", program, version), line("ENDR.TXT", "ENDRINGER", changes, 5),
+                   line("VYRAHELP.CHM", "HELP", help, 0) + "\r\n"});
+        serve("VYRA.EXE", program);
+        serve("VYRA.EXE.sig", maker->sign(program));
+        serve("ENDR.TXT", changes);
+        s->ts->messages->answers << MsgResult::Yes;
+
+        const auto w = check();
+        QCOMPARE(s->ts->messages->texts(),
+                 (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+                              "Ny Programversjon: " + VersionText(version) + "\r\nAvslutt VYRA og start på nytt!"}));
+        QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Question);
+        QCOMPARE(w->windowTitle(), QString("Henter Fil(er) fra Internett."));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->ListView1->topLevelItemCount(), 2);  // the stored help file is not offered
+        QCOMPARE(lineTexts(w->ListView1, 0), (QStringList{"VYRA.EXE", QString::number(program.size()), "100%", HashBytes(program), "MAINPROG",
+                                     "", QString::number(version)}));
+        QVERIFY(!server->requested.contains(kFolder + "VYRAHELP.CHM"));
+
+        // Installed here as the first numbered program file, and stored for the other workstations.
+        QCOMPARE(readFile(dir("prog/vyra1")), program);
+        QVERIFY(QFileInfo(dir("prog/vyra1")).isExecutable());
+        QCOMPARE(storedFiles(), (QStringList{"ENDR.TXT/ENDRINGER/0", "VYRA.EXE/MAINPROG/" + QString::number(version),
+                                             "VYRA.EXE.sig/MAINSIG/" + QString::number(version), "VYRAHELP.CHM/HELP/0"}));
+        QCOMPARE(storedContent("ENDR.TXT"), changes);
+        QCOMPARE(storedContent("VYRA.EXE"), program);
+        QVERIFY(!app().FillingControls);
+
+        // Another workstation's supervisor starts: the stored version goes in after its vyra3.
+        QVERIFY(QDir().mkpath(dir("other")));
+        for (const char* f : {"vyra", "vyra3"}) {
+            QFile x(dir("other/") + f);
+            QVERIFY(x.open(QIODevice::WriteOnly));
+        }
+        s->ts->messages->shown.clear();
+        QVERIFY(InstallProgramUpdate(dir("other")));
+        QCOMPARE(readFile(dir("other/vyra4")), program);
+        QCOMPARE(s->ts->processes->runs.last().program, dir("other/vyra4"));
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("fault");  // "hash": the list's hash is not the file's; "signature": another key signed
+        QTest::addColumn<MsgIcon>("icon");
+        QTest::newRow("program with a wrong hash") << "VYRA.EXE" << "MAINPROG" << "hash" << MsgIcon::None;
+        QTest::newRow("program signed by another key") << "VYRA.EXE" << "MAINPROG" << "signature" << MsgIcon::None;
+        QTest::newRow("program without signature") << "VYRA.EXE" << "MAINPROG" << "unsigned" << MsgIcon::None;
+        QTest::newRow("data file with a lower-case hash") << "HEN.DAT" << "HEN" << "lowercase" << MsgIcon::Information;
+        QTest::newRow("a name outside the folder") << "../x" << "HEN" << "" << MsgIcon::Information;
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, fault);
+        QFETCH(MsgIcon, icon);
+        const QByteArray content = "#!/bin/sh\necho new\n";
+        QByteArray listed = line(name, type, content, RunningVersionNumber() + 1);
+        if (fault == "hash")
+            listed = line(name, type, content + "!", RunningVersionNumber() + 1);
+        if (fault == "lowercase")
+            listed.replace(HashBytes(content).toLatin1(), HashBytes(content).toLower().toLatin1());
+        serveList({listed});
+        serve(name, content);
+        if (fault == "signature") {
+            QVERIFY(QDir().mkpath(dir("other-key")));
+            const MakerKey other(dir("other-key"));
+            serve(name + ".sig", other.sign(content));
+        } else if (fault != "unsigned") {
+            serve(name + ".sig", maker->sign(content));
+        }
+        s->ts->messages->answers << MsgResult::Yes;
+
+        check();
+        QCOMPARE(s->ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+                                                        "Greide ikke laste ned filen: " + name}));
+        QCOMPARE(s->ts->messages->shown[1].icon, icon);
+        QVERIFY(storedFiles().isEmpty());
+        QCOMPARE(QDir(dir("prog")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{});
+        if (name == "../x") {
+            QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
+            QVERIFY(!QFile::exists(dir("x")));
+        }
+    }
+
+    void nothingNew_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<QStringList>("messages");
+        const QByteArray older = line("VYRA.EXE", "MAINPROG", "old", RunningVersionNumber() - 1);
+        const QByteArray data = line("HEN.DAT", "HEN", "data", 0);
+        const QString question = "Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?";
+        QTest::newRow("list answers 500") << 500 << data << MsgResult::Yes << QStringList{};
+        QTest::newRow("list answers 404") << 404 << data << MsgResult::Yes << QStringList{};
+        QTest::newRow("empty list") << 200 << QByteArray() << MsgResult::Yes << QStringList{};
+        QTest::newRow("program a version older") << 200 << older << MsgResult::Yes << QStringList{};
+        QTest::newRow("the user says no") << 200 << data << MsgResult::No << QStringList{question};
+    }
+    void nothingNew()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, list);
+        QFETCH(MsgResult, answer);
+        QFETCH(QStringList, messages);
+        serveList({list}, status);
+        serve("HEN.DAT", "data");
+        s->ts->messages->answers << answer;
+        check();
+        QCOMPARE(s->ts->messages->texts(), messages);
+        QCOMPARE(clock->waitTexts, messages.isEmpty() ? QStringList{"Ingen Nye Oppdateringer Tilgjengelig!"} : QStringList{});
+        QVERIFY(storedFiles().isEmpty());
+        QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
+    }
+
+    void unreadableListEndsTheCheck_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");  // the message's first line after "Feil nr: "
+        QTest::newRow("server gone") << "gone" << "1 Connection refused";
+        QTest::newRow("four fields") << "A;HEN;" + HashBytes("a") + ";0" << "0 Feil i oppdateringslisten: A;HEN;" + HashBytes("a") + ";0";
+        QTest::newRow("no server set") << "" << "0 Adressen til oppdateringstjeneren er ikke satt";
+    }
+    void unreadableListEndsTheCheck()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        if (fault == "gone")
+            server.reset();  // its port now refuses
+        else if (fault.isEmpty())
+            app().installation->remove("LiveUpdate", "Server");
+        else
+            serveList({fault.toLatin1()});
+        const auto w = check();
+        QCOMPARE(s->ts->messages->texts(),
+                 QStringList{"Feil nr: " + error + "\r\nKilde: VYRA\r\nFår ikke kontakt med Internett!\r\n"
+                             "Automatisk Oppdatering Avbrutt"});
+        QVERIFY(!Wait::current());
+        QVERIFY(!app().FillingControls);
+        QVERIFY(storedFiles().isEmpty());
+    }
+
+    void failedFileEndsTheRunAndKeepsEarlierOnes()
+    {
+        serveList({line("A.DAT", "HEN", "first", 0), line("B.DAT", "HEN", "second", 0), line("C.DAT", "HEN", "third", 0)});
+        serve("A.DAT", "first");
+        serve("B.DAT", "second", 500);
+        serve("C.DAT", "third");
+        s->ts->messages->answers << MsgResult::Yes;
+        const auto w = check();
+        QCOMPARE(storedFiles(), QStringList{"A.DAT/HEN/0"});
+        QCOMPARE(w->ListView1->topLevelItem(1)->text(2), QString("Feil!"));
+        QVERIFY(!server->requested.contains(kFolder + "C.DAT"));
+        QCOMPARE(s->ts->messages->texts().size(), 1);
+    }
+
+    void cancelStopsBeforeTheNextFile()
+    {
+        serveList({line("A.DAT", "HEN", "first", 0)});
+        serve("A.DAT", "first");
+        LiveUpdate w;
+        w.programFolder = dir("prog");
+        s->ts->messages->onShow = [&](const MessageRequest&) { w.Command1->click(); };
+        s->ts->messages->answers << MsgResult::Yes;
+        w.SjekkWebUpdate(false);
+        QVERIFY(w.cancelled());
+        QVERIFY(!w.isVisible());
+        QVERIFY(storedFiles().isEmpty());
+        QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
+    }
+
+    void oversizedFileIsCutOff()
+    {
+        // The list promises 3 bytes; a server that sends more is not believed.
+        serveList({"BIG.DAT;HEN;" + HashBytes("abc").toLatin1() + ";0;3"});
+        serve("BIG.DAT", bytesOf(100000));
+        s->ts->messages->answers << MsgResult::Yes;
+        const auto w = check();
+        QVERIFY(storedFiles().isEmpty());
+        QCOMPARE(w->ListView1->topLevelItem(0)->text(2), QString("Feil!"));
+    }
+
+    void menuRunsTheCheckWithTheMainWindowDisabled()
+    {
+        serveList({line("HEN.DAT", "HEN", "data", 0)});
+        serve("HEN.DAT", "data");
+        QWidget main;
+        app().windows.adopt("frmKunde", &main);
+        registerLiveUpdate(app().windows);
+        QStringList seen;
+        s->ts->messages->onShow = [&](const MessageRequest&) {
+            seen << QString(main.isEnabled() ? "enabled" : "disabled") + (app().FillingControls ? ", filling" : "");
+        };
+        s->ts->messages->answers << MsgResult::Yes;
+        QVERIFY(!app().windows.open("LiveUpdate", "Sjekk"));  // no window stays open
+        QCOMPARE(seen, QStringList{"disabled, filling"});
+        QVERIFY(main.isEnabled());
+        QVERIFY(!app().FillingControls);
+        QCOMPARE(storedFiles(), QStringList{"HEN.DAT/HEN/0"});
+        QVERIFY(!app().windows.find("LiveUpdate"));
+    }
+
+    void listLines_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("lines");  // name|type|hash|version|size; "error" for a refused list
+        const QByteArray h(32, 'A');
+        QTest::newRow("two lines, the last without a break")
+            << QByteArray("VYRA.EXE;MAINPROG;" + h + ";30017;12\r\nHJELP.CHM;HELP;" + h + ";0;5")
+            << QStringList{"VYRA.EXE|MAINPROG|" + h + "|30017|12", "HJELP.CHM|HELP|" + h + "|0|5"};
+        QTest::newRow("ending in CR LF") << QByteArray("A;HEN;" + h + ";1;2\r\n") << QStringList{"A|HEN|" + h + "|1|2"};
+        QTest::newRow("Norwegian letters") << QByteArray("\xe6\xf8\xe5.txt;HEN;" + h + ";0;1")
+                                           << QStringList{"æøå.txt|HEN|" + h + "|0|1"};
+        QTest::newRow("four fields") << QByteArray("A;HEN;" + h + ";1") << QStringList{"error"};
+        QTest::newRow("size not a number") << QByteArray("A;HEN;" + h + ";1;x") << QStringList{"error"};
+        QTest::newRow("short hash") << QByteArray("A;HEN;ABC;1;2") << QStringList{"error"};
+    }
+    void listLines()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, lines);
+        const auto parsed = ParseUpdateList(body);
+        QStringList r;
+        if (!parsed)
+            r << "error";
+        else
+            for (const UpdateListLine& l : *parsed)
+                r << QStringList{l.name, l.type, l.hash, QString::number(l.version), QString::number(l.size)}.join('|');
+        QCOMPARE(r, lines);
+    }
+};
+
+QTEST_MAIN(TstWebUpdate)
+#include "tst_webupdate.moc"
