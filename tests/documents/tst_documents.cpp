@@ -322,14 +322,17 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, name);
+        // One level down, so that "../../x" from the private folder lands in this test's own folder.
+        QVERIFY(QDir(ts->dir.path()).mkpath("temp"));
+        ts->state.TempMappe = ts->dir.filePath("temp") + '/';
         const int id = addStored(stored, "innhold");
         QCOMPARE(id, 1);
         QCOMPARE(watcher().open(id, stored, DocumentWindow::Office), OpenResult::Opened);
         const QString expected = privateTempFolder() + "/1/" + name;
         QCOMPARE(workingCopy(), expected);
         QCOMPARE(readFile(expected), QByteArray("innhold"));
+        QCOMPARE(QFileInfo(QDir(privateTempFolder()).filePath("../../x")).absoluteFilePath(), ts->dir.filePath("x"));
         QVERIFY(!QFile::exists(ts->dir.filePath("x")));
-        QVERIFY(!QFile::exists(QDir(privateTempFolder()).filePath("../../x")));
     }
 
     void aFailureWhileStoringAgainKeepsTheOldContent()
