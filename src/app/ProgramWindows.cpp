@@ -1,5 +1,7 @@
 #include "app/ProgramWindows.h"
 
+#include "admin/Rettigheter.h"
+#include "admin/frmVaktListe.h"
 #include "core/AppState.h"
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
@@ -7,6 +9,14 @@
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
+#include "orders/frmOppdrag.h"
+#include "people/FrmMelding.h"
+#include "people/frmInstallatør.h"
+#include "people/frmPerson.h"
+#include "sites/FrmLeveranse.h"
+#include "sites/frmAdgangsKort.h"
+#include "sites/frmAlarmOverforing.h"
+#include "sites/frmAnlegg.h"
 #include "technician/frmTeknikker.h"
 
 namespace vyra {
@@ -14,7 +24,34 @@ namespace vyra {
 void registerProgramWindows(WindowRegistry& windows)
 {
     registerFrmKunde(windows);
+    windows.registerFactory(QStringLiteral("frmAnlegg"), [](const QString&) { return new frmAnlegg; });
+    windows.registerFactory(QStringLiteral("FrmLeveranse"), [](const QString& mode) {
+        auto* w = new FrmLeveranse;
+        w->setProperty("Tag", mode);
+        return w;
+    });
+    windows.registerFactory(QStringLiteral("frmAdgangsKort"), [](const QString&) { return new frmAdgangsKort; });
+    windows.registerFactory(QStringLiteral("frmAlarmOverføring"),
+                            [](const QString& mode) { return new frmAlarmOverforing(mode); });
+    registerFrmPerson(windows);
+    registerFrmInstallatør(windows);
+    registerFrmMelding(windows);
+    registerOrderWindows(windows);
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
+    windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
+        QWidget* main = app().windows.find(QStringLiteral("frmKunde"));
+        auto* w = new Rettigheter(main);
+        if (!w->Form_Load()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    });
+    windows.registerFactory(QStringLiteral("frmVaktListe"), [](const QString&) -> QWidget* {
+        auto* w = new frmVaktListe;
+        w->Form_Load();
+        return w;
+    });
     registerLiveUpdate(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };
     app().InstallProgramUpdate = [] { return InstallProgramUpdate(); };

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,9 @@ public:
     QString StandardSkriver;        // the default printer at load
     int WorkOrderOffsetX = 0;       // millimetres added to the printed work order's positions
     int WorkOrderOffsetY = 0;
+    // The firm's customer groups as LIKE patterns that limit the ERP customer searches; empty =
+    // every group. Built at the main window's load and when the system window closes.
+    QStringList KundegruppeFilter;
 
     // Seams: the real ones by default, doubles in tests.
     std::unique_ptr<Messages> messages;

@@ -1,6 +1,8 @@
 #include "customers/KundeData.h"
 
+#include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -205,6 +207,24 @@ QList<LeveranseRad> hentLeveranseRader(Db& db, int anleggId, DbError* err)
                              mat.value(8).toString()};
     }
     return rows;
+}
+
+int LagKontaktPerson(KontaktEier eier, int eierId)
+{
+    const QString navn = inputBox(QStringLiteral("Oppgi Navn på Kontakt Person:"), QStringLiteral("Ny Kontaktperson"),
+                                  QStringLiteral("Ny Person"))
+                             .trimmed();
+    if (navn.isEmpty()) {
+        msgBox(QStringLiteral("Kan ikke lage Person uten Navn!"));
+        return 0;
+    }
+    const QString insert = eier == KontaktEier::Kunde
+                               ? QStringLiteral("insert into Person (KundeID, Navn, Opprettet, Opprettet_av) "
+                                                "values (?, ?, getdate(), ?)")
+                               : QStringLiteral("insert into Person (InstallatørID, Navn, Opprettet, Opprettet_av) "
+                                                "values (?, ?, getdate(), ?)");
+    const int id = InsertAndGetId(insert, {eierId, navn, app().login.AktivBrukerNavn}, QStringLiteral("Person"));
+    return id > 0 ? id : 0;
 }
 
 }  // namespace vyra

@@ -61,4 +61,10 @@ QList<LeveranseRad> hentLeveranseRader(Db& db, int anleggId, DbError* err = null
 QString datoTekst(const QVariant& v);
 QString tallTekst(const QVariant& v);
 
+// Whose contact person a new one is: a customer's (KundeID) or an installer firm's (InstallatørID).
+enum class KontaktEier { Kunde, Installasjonsfirma };
+// Asks for the new contact's name and inserts the contact person, created by the logged-in user;
+// the new ID, or 0 when the name was empty ("Kan ikke lage Person uten Navn!") or the insert failed.
+int LagKontaktPerson(KontaktEier eier, int eierId);
+
 }  // namespace vyra

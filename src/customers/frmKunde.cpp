@@ -8,6 +8,7 @@
 #include "customers/CustomerReports.h"
 #include "customers/FinnRecord.h"
 #include "customers/GridFill.h"
+#include "customers/KundegruppeFilter.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
 #include "documents/DocumentSession.h"
@@ -572,6 +573,7 @@ bool frmKunde::Form_Load()
     app().StandardSkriver = app().printers->defaultName();
 
     lesFirma();
+    LagKundegruppeFilter();
 
     app().WorkOrderOffsetY = settingInt(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), 0);
     app().WorkOrderOffsetX = settingInt(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), 0);
@@ -928,8 +930,9 @@ void frmKunde::apnePersonkort(int personId)
 
 void frmKunde::apneRegister(const QString& utvalg)
 {
-    // The person window as a register of program users or technicians.
-    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), QStringLiteral("Kunde")))
+    // The person window as a register of program users ("Kunde") or technicians (no mode).
+    const QString mode = utvalg == QLatin1String("Brukere") ? QStringLiteral("Kunde") : QString();
+    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), mode))
         QMetaObject::invokeMethod(w, "visRegister", Q_ARG(QString, utvalg));
 }
 
@@ -955,18 +958,8 @@ void frmKunde::PersonGrid_KeyUp(int key)
 
 void frmKunde::LagNyPerson()
 {
-    const QString navn =
-        inputBox(QStringLiteral("Oppgi Navn på Kontakt Person:"), QStringLiteral("Ny Kontaktperson"),
-                 QStringLiteral("Ny Person"))
-            .trimmed();
-    if (navn.isEmpty()) {
-        msgBox(QStringLiteral("Kan ikke lage Person uten Navn!"));
-        return;
-    }
-    const int id = InsertAndGetId(
-        QStringLiteral("insert into Person (KundeID, Navn, Opprettet, Opprettet_av) values (?, ?, getdate(), ?)"),
-        {m_aktivKundeId, navn, app().login.AktivBrukerNavn}, QStringLiteral("Person"));
-    if (id <= 0)
+    const int id = LagKontaktPerson(KontaktEier::Kunde, m_aktivKundeId);
+    if (id == 0)
         return;
     oppdaterPersoner();
     apnePersonkort(id);

@@ -179,6 +179,12 @@ DbError step1_48(const StepContext& c)
     return {};
 }
 
+// Every loading of a work order asks for its follow-up order by OrgOppdrag.
+DbError step1_49(const StepContext& c)
+{
+    return AddIndex(c.db, QStringLiteral("Oppdrag"), false, {QStringLiteral("OrgOppdrag")});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -201,6 +207,7 @@ QList<SchemaStep> steps32to48()
         {10046, stepText(46, QStringLiteral("Lager ny Rettighet: Kan endre ServiceKontrakt")), false, step1_46},
         {10047, QStringLiteral("Oppdaterer Anlegg 'Overføring' med Kontraktsdata"), false, step1_47},
         {10048, stepText(48), false, step1_48},
+        {10049, stepText(49), false, step1_49},
     };
 }
 

@@ -97,11 +97,12 @@ private slots:
 
     void passwordHashIsSaltedAndNamesItsAlgorithm()
     {
-        const QString a = MakePasswordHash("pw");
-        const QString b = MakePasswordHash("pw");
+        // The '-' cannot occur in the hash's alphabet, so the password cannot show up in it by chance.
+        const QString a = MakePasswordHash("hemmelig-ord");
+        const QString b = MakePasswordHash("hemmelig-ord");
         QVERIFY(a != b);
         QVERIFY(a.startsWith("$argon2id$"));
-        QVERIFY(!a.contains("pw"));
+        QVERIFY(!a.contains("hemmelig-ord"));
         QVERIFY(IsPasswordHash(a));
         QVERIFY(!IsPasswordHash("pw"));
     }

@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(db.scalar("SELECT Navn || '/' || Opprettet_Av FROM Kunde").toString(), "Ny Kunde/kari");
         QCOMPARE(db.scalar("SELECT Navn FROM Firma").toString(), "Nytt Firma");
         QCOMPARE(db.scalar("SELECT Username || '/' || OK FROM UserLog").toString(), "kari/1");
-        QCOMPARE(db.scalar("SELECT max(Version) FROM SchemaVersion").toInt(), 10048);
+        QCOMPARE(db.scalar("SELECT max(Version) FROM SchemaVersion").toInt(), newestSchemaVersion());
         QCOMPARE(db.scalar("SELECT count(*) FROM SchemaVersion").toInt(), knownSchemaVersions().size());
         QVERIFY(app().erpOnline());
         QCOMPARE(app().login.AktivBrukerNavn, "kari");

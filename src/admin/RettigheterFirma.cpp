@@ -1,0 +1,437 @@
+// The System window's tab "Firma Opplysninger": firm record, logos, login log, post codes, order
+// types, ERP customer groups and the invoicing unlock.
+
+#include "admin/AdminData.h"
+#include "admin/Rettigheter.h"
+#include "admin/WindowParts.h"
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/Digests.h"
+#include "core/SqlRoutines.h"
+#include "core/Twips.h"
+#include "customers/GridFill.h"
+#include "documents/FileStore.h"
+#include "output/PrintRoutines.h"
+#include "output/frmVisSide.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace vyra {
+
+namespace {
+
+const QString kFirma = QStringLiteral("Firma");
+
+using admin::button;
+using admin::frame;
+using admin::label;
+
+QLabel* hovedvinduBilde(const char* name)
+{
+    QWidget* main = app().windows.find(QStringLiteral("frmKunde"));
+    return main ? main->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+}
+
+struct Ventepeker {
+    Ventepeker() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Ventepeker() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void Rettigheter::byggFirma(QWidget* tab)
+{
+    QGroupBox* firma = frame(tab, QStringLiteral("Firma Opplysninger"), twipRect(120, 60, 5400, 4560));
+    const QList<QPair<QString, QString>> felter{
+        {QStringLiteral("Firma Navn"), QStringLiteral("Navn")},
+        {QStringLiteral("Firma Adresse"), QStringLiteral("Adresse")},
+        {QStringLiteral("Firma PostSted"), QStringLiteral("Post")},
+        {QStringLiteral("Firma Email"), QStringLiteral("Email")},
+        {QStringLiteral("Firma BankGiro"), QStringLiteral("BankGiro")},
+        {QStringLiteral("Firma Postgiro"), QStringLiteral("PostGiro")},
+        {QStringLiteral("Firma Telefon"), QStringLiteral("Telefon")},
+        {QStringLiteral("FirmaTelefax"), QStringLiteral("Fax")},
+        {QStringLiteral("Firma MVA No"), QStringLiteral("MVAno")},
+        {QStringLiteral("Oppdrag Start Nummer"), QStringLiteral("StartNummer")},
+        {QStringLiteral("Retur Mail"), QStringLiteral("ReturMail")}};
+    for (int i = 0; i < felter.size(); ++i) {
+        label(firma, felter[i].first, twipRect(120, 330 + i * 340, 1900, 240));
+        auto* e = new QLineEdit(firma);
+        e->setObjectName(QStringLiteral("Text2_%1").arg(i));
+        e->setGeometry(twipRect(2100, 300 + i * 340, 3150, 285));
+        BindControl(e, kFirma, felter[i].second);
+        Text2 << e;
+    }
+    Command10 = button(firma, "Command10", QStringLiteral("Slett ForhandlerNavn som er lik med Kundenavn"),
+                       twipRect(120, 4080, 5130, 375));
+    Command10->setVisible(false);
+    connect(Command10, &QPushButton::clicked, this, [this] { on_Command10_clicked(); });
+
+    QGroupBox* faktura = frame(tab, QStringLiteral("Fakturering"), twipRect(120, 4700, 5400, 1950));
+    label(faktura, QStringLiteral("Mappe for FaktureringsFil"), twipRect(120, 300, 3000, 240));
+    Text5 = new QLineEdit(faktura);
+    Text5->setObjectName(QStringLiteral("Text5"));
+    Text5->setGeometry(twipRect(120, 560, 5130, 285));
+    BindControl(Text5, kFirma, QStringLiteral("FakturaMappe"));
+    Command6 = button(faktura, "Command6", QStringLiteral("Åpne Fakturering"), twipRect(120, 1000, 2100, 375));
+    connect(Command6, &QPushButton::clicked, this, [this] { on_Command6_clicked(); });
+    label(faktura, QStringLiteral("Siste Batch nr.:"), twipRect(2350, 1060, 1500, 240));
+    lblBatchNr = label(faktura, QStringLiteral("0"), twipRect(3900, 1040, 1000, 285), true);
+    lblBatchNr->setObjectName(QStringLiteral("lblBatchNr"));
+    Command12 = button(faktura, "Command12", QStringLiteral("Rette LagerNummer"), twipRect(120, 1450, 2100, 375));
+    Command12->setVisible(false);
+    connect(Command12, &QPushButton::clicked, this, [this] { on_Command12_clicked(); });
+
+    QGroupBox* database = frame(tab, QStringLiteral("Database"), twipRect(120, 6710, 5400, 700));
+    lblDatabase = label(database, QString(), twipRect(120, 280, 5130, 300), true);
+    lblDatabase->setObjectName(QStringLiteral("lblDatabase"));
+    LblFirmaID = new QLabel(tab);
+    LblFirmaID->setObjectName(QStringLiteral("LblFirmaID"));
+    LblFirmaID->setVisible(false);
+
+    QGroupBox* logo1 = frame(tab, QStringLiteral("Logo på StartModul"), twipRect(5640, 60, 3200, 2200));
+    Label2 = label(logo1, QString(), twipRect(120, 280, 2960, 285), true);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Image1 = label(logo1, QString(), twipRect(120, 620, 2960, 1000));
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Command2 = button(logo1, "Command2", QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375));
+    connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
+
+    QGroupBox* logo2 = frame(tab, QStringLiteral("Logo på Utskrifter"), twipRect(5640, 2320, 3200, 2950));
+    Label4 = label(logo2, QString(), twipRect(120, 280, 2960, 285), true);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Image2 = label(logo2, QString(), twipRect(120, 620, 2960, 1000));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setScaledContents(true);
+    Command3 = button(logo2, "Command3", QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375));
+    connect(Command3, &QPushButton::clicked, this, [this] { on_Command3_clicked(); });
+    label(logo2, QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 2170, 2250, 240));
+    Text3 = new QLineEdit(logo2);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->setGeometry(twipRect(2450, 2140, 630, 285));
+    BindControl(Text3, kFirma, QStringLiteral("Xoffset"));
+    label(logo2, QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 2530, 2250, 240));
+    Text1 = new QLineEdit(logo2);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipRect(2450, 2500, 630, 285));
+    BindControl(Text1, kFirma, QStringLiteral("Yoffset"));
+
+    QGroupBox* log = frame(tab, QStringLiteral("Log"), twipRect(5640, 5330, 3200, 800));
+    Command5 = button(log, "Command5", QStringLiteral("Login Log"), twipRect(120, 300, 1400, 375));
+    Command4 = button(log, "Command4", QStringLiteral("Slett Log"), twipRect(1680, 300, 1400, 375));
+    connect(Command5, &QPushButton::clicked, this, [this] { on_Command5_clicked(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { on_Command4_clicked(); });
+
+    QGroupBox* post = frame(tab, QStringLiteral("PostNummer"), twipRect(5640, 6190, 3200, 800));
+    Command8 = button(post, "Command8", QStringLiteral("Nye PostNummer"), twipRect(120, 300, 2960, 375));
+    connect(Command8, &QPushButton::clicked, this, [this] { on_Command8_clicked(); });
+
+    QGroupBox* typer = frame(tab, QStringLiteral("OppdragsTyper"), twipRect(8960, 60, 3000, 4300));
+    TypeGrid = admin::grid(typer, "TypeGrid", twipRect(120, 280, 2760, 3400), QAbstractItemView::SelectItems);
+    connect(TypeGrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { on_TypeGrid_dblClick(r, c); });
+    Command11 = button(typer, "Command11", QStringLiteral("Lag Ny"), twipRect(120, 3780, 1200, 375));
+    connect(Command11, &QPushButton::clicked, this, [this] { on_Command11_clicked(); });
+
+    QGroupBox* grupper = frame(tab, QStringLiteral("Axapta Kunde Grupper"), twipRect(8960, 4420, 3000, 2700));
+    List3 = new QListWidget(grupper);
+    List3->setObjectName(QStringLiteral("List3"));
+    List3->setGeometry(twipRect(120, 280, 2760, 2300));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Firm record and logos
+
+bool Rettigheter::lastFirma()
+{
+    AppState& a = app();
+    // Opened before the main window has read the firm (or without it): the one firm row.
+    if (a.FirmaID == 0)
+        a.FirmaID = a.db().scalar(QStringLiteral("SELECT min(ID) FROM Firma")).toInt();
+    if (a.FirmaID == 0) {
+        msgBox(QStringLiteral("Noe er MEGET galt.! \r\nFinner ikke Firma Opplysningene!"), MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    LoadFormRecord(this, a.FirmaID, kFirma);
+    LblFirmaID->setText(QString::number(a.FirmaID));
+    QSqlQuery q = a.db().query(QStringLiteral("SELECT Logo1, Logo2, ForhandlerOK, FakturaBatchnr FROM Firma WHERE ID = ?"),
+                               {a.FirmaID});
+    if (q.next()) {
+        Label2->setText(q.value(0).toString());
+        Label4->setText(q.value(1).toString());
+        Command10->setVisible(q.value(2).toInt() == 0);
+        lblBatchNr->setText(QString::number(q.value(3).toInt()));
+    }
+    q.finish();
+    Image1->setPixmap(QPixmap::fromImage(PictureFromBytes(HentFilFraBasen(QString(), QStringLiteral("Logo1"), 0))));
+    Image2->setPixmap(QPixmap::fromImage(PictureFromBytes(HentFilFraBasen(QString(), QStringLiteral("Logo2"), 0))));
+    return true;
+}
+
+void Rettigheter::lagreFirma()
+{
+    AppState& a = app();
+    if (!Text1->text().isEmpty())
+        a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), QString::number(tallFraTekst(Text1->text())));
+    if (!Text3->text().isEmpty())
+        a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), QString::number(tallFraTekst(Text3->text())));
+    for (int c = 1; c <= 5 && c < TypeGrid->columnCount(); ++c)
+        a.settings->save(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c),
+                         QString::number(pixelsToTwips(TypeGrid->columnWidth(c))));
+    if (a.FirmaID != 0)
+        SaveFormRecord(this, a.FirmaID, kFirma, true);
+}
+
+void Rettigheter::velgLogo(int n)
+{
+    const QString felt = QStringLiteral("Logo%1").arg(n);
+    QLabel* navn = n == 1 ? Label2 : Label4;
+    QLabel* bilde = n == 1 ? Image1 : Image2;
+    // A cancelled dialog keeps the logo as it is.
+    const QString path = app().fileDialogs->openFile(QString(), QString(), QString());
+    if (path.isEmpty())
+        return;
+    const QImage image(path);
+    if (image.isNull()) {
+        msgBox(QStringLiteral("Ikke gyldig bildefil!"));
+        return;
+    }
+    const QString fil = QFileInfo(path).fileName();
+    // The new file is stored before the old one goes, so a failed store leaves the old logo.
+    DbError e;
+    const int id = LagreFilIBasen(path, fil, felt, app().db(), true, 0, &e);
+    if (id <= 0) {
+        if (e)
+            ReportSqlError(e, QStringLiteral("LagreFilIBasen"), QStringLiteral("FrmRettigheter"),
+                           QStringLiteral("Oppdater ") + felt);
+        return;
+    }
+    ExecuteSql(QStringLiteral("DELETE FROM FilData WHERE FilID IN (SELECT ID FROM Fil WHERE FeltNavn = ? AND ID <> ?)"),
+               {felt, id}, QStringLiteral("FrmRettigheter"), QStringLiteral("Slette ") + felt);
+    ExecuteSql(QStringLiteral("DELETE FROM Fil WHERE FeltNavn = ? AND ID <> ?"), {felt, id},
+               QStringLiteral("FrmRettigheter"), QStringLiteral("Slette ") + felt);
+    ExecuteSql(QStringLiteral("UPDATE Firma SET %1 = ?").arg(felt), {fil}, QStringLiteral("FrmRettigheter"),
+               QStringLiteral("Oppdater ") + felt);
+    navn->setText(fil);
+    bilde->setPixmap(QPixmap::fromImage(image));
+    if (QLabel* main = hovedvinduBilde(n == 1 ? "Image1" : "Image2"))
+        main->setPixmap(QPixmap::fromImage(image));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Login log
+
+void Rettigheter::on_Command5_clicked()
+{
+    frmVisSide* vis = frmVisSide::get();
+    if (!SkrivLoginLog(*vis->VSPrinter1))
+        return;
+    PrintHeadAndFoot(QStringLiteral("Login Log"), 1, vis->VSPrinter1->pageCount());
+    vis->showPreview();
+}
+
+void Rettigheter::on_Command4_clicked()
+{
+    const QString svar = inputBox(QStringLiteral("Slett Log til og med dato:"), QStringLiteral("SletteLogg"),
+                                  app().clock->today().addMonths(-3).toString(QStringLiteral("dd.MM.yyyy")));
+    if (svar.isEmpty())
+        return;
+    if (msgBox(QStringLiteral("Er det sikker du vil slette LOG til og med den: ") + svar, MsgButtons::YesNo,
+               MsgIcon::Question, MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    QDate dato = QDate::fromString(svar.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!dato.isValid())
+        dato = QDate::fromString(svar.trimmed(), QStringLiteral("d.M.yyyy"));
+    if (!dato.isValid()) {
+        msgBox(QStringLiteral("Ikke gyldig dato: ") + svar + QStringLiteral("\r\nIngenting er slettet."), MsgButtons::Ok,
+               MsgIcon::Information);
+        return;
+    }
+    SlettLoginLog(dato);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Post codes
+
+void Rettigheter::on_Command8_clicked()
+{
+    // File names are case-sensitive here: the dialog offers the usual spellings of the one name.
+    const QString path = app().fileDialogs->openFile(QString(), QString(), QStringLiteral("PostNummer (PostnrSS.txt POSTNRSS.TXT postnrss.txt)"));
+    PostnummerResultat r;
+    {
+        Ventepeker peker;
+        r = ImporterPostnummer(path, [this](int n) {
+            Command8->setText(QStringLiteral("Nye Postnummer (%1)").arg(n));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    msgBox(r.melding);
+    if (r.ok || r.feilLinje > 0 || r.melding.startsWith(QLatin1String("Greide")))
+        Command8->setText(QStringLiteral("Nye Postnummer"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order types
+
+void Rettigheter::hentTyper()
+{
+    fillGridFromQuery(TypeGrid, app().db(), oppdragsTypeSql(), {});
+    TypeGrid->setColumnHidden(0, true);
+    for (int c = 1; c <= 5 && c < TypeGrid->columnCount(); ++c) {
+        bool ok = false;
+        int w = app().settings->get(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c)).toInt(&ok);
+        if (!ok || w <= 0)
+            w = 1000;
+        setTwipColumnWidth(TypeGrid, c, w);
+    }
+}
+
+void Rettigheter::on_Command11_clicked()
+{
+    const QString tekst = rensTekst(inputBox(QStringLiteral("Ny OppdragsType: "), QStringLiteral("Ny OppdragsType")));
+    if (tekst.isEmpty()) {
+        msgBox(QStringLiteral("Kan ikke lage Type uten Tekst!"));
+        return;
+    }
+    if (oppdragsTypeFinnes(tekst)) {
+        msgBox(QStringLiteral("Oppdragstypen: '") + tekst + QStringLiteral("' eksisterer allerede!"));
+        return;
+    }
+    lagOppdragsType(tekst);
+    hentTyper();
+}
+
+void Rettigheter::on_TypeGrid_dblClick(int row, int column)
+{
+    if (row < 0 || !TypeGrid->item(row, 0))
+        return;
+    const int id = TypeGrid->item(row, 0)->text().toInt();
+    QTableWidgetItem* cell = TypeGrid->item(row, column);
+    if (column == 1) {
+        const QString gammel = cell->text();
+        const QString ny = rensTekst(inputBox(QStringLiteral("Tekst: "), QStringLiteral("Endre Tekst"), gammel));
+        if (ny.isEmpty()) {
+            msgBox(QStringLiteral("Oppdragstype kan ikke ha blank Tekst"));
+            return;
+        }
+        if (endreOppdragsTypeTekst(id, gammel, ny))
+            cell->setText(ny);
+        return;
+    }
+    static const QHash<int, QPair<QString, QString>> flags{{2, {QStringLiteral("Garanti"), QStringLiteral("Garanti?")}},
+                                                           {3, {QStringLiteral("Service"), QStringLiteral("Service?")}},
+                                                           {5, {QStringLiteral("Faktureres"), QStringLiteral("Faktureres?")}}};
+    if (!flags.contains(column))
+        return;
+    const bool ja = msgBox(flags[column].second, MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes) == MsgResult::Yes;
+    if (settOppdragsTypeFlagg(id, flags[column].first, ja))
+        cell->setText(ja ? QStringLiteral("Ja") : QStringLiteral("Nei"));
+}
+
+void Rettigheter::on_TypeGrid_key(int key)
+{
+    const int row = TypeGrid->currentRow();
+    if (key != Qt::Key_Delete || row < 0 || !TypeGrid->item(row, 1))
+        return;
+    const QString tekst = TypeGrid->item(row, 1)->text();
+    if (oppdragsTypeIBruk(tekst)) {
+        msgBox(QStringLiteral("Oppdragstype: ") + tekst
+               + QStringLiteral("\r\ner benyttet på tidligere Oppdrag,\r\nog kan ikke slettes!"));
+        return;
+    }
+    if (msgBox(QStringLiteral("Er det sikkert du vil slette: ") + tekst, MsgButtons::YesNo, MsgIcon::Question,
+               MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    slettOppdragsType(TypeGrid->item(row, 0)->text().toInt());
+    hentTyper();
+}
+
+// ---------------------------------------------------------------------------------------------
+// ERP customer groups
+
+void Rettigheter::hentKundeGrupper()
+{
+    List3->clear();
+    List3->addItems(kundeGrupper());
+}
+
+void Rettigheter::on_List3_key(int key)
+{
+    if (key == Qt::Key_Insert) {
+        const QString monster = kundeGruppeMonster(inputBox(QStringLiteral("Angi KundeGruppe"), QStringLiteral("Ny KundeGruppe")));
+        if (!monster.isEmpty() && lagreKundeGruppe(monster))
+            List3->addItem(monster);
+    } else if (key == Qt::Key_Delete) {
+        QListWidgetItem* it = List3->currentItem();
+        if (!it)
+            return;
+        if (msgBox(QStringLiteral("Er det sikkert du vil slette: ") + it->text(), MsgButtons::YesNo, MsgIcon::Question,
+                   MsgResult::Yes)
+            != MsgResult::Yes)
+            return;
+        if (slettKundeGruppe(it->text()))
+            delete List3->takeItem(List3->row(it));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unlock and fixes
+
+void Rettigheter::settFakturering()
+{
+    const bool last = faktureringLast();
+    Command6->setEnabled(last);
+    if (!last)
+        Command6->setText(QStringLiteral("Fakturering Åpen"));
+}
+
+void Rettigheter::on_Command6_clicked()
+{
+    if (msgBox(QStringLiteral("Er det sikkert du vil Åpne for Fakturering?"), MsgButtons::YesNo, MsgIcon::Question,
+               MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    if (!apneFakturering())
+        return;
+    Command6->setEnabled(false);
+    Command6->setText(QStringLiteral("Fakturering Åpen"));
+}
+
+void Rettigheter::on_Command10_clicked()
+{
+    if (msgBox(QStringLiteral("Er det sikkert at du vil slette de Forhandler Navn som er lik med Kunde Navn?"),
+               MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    Command10->setVisible(false);
+    slettLikeForhandlerNavn();
+}
+
+void Rettigheter::on_Command12_clicked()
+{
+    if (msgBox(QStringLiteral("Er det sikkert du vil rette LagerNummer på IKKE fakturerte Oppdrag?"), MsgButtons::YesNo,
+               MsgIcon::Question, MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    bool ok = false;
+    {
+        Ventepeker peker;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ok = retteLagerNummer();
+    }
+    if (ok)
+        msgBox(QStringLiteral("Alle Oppdrag Oppdatert med Lager Nummer 282, Oppdatert til 4."));
+}
+
+}  // namespace vyra

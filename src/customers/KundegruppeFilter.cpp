@@ -1,0 +1,26 @@
+#include "customers/KundegruppeFilter.h"
+
+#include "core/AppState.h"
+
+#include <QSqlError>
+
+namespace vyra {
+
+DbError LagKundegruppeFilter()
+{
+    AppState& a = app();
+    a.KundegruppeFilter.clear();
+    DbError e;
+    QSqlQuery q = a.db().query(QStringLiteral("select GroupName from CustomerGroups order by GroupName"), {}, &e);
+    if (e)
+        return e;
+    QStringList groups;
+    while (q.next())
+        groups << q.value(0).toString().trimmed();
+    if (q.lastError().isValid())
+        return a.db().errorOf(q.lastError());
+    a.KundegruppeFilter = groups;
+    return {};
+}
+
+}  // namespace vyra

@@ -1,0 +1,13 @@
+#pragma once
+// The customer groups that limit every search for an ERP customer: table CustomerGroups, read into
+// AppState::KundegruppeFilter. Each group name is a LIKE pattern ("10%" takes groups 10, 100, ...).
+
+#include "core/db/Db.h"
+
+namespace vyra {
+
+// Reads the group names, trimmed and in name order; a failing statement leaves the filter empty and
+// is returned.
+DbError LagKundegruppeFilter();
+
+}  // namespace vyra

@@ -1,0 +1,44 @@
+#pragma once
+// What became of an order marked invoiced: the ERP sales table's invoice number and date, or
+// whether the ERP system or an invoice batch file in the invoice folder knows the order at all.
+// The work-order window asks when it loads such an order; the invoicing window's reconciliation
+// reads the batch files the same way.
+
+#include "core/db/Db.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace vyra {
+
+struct FakturaStatus {
+    enum class Svar {
+        Nei,            // neither the ERP sales table nor any batch file knows the order
+        Ja,             // known, no ERP invoice yet
+        Fakturanummer,  // the ERP system has invoiced it
+        Ukjent,         // the ERP table or the invoice folder could not be read: nothing is settled
+    };
+    Svar svar = Svar::Ukjent;
+    QString fakturaNr;
+    QDateTime fakturaDato;
+};
+
+// Asks the ERP sales table (only while AxaptaSalgOk), then the batch files of FakturaMappe.
+FakturaStatus lesFakturaStatus(int oppdragId);
+// The answer as text: "Ja", "Nei", or the invoice number, ";" and the date in the regional form;
+// the empty text when nothing could be settled.
+QString HentFakturaStatus(int oppdragId);
+
+// The order IDs of the "H" lines of every "VyraFak*" file in the folder, in file and line order.
+// False when the folder or one of the files cannot be read.
+bool lesBatchOppdrag(const QString& folder, QList<int>* ids);
+// Field 29 of a batch file's "H" line as a number (leading blanks skipped, digits up to the first
+// other character); 0 when the line has no such number.
+int batchLinjeOppdrag(const QString& line);
+
+// Whether the invoicing run's reconciliation would put the order back to be invoiced: marked
+// invoiced, no ERP invoice number, an invoiceable type and invoiceable lines that do not sum to 0.
+bool fakturaKjøringTarOppdraget(Db& db, int oppdragId);
+
+}  // namespace vyra

@@ -1,0 +1,52 @@
+#pragma once
+// Routines of the work-order window that need no window: the rule of the planned dates, the sum
+// of the material lines, the follow-up order and the history of invoice receivers.
+
+#include "core/db/Db.h"
+
+#include <QDate>
+#include <QString>
+
+namespace vyra {
+
+// The planned start and end after the focus has left one of them. The field that was left is
+// emptied when it holds no date; the other follows when the two are out of order; a span of more
+// than 5 calendar days empties the field that was left and sets forLang.
+struct PlanlagteDatoer {
+    QString fra;
+    QString til;
+    bool forLang = false;
+};
+PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fraForlatt);
+// "Kan MAX sette 5 dager lang Jobb!"
+QString forLangJobbTekst();
+
+// A sum as "### ##0.00": two decimals with the workstation's decimal sign, a blank between
+// thousands and hundreds.
+QString sumTekst(double sum);
+// The total of Antall × Pris over every line of the order, invoiceable or not.
+double materiellSum(Db& db, int oppdragId);
+
+// What a follow-up order copies from the order it continues.
+struct OppfølgingsData {
+    int orgOppdrag = 0;
+    int anleggsId = 0;
+    int teknikerId = 0;  // the agreed technician's alternative
+    QString oppdragsType;
+    QString beskrivelse;  // the technician's comment, LF, "--------" and the old description
+    QString merknad;
+    int axaptaKunde = 0;
+    bool prosjekt = false, garanti = false, serviceK = false, faktura = false, taKontakt = false, kundeTarKontakt = false;
+    QString opprettetAv;
+};
+// The description of a follow-up order.
+QString oppfølgingsBeskrivelse(const QString& kommentar, const QString& beskrivelse);
+// Creates the follow-up for the next working day after today, unless the order already has one
+// (then 0 and *finnes is set). The test and the insert run in one transaction that first writes
+// the continued order's row, so two workstations cannot both create one. -1 on a failure, reported by the standard error box.
+int lagOppfølging(const OppfølgingsData& d, bool* finnes);
+
+// Records the invoice receiver of a customer: the pair's earlier rows go, one row comes in.
+DbError registrerFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn, const QString& person);
+
+}  // namespace vyra

@@ -1,0 +1,205 @@
+#include "orders/frmAxaptaCust.h"
+
+#include "core/AppState.h"
+#include "core/SqlRoutines.h"
+#include "core/Twips.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace vyra {
+
+namespace {
+
+const QString kSeksjon = QStringLiteral("Axapta_Flex");
+constexpr int kKolonner = 8;
+
+}  // namespace
+
+QString kundegruppeVilkår(const QStringList& grupper)
+{
+    if (grupper.isEmpty())
+        return {};
+    QStringList deler;
+    for (int i = 0; i < grupper.size(); ++i)
+        deler << QStringLiteral("custgroup like ?");
+    return QStringLiteral(" and (") + deler.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+QString navneMønster(const QString& søketekst)
+{
+    return QString(søketekst).replace(QLatin1Char('*'), QLatin1Char('%')) + QLatin1Char('%');
+}
+
+frmAxaptaCust::frmAxaptaCust(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAxaptaCust"));
+    setWindowTitle(QStringLiteral("Finn Axapta Kunde"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    useWindowFont(this);
+    setFixedSize(twipRect(0, 0, 9360, 5400).size());
+
+    Label1 = new QLabel(QStringLiteral("Søkebegrep"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipRect(120, 165, 1200, 240));
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipRect(1380, 120, 3600, 315));
+    Command1 = new QPushButton(QStringLiteral("Søk"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twipRect(5160, 105, 1200, 345));
+    Command1->setAutoDefault(false);
+    Command2 = new QPushButton(QStringLiteral("Avslutt"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(twipRect(6480, 105, 1200, 345));
+    Command2->setAutoDefault(false);
+
+    AxaptaGrid = new QTableWidget(0, kKolonner, this);
+    AxaptaGrid->setObjectName(QStringLiteral("AxaptaGrid"));
+    AxaptaGrid->setGeometry(twipRect(120, 600, 9120, 4680));
+    AxaptaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AxaptaGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AxaptaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    AxaptaGrid->verticalHeader()->setVisible(false);
+    AxaptaGrid->setWordWrap(false);
+    AxaptaGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Gruppe"), QStringLiteral("Kunde Nr"),
+                                           QStringLiteral("Navn"), QStringLiteral("Adresse"), QStringLiteral("Postnr"),
+                                           QStringLiteral("Poststed"), QString()});
+    AxaptaGrid->setColumnWidth(0, 0);
+    AxaptaGrid->setColumnHidden(0, true);
+    for (int c = 1; c < kKolonner; ++c) {
+        bool ok = false;
+        int twips = app().settings->get(kSeksjon, QStringLiteral("ColWidth%1").arg(c), QStringLiteral("1000")).toInt(&ok);
+        if (!ok || twips < 0)
+            twips = 1000;
+        setTwipColumnWidth(AxaptaGrid, c, twips);
+    }
+
+    connect(Command1, &QPushButton::clicked, this, &frmAxaptaCust::HentDe);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::close);
+    connect(AxaptaGrid, &QTableWidget::cellDoubleClicked, this, [this] { velg(); });
+    Text1->installEventFilter(this);
+    AxaptaGrid->installEventFilter(this);
+}
+
+void frmAxaptaCust::HentDe()
+{
+    AppState& a = app();
+    if (!a.erpOnline()) {
+        msgBox(QStringLiteral("Axapta Off-Line!"));
+        return;
+    }
+    if (Text1->text().trimmed().isEmpty())
+        return;
+
+    QVariantList params{navneMønster(Text1->text())};
+    for (const QString& g : a.KundegruppeFilter)
+        params << g;
+    DbError e;
+    QSqlQuery q = a.ErpConnection->query(QStringLiteral("select recid, custgroup, accountnum, name, address, zipcode, phone "
+                                                        "from custtable where name like ? and dataareaid = 'JWF'")
+                                             + kundegruppeVilkår(a.KundegruppeFilter),
+                                         params, &e);
+    AxaptaGrid->setVisible(false);
+    AxaptaGrid->setRowCount(0);
+    QHash<QString, QString> steder;
+    while (!e && q.next()) {
+        const int row = AxaptaGrid->rowCount();
+        AxaptaGrid->insertRow(row);
+        QStringList celler;
+        for (int c = 0; c < 6; ++c)
+            celler << q.value(c).toString();
+        const QString postnr = q.value(5).toString().trimmed();
+        if (!steder.contains(postnr))
+            steder.insert(postnr, HentPostSted(postnr));
+        celler << steder.value(postnr) << q.value(6).toString();
+        for (int c = 0; c < kKolonner; ++c)
+            AxaptaGrid->setItem(row, c, new QTableWidgetItem(celler.at(c)));
+    }
+    AxaptaGrid->setVisible(true);
+    if (e)
+        ReportSqlError(e, QStringLiteral("custtable"), QStringLiteral("frmAxaptaCust"), QStringLiteral("HentDe"));
+}
+
+void frmAxaptaCust::velg()
+{
+    const int row = AxaptaGrid->currentRow();
+    if (row < 0 || row >= AxaptaGrid->rowCount() || AxaptaGrid->selectedItems().isEmpty())
+        return;
+    AppState& a = app();
+    if (!a.erpOnline()) {
+        msgBox(QStringLiteral("Axapta base er Off-Line!"));
+        return;
+    }
+    auto celle = [&](int c) { return AxaptaGrid->item(row, c) ? AxaptaGrid->item(row, c)->text() : QString(); };
+    AxaptaKundeValg v;
+    v.recId = celle(0).toInt();
+    v.kontonummer = celle(2);
+    v.navn = celle(3);
+    v.adresse = celle(4);
+    v.postnummer = celle(5).trimmed();
+    QSqlQuery q = a.ErpConnection->query(
+        QStringLiteral("select contactperson.name, contactperson.recid from custtable inner join contactperson "
+                       "on contactperson.custaccount = custtable.accountnum and contactperson.dataareaid = custtable.dataareaid "
+                       "where custtable.accountnum = ? and custtable.dataareaid = 'JWF'"),
+        {v.kontonummer});
+    while (q.next())
+        v.kontakter.append({q.value(0).toString(), q.value(1).toInt()});
+    if (onValgt)
+        onValgt(v);
+    close();
+}
+
+void frmAxaptaCust::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter never closes the window as a dialog's default button would.
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool frmAxaptaCust::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Text1)
+                HentDe();
+            else
+                velg();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAxaptaCust::lagreKolonnebredder()
+{
+    if (m_lagret)
+        return;
+    m_lagret = true;
+    for (int c = 1; c < kKolonner; ++c)
+        app().settings->save(kSeksjon, QStringLiteral("ColWidth%1").arg(c),
+                             QString::number(pixelsToTwips(AxaptaGrid->columnWidth(c))));
+}
+
+void frmAxaptaCust::closeEvent(QCloseEvent* event)
+{
+    lagreKolonnebredder();
+    QDialog::closeEvent(event);
+}
+
+}  // namespace vyra

@@ -1,0 +1,1165 @@
+#include "orders/frmOppdrag.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/FormLayout.h"
+#include "core/SqlRoutines.h"
+#include "core/Twips.h"
+#include "core/ValueLists.h"
+#include "core/WindowRegistry.h"
+#include "orders/FakturaStatus.h"
+#include "orders/OppdragData.h"
+#include "orders/frmAxaptaCust.h"
+#include "people/PersonLists.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace vyra {
+
+namespace {
+
+const QString kOppdrag = QStringLiteral("Oppdrag");
+const QString kAnlegg = QStringLiteral("Anlegg");
+
+QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(r);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+// A label that shows a value: sunken, like the fields around it.
+QLabel* verdi(QWidget* parent, const QRect& r, const QString& name)
+{
+    auto* l = etikett(parent, QString(), r, name);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QLabel* skjult(QWidget* parent, const QString& name)
+{
+    auto* l = etikett(parent, QString(), twipRect(0, 0, 600, 240), name);
+    l->setVisible(false);
+    return l;
+}
+
+QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name)
+{
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    g->setGeometry(r);
+    QFont f = g->font();
+    f.setBold(true);
+    g->setFont(f);
+    // The children keep the regular face; only the frame's title is bold.
+    g->setStyleSheet(QString());
+    return g;
+}
+
+void normalFont(QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(false);
+    w->setFont(f);
+}
+
+QPushButton* knapp(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(r);
+    b->setAutoDefault(false);
+    normalFont(b);
+    return b;
+}
+
+QCheckBox* kryss(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    c->setGeometry(r);
+    normalFont(c);
+    return c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmOppdrag"));
+    setProperty("Tag", tag);
+    setWindowTitle(kOppdrag);
+    useWindowFont(this);
+    byggVindu();
+    Form_Load();
+}
+
+frmOppdrag::~frmOppdrag() = default;
+
+void frmOppdrag::byggVindu()
+{
+    setFixedSize(twipRect(0, 0, 11640, 8760).size());
+
+    Tab1 = new QTabWidget(this);
+    Tab1->setObjectName(QStringLiteral("Tab1"));
+    Tab1->setGeometry(twipRect(60, 60, 11520, 7020));
+    auto* side0 = new QWidget;
+    auto* side1 = new QWidget;
+    Tab1->addTab(side0, QStringLiteral("Oppdraget"));
+    Tab1->addTab(side1, QStringLiteral("Fakturering"));
+    byggOppdragFrame(side0);
+    byggFakturaside(side1);
+    byggGodkjenning();
+
+    CmdSkrivArbeid = knapp(this, QString(), twipRect(9480, 7320, 900, 720), QStringLiteral("CmdSkrivArbeid"));
+    CmdSkrivArbeid->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
+    connect(CmdSkrivArbeid, &QPushButton::clicked, this, &frmOppdrag::CmdSkrivArbeid_Click);
+
+    // Only the frames' titles and the order number are bold.
+    for (QGroupBox* g : {Frame1, Frame2, Frame3, Frame4, Frame5})
+        for (QWidget* c : g->findChildren<QWidget*>())
+            if (!qobject_cast<QGroupBox*>(c))
+                normalFont(c);
+    QFont fet = Label5[2]->font();
+    fet.setBold(true);
+    Label5[2]->setFont(fet);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(15000);
+    connect(Timer1, &QTimer::timeout, this, &frmOppdrag::Timer1_Timer);
+}
+
+void frmOppdrag::byggOppdragFrame(QWidget* side)
+{
+    Frame1 = ramme(side, QString(), twipRect(60, 60, 11340, 6480), QStringLiteral("Frame1"));
+    QWidget* f = Frame1;
+    auto bind = [](QWidget* w, const char* column) { BindControl(w, kOppdrag, QString::fromUtf8(column)); };
+    auto rad = [&](int index, const QString& text, int top) {
+        lblLabels[index] = etikett(f, text, twipRect(120, top + 30, 1620, 240), QStringLiteral("lblLabels_%1").arg(index));
+        normalFont(lblLabels[index]);
+    };
+    auto linje = [&](int index, const char* column, const QRect& r, int maxLen = 0) {
+        auto* e = new QLineEdit(f);
+        e->setObjectName(QStringLiteral("txtFields_%1").arg(index));
+        e->setGeometry(r);
+        if (maxLen)
+            e->setMaxLength(maxLen);
+        normalFont(e);
+        bind(e, column);
+        txtFields[index] = e;
+        return e;
+    };
+    auto flerlinje = [&](QWidget*& slot, const QString& name, const char* column, const QRect& r) {
+        auto* e = new QPlainTextEdit(f);
+        e->setObjectName(name);
+        e->setGeometry(r);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        normalFont(e);
+        bind(e, column);
+        slot = e;
+        return e;
+    };
+
+    Label3[9] = etikett(f, QStringLiteral("Oppdrag Nr:"), twipRect(120, 150, 1620, 240), QStringLiteral("Label3_9"));
+    Label5[2] = verdi(f, twipRect(1800, 120, 1000, 285), QStringLiteral("Label5_2"));
+    bind(Label5[2], "id");
+    Label3[11] = etikett(f, QString(), twipRect(2900, 150, 1900, 240), QStringLiteral("Label3_11"));
+    Label5[5] = verdi(f, twipRect(4850, 120, 1000, 285), QStringLiteral("Label5_5"));
+    bind(Label5[5], "Orgoppdrag");
+    Command1 = knapp(f, QStringLiteral("Vis Kunde"), twipRect(9600, 90, 1500, 345), QStringLiteral("Command1"));
+    Command1->setVisible(false);
+    Command1->setEnabled(false);
+    connect(Command1, &QPushButton::clicked, this, &frmOppdrag::Command1_Click);
+
+    const char* anlCaptions[] = {"Anl. Navn", "Anl. Adresse", "Anl. Postnr"};
+    const int anlLabel[] = {4, 5, 10};
+    for (int i = 0; i < 3; ++i)
+        Label3[anlLabel[i]] = etikett(f, QString::fromUtf8(anlCaptions[i]), twipRect(120, 510 + i * 300, 1620, 240),
+                                      QStringLiteral("Label3_%1").arg(anlLabel[i]));
+    Label5[0] = verdi(f, twipRect(1800, 480, 4660, 270), QStringLiteral("Label5_0"));
+    Label5[1] = verdi(f, twipRect(1800, 780, 4660, 270), QStringLiteral("Label5_1"));
+    Label5[3] = verdi(f, twipRect(1800, 1080, 700, 270), QStringLiteral("Label5_3"));
+    Label5[4] = verdi(f, twipRect(2560, 1080, 3900, 270), QStringLiteral("Label5_4"));
+
+    Label3[3] = etikett(f, QStringLiteral("KontaktPerson"), twipRect(120, 1410, 1620, 240), QStringLiteral("Label3_3"));
+    Text1[3] = new QLineEdit(f);
+    Text1[3]->setObjectName(QStringLiteral("Text1_3"));
+    Text1[3]->setGeometry(twipRect(1800, 1380, 2300, 285));
+    Text1[3]->setMaxLength(30);
+    bind(Text1[3], "Fatt");
+    Label3[6] = etikett(f, QStringLiteral("Tlf:"), twipRect(4200, 1410, 500, 240), QStringLiteral("Label3_6"));
+    Text1[4] = new QLineEdit(f);
+    Text1[4]->setObjectName(QStringLiteral("Text1_4"));
+    Text1[4]->setGeometry(twipRect(4750, 1380, 1710, 285));
+    Text1[4]->setMaxLength(30);
+    bind(Text1[4], "Fatttlf");
+    for (QWidget* w : {static_cast<QWidget*>(Label3[3]), static_cast<QWidget*>(Text1[3]), static_cast<QWidget*>(Label3[6]),
+                       static_cast<QWidget*>(Text1[4])})
+        normalFont(w);
+
+    const QString listTip = QStringLiteral("INS for å lage NY, DEL for å fjerne");
+    rad(0, QStringLiteral("OppdragsType:"), 1740);
+    linje(6, "OppdragsType", twipRect(1800, 1740, 4300, 285));
+    static_cast<QLineEdit*>(txtFields[6])->setReadOnly(true);
+    VelgTyper = knapp(f, QStringLiteral("::"), twipRect(6130, 1740, 330, 285), QStringLiteral("VelgTyper"));
+    VelgTyper->setToolTip(listTip);
+    TypeList = new QListWidget(f);
+    TypeList->setObjectName(QStringLiteral("TypeList"));
+    TypeList->setToolTip(listTip);
+    TypeList->setVisible(false);
+    TypeList->resize(twipsToPixels(4300), twipsToPixels(1230));
+
+    rad(6, QStringLiteral("Beskrivelse:"), 2100);
+    flerlinje(txtFields[0], QStringLiteral("txtFields_0"), "OppdragBeskrivelse", twipRect(1800, 2100, 4300, 900));
+    VelgBeskrivelser = knapp(f, QStringLiteral("::"), twipRect(6130, 2100, 330, 285), QStringLiteral("VelgBeskrivelser"));
+    VelgBeskrivelser->setToolTip(listTip);
+    BeskrList = new QListWidget(f);
+    BeskrList->setObjectName(QStringLiteral("BeskrList"));
+    BeskrList->setProperty(kTag, QStringLiteral("Obe"));
+    BeskrList->setToolTip(listTip);
+    BeskrList->setVisible(false);
+    BeskrList->resize(twipsToPixels(4300), twipsToPixels(1425));
+
+    rad(11, QStringLiteral("Registrert"), 3090);
+    Label1[3] = verdi(f, twipRect(1800, 3090, 1900, 270), QStringLiteral("Label1_3"));
+    bind(Label1[3], "OppRettet");
+    Label1[0] = verdi(f, twipRect(3760, 3090, 2700, 270), QStringLiteral("Label1_0"));
+    bind(Label1[0], "OppRettet_AV");
+
+    rad(3, QStringLiteral("Utføres Fra - Til"), 3420);
+    linje(3, "Utføres", twipRect(1800, 3420, 1500, 285));
+    linje(2, "Utførestil", twipRect(3360, 3420, 1500, 285));
+    rad(9, QStringLiteral("Tidsrom:"), 3780);
+    linje(1, "Tidsrom", twipRect(1800, 3780, 2000, 285), 20);
+
+    rad(2, QStringLiteral("Tekniker"), 4140);
+    Label1[1] = verdi(f, twipRect(1800, 4140, 4300, 285), QStringLiteral("Label1_1"));
+    VisPListe1 = knapp(f, QStringLiteral("::"), twipRect(6130, 4140, 330, 285), QStringLiteral("VisPListe_1"));
+    VisPListe1->setToolTip(listTip);
+    PersonList = new QListWidget(f);
+    PersonList->setObjectName(QStringLiteral("PersonList"));
+    PersonList->setToolTip(listTip);
+    PersonList->setVisible(false);
+    PersonList->resize(twipsToPixels(4300), twipsToPixels(1425));
+    Label2[1] = skjult(f, QStringLiteral("Label2_1"));
+    bind(Label2[1], "AvtaltTeknikerID");
+    Label2[2] = skjult(f, QStringLiteral("Label2_2"));
+    bind(Label2[2], "UtførtTeknikerID");
+
+    rad(4, QStringLiteral("Utført:"), 4500);
+    linje(4, "Utført", twipRect(1800, 4500, 1500, 285));
+    DTPicker1 = new QToolButton(f);
+    DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
+    DTPicker1->setArrowType(Qt::DownArrow);
+    DTPicker1->setGeometry(twipRect(3330, 4500, 330, 285));
+    kalender = new QCalendarWidget(this);
+    kalender->setWindowFlags(Qt::Popup);
+    kalender->setObjectName(QStringLiteral("DTPicker1_kalender"));
+    kalender->setGridVisible(true);
+    connect(DTPicker1, &QToolButton::clicked, this, &frmOppdrag::DTPicker1_DropDown);
+    connect(kalender, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+        kalender->hide();
+        DTPicker1_CloseUp(d);
+    });
+
+    rad(7, QStringLiteral("Merknad:"), 4860);
+    flerlinje(txtFields[7], QStringLiteral("txtFields_7"), "Merknad", twipRect(1800, 4860, 4660, 780));
+    lblLabels[8] = etikett(f, QStringLiteral("Teknikers Kommentar:"), twipRect(120, 5730, 1620, 480),
+                           QStringLiteral("lblLabels_8"));
+    lblLabels[8]->setWordWrap(true);
+    lblLabels[8]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    normalFont(lblLabels[8]);
+    QWidget* text2 = nullptr;
+    flerlinje(text2, QStringLiteral("Text2"), "TeknikerKommentar", twipRect(1800, 5730, 4660, 660));
+    Text2 = static_cast<QPlainTextEdit*>(text2);
+
+    // Right column: free texts, sales person, contract options and the status marks.
+    const struct {
+        int label;
+        const char* caption;
+        int field;
+        const char* column;
+        int top;
+    } høyre[] = {{1, "Prosjekt Num:", 5, "Prosjektnummer", 480},
+                 {5, "Salgs Ordre:", 8, "Salgsordre", 840},
+                 {10, "Saksbehandler:", 9, "Saksbehandler", 1200}};
+    for (const auto& h : høyre) {
+        lblLabels[h.label] = etikett(f, QString::fromUtf8(h.caption), twipRect(6700, h.top + 30, 1400, 240),
+                                     QStringLiteral("lblLabels_%1").arg(h.label));
+        normalFont(lblLabels[h.label]);
+        linje(h.field, h.column, twipRect(8150, h.top, 3000, 285), 30);
+    }
+    lblLabels[15] = etikett(f, QStringLiteral("Selger:"), twipRect(6700, 1590, 1400, 240), QStringLiteral("lblLabels_15"));
+    normalFont(lblLabels[15]);
+    Selger = new QLineEdit(f);
+    Selger->setObjectName(QStringLiteral("Selger"));
+    Selger->setGeometry(twipRect(8150, 1560, 800, 285));
+    Selger->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 224, 192); }"));
+    LblSelger = verdi(f, twipRect(9000, 1560, 700, 285), QStringLiteral("LblSelger"));
+    bind(LblSelger, "Selger");
+    lblSelgerNavn = verdi(f, twipRect(9750, 1560, 1400, 285), QStringLiteral("lblSelgerNavn"));
+    bind(lblSelgerNavn, "SelgerNavn");
+    for (QLabel* l : {LblSelger, lblSelgerNavn}) {
+        l->setAutoFillBackground(true);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
+        l->setPalette(p);
+    }
+    lblLabels[12] = etikett(f, QStringLiteral("SalgsAnsvarlig:"), twipRect(6700, 1950, 1400, 240), QStringLiteral("lblLabels_12"));
+    lblLabels[12]->setVisible(false);
+    lblSalgsAnsvarlig = skjult(f, QStringLiteral("lblSalgsAnsvarlig"));
+    bind(lblSalgsAnsvarlig, "SalgsAnsvarlig");
+
+    Frame5 = ramme(f, QStringLiteral("Servicekontrakt"), twipRect(6700, 1980, 4450, 2640), QStringLiteral("Frame5"));
+    Frame5->setEnabled(false);
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* column;
+    } kontrakt[] = {{"CÅrligSK", "ÅrligSK", "ÅrligSK"},
+                    {"CFGKontroll", "FG Kontr.", "FGKontroll"},
+                    {"Service_1", "T. Vakt", "TekniskVakt"},
+                    {"CSupportDag", "Tlf S. Dag", "telefonsupportDag"},
+                    {"CSupport24T", "Tlf S. 24T", "Telefonsupport24T"},
+                    {"Service_4", "Fri Feilretting", "FriFeilRetting"},
+                    {"Service_3", "Inkl. Deler", "InklusiveDeler"},
+                    {"Service_2", "SW Oppgrad.", "SWOppgradering"},
+                    {"Service_0", "Inkl. Reise", "InklusiveReise"},
+                    {"Check1", "ASP/Fjernstyring", "ASPFjern"}};
+    for (int i = 0; i < 10; ++i) {
+        auto* c = kryss(Frame5, QString::fromUtf8(kontrakt[i].caption),
+                        twipRect(120 + (i % 2) * 2160, 270 + (i / 2) * 270, 2100, 255), QString::fromUtf8(kontrakt[i].name));
+        BindControl(c, kAnlegg, QString::fromUtf8(kontrakt[i].column));
+    }
+    auto* sLabel = etikett(Frame5, QStringLiteral("Responstid:"), twipRect(120, 1710, 1000, 240), QStringLiteral("SLabel_1"));
+    normalFont(sLabel);
+    auto* sText1 = new QLineEdit(Frame5);
+    sText1->setObjectName(QStringLiteral("SText_1"));
+    sText1->setGeometry(twipRect(1180, 1680, 3150, 285));
+    sText1->setMaxLength(50);
+    normalFont(sText1);
+    BindControl(sText1, kAnlegg, QStringLiteral("Responstid"));
+    auto* sText0 = new QPlainTextEdit(Frame5);
+    sText0->setObjectName(QStringLiteral("SText_0"));
+    sText0->setGeometry(twipRect(120, 2010, 4210, 540));
+    normalFont(sText0);
+    BindControl(sText0, kAnlegg, QStringLiteral("ServiceTekst"));
+
+    const struct {
+        QCheckBox** slot;
+        const char* name;
+        const char* caption;
+        const char* column;
+    } marker[] = {{&Check2, "Check2", "Arbeid Gjenstår", "Gjennstår"},
+                  {&Check3, "Check3", "Arbeid Fullført", "UtførtOK"},
+                  {&Check4, "Check4", "Kunden Tar Kontakt", "KundeTarKontakt"},
+                  {&Check5, "Check5", "Kontakt Kunden", "TaKontaktmedKunde"},
+                  {&Check6, "Check6", "Faktura", "Faktura"},
+                  {&Check7, "Check7", "Service K.", "ServiceK"},
+                  {&Check8, "Check8", "Garanti", "Garanti"},
+                  {&Check9, "Check9", "Prosjekt / Fast Pris", "Prosjekt"}};
+    for (int i = 0; i < 8; ++i) {
+        *marker[i].slot = kryss(f, QString::fromUtf8(marker[i].caption),
+                                twipRect(6700 + (i % 2) * 2250, 4740 + (i / 2) * 300, 2200, 255),
+                                QString::fromUtf8(marker[i].name));
+        bind(*marker[i].slot, marker[i].column);
+    }
+    connect(Check2, &QCheckBox::stateChanged, this, &frmOppdrag::Check2_Click);
+    connect(Check3, &QCheckBox::stateChanged, this, &frmOppdrag::Check3_Click);
+
+    lblUtførtOK = skjult(f, QStringLiteral("lblUtførtOK"));
+    bind(lblUtførtOK, "utførtok");
+    lblUtført = skjult(f, QStringLiteral("lblUtført"));
+    bind(lblUtført, "Utført");
+    lblAnleggsID = skjult(f, QStringLiteral("lblAnleggsID"));
+    bind(lblAnleggsID, "Anleggsid");
+    lblKundeid = skjult(f, QStringLiteral("lblKundeid"));
+
+    SelgerGrid = new QTableWidget(0, 3, f);
+    SelgerGrid->setObjectName(QStringLiteral("SelgerGrid"));
+    SelgerGrid->setGeometry(twipRect(8150, 1860, 3000, 1800));
+    SelgerGrid->horizontalHeader()->setVisible(false);
+    SelgerGrid->verticalHeader()->setVisible(false);
+    SelgerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SelgerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SelgerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    SelgerGrid->setFocusPolicy(Qt::NoFocus);
+    SelgerGrid->setVisible(false);
+
+    connect(VelgTyper, &QPushButton::clicked, this, &frmOppdrag::VelgTyper_Click);
+    connect(VelgBeskrivelser, &QPushButton::clicked, this, &frmOppdrag::VelgBeskrivelser_Click);
+    connect(VisPListe1, &QPushButton::clicked, this, &frmOppdrag::VisPListe_Click);
+    connect(TypeList, &QListWidget::itemDoubleClicked, this, [this] { TypeList_DblClick(); });
+    connect(BeskrList, &QListWidget::itemDoubleClicked, this, [this] { BeskrList_DblClick(); });
+    connect(PersonList, &QListWidget::itemDoubleClicked, this, [this] { PersonList_DblClick(); });
+    connect(Selger, &QLineEdit::textChanged, this, &frmOppdrag::Selger_Change);
+    connect(SelgerGrid, &QTableWidget::cellDoubleClicked, this, &frmOppdrag::SelgerGrid_DblClick);
+    for (QWidget* w : {static_cast<QWidget*>(TypeList), static_cast<QWidget*>(BeskrList),
+                       static_cast<QWidget*>(PersonList), static_cast<QWidget*>(Selger), txtFields[3], txtFields[2]})
+        w->installEventFilter(this);
+}
+
+void frmOppdrag::byggFakturaside(QWidget* side)
+{
+    Frame2 = ramme(side, QStringLiteral("Faktura Sendes:"), twipRect(60, 60, 5220, 6480), QStringLiteral("Frame2"));
+    QWidget* f = Frame2;
+    auto felt = [&](QLineEdit*& slot, const QString& name, const QRect& r) {
+        slot = new QLineEdit(f);
+        slot->setObjectName(name);
+        slot->setGeometry(r);
+        normalFont(slot);
+    };
+    Label3[7] = etikett(f, QStringLiteral("Axapta Nr"), twipRect(120, 330, 1000, 240), QStringLiteral("Label3_7"));
+    felt(Text3, QStringLiteral("Text3"), twipRect(1150, 300, 1450, 285));
+    Text3->setEnabled(false);
+    auto* label11 = etikett(f, QStringLiteral("Søk i Axapta"), twipRect(2680, 330, 1100, 240), QStringLiteral("Label11"));
+    felt(Text4, QStringLiteral("Text4"), twipRect(3800, 300, 1300, 285));
+    Text4->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(255, 224, 192); }"));
+    Text4->installEventFilter(this);
+    LblAxapta = skjult(f, QStringLiteral("LblAxapta"));
+    BindControl(LblAxapta, kOppdrag, QStringLiteral("AxaptaKunde"));
+
+    const char* captions[] = {"Navn", "Adresse", "PostNr"};
+    for (int i = 0; i < 3; ++i) {
+        Label3[i] = etikett(f, QString::fromUtf8(captions[i]), twipRect(120, 690 + i * 360, 1000, 240),
+                            QStringLiteral("Label3_%1").arg(i));
+        felt(Text1[i], QStringLiteral("Text1_%1").arg(i), twipRect(1150, 660 + i * 360, i == 2 ? 700 : 3950, 285));
+        Text1[i]->setEnabled(false);
+    }
+    Label4 = etikett(f, QString(), twipRect(1950, 1410, 3150, 240), QStringLiteral("Label4"));
+    connect(Text1[2], &QLineEdit::textChanged, this, [this] { Label4->setText(HentPostSted(Text1[2]->text())); });
+
+    Label3[8] = etikett(f, QStringLiteral("Person"), twipRect(120, 1770, 1000, 240), QStringLiteral("Label3_8"));
+    Combo1 = new QComboBox(f);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setGeometry(twipRect(1150, 1740, 3950, 315));
+    normalFont(Combo1);
+    connect(Combo1, &QComboBox::activated, this, [this] { m_kontaktEndret = true; });
+    connect(Combo1, &QComboBox::editTextChanged, this, [this] {
+        if (!app().FillingControls)
+            m_kontaktEndret = true;
+    });
+
+    List1 = new QListWidget(f);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipRect(120, 2190, 4980, 4170));
+    normalFont(List1);
+    connect(List1, &QListWidget::currentRowChanged, this, [this] {
+        if (!app().FillingControls)
+            List1_Click();
+    });
+    List1->installEventFilter(this);
+    lblFatt = skjult(f, QStringLiteral("lblFatt"));
+    BindControl(lblFatt, kOppdrag, QStringLiteral("Fatt"));
+    Label12 = skjult(f, QStringLiteral("Label12"));
+    BindControl(Label12, kOppdrag, QStringLiteral("fatt"));
+    for (QWidget* w : {static_cast<QWidget*>(Label3[7]), static_cast<QWidget*>(label11), static_cast<QWidget*>(Label3[0]),
+                       static_cast<QWidget*>(Label3[1]), static_cast<QWidget*>(Label3[2]), static_cast<QWidget*>(Label4),
+                       static_cast<QWidget*>(Label3[8])})
+        normalFont(w);
+
+    Frame4 = ramme(side, QStringLiteral("Kostnader"), twipRect(5340, 60, 6060, 6480), QStringLiteral("Frame4"));
+    Frame4->setEnabled(false);
+    Command2 = knapp(Frame4, QStringLiteral("Kostnader"), twipRect(120, 300, 1400, 345), QStringLiteral("Command2"));
+    connect(Command2, &QPushButton::clicked, this, &frmOppdrag::Command2_Click);
+    Mgrid = new QTableWidget(0, 10, Frame4);
+    Mgrid->setObjectName(QStringLiteral("Mgrid"));
+    Mgrid->setGeometry(twipRect(120, 750, 5820, 5250));
+    Mgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Mgrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Mgrid->verticalHeader()->setVisible(false);
+    Mgrid->setWordWrap(false);
+    normalFont(Mgrid);
+    connect(Mgrid, &QTableWidget::cellDoubleClicked, this, &frmOppdrag::Mgrid_DblClick);
+    Mgrid->installEventFilter(this);
+    lblSum[0] = etikett(Frame4, QStringLiteral("Sum"), twipRect(3000, 6090, 700, 240), QStringLiteral("lblSum_0"));
+    lblSum[1] = etikett(Frame4, QStringLiteral("0"), twipRect(3760, 6090, 2180, 240), QStringLiteral("lblSum_1"));
+    lblSum[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    normalFont(lblSum[0]);
+    normalFont(lblSum[1]);
+}
+
+void frmOppdrag::byggGodkjenning()
+{
+    Frame3 = ramme(this, QStringLiteral("Godkjenning / Fakturering"), twipRect(60, 7140, 9300, 1500), QStringLiteral("Frame3"));
+    QWidget* f = Frame3;
+    ChkGodkjenne = kryss(f, QStringLiteral("Godkjent"), twipRect(120, 330, 1300, 255), QStringLiteral("ChkGodkjenne"));
+    ChkGodkjenne->setEnabled(false);
+    BindControl(ChkGodkjenne, kOppdrag, QStringLiteral("Godkjent"));
+    Label6 = verdi(f, twipRect(1500, 315, 1300, 270), QStringLiteral("Label6"));
+    BindControl(Label6, kOppdrag, QStringLiteral("Godkjentdato"));
+    Label7 = verdi(f, twipRect(2860, 315, 2600, 270), QStringLiteral("Label7"));
+    lblGodkjentAv = skjult(f, QStringLiteral("lblGodkjentAv"));
+    BindControl(lblGodkjentAv, kOppdrag, QStringLiteral("GodkjentAv"));
+
+    chkFakturert = kryss(f, QStringLiteral("Fakturert"), twipRect(120, 750, 1300, 255), QStringLiteral("chkFakturert"));
+    chkFakturert->setEnabled(false);
+    BindControl(chkFakturert, kOppdrag, QStringLiteral("Fakturert"));
+    Label8 = verdi(f, twipRect(1500, 735, 1300, 270), QStringLiteral("Label8"));
+    BindControl(Label8, kOppdrag, QStringLiteral("FakturertDato"));
+    Label9 = verdi(f, twipRect(2860, 735, 2600, 270), QStringLiteral("Label9_1"));
+    LblFakturertAv = skjult(f, QStringLiteral("LblFakturertAv"));
+    BindControl(LblFakturertAv, kOppdrag, QStringLiteral("FakturertAv"));
+
+    Label14 = etikett(f, QStringLiteral("Axapta Fak Nr:"), twipRect(5640, 345, 1300, 240), QStringLiteral("Label14"));
+    Label13 = verdi(f, twipRect(7000, 315, 2160, 270), QStringLiteral("Label13"));
+    BindControl(Label13, kOppdrag, QStringLiteral("AxaptaFakNr"));
+    Label13->installEventFilter(this);
+    Label15 = verdi(f, twipRect(7000, 735, 2160, 270), QStringLiteral("Label15"));
+    BindControl(Label15, kOppdrag, QStringLiteral("AxaptaFakDato"));
+    for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label8),
+                       static_cast<QWidget*>(Label9), static_cast<QWidget*>(Label13), static_cast<QWidget*>(Label14),
+                       static_cast<QWidget*>(Label15)})
+        normalFont(w);
+    connect(ChkGodkjenne, &QCheckBox::stateChanged, this, &frmOppdrag::ChkGodkjenne_Click);
+    connect(chkFakturert, &QCheckBox::stateChanged, this, &frmOppdrag::chkFakturert_Click);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+bool frmOppdrag::right(const char* name) const
+{
+    return app().login.right(QString::fromUtf8(name));
+}
+
+bool frmOppdrag::merketEndret(QWidget* w) const
+{
+    return w->property(kDataChanged).toBool();
+}
+
+void frmOppdrag::merkUendret(QWidget* w)
+{
+    w->setProperty(kDataChanged, false);
+}
+
+void frmOppdrag::settKryss(QCheckBox* box, bool ticked, bool uendret)
+{
+    AppState& a = app();
+    const bool før = a.FillingControls;
+    a.FillingControls = true;
+    box->setChecked(ticked);
+    a.FillingControls = før;
+    if (uendret)
+        merkUendret(box);
+}
+
+QString frmOppdrag::tekst(int i) const
+{
+    return ControlText(txtFields[i]);
+}
+
+void frmOppdrag::settTekst(int i, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(txtFields[i]))
+        e->setText(text);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(txtFields[i]))
+        p->setPlainText(text);
+}
+
+void frmOppdrag::settEtikett(QLabel* label, const QString& text, bool merk)
+{
+    const bool endret = label->text() != text;
+    label->setText(text);
+    if (merk && endret)
+        label->setProperty(kDataChanged, true);
+    else if (!merk)
+        merkUendret(label);
+    if (endret)
+        etikettEndret(label);
+}
+
+void frmOppdrag::etikettEndret(QLabel* label)
+{
+    if (label == Label2[1])
+        Label2_Change();
+    else if (label == LblAxapta)
+        LblAxapta_Change();
+    else if (label == lblGodkjentAv)
+        navnTil(lblGodkjentAv, Label7);
+    else if (label == LblFakturertAv)
+        navnTil(LblFakturertAv, Label9);
+    else if (label == Label5[3])
+        Label5[4]->setText(Label5[3]->text().isEmpty() ? QString() : HentPostSted(Label5[3]->text()));
+}
+
+void frmOppdrag::Label2_Change()
+{
+    const QVariant navn = app().db().scalar(QStringLiteral("select Navn from Person where ID = ?"),
+                                            {Label2[1]->text().toInt()});
+    Label1[1]->setText(navn.isValid() ? navn.toString() : QString());
+}
+
+void frmOppdrag::navnTil(QLabel* idLabel, QLabel* navnLabel)
+{
+    // No person with the ID (0 after a flag was cleared): the name stays as it is.
+    bool ok = false;
+    const int id = idLabel->text().toInt(&ok);
+    if (!ok)
+        return;
+    const QVariant navn = app().db().scalar(QStringLiteral("select Navn from Person where ID = ?"), {id});
+    if (navn.isValid())
+        navnLabel->setText(navn.toString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+void frmOppdrag::Form_Load()
+{
+    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde")))
+        kunde->setEnabled(false);
+    Timer1->stop();
+    GetFormLayout(this);
+
+    // An open list lies over the field it fills.
+    TypeList->move(txtFields[6]->pos());
+    TypeList->resize(txtFields[6]->width(), TypeList->height());
+    BeskrList->move(txtFields[0]->pos());
+    BeskrList->resize(txtFields[0]->width(), BeskrList->height());
+
+    if (!right("KanEndreService")) {
+        Frame1->setEnabled(false);
+        Frame2->setEnabled(false);
+    }
+    Command2->setEnabled(right("KanEndreService"));
+    KanGodkjenneEllerFakturere = right("KanGodkjenne") || right("kanfakturere");
+    if (KanGodkjenneEllerFakturere) {
+        Frame4->setEnabled(true);
+        if (right("KanGodkjenne"))
+            ChkGodkjenne->setEnabled(true);
+    } else {
+        Frame4->setEnabled(false);
+        Check2->setEnabled(false);
+        Check3->setEnabled(false);
+    }
+    if (right("kanfakturere"))
+        chkFakturert->setEnabled(true);
+
+    Mgrid->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Dato"), QStringLiteral("VareNr"),
+                                      QStringLiteral("VareNavn"), QStringLiteral("Serienummer"), QStringLiteral("Antall"),
+                                      QStringLiteral("Pris"), QStringLiteral("Kommentar"), QStringLiteral("Faktureres")});
+    for (int c = 1; c <= 9; ++c) {
+        bool ok = false;
+        int twips = app().settings->get(QStringLiteral("Mogrid_Flex"), QStringLiteral("ColWidth%1").arg(c),
+                                        QStringLiteral("800")).toInt(&ok);
+        if (!ok || twips < 0)
+            twips = 800;
+        setTwipColumnWidth(Mgrid, c, twips);
+    }
+    Mgrid->setColumnHidden(0, true);
+    Mgrid->setColumnHidden(1, true);
+    Mgrid->setRowCount(0);
+
+    SelgerGrid->setColumnWidth(0, 0);
+    SelgerGrid->setColumnHidden(0, true);
+    SelgerGrid->setColumnWidth(1, LblSelger->width());
+    SelgerGrid->setColumnWidth(2, qMax(0, SelgerGrid->width() - Selger->width() - twipsToPixels(400)));
+
+    Tab1->setCurrentIndex(0);
+    CmdSkrivArbeid->raise();
+}
+
+void frmOppdrag::nullstillVindu()
+{
+    // A second order into the open window: the shown one is saved as closing would, then nothing
+    // of it stays behind.
+    lagreOppdraget();
+    AppState& a = app();
+    a.FillingControls = true;
+    List1->clear();
+    Combo1->clear();
+    Combo1->setEditText(QString());
+    for (QLineEdit* e : {Text1[0], Text1[1], Text1[2], Text3})
+        e->clear();
+    a.FillingControls = false;
+    m_kontaktEndret = false;
+    ErLåst = false;
+    for (QWidget* w : Frame1->findChildren<QWidget*>())
+        if (w->parentWidget() == Frame1)
+            w->setEnabled(true);
+    Frame5->setEnabled(false);
+    if (!KanGodkjenneEllerFakturere) {
+        Check2->setEnabled(false);
+        Check3->setEnabled(false);
+    }
+    Command1->setEnabled(false);
+}
+
+void frmOppdrag::HentOppdraget(int ID)
+{
+    if (OppdragID != 0)
+        nullstillVindu();
+    AppState& a = app();
+    OppdragID = ID;
+    a.RecordNotFound = false;
+    LoadFormRecord(this, ID, kOppdrag);
+    if (a.RecordNotFound) {
+        msgBox(QStringLiteral("Fant ikke Oppdrag nr: ") + QString::number(ID));
+        OppdragID = 0;
+        ErLåst = true;  // nothing to save
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    LoadFormRecord(this, lblAnleggsID->text().toInt(), kAnlegg);
+    // Loading a label runs its change behaviour.
+    for (QLabel* l : {Label2[1], LblAxapta, lblGodkjentAv, LblFakturertAv})
+        etikettEndret(l);
+
+    Label3[11]->setVisible(false);
+    Label5[5]->setVisible(false);
+    if (Label5[5]->text().toInt() != 0) {
+        Label3[11]->setText(QStringLiteral("Org. Oppdrag Nr:"));
+        Label3[11]->setVisible(true);
+        Label5[5]->setVisible(true);
+    } else {
+        QSqlQuery q = a.db().query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ? order by ID"), {ID});
+        if (q.next()) {
+            Label3[11]->setText(QStringLiteral("Dupl. til Oppdrag Nr:"));
+            Label3[11]->setVisible(true);
+            Label5[5]->setVisible(true);
+            settEtikett(Label5[5], q.value(0).toString(), false);
+        }
+    }
+    setWindowTitle(QStringLiteral("Oppdrag nr: ") + Label5[2]->text());
+
+    hentKunde();
+    fyllMateriell();
+    if (m_kundeId != 0) {
+        hentHistorikk();
+        hentKontakter();
+    }
+
+    if (!Label13->text().isEmpty()) {
+        settEtikett(Label13, Label13->text().trimmed(), false);
+        låsOppdrag();
+        return;
+    }
+    if (chkFakturert->isChecked() && a.AxaptaSalgOk) {
+        avstemFaktura();
+        if (!Label13->text().isEmpty())
+            return;
+    }
+    SetOpp();
+}
+
+void frmOppdrag::hentKunde()
+{
+    AppState& a = app();
+    QSqlQuery q = a.db().query(QStringLiteral("select Oppdrag.FNavn, Kunde.ID, Kunde.Navn, Kunde.Adresse, Kunde.PostNummer "
+                                              "from Oppdrag inner join Anlegg on Anlegg.ID = Oppdrag.AnleggsID "
+                                              "inner join Kunde on Kunde.ID = Anlegg.KundeID where Oppdrag.ID = ?"),
+                               {OppdragID});
+    a.FillingControls = true;
+    if (q.next()) {
+        Label5[0]->setText(q.value(2).toString());
+        Label5[1]->setText(q.value(3).toString());
+        const QString postnr = q.value(4).toString().trimmed();
+        bool ok = false;
+        const int n = postnr.toInt(&ok);
+        settEtikett(Label5[3], ok ? QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) : postnr, false);
+        m_kundeId = q.value(1).toInt();
+        lblKundeid->setText(QString::number(m_kundeId));
+        Combo1->setEditText(q.value(0).toString());
+    } else {
+        for (QLabel* l : {Label5[0], Label5[1], Label5[3], Label5[4], lblKundeid})
+            l->clear();
+        m_kundeId = 0;
+    }
+    a.FillingControls = false;
+    m_kontaktEndret = false;
+}
+
+void frmOppdrag::hentHistorikk()
+{
+    AppState& a = app();
+    a.FillingControls = true;
+    List1->clear();
+    QSqlQuery q = a.db().query(QStringLiteral("select ID, Navn from SisteFakturaSted where AnleggsID = ? "
+                                              "order by Opprettet desc, ID desc"),
+                               {m_kundeId});
+    while (q.next()) {
+        auto* item = new QListWidgetItem(q.value(1).toString(), List1);
+        item->setData(Qt::UserRole, q.value(0).toInt());
+    }
+    List1->setCurrentRow(-1);
+    a.FillingControls = false;
+}
+
+void frmOppdrag::hentKontakter()
+{
+    AppState& a = app();
+    const QString tekstFør = Combo1->currentText();
+    a.FillingControls = true;
+    QSqlQuery q = a.db().query(QStringLiteral("select ID, Navn from Person where KundeID = ? order by ID"), {m_kundeId});
+    while (q.next())
+        Combo1->addItem(q.value(1).toString(), q.value(0).toInt());
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(tekstFør);
+    a.FillingControls = false;
+    const QString fatt = lblFatt->text();
+    if (!fatt.trimmed().isEmpty()) {
+        for (int i = 0; i < Combo1->count(); ++i) {
+            if (Combo1->itemText(i) == fatt) {
+                // The stored contact: selecting it changes nothing that closing would write.
+                a.FillingControls = true;
+                Combo1->setCurrentIndex(i);
+                a.FillingControls = false;
+                break;
+            }
+        }
+    }
+}
+
+void frmOppdrag::låsOppdrag()
+{
+    for (QWidget* w : Frame1->findChildren<QWidget*>())
+        if (w->parentWidget() == Frame1)
+            w->setEnabled(false);
+    // Description, remark and comment can still be scrolled and read.
+    for (QWidget* w : {txtFields[0], txtFields[7], static_cast<QWidget*>(Text2)})
+        w->setEnabled(true);
+    Frame2->setEnabled(false);
+    Frame3->setEnabled(false);
+    Frame4->setEnabled(false);
+    ErLåst = true;
+}
+
+void frmOppdrag::avstemFaktura()
+{
+    AppState& a = app();
+    const FakturaStatus s = lesFakturaStatus(OppdragID);
+    switch (s.svar) {
+    case FakturaStatus::Svar::Nei:
+        // Only what the invoicing run would take again is put back; an order it skips keeps its mark.
+        if (!fakturaKjøringTarOppdraget(a.db(), OppdragID))
+            return;
+        if (ExecuteSql(QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = 0, FakturertDato = null where ID = ?"),
+                       {OppdragID}, kOppdrag, QStringLiteral("HentOppdraget"))
+            != 0)
+            return;
+        chkFakturert->setChecked(false);  // its click empties date and invoicer
+        Label8->clear();
+        Label9->clear();
+        merkUendret(chkFakturert);
+        merkUendret(LblFakturertAv);
+        merkUendret(Label8);
+        break;
+    case FakturaStatus::Svar::Fakturanummer: {
+        if (ExecuteSql(QStringLiteral("update Oppdrag set AxaptaFakNr = ?, AxaptaFakDato = ? where ID = ?"),
+                       {s.fakturaNr.left(20), s.fakturaDato, OppdragID}, kOppdrag, QStringLiteral("HentOppdraget"))
+            != 0)
+            return;
+        settEtikett(Label13, s.fakturaNr, false);
+        settEtikett(Label15, s.fakturaDato.toString(QStringLiteral("dd.MM.yyyy")), false);
+        Frame1->setEnabled(false);
+        Frame2->setEnabled(false);
+        Frame3->setEnabled(false);
+        Frame4->setEnabled(false);
+        break;
+    }
+    case FakturaStatus::Svar::Ja:
+    case FakturaStatus::Svar::Ukjent:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rights
+
+void frmOppdrag::SetOpp()
+{
+    // The booking calendar shows no new-order tab to us: while it is open, "Vis Kunde" is offered.
+    if (app().windows.find(QStringLiteral("NyttOppdrag")))
+        Command1->setVisible(true);
+    const bool kanGodkjenne = right("KanGodkjenne");
+    for (QGroupBox* g : {Frame1, Frame2, Frame3, Frame4})
+        g->setEnabled(false);
+    // An order whose ERP invoice is known stays closed whoever asks again.
+    if (ErLåst || !Label13->text().isEmpty()) {
+        Command1->setEnabled(true);
+        return;
+    }
+    if (KanGodkjenneEllerFakturere) {
+        Frame3->setEnabled(true);
+        ChkGodkjenne->setEnabled(kanGodkjenne);
+        chkFakturert->setEnabled(right("kanfakturere"));
+        if (!ChkGodkjenne->isChecked()) {
+            chkFakturert->setEnabled(false);
+            Frame1->setEnabled(true);
+            Frame2->setEnabled(true);
+            Frame4->setEnabled(true);
+        }
+        if (chkFakturert->isChecked())
+            ChkGodkjenne->setEnabled(false);
+    }
+    if (ChkGodkjenne->isChecked() && !kanGodkjenne) {
+        Frame3->setEnabled(false);
+        Frame4->setEnabled(false);
+    } else if (KanGodkjenneEllerFakturere) {
+        Frame3->setEnabled(true);
+    }
+    if (!Check3->isChecked() && !right("Supervisor"))
+        Frame3->setEnabled(false);
+    Command1->setEnabled(true);
+    if (!chkFakturert->isChecked())
+        settEtikett(Label8, QString(), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pick lists
+
+void frmOppdrag::VelgTyper_Click()
+{
+    BeskrList->setVisible(false);
+    if (TypeList->isVisible()) {
+        TypeList->setVisible(false);
+        return;
+    }
+    TypeList->raise();
+    TypeList->clear();
+    QSqlQuery q = app().db().query(QStringLiteral("select ID, Tekst from OppdragsType order by Tekst"));
+    while (q.next()) {
+        auto* item = new QListWidgetItem(q.value(1).toString(), TypeList);
+        item->setData(Qt::UserRole, q.value(0).toInt());
+    }
+    TypeList->setVisible(true);
+    TypeList->setFocus();
+}
+
+void frmOppdrag::TypeList_DblClick()
+{
+    if (QListWidgetItem* item = TypeList->currentItem())
+        settTekst(6, item->text());
+    TypeList->setVisible(false);
+}
+
+void frmOppdrag::VelgBeskrivelser_Click()
+{
+    TypeList->setVisible(false);
+    if (BeskrList->isVisible()) {
+        BeskrList->setVisible(false);
+        return;
+    }
+    BeskrList->raise();
+    BeskrList->setVisible(true);
+    HentVerdiliste(BeskrList);
+    BeskrList->setFocus();
+}
+
+void frmOppdrag::BeskrList_DblClick()
+{
+    if (QListWidgetItem* item = BeskrList->currentItem())
+        settTekst(0, item->text());
+    BeskrList->setVisible(false);
+}
+
+void frmOppdrag::VisPListe_Click()
+{
+    HentTeknikerListe(PersonList);
+    if (PersonList->isVisible() && m_personListeTag == 1) {
+        PersonList->setVisible(false);
+        return;
+    }
+    PersonList->move(Label1[1]->pos());
+    PersonList->resize(Label1[1]->width(), PersonList->height());
+    m_personListeTag = 1;
+    PersonList->setVisible(true);
+    PersonList->setFocus();
+    PersonList->raise();
+}
+
+void frmOppdrag::PersonList_DblClick()
+{
+    if (QListWidgetItem* item = PersonList->currentItem())
+        if (m_personListeTag == 1)
+            settEtikett(Label2[1], QString::number(item->data(Qt::UserRole).toInt()));
+    PersonList->setVisible(false);
+}
+
+void frmOppdrag::listeTast(QListWidget* list, int key)
+{
+    if (key != Qt::Key_Insert && key != Qt::Key_Delete)
+        return;
+    if (list == TypeList) {
+        if (key == Qt::Key_Insert)
+            LagNyOppdragsType(TypeList);
+        else
+            msgBox(QStringLiteral("Det er bare Systemansvarlig som kan slette Oppføringer i listen over OppdragsTyper!"));
+    } else if (list == BeskrList) {
+        if (key == Qt::Key_Insert)
+            NyVerdi(BeskrList);
+        else
+            SlettVerdi(BeskrList);
+    } else if (list == PersonList) {
+        msgBox(QStringLiteral("Endringer av Personer må gjøres i Hovedmeny-Personer"), MsgButtons::Ok, MsgIcon::Information);
+    }
+}
+
+bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == TypeList || watched == BeskrList || watched == PersonList) {
+            listeTast(static_cast<QListWidget*>(watched), key);
+        } else if (watched == Text4 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            Text4_Enter();
+            return true;
+        } else if (watched == List1 && key == Qt::Key_Delete) {
+            List1_Delete();
+        } else if (watched == Selger) {
+            Selger_KeyUp(key);
+        } else if (watched == Mgrid && key == Qt::Key_Delete) {
+            Mgrid_Delete();
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == Selger) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Enter is swallowed; the arrows move in the list, not in the box.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down)
+            return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == Selger)
+            Timer1->start();
+        else if (watched == txtFields[3])
+            txtFields_LostFocus(3);
+        else if (watched == txtFields[2])
+            txtFields_LostFocus(2);
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == Label13) {
+        Label13_DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmOppdrag::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void frmOppdrag::lagreOppdraget()
+{
+    if (ErLåst || OppdragID == 0)
+        return;
+    AppState& a = app();
+    Db& db = a.db();
+    // One question covers the bound fields and the contact person: a contact is stored only when
+    // the user lets the order be saved and may edit orders.
+    bool endret = m_kontaktEndret;
+    for (QWidget* c : findChildren<QWidget*>())
+        if (c->property(kDataMember).toString() == kOppdrag && merketEndret(c))
+            endret = true;
+    const bool lagre = endret
+                       && msgBox(QStringLiteral("Data er endret på: ") + kOppdrag + QStringLiteral("\r\nØnsker du å lagre?"),
+                                 MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
+                              == MsgResult::Yes;
+    const QString kontakt = Combo1->currentText().trimmed();
+    if (lagre && m_kontaktEndret && right("KanEndreService") && !kontakt.isEmpty() && m_kundeId != 0) {
+        const QVariant finnes = db.scalar(QStringLiteral("select ID from Person where KundeID = ? and Navn = ?"),
+                                          {m_kundeId, kontakt});
+        if (!finnes.isValid())
+            ExecuteSql(QStringLiteral("insert into Person (KundeID, Navn) values (?, ?)"), {m_kundeId, kontakt.left(50)},
+                       kOppdrag, QStringLiteral("Form_Unload"));
+        ExecuteSql(QStringLiteral("update Oppdrag set Fatt = ? where ID = ?"), {kontakt.left(30), OppdragID}, kOppdrag,
+                   QStringLiteral("Form_Unload"));
+    }
+    if (lagre)
+        SaveFormRecord(this, OppdragID, kOppdrag, false);
+    const int recId = LblAxapta->text().trimmed().toInt();
+    if (recId != 0 && m_kundeId != 0)
+        registrerFakturaSted(db, m_kundeId, recId, Text1[0]->text(), Combo1->currentText());
+    lagreKolonnebredder();
+}
+
+void frmOppdrag::giTilbake()
+{
+    WindowRegistry& w = app().windows;
+    const QString tag = property("Tag").toString();
+    QWidget* kunde = w.find(QStringLiteral("frmKunde"));
+    if (tag == QLatin1String("Kunde") && kunde) {
+        QMetaObject::invokeMethod(kunde, "oppdaterService");
+        QMetaObject::invokeMethod(kunde, "velgOppdragRad", Q_ARG(int, OppdragID));
+        kunde->setEnabled(true);
+        kunde->show();
+    } else if (tag == QLatin1String("Status")) {
+        if (QWidget* s = w.find(QStringLiteral("frmStatusService"))) {
+            s->setEnabled(true);
+            s->raise();
+        }
+    } else if (tag == QLatin1String("BookeBok")) {
+        if (QWidget* b = w.find(QStringLiteral("NyttOppdrag")))
+            b->setEnabled(true);
+    } else if (tag == QLatin1String("Fakturering")) {
+        if (QWidget* f = w.find(QStringLiteral("frmFakturering")))
+            f->setEnabled(true);
+    }
+    if (kunde)
+        kunde->setEnabled(true);
+}
+
+void frmOppdrag::closeEvent(QCloseEvent* event)
+{
+    if (m_lukket) {
+        event->accept();
+        return;
+    }
+    m_lukket = true;
+    Timer1->stop();
+    SaveFormLayout(this);
+    if (!ErLåst && OppdragID != 0)
+        lagreOppdraget();
+    else if (OppdragID != 0)
+        lagreKolonnebredder();
+    QApplication::restoreOverrideCursor();
+    giTilbake();
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void registerOrderWindows(WindowRegistry& windows)
+{
+    windows.registerFactory(QStringLiteral("frmOppdrag"), [](const QString& mode) -> QWidget* {
+        return new frmOppdrag(mode);
+    });
+    windows.registerFactory(QStringLiteral("frmAxaptaCust"), [](const QString& mode) -> QWidget* {
+        auto* w = new frmAxaptaCust;
+        w->setProperty("Tag", mode);
+        w->setWindowModality(Qt::ApplicationModal);
+        return w;
+    });
+}
+
+}  // namespace vyra

@@ -1,0 +1,197 @@
+#pragma once
+// The work-order window: one order with its site's customer, technician, contract options, status
+// marks, invoice receiver, sales person and material lines, editable within the user's rights.
+// Its opener names itself in the property "Tag" ("Kunde", "BookeBok", "Status", "Fakturering"),
+// calls HentOppdraget and, except the main window, SetOpp; closing saves the order and gives
+// control back to the opener. Other windows reach it through the window registry ("frmOppdrag")
+// and call its public slots by name.
+//
+// The window's code is split by area: frmOppdrag.cpp (building, loading, rights, pick lists,
+// closing), frmOppdragStatus.cpp (the life-cycle marks), frmOppdragFaktura.cpp (invoice receiver,
+// sales person, dates) and frmOppdragMateriell.cpp (the material lines).
+
+#include <QWidget>
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace vyra {
+
+class WindowRegistry;
+
+class frmOppdrag : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmOppdrag(const QString& tag = {}, QWidget* parent = nullptr);
+    ~frmOppdrag() override;
+
+    int OppdragID = 0;
+    bool KanGodkjenneEllerFakturere = false;
+    bool ErLåst = false;
+
+    // Controls by their established names; arrays by index (absent indexes stay null).
+    QTabWidget* Tab1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QPushButton* CmdSkrivArbeid = nullptr;
+    QPushButton* Command1 = nullptr;  // "Vis Kunde"
+    QPushButton* Command2 = nullptr;  // "Kostnader"
+    QLabel* Label1[4] = {};
+    QLabel* Label2[3] = {};
+    QLabel* Label3[12] = {};
+    QLabel* Label5[6] = {};
+    QLabel* lblLabels[16] = {};
+    QLineEdit* Text1[5] = {};
+    QWidget* txtFields[10] = {};  // 0, 7 multi-line (QPlainTextEdit); the others QLineEdit
+    QPlainTextEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QPushButton* VelgTyper = nullptr;
+    QPushButton* VelgBeskrivelser = nullptr;
+    QPushButton* VisPListe1 = nullptr;
+    QListWidget* TypeList = nullptr;
+    QListWidget* BeskrList = nullptr;
+    QListWidget* PersonList = nullptr;
+    QLineEdit* Selger = nullptr;
+    QLabel* LblSelger = nullptr;
+    QLabel* lblSelgerNavn = nullptr;
+    QLabel* lblSalgsAnsvarlig = nullptr;
+    QTableWidget* SelgerGrid = nullptr;
+    QTimer* Timer1 = nullptr;
+    QToolButton* DTPicker1 = nullptr;
+    QCalendarWidget* kalender = nullptr;  // the picker's drop-down
+    QCheckBox* Check2 = nullptr;  // "Arbeid Gjenstår"
+    QCheckBox* Check3 = nullptr;  // "Arbeid Fullført"
+    QCheckBox* Check4 = nullptr;
+    QCheckBox* Check5 = nullptr;
+    QCheckBox* Check6 = nullptr;
+    QCheckBox* Check7 = nullptr;
+    QCheckBox* Check8 = nullptr;
+    QCheckBox* Check9 = nullptr;
+    QLabel* lblUtførtOK = nullptr;
+    QLabel* lblUtført = nullptr;
+    QLabel* lblAnleggsID = nullptr;
+    QLabel* lblKundeid = nullptr;
+    QLabel* LblAxapta = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QListWidget* List1 = nullptr;
+    QLabel* lblFatt = nullptr;
+    QLabel* Label12 = nullptr;
+    QTableWidget* Mgrid = nullptr;
+    QLabel* lblSum[2] = {};
+    QCheckBox* ChkGodkjenne = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* lblGodkjentAv = nullptr;
+    QCheckBox* chkFakturert = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;  // Label9(1): the invoicer's name
+    QLabel* LblFakturertAv = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+
+public slots:
+    void HentOppdraget(int ID);
+    void SetOpp();
+    void LagNyttOppdrag();
+    // The costs window appends the line it has just created; the sum follows.
+    void LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
+                             const QString& serienummer, const QString& antall, double pris, bool faktureres);
+
+    // Handlers that tests and the area files reach.
+    void Check2_Click();
+    void Check3_Click();
+    void ChkGodkjenne_Click();
+    void chkFakturert_Click();
+    void DTPicker1_DropDown();
+    void DTPicker1_CloseUp(const QDate& date);
+    void Command2_Click();
+    void CmdSkrivArbeid_Click();
+    void Command1_Click();
+    void LblAxapta_Change();
+    void Text4_Enter();
+    void List1_Click();
+    void List1_Delete();
+    void Selger_Change();
+    void Selger_KeyUp(int key);
+    void SelgerGrid_DblClick();
+    void Timer1_Timer();
+    void Label13_DblClick();
+    void txtFields_LostFocus(int index);
+    void Mgrid_DblClick(int row, int col);
+    void Mgrid_Delete();
+    void VelgTyper_Click();
+    void VelgBeskrivelser_Click();
+    void VisPListe_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void byggVindu();
+    void byggOppdragFrame(QWidget* side);
+    void byggFakturaside(QWidget* side);
+    void byggGodkjenning();
+    void Form_Load();
+    void nullstillVindu();
+    void lagreOppdraget();
+    void giTilbake();
+
+    // Label captions set by code: marks the label changed when the value is to be saved, and runs
+    // the caption's change behaviour as loading a label does.
+    void settEtikett(QLabel* label, const QString& text, bool merk = true);
+    void etikettEndret(QLabel* label);
+    void Label2_Change();
+    void navnTil(QLabel* idLabel, QLabel* navnLabel);
+    bool merketEndret(QWidget* w) const;
+    void merkUendret(QWidget* w);
+    void settKryss(QCheckBox* box, bool ticked, bool merkUendret);
+    QString tekst(int txtIndex) const;
+    void settTekst(int txtIndex, const QString& text);
+    bool right(const char* name) const;
+    void settOppAktivering();
+    void visFakturaMottaker(int recId);
+    void velgSelger();
+
+    void fyllMateriell();
+    void oppdaterSum();
+    void lagreKolonnebredder();
+    void hentKunde();
+    void hentHistorikk();
+    void hentKontakter();
+    void avstemFaktura();
+    void låsOppdrag();
+    void TypeList_DblClick();
+    void BeskrList_DblClick();
+    void PersonList_DblClick();
+    void listeTast(QListWidget* list, int key);
+
+    int m_alternativ = 0;
+    int m_kundeId = 0;
+    bool m_lukket = false;
+    bool m_kontaktEndret = false;
+    int m_personListeTag = 0;
+};
+
+// Registers "frmOppdrag" and "frmAxaptaCust" in the window registry.
+void registerOrderWindows(WindowRegistry& windows);
+
+}  // namespace vyra

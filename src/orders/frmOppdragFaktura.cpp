@@ -1,0 +1,258 @@
+// The work-order window's invoice receiver, its history, the sales person, the typed ERP invoice
+// number and the rule of the planned dates.
+
+#include "orders/frmOppdrag.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
+#include "core/WindowRegistry.h"
+#include "orders/OppdragData.h"
+#include "orders/frmAxaptaCust.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QCheckBox>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace vyra {
+
+namespace {
+
+struct ErpKunde {
+    QString konto, navn, adresse, postnr;
+};
+
+bool lesErpKunde(int recId, ErpKunde* k)
+{
+    QSqlQuery q = app().ErpConnection->query(
+        QStringLiteral("select recid, accountnum, name, address, phone, zipcode from custtable where recid = ?"), {recId});
+    if (!q.next())
+        return false;
+    *k = {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(5).toString().trimmed()};
+    return true;
+}
+
+}  // namespace
+
+void frmOppdrag::visFakturaMottaker(int recId)
+{
+    ErpKunde k;
+    if (!lesErpKunde(recId, &k)) {
+        msgBox(QStringLiteral("Fant ikke Axapta Kunde nr: ") + LblAxapta->text());
+        return;
+    }
+    Text3->setText(k.konto);
+    Text1[0]->setText(k.navn);
+    Text1[1]->setText(k.adresse);
+    Text1[2]->setText(k.postnr);
+}
+
+void frmOppdrag::LblAxapta_Change()
+{
+    if (!app().erpOnline()) {
+        msgBox(QStringLiteral("Axapta base er Off-Line!"));
+        return;
+    }
+    const int recId = LblAxapta->text().trimmed().toInt();
+    if (recId == 0)
+        return;
+    visFakturaMottaker(recId);
+}
+
+void frmOppdrag::Text4_Enter()
+{
+    if (!app().erpOnline()) {
+        msgBox(QStringLiteral("Kan ikke søke!\r\nAxapta Off-Line!"));
+        return;
+    }
+    if (Text4->text().trimmed().isEmpty())
+        return;
+    auto* picker = qobject_cast<frmAxaptaCust*>(app().windows.open(QStringLiteral("frmAxaptaCust"), QStringLiteral("Oppdrag")));
+    if (!picker)
+        return;
+    picker->Text1->setText(Text4->text());
+    picker->HentDe();
+    picker->setProperty("Tag", QStringLiteral("Oppdrag"));
+    picker->onValgt = [this](const AxaptaKundeValg& v) {
+        settEtikett(LblAxapta, QString::number(v.recId));
+        AppState& a = app();
+        a.FillingControls = true;
+        Combo1->clear();
+        for (const ErpKontakt& k : v.kontakter)
+            Combo1->addItem(k.navn, k.recId);
+        a.FillingControls = false;
+        if (Combo1->count() > 0) {
+            Combo1->setCurrentIndex(0);
+            m_kontaktEndret = true;
+        } else {
+            Combo1->setEditText(QString());
+        }
+    };
+}
+
+void frmOppdrag::List1_Click()
+{
+    if (!app().erpOnline()) {
+        msgBox(QStringLiteral("Axapta base er Off-Line!"));
+        return;
+    }
+    AppState& a = app();
+    a.FillingControls = true;
+    Combo1->clear();
+    Combo1->setEditText(QString());
+    a.FillingControls = false;
+    QListWidgetItem* item = List1->currentItem();
+    if (!item)
+        return;
+    const QVariant axaptaId = a.db().scalar(QStringLiteral("select AxaptaID from SisteFakturaSted where ID = ?"),
+                                            {item->data(Qt::UserRole).toInt()});
+    ErpKunde k;
+    if (!axaptaId.isValid() || !lesErpKunde(axaptaId.toInt(), &k))
+        return;
+    Text3->setText(k.konto);
+    Text1[0]->setText(k.navn);
+    Text1[1]->setText(k.adresse);
+    Text1[2]->setText(k.postnr);
+    // The fields are filled already: only the RecID changes.
+    LblAxapta->setText(QString::number(axaptaId.toInt()));
+    LblAxapta->setProperty(kDataChanged, true);
+}
+
+void frmOppdrag::List1_Delete()
+{
+    QListWidgetItem* item = List1->currentItem();
+    if (!item || !item->isSelected() || !right("kanfakturere"))
+        return;
+    if (msgBox(QStringLiteral("Er det sikkert du vil slette denne i 'Sist Fakturerte'"), MsgButtons::YesNo,
+               MsgIcon::Question, MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    ExecuteSql(QStringLiteral("delete from SisteFakturaSted where ID = ?"), {item->data(Qt::UserRole).toInt()},
+               QStringLiteral("frmOppdrag"), QStringLiteral("List1_KeyUp"));
+    AppState& a = app();
+    a.FillingControls = true;
+    delete List1->takeItem(List1->row(item));
+    a.FillingControls = false;
+}
+
+void frmOppdrag::Selger_Change()
+{
+    if (!app().erpOnline()) {
+        msgBox(QStringLiteral("Axapta base er Off-Line!"));
+        return;
+    }
+    QSqlQuery q = app().ErpConnection->query(
+        QStringLiteral("select xebsalesresponsible, emplid, name from empltable where emplid like ? and dataareaid = 'JWF'"),
+        {Selger->text().trimmed() + QLatin1Char('%')});
+    SelgerGrid->setVisible(false);
+    SelgerGrid->setRowCount(0);
+    while (q.next()) {
+        const int row = SelgerGrid->rowCount();
+        SelgerGrid->insertRow(row);
+        for (int c = 0; c < 3; ++c)
+            SelgerGrid->setItem(row, c, new QTableWidgetItem(q.value(c).toString()));
+    }
+    if (SelgerGrid->rowCount() == 0)
+        return;
+    SelgerGrid->setCurrentCell(0, 1);
+    SelgerGrid->raise();
+    SelgerGrid->setVisible(true);
+    Timer1->start();
+}
+
+void frmOppdrag::Selger_KeyUp(int key)
+{
+    const int rader = SelgerGrid->rowCount();
+    if (rader == 0)
+        return;
+    int row = qMax(0, SelgerGrid->currentRow());
+    if (key == Qt::Key_Up) {
+        row = row == 0 ? rader - 1 : row - 1;
+    } else if (key == Qt::Key_Down) {
+        row = row == rader - 1 ? 0 : row + 1;
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (SelgerGrid->isVisible())
+            velgSelger();
+        return;
+    } else {
+        return;
+    }
+    SelgerGrid->setCurrentCell(row, 1);
+    SelgerGrid->selectRow(row);
+    SelgerGrid->scrollToItem(SelgerGrid->item(row, 1));
+}
+
+void frmOppdrag::SelgerGrid_DblClick()
+{
+    velgSelger();
+    Timer1->stop();
+}
+
+void frmOppdrag::velgSelger()
+{
+    const int row = SelgerGrid->currentRow();
+    if (row < 0)
+        return;
+    auto celle = [&](int c) { return SelgerGrid->item(row, c) ? SelgerGrid->item(row, c)->text() : QString(); };
+    settEtikett(LblSelger, celle(1));
+    settEtikett(lblSelgerNavn, celle(2));
+    settEtikett(lblSalgsAnsvarlig, celle(0));
+    SelgerGrid->setVisible(false);
+}
+
+void frmOppdrag::Timer1_Timer()
+{
+    SelgerGrid->setVisible(false);
+    Timer1->stop();
+}
+
+void frmOppdrag::Label13_DblClick()
+{
+    if (!right("Supervisor"))
+        return;
+    if (!chkFakturert->isChecked()) {
+        msgBox(QStringLiteral("Oppdraget MÅ være både Godkjent og krysset av for Fakturert!"));
+        return;
+    }
+    const QString svar = inputBox(QStringLiteral("Axapta Faktura Nr:"), QStringLiteral("Axapta Faktura"), Label13->text())
+                             .trimmed();
+    if (svar.isEmpty())
+        return;
+    // The column holds 20 characters; what is stored is what is shown.
+    const QString nr = QString(svar).replace(QLatin1Char('|'), QLatin1Char('-')).left(20);
+    AppState& a = app();
+    if (ExecuteSql(QStringLiteral("update Oppdrag set AxaptaFakNr = ?, AxaptaFakDato = getdate() where ID = ?"),
+                   {nr, OppdragID}, QStringLiteral("frmOppdrag"), QStringLiteral("Label13_DblClick"))
+        != 0)
+        return;
+    settEtikett(Label13, nr, false);
+    settEtikett(Label15, a.clock->now().toString(QStringLiteral("dd.MM.yyyy hh:mm")), false);
+}
+
+void frmOppdrag::txtFields_LostFocus(int index)
+{
+    if (app().FillingControls)
+        return;
+    const PlanlagteDatoer d = planlagteDatoer(tekst(3), tekst(2), index == 3);
+    AppState& a = app();
+    // The field that followed the other one is set quietly; the one that was left is set as typed.
+    const int annen = index == 3 ? 2 : 3;
+    const QString nyAnnen = index == 3 ? d.til : d.fra;
+    if (nyAnnen != tekst(annen)) {
+        a.FillingControls = true;
+        settTekst(annen, nyAnnen);
+        a.FillingControls = false;
+    }
+    if (d.forLang)
+        msgBox(forLangJobbTekst());
+    const QString nyForlatt = index == 3 ? d.fra : d.til;
+    if (nyForlatt != tekst(index))
+        settTekst(index, nyForlatt);
+}
+
+}  // namespace vyra

@@ -1,0 +1,200 @@
+// The work-order window's material and service lines: the grid, its sum, and the corrections of a
+// line's date, quantity, price, comment and invoiceable flag, each written at once.
+
+#include "orders/frmOppdrag.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
+#include "core/Twips.h"
+#include "orders/OppdragData.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableWidget>
+
+namespace vyra {
+
+namespace {
+
+QString tallTekst(double v)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', QLocale::FloatingPointShortest);
+}
+
+void settCelle(QTableWidget* g, int row, int col, const QString& text)
+{
+    if (QTableWidgetItem* item = g->item(row, col))
+        item->setText(text);
+    else
+        g->setItem(row, col, new QTableWidgetItem(text));
+}
+
+QString celle(QTableWidget* g, int row, int col)
+{
+    return g->item(row, col) ? g->item(row, col)->text() : QString();
+}
+
+}  // namespace
+
+void frmOppdrag::fyllMateriell()
+{
+    Mgrid->setRowCount(0);
+    QSqlQuery q = app().db().query(QStringLiteral("select ID, ProduktID, Dato, VareNr, Beskrivelse, Serienummer, Antall, "
+                                                  "Pris, Merknad, Faktureres from ServiceMateriell where OppdragsID = ?"),
+                                   {OppdragID});
+    double sum = 0;
+    QList<QStringList> rader;
+    while (q.next()) {
+        const double antall = q.value(6).toDouble();
+        const double pris = q.value(7).toDouble();
+        sum += antall * pris;
+        const QDateTime dato = dbDateTime(q.value(2));
+        rader.append({q.value(0).toString(), q.value(1).toString(), dato.isValid() ? RegionalDateText(dato) : QString(),
+                      q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), tallTekst(antall),
+                      tallTekst(pris), q.value(8).toString(),
+                      q.value(9).toInt() == 1 ? QStringLiteral("Ja") : QStringLiteral("Nei")});
+    }
+    Mgrid->setUpdatesEnabled(false);
+    Mgrid->setRowCount(int(rader.size()));
+    for (int r = 0; r < rader.size(); ++r)
+        for (int c = 0; c < 10; ++c)
+            Mgrid->setItem(r, c, new QTableWidgetItem(rader[r][c]));
+    Mgrid->setUpdatesEnabled(true);
+    lblSum[1]->setText(sumTekst(sum));
+}
+
+void frmOppdrag::oppdaterSum()
+{
+    lblSum[1]->setText(sumTekst(materiellSum(app().db(), OppdragID)));
+}
+
+void frmOppdrag::LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
+                                     const QString& serienummer, const QString& antall, double pris, bool faktureres)
+{
+    const int row = Mgrid->rowCount();
+    Mgrid->insertRow(row);
+    const QStringList celler{QString::number(id), QString::number(produktId),
+                             RegionalDateText(app().clock->now()), vareNr, vareNavn, serienummer, antall,
+                             tallTekst(pris), QString(),
+                             faktureres ? QStringLiteral("Ja") : QStringLiteral("Nei")};
+    for (int c = 0; c < 10; ++c)
+        Mgrid->setItem(row, c, new QTableWidgetItem(celler[c]));
+    oppdaterSum();
+}
+
+void frmOppdrag::Mgrid_DblClick(int row, int col)
+{
+    if (row < 0 || row >= Mgrid->rowCount() || !right("KanEndreService"))
+        return;
+    AppState& a = app();
+    const int id = celle(Mgrid, row, 0).toInt();
+    const QString modul = QStringLiteral("Servicemateriell");
+    switch (col) {
+    case 2: {
+        bool ok = false;
+        const QString svar = inputBox(QStringLiteral("Dato: "), QStringLiteral("Endre Dato"), celle(Mgrid, row, col), &ok);
+        const QDateTime dato = ok ? ReadRegionalDateTime(svar) : QDateTime();
+        if (svar.trimmed().isEmpty() || !dato.isValid()) {
+            msgBox(QStringLiteral("Ikke gyldig dato!"));
+            return;
+        }
+        const QDateTime start = ReadRegionalDateTime(tekst(3));
+        if ((start.isValid() && dato.date() < start.date()) || dato > a.clock->now()) {
+            msgBox(QStringLiteral("Dato kan settet til Min: ") + tekst(3) + QStringLiteral(" og Maks til dagens dato!"));
+            return;
+        }
+        if (ExecuteSql(QStringLiteral("update ServiceMateriell set Dato = ? where ID = ?"), {dato, id}, modul,
+                       QStringLiteral("frmOppdrag-Endre Dato Servicemateriell"))
+            != 0) {
+            msgBox(QStringLiteral("Greide ikke Oppdatere Basen!"));
+            return;
+        }
+        settCelle(Mgrid, row, col, svar);
+        return;
+    }
+    case 6:
+    case 7: {
+        const bool antall = col == 6;
+        bool ok = false;
+        const QString svar = inputBox(antall ? QStringLiteral("Antall: ") : QStringLiteral("Pris: "),
+                                      antall ? QStringLiteral("Endre Antall") : QStringLiteral("Endre Pris"),
+                                      celle(Mgrid, row, col), &ok);
+        const QString tall = ok ? NumberToSql(svar) : QString();
+        bool gyldig = false;
+        const double verdi = tall.toDouble(&gyldig);
+        if (tall.isEmpty()) {
+            msgBox(QStringLiteral("Det må angis et Positivt tall!"));
+            return;
+        }
+        if (!gyldig) {
+            // Such as 1.2.3: the database refuses it, as the statement below would.
+            ReportSqlError(DbError{-1, QStringLiteral("Ugyldig tall: ") + tall}, tall, modul,
+                           antall ? QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")
+                                  : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell"));
+            return;
+        }
+        const QString sql = antall ? QStringLiteral("update ServiceMateriell set Antall = ? where ID = ?")
+                                   : QStringLiteral("update ServiceMateriell set Pris = ? where ID = ?");
+        if (ExecuteSql(sql, {verdi, id}, modul,
+                       antall ? QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")
+                              : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell"))
+            != 0)
+            return;
+        settCelle(Mgrid, row, col, antall ? tall : tallTekst(verdi));
+        oppdaterSum();
+        return;
+    }
+    case 8: {
+        const QString svar = inputBox(QStringLiteral("Kommentar"), QStringLiteral("Kostnader"), QString());
+        if (svar.trimmed().isEmpty())
+            return;
+        const QString lagret = QString(svar).replace(QLatin1Char('|'), QLatin1Char('-'));
+        if (ExecuteSql(QStringLiteral("update ServiceMateriell set Merknad = ? where ID = ?"), {lagret, id}, modul,
+                       QStringLiteral("frmOppdrag-Endre Kommentar Servicemateriell"))
+            == 0)
+            settCelle(Mgrid, row, col, lagret);
+        return;
+    }
+    case 9: {
+        const bool ja = msgBox(QStringLiteral("Faktureres?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
+                        == MsgResult::Yes;
+        if (ExecuteSql(QStringLiteral("update ServiceMateriell set Faktureres = ? where ID = ?"), {ja ? 1 : 0, id}, modul,
+                       QStringLiteral("frmOppdrag-Endre Faktureres Servicemateriell"))
+            == 0)
+            settCelle(Mgrid, row, col, ja ? QStringLiteral("Ja") : QStringLiteral("Nei"));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void frmOppdrag::Mgrid_Delete()
+{
+    const int row = Mgrid->currentRow();
+    if (row < 0 || row >= Mgrid->rowCount() || !right("KanEndreLeveranse"))
+        return;
+    if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(Mgrid, row, 3), MsgButtons::YesNo,
+               MsgIcon::None, MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    if (ExecuteSql(QStringLiteral("delete from ServiceMateriell where ID = ?"), {celle(Mgrid, row, 0).toInt()},
+                   QStringLiteral("FrmOppdrag"), QStringLiteral("mgrid_KeyUp"))
+        != 0)
+        return;
+    Mgrid->removeRow(row);
+    oppdaterSum();
+}
+
+void frmOppdrag::lagreKolonnebredder()
+{
+    for (int c = 1; c <= 9; ++c)
+        app().settings->save(QStringLiteral("Mogrid_Flex"), QStringLiteral("ColWidth%1").arg(c),
+                             QString::number(pixelsToTwips(Mgrid->columnWidth(c))));
+}
+
+}  // namespace vyra

@@ -1,0 +1,252 @@
+// The work-order window's life-cycle marks: remaining, done, approved, invoiced; the follow-up
+// order, the done-date picker and the buttons beside them.
+
+#include "orders/frmOppdrag.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
+#include "core/WindowRegistry.h"
+#include "orders/OppdragData.h"
+#include "orders/OppdragStatus.h"
+#include "output/Arbeidsseddel.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace vyra {
+
+namespace {
+
+OppdragRettigheter rettigheter()
+{
+    const LoginState& l = app().login;
+    return {l.right(QStringLiteral("KanGodkjenne")), l.right(QStringLiteral("kanfakturere")),
+            l.right(QStringLiteral("Supervisor"))};
+}
+
+QString idagTekst()
+{
+    return RegionalDateText(QDateTime(app().clock->today(), QTime(0, 0)));
+}
+
+}  // namespace
+
+void frmOppdrag::Check2_Click()
+{
+    AppState& a = app();
+    if (a.FillingControls || !Check2->isChecked())
+        return;
+    OppdragStatus s;
+    s.OppdragsType = tekst(6);
+    s.OppdragBeskrivelse = tekst(0);
+    s.TeknikerKommentar = Text2->toPlainText();
+    if (s.OppdragsType.isEmpty() || s.OppdragBeskrivelse.isEmpty() || s.TeknikerKommentar.isEmpty()) {
+        msgBox(hindringTekst(Overgang::GjenstarKontor, Hindring::Tekster), MsgButtons::Ok, MsgIcon::Warning);
+        settKryss(Check2, false, true);
+        return;
+    }
+    QSqlQuery q = a.db().query(QStringLiteral("select Alternativ from Person where ID = ?"), {Label2[1]->text().toInt()});
+    if (!q.next()) {
+        msgBox(QStringLiteral("Fant ikke Tekniker!"));
+        settKryss(Check2, false, true);
+        return;
+    }
+    m_alternativ = q.value(0).toInt();
+    q.finish();
+    if (m_alternativ == 0) {
+        msgBox(QStringLiteral("Kan ikke lage Nytt Oppdrag da Tekniker ikke har Alternativ!"));
+        settKryss(Check2, false, true);
+        return;
+    }
+    if (msgBox(QStringLiteral("Skal det lages nytt Oppdrag?"), MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes)
+        LagNyttOppdrag();
+    settTekst(4, idagTekst());
+    settEtikett(lblUtførtOK, QStringLiteral("1"));
+    settKryss(Check3, true, false);
+}
+
+void frmOppdrag::LagNyttOppdrag()
+{
+    OppfølgingsData d;
+    d.orgOppdrag = OppdragID;
+    d.opprettetAv = app().login.AktivBrukerNavn;
+    d.anleggsId = lblAnleggsID->text().toInt();
+    d.oppdragsType = tekst(6);
+    d.teknikerId = m_alternativ;
+    d.beskrivelse = oppfølgingsBeskrivelse(Text2->toPlainText(), tekst(0));
+    d.merknad = tekst(7);
+    d.axaptaKunde = LblAxapta->text().trimmed().toInt();
+    d.prosjekt = Check9->isChecked();
+    d.garanti = Check8->isChecked();
+    d.serviceK = Check7->isChecked();
+    d.faktura = Check6->isChecked();
+    d.taKontakt = Check5->isChecked();
+    d.kundeTarKontakt = Check4->isChecked();
+    bool finnes = false;
+    lagOppfølging(d, &finnes);
+    if (finnes)
+        msgBox(QStringLiteral("Det er allerede generert et Oppdrag på dette Oppdraget!"));
+}
+
+void frmOppdrag::Check3_Click()
+{
+    if (app().FillingControls || !Check3->isChecked())
+        return;
+    if (tekst(6).isEmpty() || tekst(0).isEmpty() || Text2->toPlainText().isEmpty()) {
+        msgBox(hindringTekst(Overgang::UtfortKontor, Hindring::Tekster), MsgButtons::Ok, MsgIcon::Warning);
+        settKryss(Check3, false, true);
+        return;
+    }
+    settTekst(4, idagTekst());
+    settEtikett(lblUtførtOK, QStringLiteral("1"));
+}
+
+void frmOppdrag::ChkGodkjenne_Click()
+{
+    AppState& a = app();
+    if (a.FillingControls)
+        return;
+    if (ChkGodkjenne->isChecked()) {
+        OppdragStatus s;
+        s.UtførtOK = true;
+        s.AxaptaKunde = LblAxapta->text().trimmed().toInt();
+        s.Selger = LblSelger->text();
+        OppdragRettigheter r = rettigheter();
+        r.KanGodkjenne = true;  // the box is only available with the right
+        const Hindring h = hindringFor(Overgang::Godkjenn, s, r);
+        if (h != Hindring::Ingen) {
+            msgBox(hindringTekst(Overgang::Godkjenn, h));
+            settKryss(ChkGodkjenne, false, true);
+            return;
+        }
+        settEtikett(Label6, a.clock->today().toString(QStringLiteral("dd.MM.yyyy")));
+        Label7->setText(a.login.AktivBrukerNavn);
+        settEtikett(lblGodkjentAv, QString::number(a.login.AktivBrukerID));
+        Frame1->setEnabled(false);
+        Frame2->setEnabled(false);
+        Frame4->setEnabled(false);
+        settKryss(Check3, true, false);
+        if (tekst(4).isEmpty()) {
+            a.FillingControls = true;
+            settTekst(4, idagTekst());
+            a.FillingControls = false;
+        }
+        settEtikett(lblUtførtOK, QStringLiteral("1"));
+        if (right("kanfakturere"))
+            chkFakturert->setEnabled(true);
+    } else {
+        settEtikett(Label6, QString());
+        Label7->clear();
+        settEtikett(lblGodkjentAv, QStringLiteral("0"));
+        Frame1->setEnabled(true);
+        Frame2->setEnabled(true);
+        Frame4->setEnabled(true);
+        chkFakturert->setEnabled(false);
+    }
+}
+
+void frmOppdrag::chkFakturert_Click()
+{
+    AppState& a = app();
+    if (a.FillingControls)
+        return;
+    if (chkFakturert->isChecked()) {
+        settEtikett(Label8, a.clock->today().toString(QStringLiteral("dd.MM.yyyy")));
+        settEtikett(LblFakturertAv, QString::number(a.login.AktivBrukerID));
+        ChkGodkjenne->setEnabled(false);
+    } else {
+        settEtikett(Label8, QString());
+        settEtikett(LblFakturertAv, QStringLiteral("0"));
+        if (right("KanGodkjenne"))
+            ChkGodkjenne->setEnabled(true);
+    }
+}
+
+void frmOppdrag::DTPicker1_DropDown()
+{
+    const QString fra = tekst(3);
+    if (fra.isEmpty()) {
+        msgBox(QStringLiteral("Feltet 'Utføres Fra' må først settes!"));
+        return;
+    }
+    const QDateTime start = ReadRegionalDateTime(fra);
+    if (!start.isValid()) {
+        msgBox(QStringLiteral("Feltet 'Utføres Fra' har ikke riktig data verdi!"));
+        return;
+    }
+    const QDate idag = app().clock->today();
+    if (start.date() > idag) {
+        kalender->setDateRange(idag.addDays(-360), idag);
+        kalender->setSelectedDate(idag);
+    } else {
+        kalender->setDateRange(start.date(), idag);
+        kalender->setSelectedDate(start.date());
+    }
+    kalender->move(DTPicker1->mapToGlobal(QPoint(0, DTPicker1->height())));
+    kalender->show();
+    kalender->raise();
+}
+
+void frmOppdrag::DTPicker1_CloseUp(const QDate& date)
+{
+    txtFields[4]->raise();
+    if (app().FillingControls || !date.isValid())
+        return;
+    settTekst(4, RegionalDateText(QDateTime(date, QTime(0, 0))));
+}
+
+void frmOppdrag::Command2_Click()
+{
+    if (!app().erpOnline()) {
+        msgBox(QStringLiteral("Axapta Off-Line!"));
+        return;
+    }
+    QWidget* kost = app().windows.open(QStringLiteral("frmKostnader"), QStringLiteral("Oppdrag"));
+    if (!kost)
+        return;
+    kost->setProperty("Tag", QStringLiteral("Oppdrag"));
+    QMetaObject::invokeMethod(kost, "HentBilLagerNr", Q_ARG(int, OppdragID));
+    kost->raise();
+}
+
+void frmOppdrag::CmdSkrivArbeid_Click()
+{
+    SkrivArbeidsseddel(OppdragID);
+}
+
+void frmOppdrag::Command1_Click()
+{
+    QWidget* endret = nullptr;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->property(kDataMember).toString() == QLatin1String("Oppdrag") && merketEndret(w)) {
+            endret = w;
+            break;
+        }
+    if (endret && msgBox(QStringLiteral("Det er gjort endringer!\r\nVil du Lagre?"), MsgButtons::YesNo, MsgIcon::Question)
+                      == MsgResult::Yes)
+        SaveFormRecord(this, OppdragID, QStringLiteral("Oppdrag"), false);
+    if (m_kundeId == 0) {
+        msgBox(QStringLiteral("Har ikke referanse til Kunde!"), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    const int kundeId = m_kundeId;
+    QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"));
+    if (kunde)
+        QMetaObject::invokeMethod(kunde, "HentKunde", Q_ARG(int, kundeId));
+    close();
+    if (QWidget* bok = app().windows.find(QStringLiteral("NyttOppdrag")))
+        bok->close();
+    if (kunde) {
+        kunde->raise();
+        kunde->setEnabled(true);
+    }
+}
+
+}  // namespace vyra

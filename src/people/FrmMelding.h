@@ -1,0 +1,58 @@
+#pragma once
+// The editor of one message ("Registrer Meldinger"): type from the value list "MTL", text and
+// period. It edits the row it is given and tells its opener when it has closed.
+
+#include <QDialog>
+#include <functional>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vyra {
+
+class WindowRegistry;
+
+class FrmMelding : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmMelding(QWidget* parent = nullptr);
+
+    // Loads the message with that ID (an absent date leaves its field at today).
+    void Form_Load(int meldingId);
+    int meldingId() const { return m_id; }
+
+    // Called once the window has closed, so the opener can list the messages again.
+    std::function<void()> onClosed;
+
+    QLabel* TeknikkerNavn;
+    QLabel* Label2;        // type
+    QPushButton* Command3;  // "::"
+    QListWidget* List1;     // type pick list, tag "MTL"
+    QLineEdit* Text1;
+    QDateEdit* DTPicker1;  // from-date
+    QDateEdit* DTPicker2;  // to-date
+
+public slots:
+    void Command3_Click();
+    void List1_DblClick();
+    // A date picked in the drop-down calendar keeps the period in order.
+    void DTPicker1_CloseUp();
+    void DTPicker2_CloseUp();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    int m_id = 0;
+    bool m_closed = false;
+};
+
+// The editor on no message, for the window registry; the person window opens its own.
+void registerFrmMelding(WindowRegistry& windows);
+
+}  // namespace vyra

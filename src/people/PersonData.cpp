@@ -1,0 +1,82 @@
+#include "people/PersonData.h"
+
+#include "core/AppState.h"
+#include "core/PasswordHash.h"
+#include "core/SqlRoutines.h"
+
+namespace vyra {
+
+QString PersonListeSql(bool teknikere, bool visSlettet)
+{
+    return QStringLiteral("Select id, Navn from person Where ") + (visSlettet ? QStringLiteral("Slettet=1 And ")
+                                                                             : QStringLiteral("Slettet=0 And "))
+           + (teknikere ? QStringLiteral("persontype='S'") : QStringLiteral("persontype='B'"))
+           + QStringLiteral(" order by navn collate nb, id");
+}
+
+int LagNyPerson(bool tekniker)
+{
+    return InsertAndGetId(QStringLiteral("INSERT INTO Person (Navn, PersonType, Opprettet, Opprettet_av) "
+                                         "VALUES (?, ?, getdate(), ?)"),
+                          {tekniker ? QStringLiteral("Ny Service person") : QStringLiteral("Ny Vyra bruker"),
+                           tekniker ? QStringLiteral("S") : QStringLiteral("B"), app().login.AktivBrukerNavn},
+                          QStringLiteral("Person"));
+}
+
+QString PersonNavn(int id)
+{
+    if (id == 0)
+        return {};
+    return app().db().scalar(QStringLiteral("select navn from person where id = ?"), {id}).toString();
+}
+
+bool LoginNavnLedig(const QString& loginNavn, int personId)
+{
+    if (loginNavn.trimmed().isEmpty())
+        return true;
+    return app()
+               .db()
+               .scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LoginNavn = ? COLLATE nb AND Slettet = 0 "
+                                      "AND ID <> ?"),
+                       {loginNavn, personId})
+               .toInt()
+           == 0;
+}
+
+bool LagrePassord(int personId, const QString& passord)
+{
+    int rows = 0;
+    const DbError e = app().db().exec(QStringLiteral("UPDATE Person SET Passord = ? WHERE ID = ?"),
+                                      {MakePasswordHash(passord), personId}, &rows);
+    return !e && rows == 1;
+}
+
+BilLagerUtfall EndreBilLager(int personId, const QString& nyttLager, int* flyttet)
+{
+    Db& db = app().db();
+    QSqlQuery q = db.query(QStringLiteral("SELECT Lager FROM Person WHERE ID = ?"), {personId});
+    if (!q.next())
+        return BilLagerUtfall::FantIkkeTekniker;
+    const QVariant gammelt = q.value(0);
+    q.finish();
+    if (gammelt.isNull())
+        return BilLagerUtfall::GammeltLagerIkkeSatt;
+
+    const QString sql = QStringLiteral(
+        "UPDATE ServiceMateriell SET LagerNr = ? WHERE LagerNr = ? AND OppdragsID IN ("
+        "SELECT Oppdrag.ID FROM Oppdrag INNER JOIN OppdragsType ON lower(Oppdrag.OppdragsType) = lower(OppdragsType.Tekst) "
+        "WHERE Oppdrag.Slettet = 0 AND Oppdrag.Godkjent = 1 AND Oppdrag.Fakturert = 0 "
+        "AND OppdragsType.Faktureres = 1 AND Oppdrag.AvtaltTeknikerID = ?)");
+    int rows = 0;
+    if (DbError e = db.exec(sql, {nyttLager, gammelt.toString(), personId}, &rows)) {
+        ReportSqlError(e, sql, QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));
+        return BilLagerUtfall::Endret;
+    }
+    if (flyttet)
+        *flyttet = rows;
+    ExecuteSql(QStringLiteral("UPDATE Person SET Lager = ? WHERE ID = ?"), {nyttLager, personId},
+               QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));
+    return BilLagerUtfall::Endret;
+}
+
+}  // namespace vyra

@@ -1,0 +1,37 @@
+#pragma once
+// The person register's work on the database, apart from its window: the register list, new
+// technicians and users, login names and passwords, and moving a technician's waiting material
+// lines to a new car stock.
+
+#include <QString>
+#include <QVariant>
+
+namespace vyra {
+
+// The register list: ID and name of the technicians ('S') or the program users ('B'), either the
+// deleted ones only or the others, in Norwegian name order.
+QString PersonListeSql(bool teknikere, bool visSlettet);
+
+// Inserts a new technician ("Ny Service person") or user ("Ny Vyra bruker"), created by the
+// logged-in user; the new ID, or -1 after the error box.
+int LagNyPerson(bool tekniker);
+
+// The name of the person with that ID; empty for 0 or a missing row.
+QString PersonNavn(int id);
+
+// True when no other person that is not deleted has this login name (names compare without
+// regard to case, as the login compares them).
+bool LoginNavnLedig(const QString& loginNavn, int personId);
+
+// Stores the password's hash as the person's password.
+bool LagrePassord(int personId, const QString& passord);
+
+enum class BilLagerUtfall { FantIkkeTekniker, GammeltLagerIkkeSatt, Endret };
+
+// Moves the technician's material lines that still wait for invoicing (order approved, not
+// invoiced, not deleted, of an invoiced type, agreed with this technician) from the stored car
+// stock to the new one, and stores the new car stock on the person. Only lines whose stock is
+// exactly the old number move.
+BilLagerUtfall EndreBilLager(int personId, const QString& nyttLager, int* flyttet = nullptr);
+
+}  // namespace vyra

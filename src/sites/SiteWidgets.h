@@ -1,0 +1,41 @@
+#pragma once
+// What the site windows share: their grids, column widths in the settings store, the digit-only
+// fields, and the pick lists that hang over a field.
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QWidget;
+
+namespace vyra {
+
+// A read-only grid of whole rows, one selected at a time.
+QTableWidget* lagGrid(QWidget* parent, const QString& name);
+QString celle(const QTableWidget* grid, int row, int col);
+// The current data row, or -1.
+int gjeldendeRad(const QTableWidget* grid);
+
+// Column widths in twips under the keys "ColWidth" + column number (default 800), never narrower
+// than the heading; columns below `from` are hidden (width 0).
+void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int to);
+void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int from, int to);
+
+// A field that takes only the digits 0-9 (and Backspace) as typed characters; others beep.
+void kunSifre(QLineEdit* field);
+
+// Puts the hidden pick list over its field: the field's left, top and width, its own height; the
+// two may overlap.
+void leggOver(QListWidget* list, QWidget* field, bool sameWidth = true);
+
+bool rett(const char* right);
+
+// The window sees every key before its controls (call once its controls are built).
+void seAlleTaster(QWidget* window);
+// For the window's event filter: Esc pressed anywhere closes the window and no control sees it
+// (-1: the event is taken); a key released, not repeated, gives its code; anything else 0.
+int vinduTast(QWidget* window, QEvent* event);
+
+}  // namespace vyra

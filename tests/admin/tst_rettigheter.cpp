@@ -1,0 +1,511 @@
+// The System window as a supervisor meets it: persons and their rights, passwords and login
+// names, profiles, the rights reloaded at closing, the firm record and logos, post codes, order
+// types and customer groups.
+
+#include "admin/Rettigheter.h"
+#include "app/ProgramWindows.h"
+#include "output/frmVisSide.h"
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/PasswordHash.h"
+#include "AdminTestSupport.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+const QString kSporsmal = QStringLiteral("Data er endret på: Person\r\nØnsker du å lagre?");
+
+}  // namespace
+
+class TstRettigheter : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    int sjef = 0, anne = 0, bjorn = 0, tekniker = 0;
+
+    Db& db() { return app().db(); }
+
+    QStringList rows(const QString& sql, const QVariantList& params = {}) { return test::rows(db(), sql, params); }
+
+    int person(const QString& navn, const QString& type, const QString& login)
+    {
+        return int(db().insertAndGetId(QStringLiteral("INSERT INTO Person (Navn, PersonType, LoginNavn) VALUES (?, ?, ?)"),
+                                       {navn, type, login}));
+    }
+
+    std::unique_ptr<Rettigheter> apne()
+    {
+        auto w = std::make_unique<Rettigheter>();
+        if (!w->Form_Load())
+            return nullptr;
+        w->show();
+        return w;
+    }
+
+    void velgPerson(Rettigheter* w, const QString& navn)
+    {
+        const int row = int(column(w->Personergrid, 1).indexOf(navn));
+        QVERIFY(row >= 0);
+        w->Personergrid->setCurrentCell(row, 1);
+    }
+
+    QString bilde(const QString& name)
+    {
+        QImage img(8, 4, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QString path = ts->dir.filePath(name);
+        img.save(path, "PNG");
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        for (const char* t : {"Person", "Firma", "Profil", "Fil", "FilData", "OppdragsType", "Oppdrag", "CustomerGroups",
+                              "PostSted"})
+            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        sjef = person(QStringLiteral("Sjef Supervisor"), QStringLiteral("B"), QStringLiteral("sjef"));
+        anne = person(QStringLiteral("Anne"), QStringLiteral("B"), QStringLiteral("anne"));
+        bjorn = person(QStringLiteral("Bjørn"), QStringLiteral("B"), QString());
+        tekniker = person(QStringLiteral("Tore Tekniker"), QStringLiteral("S"), QStringLiteral("tore"));
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET Supervisor = 1, KanSeKunde = 1 WHERE ID = ?"), {sjef}));
+        app().FirmaID = int(db().insertAndGetId(
+            QStringLiteral("INSERT INTO Firma (Navn, Xoffset, Yoffset, Faktureres, FakturaBatchnr) VALUES ('Korvane', 2, 3, 1, 17)")));
+        app().connection.Server = QStringLiteral("server");
+        app().connection.Database = QStringLiteral("vyra");
+        app().login.AktivBrukerID = sjef;
+        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), true);
+    }
+
+    void cleanup() { ts.reset(); }
+
+    void opensOnFirmTabWithOwnRowLoaded()
+    {
+        // A user without a name stands first on both engines; a deleted one is not listed.
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Person (PersonType, Slettet) VALUES ('B', 0), ('B', 1)")));
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("System"));
+        QCOMPARE(w->SSTab1->currentIndex(), 1);
+        QCOMPARE(w->SSTab1->tabText(0), QStringLiteral("Rettigheter"));
+        QCOMPARE(w->SSTab1->tabText(1), QStringLiteral("Firma Opplysninger"));
+        QCOMPARE(column(w->Personergrid, 1), (QStringList{"", "Anne", "Bjørn", "Sjef Supervisor"}));
+        QCOMPARE(w->aktivPersonId(), sjef);
+        QCOMPARE(w->lblNavn->text(), QStringLiteral("Sjef Supervisor"));
+        QCOMPARE(w->txtLoginNavn->text(), QStringLiteral("sjef"));
+        QVERIFY(w->Check1[2]->isChecked());
+        QVERIFY(w->Check1[0]->isChecked());
+        QVERIFY(!w->Check1[1]->isChecked());
+        QCOMPARE(w->Check1[24]->text(), QStringLiteral("Kan Endre Alarmoverføring "));
+        QVERIFY(w->Frame6[0]->isEnabled());
+        QCOMPARE(w->Command9->text(), QStringLiteral("Lag Ny Bruker"));
+        QCOMPARE(w->lblDatabase->text(), QStringLiteral("\\\\server\\vyra"));
+        QCOMPARE(w->Text2[0]->text(), QStringLiteral("Korvane"));
+        QCOMPARE(w->LblFirmaID->text(), QString::number(app().FirmaID));
+        QVERIFY(w->Command6->isEnabled());
+        QCOMPARE(w->Command6->text(), QStringLiteral("Åpne Fakturering"));
+        QVERIFY(w->Command10->isVisibleTo(w.get()));
+        QCOMPARE(w->lblBatchNr->text(), QStringLiteral("17"));
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    // Opened by name as the main window's menu does: the main window waits disabled until Esc.
+    void openedByNameAndClosedByEsc()
+    {
+        registerProgramWindows(app().windows);
+        QWidget main;
+        app().windows.adopt(QStringLiteral("frmKunde"), &main);
+        QPointer<QWidget> w = app().windows.open(QStringLiteral("Rettigheter"));
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), &main);
+        QVERIFY(!main.isEnabled());
+        // The key goes to the window whichever of its controls has the focus.
+        w->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setFocus();
+        QTest::keyPress(w, Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QTest::keyRelease(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QVERIFY(main.isEnabled());
+        QVERIFY(app().windows.open(QStringLiteral("frmVaktListe")));
+    }
+
+    void withoutSupervisorThePersonGridIsLocked()
+    {
+        app().login.setRight(QStringLiteral("Supervisor"), false);
+        auto w = apne();
+        QVERIFY(w);
+        QVERIFY(!w->Personergrid->isEnabled());
+    }
+
+    void withoutFirmRowTheWindowCloses()
+    {
+        app().FirmaID = 0;
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Firma")));
+        Rettigheter w;
+        QVERIFY(!w.Form_Load());
+        QCOMPARE(ts->messages->texts(), QStringList{"Noe er MEGET galt.! \r\nFinner ikke Firma Opplysningene!"});
+    }
+
+    // A ticked right reaches the database only through the question at the next save point.
+    void rightsRoundTrip_data()
+    {
+        QTest::addColumn<int>("svar");
+        QTest::addColumn<QString>("lagret");
+        QTest::newRow("Yes stores") << int(MsgResult::Yes) << "1|1|0";
+        QTest::newRow("No drops") << int(MsgResult::No) << "0|0|0";
+    }
+
+    void rightsRoundTrip()
+    {
+        QFETCH(int, svar);
+        QFETCH(QString, lagret);
+        auto w = apne();
+        QVERIFY(w);
+        velgPerson(w.get(), QStringLiteral("Anne"));
+        w->Check1[5]->setChecked(true);   // Kan Se Installatør
+        w->Check1[30]->setChecked(true);  // Kan Fakturere Oppdrag
+        ts->messages->answers.enqueue(MsgResult(svar));
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        QCOMPARE(ts->messages->texts(), QStringList{kSporsmal});
+        QVERIFY(!w->Check1[5]->isChecked());
+        QCOMPARE(rows(QStringLiteral("SELECT KanSeInstallatør, KanFakturere, Supervisor FROM Person WHERE ID = ?"), {anne}),
+                 QStringList{lagret});
+        // Switching the type is a save point as well; a technician list shows the technicians.
+        w->Check1[9]->setChecked(true);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->optTekniker->click();
+        QCOMPARE(column(w->Personergrid, 1), QStringList{"Tore Tekniker"});
+        QCOMPARE(w->Command9->text(), QStringLiteral("Lag Ny Tekniker"));
+        QCOMPARE(rows(QStringLiteral("SELECT KanSeAnlegg FROM Person WHERE ID = ?"), {bjorn}), QStringList{"1"});
+    }
+
+    void passwordIsStoredAsHashOnly()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        velgPerson(w.get(), QStringLiteral("Anne"));
+        QTest::keyClicks(w->txtPassord, QStringLiteral("hemmelig"));
+        w->Check1[18]->setChecked(true);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        const QString stored = db().scalar(QStringLiteral("SELECT Passord FROM Person WHERE ID = ?"), {anne}).toString();
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(PasswordMatches(QStringLiteral("hemmelig"), stored));
+        QVERIFY(!stored.contains(QStringLiteral("hemmelig")));
+        velgPerson(w.get(), QStringLiteral("Anne"));
+        QCOMPARE(w->txtPassord->text(), QString());
+        QVERIFY(w->Check1[18]->isChecked());
+        // Loading and leaving without typing keeps the stored hash.
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Passord FROM Person WHERE ID = ?"), {anne}).toString(), stored);
+    }
+
+    void takenLoginNameIsNeverStored()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        w->txtLoginNavn->setText(QStringLiteral("TORE"));
+        QCOMPARE(w->txtLoginNavn->styleSheet(), QStringLiteral("color: rgb(255, 0, 0);"));
+        velgPerson(w.get(), QStringLiteral("Anne"));
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(rows(QStringLiteral("SELECT LoginNavn FROM Person WHERE ID = ?"), {bjorn}), QStringList{""});
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        w->txtLoginNavn->setText(QStringLiteral("bjorn"));
+        QCOMPARE(w->txtLoginNavn->styleSheet(), QStringLiteral("color: rgb(0, 0, 0);"));
+        QCOMPARE(column(w->Personergrid, 2).value(1), QStringLiteral("bjorn"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        velgPerson(w.get(), QStringLiteral("Anne"));
+        QCOMPARE(rows(QStringLiteral("SELECT LoginNavn FROM Person WHERE ID = ?"), {bjorn}), QStringList{"bjorn"});
+    }
+
+    void newPersonAndRename()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        ts->messages->inputs.enqueue(QStringLiteral("Cecilie"));
+        w->on_Command9_clicked();
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikker du vil lage ny Bruker?"});
+        QCOMPARE(w->lblNavn->text(), QStringLiteral("Cecilie"));
+        QCOMPARE(column(w->Personergrid, 1), (QStringList{"Anne", "Bjørn", "Cecilie", "Sjef Supervisor"}));
+        QCOMPARE(rows(QStringLiteral("SELECT PersonType, Supervisor, BrukPassord, coalesce(LoginNavn, '-'), Slettet FROM Person "
+                                     "WHERE Navn = 'Cecilie'")),
+                 QStringList{"B|0|0|-|0"});
+        ts->messages->inputs.enqueue(QStringLiteral("Cecilie O'Hara"));
+        w->on_Label7_dblClick();
+        QCOMPARE(column(w->Personergrid, 1).value(2), QStringLiteral("Cecilie O'Hara"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        velgPerson(w.get(), QStringLiteral("Anne"));
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = ?"), {QStringLiteral("Cecilie O'Hara")}),
+                 QStringList{"1"});
+        // A cancelled name box makes nobody.
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->on_Command9_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Kan ikke lage Person uten Navn!"));
+    }
+
+    void profileSavedFromUnsavedBoxesAndGiven()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        velgPerson(w.get(), QStringLiteral("Anne"));
+        w->Check1[13]->setChecked(true);  // Kan Se VaktListe
+        ts->messages->inputs.enqueue(QStringLiteral(" Vakt's "));
+        w->on_Command1_clicked();
+        QCOMPARE(items(w->List2), QStringList{"Vakt's"});
+        QCOMPARE(rows(QStringLiteral("SELECT count(*), sum(Verdi) FROM Profil WHERE Navn = 'Vakt''s'")), QStringList{"32|1"});
+        QCOMPARE(rows(QStringLiteral("SELECT KanSeVaktListe FROM Person WHERE ID = ?"), {anne}), QStringList{"0"});
+        ts->messages->inputs.enqueue(QStringLiteral("Vakt's"));
+        w->on_Command1_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Kan ikke lagre Profilen.\r\nNavnet: Vakt's finnes allerede"));
+        // Given to Bjørn: written at once, his unsaved edits are gone without a question.
+        ts->messages->answers.enqueue(MsgResult::No);
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        w->txtLoginNavn->setText(QStringLiteral("bjorn"));
+        w->List2->setCurrentRow(0);
+        const int before = int(ts->messages->shown.size());
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->on_List2_dblClick();
+        QCOMPARE(ts->messages->shown.size(), before + 1);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikker at du vil gi: Bjørn\r\nProfilen: Vakt's"));
+        QVERIFY(w->Check1[13]->isChecked());
+        QCOMPARE(w->txtLoginNavn->text(), QString());
+        QCOMPARE(rows(QStringLiteral("SELECT KanSeVaktListe, coalesce(LoginNavn, '-') FROM Person WHERE ID = ?"), {bjorn}),
+                 QStringList{"1|-"});
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->on_List2_key(Qt::Key_Delete);
+        QVERIFY(items(w->List2).isEmpty());
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM Profil")), QStringList{"0"});
+    }
+
+    // Closing saves the shown person, reloads the logged-in user's rights and the firm record.
+    void closingReloadsRightsAndSavesFirm()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        w->Check1[2]->setChecked(false);
+        w->Text3->setText(QStringLiteral("-4"));
+        w->Text1->clear();
+        w->Text5->setText(QStringLiteral("/srv/faktura"));
+        app().settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), QStringLiteral("9"));
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        w->close();
+        QCOMPARE(ts->messages->texts(), (QStringList{kSporsmal, "Data er endret på: Firma\r\nØnsker du å lagre?"}));
+        QVERIFY(!app().login.right(QStringLiteral("Supervisor")));
+        QVERIFY(app().login.right(QStringLiteral("KanseKunde")));
+        QCOMPARE(app().WorkOrderOffsetX, -4);
+        QCOMPARE(app().WorkOrderOffsetY, 0);
+        QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")), QStringLiteral("-4"));
+        QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")), QStringLiteral("9"));
+        QCOMPARE(rows(QStringLiteral("SELECT Xoffset, Yoffset, FakturaMappe FROM Firma")), QStringList{"-4|0|/srv/faktura/"});
+        QCOMPARE(app().FakturaMappe, QStringLiteral("/srv/faktura/"));
+    }
+
+    void digitsOnlyFields()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        w->Text2[9]->clear();
+        QTest::keyClicks(w->Text2[9], QStringLiteral("1a-2"));
+        QCOMPARE(w->Text2[9]->text(), QStringLiteral("12"));
+        QCOMPARE(ts->messages->texts(), (QStringList{"Bare Tall er tillatt", "Bare Tall er tillatt"}));
+        w->Text3->clear();
+        QTest::keyClicks(w->Text3, QStringLiteral("-5x"));
+        QCOMPARE(w->Text3->text(), QStringLiteral("-5"));
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Kun Tall!"));
+    }
+
+    void logos()
+    {
+        QWidget main;
+        auto* mainLogo = new QLabel(&main);
+        mainLogo->setObjectName(QStringLiteral("Image2"));
+        app().windows.adopt(QStringLiteral("frmKunde"), &main);
+        auto w = apne();
+        QVERIFY(w);
+        ts->files->answers << bilde(QStringLiteral("utskrift.png"));
+        w->on_Command3_clicked();
+        QCOMPARE(rows(QStringLiteral("SELECT FileName FROM Fil WHERE FeltNavn = 'Logo2'")), QStringList{"utskrift.png"});
+        QCOMPARE(mainLogo->pixmap().size(), QSize(8, 4));
+        ts->files->answers << bilde(QStringLiteral("a.png")) << bilde(QStringLiteral("b.png"));
+        w->on_Command2_clicked();
+        w->on_Command2_clicked();
+        QCOMPARE(rows(QStringLiteral("SELECT FileName FROM Fil WHERE FeltNavn = 'Logo1'")), QStringList{"b.png"});
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM FilData WHERE FilID NOT IN (SELECT ID FROM Fil)")), QStringList{"0"});
+        QCOMPARE(rows(QStringLiteral("SELECT Logo1 FROM Firma")), QStringList{"b.png"});
+        QCOMPARE(w->Label2->text(), QStringLiteral("b.png"));
+        QVERIFY(!w->Image1->pixmap().isNull());
+        // A cancelled dialog and a file that is no picture leave the logo.
+        w->on_Command2_clicked();
+        const QString tekst = ts->dir.filePath(QStringLiteral("tekst.png"));
+        QFile f(tekst);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ikke et bilde");
+        f.close();
+        ts->files->answers << tekst;
+        w->on_Command2_clicked();
+        QCOMPARE(ts->messages->texts(), QStringList{"Ikke gyldig bildefil!"});
+        QCOMPARE(rows(QStringLiteral("SELECT FileName FROM Fil WHERE FeltNavn = 'Logo1'")), QStringList{"b.png"});
+        QCOMPARE(rows(QStringLiteral("SELECT Logo1, Logo2 FROM Firma")), QStringList{"b.png|utskrift.png"});
+    }
+
+    void postCodesThroughTheButton()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->Command8->text(), QStringLiteral("Nye PostNummer"));
+        const QString path = ts->dir.filePath(QStringLiteral("PostnrSS.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 25; ++i)
+            f.write("\"" + QByteArray::number(1000 + i) + "\";\"STED\";\r\n");
+        f.close();
+        ts->files->answers << path;
+        w->on_Command8_clicked();
+        QCOMPARE(ts->messages->texts(), QStringList{"Postnummer ferdig Importert!"});
+        QCOMPARE(w->Command8->text(), QStringLiteral("Nye Postnummer"));
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM PostSted")), QStringList{"25"});
+        w->on_Command8_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Fant ikke, eller kunne ikke åpne: "));
+    }
+
+    void orderTypesInTheGrid()
+    {
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Slettet) VALUES ('Service ', 1)")));
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->TypeGrid->horizontalHeaderItem(5)->text(), QStringLiteral("Faktureres"));
+        ts->messages->inputs << QStringLiteral("Garanti|Ny") << QStringLiteral("SERVICE");
+        w->on_Command11_clicked();
+        w->on_Command11_clicked();
+        QCOMPARE(ts->messages->texts(), QStringList{"Oppdragstypen: 'SERVICE' eksisterer allerede!"});
+        QCOMPARE(column(w->TypeGrid, 1), (QStringList{"Garanti-Ny", "Service"}));
+        QCOMPARE(column(w->TypeGrid, 5), (QStringList{"Ja", "Ja"}));
+        w->on_TypeGrid_dblClick(0, 4);
+        ts->messages->answers.enqueue(MsgResult::No);
+        w->on_TypeGrid_dblClick(0, 5);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Faktureres?"));
+        QCOMPARE(column(w->TypeGrid, 5), (QStringList{"Nei", "Ja"}));
+        w->TypeGrid->setCurrentCell(1, 1);
+        w->on_TypeGrid_key(Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(),
+                 QStringLiteral("Oppdragstype: Service\r\ner benyttet på tidligere Oppdrag,\r\nog kan ikke slettes!"));
+        w->on_Command11_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Kan ikke lage Type uten Tekst!"));
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM OppdragsType")), QStringList{"2"});
+    }
+
+    void customerGroupsInTheList()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        ts->messages->inputs << QStringLiteral("10") << QStringLiteral("10%");
+        w->on_List3_key(Qt::Key_Insert);
+        w->on_List3_key(Qt::Key_Insert);
+        w->on_List3_key(Qt::Key_Insert);  // cancelled: nothing, no message
+        QCOMPARE(items(w->List3), (QStringList{"10%", "10%"}));
+        w->List3->setCurrentRow(1);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->on_List3_key(Qt::Key_Delete);
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert du vil slette: 10%"});
+        QCOMPARE(items(w->List3), QStringList{"10%"});
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM CustomerGroups")), QStringList{"0"});
+    }
+
+    void workPlaceList()
+    {
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Verdiliste (Type, Verdi) VALUES ('AS', 'Bergen')")));
+        auto w = apne();
+        QVERIFY(w);
+        w->SSTab1->setCurrentIndex(0);
+        w->on_Command7_clicked();
+        QVERIFY(w->List1->isVisible());
+        QCOMPARE(items(w->List1), (QStringList{"Ikke Spesifisert", "Bergen"}));
+        w->List1->setCurrentRow(1);
+        w->on_List1_dblClick();
+        QVERIFY(!w->List1->isVisible());
+        QCOMPARE(w->lblArbeidsSted->text(), QStringLiteral("Bergen"));
+        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), false);
+        w->on_List1_key(Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettighet til å endre Verdiliste"});
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QCOMPARE(rows(QStringLiteral("SELECT ArbeidsSted FROM Person WHERE ID = ?"), {sjef}), QStringList{"Bergen"});
+    }
+
+    // A date deletes up to and including its day; a date that is none deletes nothing.
+    void loginLogButtons()
+    {
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM UserLog")));
+        for (const char* t : {"2023-10-15 23:59:59", "2023-10-16 00:00:00"})
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO UserLog (Opprettet, Username, OK) VALUES (?, 'ola', 1)"),
+                               {QDateTime::fromString(QString::fromLatin1(t), QStringLiteral("yyyy-MM-dd HH:mm:ss"))}));
+        auto w = apne();
+        QVERIFY(w);
+        ts->messages->inputs << QStringLiteral("31.02.2023");
+        ts->messages->answers << MsgResult::Yes;
+        w->on_Command4_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ikke gyldig dato: 31.02.2023\r\nIngenting er slettet."));
+        w->on_Command4_clicked();  // the input box is cancelled: nothing asked, nothing deleted
+        QCOMPARE(ts->messages->shown.size(), 2);
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM UserLog")), QStringList{"2"});
+        ts->messages->inputs << QStringLiteral("15.10.2023");
+        w->on_Command4_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikker du vil slette LOG til og med den: 15.10.2023"));
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM UserLog")), QStringList{"1"});
+        w->on_Command5_clicked();
+        frmVisSide* vis = frmVisSide::loaded();
+        QVERIFY(vis && vis->isVisible());
+        QVERIFY(vis->VSPrinter1->pageTexts(1).contains(QStringLiteral("Login Log")));
+        vis->close();
+    }
+
+    void unlockButton()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->on_Command6_clicked();
+        QVERIFY(!w->Command6->isEnabled());
+        QCOMPARE(w->Command6->text(), QStringLiteral("Fakturering Åpen"));
+        QCOMPARE(rows(QStringLiteral("SELECT Faktureres FROM Firma")), QStringList{"0"});
+        auto igjen = apne();
+        QVERIFY(!igjen->Command6->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstRettigheter)
+#include "tst_rettigheter.moc"

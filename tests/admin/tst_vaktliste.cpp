@@ -1,0 +1,323 @@
+// The duty roster: ISO weeks and their dates, the window's lists, adding and removing entries,
+// and the printout on the page model and through the printers.
+
+#include "admin/VaktListe.h"
+#include "admin/frmVaktListe.h"
+#include "core/AppState.h"
+#include "output/PageModel.h"
+#include "AdminTestSupport.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstVaktListe : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    int ola = 0, kari = 0, per = 0;
+
+    Db& db() { return app().db(); }
+
+    int tekniker(const QString& navn, const QVariant& sted)
+    {
+        return int(db().insertAndGetId(QStringLiteral("INSERT INTO Person (Navn, PersonType, ArbeidsSted, Adresse, Telefon, "
+                                                      "AlternativTlf, MobilTlf) VALUES (?, 'S', ?, ?, '22 11 00 00', '', '900')"),
+                                       {navn, sted, navn + QStringLiteral("veien 1")}));
+    }
+
+    void vakt(int year, int week, int vakt, int reserve)
+    {
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO vaktListe (År, Uke, Vakt, Reserve) VALUES (?, ?, ?, ?)"),
+                           {year, week, vakt, reserve}));
+    }
+
+    std::unique_ptr<frmVaktListe> apne()
+    {
+        auto w = std::make_unique<frmVaktListe>();
+        w->Form_Load();
+        w->show();
+        return w;
+    }
+
+    void velg(QComboBox* c, const QString& text)
+    {
+        c->setCurrentIndex(c->findText(text));
+        emit c->activated(c->currentIndex());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM vaktListe")));
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Person")));
+        ola = tekniker(QStringLiteral("Ola"), QStringLiteral("Bergen"));
+        kari = tekniker(QStringLiteral("Kari Kristine Karlsen-Kvernmo"), QVariant());
+        per = tekniker(QStringLiteral("Per"), QStringLiteral("Oslo"));
+        ts->clock->current = QDateTime(QDate(2026, 3, 4), QTime(9, 0));  // week 10
+        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
+        app().login.setRight(QStringLiteral("KanEndreVaktliste"), true);
+        app().StandardSkriver = QStringLiteral("Skriver B");
+    }
+
+    void cleanup() { ts.reset(); }
+
+    void weekDates_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("week");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("1 January a Friday: week 1 from Monday 4 January") << 2010 << 1 << "(04.01-10.01)";
+        QTest::newRow("1 January a Thursday: week 1 begins in December") << 2015 << 1 << "(29.12-04.01)";
+        QTest::newRow("week 53 of 2020 ends in the next year") << 2020 << 53 << "(28.12-03.01)";
+        QTest::newRow("last week of 2021") << 2021 << 52 << "(27.12-02.01)";
+        QTest::newRow("1 January a Monday") << 2024 << 1 << "(01.01-07.01)";
+    }
+
+    void weekDates()
+    {
+        QFETCH(int, year);
+        QFETCH(int, week);
+        QFETCH(QString, label);
+        QCOMPARE(Finnvakten(year, week), label);
+        int isoYear = 0;
+        QCOMPARE(mandagIUke(year, week).weekNumber(&isoYear), week);
+        QCOMPARE(isoYear, year);
+    }
+
+    void week53_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("uke53");
+        QTest::newRow("2015: 31 December a Thursday") << 2015 << true;
+        QTest::newRow("2020: a Thursday in a leap year") << 2020 << true;
+        QTest::newRow("2026") << 2026 << true;
+        QTest::newRow("2004: a Friday in a leap year") << 2004 << true;
+        QTest::newRow("2010: a Friday, no leap year") << 2010 << false;
+        QTest::newRow("2021: a Friday, no leap year") << 2021 << false;
+        QTest::newRow("2024: a Tuesday") << 2024 << false;
+    }
+
+    void week53()
+    {
+        QFETCH(int, year);
+        QFETCH(bool, uke53);
+        QCOMPARE(harUke53(year), uke53);
+        QCOMPARE(QDate(year, 12, 28).weekNumber(), uke53 ? 53 : 52);
+    }
+
+    void leadingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tall");
+        QTest::newRow("year") << "2026" << 2026;
+        QTest::newRow("blanks first") << "  09" << 9;
+        QTest::newRow("letters after") << "12ab" << 12;
+        QTest::newRow("letters first") << "ab12" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+
+    void leadingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, tall);
+        QCOMPARE(ledendeTall(text), tall);
+    }
+
+    void windowOpensOnTodaysWeek()
+    {
+        vakt(2026, 10, ola, 0);
+        vakt(2026, 10, 0, kari);
+        vakt(2026, 10, kari, 0);  // the roster lists a week's people by work place, none first
+        vakt(2025, 10, per, 0);
+        auto w = apne();
+        QCOMPARE(w->windowTitle(), QStringLiteral("VaktListe"));
+        QCOMPARE(items(w->Combo1), (QStringList{"2025", "2026", "2027", "2028", "2029", "2030", "2031"}));
+        QCOMPARE(w->Combo1->currentText(), QStringLiteral("2026"));
+        QCOMPARE(w->Combo2->count(), 53);
+        QCOMPARE(w->Combo2->currentText(), QStringLiteral("10"));
+        QCOMPARE(w->Label4->text(), QStringLiteral("(02.03-08.03)"));
+        QCOMPARE(column(w->VaktGrid, 2), (QStringList{"Kari Kristine Karlsen-Kvernmo", "Ola"}));
+        QCOMPARE(column(w->VaktGrid, 1), (QStringList{"", "Bergen"}));
+        QCOMPARE(column(w->Reservegrid, 2), QStringList{"Kari Kristine Karlsen-Kvernmo"});
+        QCOMPARE(items(w->Combo3), (QStringList{"Alle", "Ukjent", "Bergen", "Oslo"}));
+        QCOMPARE(column(w->PersonGrid, 1), (QStringList{"Kari Kristine Karlsen-Kvernmo", "Ola", "Per"}));
+        QVERIFY(w->Command1_0->isEnabled());
+        // Another year with the same week shows that year's entries and dates.
+        velg(w->Combo1, QStringLiteral("2025"));
+        QCOMPARE(w->Combo2->currentText(), QStringLiteral("10"));
+        QCOMPARE(column(w->VaktGrid, 2), QStringList{"Per"});
+        QCOMPARE(w->Label4->text(), QStringLiteral("(03.03-09.03)"));
+        // Week 53 chosen, then a year without it: week 1.
+        velg(w->Combo1, QStringLiteral("2026"));
+        velg(w->Combo2, QStringLiteral("53"));
+        QCOMPARE(w->Label4->text(), QStringLiteral("(28.12-03.01)"));
+        velg(w->Combo1, QStringLiteral("2027"));
+        QCOMPARE(w->Combo2->count(), 52);
+        QCOMPARE(w->Combo2->currentText(), QStringLiteral("1"));
+        QCOMPARE(w->Label4->text(), QStringLiteral("(04.01-10.01)"));
+        velg(w->Combo3, QStringLiteral("Ukjent"));
+        QCOMPARE(column(w->PersonGrid, 1), QStringList{"Kari Kristine Karlsen-Kvernmo"});
+        QCOMPARE(app().settings->get(QStringLiteral("Vaktliste"), QStringLiteral("Sted")), QStringLiteral("1"));
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void addAndRemoveEntries()
+    {
+        vakt(2026, 11, ola, 0);
+        auto w = apne();
+        w->on_Command1_clicked(0);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ingen Person selektert!"));
+        w->PersonGrid->setCurrentCell(1, 1);  // Ola
+        w->on_Command1_clicked(0);
+        w->PersonGrid->setCurrentCell(2, 1);  // Per
+        w->on_Command1_clicked(0);
+        QCOMPARE(column(w->VaktGrid, 2), (QStringList{"Ola", "Per"}));
+        w->on_Command1_clicked(1);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Personen er allerede Vakt eller reserve!"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE Uke = 10 AND OpprettetAv = 'Ola Tester' "
+                                            "AND Reserve = 0 AND Opprettet IS NOT NULL")).toInt(),
+                 2);
+        // Removing asks with the name and leaves the person's other weeks.
+        w->VaktGrid->setCurrentCell(0, 2);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(w->VaktGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikkert du vil fjerne: Ola fra Vaktlisten?"));
+        QCOMPARE(column(w->VaktGrid, 2), QStringList{"Per"});
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE Vakt = ?"), {ola}).toInt(), 1);
+        app().login.setRight(QStringLiteral("KanEndreVaktliste"), false);
+        w->VaktGrid->setCurrentCell(0, 2);
+        w->on_Grid_key(w->VaktGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Du har ikke rettighet til å endre Vaktlisten"));
+        QCOMPARE(column(w->VaktGrid, 2), QStringList{"Per"});
+        auto uten = apne();
+        QVERIFY(!uten->Command1_0->isEnabled());
+        QVERIFY(!uten->Command1_1->isEnabled());
+        // Esc, wherever the focus is, closes the window.
+        uten->Text1->setFocus();
+        QTest::keyClick(uten.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!uten->isVisible());
+    }
+
+    // 20 entries fill a page and open the next one with the head; the 21st stands on it.
+    void printoutPages_data()
+    {
+        QTest::addColumn<int>("rader");
+        QTest::addColumn<int>("sider");
+        QTest::addColumn<int>("paSisteSide");
+        QTest::newRow("19 entries") << 19 << 1 << 19;
+        QTest::newRow("20 entries") << 20 << 2 << 0;
+        QTest::newRow("21 entries") << 21 << 2 << 1;
+    }
+
+    void printoutPages()
+    {
+        QFETCH(int, rader);
+        QFETCH(int, sider);
+        QFETCH(int, paSisteSide);
+        vakt(2025, 52, ola, 0);  // before the start: read and skipped
+        for (int i = 0; i < rader; ++i)
+            vakt(2026, 1 + i / 2, i % 2 ? 0 : ola, i % 2 ? kari : 0);
+        PageDocument doc;
+        QCOMPARE(SkrivVaktliste(doc, 2026, 1, nullptr, QDate(2026, 3, 4)), rader);
+        QCOMPARE(doc.pageCount(), sider);
+        for (int p = 1; p <= sider; ++p)
+            QCOMPARE(doc.pageTexts(p).count(QStringLiteral("Vaktliste for Ferdalvinn utskrevet 04.03.2026")), 1);
+        QCOMPARE(doc.pageTexts(sider).count(QStringLiteral("Res.: ")), paSisteSide);
+        const QStringList first = doc.pageTexts(1);
+        const int at = int(first.indexOf(QStringLiteral("2026 - 01  Vakt: ")));
+        QVERIFY(at > 0);
+        QCOMPARE(first.mid(at, 6), (QStringList{"2026 - 01  Vakt: ", "Ola", "Olaveien 1", "22 11 00 00", "900", "29.12-04.01"}));
+        // The long name is cut to its column.
+        QVERIFY(first.filter(QStringLiteral("Kari Kristine")).constFirst().endsWith(QLatin1String("..")));
+    }
+
+    void printoutRange()
+    {
+        for (int w : {8, 9, 10})
+            vakt(2026, w, per, 0);
+        PageDocument doc;
+        const VaktSlutt slutt{2026, 9};
+        QCOMPARE(SkrivVaktliste(doc, 2026, 9, &slutt, QDate(2026, 3, 4)), 1);
+        const VaktSlutt tidlig{2026, 1};
+        QCOMPARE(SkrivVaktliste(doc, 2026, 9, &tidlig, QDate(2026, 3, 4)), 0);
+        QCOMPARE(doc.pageCount(), 1);
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM vaktListe")));
+        QCOMPARE(SkrivVaktliste(doc, 2026, 9, nullptr, QDate(2026, 3, 4)), -1);
+    }
+
+    void printButton_data()
+    {
+        QTest::addColumn<QString>("slutt");
+        QTest::addColumn<int>("svar");       // answer to the question; -1: none asked
+        QTest::addColumn<QString>("melding");
+        QTest::addColumn<int>("jobber");
+        QTest::newRow("no end, No") << "" << int(MsgResult::No) << "Skal alle Vaklister fra 2026 Uke 10 skrives ut?" << 0;
+        QTest::newRow("no end, Yes") << "" << int(MsgResult::Yes) << "Skal alle Vaklister fra 2026 Uke 10 skrives ut?" << 1;
+        QTest::newRow("end 202652") << "202652" << -1 << "" << 1;
+        QTest::newRow("a bare year ends with its week 26") << "2026" << -1 << "" << 1;
+        QTest::newRow("year 1999") << "199901" << -1 << "Feil angivelse av År! Må være 4 sifret!" << 0;
+        QTest::newRow("year 3000") << "300001" << -1 << "" << 1;
+        QTest::newRow("year 3001") << "300101" << -1 << "Feil angivelse av År! Må være 4 sifret!" << 0;
+        QTest::newRow("not a number") << "abcd01" << -1 << "Feil angivelse av År! Må være 4 sifret!" << 0;
+        QTest::newRow("week 53") << "202653" << -1 << "Feil angivelse av Uke! Må være fra 1 til 52!" << 0;
+        QTest::newRow("week 00") << "202600" << -1 << "Feil angivelse av Uke! Må være fra 1 til 52!" << 0;
+    }
+
+    void printButton()
+    {
+        QFETCH(QString, slutt);
+        QFETCH(int, svar);
+        QFETCH(QString, melding);
+        QFETCH(int, jobber);
+        vakt(2026, 10, ola, 0);
+        auto w = apne();
+        w->Text1->setText(slutt);
+        if (svar >= 0)
+            ts->messages->answers.enqueue(MsgResult(svar));
+        w->on_Command2_clicked();
+        QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
+        QCOMPARE(ts->printers->files.size(), jobber);
+        if (jobber) {
+            // Back to the printer that was the default when the main window loaded.
+            QCOMPARE(ts->printers->requested, QStringList{"Skriver B"});
+            QVERIFY(QFileInfo(ts->printers->files.first()).size() > 0);
+        }
+    }
+
+    void printButtonOnEmptyRosterAndGonePrinter()
+    {
+        app().StandardSkriver = QStringLiteral("Fjernet skriver");
+        auto w = apne();
+        w->Text1->setText(QStringLiteral("202652"));
+        w->on_Command2_clicked();
+        QCOMPARE(ts->messages->texts(), QStringList{"Ingen VaktLister funnet!"});
+        QVERIFY(ts->printers->files.isEmpty());
+        vakt(2026, 10, ola, 0);
+        w->on_Command2_clicked();
+        QCOMPARE(ts->printers->requested, QStringList{""});
+    }
+};
+
+QTEST_MAIN(TstVaktListe)
+#include "tst_vaktliste.moc"

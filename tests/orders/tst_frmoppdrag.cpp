@@ -1,0 +1,662 @@
+// The work-order window as office staff meet it: loading an order with its customer, links and
+// material lines, the reconciliation with the ERP invoice state on load, the rights matrix, the
+// life-cycle marks with the follow-up order, and the corrections of material lines.
+
+#include "OrderSeed.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
+#include "fixtures/ErpFixture.h"
+#include "orders/frmOppdrag.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+QStringList elementer(QListWidget* l)
+{
+    QStringList r;
+    for (int i = 0; i < l->count(); ++i)
+        r << l->item(i)->text();
+    return r;
+}
+
+}  // namespace
+
+class TstFrmOppdrag : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<ProgramDatabase> pdb;
+    OrderSeed s;
+    QPointer<frmOppdrag> w;
+
+    Db& db() { return app().db(); }
+
+    void rettigheter(const QString& liste)
+    {
+        for (const QString& r : liste.split(' ', Qt::SkipEmptyParts))
+            app().login.setRight(r, true);
+    }
+
+    frmOppdrag* apne(int id, const QString& tag = QStringLiteral("Kunde"))
+    {
+        w = openOrder(id, tag);
+        return w;
+    }
+
+    void lukk(const QList<MsgResult>& svar = {}) { closeOrder(w, ts->messages, svar); }
+
+    QVariant felt(const QString& kolonne, int id)
+    {
+        return db().scalar(QStringLiteral("select %1 from Oppdrag where ID = ?").arg(kolonne), {id});
+    }
+
+    void skrivBatch(const QString& navn, int oppdragId)
+    {
+        QDir().mkpath(app().FakturaMappe);
+        QFile f(app().FakturaMappe + navn);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QStringList felter;
+        for (int i = 0; i < 31; ++i)
+            felter << QString();
+        felter[0] = QStringLiteral("H");
+        felter[28] = QStringLiteral(" %1").arg(oppdragId);
+        f.write((QStringLiteral("L;1;2;3\r\n") + felter.join(';') + QStringLiteral("\r\n")).toLatin1());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+
+    void init()
+    {
+        const QString fel = startOrderTest(ts, pdb, s);
+        QVERIFY2(fel.isEmpty(), qPrintable(fel));
+        app().AxaptaSalgOk = true;
+        app().FakturaMappe = QDir(ts->dir.path()).filePath(QStringLiteral("faktura")) + QLatin1Char('/');
+        QDir().mkpath(app().FakturaMappe);
+    }
+
+    void cleanup()
+    {
+        lukk({MsgResult::No});
+        ts.reset();
+        pdb.reset();
+    }
+
+    void loadShowsOrderCustomerLinesAndLists()
+    {
+        rettigheter("KanEndreService KanGodkjenne");
+        const int oppfolging = addOrder(db(), s, {{"OrgOppdrag", s.oppdrag}});
+        QVERIFY(apne(s.oppdrag));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdrag));
+        QCOMPARE(w->Label5[0]->text(), QStringLiteral("Bjørnstad Gård"));
+        QCOMPARE(w->Label5[3]->text(), QStringLiteral("0155"));
+        QCOMPARE(w->Label5[4]->text(), QStringLiteral("OSLO"));
+        QCOMPARE(w->Label1[1]->text(), QStringLiteral("Ola Tekniker"));
+        QVERIFY(w->Label3[11]->isVisible());
+        QCOMPARE(w->Label3[11]->text(), QStringLiteral("Dupl. til Oppdrag Nr:"));
+        QCOMPARE(w->Label5[5]->text(), QString::number(oppfolging));
+        QCOMPARE(kolonne(w->Mgrid, 3), (QStringList{"BAT-12V7", "ARB"}));
+        QCOMPARE(kolonne(w->Mgrid, 6), (QStringList{"2", "1"}));
+        QCOMPARE(kolonne(w->Mgrid, 7), (QStringList{"349,75", "1770"}));
+        QCOMPARE(kolonne(w->Mgrid, 9), (QStringList{"Ja", "Nei"}));
+        QCOMPARE(w->Mgrid->horizontalHeaderItem(4)->text(), QStringLiteral("VareNavn"));
+        QCOMPARE(w->lblSum[1]->text(), QStringLiteral("2 469,50"));
+        // The history newest first; the stored contact is selected among the customer's persons.
+        QCOMPARE(elementer(w->List1), (QStringList{"Bjørnstad Eiendom AS", "Åsen & Sønn ANS"}));
+        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Lise Regnskap"));
+        QVERIFY(ts->messages->shown.isEmpty());
+
+        // The follow-up shows where it came from; closing it never writes the link back.
+        lukk({MsgResult::No});
+        QVERIFY(apne(oppfolging));
+        QCOMPARE(w->Label3[11]->text(), QStringLiteral("Org. Oppdrag Nr:"));
+        QCOMPARE(w->Label5[5]->text(), QString::number(s.oppdrag));
+        QCOMPARE(w->lblSum[1]->text(), QStringLiteral("0,00"));
+        QCOMPARE(w->Mgrid->rowCount(), 0);
+        lukk({MsgResult::Yes});
+        QCOMPARE(felt("OrgOppdrag", s.oppdrag).toInt(), 0);
+    }
+
+    void reconciliationOnLoad_data()
+    {
+        QTest::addColumn<QString>("tilfelle");
+        QTest::addColumn<int>("fakturert");       // Fakturert after the load
+        QTest::addColumn<QString>("fakNr");       // AxaptaFakNr after the load
+        QTest::addColumn<bool>("godkjenning");    // Frame3 enabled after the load and a second SetOpp
+        QTest::newRow("ERP invoice found") << "faktura" << 1 << "F-100" << false;
+        QTest::newRow("ERP holds it without invoice") << "blank" << 1 << "" << true;
+        QTest::newRow("only a batch file knows it") << "batch" << 1 << "" << true;
+        QTest::newRow("nobody knows it") << "ukjent" << 0 << "" << true;
+        QTest::newRow("type the run skips") << "intern" << 1 << "" << true;
+        QTest::newRow("invoiceable lines sum to 0") << "null" << 1 << "" << true;
+        QTest::newRow("invoice folder unreadable") << "mappe" << 1 << "" << true;
+        QTest::newRow("sales table did not answer") << "salg" << 1 << "" << true;
+    }
+
+    void reconciliationOnLoad()
+    {
+        QFETCH(QString, tilfelle);
+        QFETCH(int, fakturert);
+        QFETCH(QString, fakNr);
+        QFETCH(bool, godkjenning);
+        rettigheter("KanEndreService KanGodkjenne kanfakturere");
+        QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Godkjent = 1, Fakturert = 1, FakturertAv = 7, "
+                           "FakturertDato = ? where ID = ?",
+                           {QDateTime(QDate(2024, 3, 25), QTime(0, 0)), s.oppdrag}));
+        // The fixture's own sales row names order 1.
+        QVERIFY(!app().ErpConnection->exec("delete from QIVA_VYRASalesTable"));
+        const QString salg = "insert into QIVA_VYRASalesTable (salesid, xebintegrationreferencenumber, InvoiceID, InvoiceDate) "
+                             "values ('SO', ?, ?, ?)";
+        if (tilfelle == "faktura")
+            QVERIFY(!app().ErpConnection->exec(salg, {s.oppdrag, " F-100 ", "2024-03-26 00:00:00"}));
+        if (tilfelle == "blank")
+            QVERIFY(!app().ErpConnection->exec(salg, {s.oppdrag, "  ", QVariant()}));
+        if (tilfelle == "batch")
+            skrivBatch(QStringLiteral("vyrafak12.bak"), s.oppdrag);
+        if (tilfelle == "intern")
+            QVERIFY(!db().exec("update Oppdrag set OppdragsType = 'Intern' where ID = ?", {s.oppdrag}));
+        if (tilfelle == "null")
+            QVERIFY(!db().exec("update ServiceMateriell set Pris = 0 where Faktureres = 1"));
+        if (tilfelle == "salg")
+            app().AxaptaSalgOk = false;
+        // Another order's batch line must not count.
+        skrivBatch(QStringLiteral("VYRAFAK1.txt"), s.oppdrag + 1000);
+        if (tilfelle == "mappe")
+            app().FakturaMappe = QDir(ts->dir.path()).filePath(QStringLiteral("finnes-ikke/"));
+
+        QVERIFY(apne(s.oppdrag, QStringLiteral("Status")));
+        w->SetOpp();  // as the status overview does
+        QCOMPARE(felt("Fakturert", s.oppdrag).toInt(), fakturert);
+        QCOMPARE(felt("AxaptaFakNr", s.oppdrag).toString(), fakNr);
+        QCOMPARE(w->chkFakturert->isChecked(), fakturert == 1);
+        QCOMPARE(w->Label13->text(), fakNr);
+        QCOMPARE(w->Frame3->isEnabled(), godkjenning);
+        QVERIFY(!w->Frame1->isEnabled());
+        // Marked invoiced, the approval cannot be withdrawn.
+        QCOMPARE(w->ChkGodkjenne->isEnabled(), fakturert == 0);
+        if (tilfelle == "faktura") {
+            QCOMPARE(w->Label15->text(), QStringLiteral("26.03.2024"));
+            QVERIFY(!w->Frame3->isEnabled());
+            QVERIFY(!w->Frame2->isEnabled());
+            QVERIFY(!w->ErLåst);
+        }
+        if (fakturert == 0) {
+            QVERIFY(felt("FakturertDato", s.oppdrag).isNull());
+            QCOMPARE(felt("FakturertAv", s.oppdrag).toInt(), 0);
+            QCOMPARE(w->Label8->text(), QString());
+        }
+        QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
+    }
+
+    void orderWithErpInvoiceOpensLockedAndSavesNothing()
+    {
+        rettigheter("KanEndreService KanGodkjenne kanfakturere Supervisor");
+        QVERIFY(!db().exec("update Oppdrag set Godkjent = 1, Fakturert = 1, AxaptaFakNr = ' F-7 ' where ID = ?", {s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        QVERIFY(w->ErLåst);
+        QCOMPARE(w->Label13->text(), QStringLiteral("F-7"));
+        QVERIFY(!w->txtFields[6]->isEnabled());
+        QVERIFY(!w->Text1[3]->isEnabled());
+        QVERIFY(w->txtFields[0]->isEnabled());
+        QVERIFY(w->Text2->isEnabled());
+        w->SetOpp();
+        QVERIFY(!w->Frame1->isEnabled() && !w->Frame3->isEnabled());
+        static_cast<QPlainTextEdit*>(w->txtFields[7])->setPlainText(QStringLiteral("endret"));
+        w->Combo1->setEditText(QStringLiteral("Ny Person"));
+        lukk({MsgResult::Yes});
+        QCOMPARE(felt("Merknad", s.oppdrag).toString(), QStringLiteral("Nøkkel i resepsjonen"));
+        QCOMPARE(felt("AxaptaFakNr", s.oppdrag).toString(), QStringLiteral(" F-7 "));
+        QCOMPARE(db().scalar("select count(*) from Person where Navn = 'Ny Person'").toInt(), 0);
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void rightsMatrix_data()
+    {
+        QTest::addColumn<QString>("rettigheter");
+        QTest::addColumn<QString>("ordre");  // "åpen", "utført", "godkjent", "fakturert"
+        QTest::addColumn<QString>("aapne");  // enabled areas and boxes: 1 Frame1, 2 Frame2, 3 Frame3, 4 Frame4, G, F, C (Kostnader)
+        QTest::newRow("no approve or invoice right") << "KanEndreService" << "utført" << "C";
+        QTest::newRow("approve right without KanEndreService") << "KanGodkjenne" << "utført" << "1234G";
+        QTest::newRow("approve right, not done") << "KanEndreService KanGodkjenne" << "åpen" << "124C";
+        QTest::newRow("supervisor, not done") << "KanEndreService KanGodkjenne Supervisor" << "åpen" << "1234GC";
+        QTest::newRow("approved, approve right") << "KanEndreService KanGodkjenne" << "godkjent" << "3GC";
+        QTest::newRow("approved, both rights") << "KanEndreService KanGodkjenne kanfakturere" << "godkjent" << "3GFC";
+        QTest::newRow("approved, invoice right only") << "KanEndreService kanfakturere" << "godkjent" << "C";
+        QTest::newRow("invoiced, both rights") << "KanEndreService KanGodkjenne kanfakturere" << "fakturert" << "3FC";
+    }
+
+    void rightsMatrix()
+    {
+        QFETCH(QString, rettigheter);
+        QFETCH(QString, ordre);
+        QFETCH(QString, aapne);
+        this->rettigheter(rettigheter);
+        app().AxaptaSalgOk = false;
+        const int utfort = ordre == "åpen" ? 0 : 1;
+        const int godkjent = ordre == "godkjent" || ordre == "fakturert" ? 1 : 0;
+        QVERIFY(!db().exec("update Oppdrag set UtførtOK = ?, Godkjent = ?, Fakturert = ? where ID = ?",
+                           {utfort, godkjent, ordre == "fakturert" ? 1 : 0, s.oppdrag}));
+        QVERIFY(apne(s.oppdrag, QStringLiteral("Status")));
+        w->SetOpp();
+        auto aktiv = [](QWidget* x) { return x->isEnabledTo(x->window()) || x->isEnabled(); };
+        QString faktisk;
+        if (aktiv(w->Frame1)) faktisk += '1';
+        if (aktiv(w->Frame2)) faktisk += '2';
+        if (aktiv(w->Frame3)) faktisk += '3';
+        if (aktiv(w->Frame4)) faktisk += '4';
+        if (w->Frame3->isEnabled() && w->ChkGodkjenne->isEnabled()) faktisk += 'G';
+        if (w->Frame3->isEnabled() && w->chkFakturert->isEnabled()) faktisk += 'F';
+        if (w->Command2->isEnabledTo(w->Frame4)) faktisk += 'C';
+        QCOMPARE(faktisk, aapne);
+        // Remaining and done need the approve or the invoice right.
+        const bool markerer = rettigheter.contains("KanGodkjenne") || rettigheter.contains("kanfakturere");
+        QCOMPARE(w->Check2->isEnabledTo(w->Frame1), markerer);
+        QCOMPARE(w->Check3->isEnabledTo(w->Frame1), markerer);
+    }
+
+    void remainingWorkCreatesFollowUpOnNextWorkingDay()
+    {
+        rettigheter("KanEndreService KanGodkjenne");
+        QVERIFY(!db().exec("update Oppdrag set AxaptaKunde = ?, Garanti = 1 where ID = ?", {erp::CustAasen, s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Check2->setChecked(true);
+        QCOMPARE(ts->messages->texts(), QStringList{"Skal det lages nytt Oppdrag?"});
+        QVERIFY(w->Check3->isChecked());
+        QCOMPARE(ControlText(w->txtFields[4]), QStringLiteral("27.03.2024"));
+
+        QSqlQuery q = db().query("select AvtaltTeknikerID, Utføres, UtføresTil, OppdragBeskrivelse, AxaptaKunde, Garanti, "
+                                 "Nummer, Opprettet_Av from Oppdrag where OrgOppdrag = ?",
+                                 {s.oppdrag});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), s.alternativ);
+        // Maundy Thursday to Easter Monday are holidays.
+        QCOMPARE(dbDateTime(q.value(1)), QDateTime(QDate(2024, 4, 2), QTime(0, 0)));
+        QCOMPARE(dbDateTime(q.value(2)), QDateTime(QDate(2024, 4, 2), QTime(0, 0)));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("Byttet to\n--------Bytte detektor"));
+        QCOMPARE(q.value(4).toInt(), erp::CustAasen);
+        QCOMPARE(q.value(5).toInt(), 1);
+        QCOMPARE(q.value(6).toInt(), 0);
+        QCOMPARE(q.value(7).toString(), QStringLiteral("Ola Kontor"));
+        q.finish();
+
+        // A second follow-up is refused; the order is marked all the same.
+        w->Check2->setChecked(false);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Check2->setChecked(true);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Det er allerede generert et Oppdrag på dette Oppdraget!"));
+        QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.oppdrag}).toInt(), 1);
+        lukk({MsgResult::Yes});
+        QCOMPARE(felt("Gjennstår", s.oppdrag).toInt(), 1);
+        QCOMPARE(felt("UtførtOK", s.oppdrag).toInt(), 1);
+        QCOMPARE(dbDateTime(felt("Utført", s.oppdrag)).date(), QDate(2024, 3, 27));
+    }
+
+    void remainingAndDoneRefusals_data()
+    {
+        QTest::addColumn<QString>("boks");
+        QTest::addColumn<QString>("endring");
+        QTest::addColumn<QString>("melding");
+        const QString tekster = "Både 'Oppdrags Type', 'Oppdrags Beskrivelse' og 'Teknikers Kommentar\r\n"
+                                "MÅ være utfylt FØR Oppdraget kan Merkes med ";
+        QTest::newRow("remaining without comment") << "Check2" << "kommentar" << tekster + "'Arbeid Gjenstår'";
+        QTest::newRow("done without comment") << "Check3" << "kommentar" << tekster + "'Oppdrag OK'";
+        QTest::newRow("technician without alternative") << "Check2" << "alternativ"
+                                                        << "Kan ikke lage Nytt Oppdrag da Tekniker ikke har Alternativ!";
+        QTest::newRow("technician gone") << "Check2" << "tekniker" << "Fant ikke Tekniker!";
+    }
+
+    void remainingAndDoneRefusals()
+    {
+        QFETCH(QString, boks);
+        QFETCH(QString, endring);
+        QFETCH(QString, melding);
+        rettigheter("KanEndreService KanGodkjenne");
+        if (endring == "kommentar")
+            QVERIFY(!db().exec("update Oppdrag set TeknikerKommentar = '' where ID = ?", {s.oppdrag}));
+        if (endring == "alternativ")
+            QVERIFY(!db().exec("update Person set Alternativ = 0 where ID = ?", {s.tekniker}));
+        if (endring == "tekniker")
+            QVERIFY(!db().exec("update Oppdrag set AvtaltTeknikerID = 999999 where ID = ?", {s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        QCheckBox* b = boks == "Check2" ? w->Check2 : w->Check3;
+        b->setChecked(true);
+        QCOMPARE(ts->messages->texts(), QStringList{melding});
+        QVERIFY(!b->isChecked());
+        QVERIFY(!b->property(kDataChanged).toBool());
+        QVERIFY(!w->Check3->isChecked());
+        QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.oppdrag}).toInt(), 0);
+    }
+
+    void approval_data()
+    {
+        QTest::addColumn<int>("mottaker");
+        QTest::addColumn<QString>("selger");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("neither receiver nor seller") << 0 << "" << "Faktura mottager MÅ velges!";
+        QTest::newRow("no seller") << int(erp::CustAasen) << "" << "Selger MÅ velges!";
+        QTest::newRow("both") << int(erp::CustAasen) << "AB" << "";
+    }
+
+    void approval()
+    {
+        QFETCH(int, mottaker);
+        QFETCH(QString, selger);
+        QFETCH(QString, melding);
+        rettigheter("KanEndreService KanGodkjenne kanfakturere");
+        QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Utført = ?, AxaptaKunde = ?, Selger = ? where ID = ?",
+                           {QDateTime(QDate(2024, 3, 21), QTime(0, 0)), mottaker, selger, s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        w->ChkGodkjenne->setChecked(true);
+        if (!melding.isEmpty()) {
+            QCOMPARE(ts->messages->texts(), QStringList{melding});
+            QVERIFY(!w->ChkGodkjenne->isChecked());
+            QVERIFY(w->Frame1->isEnabled());
+            return;
+        }
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(w->Label6->text(), QStringLiteral("27.03.2024"));
+        QCOMPARE(w->Label7->text(), QStringLiteral("Ola Kontor"));
+        QVERIFY(!w->Frame1->isEnabled() && !w->Frame2->isEnabled() && !w->Frame4->isEnabled());
+        QVERIFY(w->chkFakturert->isEnabled());
+        // Invoiced, the approval cannot be withdrawn; without the mark again it can.
+        w->chkFakturert->setChecked(true);
+        QVERIFY(!w->ChkGodkjenne->isEnabled());
+        QCOMPARE(w->Label8->text(), QStringLiteral("27.03.2024"));
+        w->chkFakturert->setChecked(false);
+        QVERIFY(w->ChkGodkjenne->isEnabled());
+        lukk({MsgResult::Yes});
+        QCOMPARE(felt("Godkjent", s.oppdrag).toInt(), 1);
+        QCOMPARE(felt("GodkjentAv", s.oppdrag).toInt(), 77);
+        QCOMPARE(dbDateTime(felt("GodkjentDato", s.oppdrag)).date(), QDate(2024, 3, 27));
+        // The done date that was there stays.
+        QCOMPARE(dbDateTime(felt("Utført", s.oppdrag)).date(), QDate(2024, 3, 21));
+        QCOMPARE(felt("Fakturert", s.oppdrag).toInt(), 0);
+        QVERIFY(felt("FakturertDato", s.oppdrag).isNull());
+    }
+
+    void materialLineEdits_data()
+    {
+        QTest::addColumn<int>("kolonne");
+        QTest::addColumn<QString>("svar");       // what is typed; "<avbryt>" cancels
+        QTest::addColumn<QString>("celle");      // the cell afterwards
+        QTest::addColumn<QString>("melding");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("quantity 2,5") << 6 << "2,5" << "2.5" << "" << "2 644,38";
+        QTest::newRow("quantity 0") << 6 << "0" << "0" << "" << "1 770,00";
+        QTest::newRow("quantity -1") << 6 << "-1" << "2" << "Det må angis et Positivt tall!" << "2 469,50";
+        QTest::newRow("quantity cancelled") << 6 << "<avbryt>" << "2" << "Det må angis et Positivt tall!" << "2 469,50";
+        QTest::newRow("price 1200") << 7 << "1200" << "1200" << "" << "4 170,00";
+        QTest::newRow("price with a blank") << 7 << "1 200" << "349,75" << "Det må angis et Positivt tall!" << "2 469,50";
+        QTest::newRow("date today") << 2 << "27.03.2024" << "27.03.2024" << "" << "2 469,50";
+        QTest::newRow("date before the start") << 2 << "19.03.2024" << "20.03.2024 10:00"
+                                               << "Dato kan settet til Min: 20.03.2024 og Maks til dagens dato!" << "2 469,50";
+        QTest::newRow("date tomorrow") << 2 << "28.03.2024" << "20.03.2024 10:00"
+                                       << "Dato kan settet til Min: 20.03.2024 og Maks til dagens dato!" << "2 469,50";
+        QTest::newRow("date cancelled") << 2 << "<avbryt>" << "20.03.2024 10:00" << "Ikke gyldig dato!" << "2 469,50";
+        QTest::newRow("comment with bar and apostrophe") << 8 << "Kari's | notat" << "Kari's - notat" << "" << "2 469,50";
+        QTest::newRow("comment of blanks") << 8 << "   " << "" << "" << "2 469,50";
+        QTest::newRow("not invoiced") << 9 << "<nei>" << "Nei" << "Faktureres?" << "2 469,50";
+    }
+
+    void materialLineEdits()
+    {
+        QFETCH(int, kolonne);
+        QFETCH(QString, svar);
+        QFETCH(QString, celle);
+        QFETCH(QString, melding);
+        QFETCH(QString, sum);
+        rettigheter("KanEndreService KanGodkjenne");
+        QVERIFY(apne(s.oppdrag));
+        if (svar == "<nei>")
+            ts->messages->answers.enqueue(MsgResult::No);
+        else if (svar != "<avbryt>")
+            ts->messages->inputs.enqueue(svar);
+        w->Mgrid_DblClick(0, kolonne);
+        QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
+        QCOMPARE(w->Mgrid->item(0, kolonne)->text(), celle);
+        QCOMPARE(w->lblSum[1]->text(), sum);
+        QSqlQuery q = db().query("select Antall, Pris, Merknad, Faktureres, Dato from ServiceMateriell where ID = ?",
+                                 {s.linjeBatteri});
+        QVERIFY(q.next());
+        if (kolonne == 6)
+            QCOMPARE(q.value(0).toDouble(), melding.isEmpty() ? celle.toDouble() : 2.0);
+        if (kolonne == 7)
+            QCOMPARE(q.value(1).toDouble(), melding.isEmpty() ? 1200.0 : 349.75);
+        if (kolonne == 8)
+            QCOMPARE(q.value(2).toString(), celle);
+        if (kolonne == 9)
+            QCOMPARE(q.value(3).toInt(), 0);
+        if (kolonne == 2)
+            QCOMPARE(dbDateTime(q.value(4)).date(), melding.isEmpty() ? QDate(2024, 3, 27) : QDate(2024, 3, 20));
+    }
+
+    void materialLineDeleteAndAppend()
+    {
+        rettigheter("KanEndreService KanGodkjenne");
+        QVERIFY(apne(s.oppdrag));
+        // Without the delivery right Delete does nothing.
+        w->Mgrid->setCurrentCell(0, 3);
+        w->Mgrid_Delete();
+        QVERIFY(ts->messages->shown.isEmpty());
+        app().login.setRight("KanEndreLeveranse", true);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Mgrid_Delete();
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert du vil slette levert produkt: BAT-12V7"});
+        QCOMPARE(kolonne(w->Mgrid, 3), QStringList{"ARB"});
+        QCOMPARE(w->lblSum[1]->text(), QStringLiteral("1 770,00"));
+        QCOMPARE(db().scalar("select count(*) from ServiceMateriell where ID = ?", {s.linjeBatteri}).toInt(), 0);
+
+        // A line the costs window has just made counts at once and can be corrected at once.
+        const int id = int(db().insertAndGetId("insert into ServiceMateriell (OppdragsID, Antall, Pris, VareNr, Faktureres) "
+                                               "values (?, 3, 10.5, 'KAB', 1)",
+                                               {s.oppdrag}));
+        w->LeggTilMateriellRad(id, 4711, "KAB", "Kabel", "", "3", 10.5, true);
+        QCOMPARE(w->lblSum[1]->text(), QStringLiteral("1 801,50"));
+        QCOMPARE(w->Mgrid->item(1, 8)->text(), QString());
+        ts->messages->inputs.enqueue("4");
+        w->Mgrid_DblClick(1, 6);
+        QCOMPARE(w->lblSum[1]->text(), QStringLiteral("1 812,00"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Mgrid->setCurrentCell(0, 3);
+        w->Mgrid_Delete();
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Mgrid->setCurrentCell(0, 3);
+        w->Mgrid_Delete();
+        QCOMPARE(w->Mgrid->rowCount(), 0);
+        QCOMPARE(w->lblSum[1]->text(), QStringLiteral("0,00"));
+    }
+
+    void pickLists()
+    {
+        rettigheter("KanEndreService KanGodkjenne Supervisor");
+        QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('Obe', 'Årlig kontroll')"));
+        QVERIFY(apne(s.oppdrag));
+        // Each "::" opens its list and closes it again; opening one closes the other.
+        w->VelgTyper_Click();
+        QVERIFY(w->TypeList->isVisible());
+        QCOMPARE(elementer(w->TypeList), (QStringList{"Intern", "Service"}));
+        w->VelgBeskrivelser_Click();
+        QVERIFY(!w->TypeList->isVisible() && w->BeskrList->isVisible());
+        QCOMPARE(elementer(w->BeskrList), (QStringList{"Ikke Spesifisert", "Årlig kontroll"}));
+        w->BeskrList->setCurrentRow(0);
+        emit w->BeskrList->itemDoubleClicked(w->BeskrList->item(0));
+        QVERIFY(!w->BeskrList->isVisible());
+        QCOMPARE(ControlText(w->txtFields[0]), QStringLiteral("Ikke Spesifisert"));
+        w->VelgTyper_Click();
+        w->VelgTyper_Click();
+        QVERIFY(!w->TypeList->isVisible());
+
+        // Types are deleted in the administration only, also by a supervisor; persons in theirs.
+        w->VelgTyper_Click();
+        QTest::keyRelease(w->TypeList, Qt::Key_Delete);
+        w->VisPListe_Click();
+        QCOMPARE(elementer(w->PersonList), (QStringList{"Berit Vikar", "Ola Tekniker"}));
+        QTest::keyRelease(w->PersonList, Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Det er bare Systemansvarlig som kan slette Oppføringer i listen over OppdragsTyper!",
+                              "Endringer av Personer må gjøres i Hovedmeny-Personer"}));
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Information);
+        w->PersonList->setCurrentRow(0);
+        emit w->PersonList->itemDoubleClicked(w->PersonList->item(0));
+        QCOMPARE(w->Label1[1]->text(), QStringLiteral("Berit Vikar"));
+        lukk({MsgResult::Yes});
+        QCOMPARE(felt("AvtaltTeknikerID", s.oppdrag).toInt(), s.alternativ);
+        QCOMPARE(felt("OppdragBeskrivelse", s.oppdrag).toString(), QStringLiteral("Ikke Spesifisert"));
+    }
+
+    void doneDatePicker_data()
+    {
+        QTest::addColumn<QString>("fra");
+        QTest::addColumn<QDate>("min");
+        QTest::addColumn<QDate>("valgt");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("start today: today alone") << "27.03.2024" << QDate(2024, 3, 27) << QDate(2024, 3, 27) << "";
+        QTest::newRow("start in the past") << "20.03.2024" << QDate(2024, 3, 20) << QDate(2024, 3, 20) << "";
+        QTest::newRow("start ahead") << "28.03.2024" << QDate(2023, 4, 2) << QDate(2024, 3, 27) << "";
+        QTest::newRow("no start") << "" << QDate() << QDate() << "Feltet 'Utføres Fra' må først settes!";
+        QTest::newRow("start no date") << "snart" << QDate() << QDate() << "Feltet 'Utføres Fra' har ikke riktig data verdi!";
+    }
+
+    void doneDatePicker()
+    {
+        QFETCH(QString, fra);
+        QFETCH(QDate, min);
+        QFETCH(QDate, valgt);
+        QFETCH(QString, melding);
+        rettigheter("KanEndreService KanGodkjenne");
+        QVERIFY(apne(s.oppdrag));
+        app().FillingControls = true;
+        static_cast<QLineEdit*>(w->txtFields[3])->setText(fra);
+        app().FillingControls = false;
+        w->DTPicker1_DropDown();
+        QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
+        QCOMPARE(w->kalender->isVisible(), melding.isEmpty());
+        if (!melding.isEmpty())
+            return;
+        QCOMPARE(w->kalender->minimumDate(), min);
+        QCOMPARE(w->kalender->maximumDate(), QDate(2024, 3, 27));
+        QCOMPARE(w->kalender->selectedDate(), valgt);
+        w->DTPicker1_CloseUp(valgt);
+        QCOMPARE(ControlText(w->txtFields[4]), valgt.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    void openedFromTheMainWindowGivesItBack()
+    {
+        rettigheter("KanEndreService KanGodkjenne KanseAnlegg KanseService");
+        QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values ('10%')"));
+        frmKunde kunde;
+        kunde.onProgramEnd = [] {};
+        QVERIFY(kunde.Form_Load());
+        // The main window's load reads the customer groups that limit the ERP searches.
+        QCOMPARE(app().KundegruppeFilter, QStringList{"10%"});
+        app().windows.adopt(QStringLiteral("frmKunde"), &kunde);
+        QVERIFY(apne(s.oppdrag));
+        QVERIFY(!kunde.isEnabled());
+        lukk({MsgResult::No});
+        QVERIFY(kunde.isEnabled());
+        const auto rader = kunde.ServiceGrid->selectionModel()->selectedRows();
+        QCOMPARE(rader.size(), 1);
+        QCOMPARE(kunde.ServiceGrid->item(rader.first().row(), 0)->text(), QString::number(s.oppdrag));
+        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+    }
+
+    void showCustomer_data()
+    {
+        QTest::addColumn<bool>("endret");
+        QTest::addColumn<bool>("kunde");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::addColumn<QString>("tidsrom");
+        QTest::newRow("unchanged") << false << true << QStringList{} << "";
+        QTest::newRow("changed and saved") << true << true << QStringList{"Det er gjort endringer!\r\nVil du Lagre?"}
+                                           << "08-16";
+        QTest::newRow("site without customer") << false << false << QStringList{"Har ikke referanse til Kunde!"} << "";
+    }
+
+    void showCustomer()
+    {
+        QFETCH(bool, endret);
+        QFETCH(bool, kunde);
+        QFETCH(QStringList, meldinger);
+        QFETCH(QString, tidsrom);
+        rettigheter("KanEndreService KanGodkjenne KanseAnlegg KanseService");
+        if (!kunde)
+            QVERIFY(!db().exec("update Anlegg set KundeID = 0"));
+        const int annen = int(db().insertAndGetId("insert into Kunde (Navn) values ('Aaberg')"));
+        app().settings->save("StartUp", "SisteKunde", QString::number(annen));
+        frmKunde hoved;
+        hoved.onProgramEnd = [] {};
+        QVERIFY(hoved.Form_Load());
+        ts->messages->shown.clear();  // the main window's own word on the firm's details
+        app().windows.adopt(QStringLiteral("frmKunde"), &hoved);
+        QVERIFY(apne(s.oppdrag));
+        if (endret)
+            static_cast<QLineEdit*>(w->txtFields[1])->setText(QStringLiteral("08-16"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command1_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(ts->messages->texts(), meldinger);
+        QCOMPARE(felt("Tidsrom", s.oppdrag).toString(), tidsrom);
+        // The main window shows the order's customer; the order's window has gone.
+        QCOMPARE(hoved.AktivKundeID(), kunde ? s.kunde : annen);
+        QCOMPARE(w.isNull(), kunde);
+        QCOMPARE(hoved.isEnabled(), kunde);
+        lukk({MsgResult::No});
+        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+    }
+
+    void closingStoresContactOnlyWhenSavedWithTheRight_data()
+    {
+        QTest::addColumn<QString>("rettigheter");
+        QTest::addColumn<int>("svar");   // the answer to the save question
+        QTest::addColumn<bool>("lagret");
+        QTest::newRow("saved") << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true;
+        QTest::newRow("not saved") << "KanEndreService KanGodkjenne" << int(MsgResult::No) << false;
+        QTest::newRow("read-only user") << "" << int(MsgResult::Yes) << false;
+    }
+
+    void closingStoresContactOnlyWhenSavedWithTheRight()
+    {
+        QFETCH(QString, rettigheter);
+        QFETCH(int, svar);
+        QFETCH(bool, lagret);
+        this->rettigheter(rettigheter);
+        QVERIFY(apne(s.oppdrag));
+        w->Combo1->setEditText(QStringLiteral("  Nils Ny  "));
+        if (lagret || svar == int(MsgResult::No))
+            static_cast<QLineEdit*>(w->txtFields[1])->setText(QStringLiteral("08-16"));
+        lukk({MsgResult(svar)});
+        QCOMPARE(db().scalar("select count(*) from Person where KundeID = ? and Navn = 'Nils Ny'", {s.kunde}).toInt(),
+                 lagret ? 1 : 0);
+        QCOMPARE(felt("Fatt", s.oppdrag).toString(), lagret ? QStringLiteral("Nils Ny") : QStringLiteral("Lise Regnskap"));
+        QCOMPARE(felt("Tidsrom", s.oppdrag).toString(), lagret ? QStringLiteral("08-16") : QString());
+    }
+};
+
+QTEST_MAIN(TstFrmOppdrag)
+#include "tst_frmoppdrag.moc"

@@ -1,0 +1,422 @@
+// Who receives the invoice of a work order and who sold it: the ERP customer picker within the
+// firm's customer groups, the receiver history, the sales-person search, the typed ERP invoice
+// number, the rule of the planned dates, and the invoice batch files read back.
+
+#include "OrderSeed.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "customers/KundegruppeFilter.h"
+#include "fixtures/ErpFixture.h"
+#include "orders/FakturaStatus.h"
+#include "orders/OppdragData.h"
+#include "orders/frmAxaptaCust.h"
+#include "orders/frmOppdrag.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstOppdragFaktura : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<ProgramDatabase> pdb;
+    OrderSeed s;
+    QPointer<frmOppdrag> w;
+
+    Db& db() { return app().db(); }
+
+    frmOppdrag* apne(int id)
+    {
+        w = openOrder(id);
+        return w;
+    }
+
+    void lukk(const QList<MsgResult>& svar = {}) { closeOrder(w, ts->messages, svar); }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+
+    void init()
+    {
+        const QString fel = startOrderTest(ts, pdb, s);
+        QVERIFY2(fel.isEmpty(), qPrintable(fel));
+        for (const char* r : {"KanEndreService", "KanGodkjenne"})
+            app().login.setRight(QString::fromLatin1(r), true);
+    }
+
+    void cleanup()
+    {
+        if (QWidget* p = app().windows.find(QStringLiteral("frmAxaptaCust")))
+            p->close();
+        lukk({MsgResult::No});
+        ts.reset();
+        pdb.reset();
+    }
+
+    void plannedDates_data()
+    {
+        QTest::addColumn<QString>("fra");
+        QTest::addColumn<QString>("til");
+        QTest::addColumn<bool>("fraForlatt");
+        QTest::addColumn<QString>("nyFra");
+        QTest::addColumn<QString>("nyTil");
+        QTest::addColumn<bool>("forLang");
+        QTest::newRow("5 days apart") << "10.03.2024" << "15.03.2024" << false << "10.03.2024" << "15.03.2024" << false;
+        QTest::newRow("6 days, end left") << "10.03.2024" << "16.03.2024" << false << "10.03.2024" << "" << true;
+        QTest::newRow("6 days, start left") << "10.03.2024" << "16.03.2024" << true << "" << "16.03.2024" << true;
+        QTest::newRow("times of day do not count") << "10.03.2024 23:00" << "15.03.2024 01:00" << false
+                                                   << "10.03.2024 23:00" << "15.03.2024 01:00" << false;
+        QTest::newRow("end before start moves the start") << "10.03.2024" << "08.03.2024" << false << "08.03.2024"
+                                                          << "08.03.2024" << false;
+        QTest::newRow("start after end moves the end") << "12.03.2024" << "11.03.2024" << true << "12.03.2024"
+                                                       << "12.03.2024" << false;
+        QTest::newRow("no date is emptied quietly") << "abc" << "xyz" << true << "" << "xyz" << false;
+        QTest::newRow("end empty") << "10.03.2024" << "" << true << "10.03.2024" << "" << false;
+        QTest::newRow("across a month") << "28.02.2024" << "04.03.2024" << false << "28.02.2024" << "04.03.2024" << false;
+    }
+
+    void plannedDates()
+    {
+        QFETCH(QString, fra);
+        QFETCH(QString, til);
+        QFETCH(bool, fraForlatt);
+        QFETCH(QString, nyFra);
+        QFETCH(QString, nyTil);
+        QFETCH(bool, forLang);
+        const PlanlagteDatoer d = planlagteDatoer(fra, til, fraForlatt);
+        QCOMPARE(d.fra, nyFra);
+        QCOMPARE(d.til, nyTil);
+        QCOMPARE(d.forLang, forLang);
+    }
+
+    void plannedDatesInTheWindow()
+    {
+        QVERIFY(apne(s.oppdrag));
+        auto* til = static_cast<QLineEdit*>(w->txtFields[2]);
+        til->setText(QStringLiteral("27.03.2024"));
+        w->txtFields_LostFocus(2);
+        QCOMPARE(ts->messages->texts(), QStringList{"Kan MAX sette 5 dager lang Jobb!"});
+        QCOMPARE(til->text(), QString());
+        QCOMPARE(static_cast<QLineEdit*>(w->txtFields[3])->text(), QStringLiteral("20.03.2024"));
+    }
+
+    void receiverFromHistoryIsRecordedOnClosing()
+    {
+        QVERIFY(apne(s.oppdrag));
+        QCOMPARE(w->Text3->text(), QString());
+        QVERIFY(ts->messages->shown.isEmpty());
+        w->List1->setCurrentRow(0);  // Bjørnstad Eiendom AS, the newest
+        QCOMPARE(w->Text3->text(), QStringLiteral(" 10020 "));
+        QCOMPARE(w->Text1[0]->text(), QStringLiteral("Bjørnstad Eiendom AS"));
+        QCOMPARE(w->Text1[2]->text(), QStringLiteral("0155"));
+        QCOMPARE(w->Label4->text(), QStringLiteral("OSLO"));
+        QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
+        QCOMPARE(w->Combo1->count(), 0);
+        w->Combo1->setEditText(QStringLiteral("Per Vaktmester"));
+        lukk({MsgResult::Yes});
+        QCOMPARE(db().scalar("select AxaptaKunde from Oppdrag where ID = ?", {s.oppdrag}).toInt(), int(erp::CustBjornstad));
+        // One row for the pair, now the newest, with the contact.
+        QSqlQuery q = db().query("select AxaptaID, Person from SisteFakturaSted where AnleggsID = ? "
+                                 "order by Opprettet desc, ID desc",
+                                 {s.kunde});
+        QList<int> ider;
+        QStringList personer;
+        while (q.next()) {
+            ider << q.value(0).toInt();
+            personer << q.value(1).toString();
+        }
+        QCOMPARE(ider, (QList<int>{erp::CustBjornstad, erp::CustAasen}));
+        QCOMPARE(personer.first(), QStringLiteral("Per Vaktmester"));
+    }
+
+    void receiverMessages_data()
+    {
+        QTest::addColumn<int>("mottaker");
+        QTest::addColumn<bool>("erpPaa");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::newRow("no receiver, ERP off-line") << 0 << false << QStringList{"Axapta base er Off-Line!"};
+        QTest::newRow("receiver the ERP does not know") << 4242 << true << QStringList{"Fant ikke Axapta Kunde nr: 4242"};
+        QTest::newRow("receiver known") << int(erp::CustAasen) << true << QStringList{};
+    }
+
+    void receiverMessages()
+    {
+        QFETCH(int, mottaker);
+        QFETCH(bool, erpPaa);
+        QFETCH(QStringList, meldinger);
+        QVERIFY(!db().exec("update Oppdrag set AxaptaKunde = ? where ID = ?", {mottaker, s.oppdrag}));
+        if (!erpPaa)
+            app().ErpConnection->qdb().close();
+        QVERIFY(apne(s.oppdrag));
+        QCOMPARE(ts->messages->texts(), meldinger);
+        QCOMPARE(w->Text1[0]->text(), mottaker == int(erp::CustAasen) ? QStringLiteral("Åsen & Sønn ANS") : QString());
+        // Without a receiver no history row is written.
+        lukk({MsgResult::No});
+        // The known receiver was in the history already: its row is renewed, not doubled.
+        QCOMPARE(db().scalar("select count(*) from SisteFakturaSted").toInt(), mottaker == 4242 ? 3 : 2);
+    }
+
+    void historyEntries_data()
+    {
+        QTest::addColumn<bool>("kanFakturere");
+        QTest::addColumn<int>("igjen");
+        QTest::newRow("without the invoice right") << false << 2;
+        QTest::newRow("with the invoice right") << true << 1;
+    }
+
+    void historyEntries()
+    {
+        QFETCH(bool, kanFakturere);
+        QFETCH(int, igjen);
+        app().login.setRight("kanfakturere", kanFakturere);
+        // An entry whose ERP customer is gone is ignored without a word.
+        QVERIFY(!db().exec("update SisteFakturaSted set AxaptaID = 4242 where AxaptaID = ?", {erp::CustAasen}));
+        QVERIFY(apne(s.oppdrag));
+        w->List1->setCurrentRow(1);
+        QCOMPARE(w->LblAxapta->text(), QStringLiteral("0"));
+        QVERIFY(ts->messages->shown.isEmpty());
+        w->List1->item(1)->setSelected(true);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->List1_Delete();
+        QCOMPARE(ts->messages->texts(), kanFakturere ? QStringList{"Er det sikkert du vil slette denne i 'Sist Fakturerte'"}
+                                                     : QStringList{});
+        QCOMPARE(w->List1->count(), igjen);
+        QCOMPARE(db().scalar("select count(*) from SisteFakturaSted").toInt(), igjen);
+    }
+
+    void salesPersonSearch_data()
+    {
+        QTest::addColumn<QString>("tekst");
+        QTest::addColumn<QStringList>("ider");
+        QTest::newRow("prefix A") << "A" << QStringList{"AB", "AK"};
+        QTest::newRow("empty lists all of the company") << "" << QStringList{"AB", "AK", "BH"};
+        QTest::newRow("no match") << "Z" << QStringList{};
+    }
+
+    void salesPersonSearch()
+    {
+        QFETCH(QString, tekst);
+        QFETCH(QStringList, ider);
+        QVERIFY(apne(s.oppdrag));
+        w->Selger->setText(QStringLiteral("x"));
+        w->Selger->setText(tekst);
+        QCOMPARE(kolonne(w->SelgerGrid, 1), ider);
+        QCOMPARE(w->SelgerGrid->isVisible(), !ider.isEmpty());
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void salesPersonPickedWithTheKeys()
+    {
+        QVERIFY(apne(s.oppdrag));
+        w->Selger->setText(QStringLiteral("A"));
+        QVERIFY(w->Timer1->isActive());
+        w->Selger_KeyUp(Qt::Key_Up);  // from the first row to the last
+        QCOMPARE(w->SelgerGrid->currentRow(), 1);
+        w->Selger_KeyUp(Qt::Key_Down);  // from the last to the first
+        QCOMPARE(w->SelgerGrid->currentRow(), 0);
+        w->Selger_KeyUp(Qt::Key_Down);
+        w->Selger_KeyUp(Qt::Key_Return);
+        QCOMPARE(w->LblSelger->text(), QStringLiteral("AK"));
+        QCOMPARE(w->lblSelgerNavn->text(), QStringLiteral("Arne Kvam"));
+        QVERIFY(!w->SelgerGrid->isVisible());
+        // Enter with the list hidden does nothing.
+        w->Selger_KeyUp(Qt::Key_Return);
+        QCOMPARE(w->LblSelger->text(), QStringLiteral("AK"));
+        // After a pick with Enter the timer runs on; when it fires it switches itself off.
+        QVERIFY(w->Timer1->isActive());
+        w->Timer1_Timer();
+        QVERIFY(!w->Timer1->isActive());
+        lukk({MsgResult::Yes});
+        QSqlQuery q = db().query("select Selger, SelgerNavn, SalgsAnsvarlig from Oppdrag where ID = ?", {s.oppdrag});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString(),
+                 QStringLiteral("AK|Arne Kvam|S2"));
+    }
+
+    void typedErpInvoiceNumber_data()
+    {
+        QTest::addColumn<bool>("supervisor");
+        QTest::addColumn<int>("fakturert");
+        QTest::addColumn<QString>("svar");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::addColumn<QString>("lagret");
+        QTest::newRow("not a supervisor") << false << 1 << "F-1" << QStringList{} << "";
+        QTest::newRow("not marked invoiced") << true << 0 << "F-1" << QStringList{"Oppdraget MÅ være både Godkjent og krysset av for Fakturert!"} << "";
+        QTest::newRow("cancelled") << true << 1 << "" << QStringList{} << "";
+        QTest::newRow("typed with a bar") << true << 1 << "  F|9 " << QStringList{} << "F-9";
+    }
+
+    void typedErpInvoiceNumber()
+    {
+        QFETCH(bool, supervisor);
+        QFETCH(int, fakturert);
+        QFETCH(QString, svar);
+        QFETCH(QStringList, meldinger);
+        QFETCH(QString, lagret);
+        app().login.setRight("Supervisor", supervisor);
+        QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Godkjent = ?, Fakturert = ? where ID = ?",
+                           {fakturert, fakturert, s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        if (!svar.isEmpty())
+            ts->messages->inputs.enqueue(svar);
+        w->Label13_DblClick();
+        QCOMPARE(ts->messages->texts(), meldinger);
+        QCOMPARE(db().scalar("select AxaptaFakNr from Oppdrag where ID = ?", {s.oppdrag}).toString(), lagret);
+        QCOMPARE(w->Label13->text(), lagret);
+        if (!lagret.isEmpty()) {
+            QCOMPARE(w->Label15->text(), QStringLiteral("27.03.2024 10:15"));
+            QVERIFY(!db().scalar("select AxaptaFakDato from Oppdrag where ID = ?", {s.oppdrag}).isNull());
+        }
+    }
+
+    void customerGroupFilter()
+    {
+        QVERIFY(!LagKundegruppeFilter());
+        QCOMPARE(app().KundegruppeFilter, QStringList());
+        QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values ('31%')"));
+        QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values (' 10% ')"));
+        QVERIFY(!LagKundegruppeFilter());
+        QCOMPARE(app().KundegruppeFilter, (QStringList{"10%", "31%"}));
+    }
+
+    void pickerSearch_data()
+    {
+        QTest::addColumn<QStringList>("grupper");
+        QTest::addColumn<QString>("tekst");
+        QTest::addColumn<QStringList>("navn");
+        QTest::newRow("beginning of the name, own company only") << QStringList{} << "bj"
+                                                                 << QStringList{"Bjørnstad Eiendom AS", "Bjerke Bakeri"};
+        QTest::newRow("star inside") << QStringList{} << "b*ke" << QStringList{"Bjerke Bakeri"};
+        QTest::newRow("two groups") << QStringList{"1%", "2%"} << "*" << QStringList{"Bjørnstad Eiendom AS", "Åsen & Sønn ANS"};
+        QTest::newRow("a quote in the group") << QStringList{"1'%"} << "*" << QStringList{};
+        QTest::newRow("blanks do nothing") << QStringList{} << "   " << QStringList{"(uendret)"};
+    }
+
+    void pickerSearch()
+    {
+        QFETCH(QStringList, grupper);
+        QFETCH(QString, tekst);
+        QFETCH(QStringList, navn);
+        app().KundegruppeFilter = grupper;
+        frmAxaptaCust p;
+        p.AxaptaGrid->setRowCount(1);
+        p.AxaptaGrid->setItem(0, 3, new QTableWidgetItem(QStringLiteral("(uendret)")));
+        p.Text1->setText(tekst);
+        p.HentDe();
+        QStringList funnet = kolonne(p.AxaptaGrid, 3);
+        std::sort(funnet.begin(), funnet.end());
+        std::sort(navn.begin(), navn.end());
+        QCOMPARE(funnet, navn);
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(p.AxaptaGrid->horizontalHeaderItem(6)->text(), QStringLiteral("Poststed"));
+    }
+
+    void pickerHandsTheCustomerToTheOrder()
+    {
+        QVERIFY(apne(s.oppdrag));
+        w->Text4->setText(QStringLiteral("Bjø"));
+        w->Text4_Enter();
+        auto* p = qobject_cast<frmAxaptaCust*>(app().windows.find(QStringLiteral("frmAxaptaCust")));
+        QVERIFY(p);
+        QCOMPARE(p->property("Tag").toString(), QStringLiteral("Oppdrag"));
+        QCOMPARE(kolonne(p->AxaptaGrid, 2), QStringList{" 10020 "});
+        QCOMPARE(kolonne(p->AxaptaGrid, 6), QStringList{"OSLO"});
+        p->AxaptaGrid->setCurrentCell(0, 3);
+        p->AxaptaGrid->selectRow(0);
+        QTest::keyClick(p->AxaptaGrid, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!app().windows.find(QStringLiteral("frmAxaptaCust")));
+        QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
+        QCOMPARE(w->Text1[0]->text(), QStringLiteral("Bjørnstad Eiendom AS"));
+        // The customer's contacts of our company account, the first one chosen.
+        QStringList kontakter{w->Combo1->itemText(0), w->Combo1->itemText(1)};
+        std::sort(kontakter.begin(), kontakter.end());
+        QCOMPARE(w->Combo1->count(), 2);
+        QCOMPARE(kontakter, (QStringList{"Lise Lie", "Per Bjørnstad"}));
+        QCOMPARE(w->Combo1->currentIndex(), 0);
+        QCOMPARE(w->Text4->text(), QStringLiteral("Bjø"));
+        QVERIFY(ts->messages->shown.isEmpty());
+
+        // Esc closes the picker without touching the order.
+        w->Text4->setText(QStringLiteral("Åsen"));
+        w->Text4_Enter();
+        p = qobject_cast<frmAxaptaCust*>(app().windows.find(QStringLiteral("frmAxaptaCust")));
+        QVERIFY(p);
+        QTest::keyClick(p, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
+    }
+
+    void batchFileLines_data()
+    {
+        QTest::addColumn<QString>("linje");
+        QTest::addColumn<int>("oppdrag");
+        QTest::newRow("blank before the number") << "H" + QString(";").repeated(28) + " 1234;x;y" << 1234;
+        QTest::newRow("number then text") << "H" + QString(";").repeated(28) + "77abc;x" << 77;
+        QTest::newRow("last field without ;") << "H" + QString(";").repeated(28) + "5" << 5;
+        QTest::newRow("too few fields") << "H" + QString(";").repeated(27) + "5" << 0;
+        QTest::newRow("no number") << "H" + QString(";").repeated(28) + "x1" << 0;
+    }
+
+    void batchFileLines()
+    {
+        QFETCH(QString, linje);
+        QFETCH(int, oppdrag);
+        QCOMPARE(batchLinjeOppdrag(linje), oppdrag);
+    }
+
+    void batchFilesOfTheFolder()
+    {
+        const QString mappe = QDir(ts->dir.path()).filePath(QStringLiteral("fak/"));
+        QDir().mkpath(mappe);
+        const QString h = "H" + QString(";").repeated(28);
+        auto skriv = [&](const QString& navn, const QByteArray& innhold) {
+            QFile f(mappe + navn);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(innhold);
+        };
+        skriv("VYRAFAK1.txt", (h + "12;a\r\nL" + QString(";").repeated(28) + "13\r\n" + h + "14\r" + h + "15").toLatin1());
+        skriv("vyrafak2.bak", (h + "16").toLatin1());
+        skriv("annet.txt", (h + "17").toLatin1());
+        QList<int> ider;
+        QVERIFY(lesBatchOppdrag(mappe, &ider));
+        std::sort(ider.begin(), ider.end());
+        QCOMPARE(ider, (QList<int>{12, 14, 15, 16}));
+        QVERIFY(!lesBatchOppdrag(mappe + "borte/", &ider));
+        QVERIFY(!lesBatchOppdrag(QString(), &ider));
+
+        // The status as text: the order the ERP system invoiced, one it holds, one only a file knows.
+        app().AxaptaSalgOk = true;
+        app().FakturaMappe = mappe;
+        QVERIFY(!app().ErpConnection->exec("delete from QIVA_VYRASalesTable"));
+        QVERIFY(!app().ErpConnection->exec("insert into QIVA_VYRASalesTable (xebintegrationreferencenumber, InvoiceID, "
+                                           "InvoiceDate) values (30, ' 9001 ', '2024-03-26 00:00:00'), (31, '', null)"));
+        QCOMPARE(HentFakturaStatus(30), QStringLiteral("9001;26.03.2024"));
+        QCOMPARE(HentFakturaStatus(31), QStringLiteral("Ja"));
+        QCOMPARE(HentFakturaStatus(16), QStringLiteral("Ja"));
+        QCOMPARE(HentFakturaStatus(13), QStringLiteral("Nei"));
+        app().FakturaMappe = mappe + "borte/";
+        QCOMPARE(HentFakturaStatus(13), QString());
+        app().AxaptaSalgOk = false;
+        QCOMPARE(HentFakturaStatus(13), QStringLiteral("Ja"));
+    }
+};
+
+QTEST_MAIN(TstOppdragFaktura)
+#include "tst_oppdragfaktura.moc"

@@ -1,0 +1,628 @@
+// The person window as a user meets it: the register lists, the card's rights, login names and
+// passwords, the car-stock change, and the messages with their editor and statistics.
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/Login.h"
+#include "core/PasswordHash.h"
+#include "core/frmLogin.h"
+#include "customers/KundeData.h"
+#include "output/frmVisSide.h"
+#include "output/PreviewControl.h"
+#include "people/FrmMelding.h"
+#include "people/Meldinger.h"
+#include "people/frmPerson.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+#include "support/WindowCheck.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+QStringList column(QTableWidget* g, int c)
+{
+    QStringList r;
+    for (int row = 0; row < g->rowCount(); ++row)
+        r << (g->item(row, c) ? g->item(row, c)->text() : QString());
+    return r;
+}
+
+QLineEdit* edit(frmPerson* w, const char* column)
+{
+    return qobject_cast<QLineEdit*>(w->felt.value(QString::fromLatin1(column)));
+}
+
+}  // namespace
+
+class TstFrmPerson : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    QPointer<QWidget> m_kunde;
+
+    Db& db() { return app().db(); }
+
+    int person(const QString& navn, const QVariant& type, int slettet = 0, const QVariant& lager = {})
+    {
+        return int(db().insertAndGetId("INSERT INTO Person (Navn, PersonType, Slettet, Lager) VALUES (?, ?, ?, ?)",
+                                       {navn, type, slettet, lager}));
+    }
+    int melding(int personId, const QDate& fra, const QDate& til, const QString& type, const QString& tekst,
+                int slettet = 0)
+    {
+        return int(db().insertAndGetId(
+            "INSERT INTO Melding (PersonID, Dato, TilOgMed, Type, Melding, Slettet) VALUES (?, ?, ?, ?, ?, ?)",
+            {personId, QDateTime(fra, QTime(0, 0)), QDateTime(til, QTime(0, 0)), type, tekst, slettet}));
+    }
+    void rights(const QStringList& names)
+    {
+        app().login.BrukerRettigheter.clear();
+        for (const QString& r : names)
+            app().login.setRight(r, true);
+    }
+
+    std::unique_ptr<frmPerson> register_(const QString& utvalg)
+    {
+        auto w = std::make_unique<frmPerson>();
+        w->setProperty("Tag", utvalg == "Brukere" ? QStringLiteral("Kunde") : QString());
+        w->visRegister(utvalg);
+        w->show();
+        return w;
+    }
+    int rowOf(frmPerson* w, int id)
+    {
+        return column(w->PersonGrid, 0).indexOf(QString::number(id));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        QVERIFY(!db().execBatch("DELETE FROM Person; DELETE FROM Melding; DELETE FROM Oppdrag; "
+                                "DELETE FROM ServiceMateriell; DELETE FROM OppdragsType; DELETE FROM Verdiliste"));
+        ts->clock->current = QDateTime::currentDateTime();
+        app().login.AktivBrukerNavn = "Ola Tester";
+        rights({"KanEndrePerson", "KanSeMelding", "KanEndreMelding", "Supervisor"});
+        // A stand-in for the main window, which the person window disables while it is open.
+        m_kunde = new QWidget;
+        app().windows.adopt("frmKunde", m_kunde);
+    }
+
+    void cleanup()
+    {
+        delete m_kunde;
+        ts.reset();
+    }
+
+    void registerListsByNameOrOnlyDeleted_data()
+    {
+        QTest::addColumn<QString>("utvalg");
+        QTest::addColumn<bool>("visSlettet");
+        QTest::addColumn<QStringList>("navn");
+        QTest::newRow("technicians") << "Tekniker" << false << QStringList{"anders", "Zoe", "Æra", "Øyvind", "Åse"};
+        QTest::newRow("deleted technicians") << "Tekniker" << true << QStringList{"Borte Tekniker"};
+        QTest::newRow("users") << "Brukere" << false << QStringList{"Berit Bruker"};
+        QTest::newRow("no deleted users") << "Brukere" << true << QStringList{};
+    }
+
+    void registerListsByNameOrOnlyDeleted()
+    {
+        QFETCH(QString, utvalg);
+        QFETCH(bool, visSlettet);
+        QFETCH(QStringList, navn);
+        for (const char* n : {"Åse", "Zoe", "Øyvind", "anders", "Æra"})
+            person(QString::fromUtf8(n), "S");
+        person("Borte Tekniker", "S", 1);
+        person("Berit Bruker", "B");
+        person("Kari Kontakt", QVariant());
+        auto w = register_(utvalg);
+        QVERIFY(!m_kunde->isEnabled());
+        if (visSlettet)
+            w->Check2->click();
+        QCOMPARE(column(w->PersonGrid, 1), navn);
+        if (navn.isEmpty()) {
+            QCOMPARE(w->LblId->text(), "0");
+        } else {
+            QCOMPARE(w->personId(), db().scalar("SELECT ID FROM Person WHERE Navn = ?", {navn.first()}).toInt());
+            QCOMPARE(edit(w.get(), "Navn")->text(), navn.first());
+        }
+        // Only technicians have an alternative and a car stock.
+        QCOMPARE(w->Label3->isVisibleTo(w.get()), utvalg == "Tekniker");
+        QCOMPARE(edit(w.get(), "Lager")->isVisibleTo(w.get()), utvalg == "Tekniker");
+        w->close();
+        QVERIFY(m_kunde->isEnabled());
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void selectingAnotherPersonSavesAfterTheQuestion()
+    {
+        const int a = person("Anne", "S");
+        const int b = person("Bjørn", "S");
+        db().exec("INSERT INTO PostSted (PostNummer, PostSted) VALUES ('0150', 'Oslo')");
+        auto w = register_("Tekniker");
+        edit(w.get(), "PostNummer")->setText("0150");
+        QCOMPARE(w->Label1->text(), "Oslo");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->PersonGrid->selectRow(rowOf(w.get(), b));
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Person\r\nØnsker du å lagre?"});
+        QCOMPARE(db().scalar("SELECT PostNummer FROM Person WHERE ID = ?", {a}).toString(), "0150");
+        QCOMPARE(w->personId(), b);
+        QCOMPARE(w->Label1->text(), "");
+        // The first-letter search: A finds Anne again; a key without a name changes nothing.
+        QTest::keyClick(w->PersonGrid, Qt::Key_A);
+        QCOMPARE(w->personId(), a);
+        QTest::keyClick(w->PersonGrid, Qt::Key_X);
+        QCOMPARE(w->personId(), a);
+        QCOMPARE(edit(w.get(), "PostNummer")->text(), "0150");
+        w->close();
+
+        // From the booking calendar: the technician's row chosen and loaded.
+        frmPerson bok;
+        bok.visTekniker(b);
+        QCOMPARE(bok.personId(), b);
+        QCOMPARE(bok.PersonGrid->selectionModel()->selectedRows().value(0).row(), 1);
+        QCOMPARE(edit(&bok, "Navn")->text(), "Bjørn");
+    }
+
+    void lagNyAndTheAlternative()
+    {
+        const int anne = person("Anne", "S");
+        auto w = register_("Tekniker");
+        QVERIFY(w->Command1->isVisible());
+        w->Command1->click();
+        QCOMPARE(ts->messages->lastText(), "Er det sikker du vil lage ny Service person");
+        const int ny = db().scalar("SELECT ID FROM Person WHERE Navn = 'Ny Service person'").toInt();
+        QVERIFY(ny > 0);
+        QCOMPARE(db().scalar("SELECT PersonType FROM Person WHERE ID = ?", {ny}).toString(), "S");
+        QCOMPARE(db().scalar("SELECT Opprettet_av FROM Person WHERE ID = ?", {ny}).toString(), "Ola Tester");
+        QCOMPARE(w->personId(), ny);
+        // The alternative: every technician, the person shown included, by name.
+        w->Command4->click();
+        QVERIFY(w->List1->isVisible());
+        QCOMPARE(w->List1->count(), 2);
+        w->List1->setCurrentRow(0);
+        w->List1_DblClick();
+        QVERIFY(!w->List1->isVisible());
+        QCOMPARE(w->Label3->text(), "Anne");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QCOMPARE(db().scalar("SELECT Alternativ FROM Person WHERE ID = ?", {ny}).toInt(), anne);
+    }
+
+    void workPlaceListNeedsTheValueListRight_data()
+    {
+        QTest::addColumn<bool>("kanEndre");
+        QTest::newRow("with the right") << true;
+        QTest::newRow("without") << false;
+    }
+
+    void workPlaceListNeedsTheValueListRight()
+    {
+        QFETCH(bool, kanEndre);
+        if (kanEndre)
+            app().login.setRight("KanEndreVerdiliste", true);
+        db().exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('AS', 'Bergen')");
+        person("Anne", "S");
+        auto w = register_("Tekniker");
+        w->Command3->click();
+        QCOMPARE(w->List1->count(), 2);
+        ts->messages->inputs.enqueue("Askim");
+        QTest::keyClick(w->List1, Qt::Key_Insert);
+        if (kanEndre) {
+            QCOMPARE(ts->messages->prompts, QStringList{"Skriv inn ny verdi:"});
+            QCOMPARE(w->List1->count(), 3);
+        } else {
+            QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettighet til å endre Verdiliste"});
+            QCOMPARE(w->List1->count(), 2);
+        }
+        w->List1->setCurrentRow(0);
+        w->List1_DblClick();
+        QCOMPARE(w->Label2->text(), kanEndre ? "Askim" : "Bergen");
+    }
+
+    void contactCardRights_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QStringList>("rettigheter");
+        QTest::addColumn<bool>("adresse");
+        QTest::addColumn<bool>("navn");
+        QTest::addColumn<bool>("slettet");
+        QTest::newRow("customer contact") << "FraKunde" << QStringList{"KanEndreKunde"} << true << false << false;
+        QTest::newRow("customer contact, supervisor")
+            << "FraKunde" << QStringList{"KanEndreKunde", "Supervisor"} << true << true << false;
+        QTest::newRow("customer contact, no right") << "FraKunde" << QStringList{"Supervisor", "KanEndreInstallatør"}
+                                                    << false << false << false;
+        QTest::newRow("installer contact") << "FraInstallatør" << QStringList{"KanEndreInstallatør"} << true << true
+                                           << true;
+        QTest::newRow("installer contact, no right") << "FraInstallatør" << QStringList{"KanEndreKunde"} << false
+                                                     << false << false;
+    }
+
+    void contactCardRights()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QStringList, rettigheter);
+        QFETCH(bool, adresse);
+        QFETCH(bool, navn);
+        QFETCH(bool, slettet);
+        rights(rettigheter);
+        const int id = person("Kari Kontakt", QVariant());
+        melding(id, QDate::currentDate(), QDate::currentDate(), "Ferie", "Borte");
+        frmPerson w;
+        w.setProperty("Tag", tag);
+        w.visPerson(id);
+        w.show();
+        QCOMPARE(edit(&w, "Navn")->text(), "Kari Kontakt");
+        QCOMPARE(edit(&w, "Adresse")->isEnabled(), adresse);
+        QCOMPARE(edit(&w, "Lager")->isEnabled(), adresse);
+        QCOMPARE(edit(&w, "Navn")->isEnabled(), navn);
+        QCOMPARE(w.felt.value("Slettet")->isEnabled(), slettet);
+        // No messages, login name, password or "Bruk Passord" on a contact card; the car stock shows.
+        QVERIFY(!w.Frame2->isVisibleTo(&w));
+        QCOMPARE(w.MeldingGrid->rowCount(), 0);
+        QVERIFY(!edit(&w, "LoginNavn")->isVisibleTo(&w));
+        QVERIFY(!w.txtPassord->isVisibleTo(&w));
+        QVERIFY(!w.felt.value("BrukPassord")->isVisibleTo(&w));
+        QVERIFY(edit(&w, "Lager")->isVisibleTo(&w));
+        QVERIFY(!w.Command4->isEnabled());
+    }
+
+    void passwordSetInTheRegisterLogsIn()
+    {
+        const int per = person("Per Persen", "B");
+        db().exec("UPDATE Person SET KanseKunde = 1 WHERE ID = ?", {per});
+        auto w = register_("Brukere");
+        QCOMPARE(w->personId(), per);
+        QVERIFY(w->txtPassord->isEnabled());
+        QCOMPARE(w->txtPassord->echoMode(), QLineEdit::Password);
+        edit(w.get(), "LoginNavn")->setText("per");
+        w->txtPassord->setText("hemmelig");
+        qobject_cast<QCheckBox*>(w->felt.value("BrukPassord"))->setChecked(true);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        const QString stored = db().scalar("SELECT Passord FROM Person WHERE ID = ?", {per}).toString();
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(!stored.contains("hemmelig"));
+        // The field never shows the stored value.
+        auto w2 = register_("Brukere");
+        QCOMPARE(w2->txtPassord->text(), "");
+        w2->close();
+
+        ts->messages->shown.clear();
+        const bool ok = LoginUser("per", [](QDialog& d) -> int {
+            auto& dlg = static_cast<frmLogin&>(d);
+            dlg.show();
+            dlg.txtUserName->setText("PER");
+            dlg.txtPassword->setText("hemmelig");
+            dlg.cmdOK->click();
+            if (dlg.isVisible())
+                dlg.reject();
+            return dlg.result();
+        });
+        QVERIFY(ok);
+        QCOMPARE(app().login.AktivBrukerID, per);
+        QCOMPARE(ts->messages->texts(), QStringList{});
+    }
+
+    void loginNamesAreUniqueAndGuarded_data()
+    {
+        QTest::addColumn<bool>("supervisor");
+        QTest::addColumn<bool>("egen");  // the user edits his own row
+        QTest::addColumn<bool>("redigerbar");
+        QTest::newRow("supervisor, another user") << true << false << true;
+        QTest::newRow("own row") << false << true << true;
+        QTest::newRow("another user") << false << false << false;
+    }
+
+    void loginNamesAreUniqueAndGuarded()
+    {
+        QFETCH(bool, supervisor);
+        QFETCH(bool, egen);
+        QFETCH(bool, redigerbar);
+        const int anne = person("Anne", "B");
+        db().exec("UPDATE Person SET LoginNavn = 'anne' WHERE ID = ?", {anne});
+        const int bo = person("Bo", "B");
+        rights(supervisor ? QStringList{"KanEndrePerson", "Supervisor"} : QStringList{"KanEndrePerson"});
+        app().login.AktivBrukerID = egen ? bo : anne;
+        auto w = register_("Brukere");
+        w->PersonGrid->selectRow(rowOf(w.get(), bo));
+        QCOMPARE(edit(w.get(), "LoginNavn")->isEnabled(), redigerbar);
+        QCOMPARE(w->txtPassord->isEnabled(), redigerbar);
+        QCOMPARE(w->felt.value("BrukPassord")->isEnabled(), redigerbar);
+        QVERIFY(edit(w.get(), "Adresse")->isEnabled());
+        if (!redigerbar)
+            return;
+        // A name taken by another person, in other letter case, is refused; the rest is saved.
+        edit(w.get(), "LoginNavn")->setText("ANNE");
+        edit(w.get(), "Adresse")->setText("Storgata 1");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QCOMPARE(ts->messages->lastText(),
+                 "LoginNavn \"ANNE\" er allerede i bruk av en annen person, og blir ikke lagret!");
+        QVERIFY(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {bo}).isNull());
+        QCOMPARE(db().scalar("SELECT Adresse FROM Person WHERE ID = ?", {bo}).toString(), "Storgata 1");
+    }
+
+    void carStockRewritesThatTechniciansWaitingLines_data()
+    {
+        QTest::addColumn<QVariant>("gammelt");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("old number set") << QVariant("B12") << QString();
+        QTest::newRow("old number a pattern") << QVariant("B_2") << QString();
+        QTest::newRow("old number Null") << QVariant() << QString("Gammelt Lager Nummer ikke satt!");
+    }
+
+    void carStockRewritesThatTechniciansWaitingLines()
+    {
+        QFETCH(QVariant, gammelt);
+        QFETCH(QString, melding);
+        const int t = person("Tor Tekniker", "S", 0, gammelt);
+        const int u = person("Una Tekniker", "S", 0, gammelt);
+        db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)");
+        db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Garanti', 0)");
+        // (technician, type, approved, invoiced, deleted): only the first is waiting for invoicing.
+        struct O { int tekniker; const char* type; int godkjent, fakturert, slettet; };
+        const QList<O> ordre{{t, "Service", 1, 0, 0}, {u, "Service", 1, 0, 0}, {t, "Service", 0, 0, 0},
+                             {t, "Service", 1, 1, 0}, {t, "Service", 1, 0, 1}, {t, "Garanti", 1, 0, 0}};
+        const QString old = gammelt.isNull() ? QStringLiteral("B12") : gammelt.toString();
+        QList<int> linjer;
+        for (const O& o : ordre) {
+            const int id = int(db().insertAndGetId(
+                "INSERT INTO Oppdrag (AvtaltTeknikerID, OppdragsType, Godkjent, Fakturert, Slettet) VALUES (?, ?, ?, ?, ?)",
+                {o.tekniker, o.type, o.godkjent, o.fakturert, o.slettet}));
+            linjer << int(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, ?)",
+                                              {id, old}));
+        }
+        // A line on the waiting order whose stock only matches the old number as a pattern.
+        const int first = db().scalar("SELECT OppdragsID FROM ServiceMateriell WHERE ID = ?", {linjer.first()}).toInt();
+        const int andre = int(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, 'B12')",
+                                                  {first}));
+
+        auto w = register_("Tekniker");
+        w->PersonGrid->selectRow(rowOf(w.get(), t));
+        QLineEdit* lager = edit(w.get(), "Lager");
+        lager->setText("B99");
+        emit lager->textEdited("B99");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();  // the unasked change is asked about first
+        QVERIFY(w->isVisible());
+        QStringList expected{"Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?"};
+        if (!melding.isEmpty())
+            expected << melding;
+        QCOMPARE(ts->messages->texts(), expected);
+        auto lagerNr = [&](int id) { return db().scalar("SELECT LagerNr FROM ServiceMateriell WHERE ID = ?", {id}).toString(); };
+        QCOMPARE(lagerNr(linjer[0]), gammelt.isNull() ? old : QStringLiteral("B99"));
+        for (int i = 1; i < linjer.size(); ++i)
+            QCOMPARE(lagerNr(linjer[i]), old);
+        QCOMPARE(lagerNr(andre), gammelt == QVariant("B12") ? QStringLiteral("B99") : QStringLiteral("B12"));
+        // A Null old number leaves the new one to the card's save.
+        auto lagerAv = [&](int id) {
+            const QVariant v = db().scalar("SELECT Lager FROM Person WHERE ID = ?", {id});
+            return v.isNull() ? QStringLiteral("Null") : v.toString();
+        };
+        QCOMPARE(lagerAv(t), gammelt.isNull() ? QStringLiteral("Null") : QStringLiteral("B99"));
+        QCOMPARE(lagerAv(u), gammelt.isNull() ? QStringLiteral("Null") : gammelt.toString());
+
+        // Every change is asked about, not only the first of the window.
+        ts->messages->shown.clear();
+        lager->setText("B77");
+        emit lager->textEdited("B77");
+        ts->messages->answers.enqueue(MsgResult::No);
+        ts->messages->answers.enqueue(MsgResult::Yes);  // the save question
+        w->close();
+        QCOMPARE(ts->messages->texts().value(0),
+                 "Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?");
+        w->close();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(lagerNr(linjer[0]), gammelt.isNull() ? old : QStringLiteral("B99"));
+        QCOMPARE(db().scalar("SELECT Lager FROM Person WHERE ID = ?", {t}).toString(), "B77");
+    }
+
+    void messagesCurrentOrAll()
+    {
+        const int p = person("Tor", "S");
+        const QDate today = QDate::currentDate();
+        melding(p, today.addDays(-3), today, "Ferie", "slutter i dag");
+        melding(p, today.addDays(-5), today.addDays(-1), "Kurs", "sluttet i går");
+        melding(p, today, today.addDays(2), "Syk", "slettet", 1);
+        auto w = register_("Tekniker");
+        QVERIFY(w->Frame2->isVisible());
+        QCOMPARE(column(w->MeldingGrid, 4), QStringList{"slutter i dag"});
+        w->VisOld->click();
+        QCOMPARE(column(w->MeldingGrid, 4), (QStringList{"slutter i dag", "sluttet i går"}));
+        QCOMPARE(column(w->MeldingGrid, 2).last(), datoTekst(QDateTime(today.addDays(-1), QTime(0, 0))));
+        w->VisOld->click();
+        QCOMPARE(w->MeldingGrid->rowCount(), 1);
+    }
+
+    // The generic window check on the register, the contact card and the editor, each with data.
+    void windowsPassTheCheck()
+    {
+        const int tor = person("Tor Tekniker", "S");
+        melding(tor, QDate::currentDate(), QDate::currentDate(), "Ferie", "Borte i dag");
+        auto w = register_("Tekniker");
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QStringList findings = checkWindow(w.get(), "frmPerson register");
+        w->Command4->click();
+        findings += checkWindow(w.get(), "frmPerson register with the pick list");
+        w->Command4->click();
+        frmPerson kort;
+        kort.setProperty("Tag", "FraKunde");
+        kort.visPerson(person("Kari Kontakt", QVariant()));
+        kort.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&kort));
+        findings += checkWindow(&kort, "frmPerson contact card");
+        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        QVERIFY(w->meldingVindu());
+        QVERIFY(QTest::qWaitForWindowExposed(w->meldingVindu()));
+        w->meldingVindu()->Command3_Click();
+        findings += checkWindow(w->meldingVindu(), "FrmMelding");
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
+    }
+
+    void messagesHiddenWithoutTheRight()
+    {
+        rights({"KanEndrePerson"});
+        person("Tor", "S");
+        auto w = register_("Tekniker");
+        QVERIFY(!w->Frame2->isVisibleTo(w.get()));
+    }
+
+    void messageInsertEditDelete()
+    {
+        const int p = person("Tor", "S");
+        auto w = register_("Tekniker");
+        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        FrmMelding* f = w->meldingVindu();
+        QVERIFY(f);
+        QCOMPARE(f->TeknikkerNavn->text(), "Tor");
+        const int id = w->lblmelding->text().toInt();
+        QCOMPARE(dbDateTime(db().scalar("SELECT Dato FROM Melding WHERE ID = ?", {id})),
+                 QDateTime(QDate::currentDate(), QTime(0, 0)));
+        // Closing with a text of blanks asks; No keeps the editor, Yes removes the row for good.
+        f->Text1->setText("   ");
+        ts->messages->answers.enqueue(MsgResult::No);
+        f->close();
+        QVERIFY(f->isVisible());
+        QCOMPARE(ts->messages->lastText(), "Det er ingen MeldingsTekst.\r\nVil du slette Meldingen?");
+        f->close();
+        QTRY_VERIFY(!w->meldingVindu());
+        QCOMPARE(db().scalar("SELECT count(*) FROM Melding").toInt(), 0);
+
+        // A message edited and saved shows in the list; Delete marks it deleted after asking.
+        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        f = w->meldingVindu();
+        f->Text1->setText("På kurs");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        f->close();
+        QTRY_VERIFY(!w->meldingVindu());
+        QCOMPARE(column(w->MeldingGrid, 4), QStringList{"På kurs"});
+        w->MeldingGrid->selectRow(0);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::keyClick(w->MeldingGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->lastText(), "Ønsker du å slette?");
+        QCOMPARE(w->MeldingGrid->rowCount(), 0);
+        QCOMPARE(db().scalar("SELECT Slettet FROM Melding WHERE PersonID = ?", {p}).toInt(), 1);
+    }
+
+    void messageKeysNeedTheRight()
+    {
+        rights({"KanSeMelding"});
+        const int p = person("Tor", "S");
+        melding(p, QDate::currentDate(), QDate::currentDate(), "Ferie", "fri");
+        auto w = register_("Tekniker");
+        w->MeldingGrid->selectRow(0);
+        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        QTest::keyClick(w->MeldingGrid, Qt::Key_Delete);
+        QTest::mouseDClick(w->MeldingGrid->viewport(), Qt::LeftButton, {},
+                           w->MeldingGrid->visualItemRect(w->MeldingGrid->item(0, 1)).center());
+        QVERIFY(!w->meldingVindu());
+        QCOMPARE(db().scalar("SELECT count(*) FROM Melding WHERE Slettet = 0").toInt(), 1);
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void editorKeepsThePeriodInOrder_data()
+    {
+        QTest::addColumn<int>("picker");  // 1: from-date picked, 2: to-date picked
+        QTest::addColumn<int>("fra");     // days from 1 March
+        QTest::addColumn<int>("til");
+        QTest::addColumn<int>("nyFra");
+        QTest::addColumn<int>("nyTil");
+        QTest::newRow("from after to") << 1 << 5 << 3 << 5 << 5;
+        QTest::newRow("from equal to") << 1 << 3 << 3 << 3 << 3;
+        QTest::newRow("to before from") << 2 << 5 << 3 << 3 << 3;
+        QTest::newRow("to after from") << 2 << 1 << 3 << 1 << 3;
+    }
+
+    void editorKeepsThePeriodInOrder()
+    {
+        QFETCH(int, picker);
+        QFETCH(int, fra);
+        QFETCH(int, til);
+        QFETCH(int, nyFra);
+        QFETCH(int, nyTil);
+        const QDate base(2024, 3, 1);
+        const int id = melding(person("Tor", "S"), base, base, "Ferie", "fri");
+        FrmMelding f;
+        f.Form_Load(id);
+        f.DTPicker1->setDate(base.addDays(fra));
+        f.DTPicker2->setDate(base.addDays(til));
+        picker == 1 ? f.DTPicker1_CloseUp() : f.DTPicker2_CloseUp();
+        QCOMPARE(f.DTPicker1->date(), base.addDays(nyFra));
+        QCOMPARE(f.DTPicker2->date(), base.addDays(nyTil));
+    }
+
+    void editorClosedUnchangedAsksNothing()
+    {
+        const int id = melding(person("Tor", "S"), QDate(2024, 3, 1), QDate(2024, 3, 2), "Ferie", "fri");
+        FrmMelding f;
+        f.Form_Load(id);
+        f.show();
+        QCOMPARE(f.TeknikkerNavn->text(), "Melding:");
+        QCOMPARE(f.Label2->text(), "Ferie");
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(f.isVisible());
+        f.close();
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void statisticsPrintout()
+    {
+        const int p = person("Tor Tekniker", "S");
+        melding(p, QDate(2008, 3, 30), QDate(2008, 4, 2), "Ferie", "påske");
+        melding(p, QDate(2008, 3, 10), QDate(2008, 3, 10), "Ferie", "fri", 1);
+        melding(p, QDate(2008, 12, 31), QDate(2009, 1, 1), "Kurs", "nyttår");
+        melding(p, QDate(2010, 1, 4), QDate(2010, 1, 8), "Ferie", "vinter");
+        auto w = register_("Tekniker");
+        w->Command2->click();
+        QCOMPARE(ts->messages->lastText(), "Velg først hvilken utskrift du vil ha!");
+        w->Combo1->setCurrentIndex(1);
+        w->Command2->click();
+        QVERIFY(!frmVisSide::loaded());
+        w->Combo1->setCurrentIndex(0);
+        w->Command2->click();
+        QVERIFY(frmVisSide::loaded());
+        const QStringList texts = frmVisSide::loaded()->VSPrinter1->pageTexts(1);
+        const QStringList heading{"Type", "Sum Dager", "jan", "feb", "mar", "apr", "mai", "jun",
+                                  "jul",  "aug",       "sep", "okt", "nov", "des"};
+        auto after = [&](const QString& t, int n) { return texts.mid(texts.indexOf(t) + 1, n); };
+        // 2008: the deleted day counts; days run from the from-date's month; 2009 has no messages.
+        QCOMPARE(after("Statistikk antall dager i 2008", 14), heading);
+        QCOMPARE(after("Statistikk antall dager i 2008", 14 + 5).mid(14), (QStringList{"Ferie", "5", "5", "Kurs", "2"}));
+        QCOMPARE(after("Statistikk antall dager i 2009", 15), heading + QStringList{"Statistikk antall dager i 2010"});
+        QCOMPARE(after("Statistikk antall dager i 2010", 17).mid(14), (QStringList{"Ferie", "5", "5"}));
+        QVERIFY(texts.contains("Tor Tekniker"));
+        frmVisSide::loaded()->close();
+        delete frmVisSide::loaded();
+
+        // A person without messages gets no preview.
+        const QList<MeldingStatAar> none = MeldingStatistikk(person("Ny", "S"));
+        QVERIFY(none.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstFrmPerson)
+#include "tst_frmperson.moc"
