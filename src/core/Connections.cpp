@@ -313,7 +313,8 @@ bool ConnectToDatabase(const ConnectOptions& options)
         if (askPassword && !askForPassword(a.connection, options.runModal))
             return false;
         askPassword = false;
-        if (a.connection.AutoDial && !dialFirst(a.connection))
+        // Only a named entry is dialled: an entry without one would dial nothing and end the program.
+        if (a.connection.AutoDial && !a.connection.DialEntry.trimmed().isEmpty() && !dialFirst(a.connection))
             return false;
         // An entry without a place (entry 0, or one deleted since) must not reach the server's defaults.
         const bool placed = a.connection.engine == Engine::Sqlite ? !a.connection.File.isEmpty()

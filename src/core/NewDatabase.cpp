@@ -6,11 +6,6 @@
 
 namespace vyra {
 
-QString newDatabaseName(const QString& typed)
-{
-    return typed.left(128);
-}
-
 DbError createProgramDatabaseTables(Db& db)
 {
     TableDef version;
@@ -58,8 +53,17 @@ bool CreateSQLDB(const DatabaseServer& server, const QString& serverName, const 
                    MsgButtons::Ok, MsgIcon::Critical);
         return ok;
     };
-    const QString invalid = QStringLiteral(". (Ugyldig navn)");
-    const QString dbName = newDatabaseName(name);
+    // A name is never cut: a cut one would name another database than the user typed.
+    const QString invalid = QStringLiteral(". (Ugyldig navn)\n")
+        + (server.engine == Engine::Sqlite
+               ? QStringLiteral("Navnet må ha 1 til %1 tegn, ikke bare blanke, uten kontrolltegn, \"/\" og \"\\\", "
+                                "og kan ikke begynne med \".\".")
+                     .arg(kMaxDatabaseName)
+               : QStringLiteral("Navnet må ha 1 til 63 tegn (Æ, Ø, Å og andre særtegn teller som to), ikke bare "
+                                "blanke, uten kontrolltegn."));
+    if (name.size() > kMaxDatabaseName)
+        return done(false, invalid);
+    const QString& dbName = name;
 
     DbParams p;
     if (server.engine == Engine::Sqlite) {

@@ -11,8 +11,8 @@
 
 namespace vyra {
 
-// The name a typed database name gives: its first 128 characters.
-QString newDatabaseName(const QString& typed);
+// The longest name a new database may have.
+constexpr int kMaxDatabaseName = 128;
 
 // Creates SchemaVersion and JOXIDTBL in an empty database.
 DbError createProgramDatabaseTables(Db& db);

@@ -81,12 +81,16 @@ int InsertAndGetId(const QString& insert, const QVariantList& params, const QStr
 {
     DbError e = noConnection();
     const qint64 id = connected() ? app().db().insertAndGetId(insert, params, &e) : -1;
-    if (id < 0) {
-        msgBox(QStringLiteral("Det oppstod feil ") + QString::number(e.number) + QLatin1Char(' ') + e.text + crlf
-               + QStringLiteral("Ved opprettelse av ny ") + table);
-        return -1;
-    }
+    if (id < 0)
+        return ReportInsertError(e, table);
     return static_cast<int>(id);
+}
+
+int ReportInsertError(const DbError& e, const QString& table)
+{
+    msgBox(QStringLiteral("Det oppstod feil ") + QString::number(e.number) + QLatin1Char(' ') + e.text + crlf
+           + QStringLiteral("Ved opprettelse av ny ") + table);
+    return -1;
 }
 
 QString EscapeSql(const QString& text)

@@ -27,6 +27,9 @@ int ReportSqlError(const DbError& error, const QString& sql, const QString& modu
 // the error box when the insert failed. The table name only serves the error box.
 int InsertAndGetId(const QString& insert, const QString& table);
 int InsertAndGetId(const QString& insert, const QVariantList& params, const QString& table);
+// The error box of a failed insert into table, also for one the program refused before sending it;
+// returns -1 as the insert would.
+int ReportInsertError(const DbError& error, const QString& table);
 
 // A text as it may stand between the apostrophes of an SQL string literal: "'" doubled and "|"
 // turned into "-" (so a text that passes through here never stores a "|").

@@ -186,12 +186,12 @@ void lagNyOppdragsType(Box box)
     }
     const bool invoiced = msgBox(QStringLiteral("Faktureres?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
         == MsgResult::Yes;
-    int id = 0;
-    if (fits(QStringLiteral("OppdragsType"), QStringLiteral("Tekst"), text)) {
-        app().SqlText = QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES (?, ?)");
-        id = InsertAndGetId(app().SqlText, {text, invoiced ? 1 : 0},
-                            invoiced ? QStringLiteral("Oppdragstype") : QStringLiteral("OppdragsType"));
-    }
+    const QString table = invoiced ? QStringLiteral("Oppdragstype") : QStringLiteral("OppdragsType");
+    app().SqlText = QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES (?, ?)");
+    // A text over the column's length is refused here, as a server that does not cut it would.
+    const int id = fits(QStringLiteral("OppdragsType"), QStringLiteral("Tekst"), text)
+        ? InsertAndGetId(app().SqlText, {text, invoiced ? 1 : 0}, table)
+        : ReportInsertError(DbError{-1, QStringLiteral("Teksten er for lang for feltet Tekst.")}, table);
     if (id <= 0) {
         msgBox(QStringLiteral("Greide ikke lage ny OppdragsType!"));
         return;

@@ -90,6 +90,12 @@ QLabel* wrapped(const QString& text, QWidget* parent, const char* name)
     return l;
 }
 
+// The phonebook entry chosen in the list, not what may have been typed over it since.
+QString chosenEntry(const QComboBox* list)
+{
+    return list->currentIndex() >= 0 ? list->itemText(list->currentIndex()) : QString();
+}
+
 }  // namespace
 
 QString frmWizard::localFolder()
@@ -146,6 +152,8 @@ frmWizard::frmWizard(QWidget* parent)
     DialupCombo = new QComboBox(FrmStep[0]);
     DialupCombo->setObjectName(QStringLiteral("DialupCombo"));
     DialupCombo->setEditable(true);
+    // A typed name is not an entry of the phonebook: Enter must not add it, nor dial it.
+    DialupCombo->setInsertPolicy(QComboBox::NoInsert);
     dialRow->addWidget(DialupCombo, 1);
     CheckAutoDial = new QCheckBox(QStringLiteral("Koble til automatisk"), FrmStep[0]);
     CheckAutoDial->setObjectName(QStringLiteral("CheckAutoDial"));
@@ -338,7 +346,7 @@ void frmWizard::on_DialupCombo_activated(int index)
 void frmWizard::hangUpIfDialled(bool dialled)
 {
     if (dialled)
-        m_dialer.hangUp(DialupCombo->currentText());
+        m_dialer.hangUp(chosenEntry(DialupCombo));
 }
 
 void frmWizard::on_Neste_clicked()
@@ -348,11 +356,14 @@ void frmWizard::on_Neste_clicked()
             msgBox(QStringLiteral("Vennligst oppgi servernavn!"), MsgButtons::Ok, MsgIcon::Information);
             return;
         }
-        Tilbake->setEnabled(true);
-        if (local())
+        if (local()) {
             connectAndList();
-        else
+            // Still on the first step after a "No" to a new database: nothing to go back to.
+            Tilbake->setEnabled(m_step > 1);
+        } else {
+            Tilbake->setEnabled(true);
             showStep(2);
+        }
         return;
     }
     if (m_step == 2) {
@@ -440,7 +451,7 @@ void frmWizard::connectAndList()
 {
     BusyCursor busy;
     bool dialled = false;
-    const QString entry = DialupCombo->currentIndex() >= 0 ? DialupCombo->currentText() : QString();
+    const QString entry = chosenEntry(DialupCombo);
     if (!entry.isEmpty() && !m_dialer.isConnected(entry)) {
         Wait::Msg(QStringLiteral("Kobler til ") + entry);
         dialled = m_dialer.dial(entry);
@@ -542,7 +553,7 @@ int frmWizard::createDatabase(const QString& name, bool fromStep2)
         return -1;
     const QString tag = local() ? created.file : created.database;
     DatabaseCombo->blockSignals(true);
-    DatabaseCombo->addItem(newDatabaseName(name), tag);
+    DatabaseCombo->addItem(name, tag);
     DatabaseCombo->blockSignals(false);
     return DatabaseCombo->count() - 1;
 }
@@ -616,8 +627,9 @@ void frmWizard::SaveAndConnect()
         c.UserName = Username->text();
         c.Password = Password->text();
     }
-    c.DialEntry = DialupCombo->currentIndex() >= 0 ? DialupCombo->currentText() : QString();
-    c.AutoDial = CheckAutoDial->isChecked();
+    c.DialEntry = chosenEntry(DialupCombo);
+    // Dialling at start needs an entry to dial.
+    c.AutoDial = CheckAutoDial->isChecked() && !c.DialEntry.isEmpty();
     const QString language =
         LanguageCombo->currentIndex() >= 0 ? FindLanguage(LanguageCombo->currentData().toInt()) : QString();
     c.Language = language.isEmpty() ? QStringLiteral("Norsk") : language;

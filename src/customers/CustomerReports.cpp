@@ -230,13 +230,16 @@ private:
 ReportSheet::ReportSheet()
     : m_doc(frmVisSide::get()->VSPrinter1)
 {
+    // A new printout replaces the export of the one before; exportRows hands over its own. The rows
+    // handed over before are released only when this report has read its own: releasing a
+    // statement talks to the server, which would cut off the rows still to come.
+    m_released = std::exchange(app().ExportRecordset, std::nullopt);
+    frmVisSide::get()->HideExcel();
 }
 
 void ReportSheet::exportRows(QSqlQuery rows)
 {
-    // The rows handed over before are released only when this report has read its own: releasing
-    // a statement talks to the server, which would cut off the rows still to come.
-    m_released = std::exchange(app().ExportRecordset, std::move(rows));
+    app().ExportRecordset = std::move(rows);
     frmVisSide::get()->ShowExcel(false);
 }
 
@@ -622,8 +625,8 @@ void SkrivIkkeLeverteArbeidssedler()
     const int top = s.beginList(800);
     do {
         const QSqlRecord r = q.record();
-        s.setX(s.marginLeft());
-        s.print(defaultValueText(r.value(0)));
+        // A time of day after the date would run into the technician's column.
+        s.fitLine(s.marginLeft(), defaultValueText(r.value(0)), 1800 - s.marginLeft());
         static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
         static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
         for (int c = 1; c <= 7; ++c) {

@@ -120,15 +120,14 @@ QString sitesPerGroupSql()
 
 QString serviceHistorySql()
 {
-    // "Utført av" names the technician who did the work, not the agreed one.
+    // Both "Av" columns name the agreed technician: nothing stores who did the work.
     return QStringLiteral(
         "SELECT Oppdrag.ID AS \"ID\", Oppdrag.OppdragsType AS \"OppdragsType\", "
         "Oppdrag.OppdragBeskrivelse AS \"OppdragBeskrivelse\", Oppdrag.TeknikerKommentar AS \"TeknikerKommentar\", "
         "Oppdrag.Utføres AS \"Utføres\", pa.Navn AS \"AvtaltAv\", Oppdrag.Utført AS \"Utført\", "
-        "pu.Navn AS \"UtførtAv\", Anlegg.Betegnelse AS \"Betegnelse\", Bool.Tekst AS \"Tekst\" "
+        "pa.Navn AS \"UtførtAv\", Anlegg.Betegnelse AS \"Betegnelse\", Bool.Tekst AS \"Tekst\" "
         "FROM Oppdrag INNER JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
         "LEFT JOIN Person pa ON pa.ID = Oppdrag.AvtaltTeknikerID "
-        "LEFT JOIN Person pu ON pu.ID = Oppdrag.UtførtTeknikerID "
         "INNER JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
         "LEFT JOIN Bool ON Bool.Verdi = Oppdrag.UtførtOK "
         "WHERE Kunde.ID = ? "

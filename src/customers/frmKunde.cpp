@@ -721,11 +721,18 @@ void frmKunde::lesFirma()
         return;
     }
     app().FirmaID = q.value(0).toInt();
-    // A logo that was never stored, or is no picture, leaves its image empty.
-    if (!q.value(1).isNull())
-        Image1->setPixmap(QPixmap::fromImage(PictureFromBytes(HentFilFraBasen(QString(), QStringLiteral("Logo1"), 0))));
-    if (!q.value(2).isNull())
-        Image2->setPixmap(QPixmap::fromImage(PictureFromBytes(HentFilFraBasen(QString(), QStringLiteral("Logo2"), 0))));
+    // A logo whose file is missing leaves its image empty; stored bytes that are no picture are told.
+    const auto logo = [&](QLabel* image, const QString& field, const QVariant& name) {
+        if (name.isNull())
+            return;
+        const QByteArray bytes = HentFilFraBasen(QString(), field, 0);
+        const QImage picture = PictureFromBytes(bytes);
+        if (bytes != QByteArray(1, '\0') && picture.isNull())
+            msgBox(QStringLiteral("Finner ikke %1: %2\nEller filer er korrupt!").arg(field, name.toString()));
+        image->setPixmap(QPixmap::fromImage(picture));
+    };
+    logo(Image1, QStringLiteral("Logo1"), q.value(1));
+    logo(Image2, QStringLiteral("Logo2"), q.value(2));
     const QVariant mappe = q.value(3);
     if (!mappe.isNull())
         app().FakturaMappe = FolderWithSlash(mappe.toString());

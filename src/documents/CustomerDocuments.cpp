@@ -132,8 +132,23 @@ int addDocument(int kundeId, const QString& path)
     return id;
 }
 
+namespace {
+
+// Changing a document, its comment included, needs the right; without it the user is told.
+bool mayChangeDocuments()
+{
+    if (app().login.right(QStringLiteral("KanEndredok")))
+        return true;
+    msgBox(QStringLiteral("Du har ikke rettighet til å Endre Dokumenter!"), MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+}
+
+}  // namespace
+
 bool editComment(int filId, const QString& current, QString* typed)
 {
+    if (!mayChangeDocuments())
+        return false;
     bool ok = false;
     const QString text = inputBox(QStringLiteral("Kommentar"), QStringLiteral("Kommentar"), current, &ok);
     if (!ok)
@@ -148,8 +163,15 @@ bool editComment(int filId, const QString& current, QString* typed)
 
 bool deleteDocument(int filId, const QString& fileName, bool showStatus)
 {
-    if (!app().login.right(QStringLiteral("KanEndredok"))) {
-        msgBox(QStringLiteral("Du har ikke rettighet til å Endre Dokumenter!"), MsgButtons::Ok, MsgIcon::Warning);
+    if (!mayChangeDocuments())
+        return false;
+    // A document somebody has open stays: its holder's program would store the edits into nothing.
+    const QString holder =
+        app().db().scalar(QStringLiteral("SELECT ÅpnetAv FROM Fil WHERE ID = ?"), {filId}).toString();
+    if (!holder.isEmpty()) {
+        msgBox(QStringLiteral("Dokumentet ") + fileName + QStringLiteral(" er i bruk av: ") + holder
+                   + QStringLiteral("\nDet kan ikke slettes før det er lukket."),
+               MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     if (msgBox(QStringLiteral("Er det sikkert du vil slette dokumentet: ") + fileName + QStringLiteral(" fra Basen?"),
@@ -172,7 +194,8 @@ bool deleteDocument(int filId, const QString& fileName, bool showStatus)
         } else {
             e = db.exec(QStringLiteral("DELETE FROM FilData WHERE FilID = ?"), {filId});
             if (!e)
-                e = db.exec(QStringLiteral("DELETE FROM Fil WHERE ID = ?"), {filId}, &rows);
+                e = db.exec(QStringLiteral("DELETE FROM Fil WHERE ID = ? AND (ÅpnetAv IS NULL OR ÅpnetAv = '')"),
+                            {filId}, &rows);
             if (!e && rows == 1 && !db.commit())
                 e = db.errorOf(db.qdb().lastError());
             if (e || rows != 1)

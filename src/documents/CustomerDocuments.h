@@ -36,12 +36,13 @@ QString formatFileDate(const QDateTime& when);
 // nothing was stored (the user has been told: "Greide ikke lagre filen!").
 int addDocument(int kundeId, const QString& path);
 
-// Asks for the document's new comment ("Kommentar") with the current one preset and stores it.
-// False when the user cancelled; *typed gets the text for the grid cell.
+// Asks for the document's new comment ("Kommentar") with the current one preset and stores it,
+// after the same right check as deleting. False when refused or cancelled; *typed gets the text
+// for the grid cell.
 bool editComment(int filId, const QString& current, QString* typed);
 
-// Deletes a document after the right check ("Du har ikke rettighet til å Endre Dokumenter!") and
-// the question, chunks and row together; true when it is gone and the list should be filled
+// Deletes a document after the right check ("Du har ikke rettighet til å Endre Dokumenter!"), the
+// check that nobody has it open (the holder is named) and the question, chunks and row together; true when it is gone and the list should be filled
 // again. The office window passes showStatus to show "Sletter Fil fra Basen" meanwhile.
 bool deleteDocument(int filId, const QString& fileName, bool showStatus);
 

@@ -245,14 +245,30 @@ void DocumentWatcher::clearMark(const OpenDocument& doc)
                     {doc.FilID, doc.Holder});
 }
 
+namespace {
+
+// Where the edits are when they could not be stored; the copy is never deleted by the watcher.
+QString keptCopy(const OpenDocument& doc)
+{
+    return QStringLiteral("\nDen endrede filen er tatt vare på i: ") + QDir::toNativeSeparators(doc.path());
+}
+
+}  // namespace
+
 bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
 {
     Db& db = app().db();
     QFile file(doc.path());
     const QString digest = HashFile(doc.path());
     const QVariant stored = db.scalar(QStringLiteral("SELECT Hash FROM Fil WHERE ID = ?"), {doc.FilID});
-    // A copy that cannot be read leaves the stored content as it was; a row that is gone has
-    // nothing left to store into.
+    // A row that is gone has nothing left to store into: the copy stays where the user is told.
+    if (!digest.isEmpty() && !stored.isValid()) {
+        msgBox(QStringLiteral("Dokumentet ") + doc.FileName + QStringLiteral(" finnes ikke lenger i Basen!")
+                   + keptCopy(doc),
+               MsgButtons::Ok, MsgIcon::Warning);
+        return true;
+    }
+    // A copy that cannot be read leaves the stored content as it was.
     if (digest.isEmpty() || !stored.isValid() || stored.toString() == digest || !file.open(QIODevice::ReadOnly)) {
         if (clear && stored.isValid())
             clearMark(doc);
@@ -281,7 +297,7 @@ bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
     endStoreProgress();
     if (e) {
         msgBox(QStringLiteral("Greide ikke lagre endringene i ") + doc.FileName + QStringLiteral(" i Basen!\nFeil: ")
-                   + QString::number(e.number) + QLatin1Char(' ') + e.text,
+                   + QString::number(e.number) + QLatin1Char(' ') + e.text + keptCopy(doc),
                MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }

@@ -235,6 +235,7 @@ void SkrivArbeidsseddel(int oppdragId)
     frmVisSide* v = nullptr;
     if (!err) {
         v = frmVisSide::get();
+        v->HideExcel();  // a work order has no rows to export
         err = Sheet(*v->VSPrinter1, oppdragId).run(order);
     }
     if (err) {

@@ -53,8 +53,10 @@ bool writeRows(const QString& path, const QStringList& fields, const RowReader& 
 QString csvField(const QVariant& value)
 {
     QString s = defaultValueText(value);
-    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\r'))
-        || s.contains(QLatin1Char('\n'))) {
+    // One line per row: a value's line breaks go.
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"'))) {
         s.replace(QLatin1Char('"'), QLatin1String("\"\""));
         s = QLatin1Char('"') + s + QLatin1Char('"');
     }

@@ -2,7 +2,8 @@
 // The ";"-separated export of a report's rows: a header line of field names ("ID" written
 // "DataID"), one line per row, CR LF line ends, in the Windows code page 1252 that spreadsheets on
 // the firm's machines read. Values are written as Norwegian settings show them (decimal comma,
-// dd.MM.yyyy); a value holding ";", a quote or a line break is quoted so that it stays one field.
+// dd.MM.yyyy), without their line breaks; a value holding ";" or a quote is quoted so that it stays
+// one field.
 
 #include <QByteArray>
 #include <QString>

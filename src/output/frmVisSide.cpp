@@ -185,6 +185,13 @@ void frmVisSide::ShowExcel(bool dao)
     QCoreApplication::processEvents();
 }
 
+void frmVisSide::HideExcel()
+{
+    Frame1->resize(twipsToPixels(FrameWidth), Frame1->height());
+    layoutControls();
+    Frame1->setProperty("Tag", QString());
+}
+
 bool frmVisSide::csvVisible() const
 {
     return Command2->geometry().right() < Frame1->width();

@@ -39,6 +39,8 @@ public:
 
     // Shows the CSV button; the rows come from ExportDaoRecordset when dao, else ExportRecordset.
     void ShowExcel(bool dao);
+    // Hides the CSV button again and forgets the row source: a report without rows to export.
+    void HideExcel();
     // Writes the handed-over rows as CSV to the file; false (and a message) when that failed.
     bool LagreExcel(const QString& fil);
     bool csvVisible() const;

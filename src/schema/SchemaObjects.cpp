@@ -213,7 +213,8 @@ bool DatabaseExists(const DatabaseServer& server, const QString& name)
         if (!c.ok())
             return false;
         QSqlQuery q(c.db());
-        q.prepare(QStringLiteral("SELECT count(*) FROM pg_database WHERE upper(datname) = upper(?)"));
+        // A name compares in the "C" collation, whose upper() leaves Æ, Ø and Å as they are.
+        q.prepare(QStringLiteral("SELECT count(*) FROM pg_database WHERE upper(datname COLLATE \"default\") = upper(?)"));
         q.addBindValue(name);
         found = q.exec() && q.next() && q.value(0).toInt() > 0;
     }

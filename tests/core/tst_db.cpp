@@ -170,12 +170,77 @@ private slots:
         QCOMPARE(column("SELECT 'i LIKE it'"), QStringList{"i LIKE it"});
     }
 
-    void nullsOrderLowest()
+    void nullsOrderAsWritten_data()
     {
-        db().execBatch("CREATE TABLE N (A INTEGER); INSERT INTO N VALUES (2); INSERT INTO N VALUES (NULL);"
-                       "INSERT INTO N VALUES (1)");
-        QCOMPARE(column("SELECT A FROM N ORDER BY A NULLS FIRST"), (QStringList{"NULL", "1", "2"}));
-        QCOMPARE(column("SELECT A FROM N ORDER BY A DESC NULLS LAST"), (QStringList{"2", "1", "NULL"}));
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QStringList>("rows");
+        // Each ordering spelled out, so that an engine's own place for NULL never decides.
+        QTest::newRow("ascending, nulls first") << "A NULLS FIRST" << QStringList{"NULL", "1", "2"};
+        QTest::newRow("ascending, nulls last") << "A ASC NULLS LAST" << QStringList{"1", "2", "NULL"};
+        QTest::newRow("descending, nulls first") << "A DESC NULLS FIRST" << QStringList{"NULL", "2", "1"};
+        QTest::newRow("descending, nulls last") << "A DESC NULLS LAST" << QStringList{"2", "1", "NULL"};
+        QTest::newRow("text, nulls first") << "T COLLATE nb NULLS FIRST" << QStringList{"NULL", "1", "2"};
+        QTest::newRow("text, nulls last") << "T COLLATE nb NULLS LAST" << QStringList{"1", "2", "NULL"};
+        QTest::newRow("text descending, nulls first") << "T COLLATE nb DESC NULLS FIRST" << QStringList{"NULL", "2", "1"};
+        QTest::newRow("text descending, nulls last") << "T COLLATE nb DESC NULLS LAST" << QStringList{"2", "1", "NULL"};
+    }
+    void nullsOrderAsWritten()
+    {
+        QFETCH(QString, order);
+        QFETCH(QStringList, rows);
+        QVERIFY(!db().execBatch("CREATE TABLE N (A INTEGER, T VARCHAR(10)); INSERT INTO N VALUES (2, 'Ø');"
+                                "INSERT INTO N VALUES (NULL, NULL); INSERT INTO N VALUES (1, 'b')"));
+        QCOMPARE(column("SELECT A FROM N ORDER BY " + order), rows);
+    }
+
+    void likeFoldsCaseAtTheEndsOfTheLetters_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("A and Z") << "AZ" << "az" << true;
+        QTest::newRow("a and z in the pattern") << "az" << "AZ" << true;
+        // The signs beside A-Z and a-z lie 32 apart as the letters do, but are no letters.
+        QTest::newRow("before A") << "@" << "`" << false;
+        QTest::newRow("after Z") << "[" << "{" << false;
+        QTest::newRow("before a") << "`" << "@" << false;
+        QTest::newRow("after z") << "{" << "[" << false;
+        QTest::newRow("Æ Ø Å") << "ÆØÅ" << "æøå" << true;
+        QTest::newRow("æ ø å in the pattern") << "æøå" << "ÆØÅ" << true;
+        QTest::newRow("Æ among ASCII") << "xÆ" << "X_" << true;
+    }
+    void likeFoldsCaseAtTheEndsOfTheLetters()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, pattern);
+        QFETCH(bool, match);
+        QCOMPARE(db().scalar("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END", {value, pattern}).toInt(), match ? 1 : 0);
+        // lower and upper fold the same letters and leave their neighbours.
+        QCOMPARE(db().scalar("SELECT lower(?)", {value}).toString(), value.toLower());
+        QCOMPARE(db().scalar("SELECT upper(?)", {value}).toString(), value.toUpper());
+    }
+
+    void newIdsOfTablesWithNordicNames_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("spelled");  // as an insert may spell it
+        QTest::newRow("Æ") << "Ærend" << "ÆREND";
+        QTest::newRow("Ø") << "Økt" << "økt";
+        QTest::newRow("Å") << "Årsak" << "åRSAK";
+    }
+    void newIdsOfTablesWithNordicNames()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, spelled);
+        QVERIFY(!db().exec(QStringLiteral("CREATE TABLE %1 (%2, Navn %3)")
+                               .arg(table, db().dialect().identityKeyColumn("ID", "PrimaryKey_" + table),
+                                    db().dialect().typeName(ColumnKind::VarChar, 20))));
+        DbError e;
+        QCOMPARE(db().insertAndGetId(QStringLiteral("INSERT INTO %1 (Navn) VALUES (?)").arg(table), {"første"}, &e), 1);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(db().insertAndGetId(QStringLiteral("INSERT INTO %1 (Navn) VALUES (?)").arg(spelled), {"andre"}, &e), 2);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(column(QStringLiteral("SELECT Navn FROM %1 WHERE ID = 2").arg(table)), QStringList{"andre"});
     }
 
     void nordicIdentifiersFoldCase()

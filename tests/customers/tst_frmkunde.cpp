@@ -9,11 +9,13 @@
 #include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
+#include "documents/FileStore.h"
 #include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +161,54 @@ private slots:
         QCOMPARE(text(w->txtFields[2]), lagret == 0 ? QStringLiteral("berit Olsen") : QStringLiteral("Andersen AS"));
         QCOMPARE(w->visibleTab(), tab);
         QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void logosOfTheFirm_data()
+    {
+        QTest::addColumn<QString>("felt");
+        QTest::addColumn<QByteArray>("innhold");  // stored bytes; empty: no file stored under the name
+        QTest::addColumn<bool>("bilde");
+        QTest::addColumn<QString>("melding");
+        QImage img(4, 3, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        QTest::newRow("picture") << "Logo1" << png << true << QString();
+        QTest::newRow("file missing") << "Logo1" << QByteArray() << false << QString();
+        QTest::newRow("not a picture") << "Logo1" << QByteArray("ikke et bilde") << false
+                                       << "Finner ikke Logo1: logo.png\nEller filer er korrupt!";
+        QTest::newRow("second logo not a picture") << "Logo2" << QByteArray("\x89PNG kuttet") << false
+                                                   << "Finner ikke Logo2: logo.png\nEller filer er korrupt!";
+    }
+
+    void logosOfTheFirm()
+    {
+        QFETCH(QString, felt);
+        QFETCH(QByteArray, innhold);
+        QFETCH(bool, bilde);
+        QFETCH(QString, melding);
+        const auto clear = [this] {
+            db().exec("delete from FilData");
+            db().exec("delete from Fil");
+            db().exec("update Firma set Logo1 = null, Logo2 = null");
+        };
+        clear();
+        const auto cleared = qScopeGuard(clear);
+        QVERIFY(!db().exec(QStringLiteral("update Firma set %1 = 'logo.png'").arg(felt)));
+        if (!innhold.isEmpty()) {
+            const QString path = QDir(ts->dir.path()).filePath("logo.png");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(innhold) == innhold.size());
+            f.close();
+            QVERIFY(LagreFilIBasen(path, "logo.png", felt, db(), false) > 0);
+        }
+        auto w = apne();
+        QVERIFY(w);
+        QLabel* image = felt == "Logo1" ? w->Image1 : w->Image2;
+        QCOMPARE(!image->pixmap().isNull(), bilde);
+        QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
     }
 
     void onlyDeletedCustomersEndTheProgram()

@@ -135,11 +135,46 @@ private slots:
         QCOMPARE(ts->messages->lastText(), "Noe gikk galt ved sletting av: Tilbud.pdf\nFeil: 0 ");
         QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
 
+        // Without the right neither the document nor its comment changes; no question is asked.
         ts->state.login.setRight("KanEndredok", false);
-        const int before = int(ts->messages->shown.size());
+        ts->messages->shown.clear();
+        ts->messages->prompts.clear();
+        ts->messages->inputs.enqueue("");
         QVERIFY(!deleteDocument(b, "Tilbud.pdf", false));
-        QCOMPARE(ts->messages->shown.size(), before + 1);
-        QCOMPARE(ts->messages->lastText(), "Du har ikke rettighet til å Endre Dokumenter!");
+        QVERIFY(!editComment(b, "", &typed));
+        QCOMPARE(ts->messages->texts(), QStringList(2, "Du har ikke rettighet til å Endre Dokumenter!"));
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
+        QVERIFY(ts->messages->prompts.isEmpty());
+        QCOMPARE(HentFilFraBasen({}, {}, b), bytesOf(20000, 3));
+        QVERIFY(db().scalar("SELECT Kommentar FROM Fil WHERE ID = ?", {b}).isNull());
+    }
+
+    void onlyAFreeDocumentCanBeDeleted_data()
+    {
+        QTest::addColumn<QVariant>("holder");
+        QTest::addColumn<QStringList>("texts");
+        const QString question = "Er det sikkert du vil slette dokumentet: Plan.pdf fra Basen?";
+        QTest::newRow("never opened") << QVariant() << QStringList{question};
+        QTest::newRow("released") << QVariant("") << QStringList{question};
+        QTest::newRow("open elsewhere") << QVariant("Kari")
+                                        << QStringList{"Dokumentet Plan.pdf er i bruk av: Kari\n"
+                                                       "Det kan ikke slettes før det er lukket."};
+        QTest::newRow("open here") << QVariant("Ola O'Hara")
+                                   << QStringList{"Dokumentet Plan.pdf er i bruk av: Ola O'Hara\n"
+                                                  "Det kan ikke slettes før det er lukket."};
+    }
+    void onlyAFreeDocumentCanBeDeleted()
+    {
+        QFETCH(QVariant, holder);
+        QFETCH(QStringList, texts);
+        const int id = addStored("Plan.pdf", bytesOf(20000, 6));
+        QVERIFY(!db().exec("UPDATE Fil SET ÅpnetAv = ? WHERE ID = ?", {holder, id}));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        const bool free = holder.toString().isEmpty();
+        QCOMPARE(deleteDocument(id, "Plan.pdf", false), free);
+        QCOMPARE(ts->messages->texts(), texts);
+        QCOMPARE(db().scalar("SELECT count(*) FROM Fil WHERE ID = ?", {id}).toInt(), free ? 0 : 1);
+        QCOMPARE(HentFilFraBasen({}, {}, id), free ? QByteArray(1, '\0') : bytesOf(20000, 6));
     }
 
     void failedDeleteKeepsChunksAndRow()
@@ -308,6 +343,7 @@ private slots:
         QVERIFY(!failChunkInsertsAfter(db(), 1));
         endProgram(1);
         QVERIFY(ts->messages->lastText().startsWith("Greide ikke lagre endringene i Liste.xlsx i Basen!\nFeil: "));
+        QVERIFY(ts->messages->lastText().endsWith("\nDen endrede filen er tatt vare på i: " + workingCopy()));
         QCOMPARE(HentFilFraBasen({}, {}, id), original);
         QCOMPARE(hash(id), oldHash);
         QCOMPARE(db().scalar("SELECT FileSize FROM Fil WHERE ID = ?", {id}).toInt(), 40000);
@@ -320,6 +356,27 @@ private slots:
         QCOMPARE(hash(id), HashBytes(edited));
         QCOMPARE(mark(id), "");
         QVERIFY(watcher().OpenDocuments.isEmpty());
+    }
+
+    void editsOfADocumentDeletedMeanwhileAreKept()
+    {
+        const int id = addStored("Avtale.odt", bytesOf(20000, 7));
+        QCOMPARE(watcher().open(id, "Avtale.odt", DocumentWindow::Office), OpenResult::Opened);
+        const QByteArray edited = bytesOf(30000, 3);
+        writeFile(workingCopy(), edited);
+        // A supervisor releases it and deletes it while its program still runs.
+        QVERIFY(!db().exec("UPDATE Fil SET ÅpnetAv = '' WHERE ID = ?", {id}));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QVERIFY(deleteDocument(id, "Avtale.odt", false));
+        ts->messages->shown.clear();
+        endProgram(1);
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{"Dokumentet Avtale.odt finnes ikke lenger i Basen!\nDen endrede filen er tatt vare på i: "
+                             + workingCopy()});
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
+        QCOMPARE(readFile(workingCopy()), edited);
+        QVERIFY(watcher().OpenDocuments.isEmpty());
+        QCOMPARE(db().scalar("SELECT count(*) FROM Fil").toInt(), 0);
     }
 
     void aProgramThatHandsTheDocumentOn()

@@ -124,6 +124,35 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
+    void pagesOfChunksReadBackWhole_data()
+    {
+        // Chunks are fetched 64 at a time: a whole page, the chunk after it, and a third page.
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chunks");
+        QTest::newRow("one page") << 64 * 16384 << 64;
+        QTest::newRow("one chunk after a page") << 64 * 16384 + 1 << 65;
+        QTest::newRow("one byte into the third page") << 128 * 16384 + 1 << 129;
+    }
+    void pagesOfChunksReadBackWhole()
+    {
+        QFETCH(int, size);
+        QFETCH(int, chunks);
+        const QByteArray content = bytesOf(size, 5);
+        DbError e;
+        const int id = LagreFilIBasen(writeFile(dir() + "stor.bin", content), "stor.bin", "Logo2", db(), false, 0, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(chunkSizes(id).size(), chunks);
+        QVERIFY(HentFilFraBasen({}, {}, id) == content);
+        QVERIFY(HentFilFraBasen({}, "Logo2", 0) == content);
+        frmLastNed transfer;
+        const QString copy = dir() + "kopi.bin";
+        transfer.LagreFilFraBasen(copy, id, "Kopi", "Fil");
+        QCOMPARE(transfer.chunkCount(), chunks);
+        QVERIFY(transfer.exec());
+        QVERIFY(readFile(copy) == content);
+        QCOMPARE(progress->texts.last(), "Kopi overføres fra Base til Lokal mappe. 100%");
+    }
+
     void storeUnderAnExistingIdAppends()
     {
         const QString a = writeFile(dir() + "a.bin", bytesOf(20000, 1));

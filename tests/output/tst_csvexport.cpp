@@ -24,9 +24,10 @@ QByteArray expectedBytes()
     // Windows-1252: ø F8, Ø D8, en dash 96, euro 80.
     return QByteArray("DataID;Navn;Bel\xF8p;Dato\r\n"
                       "1;;12,5;15.01.2024\r\n"
-                      "2;\"Linje 1\r\nLinje 2\";1250;05.03.2024 14:07:00\r\n"
+                      "2;Linje 1Linje 2Linje 3;1250;05.03.2024 14:07:00\r\n"
                       "3;\"Bj\xF8rn; \"\"Sjefen\"\"\";;\r\n"
-                      "4;\xD8st \x96 \x80;0,1;\r\n");
+                      "4;\xD8st \x96 \x80;0,1;\r\n"
+                      "5;\"Nord;S\xF8r\";;\r\n");
 }
 
 QByteArray readFile(const QString& path)
@@ -57,9 +58,11 @@ private slots:
                                        db.dialect().typeName(ColumnKind::DateTime))));
         const QList<QVariantList> rows{
             {QVariant(), 12.5, QDateTime(QDate(2024, 1, 15), QTime(0, 0))},
-            {QStringLiteral("Linje 1\r\nLinje 2"), 1250.0, QDateTime(QDate(2024, 3, 5), QTime(14, 7))},
+            // Line breaks go (CR LF and a lone LF): one line per row.
+            {QStringLiteral("Linje 1\r\nLinje 2\nLinje 3"), 1250.0, QDateTime(QDate(2024, 3, 5), QTime(14, 7))},
             {QStringLiteral("Bjørn; \"Sjefen\""), QVariant(), QVariant()},
             {QStringLiteral("Øst – €"), 0.1, QVariant()},
+            {QStringLiteral("Nord;Sør"), QVariant(), QVariant()},
         };
         for (const QVariantList& r : rows)
             QVERIFY(!db.exec(QStringLiteral("INSERT INTO Eksport (Navn, Beløp, Dato) VALUES (?, ?, ?)"), r));
@@ -79,7 +82,7 @@ private slots:
         int n = 0;
         while (app().ExportRecordset->next())
             ++n;
-        QCOMPARE(n, 4);
+        QCOMPARE(n, 5);
         frmVisSide* v = frmVisSide::get();
         v->ShowExcel(false);
         const QString path = QDir(ts->dir.path()).filePath(QStringLiteral("liste.csv"));

@@ -134,6 +134,48 @@ private slots:
         QCOMPARE(doc.pageTexts(1).join(QString()), QStringLiteral("Vidunderlig"));
     }
 
+    void textAfterTextOnTheLine_data()
+    {
+        // The print position starts where `room` just fits before the right margin, moved by `shift`.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<double>("shift");
+        QTest::addColumn<QStringList>("parts");  // "text|S": where printing began, "text|M": next line's margin
+        QTest::newRow("ends at the margin") << "Oslo" << "Oslo" << 0.0 << QStringList{"Oslo|S"};
+        QTest::newRow("a twip too wide: the word moves whole") << "Oslo" << "Oslo" << 1.0 << QStringList{"Oslo|M"};
+        QTest::newRow("first word fits") << "Oslo Bergen" << "Oslo" << 0.0 << QStringList{"Oslo|S", "Bergen|M"};
+        QTest::newRow("no word fits: all moves") << "Oslo Bergen" << "Osl" << 0.0 << QStringList{"Oslo Bergen|M"};
+    }
+    void textAfterTextOnTheLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, room);
+        QFETCH(double, shift);
+        QFETCH(QStringList, parts);
+        PageDocument doc;
+        doc.startDoc();
+        doc.setFont(PageFont{QStringLiteral("Arial"), 10});
+        doc.print(QStringLiteral("Kunde:"));
+        const double right = doc.pageWidth() - doc.marginRight();
+        const double start = right - doc.textWidth(room) + shift;
+        doc.setCurrentX(start);
+        const double y = doc.currentY();
+        doc.print(text);
+        QStringList got;
+        for (const PageOp& op : doc.page(1).ops) {
+            if (op.kind != PageOp::Kind::Text || op.text == QLatin1String("Kunde:"))
+                continue;
+            QVERIFY2(op.x2 <= right + 0.5, qPrintable(op.text));
+            if (op.x == start && op.y == y)
+                got << op.text + "|S";
+            else if (op.x == doc.marginLeft() && op.y == y + doc.lineHeight())
+                got << op.text + "|M";
+            else
+                got << op.text + QStringLiteral("@%1,%2").arg(op.x).arg(op.y);
+        }
+        QCOMPARE(got, parts);
+    }
+
     void overlaysDrawOnFinishedPages()
     {
         PageDocument doc;

@@ -313,16 +313,34 @@ private slots:
         QCOMPARE(box.entries(), QStringList{"før"});
     }
 
-    void newOrderTypeThatCannotBeStored()
+    void newOrderTypeAtTheColumnLength_data()
     {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<MsgResult>("invoiced");
+        QTest::addColumn<QStringList>("after");  // the boxes after "Faktureres?"
+        QTest::newRow("full column") << 200 << MsgResult::Yes << QStringList();
+        QTest::newRow("one over, invoiced")
+            << 201 << MsgResult::Yes
+            << QStringList{"Det oppstod feil -1 Teksten er for lang for feltet Tekst.\r\nVed opprettelse av ny Oppdragstype",
+                           "Greide ikke lage ny OppdragsType!"};
+        QTest::newRow("one over, not invoiced")
+            << 201 << MsgResult::No
+            << QStringList{"Det oppstod feil -1 Teksten er for lang for feltet Tekst.\r\nVed opprettelse av ny OppdragsType",
+                           "Greide ikke lage ny OppdragsType!"};
+    }
+    void newOrderTypeAtTheColumnLength()
+    {
+        QFETCH(int, length);
+        QFETCH(MsgResult, invoiced);
+        QFETCH(QStringList, after);
         TestBox box(false);
         box.listBox->addItem("før");
-        ts->messages->inputs << QString(201, 'x');
-        ts->messages->answers << MsgResult::Yes;
+        ts->messages->inputs << QString(length, 'x');
+        ts->messages->answers << invoiced;
         box.newType();
-        QCOMPARE(ts->messages->texts().last(), "Greide ikke lage ny OppdragsType!");
-        QCOMPARE(db().scalar("SELECT count(*) FROM OppdragsType").toInt(), 3);
-        QCOMPARE(box.entries(), QStringList{"før"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Faktureres?"} + after);
+        QCOMPARE(db().scalar("SELECT count(*) FROM OppdragsType").toInt(), after.isEmpty() ? 4 : 3);
+        QCOMPARE(box.entries().contains("før"), !after.isEmpty());
     }
 };
 

@@ -493,9 +493,10 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList());
         const PageDocument& doc = preview();
         QCOMPARE(ReportPages(doc).rows(),
-                 (QStringList{"Montering@1000 | Ny sentral@2500 | 01.02.2024@10300 | Per@11500 | Lager@14500 | Nei@15500",
+                 (QStringList{"Montering@1000 | Ny sentral@2500 | 01.02.2024@10300 | Per@11500 | Per@13500 | Lager@14500 | "
+                              "Nei@15500",
                               "Service@1000 | Årlig kontroll@2500 | 10.01.2024@10300 | Per@11500 | 11.01.2024@12500 | "
-                              "Pål@13500 | Hus@14500 | Ja@15500",
+                              "Per@13500 | Hus@14500 | Ja@15500",
                               "linje1 - linje2 - linje3@2500", "Feil@1000 | Hus@14500 | Nei@15500", "ab@2500"}));
         QCOMPARE(ReportPages(doc).rules(1, 1).size(), 3);
         checkEveryPage(doc, "Servicehistorie",
@@ -507,6 +508,9 @@ private slots:
         SkrivServiceHistorie({int(kunde("Uten oppdrag", "PR1")), "Uten oppdrag", {}, {}, {}});
         QCOMPARE(ts->messages->texts(),
                  (QStringList{"Vennligst velg en Kunde", "Finner ingen Servicehistorie på Kunden!"}));
+        // Both "Av" columns name the agreed technician (Pål, who is stored as the one who did it, is
+        // named nowhere); an order without an agreed technician leaves both empty.
+        QVERIFY(!ReportPages(doc).rows().join('|').contains("Pål"));
         // A statement the database refuses shows the standard error box and nothing after it.
         QVERIFY(!db().exec("DROP TABLE Bool"));
         SkrivServiceHistorie({int(k), "Åse Bygg", {}, {}, {}});
@@ -548,11 +552,12 @@ private slots:
         SkrivIkkeLeverteArbeidssedler();
         QCOMPARE(ts->messages->texts(), QStringList());
         const PageDocument& doc = preview();
+        // A time of day after the date is cut to the date's column; midnight prints the date alone.
         QCOMPARE(ReportPages(doc).rows(),
-                 (QStringList{"01.06.2023 10:00:00@800 | Per@1800 | Zeta@2800 | 9999@6800 | Hytte@8500",
-                              "01.06.2023 10:00:00@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500",
+                 (QStringList{"01.06.202..@800 | Per@1800 | Zeta@2800 | 9999@6800 | Hytte@8500",
+                              "01.06.202..@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500",
                               "01.07.2023@800 | Per@1800 | Borte@2800 | Gammel@8500",
-                              "15.01.2024 08:59:00@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500 | "
+                              "15.01.202..@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500 | "
                               "Linje 1  Linje 2@11000"}));
         checkEveryPage(doc, "Ikke Innleverte ArbeidsSedler",
                        {"Utføres", "Tekniker", "Kunde", "Adresse", "Pnr", "Poststed", "Betegnelse", "OppdragBeskrivelse"});
@@ -599,19 +604,31 @@ private slots:
                                          "PR2;01.02.2023;Berit;;;5003;BERGEN;Alarm B;0\r\n"
                                          "PR1;30.01.2024;\xC5se Bygg;Storgata 1;;0150;OSLO;Alarm 1;0\r\n"));
 
-        // A list without export drawn into the same preview leaves the rows of the last one.
+        // A report without export drawn into the same preview takes the export away: the button
+        // hides and no file is written from the rows of the report before.
         answer({"*", "*"});
         SkrivKundeliste();
-        QVERIFY(frmVisSide::get()->csvVisible());
+        QVERIFY(!frmVisSide::get()->csvVisible());
         QFile::remove(path);
+        QVERIFY(!frmVisSide::get()->LagreExcel(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Lagring av rader.csv feilet!"));
+        // The next report with export offers its own rows again.
+        answer({"*", "*"});
+        SkrivNesteSKBesøk();
         exported();
-        QVERIFY(fileBytes().startsWith("Kategori;NesteBes\xF8k;"));
-        // No rows: the export keeps its former rows.
+        QCOMPARE(fileBytes().count('\n'), 4);
+        // No rows: nothing is drawn, and the export keeps its former rows.
         answer({"ZZ", "*"});
         SkrivNesteSKBesøk();
         QFile::remove(path);
         exported();
         QCOMPARE(fileBytes().count('\n'), 4);
+        // The service history and the work sheets have no export either.
+        const qint64 house = anlegg(c.ose, "Hus");
+        oppdrag(house, at(2023, 1, 1), 0, 0, {{"OppdragsType", "Service"}});
+        SkrivServiceHistorie({int(c.ose), "Åse Bygg", {}, {}, {}});
+        QVERIFY(!frmVisSide::get()->csvVisible());
     }
 
     void likePatternsAndNextVisitBound_data()

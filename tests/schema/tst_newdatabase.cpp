@@ -99,8 +99,10 @@ private slots:
             QTest::newRow("absolute") << QStringLiteral("/tmp/ute");
             QTest::newRow("backslash") << QStringLiteral("..\\ute");
             QTest::newRow("hidden") << QStringLiteral(".skjult");
+            QTest::newRow("one over 128") << QString(60, QLatin1Char('a')) + QLatin1Char(' ') + QString(68, QLatin1Char('b'));
         } else {
-            QTest::newRow("too long") << QString(64, QLatin1Char('x'));
+            QTest::newRow("one byte over 63") << QString(64, QLatin1Char('x'));
+            QTest::newRow("63 letters, one of them two bytes") << QString(62, QLatin1Char('x')) + QStringLiteral("ø");
         }
     }
 
@@ -109,23 +111,36 @@ private slots:
         QFETCH(QString, name);
         made << name;
         QVERIFY(!CreateSQLDB(server, "SERVER", name));
-        QCOMPARE(ts->messages->texts(), QStringList{failed(name, ". (Ugyldig navn)")});
+        const QString allowed = server.engine == Engine::Sqlite
+            ? QStringLiteral("Navnet må ha 1 til 128 tegn, ikke bare blanke, uten kontrolltegn, \"/\" og \"\\\", "
+                             "og kan ikke begynne med \".\".")
+            : QStringLiteral("Navnet må ha 1 til 63 tegn (Æ, Ø, Å og andre særtegn teller som to), ikke bare blanke, "
+                             "uten kontrolltegn.");
+        QCOMPARE(ts->messages->texts(), QStringList{failed(name, ". (Ugyldig navn)\n" + allowed)});
         QCOMPARE(ts->messages->shown.constLast().icon, MsgIcon::Critical);
         QCOMPARE(QDir(root->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"data"});
         QVERIFY(QDir(server.folder).isEmpty());
+        if (server.engine == Engine::Postgres)
+            QVERIFY(!DatabaseExists(server, name.left(63)));
     }
 
-    void longNameIsCut()
+    void longestNameIsKeptWhole()
     {
-        if (server.engine != Engine::Sqlite)
-            QSKIP("PostgreSQL names hold at most 63 bytes");
-        const QString name = QString(60, QLatin1Char('a')) + QLatin1Char(' ') + QString(69, QLatin1Char('b'));
-        QCOMPARE(newDatabaseName(name).size(), 128);
+        // SQLite: 128 characters, the file's base name cut to 118; PostgreSQL: 63 bytes, "ø" two of them.
+        const QString name = server.engine == Engine::Sqlite
+            ? QString(60, QLatin1Char('a')) + QLatin1Char(' ') + QString(67, QLatin1Char('b'))
+            : QString(60, QLatin1Char('x')) + QStringLiteral("ø") + QString::number(QCoreApplication::applicationPid() % 10);
+        made << name;
         DbParams created;
-        QVERIFY(CreateSQLDB(server, "SERVER", name, &created));
-        QCOMPARE(QFileInfo(created.file).fileName(),
-                 QString(60, QLatin1Char('a')) + QLatin1Char('_') + QString(57, QLatin1Char('b')) + ".db");
+        QVERIFY2(CreateSQLDB(server, "SERVER", name, &created), qPrintable(ts->messages->texts().join('|')));
+        QVERIFY(DatabaseExists(server, name));
+        QVERIFY(DatabaseExists(server, name.toUpper()));
+        if (server.engine == Engine::Sqlite)
+            QCOMPARE(QFileInfo(created.file).fileName(),
+                     QString(60, QLatin1Char('a')) + QLatin1Char('_') + QString(57, QLatin1Char('b')) + ".db");
+        else
+            QCOMPARE(created.database, name);
     }
 };
 

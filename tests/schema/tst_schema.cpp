@@ -121,6 +121,93 @@ private slots:
         QVERIFY(waits.isEmpty());
     }
 
+    void everyColumnDefaultIsApplied()
+    {
+        auto t = programDb();
+        QVERIFY2(t->ok(), qPrintable(t->error()));
+        Db& db = t->db();
+        QString error;
+        QVERIFY2(UpdateSchema(db, 0, &error), qPrintable(error));
+        const bool pg = db.engine() == Engine::Postgres;
+        // Every default the built schema declares, as its catalogue tells it; each must be what a
+        // row that leaves the column out gets.
+        int defaults = 0, times = 0;
+        double numberSum = 0;
+        QStringList texts;
+        for (const QString& table : db.tables()) {
+            struct Column {
+                QString name, def;
+                bool mustGive = false;
+            };
+            QList<Column> columns;
+            QSqlQuery q = pg ? db.query("SELECT column_name, column_default, is_nullable = 'NO' AND column_default IS NULL "
+                                        "AND is_identity = 'NO' FROM information_schema.columns "
+                                        "WHERE table_schema = current_schema() AND table_name = ?",
+                                        {table.toLower()})
+                             : db.query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+            while (q.next()) {
+                if (pg)
+                    columns << Column{q.value(0).toString(), q.value(1).toString(), q.value(2).toBool()};
+                else
+                    columns << Column{q.value(1).toString(), q.value(4).toString(),
+                                      q.value(3).toInt() != 0 && q.value(4).isNull() && q.value(5).toInt() == 0};
+            }
+            QVERIFY2(!columns.isEmpty(), qPrintable(table));
+            QStringList names, marks;
+            QVariantList values;
+            for (const Column& c : columns) {
+                if (!c.mustGive)
+                    continue;
+                names << c.name;
+                marks << "?";
+                switch (db.column(table, c.name)->kind) {
+                case ColumnKind::DateTime: values << QDateTime(QDate(2000, 1, 1), QTime(0, 0)); break;
+                case ColumnKind::Blob: values << QByteArray("x"); break;
+                case ColumnKind::VarChar:
+                case ColumnKind::Text: values << QStringLiteral("x"); break;
+                default: values << 0;
+                }
+            }
+            QVERIFY(!db.exec(QStringLiteral("DELETE FROM %1").arg(table)));
+            const QString insert = names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", "));
+            DbError e = db.exec(insert, values);
+            QVERIFY2(!e, qPrintable(table + ": " + e.text));
+            for (const Column& c : columns) {
+                QString def = c.def.trimmed();
+                if (def.isEmpty() || def.startsWith("nextval("))
+                    continue;
+                ++defaults;
+                while (def.startsWith('(') && def.endsWith(')'))
+                    def = def.mid(1, def.size() - 2);
+                def = def.section("::", 0, 0);
+                const QVariant v = db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(c.name, table));
+                const QString where = table + "." + c.name + " = " + c.def + ", got " + v.toString();
+                if (def.compare("getdate()", Qt::CaseInsensitive) == 0) {
+                    QVERIFY2(dbDateTime(v).isValid(), qPrintable(where));
+                    QVERIFY2(qAbs(dbDateTime(v).secsTo(QDateTime::currentDateTime())) < 3600, qPrintable(where));
+                    ++times;
+                } else if (def.startsWith('\'')) {
+                    QCOMPARE(v.toString(), def.mid(1, def.size() - 2).replace("''", "'"));
+                    texts << table.toLower() + "." + c.name.toLower() + "=" + v.toString();
+                } else {
+                    bool number = false;
+                    const double n = def.toDouble(&number);
+                    QVERIFY2(number && !v.isNull() && v.toDouble() == n, qPrintable(where));
+                    numberSum += n;
+                }
+            }
+        }
+        // The same schema on both engines: as many defaults, of each kind.
+        texts.sort();
+        QCOMPARE(defaults, 162);
+        QCOMPARE(times, 16);
+        QCOMPARE(numberSum, 0.0);
+        QCOMPARE(texts, (QStringList{"fil.eier=Ukjent", "installatør.persontype=I", "kunde.tabelltype=K",
+                                     "leverandør.persontype=L", "oppdrag.persontype=O", "servicemateriell.type=V"}));
+    }
+
     void highestStepAndRecordedVersion()
     {
         auto t = programDb();

@@ -320,6 +320,17 @@ private slots:
         QVERIFY(app().DbConnection && app().DbConnection->isOpen());
         QVERIFY(!app().erpOnline());
         QCOMPARE(ts->messages->texts(), QStringList{});
+
+        // Dialling asked for without an entry to dial (empty or blank): connects without dialling.
+        for (const QString& none : {QString(), QStringLiteral("  ")}) {
+            put("DialUp1", none);
+            ts->processes->runs.clear();
+            app().DbConnection.reset();
+            QVERIFY(ConnectToDatabase(o));
+            QVERIFY(ts->processes->runs.isEmpty());
+            QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+            QCOMPARE(ts->messages->texts(), QStringList{});
+        }
     }
 
     void erpOnlyWhereConfigured_data()

@@ -9,6 +9,7 @@
 #include "support/Doubles.h"
 #include "support/TestDb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,40 @@ private slots:
         w.Neste->click();
         QCOMPARE(app().settings->get("Connections", "Database1"), fresh);
         QVERIFY(!app().settings->contains("Connections", "Language1"));
+    }
+
+    void dialUpOnlyForAChosenEntryAndNoWayBackFromTheFirstStep()
+    {
+        ts->processes->results.enqueue(ProcessResult{true, 0, "Kontor\nMobil\n"});
+        frmWizard w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(entries(w.DialupCombo), (QStringList{"Kontor", "Mobil"}));
+        // A name typed and entered is not dialled, nor added to the phonebook's list.
+        w.DialupCombo->lineEdit()->setText("Ukjent");
+        QTest::keyClick(w.DialupCombo->lineEdit(), Qt::Key_Return);
+        QCOMPARE(entries(w.DialupCombo), (QStringList{"Kontor", "Mobil"}));
+        QCOMPARE(w.DialupCombo->currentIndex(), -1);
+        w.CheckAutoDial->setChecked(true);
+
+        // The folder holds no program database; "No" to a new one leaves the first step, with no
+        // way back from it.
+        w.optSQLite->click();
+        ts->messages->answers.enqueue(MsgResult::No);
+        w.Neste->click();
+        QCOMPARE(w.step(), 1);
+        QVERIFY(!w.Tilbake->isEnabled());
+        for (const FakeProcesses::Run& r : ts->processes->runs)
+            QVERIFY2(!r.args.contains("up"), qPrintable(r.args.join(' ')));
+
+        // "Yes" and a name: stored without a dial-up entry, so without dialling at start.
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        ts->messages->inputs.enqueue(name("vyra_wf"));
+        w.Neste->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(app().settings->get("Connections", "DialUp1"), "");
+        QCOMPARE(app().settings->get("Connections", "AutoDial1"), "0");
+        QVERIFY(!app().connection.AutoDial);
     }
 
     void serverStepMessages()
