@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
 # Builds VYRA and runs every test: database tests on SQLite and on a throwaway PostgreSQL server,
 # window tests on Qt's offscreen platform. Extra arguments go to ctest (for example -R core).
+# With --sanitize first: the same run on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-sanitize/, every finding fatal.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+build=$root/build
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  build=$root/build-sanitize
+  if [ ! -f "$build/build.ninja" ]; then
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+      -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+  fi
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
 "$root/scripts/deps.sh" --test
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" "$build"
 
 source "$root/scripts/pg.sh"
 vyra_pg_start
 export QT_QPA_PLATFORM=offscreen
-export VYRA_TEST_OUTPUT="$root/build/test-output"
+export VYRA_TEST_OUTPUT="$build/test-output"
 mkdir -p "$VYRA_TEST_OUTPUT"
-cd "$root/build"
+cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

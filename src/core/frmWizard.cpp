@@ -49,8 +49,9 @@ public:
             p.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
         if (p.engine == Engine::Sqlite) {
             db.setDatabaseName(p.file);
-            if (readOnly)
-                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            // Waits, as the program's own connections do, while a workstation writes.
+            db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000")
+                                          : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         } else {
             db.setHostName(p.host);
             if (p.port > 0)

@@ -110,7 +110,7 @@ int addDocument(int kundeId, const QString& path)
     int id = 0;
     beginStoreProgress();
     if (!db.transaction()) {
-        e = db.errorOf(db.qdb().lastError());
+        e = db.lastError();
     } else {
         const qint64 newId = db.insertAndGetId(
             QStringLiteral("INSERT INTO Fil (Eier, FileName, KundeID, Hash, FileSize, Filedate) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -120,7 +120,7 @@ int addDocument(int kundeId, const QString& path)
         if (!e)
             e = appendFileChunks(db, file, int(newId), true, FileNameFromPath(path)).error;
         if (!e && !db.commit())
-            e = db.errorOf(db.qdb().lastError());
+            e = db.lastError();
         if (e)
             db.rollback();
         else
@@ -190,14 +190,14 @@ bool deleteDocument(int filId, const QString& fileName, bool showStatus)
         BusyCursor busy;
         // Chunks and row go together or not at all.
         if (!db.transaction()) {
-            e = db.errorOf(db.qdb().lastError());
+            e = db.lastError();
         } else {
             e = db.exec(QStringLiteral("DELETE FROM FilData WHERE FilID = ?"), {filId});
             if (!e)
                 e = db.exec(QStringLiteral("DELETE FROM Fil WHERE ID = ? AND (ÅpnetAv IS NULL OR ÅpnetAv = '')"),
                             {filId}, &rows);
             if (!e && rows == 1 && !db.commit())
-                e = db.errorOf(db.qdb().lastError());
+                e = db.lastError();
             if (e || rows != 1)
                 db.rollback();
         }

@@ -36,6 +36,7 @@ QTableWidgetItem* item(const QString& text)
 DocumentGrid::DocumentGrid(QTableWidget* grid, DocumentWindow window, QObject* parent)
     : QObject(parent)
     , m_grid(grid)
+    , m_viewport(grid->viewport())
     , m_window(window)
 {
     const QStringList h = headings(window);
@@ -43,7 +44,7 @@ DocumentGrid::DocumentGrid(QTableWidget* grid, DocumentWindow window, QObject* p
     m_grid->setHorizontalHeaderLabels(h);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     m_grid->installEventFilter(this);
     // Only the office grid follows the mark; the technician grid shows what its last filling read.
     if (window == DocumentWindow::Office) {
@@ -154,7 +155,7 @@ void DocumentGrid::deleteCurrent()
 
 bool DocumentGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_grid->viewport()) {
+    if (watched == m_viewport) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_pointerX = int(static_cast<QMouseEvent*>(event)->position().x());
         } else if (event->type() == QEvent::MouseButtonDblClick) {

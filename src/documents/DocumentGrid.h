@@ -43,6 +43,9 @@ private:
     void setMark(int filId, const QString& holder);
 
     QTableWidget* m_grid;
+    // Kept apart from the grid: while the grid is destroyed its viewport still sends events here,
+    // and the grid may no longer be asked for it.
+    QObject* m_viewport;
     DocumentWindow m_window;
     int m_kundeId = 0;
     bool m_filled = false;

@@ -109,7 +109,7 @@ int LagreFilIBasen(const QString& path, const QString& fileName, const QString& 
     if (!file.open(QIODevice::ReadOnly)) {
         failure = DbError{-1, QStringLiteral("Greide ikke lese filen: %1").arg(file.errorString())};
     } else if (!db.transaction()) {
-        failure = db.errorOf(db.qdb().lastError());
+        failure = db.lastError();
     } else {
         int target = filId;
         if (target == 0) {
@@ -122,7 +122,7 @@ int LagreFilIBasen(const QString& path, const QString& fileName, const QString& 
         if (!failure)
             failure = appendFileChunks(db, file, target, showProgress, FileNameFromPath(path)).error;
         if (!failure && !db.commit())
-            failure = db.errorOf(db.qdb().lastError());
+            failure = db.lastError();
         if (failure) {
             db.rollback();
             newId = 0;

@@ -277,7 +277,7 @@ bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
     beginStoreProgress();
     DbError e;
     if (!db.transaction()) {
-        e = db.errorOf(db.qdb().lastError());
+        e = db.lastError();
     } else {
         e = db.exec(QStringLiteral("DELETE FROM FilData WHERE FilID = ?"), {doc.FilID});
         if (!e) {
@@ -290,7 +290,7 @@ bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
         if (!e)
             e = appendFileChunks(db, file, doc.FilID, true, doc.FileName).error;
         if (!e && !db.commit())
-            e = db.errorOf(db.qdb().lastError());
+            e = db.lastError();
         if (e)
             db.rollback();
     }

@@ -96,7 +96,7 @@ bool beginLocked(Db& db, DbError* e)
         return !e->failed();
     }
     if (!db.transaction()) {
-        *e = db.errorOf(db.qdb().lastError());
+        *e = db.lastError();
         if (!e->failed())
             *e = DbError{-1, QStringLiteral("BEGIN")};
         return false;

@@ -5,6 +5,10 @@
 
 #include <QtTest>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace vyra;
 using namespace vyra::test;
 
@@ -24,6 +28,18 @@ class TstDb : public QObject {
         while (q.next())
             r << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
         return r;
+    }
+
+    // Empty when every function, the collation and the version marker answer.
+    static QString extensionsWork(Db& c)
+    {
+        DbError e;
+        const QVariant v = c.scalar("SELECT dayof(adddays(?, 1)) + vyra_sql_version() * 0 "
+                                    "WHERE 'Å' = 'å' COLLATE nb",
+                                    {QDateTime(QDate(2024, 2, 28), QTime(12, 0))}, &e);
+        if (e)
+            return e.text;
+        return v.toInt() == 29 ? QString() : QStringLiteral("got %1").arg(v.toString());
     }
 
 private slots:
@@ -168,6 +184,156 @@ private slots:
         QCOMPARE(column("SELECT lower(Navn) FROM P WHERE upper(Navn) = 'ÅSE'"), QStringList{"åse"});
         // A LIKE inside a string literal is data, not a keyword.
         QCOMPARE(column("SELECT 'i LIKE it'"), QStringList{"i LIKE it"});
+    }
+
+    // LIKE as a search uses it, the same on both engines: case-folded, '%' and '_' the only wildcards,
+    // a backslash a plain character unless the statement names it the escape. Each pattern is given
+    // as a bound value, as a literal and as a chain of them.
+    void likeMatchesAlike_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("escape");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("backslash in name") << "AS\\Bergen" << "as\\b%" << "" << true;
+        QTest::newRow("backslash before %") << "a\\bc" << "a\\%" << "" << true;
+        QTest::newRow("backslash last") << "C:\\temp\\" << "%\\" << "" << true;
+        QTest::newRow("backslash not in name") << "AB" << "A\\B" << "" << false;
+        QTest::newRow("named escape") << "a_b" << "a\\_b" << "\\" << true;
+        QTest::newRow("named escape, other char") << "axb" << "a\\_b" << "\\" << false;
+        QTest::newRow("escaped %") << "100%" << "100!%" << "!" << true;
+        QTest::newRow("escaped %, digit") << "1000" << "100!%" << "!" << false;
+        QTest::newRow("æøå folded") << "Ærlige Østlandske Åser" << "ærlige ø%Å_ER" << "" << true;
+        QTest::newRow("ascii pattern, nordic name") << "Øyvind" << "%VIND" << "" << true;
+        QTest::newRow("_ is one char") << "Berg" << "B_rg" << "" << true;
+        QTest::newRow("_ is not none") << "Bg" << "B_g" << "" << false;
+        QTest::newRow("% may be empty") << "Berg" << "%Berg%" << "" << true;
+        QTest::newRow("empty pattern, empty name") << "" << "" << "" << true;
+        QTest::newRow("empty pattern") << "a" << "" << "" << false;
+        // Twelve runs over sixty letters: trying every split of the name never ends.
+        QTest::newRow("many runs, no match") << QString(60, 'a') << QString("%a").repeated(12) + "%b" << "" << false;
+        QTest::newRow("many runs, last char") << QString(59, 'a') + "B" << QString("%a").repeated(12) + "%b" << "" << true;
+        QTest::newRow("many runs, nordic") << QString(60, QChar(0xE6)) << QString("%Æ").repeated(12) + "%ø" << "" << false;
+    }
+    void likeMatchesAlike()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(QString, escape);
+        QFETCH(bool, match);
+        QVERIFY(!db().exec("CREATE TABLE L (Navn VARCHAR(100))"));
+        QVERIFY(!db().exec("INSERT INTO L VALUES (?)", {name}));
+        QString literal = pattern;
+        literal.replace('\'', "''");
+        const QString esc = escape.isEmpty() ? QString() : QStringLiteral(" ESCAPE '%1'").arg(escape);
+        for (const QString& operand : {QStringLiteral("?"), "'" + literal + "'", QStringLiteral("'' || ?")}) {
+            DbError e;
+            const QString sql = "SELECT count(*) FROM L WHERE Navn LIKE " + operand + esc;
+            const int n = db().scalar(sql, operand.contains('?') ? QVariantList{pattern} : QVariantList{}, &e).toInt();
+            QVERIFY2(!e, qPrintable(sql + ": " + e.text));
+            QCOMPARE(n == 1, match);
+        }
+    }
+
+    // Two workstations each read and then write in one transaction, at the same time: both wait their
+    // turn and every write lands. A workstation that cannot get the lock is told why.
+    void concurrentWritersBothSucceed()
+    {
+        QVERIFY(!db().exec("CREATE TABLE W (Who INTEGER, Seen INTEGER)"));
+        constexpr int rounds = 40;
+        QStringList failures[2];
+        auto writer = [&](int who) {
+            std::unique_ptr<Db> c = t->connect();
+            if (!c) {
+                failures[who] << "no connection";
+                return;
+            }
+            for (int i = 0; i < rounds; ++i) {
+                if (!c->transaction()) {
+                    failures[who] << c->lastError().text;
+                    continue;
+                }
+                DbError e;
+                const int seen = c->scalar("SELECT count(*) FROM W", {}, &e).toInt();
+                if (!e)
+                    e = c->exec("INSERT INTO W (Who, Seen) VALUES (?, ?)", {who, seen});
+                if (e) {
+                    failures[who] << e.text;
+                    c->rollback();
+                } else if (!c->commit()) {
+                    failures[who] << c->lastError().text;
+                }
+            }
+        };
+        std::thread a(writer, 0);
+        std::thread b(writer, 1);
+        a.join();
+        b.join();
+        QCOMPARE(failures[0], QStringList());
+        QCOMPARE(failures[1], QStringList());
+        QCOMPARE(db().scalar("SELECT count(*) FROM W").toInt(), 2 * rounds);
+
+        if (testEngine() != Engine::Sqlite)
+            return;
+        std::unique_ptr<Db> other = t->connect();
+        QVERIFY(other);
+        QVERIFY(!other->exec("PRAGMA busy_timeout = 1"));
+        QVERIFY(db().transaction());
+        QVERIFY(!other->transaction());
+        QVERIFY2(other->lastError().text.startsWith("Databasen er opptatt: en annen arbeidsstasjon skriver i den."),
+                 qPrintable(other->lastError().text));
+        QVERIFY(db().rollback());
+        QVERIFY(other->transaction());
+        QVERIFY(other->commit());
+    }
+
+    // The functions and the collation the layer keeps in a PostgreSQL database: a set that lost a
+    // piece, or one from an older version, is made whole by the next connection.
+    void postgresFunctionsRepaired_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a function") << "DROP FUNCTION dayof(timestamp)";
+        QTest::newRow("the collation") << "DROP COLLATION nb";
+        QTest::newRow("the version") << "DROP FUNCTION vyra_sql_version()";
+        QTest::newRow("an older version") << "CREATE OR REPLACE FUNCTION vyra_sql_version() RETURNS integer "
+                                             "LANGUAGE sql AS $$ SELECT 0 $$";
+    }
+    void postgresFunctionsRepaired()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("PostgreSQL only");
+        QFETCH(QString, damage);
+        QVERIFY(!db().exec(damage));
+        const std::unique_ptr<Db> next = t->connect();
+        QVERIFY(next);
+        QCOMPARE(extensionsWork(*next), QString());
+    }
+
+    // Workstations opening a database that has none of the set, all at the same moment.
+    void postgresFunctionsInstalledByConcurrentOpens()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("PostgreSQL only");
+        QVERIFY(!db().execBatch("DO $$ DECLARE f regprocedure; BEGIN FOR f IN SELECT oid::regprocedure FROM pg_proc "
+                                "WHERE pronamespace = current_schema()::regnamespace LOOP "
+                                "EXECUTE 'DROP FUNCTION ' || f; END LOOP; END $$;"
+                                "DROP COLLATION nb"));
+        constexpr int workstations = 8;
+        std::latch start(workstations);
+        QStringList results[workstations];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workstations; ++i) {
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                QString why;
+                std::unique_ptr<Db> c = Db::open(t->params(), &why);
+                results[i] << (c ? extensionsWork(*c) : why);
+            });
+        }
+        for (std::thread& th : threads)
+            th.join();
+        for (const QStringList& r : results)
+            QCOMPARE(r, QStringList{QString()});
     }
 
     void nullsOrderAsWritten_data()

@@ -15,7 +15,7 @@ QString testEngineName();
 class TestDatabase {
 public:
     TestDatabase();
-    ~TestDatabase();
+    virtual ~TestDatabase();  // tests own a ProgramDatabase through a TestDatabase pointer
     // Opens one more connection to the same database (a second workstation).
     std::unique_ptr<Db> connect() const;
     // Hands the connection over (to AppState, say); db() stays valid only while the owner keeps it.

@@ -82,6 +82,126 @@ void scanSql(const QString& sql, Code onCode, Other onOther)
     flushCode(n);
 }
 
+struct SqlToken {
+    enum Kind { Word, Quoted, Space, Punct } kind;
+    qsizetype from;
+    qsizetype to;
+};
+
+QList<SqlToken> tokenize(const QString& sql)
+{
+    QList<SqlToken> tokens;
+    qsizetype at = 0;
+    scanSql(
+        sql,
+        [&](QStringView code) {
+            qsizetype i = 0;
+            while (i < code.size()) {
+                qsizetype j = i + 1;
+                SqlToken::Kind kind = SqlToken::Punct;
+                if (isWordChar(code[i])) {
+                    kind = SqlToken::Word;
+                    while (j < code.size() && isWordChar(code[j]))
+                        ++j;
+                } else if (code[i].isSpace()) {
+                    kind = SqlToken::Space;
+                    while (j < code.size() && code[j].isSpace())
+                        ++j;
+                }
+                tokens << SqlToken{kind, at + i, at + j};
+                i = j;
+            }
+            at += code.size();
+        },
+        [&](QStringView other) {
+            const bool comment = other.startsWith(QLatin1String("--")) || other.startsWith(QLatin1String("/*"));
+            tokens << SqlToken{comment ? SqlToken::Space : SqlToken::Quoted, at, at + other.size()};
+            at += other.size();
+        });
+    return tokens;
+}
+
+// PostgreSQL takes '\' as LIKE's escape character unless a statement names another; SQLite (and
+// the like() we give it) takes none. Every LIKE without an ESCAPE of its own gets ESCAPE '', so a
+// backslash in a name or a search is a plain character on both engines. The pattern is a value,
+// a literal, a name, a call or a parenthesis, or a chain of them joined by ||.
+QString withoutDefaultLikeEscape(const QString& sql)
+{
+    const QList<SqlToken> t = tokenize(sql);
+    const qsizetype n = t.size();
+    auto text = [&](qsizetype i) { return QStringView(sql).mid(t[i].from, t[i].to - t[i].from); };
+    auto isPunct = [&](qsizetype i, char c) { return i < n && t[i].kind == SqlToken::Punct && text(i)[0] == QLatin1Char(c); };
+    auto skipSpace = [&](qsizetype i) {
+        while (i < n && t[i].kind == SqlToken::Space)
+            ++i;
+        return i;
+    };
+    // The token after the parenthesis that opens at i.
+    auto skipGroup = [&](qsizetype i) {
+        int depth = 0;
+        for (; i < n; ++i) {
+            if (isPunct(i, '('))
+                ++depth;
+            else if (isPunct(i, ')') && --depth == 0)
+                return i + 1;
+        }
+        return qsizetype(-1);
+    };
+    QList<qsizetype> inserts;  // offsets in sql where ESCAPE '' goes
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i].kind != SqlToken::Word || (text(i).compare(QLatin1String("ilike"), Qt::CaseInsensitive) != 0
+                                            && text(i).compare(QLatin1String("like"), Qt::CaseInsensitive) != 0))
+            continue;
+        qsizetype k = i + 1;
+        qsizetype end = -1;  // the token after the pattern
+        for (;;) {
+            k = skipSpace(k);
+            if (k >= n)
+                break;
+            if (isPunct(k, '(')) {
+                k = skipGroup(k);
+            } else if (t[k].kind == SqlToken::Quoted || isPunct(k, '?')) {
+                ++k;
+            } else if (t[k].kind == SqlToken::Word) {
+                ++k;
+                while (isPunct(k, '.') && k + 1 < n && (t[k + 1].kind == SqlToken::Word || t[k + 1].kind == SqlToken::Quoted))
+                    k += 2;
+                const qsizetype call = skipSpace(k);
+                if (isPunct(call, '('))
+                    k = skipGroup(call);
+            } else {
+                break;
+            }
+            if (k < 0)
+                break;
+            end = k;
+            const qsizetype next = skipSpace(k);
+            if (!(isPunct(next, '|') && isPunct(next + 1, '|')))
+                break;
+            k = next + 2;
+        }
+        if (end < 0)
+            continue;
+        const qsizetype after = skipSpace(end);
+        if (after < n && t[after].kind == SqlToken::Word
+            && text(after).compare(QLatin1String("escape"), Qt::CaseInsensitive) == 0)
+            continue;
+        inserts << (end < n ? t[end].from : sql.size());
+    }
+    if (inserts.isEmpty())
+        return sql;
+    QString out;
+    out.reserve(sql.size() + inserts.size() * 10);
+    qsizetype from = 0;
+    for (qsizetype at : std::as_const(inserts)) {
+        out += QStringView(sql).mid(from, at - from);
+        out += QLatin1String(" ESCAPE ''");
+        from = at;
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
 }  // namespace
 
 DbParams DbParams::postgresFromText(const QString& text)
@@ -196,19 +316,44 @@ bool Db::prepareSession(DbError* error)
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
-        const bool present = scalar(QStringLiteral(
-            "SELECT count(*) FROM pg_proc WHERE proname = 'adddays' AND pronamespace = current_schema()::regnamespace"))
-                                 .toInt() > 0;
-        if (!present) {
-            for (const QString& s : DialectPostgres::extensionStatements()) {
-                if (DbError e = exec(s)) {
-                    *error = e;
-                    return false;
-                }
-            }
-        }
+        return installPostgresExtensions(error);
     }
     return true;
+}
+
+bool Db::extensionsComplete(DbError* error)
+{
+    QSqlQuery q = query(DialectPostgres::extensionStateSql(), {}, error);
+    return q.isActive() && q.next() && q.value(0).toInt() == DialectPostgres::extensionFunctions().size()
+        && q.value(1).toInt() == 1 && q.value(2).toInt() >= DialectPostgres::extensionVersion();
+}
+
+bool Db::installPostgresExtensions(DbError* error)
+{
+    // Two workstations opening a new database at once would replace the same functions side by
+    // side and one would fail; a statement failing half-way would leave a set that looks whole.
+    // So the set goes in as one transaction, one workstation at a time, and is checked whole.
+    if (extensionsComplete(error) || error->failed())
+        return !error->failed();
+    if (!transaction()) {
+        *error = m_lastError;
+        return false;
+    }
+    auto fail = [&](const DbError& e) {
+        *error = e;
+        rollback();
+        return false;
+    };
+    if (DbError e = exec(QStringLiteral("SELECT pg_advisory_xact_lock(1448694338)")))
+        return fail(e);
+    // Another workstation may have installed the set while this one waited for the lock.
+    DbError e;
+    if (extensionsComplete(&e) || e)
+        return e ? fail(e) : commit() || fail(m_lastError);
+    for (const QString& s : DialectPostgres::extensionStatements())
+        if ((e = exec(s)))
+            return fail(e);
+    return commit() || fail(m_lastError);
 }
 
 QString Db::translate(const QString& sql) const
@@ -233,7 +378,7 @@ QString Db::translate(const QString& sql) const
             }
         },
         [&](QStringView other) { out += other; });
-    return out;
+    return pg && out.contains(QLatin1String("like"), Qt::CaseInsensitive) ? withoutDefaultLikeEscape(out) : out;
 }
 
 QString Db::catalogName(const QString& identifier) const
@@ -274,6 +419,10 @@ DbError Db::errorOf(const QSqlError& e) const
     if (!ok && !code.isEmpty())
         n = code.toInt(&ok, 36);  // SQLSTATE with letters, e.g. 42P01
     r.number = (ok && n != 0) ? n : -1;
+    // SQLITE_BUSY and SQLITE_LOCKED (with their extended codes): the busy time-out ran out.
+    if (m_params.engine == Engine::Sqlite && ok && ((n & 0xff) == 5 || (n & 0xff) == 6))
+        r.text = QStringLiteral("Databasen er opptatt: en annen arbeidsstasjon skriver i den. Prøv igjen om litt.\n(%1)")
+                     .arg(r.text);
     return r;
 }
 
@@ -356,9 +505,34 @@ qint64 Db::insertAndGetId(const QString& insert, const QVariantList& params, DbE
     return 0;
 }
 
-bool Db::transaction() { return m_db.transaction(); }
-bool Db::commit() { return m_db.commit(); }
-bool Db::rollback() { return m_db.rollback(); }
+bool Db::noteDriverResult(bool ok)
+{
+    m_lastError = ok ? DbError{} : errorOf(m_db.lastError());
+    if (!ok && !m_lastError)
+        m_lastError = DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
+    return ok;
+}
+
+bool Db::transaction()
+{
+    // A deferred BEGIN that reads first gets SQLITE_BUSY on its first write, without waiting, once
+    // another connection has written: IMMEDIATE waits for the lock up front (the busy time-out).
+    if (m_params.engine == Engine::Sqlite) {
+        m_lastError = exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return !m_lastError;
+    }
+    return noteDriverResult(m_db.transaction());
+}
+
+bool Db::commit()
+{
+    return noteDriverResult(m_db.commit());
+}
+
+bool Db::rollback()
+{
+    return noteDriverResult(m_db.rollback());
+}
 
 QStringList Db::tables()
 {

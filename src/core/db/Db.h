@@ -75,9 +75,13 @@ public:
     // without one; -1 on failure (with *err set).
     qint64 insertAndGetId(const QString& insert, const QVariantList& params = {}, DbError* err = nullptr);
 
+    // A transaction that will write: on SQLite it takes the write lock at once (waiting while another
+    // workstation holds it), so that a read inside it never meets a write committed in between.
     bool transaction();
     bool commit();
     bool rollback();
+    // Why the last transaction(), commit() or rollback() failed.
+    DbError lastError() const { return m_lastError; }
 
     bool tableExists(const QString& table);
     QStringList tables();
@@ -88,7 +92,8 @@ public:
     void forgetColumnCache() { m_columnCache.clear(); }
 
     // The statement as the engine gets it: Æ, Ø and Å of unquoted identifiers folded to lower
-    // case (both engines fold only ASCII), and LIKE made case-insensitive on PostgreSQL.
+    // case (both engines fold only ASCII); on PostgreSQL LIKE made case-insensitive and, as on
+    // SQLite, without an escape character unless the statement names one.
     QString translate(const QString& sql) const;
     // A bound value as the engine stores it (datetimes as local time to the second).
     QVariant toDbValue(const QVariant& v) const;
@@ -100,12 +105,16 @@ public:
 private:
     explicit Db(const DbParams& p);
     bool prepareSession(DbError* error);
+    bool noteDriverResult(bool ok);
+    bool extensionsComplete(DbError* error);
+    bool installPostgresExtensions(DbError* error);
 
     DbParams m_params;
     QString m_connectionName;
     QSqlDatabase m_db;
     std::unique_ptr<Dialect> m_dialect;
     QHash<QString, QList<ColumnInfo>> m_columnCache;
+    DbError m_lastError;
 };
 
 // Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).

@@ -63,7 +63,34 @@ QStringList DialectPostgres::extensionStatements()
                        "AND collnamespace = current_schema()::regnamespace) THEN "
                        "CREATE COLLATION nb (provider = icu, locale = 'nb-NO-u-ks-level2', "
                        "deterministic = false); END IF; END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION vyra_sql_version() RETURNS integer LANGUAGE sql IMMUTABLE "
+                       "AS $$ SELECT %1 $$").arg(extensionVersion()),
     };
+}
+
+int DialectPostgres::extensionVersion()
+{
+    return 1;
+}
+
+QStringList DialectPostgres::extensionFunctions()
+{
+    return {QStringLiteral("getdate"),  QStringLiteral("yearof"),    QStringLiteral("monthof"),
+            QStringLiteral("dayof"),    QStringLiteral("hourof"),    QStringLiteral("minuteof"),
+            QStringLiteral("isoweekof"), QStringLiteral("weekdayof"), QStringLiteral("dateof"),
+            QStringLiteral("daysbetween"), QStringLiteral("adddays")};
+}
+
+QString DialectPostgres::extensionStateSql()
+{
+    // The version is read from the marker's body: calling a function that may be missing would fail.
+    return QStringLiteral("SELECT (SELECT count(DISTINCT proname) FROM pg_proc WHERE proname IN ('%1') "
+                          "AND pronamespace = current_schema()::regnamespace), "
+                          "(SELECT count(*) FROM pg_collation WHERE collname = 'nb' "
+                          "AND collnamespace = current_schema()::regnamespace), "
+                          "(SELECT coalesce(max(substring(prosrc FROM '[0-9]+')::integer), 0) FROM pg_proc "
+                          "WHERE proname = 'vyra_sql_version' AND pronamespace = current_schema()::regnamespace)")
+        .arg(extensionFunctions().join(QLatin1String("', '")));
 }
 
 }  // namespace vyra

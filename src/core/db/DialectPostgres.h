@@ -12,8 +12,14 @@ public:
     QString listTablesSql() const override;
     QString listViewsSql() const override;
     // The functions and the collation that make PostgreSQL answer the portable dialect as SQLite
-    // does; run once per database (idempotent).
+    // does; each statement may run again (idempotent). The last one records extensionVersion() in
+    // the database: raise it whenever a statement is added or changed.
     static QStringList extensionStatements();
+    static int extensionVersion();
+    // One row: the functions present (of extensionFunctions()), the collations present (of 1) and
+    // the installed version (0 for none).
+    static QString extensionStateSql();
+    static QStringList extensionFunctions();
 };
 
 }  // namespace vyra

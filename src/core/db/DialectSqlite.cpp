@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QLocale>
+#include <QList>
 #include <QString>
 
 #include <sqlite3.h>
@@ -144,57 +145,68 @@ void fnUpper(sqlite3_context* ctx, int, sqlite3_value** a)
         resultText(ctx, textArg(a[0]).toUpper());
 }
 
-// LIKE with '%' and '_' on case-folded text, so that Æ matches æ as A matches a. Written over plain
-// character arrays, so that the common all-ASCII case runs on the stored bytes without copies.
+// LIKE with '%' and '_' on case-folded text, so that Æ matches æ as A matches a. The pattern is
+// compiled once into tokens (a character, any one character, any run); matching keeps only the last
+// '%' to fall back to, so it takes at most pattern x value steps however many '%' a search holds.
+constexpr int AnyOne = -1;
+constexpr int AnyRun = -2;
+
 template <typename Ch>
-bool likeMatch(const Ch* pat, qsizetype pn, qsizetype pi, const Ch* s, qsizetype sn, qsizetype si, Ch esc,
-               bool hasEsc)
+bool likeMatch(const QList<int>& pat, const Ch* s, qsizetype sn)
 {
-    while (pi < pn) {
-        const Ch c = pat[pi];
-        if (hasEsc && c == esc && pi + 1 < pn) {
-            if (si >= sn || s[si] != pat[pi + 1])
-                return false;
-            pi += 2;
+    const qsizetype pn = pat.size();
+    qsizetype pi = 0;
+    qsizetype si = 0;
+    qsizetype runAt = -1;    // the token after the last '%' passed
+    qsizetype runFrom = 0;   // where in the value that '%' now ends
+    while (si < sn) {
+        if (pi < pn && pat[pi] == AnyRun) {
+            runAt = ++pi;
+            runFrom = si;
+        } else if (pi < pn && (pat[pi] == AnyOne || pat[pi] == int(s[si]))) {
+            ++pi;
             ++si;
-            continue;
-        }
-        if (c == Ch('%')) {
-            while (pi < pn && pat[pi] == Ch('%'))
-                ++pi;
-            if (pi == pn)
-                return true;
-            for (qsizetype k = si; k <= sn; ++k)
-                if (likeMatch(pat, pn, pi, s, sn, k, esc, hasEsc))
-                    return true;
+        } else if (runAt >= 0) {
+            pi = runAt;
+            si = ++runFrom;
+        } else {
             return false;
         }
-        if (si >= sn)
-            return false;
-        if (c != Ch('_') && c != s[si])
-            return false;
-        ++pi;
-        ++si;
     }
-    return si == sn;
+    while (pi < pn && pat[pi] == AnyRun)
+        ++pi;
+    return pi == pn;
 }
 
-// A LIKE pattern folded once per statement (SQLite keeps it beside the constant argument).
+// A LIKE pattern folded and compiled once per statement (SQLite keeps it beside the constant argument).
 struct LikePattern {
-    QString folded;
-    QByteArray ascii;  // the folded pattern as bytes, when it is all ASCII
-    bool isAscii = false;
+    QList<int> tokens;
+    bool isAscii = false;   // every literal is ASCII: an ASCII value is matched on its bytes
+    int escape = 0;         // the escape character it was compiled with, 0 for none
 };
 
-LikePattern makeLikePattern(sqlite3_value* v)
+LikePattern makeLikePattern(sqlite3_value* v, int escape)
 {
     LikePattern p;
-    p.folded = textArg(v).toCaseFolded();
+    p.escape = escape;
     p.isAscii = true;
-    for (QChar c : std::as_const(p.folded))
-        p.isAscii &= c.unicode() < 0x80;
-    if (p.isAscii)
-        p.ascii = p.folded.toLatin1();
+    const QString folded = textArg(v).toCaseFolded();
+    p.tokens.reserve(folded.size());
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        int c = folded[i].unicode();
+        if (escape != 0 && c == escape && i + 1 < folded.size())
+            c = folded[++i].unicode();
+        else if (c == '%')
+            c = AnyRun;
+        else if (c == '_')
+            c = AnyOne;
+        if (c >= 0x80)
+            p.isAscii = false;
+        // Runs of '%' are one run.
+        if (c == AnyRun && !p.tokens.isEmpty() && p.tokens.back() == AnyRun)
+            continue;
+        p.tokens << c;
+    }
     return p;
 }
 
@@ -205,27 +217,27 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** a)
         sqlite3_result_null(ctx);
         return;
     }
-    QChar esc;
-    bool hasEsc = false;
+    int esc = 0;
     if (argc == 3) {
         const QString e = textArg(a[2]);
         if (e.size() != 1) {
             sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
             return;
         }
-        esc = e[0];
-        hasEsc = true;
+        esc = e[0].toCaseFolded().unicode();
     }
     auto* cached = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (cached && cached->escape != esc)
+        cached = nullptr;
     LikePattern local;
     if (!cached)
-        local = makeLikePattern(a[0]);
+        local = makeLikePattern(a[0], esc);
     const LikePattern& pat = cached ? *cached : local;
 
     bool match = false;
     const auto* bytes = sqlite3_value_text(a[1]);
     const int n = sqlite3_value_bytes(a[1]);
-    bool asciiValue = pat.isAscii && (!hasEsc || esc.unicode() < 0x80);
+    bool asciiValue = pat.isAscii;
     if (asciiValue) {
         thread_local QByteArray folded;
         folded.resize(n);
@@ -235,14 +247,11 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** a)
             folded[i] = char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
         }
         if (asciiValue)
-            match = likeMatch<char>(pat.ascii.constData(), pat.ascii.size(), 0, folded.constData(), n, 0,
-                                    char(esc.unicode()), hasEsc);
+            match = likeMatch<unsigned char>(pat.tokens, reinterpret_cast<const unsigned char*>(folded.constData()), n);
     }
     if (!asciiValue) {
         const QString val = textArg(a[1]).toCaseFolded();
-        match = likeMatch<char16_t>(reinterpret_cast<const char16_t*>(pat.folded.utf16()), pat.folded.size(), 0,
-                                    reinterpret_cast<const char16_t*>(val.utf16()), val.size(), 0,
-                                    char16_t(esc.unicode()), hasEsc);
+        match = likeMatch<char16_t>(pat.tokens, reinterpret_cast<const char16_t*>(val.utf16()), val.size());
     }
     sqlite3_result_int(ctx, match ? 1 : 0);
     if (!cached)
