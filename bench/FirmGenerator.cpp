@@ -1,13 +1,16 @@
 #include "FirmGenerator.h"
 
-#include "core/NewDatabase.h"
+#include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+
+#include <algorithm>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -341,6 +344,27 @@ std::unique_ptr<Db> openFirm(Engine engine, QString* error, const FirmSize& size
             return nullptr;
     }
     return Db::open(p, error);
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double ms(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+int runOnEngines(int argc, char** argv, const std::function<bool(Engine)>& run)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication a(argc, argv);
+    bool ok = run(Engine::Sqlite);
+    if (!qEnvironmentVariable("VYRA_TEST_PG").isEmpty())
+        ok = run(Engine::Postgres) && ok;
+    return ok ? 0 : 1;
 }
 
 }  // namespace vyra::bench

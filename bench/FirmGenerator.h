@@ -6,6 +6,10 @@
 
 #include "core/db/Db.h"
 
+#include <QElapsedTimer>
+#include <QList>
+
+#include <functional>
 #include <memory>
 
 namespace vyra::bench {
@@ -27,5 +31,14 @@ std::unique_ptr<Db> openFirm(Engine engine, QString* error, const FirmSize& size
 
 // "sqlite" or "postgres".
 QString engineName(Engine engine);
+
+// The median of the rounds: other work on the machine shows as outliers, not as the figure.
+double median(QList<double> v);
+// Milliseconds since the timer started.
+double ms(const QElapsedTimer& t);
+
+// main() of a benchmark of windows: offscreen, on SQLite and then on PostgreSQL where VYRA_TEST_PG
+// names a server; 0 when every run succeeded.
+int runOnEngines(int argc, char** argv, const std::function<bool(Engine)>& run);
 
 }  // namespace vyra::bench

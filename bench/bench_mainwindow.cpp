@@ -21,6 +21,8 @@
 #include <cstdio>
 
 using namespace vyra;
+using bench::median;
+using bench::ms;
 
 namespace {
 
@@ -52,15 +54,6 @@ void bareLoad(Db& db, int kundeId)
         drain(db, QStringLiteral("select * from Anlegg where ID = ?"), {anlegg.toInt()});
     }
     drain(db, officeDocumentListSql(), {kundeId});
-}
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-// The median of the rounds: other work on the machine shows as outliers, not as the figure.
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void figure(const char* name, const QString& engine, double value, double bare)
@@ -148,10 +141,5 @@ bool run(Engine engine)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication a(argc, argv);
-    bool ok = run(Engine::Sqlite);
-    if (!qEnvironmentVariable("VYRA_TEST_PG").isEmpty())
-        ok = run(Engine::Postgres) && ok;
-    return ok ? 0 : 1;
+    return bench::runOnEngines(argc, argv, run);
 }

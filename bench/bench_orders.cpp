@@ -21,6 +21,8 @@
 #include <cstdio>
 
 using namespace vyra;
+using bench::median;
+using bench::ms;
 
 namespace {
 
@@ -48,14 +50,6 @@ void bareLoad(Db& db, int oppdragId, int anleggId, int kundeId)
     drain(db, QStringLiteral("select * from ServiceMateriell where OppdragsID = ?"), {oppdragId});
     drain(db, QStringLiteral("select ID, Navn from SisteFakturaSted where AnleggsID = ? order by Opprettet desc"), {kundeId});
     drain(db, QStringLiteral("select ID, Navn from Person where KundeID = ?"), {kundeId});
-}
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 bool run(Engine engine)
@@ -124,10 +118,5 @@ bool run(Engine engine)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication a(argc, argv);
-    bool ok = run(Engine::Sqlite);
-    if (!qEnvironmentVariable("VYRA_TEST_PG").isEmpty())
-        ok = run(Engine::Postgres) && ok;
-    return ok ? 0 : 1;
+    return bench::runOnEngines(argc, argv, run);
 }

@@ -90,10 +90,5 @@ bool run(Engine engine)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication a(argc, argv);
-    bool ok = run(Engine::Sqlite);
-    if (!qEnvironmentVariable("VYRA_TEST_PG").isEmpty())
-        ok = run(Engine::Postgres) && ok;
-    return ok ? 0 : 1;
+    return bench::runOnEngines(argc, argv, run);
 }

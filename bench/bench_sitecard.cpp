@@ -20,6 +20,7 @@
 #include <cstdio>
 
 using namespace vyra;
+using bench::median;
 
 namespace {
 
@@ -32,12 +33,6 @@ void drain(Db& db, const QString& sql, const QVariantList& params)
     while (q.next())
         for (int c = 0; c < q.record().count(); ++c)
             (void)q.value(c).toString();
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 int equipmentRows(Db& db, int site)
@@ -132,10 +127,5 @@ bool run(Engine engine)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication a(argc, argv);
-    bool ok = run(Engine::Sqlite);
-    if (!qEnvironmentVariable("VYRA_TEST_PG").isEmpty())
-        ok = run(Engine::Postgres) && ok;
-    return ok ? 0 : 1;
+    return bench::runOnEngines(argc, argv, run);
 }

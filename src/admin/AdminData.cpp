@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace vyra {
@@ -20,39 +19,6 @@ namespace {
 
 Db& db() { return app().db(); }
 
-// A transaction that will write: IMMEDIATE on SQLite so that a second writer waits instead of
-// failing half way.
-bool begin(DbError* e)
-{
-    if (db().engine() == Engine::Sqlite) {
-        *e = db().exec(QStringLiteral("BEGIN IMMEDIATE"));
-        return !e->failed();
-    }
-    if (db().transaction())
-        return true;
-    *e = db().errorOf(db().qdb().lastError());
-    if (!e->failed())
-        *e = DbError{-1, QStringLiteral("BEGIN")};
-    return false;
-}
-
-DbError commit()
-{
-    if (db().engine() == Engine::Sqlite)
-        return db().exec(QStringLiteral("COMMIT"));
-    if (!db().commit())
-        return DbError{-1, db().qdb().lastError().text()};
-    return {};
-}
-
-void rollback()
-{
-    if (db().engine() == Engine::Sqlite)
-        db().exec(QStringLiteral("ROLLBACK"));
-    else
-        db().rollback();
-}
-
 // Runs the statements in one transaction; on a failure everything is undone and the error box
 // names module and procedure.
 bool inTransaction(const QString& module, const QString& procedure,
@@ -60,15 +26,17 @@ bool inTransaction(const QString& module, const QString& procedure,
 {
     DbError e;
     QString sql = QStringLiteral("BEGIN");
-    if (begin(&e)) {
+    if (db().transaction()) {
         e = work(&sql);
         if (!e) {
             sql = QStringLiteral("COMMIT");
-            e = commit();
-            if (!e)
+            if (db().commit())
                 return true;
+            e = db().lastError();
         }
-        rollback();
+        db().rollback();
+    } else {
+        e = db().lastError();
     }
     ReportSqlError(e, sql, module, procedure);
     return false;

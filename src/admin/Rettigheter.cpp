@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "customers/GridFill.h"
+#include "customers/KundegruppeFilter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -516,6 +517,8 @@ void Rettigheter::lukk()
     lagreFirma();
     HentRettigheter(a.login.AktivBrukerID);
     SaveFormLayout(this);
+    // The ERP customer searches follow the groups kept here from now on.
+    LagKundegruppeFilter();
     if (QWidget* main = a.windows.find(QStringLiteral("frmKunde"))) {
         main->setEnabled(true);
         main->show();

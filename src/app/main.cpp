@@ -2,7 +2,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
-#include "core/StartUp.h"
+#include "startup/StartUp.h"
 #include "core/ui/QtTexts.h"
 
 #include <QApplication>

@@ -1,7 +1,5 @@
 #include "core/AppState.h"
 
-#include "core/Connections.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QWidget>

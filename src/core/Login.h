@@ -1,8 +1,5 @@
 #pragma once
-// The login at start: who the user is, the first user of an empty program database, the login log
-// and the rights that every window reads from the login state.
-
-#include "core/ModalRunner.h"
+// Who the user is: the login log and the rights that every window reads from the login state.
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +11,6 @@ const QStringList& rightsColumns();
 
 // The operating system's name of the user running the program.
 QString systemUserName();
-
-// Identifies the user, creates the first user of an empty database, asks for a password where the
-// person row wants one, writes the login log and loads the rights. False: the program ends (the
-// user was refused or gave up); the messages have been shown.
-bool LoginUser(const QString& osUserName, const ModalRunner& runModal = execModal);
 
 // Loads person `id` into the login state. True when the person has KanseKunde, Supervisor or
 // KanBrukebegge; false without them (the row is loaded all the same) or when there is no such row

@@ -55,4 +55,10 @@ void SettingsStore::sync()
     m_settings->sync();
 }
 
+QString installationSettingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("VYRA"), QStringLiteral("VYRA"))
+        .fileName();
+}
+
 }  // namespace vyra

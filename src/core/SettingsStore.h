@@ -27,4 +27,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
+// The system-wide installation settings file (the ERP database, among others).
+QString installationSettingsFile();
+
 }  // namespace vyra

@@ -443,6 +443,12 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert du vil slette: 10%"});
         QCOMPARE(items(w->List3), QStringList{"10%"});
         QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM CustomerGroups")), QStringList{"0"});
+        // The ERP searches follow the groups once the window has closed.
+        ts->messages->inputs << QStringLiteral("20");
+        w->on_List3_key(Qt::Key_Insert);
+        QVERIFY(app().KundegruppeFilter.isEmpty());
+        w->close();
+        QCOMPARE(app().KundegruppeFilter, QStringList{"20%"});
     }
 
     void workPlaceList()

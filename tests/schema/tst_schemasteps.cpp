@@ -1,7 +1,7 @@
 // The data fixes of the schema steps, each on rows seeded just before it runs.
 
 #include "core/AppState.h"
-#include "core/NewDatabase.h"
+#include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"

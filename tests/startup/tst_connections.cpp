@@ -1,10 +1,10 @@
 // Stored connections, the quick-connect list and dial-up before connecting.
 
 #include "core/AppState.h"
-#include "core/Connections.h"
-#include "core/FrmDialUp.h"
+#include "startup/Connections.h"
+#include "startup/FrmDialUp.h"
 #include "core/Twips.h"
-#include "core/frmQuickConnect.h"
+#include "startup/frmQuickConnect.h"
 #include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"

@@ -3,8 +3,8 @@
 
 #include "core/AppState.h"
 #include "core/ProgramFiles.h"
-#include "core/StartUp.h"
-#include "core/frmVelgModul.h"
+#include "startup/StartUp.h"
+#include "startup/frmVelgModul.h"
 #include "support/Doubles.h"
 
 #include <QFile>

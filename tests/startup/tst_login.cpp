@@ -6,7 +6,8 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
-#include "core/frmLogin.h"
+#include "startup/LoginUser.h"
+#include "startup/frmLogin.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"
 

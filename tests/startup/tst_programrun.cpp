@@ -2,7 +2,7 @@
 // stored connection to a prepared program database, closed through its window, and ending with exit
 // status 0 on each way out, having stamped the logout where it logged in.
 
-#include "core/Connections.h"
+#include "startup/Connections.h"
 #include "core/Login.h"
 #include "core/SettingsStore.h"
 #include "support/ProgramDb.h"

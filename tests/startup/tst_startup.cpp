@@ -3,11 +3,11 @@
 // the stored connection; a connection that does not open leads to the quick-connect list.
 
 #include "core/AppState.h"
-#include "core/Connections.h"
-#include "core/StartUp.h"
+#include "startup/Connections.h"
+#include "startup/StartUp.h"
 #include "core/Wait.h"
-#include "core/frmQuickConnect.h"
-#include "core/frmWizard.h"
+#include "startup/frmQuickConnect.h"
+#include "startup/frmWizard.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"

@@ -2,9 +2,9 @@
 // databases are offered, "<NY>" makes a new one, and finishing writes the stored connection.
 
 #include "core/AppState.h"
-#include "core/Connections.h"
-#include "core/NewDatabase.h"
-#include "core/frmWizard.h"
+#include "startup/Connections.h"
+#include "startup/NewDatabase.h"
+#include "startup/frmWizard.h"
 #include "schema/SchemaObjects.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"

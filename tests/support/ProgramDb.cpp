@@ -1,6 +1,6 @@
 #include "support/ProgramDb.h"
 
-#include "core/NewDatabase.h"
+#include "startup/NewDatabase.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"
 

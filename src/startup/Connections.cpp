@@ -1,9 +1,9 @@
-#include "core/Connections.h"
+#include "startup/Connections.h"
 
-#include "core/FrmDialUp.h"
+#include "startup/FrmDialUp.h"
 #include "core/Wait.h"
-#include "core/frmQuickConnect.h"
-#include "core/frmWizard.h"
+#include "startup/frmQuickConnect.h"
+#include "startup/frmWizard.h"
 #include "core/ui/QtTexts.h"
 
 #include <QCoreApplication>
@@ -171,12 +171,6 @@ DbParams dbParams(const ConnectionSettings& c)
         p.password = c.Password;
     }
     return p;
-}
-
-QString installationSettingsFile()
-{
-    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("VYRA"), QStringLiteral("VYRA"))
-        .fileName();
 }
 
 bool erpConfigured(const SettingsStore& installation)

@@ -4,7 +4,7 @@
 // Accepted: a new stored connection is written and ConnectionSettings holds it; rejected
 // (Avbryt, Esc, close box): the program ends.
 
-#include "core/FrmDialUp.h"
+#include "startup/FrmDialUp.h"
 #include "core/db/Db.h"
 
 #include <QDialog>

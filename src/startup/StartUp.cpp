@@ -1,9 +1,10 @@
-#include "core/StartUp.h"
+#include "startup/StartUp.h"
 
 #include "core/Login.h"
 #include "core/ProgramFiles.h"
 #include "core/Wait.h"
-#include "core/frmVelgModul.h"
+#include "startup/LoginUser.h"
+#include "startup/frmVelgModul.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"
 

@@ -1,4 +1,4 @@
-#include "core/FrmDialUp.h"
+#include "startup/FrmDialUp.h"
 
 #include "core/AppState.h"
 

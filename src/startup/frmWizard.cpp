@@ -1,8 +1,8 @@
-#include "core/frmWizard.h"
+#include "startup/frmWizard.h"
 
 #include "core/AppState.h"
-#include "core/Connections.h"
-#include "core/NewDatabase.h"
+#include "startup/Connections.h"
+#include "startup/NewDatabase.h"
 #include "core/Wait.h"
 
 #include <QApplication>

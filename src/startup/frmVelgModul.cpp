@@ -1,4 +1,4 @@
-#include "core/frmVelgModul.h"
+#include "startup/frmVelgModul.h"
 
 #include "core/AppState.h"
 

@@ -54,7 +54,6 @@ DbParams erpParams(const SettingsStore& installation);
 // Whether the installation has an ERP system: the section names an engine, a server or a file.
 // Without one the ERP is not tried, and stays off-line.
 bool erpConfigured(const SettingsStore& installation);
-QString installationSettingsFile();
 
 struct ConnectOptions {
     ModalRunner runModal = execModal;

@@ -1,4 +1,4 @@
-#include "core/NewDatabase.h"
+#include "startup/NewDatabase.h"
 
 #include "core/AppState.h"
 

@@ -1,7 +1,7 @@
-#include "core/frmQuickConnect.h"
+#include "startup/frmQuickConnect.h"
 
-#include "core/Connections.h"
-#include "core/FrmDialUp.h"
+#include "startup/Connections.h"
+#include "startup/FrmDialUp.h"
 #include "core/ListLayout.h"
 
 #include <QCheckBox>

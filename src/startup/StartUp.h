@@ -3,7 +3,7 @@
 // initial schema, login, schema upgrade, module choice and the first window. Everything that
 // reaches outside the process comes in through StartUpSeams, so a test drives the real sequence.
 
-#include "core/Connections.h"
+#include "startup/Connections.h"
 #include "core/ModalRunner.h"
 
 #include <QLockFile>

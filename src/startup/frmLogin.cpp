@@ -1,4 +1,4 @@
-#include "core/frmLogin.h"
+#include "startup/frmLogin.h"
 
 #include "core/AppState.h"
 #include "core/Login.h"
