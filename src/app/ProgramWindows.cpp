@@ -39,8 +39,8 @@ void registerProgramWindows(WindowRegistry& windows)
     registerOrderWindows(windows);
     windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
     windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
-        QWidget* main = app().windows.find(QStringLiteral("frmKunde"));
-        auto* w = new Rettigheter(main);
+        // A window of its own, not a child of the main window, which it disables while it is open.
+        auto* w = new Rettigheter;
         if (!w->Form_Load()) {
             delete w;
             return nullptr;

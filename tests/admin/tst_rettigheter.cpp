@@ -148,8 +148,10 @@ private slots:
         app().windows.adopt(QStringLiteral("frmKunde"), &main);
         QPointer<QWidget> w = app().windows.open(QStringLiteral("Rettigheter"));
         QVERIFY(w);
-        QCOMPARE(w->parentWidget(), &main);
         QVERIFY(!main.isEnabled());
+        // Disabling the main window must not disable this one with it.
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->isEnabled());
         // The key goes to the window whichever of its controls has the focus.
         w->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setFocus();
         QTest::keyPress(w, Qt::Key_Escape);
