@@ -1,0 +1,284 @@
+// The sites tab: sites, their deliveries and their work orders.
+#include "customers/frmKunde.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
+#include "customers/FinnRecord.h"
+#include "customers/GridFill.h"
+#include "customers/frmKundeIntern.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace vyra {
+
+using namespace detail;
+
+void frmKunde::HentAnleggene()
+{
+    if (m_anleggHentet)
+        return;
+    m_anleggHentet = true;
+    fyllGrid(AnleggGrid, anleggSql(), {m_aktivKundeId, Check3->isChecked() ? 1 : 0}, {QStringLiteral("NesteBesøk")});
+    if (AnleggGrid->rowCount() > 0) {
+        AnleggGrid->selectRow(0);
+        AnleggGrid->setCurrentCell(0, 0);
+        m_anleggId = celle(AnleggGrid, 0, 0).toInt();
+        Command8->setEnabled(right("KanseService"));
+        AnleggGrid_Click();
+    } else {
+        m_anleggId = 0;
+        tomGrid(ServiceGrid);
+        tomGrid(LeveranseGrid);
+        Command8->setEnabled(false);
+    }
+}
+
+void frmKunde::oppdaterAnlegg()
+{
+    fyllGrid(AnleggGrid, anleggSql(), {m_aktivKundeId, Check3->isChecked() ? 1 : 0}, {QStringLiteral("NesteBesøk")});
+}
+
+void frmKunde::AnleggGrid_Click()
+{
+    const int row = valgtRad(AnleggGrid);
+    if (row < 0)
+        return;
+    m_anleggId = celle(AnleggGrid, row, 0).toInt();
+    HentLeveranser(m_anleggId, LeveranseGrid);
+    HentServicene();
+    LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+}
+
+void frmKunde::velgAnleggRad(int anleggId)
+{
+    for (int r = 0; r < AnleggGrid->rowCount(); ++r) {
+        if (celle(AnleggGrid, r, 0).toInt() == anleggId) {
+            AnleggGrid->selectRow(r);
+            AnleggGrid->setCurrentCell(r, 0);
+            return;
+        }
+    }
+}
+
+void frmKunde::velgOppdragRad(int oppdragId)
+{
+    for (int r = 0; r < ServiceGrid->rowCount(); ++r) {
+        if (celle(ServiceGrid, r, 0).toInt() == oppdragId) {
+            ServiceGrid->selectRow(r);
+            ServiceGrid->setCurrentCell(r, 1);
+            ServiceGrid->scrollToItem(ServiceGrid->item(r, 1), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+    ServiceGrid->clearSelection();
+}
+
+void frmKunde::HentServicene()
+{
+    const int row = valgtRad(AnleggGrid);
+    if (row < 0) {
+        tomGrid(ServiceGrid);
+        return;
+    }
+    fyllGrid(ServiceGrid, oppdragSql(), {Check4->isChecked() ? 1 : 0, celle(AnleggGrid, row, 0).toInt()},
+             {QStringLiteral("Utføres"), QStringLiteral("Utført")});
+}
+
+void frmKunde::oppdaterService()
+{
+    HentServicene();
+}
+
+void frmKunde::HentProdukterOgService()
+{
+    if (m_anleggId != 0 && right("KanEndreKunde"))
+        SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true);
+    HentLeveranser(m_anleggId, LeveranseGrid);
+    if (m_anleggId != 0)
+        LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+    HentServicene();
+}
+
+void frmKunde::kontraktKryss(QCheckBox* ticked, QCheckBox* partner)
+{
+    if (!app().FillingControls && ticked->isChecked())
+        partner->setChecked(false);
+}
+
+void frmKunde::LagNyttAnlegg()
+{
+    if (!right("KanEndreAnlegg"))
+        return;
+    if (msgBox(QStringLiteral("Ønsker du å lage nytt Anlegg? "), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
+        != MsgResult::Yes)
+        return;
+    const int id = InsertAndGetId(
+        QStringLiteral("insert into Anlegg (KundeID, Opprettet, Opprettet_AV, Betegnelse) values (?, getdate(), ?, 'Nytt Anlegg')"),
+        {m_aktivKundeId, app().login.AktivBrukerNavn}, QStringLiteral("Anlegg"));
+    if (id <= 0)
+        return;
+    oppdaterAnlegg();
+    if (QWidget* w = apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
+        QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
+    Command8->setEnabled(right("KanseService"));
+}
+
+void frmKunde::AnleggGrid_DblClick()
+{
+    const int row = valgtRad(AnleggGrid);
+    if (row < 0)
+        return;
+    const int id = celle(AnleggGrid, row, 0).toInt();
+    if (QWidget* w = apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
+        QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
+}
+
+void frmKunde::AnleggGrid_KeyUp(int key)
+{
+    if (key == Qt::Key_Insert) {
+        LagNyttAnlegg();
+        return;
+    }
+    if (key != Qt::Key_Delete || !right("KanEndreAnlegg"))
+        return;
+    const int row = valgtRad(AnleggGrid);
+    if (row < 0)
+        return;
+    if (msgBox(QStringLiteral("Sikkert du ønsker å slette Anlegget? "), MsgButtons::YesNo, MsgIcon::Question,
+               MsgResult::No)
+        != MsgResult::Yes)
+        return;
+    int changed = 0;
+    const DbError e = app().db().exec(QStringLiteral("update Anlegg set Slettet = 1 where ID = ?"),
+                                      {celle(AnleggGrid, row, 0).toInt()}, &changed);
+    if (!e && changed > 0)
+        oppdaterAnlegg();
+    else
+        msgBox(QStringLiteral("Greide ikke slette anlegget"));
+}
+
+void frmKunde::apneLeveranser()
+{
+    const int row = valgtRad(AnleggGrid);
+    if (row < 0)
+        return;
+    const int anleggId = celle(AnleggGrid, row, 0).toInt();
+    if (QWidget* w = apneVindu(QStringLiteral("FrmLeveranse"), QStringLiteral("Kunde"))) {
+        w->setProperty("lblAnleggID", anleggId);
+        QMetaObject::invokeMethod(w, "Hentleverte");
+    }
+}
+
+void frmKunde::LeveranseGrid_DblClick()
+{
+    if (LeveranseGrid->rowCount() > 0 && right("KanseLeveranse"))
+        apneLeveranser();
+}
+
+void frmKunde::LeveranseGrid_KeyUp(int key)
+{
+    if (key == Qt::Key_Insert) {
+        if (right("KanseLeveranse"))
+            apneLeveranser();
+        return;
+    }
+    if (key != Qt::Key_Delete || !right("KanEndreLeveranse"))
+        return;
+    const int row = valgtRad(LeveranseGrid);
+    if (row < 0)
+        return;
+    if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(LeveranseGrid, row, 5),
+               MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes)
+        != MsgResult::Yes)
+        return;
+    const bool materiell = celle(LeveranseGrid, row, 0) == QLatin1String("0");
+    const int id = celle(LeveranseGrid, row, materiell ? 1 : 0).toInt();
+    const QString sql = materiell ? QStringLiteral("delete from ServiceMateriell where ID = ?")
+                                  : QStringLiteral("delete from Leveranse where ID = ?");
+    if (ExecuteSql(sql, {id}, QStringLiteral("FrmKunde"), QStringLiteral("Leveransegrid_KeyUp")) == 0)
+        LeveranseGrid->removeRow(row);
+}
+
+void frmKunde::ServiceGrid_DblClick()
+{
+    const int row = valgtRad(ServiceGrid);
+    if (row < 0 || app().FillingControls)
+        return;
+    const int id = celle(ServiceGrid, row, 0).toInt();
+    if (QWidget* w = apneVindu(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde")))
+        QMetaObject::invokeMethod(w, "HentOppdraget", Q_ARG(int, id));
+}
+
+void frmKunde::ServiceGrid_KeyUp(int key)
+{
+    if (key != Qt::Key_Insert && key != Qt::Key_Delete)
+        return;
+    if (app().windows.find(QStringLiteral("NyttOppdrag"))) {
+        msgBox(QStringLiteral("Bookebok allerede åpen!"));
+        return;
+    }
+    const bool kanEndre = right("KanEndreService");
+    if (key == Qt::Key_Insert) {
+        if (AnleggGrid->rowCount() > 0) {
+            if (kanEndre)
+                apneNyttOppdrag();
+            else
+                msgBox(QStringLiteral("Du har ikke rettigheter til å lage ny Service!"));
+        } else if (kanEndre) {
+            msgBox(QStringLiteral("Det må først opprettes anlegg på Kunden!"));
+        }
+        return;
+    }
+    if (!kanEndre)
+        return;
+    const int row = valgtRad(ServiceGrid);
+    if (row < 0)
+        return;
+    const int id = celle(ServiceGrid, row, 0).toInt();
+    QSqlQuery q = app().db().query(QStringLiteral("select Utført from Oppdrag where ID = ?"), {id});
+    if (!q.next())
+        return;  // already gone: nothing to delete
+    const QString question = q.value(0).isNull() ? QStringLiteral("Sikkert du vil slette denne SERVICE ?")
+                                                 : QStringLiteral("Servicen er UTFØRT! Vil du likevel SLETTE DEN ?");
+    if (msgBox(question, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
+        return;
+    int changed = 0;
+    const DbError e = app().db().exec(QStringLiteral("update Oppdrag set Slettet = 1 where ID = ?"), {id}, &changed);
+    if (!e && changed > 0)
+        oppdaterService();
+    else
+        msgBox(QStringLiteral("Greide ikke slette Service!"));
+}
+
+void frmKunde::apneNyttOppdrag()
+{
+    apneVindu(QStringLiteral("NyttOppdrag"), QStringLiteral("Kunde"));
+}
+
+void frmKunde::Command8_Click()
+{
+    if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+        if (w->property("Tag").toString() != QLatin1String("Kunde")) {
+            msgBox(QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"));
+            w->showNormal();
+        }
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    apneNyttOppdrag();
+}
+
+}  // namespace vyra

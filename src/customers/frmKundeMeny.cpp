@@ -1,0 +1,200 @@
+// The menus and what their items do.
+#include "customers/frmKunde.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "customers/CustomerReports.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKundeIntern.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace vyra {
+
+using namespace detail;
+
+void frmKunde::byggMenyer()
+{
+    QMenuBar* bar = menuBar();
+    auto named = [](QAction* a, const char* name) {
+        a->setObjectName(QString::fromUtf8(name));
+        return a;
+    };
+    auto menu = [](QMenu* parent, const QString& title, const char* name) {
+        QMenu* m = parent->addMenu(title);
+        m->setObjectName(QString::fromUtf8(name));
+        return m;
+    };
+
+    Bok = named(bar->addAction(QStringLiteral("&Booke Bok")), "Bok");
+    connect(Bok, &QAction::triggered, this, [this] {
+        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+            if (w->isMinimized())
+                w->showNormal();
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+        apneVindu(QStringLiteral("NyttOppdrag"), QStringLiteral("BOK"));
+    });
+
+    MnuUtskrift = bar->addMenu(QStringLiteral("&Utskrifter"));
+    MnuUtskrift->setObjectName(QStringLiteral("MnuUtskrift"));
+    QMenu* mnuK = menu(MnuUtskrift, QStringLiteral("Kunde"), "MnuK");
+    MnuKundeListe = named(mnuK->addAction(QStringLiteral("KundeListe")), "MnuKundeListe");
+    connect(MnuKundeListe, &QAction::triggered, this, [] { SkrivKundeliste(); });
+    mnuKunderMedServicekontrakt =
+        named(mnuK->addAction(QStringLiteral("Kunder Med Servicekontrakt")), "mnuKunderMedServicekontrakt");
+    connect(mnuKunderMedServicekontrakt, &QAction::triggered, this,
+            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("1"), this); });
+    mnuKunderUtenServicekontrakt =
+        named(mnuK->addAction(QStringLiteral("Kunder Uten Servicekontrakt")), "mnuKunderUtenServicekontrakt");
+    connect(mnuKunderUtenServicekontrakt, &QAction::triggered, this,
+            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("0"), this); });
+    MnuKunderMedRespons = named(mnuK->addAction(QStringLiteral("Kunder med Responstid")), "MnuKunderMedRespons");
+    connect(MnuKunderMedRespons, &QAction::triggered, this,
+            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("2"), this); });
+    QMenu* mnuA = menu(MnuUtskrift, QStringLiteral("Anlegg"), "mnuA");
+    mnuSkrivAnlegg = named(mnuA->addAction(QStringLiteral("Leverte Anlegg pr KundeGruppe ")), "mnuSkrivAnlegg");
+    connect(mnuSkrivAnlegg, &QAction::triggered, this, [] { SkrivAnlegg(); });
+    MnuNesteSK = named(mnuA->addAction(QStringLiteral("Neste SK besøk")), "MnuNesteSK");
+    connect(MnuNesteSK, &QAction::triggered, this, [] { SkrivNesteSKBesøk(); });
+    QMenu* mnus = menu(MnuUtskrift, QStringLiteral("Service"), "mnus");
+    mnuSkrivServiceHistorie =
+        named(mnus->addAction(QStringLiteral("Servicehistorie valgt Kunde")), "mnuSkrivServiceHistorie");
+    connect(mnuSkrivServiceHistorie, &QAction::triggered, this, [this] {
+        // The report prints what the fields show, unsaved edits included.
+        ServiceHistoryCustomer c;
+        c.id = m_aktivKundeId;
+        c.navn = ControlText(txtFields.value(2));
+        c.adresse = ControlText(txtFields.value(3));
+        c.postBoks = ControlText(txtFields.value(4));
+        c.postNummer = ControlText(txtFields.value(5));
+        SkrivServiceHistorie(c);
+    });
+    MnuIkkeLverteArbeidsSedler =
+        named(mnus->addAction(QStringLiteral("Ikke Innleverte Arbeidssedler")), "MnuIkkeLverteArbeidsSedler");
+    connect(MnuIkkeLverteArbeidsSedler, &QAction::triggered, this, [] { SkrivIkkeLeverteArbeidssedler(); });
+
+    MnuAnsatte = bar->addMenu(QStringLiteral("&Ansatte"));
+    MnuAnsatte->setObjectName(QStringLiteral("MnuAnsatte"));
+    mnuBrukere = named(MnuAnsatte->addAction(QStringLiteral("Brukere av VYRA")), "mnuBrukere");
+    connect(mnuBrukere, &QAction::triggered, this, [this] { apneRegister(QStringLiteral("Brukere")); });
+    mnuServicePersoner = named(MnuAnsatte->addAction(QStringLiteral("ServicePersonell")), "mnuServicePersoner");
+    connect(mnuServicePersoner, &QAction::triggered, this, [this] { apneRegister(QStringLiteral("Tekniker")); });
+
+    MnuVaktListe = named(bar->addAction(QStringLiteral("&Vaktliste")), "MnuVaktListe");
+    connect(MnuVaktListe, &QAction::triggered, this,
+            [this] { apneVindu(QStringLiteral("frmVaktListe"), QString()); });
+    MnuInstallatør = named(bar->addAction(QStringLiteral("&Installatør")), "MnuInstallatør");
+    connect(MnuInstallatør, &QAction::triggered, this,
+            [this] { apneVindu(QStringLiteral("frmInstallatør"), QString()); });
+
+    mnuStatus = bar->addMenu(QStringLiteral("Status"));
+    mnuStatus->setObjectName(QStringLiteral("mnuStatus"));
+    mnuStatusService = named(mnuStatus->addAction(QStringLiteral("Status Service")), "mnuStatusService");
+    connect(mnuStatusService, &QAction::triggered, this, [this] {
+        // The status overview switches this window on again when it closes.
+        if (app().windows.isRegistered(QStringLiteral("frmStatusService")))
+            setEnabled(false);
+        apneVindu(QStringLiteral("frmStatusService"), QString());
+    });
+    mnuFakturering = named(bar->addAction(QStringLiteral("&Fakturering")), "mnuFakturering");
+    connect(mnuFakturering, &QAction::triggered, this, &frmKunde::fakturering);
+
+    MnuHSystem = bar->addMenu(QStringLiteral("&System"));
+    MnuHSystem->setObjectName(QStringLiteral("MnuHSystem"));
+    mnuSystem = named(MnuHSystem->addAction(QStringLiteral("System")), "mnuSystem");
+    connect(mnuSystem, &QAction::triggered, this, [this] { apneVindu(QStringLiteral("Rettigheter"), QString()); });
+    mnuLiveUpdate = named(MnuHSystem->addAction(QStringLiteral("Live Update")), "mnuLiveUpdate");
+    connect(mnuLiveUpdate, &QAction::triggered, this,
+            [this] { apneVindu(QStringLiteral("LiveUpdate"), QStringLiteral("Sjekk")); });
+
+    MnuTilkobling = bar->addMenu(QStringLiteral("Tilkobling"));
+    MnuTilkobling->setObjectName(QStringLiteral("MnuTilkobling"));
+    MnuKoblettil = named(MnuTilkobling->addAction(QStringLiteral("Koblet til: ")), "MnuKoblettil");
+    mnubrukveiviser =
+        named(MnuTilkobling->addAction(QStringLiteral("Bruk Veiviser for tilkobling")), "mnubrukveiviser");
+    connect(MnuTilkobling, &QMenu::aboutToShow, this, &frmKunde::visKobling);
+    connect(mnubrukveiviser, &QAction::triggered, this, &frmKunde::brukVeiviser);
+
+    // The search scope: never in the menu bar, popped up by the customer search.
+    mnusøketter = new QMenu(QStringLiteral("Søk Etter"), this);
+    mnusøketter->setObjectName(QStringLiteral("mnusøketter"));
+    mnusøkaktive = named(mnusøketter->addAction(QStringLiteral("Aktive")), "mnusøkaktive");
+    MnuSøkSlettede = named(mnusøketter->addAction(QStringLiteral("Slettede")), "MnuSøkSlettede");
+    mnusøkaktive->setCheckable(true);
+    MnuSøkSlettede->setCheckable(true);
+    mnusøkaktive->setChecked(true);
+    connect(mnusøkaktive, &QAction::triggered, this, [this] { sokOmfang(mnusøkaktive); });
+    connect(MnuSøkSlettede, &QAction::triggered, this, [this] { sokOmfang(MnuSøkSlettede); });
+
+    // Hidden until the load applies the rights.
+    for (QAction* a : {Bok, MnuUtskrift->menuAction(), MnuAnsatte->menuAction(), MnuVaktListe, MnuInstallatør,
+                       mnuStatus->menuAction(), mnuFakturering, MnuHSystem->menuAction(), mnubrukveiviser})
+        a->setVisible(false);
+}
+
+QWidget* frmKunde::apneVindu(const QString& name, const QString& mode)
+{
+    // The windows of later subsystems come through the registry; until one is there, say so.
+    if (!app().windows.isRegistered(name)) {
+        msgBox(QStringLiteral("Vinduet ") + name + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
+               MsgButtons::Ok, MsgIcon::Information);
+        return nullptr;
+    }
+    QWidget* w = app().windows.open(name, mode);
+    if (w)
+        w->setProperty("Tag", mode);
+    return w;
+}
+
+void frmKunde::visKobling()
+{
+    MnuKoblettil->setText(QStringLiteral("Tilkoblet: ") + app().connection.Database + QStringLiteral(" på: ")
+                          + app().connection.Server);
+}
+
+void frmKunde::brukVeiviser()
+{
+    settings().save(QStringLiteral("Connections"), QStringLiteral("QuickConnect"), QStringLiteral("0"));
+    mnubrukveiviser->setVisible(false);
+}
+
+void frmKunde::fakturering()
+{
+    if (!app().erpOnline()) {
+        msgBox(QStringLiteral("Har ikke kontakt med Axapta Basen!"));
+        return;
+    }
+    const QString mappe = app().FakturaMappe;
+    bool ok = !mappe.isEmpty();
+    if (ok) {
+        const QString test = mappe + QStringLiteral("VYRARWTest.vyra");
+        QFile::remove(test);
+        QFile f(test);
+        ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write("testing\n") == 8;
+        f.close();
+        ok = ok && QFile::remove(test);
+    }
+    if (!ok) {
+        msgBox(QStringLiteral("FakturaMappe ikke definert,\neller du har ikke tilgang til den!"));
+        return;
+    }
+    apneVindu(QStringLiteral("frmFakturering"), QStringLiteral("Kunde"));
+}
+
+}  // namespace vyra

@@ -1,0 +1,206 @@
+// The grids' common filling, the customer record and the search for a customer.
+#include "customers/frmKunde.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
+#include "core/ValueLists.h"
+#include "customers/FinnRecord.h"
+#include "customers/GridFill.h"
+#include "customers/frmKundeIntern.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace vyra {
+
+using namespace detail;
+
+void frmKunde::fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
+                        const QStringList& dateColumns)
+{
+    fillGridFromQuery(grid, app().db(), sql, params, dateColumns);
+    const QString section = grid->property("Section").toString();
+    if (section.isEmpty() || grid->columnCount() == 0)
+        return;
+    grid->setColumnHidden(0, true);
+    const int last = grid == PersonGrid ? 7 : grid == ServiceGrid ? 6 : 3;
+    const int def = grid == AnleggGrid ? 800 : 1200;
+    for (int c = 1; c <= last && c < grid->columnCount(); ++c) {
+        setTwipColumnWidth(grid, c, settingInt(section, QStringLiteral("ColWidth%1").arg(c), def));
+        if (grid == ServiceGrid)
+            grid->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void frmKunde::tomGrid(QTableWidget* grid)
+{
+    grid->setRowCount(0);
+}
+
+int frmKunde::valgtRad(QTableWidget* grid) const
+{
+    const auto rows = grid->selectionModel()->selectedRows();
+    if (!rows.isEmpty())
+        return rows.first().row();
+    return grid->rowCount() > 0 && grid->currentRow() >= 0 ? grid->currentRow() : -1;
+}
+
+QString frmKunde::celle(QTableWidget* grid, int row, int col) const
+{
+    const QTableWidgetItem* it = grid->item(row, col);
+    return it ? it->text() : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Customer record
+
+void frmKunde::lagreKunde()
+{
+    if (right("KanEndreKunde"))
+        SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true);
+}
+
+void frmKunde::HentKunde(int ID)
+{
+    if (ID != m_aktivKundeId && right("KanEndreKunde")) {
+        SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true);
+        if (m_anleggId != 0)
+            SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true);
+    }
+    m_aktivKundeId = ID;
+    LblID->setText(QString::number(ID));
+    LoadFormRecord(this, ID, QStringLiteral("Kunde"));
+    m_personerHentet = false;
+    Hentpersoner();
+    m_anleggHentet = false;
+    HentAnleggene();
+    Text1->clear();
+    HentDok();
+}
+
+void frmKunde::Hentpersoner()
+{
+    if (m_personerHentet)
+        return;
+    m_personerHentet = true;
+    fyllGrid(PersonGrid, personerSql(), {Check1->isChecked() ? 1 : 0, m_aktivKundeId});
+}
+
+void frmKunde::oppdaterPersoner()
+{
+    m_personerHentet = false;
+    Hentpersoner();
+}
+
+void frmKunde::FinnKunde(const QString& Retning)
+{
+    if (m_navigasjon.isEmpty())
+        return;
+    lagreKunde();
+    HentKunde(m_navigasjon.step(m_aktivKundeId, Retning == QLatin1String("Neste")));
+}
+
+void frmKunde::Text1_KeyUp(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    const QString text = Text1->text().trimmed();
+    // Only a whole number is an order number; other text is left alone.
+    bool ok = false;
+    const int nr = text.toInt(&ok);
+    if (text.isEmpty() || !ok || nr == 0)
+        return;
+    lagreKunde();
+    int kundeId = 0;
+    int anleggId = 0;
+    if (!finnOppdrag(app().db(), nr, &kundeId, &anleggId)) {
+        msgBox(QStringLiteral("Oppdrag nr: ") + Text1->text() + QStringLiteral(" eksisterer ikke"));
+        return;
+    }
+    HentKunde(kundeId);
+    velgAnleggRad(anleggId);
+    AnleggGrid_Click();
+    velgOppdragRad(nr);
+    Text1->setText(QString::number(nr));
+    Text1->setCursorPosition(Text1->text().size());
+}
+
+void frmKunde::command3_Click()
+{
+    if (msgBox(QStringLiteral("Sikker du vil lage NY kunde?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
+        != MsgResult::Yes)
+        return;
+    const int id = InsertAndGetId(
+        QStringLiteral("insert into Kunde (Navn, Opprettet, Opprettet_av, Kategori) values ('Ny Kunde', getdate(), ?, ?)"),
+        {app().login.AktivBrukerNavn, Label5[1]->text()}, QStringLiteral("Kunde"));
+    if (id <= 0)
+        return;
+    HentKunde(id);
+    auto* navn = qobject_cast<QLineEdit*>(txtFields.value(2));
+    navn->setFocus();
+    navn->selectAll();
+}
+
+void frmKunde::Command4_Click(int index)
+{
+    if (List1->isVisible()) {
+        List1->setVisible(false);
+        return;
+    }
+    static const char* codes[] = {"FOR", "KKA", "KAN", "BRA"};
+    List1->setProperty("Tag", QString::fromLatin1(codes[index]));
+    const QPoint at = Label5[index]->mapTo(centralWidget(), QPoint(0, Label5[index]->height()));
+    List1->move(at.x() + tw(100), at.y());
+    HentVerdiliste(List1);
+    List1->raise();
+    List1->setVisible(true);
+}
+
+void frmKunde::List1_DblClick()
+{
+    const QString type = List1->property("Tag").toString();
+    const int field = type == QLatin1String("FOR") ? 0 : type == QLatin1String("KKA") ? 1 : type == QLatin1String("KAN") ? 2 : 3;
+    if (QListWidgetItem* it = List1->currentItem()) {
+        Label5[field]->setText(it->text());
+        Label5[field]->setProperty(kDataChanged, true);
+    }
+    List1->setVisible(false);
+}
+
+void frmKunde::List1_KeyUp(int key)
+{
+    if (!right("KanEndreVerdiliste")) {
+        msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
+        return;
+    }
+    if (key == Qt::Key_Insert)
+        NyVerdi(List1);
+    else if (key == Qt::Key_Delete)
+        SlettVerdi(List1);
+}
+
+void frmKunde::txtFields_Change(int index)
+{
+    QWidget* w = txtFields.value(index);
+    if (index == 5) {
+        Label1->setText(HentPostSted(ControlText(w)));
+    } else if (index == 9 || index == 17) {
+        auto* p = static_cast<QPlainTextEdit*>(w);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Base, p->toPlainText().trimmed().isEmpty() ? QColor(Qt::white) : QColor(255, 0, 0));
+        p->setPalette(pal);
+    }
+}
+
+}  // namespace vyra
