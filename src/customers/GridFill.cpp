@@ -3,10 +3,25 @@
 #include "core/AppState.h"
 #include "customers/KundeData.h"
 
+#include <QHeaderView>
 #include <QSqlRecord>
 #include <QTableWidget>
 
 namespace vyra {
+
+QTableWidget* makeListGrid(QWidget* parent, const QString& name)
+{
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(name);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+    g->horizontalHeader()->setHighlightSections(false);
+    g->setWordWrap(false);
+    return g;
+}
 
 namespace {
 

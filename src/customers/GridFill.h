@@ -11,6 +11,10 @@ class QTableWidget;
 
 namespace vyra {
 
+// A read-only list grid as the windows use them: whole rows selected one at a time, no row
+// headings, rows of 270 twips, cells that do not wrap.
+QTableWidget* makeListGrid(QWidget* parent, const QString& name);
+
 // Replaces the grid's rows (and columns and headings) by the statement's result; the columns named
 // in dateColumns show as dates. Returns the failure of the statement, if any (the grid is then
 // empty).

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "customers/FinnRecord.h"
+#include "customers/GridFill.h"
 #include "customers/frmKundeIntern.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
@@ -200,7 +201,7 @@ void frmKunde::byggVindu()
         m_personerHentet = false;
         Hentpersoner();
     });
-    PersonGrid = makeGrid(tab0, QStringLiteral("PersonGrid"));
+    PersonGrid = makeListGrid(tab0, QStringLiteral("PersonGrid"));
     PersonGrid->setGeometry(twr(90, 375, 11175, 3270));
     connect(PersonGrid, &QTableWidget::cellDoubleClicked, this, [this] { PersonGrid_DblClick(); });
     SSTab1->addTab(tab0, QStringLiteral("Kontaktpersoner"));
@@ -215,7 +216,7 @@ void frmKunde::byggVindu()
         m_anleggHentet = false;
         HentAnleggene();
     });
-    AnleggGrid = makeGrid(tab1, QStringLiteral("AnleggGrid"));
+    AnleggGrid = makeListGrid(tab1, QStringLiteral("AnleggGrid"));
     AnleggGrid->setGeometry(twr(90, 285, 4110, 2220));
     AnleggGrid->setToolTip(QStringLiteral("INS for å lage NY, DEL for å slette"));
     connect(AnleggGrid, &QTableWidget::cellClicked, this, [this] { AnleggGrid_Click(); });
@@ -283,7 +284,7 @@ void frmKunde::byggVindu()
 
     Label3[0] = caption(tab1, QStringLiteral("Leverte Produkter"), twr(8280, 0, 2000, 240));
     Label3[0]->setObjectName(QStringLiteral("Label3_0"));
-    LeveranseGrid = makeGrid(tab1, QStringLiteral("LeveranseGrid"));
+    LeveranseGrid = makeListGrid(tab1, QStringLiteral("LeveranseGrid"));
     LeveranseGrid->setGeometry(twr(7785, 240, 6165, 2235));
     LeveranseGrid->setToolTip(QStringLiteral("INS for å lage NY"));
     LeveranseGrid->setColumnCount(11);
@@ -295,13 +296,13 @@ void frmKunde::byggVindu()
     Check4->setObjectName(QStringLiteral("Check4"));
     Check4->setGeometry(twr(2565, 2610, 1500, 240));
     connect(Check4, &QCheckBox::clicked, this, [this] { HentServicene(); });
-    ServiceGrid = makeGrid(tab1, QStringLiteral("ServiceGrid"));
+    ServiceGrid = makeListGrid(tab1, QStringLiteral("ServiceGrid"));
     ServiceGrid->setGeometry(twr(90, 2850, 11160, 1935));
     connect(ServiceGrid, &QTableWidget::cellDoubleClicked, this, [this] { ServiceGrid_DblClick(); });
     SSTab1->addTab(tab1, QStringLiteral("Anlegg / Oppdrag"));
 
     auto* tab2 = new QWidget;
-    DokGrid = makeGrid(tab2, QStringLiteral("DokGrid"));
+    DokGrid = makeListGrid(tab2, QStringLiteral("DokGrid"));
     DokGrid->setGeometry(twr(90, 285, 13020, 2490));
     m_dokumenter = new DocumentGrid(DokGrid, DocumentWindow::Office, this);
     Command1 = new QPushButton(QStringLiteral("Nytt Dokument"), tab2);

@@ -30,20 +30,6 @@ inline int settingInt(const QString& section, const QString& key, int def)
     return ok ? v : def;
 }
 
-inline QTableWidget* makeGrid(QWidget* parent, const QString& name)
-{
-    auto* g = new QTableWidget(parent);
-    g->setObjectName(name);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(tw(270));
-    g->horizontalHeader()->setHighlightSections(false);
-    g->setWordWrap(false);
-    return g;
-}
-
 inline QLabel* caption(QWidget* parent, const QString& text, const QRect& r)
 {
     auto* l = new QLabel(text, parent);

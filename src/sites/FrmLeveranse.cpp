@@ -119,7 +119,7 @@ void FrmLeveranse::byggVindu()
     auto* tittel = new QLabel(QStringLiteral("Leverte Produkter"), this);
     tittel->setObjectName(QStringLiteral("Label2_1"));
     tittel->setGeometry(twipRect(120, 1530, 2000, 240));
-    Mgrid = lagGrid(this, QStringLiteral("Mgrid"));
+    Mgrid = makeListGrid(this, QStringLiteral("Mgrid"));
     Mgrid->setToolTip(QStringLiteral("Fjern produkt med DEL"));
     Mgrid->setGeometry(twipRect(120, 1800, 10560, 4300));
     Mgrid->setColumnCount(11);

@@ -12,20 +12,6 @@
 
 namespace vyra {
 
-QTableWidget* lagGrid(QWidget* parent, const QString& name)
-{
-    auto* g = new QTableWidget(parent);
-    g->setObjectName(name);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
-    g->horizontalHeader()->setHighlightSections(false);
-    g->setWordWrap(false);
-    return g;
-}
-
 QString celle(const QTableWidget* grid, int row, int col)
 {
     const QTableWidgetItem* it = grid->item(row, col);

@@ -12,8 +12,6 @@ class QWidget;
 
 namespace vyra {
 
-// A read-only grid of whole rows, one selected at a time.
-QTableWidget* lagGrid(QWidget* parent, const QString& name);
 QString celle(const QTableWidget* grid, int row, int col);
 // The current data row, or -1.
 int gjeldendeRad(const QTableWidget* grid);

@@ -147,7 +147,7 @@ void frmAnlegg::byggVindu()
         ledetekst(Frame1, ledetekster[i], twipRect(lx, rad(i) + 30, lw, 240));
     ledetekst(Frame1, QStringLiteral("Merknader:"), twipRect(5000, 120, 1500, 240));
     ledetekst(Frame1, QStringLiteral("Overføring:"), twipRect(5000, 2220, 1500, 240));
-    Overforing = lagGrid(Frame1, QStringLiteral("Overføring"));
+    Overforing = makeListGrid(Frame1, QStringLiteral("Overføring"));
     Overforing->setGeometry(twipRect(5000, 2460, 5950, 1350));
     Overforing->setToolTip(QStringLiteral("INS for ny, DEL for å slette!"));
 
@@ -183,7 +183,7 @@ void frmAnlegg::byggVindu()
 
     QLabel* produkter = ledetekst(this, QStringLiteral("Leverte Produkter"), twipRect(60, 5730, 2000, 240));
     produkter->setObjectName(QStringLiteral("Label_Produkter"));
-    ProduktGrid = lagGrid(this, QStringLiteral("ProduktGrid"));
+    ProduktGrid = makeListGrid(this, QStringLiteral("ProduktGrid"));
     ProduktGrid->setGeometry(twipRect(60, 5970, 10950, 1200));
     ProduktGrid->setToolTip(QStringLiteral("INS for å lage NY, DEL for å slette"));
     ProduktGrid->setColumnCount(11);
@@ -195,14 +195,14 @@ void frmAnlegg::byggVindu()
     ProduktGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QLabel* adgangskort = ledetekst(this, QStringLiteral("Leverte Adgangskort"), twipRect(60, 7230, 2000, 240));
     adgangskort->setObjectName(QStringLiteral("Label_Adgangskort"));
-    MSFlexGrid1 = lagGrid(this, QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1 = makeListGrid(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(twipRect(60, 7470, 10950, 1200));
     MSFlexGrid1->setToolTip(QStringLiteral("Ins for å lage NY, DEL for å slette"));
 
     KodeFrame = new QGroupBox(QStringLiteral("KundeKoder. (Slettet Kunde merket med Rødt)"), this);
     KodeFrame->setObjectName(QStringLiteral("KodeFrame"));
     KodeFrame->setGeometry(twipRect(60, 5700, 10950, 3000));
-    KodeGrid = lagGrid(KodeFrame, QStringLiteral("KodeGrid"));
+    KodeGrid = makeListGrid(KodeFrame, QStringLiteral("KodeGrid"));
     KodeGrid->setGeometry(twipRect(100, 300, 10750, 2600));
     KodeFrame->setVisible(false);
     // The code list, when shown, lies over the lists of the site.
