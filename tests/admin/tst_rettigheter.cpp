@@ -159,7 +159,10 @@ private slots:
         QTest::keyRelease(w, Qt::Key_Escape);
         QTRY_VERIFY(!w);
         QVERIFY(main.isEnabled());
-        QVERIFY(app().windows.open(QStringLiteral("frmVaktListe")));
+        QPointer<QWidget> vakt = app().windows.open(QStringLiteral("frmVaktListe"));
+        QVERIFY(vakt);
+        vakt->close();
+        QTRY_VERIFY(!vakt);
     }
 
     void withoutSupervisorThePersonGridIsLocked()
