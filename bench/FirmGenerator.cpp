@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cstdio>
 
@@ -350,6 +351,19 @@ double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void drain(Db& db, const QString& sql, const QVariantList& params, QVariant* first)
+{
+    QSqlQuery q = db.query(sql, params);
+    bool firstRow = true;
+    while (q.next()) {
+        for (int c = 0; c < q.record().count(); ++c)
+            (void)q.value(c).toString();
+        if (firstRow && first)
+            *first = q.value(0);
+        firstRow = false;
+    }
 }
 
 double ms(const QElapsedTimer& t)

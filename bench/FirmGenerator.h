@@ -34,6 +34,10 @@ QString engineName(Engine engine);
 
 // The median of the rounds: other work on the machine shows as outliers, not as the figure.
 double median(QList<double> v);
+// Runs the statement and reads every value of every row as text, as a window's fill does, without
+// a window: the bare figure a benchmark's ratio is taken against. *first receives the first row's
+// first value.
+void drain(Db& db, const QString& sql, const QVariantList& params, QVariant* first = nullptr);
 // Milliseconds since the timer started.
 double ms(const QElapsedTimer& t);
 

@@ -14,32 +14,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSqlRecord>
 #include <QTableWidget>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace vyra;
+using bench::drain;
 using bench::median;
 using bench::ms;
 
 namespace {
 
 constexpr int kRounds = 40;
-
-void drain(Db& db, const QString& sql, const QVariantList& params, QVariant* first = nullptr)
-{
-    QSqlQuery q = db.query(sql, params);
-    bool firstRow = true;
-    while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
-            (void)q.value(c).toString();
-        if (firstRow && first)
-            *first = q.value(0);
-        firstRow = false;
-    }
-}
 
 // What showing one customer reads, without a window.
 void bareLoad(Db& db, int kundeId)

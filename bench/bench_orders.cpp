@@ -15,12 +15,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace vyra;
+using bench::drain;
 using bench::median;
 using bench::ms;
 
@@ -28,14 +28,6 @@ namespace {
 
 constexpr int kRounds = 20;
 constexpr int kLinjer = 100;
-
-void drain(Db& db, const QString& sql, const QVariantList& params)
-{
-    QSqlQuery q = db.query(sql, params);
-    while (q.next())
-        for (int c = 0; c < q.record().count(); ++c)
-            (void)q.value(c).toString();
-}
 
 // What loading one order reads, without a window.
 void bareLoad(Db& db, int oppdragId, int anleggId, int kundeId)

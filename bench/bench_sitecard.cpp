@@ -14,26 +14,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace vyra;
+using bench::drain;
 using bench::median;
 
 namespace {
 
 constexpr int kRounds = 30;
 constexpr int kRows = 200;
-
-void drain(Db& db, const QString& sql, const QVariantList& params)
-{
-    QSqlQuery q = db.query(sql, params);
-    while (q.next())
-        for (int c = 0; c < q.record().count(); ++c)
-            (void)q.value(c).toString();
-}
 
 int equipmentRows(Db& db, int site)
 {
