@@ -32,33 +32,49 @@ QString buildSchema(const DbParams& params)
     return error;
 }
 
+// The PostgreSQL template's name, for the clean-up when the program ends.
+QString& postgresTemplateName()
+{
+    static QString name;
+    return name;
+}
+
+SchemaTemplate* buildTemplate()
+{
+    auto* r = new SchemaTemplate;
+    DbParams p;
+    if (testEngine() == Engine::Sqlite) {
+        p.engine = Engine::Sqlite;
+        p.file = r->dir.filePath(QStringLiteral("template.db"));
+        p.createIfMissing = true;
+    } else {
+        p = postgresServerParams();
+        p.database = QStringLiteral("vyra_tpl_%1_%2")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(QRandomGenerator::global()->generate() % 100000000);
+        if (DbError e = execOnServer(postgresServerParams(), QStringLiteral("CREATE DATABASE ") + p.database)) {
+            r->error = e.text;
+            return r;
+        }
+        postgresTemplateName() = p.database;
+        qAddPostRoutine([] {
+            execOnServer(postgresServerParams(),
+                         QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(postgresTemplateName()));
+        });
+    }
+    r->error = buildSchema(p);
+    r->source = p.engine == Engine::Sqlite ? p.file : p.database;
+    return r;
+}
+
+// One template per engine: a program (a benchmark) may make databases on both.
 SchemaTemplate& schemaTemplate()
 {
-    static SchemaTemplate* t = [] {
-        auto* r = new SchemaTemplate;
-        DbParams p;
-        if (testEngine() == Engine::Sqlite) {
-            p.engine = Engine::Sqlite;
-            p.file = r->dir.filePath(QStringLiteral("template.db"));
-            p.createIfMissing = true;
-        } else {
-            p = postgresServerParams();
-            p.database = QStringLiteral("vyra_tpl_%1_%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QRandomGenerator::global()->generate() % 100000000);
-            if (DbError e = execOnServer(postgresServerParams(), QStringLiteral("CREATE DATABASE ") + p.database)) {
-                r->error = e.text;
-                return r;
-            }
-            qAddPostRoutine([] {
-                const DbParams server = postgresServerParams();
-                execOnServer(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(schemaTemplate().source));
-            });
-        }
-        r->error = buildSchema(p);
-        r->source = p.engine == Engine::Sqlite ? p.file : p.database;
-        return r;
-    }();
+    static SchemaTemplate* sqlite = nullptr;
+    static SchemaTemplate* postgres = nullptr;
+    SchemaTemplate*& t = testEngine() == Engine::Sqlite ? sqlite : postgres;
+    if (!t)
+        t = buildTemplate();
     return *t;
 }
 
