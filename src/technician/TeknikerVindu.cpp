@@ -2,10 +2,12 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Twips.h"
 #include "customers/GridFill.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -118,6 +120,13 @@ QWidget* åpneVindu(const QString& name, const QString& mode)
     return app().windows.open(name, mode);
 }
 
+void vidTilOverskrifter(QTableWidget* grid)
+{
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            grid->setColumnWidth(c, qMax(grid->columnWidth(c), headingWidth(grid->horizontalHeader(), c)));
+}
+
 void tomProduktliste(QTableWidget* grid)
 {
     fillGridFromQuery(grid, app().db(),
@@ -131,6 +140,7 @@ void tomProduktliste(QTableWidget* grid)
                                      "left join Person on Leveranse.InstallertAvID = Person.ID "
                                      "where Leveranse.AnleggsID = 0"),
                       {});
+    vidTilOverskrifter(grid);
 }
 
 }  // namespace vyra::teknikervindu

@@ -35,6 +35,9 @@ void kobleEndring(QWidget* textBox, QObject* context, std::function<void()> f);
 // Opens a window of another subsystem in the given mode, or says that this version lacks it.
 QWidget* åpneVindu(const QString& name, const QString& mode);
 
+// Widens every shown column that is narrower than its heading.
+void vidTilOverskrifter(QTableWidget* grid);
+
 // The delivered-products statement of site 0: no rows, its column names as headings.
 void tomProduktliste(QTableWidget* grid);
 

@@ -102,7 +102,7 @@ void frmTeknikker::byggVindu()
     byggKort(sider[0]);
 
     Hgrid = makeListGrid(sider[1], QStringLiteral("Hgrid"));
-    Hgrid->setGeometry(twipRect(60, 60, 14900, 8100));
+    Hgrid->setGeometry(twipRect(60, 60, 14900, 5900));
     connect(Hgrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int forrige, int) {
         if (row != forrige)
             Hgrid_RowColChange();
@@ -113,9 +113,9 @@ void frmTeknikker::byggVindu()
     byggKunde(sider[3]);
 
     DokGrid = makeListGrid(sider[4], QStringLiteral("DokGrid"));
-    DokGrid->setGeometry(twipRect(60, 60, 14900, 7500));
+    DokGrid->setGeometry(twipRect(60, 60, 14900, 5300));
     m_dokumenter = new DocumentGrid(DokGrid, DocumentWindow::Technician, this);
-    Command2 = knapp(sider[4], QStringLiteral("Legg til Nytt Dokument"), twipRect(60, 7680, 2400, 375), QStringLiteral("Command2"));
+    Command2 = knapp(sider[4], QStringLiteral("Legg til Nytt Dokument"), twipRect(60, 5460, 2400, 375), QStringLiteral("Command2"));
     Command2->setVisible(false);
     connect(Command2, &QPushButton::clicked, this, [this] {
         m_dokumenter->addDocument(lblKundeid->text().toInt());
@@ -129,71 +129,71 @@ void frmTeknikker::byggVindu()
 
 void frmTeknikker::byggKort(QWidget* side)
 {
-    Frame1 = ramme(side, QStringLiteral("Oppdrag Nr: "), twipRect(60, 60, 14895, 7900), QStringLiteral("Frame1"));
+    Frame1 = ramme(side, QStringLiteral("Oppdrag Nr: "), twipRect(60, 60, 14895, 5950), QStringLiteral("Frame1"));
     QWidget* f = Frame1;
 
     auto rad = [&](int y, const QString& tekst, int x = 120, int bredde = 1500) {
         etikett(f, tekst, twipRect(x, y + 30, bredde, 240));
     };
 
-    rad(360, QStringLiteral("Registrert"));
-    Label1[3] = verdi(f, twipRect(1680, 360, 1800, 285), QStringLiteral("Label1_3"));
+    rad(240, QStringLiteral("Registrert"));
+    Label1[3] = verdi(f, twipRect(1680, 240, 1800, 285), QStringLiteral("Label1_3"));
     Label1[3]->setForegroundRole(QPalette::PlaceholderText);
     bind(Label1[3], kOppdrag, QStringLiteral("Opprettet"));
-    rad(360, QStringLiteral("RegistrertAv"), 3600, 1200);
-    Label1[0] = verdi(f, twipRect(4860, 360, 1800, 285), QStringLiteral("Label1_0"));
+    rad(240, QStringLiteral("RegistrertAv"), 3600, 1200);
+    Label1[0] = verdi(f, twipRect(4860, 240, 1800, 285), QStringLiteral("Label1_0"));
     Label1[0]->setForegroundRole(QPalette::PlaceholderText);
     bind(Label1[0], kOppdrag, QStringLiteral("Opprettet_AV"));
 
-    rad(720, QStringLiteral("KontaktPerson"));
-    Text1[3] = linje(f, twipRect(1680, 720, 1800, 300), QStringLiteral("Text1_3"), kOppdrag, QStringLiteral("FAtt"));
+    rad(570, QStringLiteral("KontaktPerson"));
+    Text1[3] = linje(f, twipRect(1680, 570, 1800, 300), QStringLiteral("Text1_3"), kOppdrag, QStringLiteral("FAtt"));
     Text1[3]->setMaxLength(30);
-    rad(720, QStringLiteral("Telefon:"), 3600, 1200);
-    Text3 = linje(f, twipRect(4860, 720, 1800, 300), QStringLiteral("Text3"), kOppdrag, QStringLiteral("FattTlf"));
+    rad(570, QStringLiteral("Telefon:"), 3600, 1260);
+    Text3 = linje(f, twipRect(4860, 570, 1800, 300), QStringLiteral("Text3"), kOppdrag, QStringLiteral("FattTlf"));
 
-    rad(1080, QStringLiteral("OppdragsType:"));
-    txtFields[6] = linje(f, twipRect(1680, 1080, 4980, 300), QStringLiteral("txtFields_6"), kOppdrag, QStringLiteral("OppdragsType"));
-    rad(1440, QStringLiteral("Beskrivelse:"));
-    txtFields[0] = flerlinje(f, twipRect(1680, 1440, 4980, 900), QStringLiteral("txtFields_0"), kOppdrag,
+    rad(900, QStringLiteral("OppdragsType:"));
+    txtFields[6] = linje(f, twipRect(1680, 900, 4980, 300), QStringLiteral("txtFields_6"), kOppdrag, QStringLiteral("OppdragsType"));
+    rad(1230, QStringLiteral("Beskrivelse:"));
+    txtFields[0] = flerlinje(f, twipRect(1680, 1230, 4980, 600), QStringLiteral("txtFields_0"), kOppdrag,
                              QStringLiteral("OppdragBeskrivelse"));
-    rad(2460, QStringLiteral("Utføres Fra:"));
-    txtFields[3] = linje(f, twipRect(1680, 2460, 1800, 300), QStringLiteral("txtFields_3"), kOppdrag, QStringLiteral("Utføres"));
-    rad(2460, QStringLiteral("Utføres Til:"), 3600, 1200);
-    txtFields[2] = linje(f, twipRect(4860, 2460, 1800, 300), QStringLiteral("txtFields_2"), kOppdrag, QStringLiteral("UtføresTil"));
-    rad(2820, QStringLiteral("Tidsrom:"));
-    txtFields[1] = linje(f, twipRect(1680, 2820, 4980, 300), QStringLiteral("txtFields_1"), kOppdrag, QStringLiteral("Tidsrom"));
-    rad(3180, QStringLiteral("Prosjekt Num:"));
-    txtFields[35] = linje(f, twipRect(1680, 3180, 1800, 300), QStringLiteral("txtFields_35"), kOppdrag,
+    rad(1890, QStringLiteral("Utføres Fra:"));
+    txtFields[3] = linje(f, twipRect(1680, 1890, 1800, 300), QStringLiteral("txtFields_3"), kOppdrag, QStringLiteral("Utføres"));
+    rad(1890, QStringLiteral("Utføres Til:"), 3600, 1260);
+    txtFields[2] = linje(f, twipRect(4860, 1890, 1800, 300), QStringLiteral("txtFields_2"), kOppdrag, QStringLiteral("UtføresTil"));
+    rad(2220, QStringLiteral("Tidsrom:"));
+    txtFields[1] = linje(f, twipRect(1680, 2220, 4980, 300), QStringLiteral("txtFields_1"), kOppdrag, QStringLiteral("Tidsrom"));
+    rad(2550, QStringLiteral("Prosjekt Num:"));
+    txtFields[35] = linje(f, twipRect(1680, 2550, 1800, 300), QStringLiteral("txtFields_35"), kOppdrag,
                           QStringLiteral("ProsjektNummer"));
-    rad(3180, QStringLiteral("SaksBehandler:"), 3600, 1200);
-    txtFields[36] = linje(f, twipRect(4860, 3180, 1800, 300), QStringLiteral("txtFields_36"), kOppdrag,
+    rad(2550, QStringLiteral("SaksBehandler:"), 3540, 1320);
+    txtFields[36] = linje(f, twipRect(4860, 2550, 1800, 300), QStringLiteral("txtFields_36"), kOppdrag,
                           QStringLiteral("Saksbehandler"));
-    rad(3540, QStringLiteral("Salgs Ordre:"));
-    txtFields[37] = linje(f, twipRect(1680, 3540, 1800, 300), QStringLiteral("txtFields_37"), kOppdrag, QStringLiteral("SalgsOrdre"));
-    Label3[1] = etikett(f, QStringLiteral("Org. Oppdrag:"), twipRect(3600, 3570, 1200, 240), QStringLiteral("Label3_1"));
-    Label3[2] = verdi(f, twipRect(4860, 3540, 1800, 285), QStringLiteral("Label3_2"));
+    rad(2880, QStringLiteral("Salgs Ordre:"));
+    txtFields[37] = linje(f, twipRect(1680, 2880, 1800, 300), QStringLiteral("txtFields_37"), kOppdrag, QStringLiteral("SalgsOrdre"));
+    Label3[1] = etikett(f, QStringLiteral("Org. Oppdrag:"), twipRect(3600, 2910, 1260, 240), QStringLiteral("Label3_1"));
+    Label3[2] = verdi(f, twipRect(4860, 2880, 1800, 285), QStringLiteral("Label3_2"));
     bind(Label3[2], kOppdrag, QStringLiteral("OrgOppdrag"));
     for (int i : {6, 3, 2, 1, 35, 36, 37})
         static_cast<QLineEdit*>(txtFields[i])->setReadOnly(true);
 
-    rad(3900, QStringLiteral("Anl. Navn"));
-    Label5[0] = verdi(f, twipRect(1680, 3900, 4980, 285), QStringLiteral("Label5_0"));
-    rad(4260, QStringLiteral("Anl. Adresse"));
-    Label5[1] = verdi(f, twipRect(1680, 4260, 4980, 285), QStringLiteral("Label5_1"));
-    rad(4620, QStringLiteral("Merknad:"));
-    txtFields[7] = flerlinje(f, twipRect(1680, 4620, 4980, 1200), QStringLiteral("txtFields_7"), kOppdrag, QStringLiteral("Merknad"));
-    etikett(f, QStringLiteral("Teknikers Kommentar:"), twipRect(120, 5940, 3000, 240));
-    Text2 = flerlinje(f, twipRect(120, 6240, 6540, 1500), QStringLiteral("Text2"), kOppdrag, QStringLiteral("TeknikerKommentar"));
+    rad(3210, QStringLiteral("Anl. Navn"));
+    Label5[0] = verdi(f, twipRect(1680, 3210, 4980, 285), QStringLiteral("Label5_0"));
+    rad(3540, QStringLiteral("Anl. Adresse"));
+    Label5[1] = verdi(f, twipRect(1680, 3540, 4980, 285), QStringLiteral("Label5_1"));
+    rad(3870, QStringLiteral("Merknad:"));
+    txtFields[7] = flerlinje(f, twipRect(1680, 3870, 4980, 780), QStringLiteral("txtFields_7"), kOppdrag, QStringLiteral("Merknad"));
+    etikett(f, QStringLiteral("Teknikers Kommentar:"), twipRect(120, 4710, 3000, 240));
+    Text2 = flerlinje(f, twipRect(120, 4980, 6540, 870), QStringLiteral("Text2"), kOppdrag, QStringLiteral("TeknikerKommentar"));
 
-    Frame2 = ramme(f, QStringLiteral("Kostnader"), twipRect(6840, 300, 7955, 4200), QStringLiteral("Frame2"));
+    Frame2 = ramme(f, QStringLiteral("Kostnader"), twipRect(6840, 240, 7955, 3600), QStringLiteral("Frame2"));
     Command1 = knapp(Frame2, QStringLiteral("Kostnader"), twipRect(120, 300, 1400, 345), QStringLiteral("Command1"));
     connect(Command1, &QPushButton::clicked, this, &frmTeknikker::Command1_Click);
     Mgrid = makeListGrid(Frame2, QStringLiteral("Mgrid"));
-    Mgrid->setGeometry(twipRect(100, 720, 7755, 3360));
+    Mgrid->setGeometry(twipRect(100, 720, 7755, 2760));
     Mgrid->setColumnCount(10);
     m_materiell = new MateriellLinjer(Mgrid, this);
 
-    CmdSkrivArbeid = knapp(f, QString(), twipRect(6840, 4680, 900, 720), QStringLiteral("CmdSkrivArbeid"));
+    CmdSkrivArbeid = knapp(f, QString(), twipRect(6840, 3960, 900, 720), QStringLiteral("CmdSkrivArbeid"));
     CmdSkrivArbeid->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
     connect(CmdSkrivArbeid, &QPushButton::clicked, this, &frmTeknikker::CmdSkrivArbeid_Click);
@@ -208,7 +208,7 @@ void frmTeknikker::byggKort(QWidget* side)
     for (int i = 1; i <= 9; ++i) {
         const int kol = (i - 1) % 3;
         const int rd = (i - 1) / 3;
-        Check[i] = kryss(f, navn[i], twipRect(7920 + kol * 2300, 4680 + rd * 360, 2200, 300), QStringLiteral("Check%1").arg(i));
+        Check[i] = kryss(f, navn[i], twipRect(7920 + kol * 2300, 3960 + rd * 360, 2200, 300), QStringLiteral("Check%1").arg(i));
         if (!kolonner[i].isEmpty())
             bind(Check[i], kOppdrag, kolonner[i]);
     }
@@ -260,6 +260,7 @@ void frmTeknikker::Form_Load()
                                       QStringLiteral("Pris"), QStringLiteral("Kommentar"), QStringLiteral("Faktureres")});
     Mgrid->setColumnHidden(0, true);
     Mgrid->setColumnHidden(1, true);
+    vidTilOverskrifter(Mgrid);
     Mgrid->setRowCount(0);
 
     HentÅpneServicer(QStringLiteral("Asc"));
@@ -342,6 +343,7 @@ void frmTeknikker::HentÅpneServicer(const QString& sortering)
         const QSignalBlocker stille(SGrid);
         fillGridFromQuery(SGrid, app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")});
         SGrid->setColumnHidden(0, true);
+        vidTilOverskrifter(SGrid);
         if (SGrid->rowCount() > 0)
             SGrid->setCurrentCell(0, 2);
     }

@@ -36,7 +36,7 @@ const QString kKunde = QStringLiteral("Kunde");
 
 void frmTeknikker::byggAnlegg(QWidget* side)
 {
-    Frame8 = ramme(side, QString(), twipRect(60, 60, 14900, 6900), QStringLiteral("Frame8"));
+    Frame8 = ramme(side, QString(), twipRect(60, 60, 14900, 5950), QStringLiteral("Frame8"));
     QWidget* f = Frame8;
     auto felt = [&](int index, const QString& tekst, int y, const QString& kolonne, int maks = 0) {
         etikett(f, tekst, twipRect(120, y + 30, 1500, 240));
@@ -45,29 +45,29 @@ void frmTeknikker::byggAnlegg(QWidget* side)
             e->setMaxLength(maks);
         txtFields[index] = e;
     };
-    etikett(f, QStringLiteral("Betegnelse:"), twipRect(120, 330, 1500, 240));
+    etikett(f, QStringLiteral("Betegnelse:"), twipRect(120, 270, 1500, 240));
     Combo1 = new QComboBox(f);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setGeometry(twipRect(1680, 300, 3600, 315));
+    Combo1->setGeometry(twipRect(1680, 240, 3600, 315));
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    felt(21, QStringLiteral("NesteBesøk:"), 680, QStringLiteral("NesteBesøk"));
-    felt(23, QStringLiteral("AlarmKlasse:"), 1020, QStringLiteral("AlarmKlasse"), 50);
-    felt(24, QStringLiteral("FGAttest:"), 1360, QStringLiteral("FGAttest"));
-    felt(25, QStringLiteral("Dokumentasjon:"), 1700, QStringLiteral("Dokumentasjon"), 50);
-    etikett(f, QStringLiteral("Referanse:"), twipRect(120, 2070, 1500, 240));
-    chkFields7 = kryss(f, QString(), twipRect(1680, 2040, 300, 300), QStringLiteral("chkFields_7"));
+    felt(21, QStringLiteral("NesteBesøk:"), 600, QStringLiteral("NesteBesøk"));
+    felt(23, QStringLiteral("AlarmKlasse:"), 930, QStringLiteral("AlarmKlasse"), 50);
+    felt(24, QStringLiteral("FGAttest:"), 1260, QStringLiteral("FGAttest"));
+    felt(25, QStringLiteral("Dokumentasjon:"), 1590, QStringLiteral("Dokumentasjon"), 50);
+    etikett(f, QStringLiteral("Referanse:"), twipRect(120, 1950, 1500, 240));
+    chkFields7 = kryss(f, QString(), twipRect(1680, 1920, 300, 300), QStringLiteral("chkFields_7"));
     bind(chkFields7, kAnlegg, QStringLiteral("Referanse"));
-    felt(26, QStringLiteral("KostPris:"), 2380, QStringLiteral("KostPris"));
-    felt(18, QStringLiteral("Neste Akkskift:"), 2720, QStringLiteral("NesteAkkskift"));
-    etikett(f, QStringLiteral("Kundekode:"), twipRect(120, 3090, 1500, 240));
-    txtFields[19] = linje(f, twipRect(1680, 3060, 1100, 300), QStringLiteral("txtFields_19"), kAnlegg, QStringLiteral("LandKode"));
-    txtFields[17] = linje(f, twipRect(2860, 3060, 1100, 300), QStringLiteral("txtFields_17"), kAnlegg, QStringLiteral("InstKode"));
-    txtFields[16] = linje(f, twipRect(4040, 3060, 1240, 300), QStringLiteral("txtFields_16"), kAnlegg, QStringLiteral("KundeKode"));
-    felt(22, QStringLiteral("TilbudService:"), 3400, QStringLiteral("TilbudService"));
-    etikett(f, QStringLiteral("Merknader:"), twipRect(120, 3770, 1500, 240));
-    txtFields[34] = flerlinje(f, twipRect(1680, 3740, 3600, 1500), QStringLiteral("txtFields_34"), kAnlegg, QStringLiteral("Merknader"));
+    felt(26, QStringLiteral("KostPris:"), 2250, QStringLiteral("KostPris"));
+    felt(18, QStringLiteral("Neste Akkskift:"), 2580, QStringLiteral("NesteAkkskift"));
+    etikett(f, QStringLiteral("Kundekode:"), twipRect(120, 2940, 1500, 240));
+    txtFields[19] = linje(f, twipRect(1680, 2910, 1100, 300), QStringLiteral("txtFields_19"), kAnlegg, QStringLiteral("LandKode"));
+    txtFields[17] = linje(f, twipRect(2860, 2910, 1100, 300), QStringLiteral("txtFields_17"), kAnlegg, QStringLiteral("InstKode"));
+    txtFields[16] = linje(f, twipRect(4040, 2910, 1240, 300), QStringLiteral("txtFields_16"), kAnlegg, QStringLiteral("KundeKode"));
+    felt(22, QStringLiteral("TilbudService:"), 3240, QStringLiteral("TilbudService"));
+    etikett(f, QStringLiteral("Merknader:"), twipRect(120, 3600, 1500, 240));
+    txtFields[34] = flerlinje(f, twipRect(1680, 3570, 3600, 1200), QStringLiteral("txtFields_34"), kAnlegg, QStringLiteral("Merknader"));
 
-    Frame9 = ramme(f, QStringLiteral("Servicekontrakt"), twipRect(5400, 240, 4200, 3200), QStringLiteral("Frame9"));
+    Frame9 = ramme(f, QStringLiteral("Servicekontrakt"), twipRect(5400, 180, 4200, 3000), QStringLiteral("Frame9"));
     struct Kontrakt {
         QCheckBox** boks;
         const char* navn;
@@ -88,30 +88,30 @@ void frmTeknikker::byggAnlegg(QWidget* side)
     };
     for (int i = 0; i < 10; ++i) {
         const Kontrakt& k = kontrakt[i];
-        *k.boks = kryss(Frame9, QString::fromUtf8(k.tekst), twipRect(120 + (i % 2) * 2040, 300 + (i / 2) * 330, 1980, 300),
+        *k.boks = kryss(Frame9, QString::fromUtf8(k.tekst), twipRect(120 + (i % 2) * 2040, 270 + (i / 2) * 300, 1980, 285),
                         QString::fromUtf8(k.navn));
         bind(*k.boks, kAnlegg, QString::fromUtf8(k.kolonne));
     }
-    etikett(Frame9, QStringLiteral("Responstid:"), twipRect(120, 2010, 1100, 240));
-    SText1 = linje(Frame9, twipRect(1260, 1980, 2820, 300), QStringLiteral("SText_1"), kAnlegg, QStringLiteral("Responstid"));
+    etikett(Frame9, QStringLiteral("Responstid:"), twipRect(120, 1890, 1100, 240));
+    SText1 = linje(Frame9, twipRect(1260, 1860, 2820, 300), QStringLiteral("SText_1"), kAnlegg, QStringLiteral("Responstid"));
     SText1->setMaxLength(50);
-    SText0 = flerlinje(Frame9, twipRect(120, 2340, 3960, 780), QStringLiteral("SText_0"), kAnlegg, QStringLiteral("ServiceTekst"));
+    SText0 = flerlinje(Frame9, twipRect(120, 2220, 3960, 660), QStringLiteral("SText_0"), kAnlegg, QStringLiteral("ServiceTekst"));
     for (QCheckBox* c : Frame9->findChildren<QCheckBox*>())
         c->setFont(SText1->font());
 
     etikett(f, QStringLiteral("Overføring:"), twipRect(9720, 270, 1500, 240));
     Overføring = makeListGrid(f, QStringLiteral("Overføring"));
-    Overføring->setGeometry(twipRect(9720, 540, 5060, 2900));
-    etikett(f, QStringLiteral("Leverte Produkter"), twipRect(5400, 3590, 2000, 240));
-    Command4 = knapp(f, QStringLiteral("Hent Produkter "), twipRect(7600, 3500, 1800, 345), QStringLiteral("Command4"));
+    Overføring->setGeometry(twipRect(9720, 540, 5060, 2640));
+    etikett(f, QStringLiteral("Leverte Produkter"), twipRect(5400, 3330, 2000, 240));
+    Command4 = knapp(f, QStringLiteral("Hent Produkter "), twipRect(7600, 3270, 1800, 345), QStringLiteral("Command4"));
     connect(Command4, &QPushButton::clicked, this, &frmTeknikker::Command4_Click);
     ProdGrid = makeListGrid(f, QStringLiteral("ProdGrid"));
-    ProdGrid->setGeometry(twipRect(5400, 3900, 9380, 1400));
-    etikett(f, QStringLiteral("AdgangsKort"), twipRect(5400, 5450, 2000, 240));
-    Command5 = knapp(f, QStringLiteral("Hent Adgangskort "), twipRect(7600, 5360, 1800, 345), QStringLiteral("Command5"));
+    ProdGrid->setGeometry(twipRect(5400, 3660, 9380, 1000));
+    etikett(f, QStringLiteral("AdgangsKort"), twipRect(5400, 4800, 2000, 240));
+    Command5 = knapp(f, QStringLiteral("Hent Adgangskort "), twipRect(7600, 4740, 1800, 345), QStringLiteral("Command5"));
     connect(Command5, &QPushButton::clicked, this, &frmTeknikker::Command5_Click);
     KortGrid = makeListGrid(f, QStringLiteral("KortGrid"));
-    KortGrid->setGeometry(twipRect(5400, 5760, 9380, 1020));
+    KortGrid->setGeometry(twipRect(5400, 5130, 9380, 720));
     lblKundeid = skjult(f, QStringLiteral("lblKundeid"));
     bind(lblKundeid, kAnlegg, QStringLiteral("KundeID"));
 }
@@ -230,6 +230,7 @@ void frmTeknikker::HentSServicene()
     fillGridFromQuery(Hgrid, app().db(), historieSql(), {SGrid->item(rad, 1)->text().toInt()},
                       {QStringLiteral("Opprettet"), QStringLiteral("Utført")});
     Hgrid->setColumnHidden(0, true);
+    vidTilOverskrifter(Hgrid);
     Hgrid->setCurrentCell(-1, -1);
 }
 
@@ -249,6 +250,7 @@ void frmTeknikker::Combo1_Click()
     LoadFormRecord(this, anlegg, kAnlegg);
     HentAlarmOverføringer(Overføring, anlegg);
     Overføring->setColumnHidden(0, true);
+    vidTilOverskrifter(Overføring);
     AnleggHentet = true;
 }
 
@@ -260,12 +262,14 @@ void frmTeknikker::Command4_Click()
                                          QStringLiteral("Vare Navn"), QStringLiteral("Vare Nummer"), QStringLiteral("Versjon"),
                                          QStringLiteral("SerieNr"), QStringLiteral("Merknad"), QStringLiteral("Installatør"),
                                          QStringLiteral("Navn")});
+    vidTilOverskrifter(ProdGrid);
 }
 
 void frmTeknikker::Command5_Click()
 {
     HentAdgangskort(KortGrid, lblAnleggsid->text().toInt());
     KortGrid->setColumnHidden(0, true);
+    vidTilOverskrifter(KortGrid);
 }
 
 }  // namespace vyra
