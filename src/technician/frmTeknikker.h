@@ -161,6 +161,7 @@ private:
     void lagreBredder();
     void oppdaterTittel();
     void settKortAktivt(bool aktivt);
+    bool kanLukkes(QCheckBox* boks, const QString& merking);
     void lukkOppdrag(bool gjenstår);
     QString tekst(int index) const;
 

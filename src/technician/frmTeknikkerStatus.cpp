@@ -64,42 +64,36 @@ void frmTeknikker::FlagCheck_Click()
     merkStartet();
 }
 
-void frmTeknikker::Check3_Click()
+// The comment and the closing question that both closings ask for; a box refused is unticked, so
+// that the next save does not close the order without its time.
+bool frmTeknikker::kanLukkes(QCheckBox* boks, const QString& merking)
 {
-    if (app().FillingControls || !Check[3]->isChecked())
-        return;
     if (Text2->toPlainText().trimmed().isEmpty()) {
-        msgBox(QStringLiteral("Teknikers Kommentar MÅ være utfylt FØR Oppdraget kan Merkes med 'Arbeid Utført'"), MsgButtons::Ok,
-               MsgIcon::Warning);
-        settUendret(Check[3], false);
-        return;
+        msgBox(QStringLiteral("Teknikers Kommentar MÅ være utfylt FØR Oppdraget kan Merkes med '") + merking + QStringLiteral("'"),
+               MsgButtons::Ok, MsgIcon::Warning);
+        settUendret(boks, false);
+        return false;
     }
     if (msgBox(QStringLiteral("Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?"),
                MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
         != MsgResult::Yes) {
-        // A ticked box left behind would close the order with the next save, without its time.
-        settUendret(Check[3], false);
-        return;
+        settUendret(boks, false);
+        return false;
     }
+    return true;
+}
+
+void frmTeknikker::Check3_Click()
+{
+    if (app().FillingControls || !Check[3]->isChecked() || !kanLukkes(Check[3], QStringLiteral("Arbeid Utført")))
+        return;
     lukkOppdrag(false);
 }
 
 void frmTeknikker::Check2_Click()
 {
-    if (app().FillingControls || !Check[2]->isChecked())
+    if (app().FillingControls || !Check[2]->isChecked() || !kanLukkes(Check[2], QStringLiteral("Arbeid Gjenstår")))
         return;
-    if (Text2->toPlainText().trimmed().isEmpty()) {
-        msgBox(QStringLiteral("Teknikers Kommentar MÅ være utfylt FØR Oppdraget kan Merkes med 'Arbeid Gjenstår'"), MsgButtons::Ok,
-               MsgIcon::Warning);
-        settUendret(Check[2], false);
-        return;
-    }
-    if (msgBox(QStringLiteral("Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?"),
-               MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
-        != MsgResult::Yes) {
-        settUendret(Check[2], false);
-        return;
-    }
     const std::optional<int> alternativ = alternativTil(app().db(), Label2[1]->text().toInt());
     if (!alternativ || *alternativ == 0) {
         msgBox(QStringLiteral("Kan ikke lage Nytt Oppdrag da Tekniker ikke har Alternativ!"));

@@ -1,5 +1,7 @@
 #include "TeknikerSeed.h"
 
+#include "../orders/OrderSeed.h"
+
 #include <QStringList>
 #include <QtTest>
 
@@ -25,18 +27,14 @@ QDateTime dag(int m, int d)
 
 int leggTilOppdrag(Db& db, int anlegg, int tekniker, const QVariantMap& kolonner)
 {
-    QVariantMap c{{"AnleggsID", anlegg},
-                  {"AvtaltTeknikerID", tekniker},
-                  {"OppdragsType", "Service"},
-                  {"OppdragBeskrivelse", "Bytte detektor"},
-                  {"Merknad", "Nøkkel i resepsjonen"},
-                  {"Opprettet_AV", "Kari Kontor"}};
+    OrderSeed o;
+    o.anlegg = anlegg;
+    o.tekniker = tekniker;
+    // The work-order tests' order without its dates, comment and contact.
+    QVariantMap c{{"Utføres", QVariant()}, {"UtføresTil", QVariant()}, {"TeknikerKommentar", QVariant()}, {"FNavn", QVariant()}};
     for (auto it = kolonner.begin(); it != kolonner.end(); ++it)
         c.insert(it.key(), it.value());
-    QStringList marks;
-    for (int i = 0; i < c.size(); ++i)
-        marks << "?";
-    return ins(db, "insert into Oppdrag (" + c.keys().join(", ") + ") values (" + marks.join(", ") + ")", c.values());
+    return addOrder(db, o, c);
 }
 
 TeknikerSeed seedTeknikere(Db& db)

@@ -4,6 +4,8 @@
 
 #include "TeknikerSeed.h"
 
+#include "../orders/OrderSeed.h"
+
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
@@ -32,14 +34,6 @@ using namespace vyra;
 using namespace vyra::test;
 
 namespace {
-
-QStringList kolonne(QTableWidget* grid, int column)
-{
-    QStringList r;
-    for (int row = 0; row < grid->rowCount(); ++row)
-        r << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
-    return r;
-}
 
 QStringList overskrifter(QTableWidget* grid)
 {
