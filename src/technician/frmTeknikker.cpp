@@ -252,9 +252,7 @@ void frmTeknikker::Form_Load()
     Command2->setVisible(a.login.right(QStringLiteral("KanEndredok")));
 
     lesBredder();
-    for (int c = 1; c <= 9; ++c)
-        if (QTableWidgetItem* h = Mgrid->horizontalHeaderItem(c))
-            h->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Mgrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Mgrid->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Dato"), QStringLiteral("VareNr"),
                                       QStringLiteral("VareNavn"), QStringLiteral("Serienummer"), QStringLiteral("Antall"),
                                       QStringLiteral("Pris"), QStringLiteral("Kommentar"), QStringLiteral("Faktureres")});
@@ -443,6 +441,10 @@ void frmTeknikker::mnuTek_Click(int index)
     if (index < 0 || index >= mnuTek.size())
         return;
     QAction* valgt = mnuTek[index];
+    // The card is saved before the list changes hands: should the chosen technician have no open
+    // order, it stays on screen but may no longer be edited or saved.
+    if (AktivtOppdragID != 0)
+        Lagre(AktivtOppdragID);
     TeknikerID = valgt->data().toInt();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);

@@ -33,7 +33,8 @@ void settUendret(QCheckBox* boks, bool avkrysset)
 
 void frmTeknikker::merkStartet()
 {
-    if (Check[1]->isChecked())
+    // Typing in the site and customer tabs of a card that may not be edited starts nothing.
+    if (Check[1]->isChecked() || !m_kanEndres)
         return;
     Check[1]->setChecked(true);
     Check1_Click();

@@ -253,7 +253,7 @@ private slots:
         // Typing in the site tab ticks "Arbeid Startet", which records the start only on an editable card.
         w->SSTab1->setCurrentIndex(2);
         qobject_cast<QLineEdit*>(w->txtFields[23])->setText("Klasse 3");
-        QCOMPARE(w->Check[1]->isChecked(), true);
+        QCOMPARE(w->Check[1]->isChecked(), redigerbar);
         QCOMPARE(felt("Startet", id).isNull(), !redigerbar);
         lukk();
         QCOMPARE(ts->messages->shown.size(), 0);
@@ -494,12 +494,27 @@ private slots:
         QCOMPARE(db().scalar("select Eier from Fil where KundeID = ?", {s.kunde}).toString(), "Sara O'Hara");
         QCOMPARE(kolonne(w->DokGrid, 2), QStringList{"tilbud.txt"});
 
-        // A technician without open orders: the card keeps the order, disabled with the tabs.
-        ts->messages->shown.clear();
         w->mnuTek[0]->trigger();
         QCOMPARE(w->windowTitle(), "Vyra Tekniker: Berit Vikar");
         QCOMPARE(w->SGrid->rowCount(), 2);
         QCOMPARE(kolonne(w->SGrid, 0).first(), QString::number(s.berits));
+        QCOMPARE(w->AktivtOppdragID, s.berits);
+        QVERIFY(w->Frame1->isEnabled());
+
+        // A technician without open orders: the card keeps the order, disabled with the tabs, and
+        // the remark typed before the switch is saved first.
+        db().exec("update Oppdrag set UtførtOK = 1 where AvtaltTeknikerID = ?", {s.ola});
+        flerlinje(7)->setPlainText("Sjekk sirene");
+        ts->messages->shown.clear();
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->mnuTek[1]->trigger();
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
+        QCOMPARE(felt("Merknad", s.berits).toString(), "Sjekk sirene");
+        QCOMPARE(w->SGrid->rowCount(), 0);
+        QCOMPARE(w->AktivtOppdragID, s.berits);
+        QVERIFY(!w->SSTab1->isEnabled());
+        QVERIFY(!w->Frame1->isEnabled());
+        QCOMPARE(w->windowTitle(), "Vyra Tekniker: Ola Tekniker");
         lukk();
     }
 
