@@ -559,6 +559,7 @@ private slots:
 
     void historyIsReadOncePerOrder()
     {
+        const int udatert = leggTilOppdrag(db(), s.anlegg, s.berit);
         QVERIFY(apne());
         velg(s.mars20);
         w->SSTab1->setCurrentIndex(1);
@@ -566,7 +567,7 @@ private slots:
         QCOMPARE(overskrifter(w->Hgrid), QStringList({"ID", "Opprettet", "OppdragsType", "OppdragsBeskrivelse", "Merknad", "Utført",
                                                       "Tekniker", "Kommentar", "Ferdig", "Godkjent", "Fakturert"}));
         // Every order of the site, done or not, of every technician; latest first, undated last.
-        QCOMPARE(kolonne(w->Hgrid, 0), ider({s.mars25, s.berits, s.mars22Godkjent, s.ferdig, s.mars20}));
+        QCOMPARE(kolonne(w->Hgrid, 0), ider({s.mars25, s.berits, s.mars22Godkjent, s.ferdig, s.mars20, udatert}));
         QCOMPARE(kolonne(w->Hgrid, 6).mid(0, 2), QStringList({"Ola Tekniker", "Berit Vikar"}));
         QCOMPARE(kolonne(w->Hgrid, 8).mid(2, 2), QStringList({"Nei", "Ja"}));
         QCOMPARE(kolonne(w->Hgrid, 9).mid(2, 2), QStringList({"Ja", "Nei"}));
@@ -574,11 +575,11 @@ private slots:
         leggTilOppdrag(db(), s.anlegg, s.ola, {{"Utføres", QDateTime(QDate(2010, 4, 1), QTime(0, 0))}});
         w->SSTab1->setCurrentIndex(0);
         w->SSTab1->setCurrentIndex(1);
-        QCOMPARE(w->Hgrid->rowCount(), 5);
+        QCOMPARE(w->Hgrid->rowCount(), 6);
         velg(s.mars25);
         QVERIFY(!w->HistorieHentet);
         w->SSTab1->setCurrentIndex(1);
-        QCOMPARE(w->Hgrid->rowCount(), 6);
+        QCOMPARE(w->Hgrid->rowCount(), 7);
         lukk();
     }
 
