@@ -37,7 +37,7 @@ void registerProgramWindows(WindowRegistry& windows)
     registerFrmInstallatør(windows);
     registerFrmMelding(windows);
     registerOrderWindows(windows);
-    windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
+    registerFrmTeknikker(windows);
     windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
         // A window of its own, not a child of the main window, which it disables while it is open.
         auto* w = new Rettigheter;
