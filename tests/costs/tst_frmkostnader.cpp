@@ -171,7 +171,7 @@ private slots:
     }
 
     // Typed searches reach the ERP database bound, as prefix patterns.
-    void søkIBoksene()
+    void sokIBoksene()
     {
         settLager("23");
         frmKostnader* w = åpneForTekniker(s.oppdrag);
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(ts->messages->texts().isEmpty());
     }
 
-    void søkUtenErp()
+    void sokUtenErp()
     {
         frmKostnader* w = åpneForTekniker(s.oppdrag);
         QVERIFY(w);

@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(b.lagerNr, nr);
     }
 
-    void mønster_data()
+    void monster_data()
     {
         QTest::addColumn<QString>("hva");
         QTest::addColumn<QString>("mønster");
@@ -112,7 +112,7 @@ private slots:
         QTest::newRow("apostrof") << "O'Brien" << "O'Brien%";
         QTest::newRow("blanke beholdes") << " 12 " << " 12 %";
     }
-    void mønster()
+    void monster()
     {
         QFETCH(QString, hva);
         QFETCH(QString, mønster);
