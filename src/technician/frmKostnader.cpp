@@ -199,6 +199,25 @@ void frmKostnader::HentBilLagerNr(int ID)
     }
 }
 
+void frmKostnader::visTreff(const QList<VareTreff>& treff, bool medLager)
+{
+    const Qt::Alignment venstre = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment høyre = Qt::AlignRight | Qt::AlignVCenter;
+    VareGrid->setRowCount(int(treff.size()));
+    for (int r = 0; r < treff.size(); ++r) {
+        const VareTreff& t = treff[r];
+        VareGrid->setItem(r, 0, celle(QString::number(t.recId), venstre));
+        VareGrid->setItem(r, 1, celle(t.itemId, venstre));
+        VareGrid->setItem(r, 2, celle(t.itemName, venstre));
+        VareGrid->setItem(r, 3, celle(medLager ? t.serial : QString(), venstre));
+        VareGrid->setItem(r, 4, celle(medLager ? tall(t.available) : QString(), høyre));
+        QTableWidgetItem* pris = celle(tall(t.price), høyre);
+        pris->setData(kPrisRolle, t.price);
+        VareGrid->setItem(r, 5, pris);
+    }
+    Label1->setText(QStringLiteral("Funnet: ") + QString::number(treff.size()));
+}
+
 void frmKostnader::FinnVarer(const QString& Hva, const QString& Hvor)
 {
     AppState& a = app();
@@ -210,23 +229,8 @@ void frmKostnader::FinnVarer(const QString& Hva, const QString& Hvor)
     Venter venter;
     VareGrid->repaint();
     DbError e;
-    const QList<VareTreff> treff = finnVarer(*a.ErpConnection, søkeMønster(Hva), Hvor == QLatin1String("NR"),
-                                             BilLagerNr, OppdragID != 0, &e);
-    VareGrid->setRowCount(int(treff.size()));
-    for (int r = 0; r < treff.size(); ++r) {
-        const VareTreff& t = treff[r];
-        const Qt::Alignment venstre = Qt::AlignLeft | Qt::AlignVCenter;
-        const Qt::Alignment høyre = Qt::AlignRight | Qt::AlignVCenter;
-        VareGrid->setItem(r, 0, celle(QString::number(t.recId), venstre));
-        VareGrid->setItem(r, 1, celle(t.itemId, venstre));
-        VareGrid->setItem(r, 2, celle(t.itemName, venstre));
-        VareGrid->setItem(r, 3, celle(t.serial, venstre));
-        VareGrid->setItem(r, 4, celle(tall(t.available), høyre));
-        QTableWidgetItem* pris = celle(tall(t.price), høyre);
-        pris->setData(kPrisRolle, t.price);
-        VareGrid->setItem(r, 5, pris);
-    }
-    Label1->setText(QStringLiteral("Funnet: ") + QString::number(treff.size()));
+    visTreff(finnVarer(*a.ErpConnection, søkeMønster(Hva), Hvor == QLatin1String("NR"), BilLagerNr, OppdragID != 0, &e),
+             true);
     if (e)
         ReportSqlError(e, QStringLiteral("INVENTSUM"), kNavn, QStringLiteral("FinnVarer"));
 }
@@ -243,22 +247,8 @@ void frmKostnader::FinnTjenester(const QString& Hva, const QString& Hvor)
     const QList<VareTreff> treff = finnTjenester(*a.ErpConnection, søkeMønster(Hva), Hvor == QLatin1String("NR"), &e);
     VareGrid->setVisible(false);
     tømGrid();
-    VareGrid->setRowCount(int(treff.size()));
-    for (int r = 0; r < treff.size(); ++r) {
-        const VareTreff& t = treff[r];
-        const Qt::Alignment venstre = Qt::AlignLeft | Qt::AlignVCenter;
-        const Qt::Alignment høyre = Qt::AlignRight | Qt::AlignVCenter;
-        VareGrid->setItem(r, 0, celle(QString::number(t.recId), venstre));
-        VareGrid->setItem(r, 1, celle(t.itemId, venstre));
-        VareGrid->setItem(r, 2, celle(t.itemName, venstre));
-        VareGrid->setItem(r, 3, celle(QString(), venstre));
-        VareGrid->setItem(r, 4, celle(QString(), høyre));
-        QTableWidgetItem* pris = celle(tall(t.price), høyre);
-        pris->setData(kPrisRolle, t.price);
-        VareGrid->setItem(r, 5, pris);
-    }
+    visTreff(treff, false);
     VareGrid->setVisible(true);
-    Label1->setText(QStringLiteral("Funnet: ") + QString::number(treff.size()));
     if (e)
         ReportSqlError(e, QStringLiteral("INVENTTABLE"), kNavn, QStringLiteral("FinnTjenester"));
 }

@@ -19,6 +19,7 @@ class QTableWidget;
 namespace vyra {
 
 class WindowRegistry;
+struct VareTreff;
 
 class frmKostnader : public QWidget {
     Q_OBJECT
@@ -57,6 +58,8 @@ private:
     QWidget* apner() const;
     void søk(QLineEdit* felt, const QString& hvor);
     void tømGrid();
+    // The rows of a search; items (medLager) with their serial number and stock.
+    void visTreff(const QList<VareTreff>& treff, bool medLager);
 
     bool m_lukket = false;
     QPointer<QWidget> m_deaktivert;  // the caller this window has disabled
