@@ -225,8 +225,11 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     QSqlQuery q = db.query(QStringLiteral("SELECT FakturaBatchnr, SisteFakturaLinje FROM Firma ORDER BY ID"), {}, &e);
     if (e)
         return avbrutt(db, {}, {}, e.text);
-    if (firma == 0 || !q.next())
-        return avbrutt(db, {}, {}, QStringLiteral("Greide ikke Åpne FirmaKartotek!"));
+    if (firma == 0 || !q.next()) {
+        FakturaResultat r = avbrutt(db, {}, {}, QStringLiteral("Greide ikke Åpne FirmaKartotek!"));
+        r.firmaMangler = true;
+        return r;
+    }
     int batchnr = q.value(0).toInt() + 1;
     int r = q.value(1).toInt();
     q.finish();

@@ -42,6 +42,7 @@ struct FakturaResultat {
     QList<int> bareMerket;     // orders without lines: marked invoiced, not in the file
     QStringList meldinger;     // orders that could not be read, for the user after the run
     QString feil;              // why nothing was kept
+    bool firmaMangler = false; // the firm record is missing: feil is the user's message itself
 };
 
 // Field texts of a batch line. A ";" or a line break inside a value would shift the ERP import's

@@ -367,7 +367,9 @@ void frmFakturering::Command2_Click()
 
     for (const QString& m : res.meldinger)
         msgBox(m);
-    if (!res.ok) {
+    if (res.firmaMangler) {
+        msgBox(res.feil);
+    } else if (!res.ok) {
         msgBox(QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n") + res.feil, MsgButtons::Ok,
                MsgIcon::Critical);
     } else if (res.batchnr > 0) {

@@ -276,6 +276,18 @@ private slots:
         QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{1, 59}));
     }
 
+    void withoutAFirmRecordNothingIsWritten()
+    {
+        const QList<int> id = toOrdre();
+        db().exec("DELETE FROM Firma");
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}}, 77);
+        QVERIFY(!r.ok);
+        QVERIFY(r.firmaMangler);
+        QCOMPARE(r.feil, QStringLiteral("Greide ikke Åpne FirmaKartotek!"));
+        QCOMPARE(filerIMappe(), QStringList());
+        QCOMPARE(fakturerte(db()), QList<int>{});
+    }
+
     void lockTakenOnceOnly()
     {
         QVERIFY(taFaktureringsLås());

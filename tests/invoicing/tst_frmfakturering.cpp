@@ -8,6 +8,7 @@
 #include "core/Wait.h"
 #include "invoicing/Fakturering.h"
 #include "invoicing/frmFakturering.h"
+#include "orders/frmOppdrag.h"
 #include "output/PageModel.h"
 
 #include <QApplication>
@@ -270,6 +271,31 @@ private slots:
         QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
         QCOMPARE(fakturerte(db()), QList<int>{});
         QCOMPARE(w->FakGrid->rowCount(), 3);
+    }
+
+    void doubleClickOpensTheOrder()
+    {
+        QVERIFY(åpne());
+        w->FakGrid->setCurrentCell(0, 3);
+        emit w->FakGrid->cellDoubleClicked(0, 3);
+        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find("frmOppdrag"));
+        QVERIFY(o);
+        QCOMPARE(o->OppdragID, a);
+        QVERIFY(!w->isEnabled());
+        closeOrder(o, ts->messages, {MsgResult::No});
+        QVERIFY(!o);
+        QVERIFY(w->isEnabled());
+        // The list is not filled again.
+        QCOMPARE(w->FakGrid->currentRow(), 0);
+    }
+
+    void doubleClickOnAnEmptyListOpensNothing()
+    {
+        db().exec("UPDATE Oppdrag SET Godkjent = 0");
+        QVERIFY(åpne());
+        emit w->FakGrid->cellDoubleClicked(-1, -1);
+        QVERIFY(!app().windows.find("frmOppdrag"));
+        QVERIFY(w->isEnabled());
     }
 
     void filterUnknownWorkPlace()
