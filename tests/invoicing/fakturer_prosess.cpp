@@ -1,7 +1,7 @@
 // One workstation invoicing for the concurrency test: opens the program database named on the
 // command line, takes the invoicing lock as the run does (or, for "forbi", acts as if it had been
-// released by hand) and writes one batch of every approved order not yet invoiced, in an order of
-// its own. Prints the batch number it used (0 when none).
+// released by hand) and writes one batch of its share of the approved orders not yet invoiced, in
+// an order of its own. Prints the batch number it used (0 when none).
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
@@ -46,8 +46,10 @@ int main(int argc, char** argv)
     QSqlQuery q = app().db().query(QStringLiteral(
         "SELECT o.ID, (SELECT count(*) FROM ServiceMateriell m WHERE m.OppdragsID = o.ID) FROM Oppdrag o "
         "WHERE o.Godkjent = 1 AND o.Fakturert = 0 ORDER BY o.ID"));
-    while (q.next())
-        rader << FakturaRad{q.value(0).toInt(), q.value(1).toInt(), QStringLiteral("10021")};
+    // Two thirds of the orders, overlapping with the other workstations' shares.
+    for (int i = 0; q.next(); ++i)
+        if ((i + seed) % 3 != 0)
+            rader << FakturaRad{q.value(0).toInt(), q.value(1).toInt(), QStringLiteral("10021")};
     q.finish();
     QRandomGenerator r{quint32(seed)};
     std::shuffle(rader.begin(), rader.end(), r);

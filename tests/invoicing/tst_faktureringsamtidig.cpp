@@ -65,7 +65,8 @@ private slots:
                 brukt << nr;
         }
         std::sort(brukt.begin(), brukt.end());
-        QVERIFY(!brukt.isEmpty());
+        // The shares overlap and no workstation holds every order: more than one batch is written.
+        QVERIFY2(brukt.size() > 1, qPrintable(QString::number(brukt.size())));
         QCOMPARE(QSet<int>(brukt.cbegin(), brukt.cend()).size(), brukt.size());
 
         QStringList forventet;
