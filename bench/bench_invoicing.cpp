@@ -36,7 +36,7 @@ bool run(Engine engine)
     QString error;
     bench::FirmSize size;
     if (liten)
-        size = bench::FirmSize{500, 700, 12000, 700, 5, 500, 30000, 10};
+        size = bench::FirmSize{600, 800, 45000, 800, 5, 500, 90000, 10};
     app().DbConnection = bench::openFirm(engine, &error, size);
     if (!app().DbConnection) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +23,8 @@ namespace vyra {
 namespace {
 
 constexpr int kFelt = 31;
+// Orders read and marked in one statement; SQL Server takes at most 2100 values in one.
+constexpr int kBit = 500;
 
 QString linje(const QStringList& felt)
 {
@@ -96,71 +100,95 @@ QString batchFilnavn(int batchnr)
     return QStringLiteral("VYRAFAK") + QString::number(batchnr) + QStringLiteral(".txt");
 }
 
-bool lagFakLinjer(int oppdragId, int r, const QString& konto, QStringList* linjer, bool* harLinjer, DbError* feil)
+QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto, const QString& postSted)
 {
-    linjer->clear();
-    *harLinjer = false;
-    QSqlQuery q = app().db().query(
-        QStringLiteral("SELECT Kunde.Adresse, Kunde.PostNummer, Oppdrag.Utført, Oppdrag.FAtt, Oppdrag.TeknikerKommentar, "
-                       "Oppdrag.Selger, Oppdrag.SalgsAnsvarlig, ServiceMateriell.ID, ServiceMateriell.VareNr, "
-                       "ServiceMateriell.Beskrivelse, ServiceMateriell.Antall, ServiceMateriell.Pris, "
-                       "ServiceMateriell.Faktureres, ServiceMateriell.LagerNr, ServiceMateriell.SerieNummer "
-                       "FROM Oppdrag INNER JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
-                       "INNER JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
-                       "LEFT JOIN ServiceMateriell ON ServiceMateriell.OppdragsID = Oppdrag.ID "
-                       "WHERE Oppdrag.ID = ? ORDER BY ServiceMateriell.ID"),
-        {oppdragId}, feil);
-    QList<QList<QVariant>> rader;
-    while (q.next()) {
-        QList<QVariant> rad;
-        for (int i = 0; i < 15; ++i)
-            rad << q.value(i);
-        rader << rad;
-    }
-    if (q.lastError().isValid() && feil && !*feil)
-        *feil = app().db().errorOf(q.lastError());
-    if (q.lastError().isValid() || rader.isEmpty())
-        return false;
-    // An order has lines when the outer join found one, whatever its ERP item number holds.
-    if (rader.first().at(7).isNull())
-        return true;
-    *harLinjer = true;
-    const QList<QVariant>& h = rader.first();
+    QStringList linjer;
+    if (ordre.linjer.isEmpty())
+        return linjer;
     const QString rNr = QString::number(r);
-    const QString post = h.at(1).isNull() ? QString() : h.at(1).toString();
     QStringList hf(kFelt);
     hf[0] = QStringLiteral("H");
     hf[1] = rNr;
     hf[2] = QStringLiteral("1");
     hf[3] = fakturaFelt(konto);
-    hf[4] = fakturaDato(h.at(2));
-    hf[5] = tekst(h.at(0));
-    hf[9] = tekst(h.at(5));
+    hf[4] = fakturaDato(ordre.utført);
+    hf[5] = tekst(ordre.adresse);
+    hf[9] = tekst(ordre.selger);
     hf[10] = QStringLiteral("JWF");
-    hf[19] = fakturaFelt(post) + QLatin1Char(' ');
-    hf[23] = fakturaFelt(HentPostSted(h.at(1)));
-    hf[24] = tekst(h.at(6));
-    hf[25] = tekst(h.at(5));
+    hf[19] = tekst(ordre.postNummer) + QLatin1Char(' ');
+    hf[23] = fakturaFelt(postSted);
+    hf[24] = tekst(ordre.salgsAnsvarlig);
+    hf[25] = tekst(ordre.selger);
     hf[26] = QStringLiteral("JWF");
-    hf[28] = QString::number(oppdragId);
-    hf[29] = tekst(h.at(3));
-    hf[30] = tekst(h.at(4));
-    linjer->append(linje(hf));
+    hf[28] = QString::number(ordre.id);
+    hf[29] = tekst(ordre.fAtt);
+    hf[30] = tekst(ordre.kommentar);
+    linjer << linje(hf);
     int k = 0;
-    for (const QList<QVariant>& l : rader) {
+    for (const FakturaOrdre::Linje& l : ordre.linjer) {
         QStringList lf(kFelt);
         lf[0] = QStringLiteral("L");
         lf[1] = rNr;
         lf[2] = QString::number(++k);
-        lf[3] = tekst(l.at(8));
-        lf[4] = tekst(l.at(9));
-        lf[6] = l.at(10).isNull() ? QString() : fakturaAntall(l.at(10).toDouble());
-        lf[8] = l.at(12).toInt() == 0 ? QStringLiteral("0,00") : fakturaPris(l.at(11).toDouble());
-        lf[24] = tekst(l.at(13));
-        lf[26] = tekst(l.at(14));
-        linjer->append(linje(lf));
+        lf[3] = tekst(l.vareNr);
+        lf[4] = tekst(l.beskrivelse);
+        lf[6] = l.antall.isNull() ? QString() : fakturaAntall(l.antall.toDouble());
+        lf[8] = l.faktureres.toInt() == 0 ? QStringLiteral("0,00") : fakturaPris(l.pris.toDouble());
+        lf[24] = tekst(l.lagerNr);
+        lf[26] = tekst(l.serie);
+        linjer << linje(lf);
     }
-    return true;
+    return linjer;
+}
+
+QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil)
+{
+    QHash<int, FakturaOrdre> ordre;
+    QStringList merker;
+    QVariantList verdier;
+    for (int id : ider) {
+        merker << QStringLiteral("?");
+        verdier << id;
+    }
+    // Outer joins all the way: an order without its site or customer comes back with an empty
+    // customer, to be told from one that is gone or already invoiced.
+    QSqlQuery q = app().db().query(
+        QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Oppdrag.Utført, "
+                       "Oppdrag.FAtt, Oppdrag.TeknikerKommentar, Oppdrag.Selger, Oppdrag.SalgsAnsvarlig, "
+                       "ServiceMateriell.ID, ServiceMateriell.VareNr, ServiceMateriell.Beskrivelse, "
+                       "ServiceMateriell.Antall, ServiceMateriell.Pris, ServiceMateriell.Faktureres, "
+                       "ServiceMateriell.LagerNr, ServiceMateriell.SerieNummer "
+                       "FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
+                       "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
+                       "LEFT JOIN ServiceMateriell ON ServiceMateriell.OppdragsID = Oppdrag.ID "
+                       "WHERE Oppdrag.ID IN (")
+            + merker.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY Oppdrag.ID, ServiceMateriell.ID"),
+        verdier, feil);
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        auto it = ordre.find(id);
+        if (it == ordre.end()) {
+            FakturaOrdre o;
+            o.id = id;
+            o.fakturert = q.value(1).toInt() == 1;
+            o.funnet = !q.value(2).isNull();
+            o.adresse = q.value(3);
+            o.postNummer = q.value(4);
+            o.utført = q.value(5);
+            o.fAtt = q.value(6);
+            o.kommentar = q.value(7);
+            o.selger = q.value(8);
+            o.salgsAnsvarlig = q.value(9);
+            it = ordre.insert(id, o);
+        }
+        // An order has lines when the outer join found one, whatever its ERP item number holds.
+        if (!q.value(10).isNull())
+            it->linjer << FakturaOrdre::Linje{q.value(11), q.value(12), q.value(13), q.value(14), q.value(15),
+                                               q.value(16), q.value(17)};
+    }
+    if (q.lastError().isValid() && feil && !*feil)
+        *feil = app().db().errorOf(q.lastError());
+    return ordre;
 }
 
 QByteArray batchTekst(const QStringList& linjer)
@@ -239,41 +267,64 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
 
     FakturaResultat res;
     QStringList linjer;
-    for (const FakturaRad& rad : rader) {
-        if (rad.konto.isEmpty())
-            continue;
-        const QVariant fakturert =
-            db.scalar(QStringLiteral("SELECT Fakturert FROM Oppdrag WHERE ID = ?"), {rad.id}, &e);
+    QList<FakturaRad> kandidater;
+    for (const FakturaRad& rad : rader)
+        if (!rad.konto.isEmpty())
+            kandidater << rad;
+    QHash<QString, QString> steder;
+    // In chunks: one read and one marking statement for each, not a round trip per order.
+    for (qsizetype start = 0; start < kandidater.size(); start += kBit) {
+        const QList<FakturaRad> bit = kandidater.mid(start, kBit);
+        QList<int> ider;
+        for (const FakturaRad& rad : bit)
+            ider << rad.id;
+        const QHash<int, FakturaOrdre> ordre = lesFakturaOrdre(ider, &e);
         if (e)
             return avbrutt(db, {}, {}, e.text);
-        if (fakturert.toInt() == 1)
-            continue;
-        QStringList ordre;
-        bool harLinjer = false;
-        if (!lagFakLinjer(rad.id, r + 1, rad.konto, &ordre, &harLinjer, &e)) {
-            if (e)
-                return avbrutt(db, {}, {}, e.text);
-            res.meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: ") + QString::number(rad.id);
-            continue;
+        QStringList merker;
+        QVariantList verdier{brukerId};
+        for (const FakturaRad& rad : bit) {
+            const auto it = ordre.constFind(rad.id);
+            // Marked invoiced elsewhere since the list was filled: left out silently.
+            if (it != ordre.cend() && it->fakturert)
+                continue;
+            if (it == ordre.cend() || !it->funnet) {
+                res.meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: ") + QString::number(rad.id);
+                continue;
+            }
+            merker << QStringLiteral("?");
+            verdier << rad.id;
         }
+        if (merker.isEmpty())
+            continue;
         // Only a mark this run made counts: an order marked elsewhere meanwhile stays out of the file.
-        int merket = 0;
-        e = feiler(FakturaSteg::Merking)
-                ? DbError{-1, QStringLiteral("Merkingen feilet")}
-                : db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
-                                         "WHERE ID = ? AND Fakturert = 0"),
-                          {brukerId, rad.id}, &merket);
+        QSet<int> merket;
+        if (feiler(FakturaSteg::Merking))
+            return avbrutt(db, {}, {}, QStringLiteral("Merkingen feilet"));
+        QSqlQuery m = db.query(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
+                                              "WHERE Fakturert = 0 AND ID IN (")
+                                   + merker.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ID"),
+                               verdier, &e);
+        while (!e && m.next())
+            merket.insert(m.value(0).toInt());
+        if (!e && m.lastError().isValid())
+            e = db.errorOf(m.lastError());
         if (e)
             return avbrutt(db, {}, {}, e.text);
-        if (merket == 0)
-            continue;
-        if (rad.varelinjer == 0 || !harLinjer) {
-            res.bareMerket << rad.id;
-            continue;
+        for (const FakturaRad& rad : bit) {
+            if (!merket.contains(rad.id))
+                continue;
+            const FakturaOrdre& o = ordre[rad.id];
+            if (rad.varelinjer == 0 || o.linjer.isEmpty()) {
+                res.bareMerket << rad.id;
+                continue;
+            }
+            const QString post = o.postNummer.isNull() ? QString() : o.postNummer.toString();
+            if (!steder.contains(post))
+                steder.insert(post, HentPostSted(o.postNummer));
+            linjer += lagFakLinjer(o, ++r, rad.konto, steder.value(post));
+            res.skrevet << rad.id;
         }
-        ++r;
-        linjer += ordre;
-        res.skrevet << rad.id;
     }
 
     QString temp, fil;

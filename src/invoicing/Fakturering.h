@@ -12,13 +12,12 @@
 #include "core/db/Db.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
-
-class QDateTime;
-class QVariant;
 
 namespace vyra {
 
@@ -57,11 +56,23 @@ QString fakturaDato(const QVariant& dato);
 // The batch file's name for a number: "VYRAFAK" + n + ".txt".
 QString batchFilnavn(int batchnr);
 
-// The H line and the L lines of one order, numbered r, without line ends. False (and no lines)
-// when the order, its site or its customer is missing, or the reading failed (*feil set);
-// *harLinjer is false for an order without material or service lines (which gets no line at all).
-bool lagFakLinjer(int oppdragId, int r, const QString& konto, QStringList* linjer, bool* harLinjer,
-                  DbError* feil = nullptr);
+// What the batch file takes of one order, its site's customer and its lines.
+struct FakturaOrdre {
+    struct Linje {
+        QVariant vareNr, beskrivelse, antall, pris, faktureres, lagerNr, serie;
+    };
+    int id = 0;
+    bool fakturert = false;
+    bool funnet = false;  // its site and customer are there
+    QVariant adresse, postNummer, utført, fAtt, kommentar, selger, salgsAnsvarlig;
+    QList<Linje> linjer;  // in line order
+};
+
+// The orders of the IDs (those that exist), each with its lines; *feil when the reading failed.
+QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil = nullptr);
+// The H line and the L lines of one order numbered r, without line ends; none for an order
+// without material or service lines.
+QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto, const QString& postSted);
 
 // Lines joined with CR LF after each, in the ERP's code page.
 QByteArray batchTekst(const QStringList& linjer);
