@@ -5,6 +5,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/Twips.h"
 #include "core/Wait.h"
 #include "invoicing/Fakturering.h"
 #include "invoicing/frmFakturering.h"
@@ -112,6 +113,19 @@ private slots:
         QCOMPARE(w->Combo1->itemText(0), QStringLiteral("Alle"));
         QCOMPARE(w->Combo2->count(), 3);  // Alle, Intern, Service
         QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    void escClosesAndStoresTheColumnWidths()
+    {
+        QVERIFY(åpne());
+        setTwipColumnWidth(w->FakGrid, 3, 2400);
+        QTest::keyRelease(w, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        const int lagret = app().settings->get("Fakturering", "FakGrid3").toInt();
+        QVERIFY2(qAbs(lagret - 2400) <= 30, qPrintable(QString::number(lagret)));
+        QCOMPARE(app().settings->get("Fakturering", "FakGrid9").isEmpty(), false);
+        QVERIFY(!app().settings->get("frmFakturering", "Width").isEmpty());
     }
 
     void nothingToInvoice()
