@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -255,32 +256,30 @@ void frmFakturering::HentServicer()
     }
 
     if (FakGrid->rowCount() > 0) {
-        QSet<int> ider;
+        // The rows by the ERP record ID in column 7, to be given the customer's name and account.
+        QHash<QString, QList<int>> perKunde;
         for (int rad = 0; rad < FakGrid->rowCount(); ++rad) {
             if (tekst(FakGrid, rad, 2).isEmpty())
                 celle(FakGrid, rad, 2)->setText(QStringLiteral("0"));
-            ider.insert(tekst(FakGrid, rad, 7).toInt());
+            perKunde[tekst(FakGrid, rad, 7)] << rad;
         }
-        const QList<int> liste(ider.cbegin(), ider.cend());
-        for (int start = 0; start < liste.size(); start += 1000) {
+        const QStringList liste = perKunde.keys();
+        for (qsizetype start = 0; start < liste.size(); start += 1000) {
             QStringList merker;
             QVariantList id;
-            for (int v : liste.mid(start, 1000)) {
+            for (const QString& v : liste.mid(start, 1000)) {
                 merker << QStringLiteral("?");
-                id << v;
+                id << v.toInt();
             }
             QSqlQuery erp = a.ErpConnection->query(
                 QStringLiteral("SELECT recid, accountnum, name FROM custtable WHERE dataareaid = 'JWF' AND recid IN (")
                     + merker.join(QStringLiteral(", ")) + QLatin1Char(')'),
                 id);
-            while (erp.next()) {
-                const QString recId = erp.value(0).toString();
-                for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
-                    if (tekst(FakGrid, rad, 7) == recId) {
-                        celle(FakGrid, rad, 7)->setText(erp.value(2).toString());
-                        celle(FakGrid, rad, 12)->setText(erp.value(1).toString());
-                    }
-            }
+            while (erp.next())
+                for (int rad : perKunde.value(erp.value(0).toString())) {
+                    celle(FakGrid, rad, 7)->setText(erp.value(2).toString());
+                    celle(FakGrid, rad, 12)->setText(erp.value(1).toString());
+                }
         }
         for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
             if (tekst(FakGrid, rad, 12).isEmpty())
