@@ -335,12 +335,16 @@ void NyttOppdragFane::LastKunde(int kundeId, const QString& kundeNavn, const QSt
     m_kundeId = kundeId;
 
     List1->clear();
-    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Navn FROM SisteFakturaSted WHERE AnleggsID = ? "
-                                          "ORDER BY Opprettet DESC, ID DESC"),
-                           {kundeId});
-    while (q.next()) {
-        auto* item = new QListWidgetItem(q.value(1).toString(), List1);
-        item->setData(Qt::UserRole, q.value(0).toInt());
+    {
+        // Each query goes before the next starts: on PostgreSQL an old result still open cuts off
+        // the rows of the next.
+        QSqlQuery q = db.query(QStringLiteral("SELECT ID, Navn FROM SisteFakturaSted WHERE AnleggsID = ? "
+                                              "ORDER BY Opprettet DESC, ID DESC"),
+                               {kundeId});
+        while (q.next()) {
+            auto* item = new QListWidgetItem(q.value(1).toString(), List1);
+            item->setData(Qt::UserRole, q.value(0).toInt());
+        }
     }
     if (List1->count() > 0)
         List1->setCurrentRow(0);
@@ -352,10 +356,13 @@ void NyttOppdragFane::LastKunde(int kundeId, const QString& kundeNavn, const QSt
     Combo1->clear();
     Text2_0->clear();
     Text2_1->clear();
-    q = db.query(QStringLiteral("SELECT ID, Navn FROM Person WHERE Slettet = 0 AND KundeID = ?"), {kundeId});
-    while (q.next())
-        if (!q.value(1).isNull())
-            Combo1->addItem(q.value(1).toString(), q.value(0).toInt());
+    {
+        QSqlQuery q = db.query(QStringLiteral("SELECT ID, Navn FROM Person WHERE Slettet = 0 AND KundeID = ? ORDER BY ID"),
+                               {kundeId});
+        while (q.next())
+            if (!q.value(1).isNull())
+                Combo1->addItem(q.value(1).toString(), q.value(0).toInt());
+    }
     Combo1->setCurrentIndex(-1);
     Combo1->clearEditText();
     a.FillingControls = false;
@@ -574,23 +581,30 @@ void NyttOppdragFane::List1_DblClick()
     QListWidgetItem* valgt = List1->currentItem();
     if (!valgt || !valgt->isSelected())
         return;
-    QSqlQuery sted = a.db().query(QStringLiteral("SELECT AxaptaID, Person FROM SisteFakturaSted WHERE ID = ?"),
-                                  {valgt->data(Qt::UserRole).toInt()});
-    if (!sted.next())
-        return;
-    const int axaptaId = sted.value(0).toInt();
-    const QString person = sted.value(1).toString();
-    QSqlQuery kunde = a.ErpConnection->query(
-        QStringLiteral("SELECT RecID, accountnum, name, address, phone, zipcode FROM custtable WHERE recid = ?"), {axaptaId});
-    if (!kunde.next())
-        return;
-    const QString konto = kunde.value(1).toString();
-    txtFields2->setText(konto);
-    txtFields18->setText(kunde.value(2).toString());
-    txtFields11->setPlainText(kunde.value(3).toString());
-    txtFields13->setText(kunde.value(5).toString());
-    lblAxapta->setText(kunde.value(0).toString());
-    kunde = QSqlQuery();
+    int axaptaId = 0;
+    QString person;
+    {
+        QSqlQuery sted = a.db().query(QStringLiteral("SELECT AxaptaID, Person FROM SisteFakturaSted WHERE ID = ?"),
+                                      {valgt->data(Qt::UserRole).toInt()});
+        if (!sted.next())
+            return;
+        axaptaId = sted.value(0).toInt();
+        person = sted.value(1).toString();
+    }
+    QString konto;
+    {
+        QSqlQuery kunde = a.ErpConnection->query(
+            QStringLiteral("SELECT RecID, accountnum, name, address, phone, zipcode FROM custtable WHERE recid = ?"),
+            {axaptaId});
+        if (!kunde.next())
+            return;
+        konto = kunde.value(1).toString();
+        txtFields2->setText(konto);
+        txtFields18->setText(kunde.value(2).toString());
+        txtFields11->setPlainText(kunde.value(3).toString());
+        txtFields13->setText(kunde.value(5).toString());
+        lblAxapta->setText(kunde.value(0).toString());
+    }
 
     a.FillingControls = true;
     for (const ErpKontakt& k : HentErpKontakter(konto)) {
