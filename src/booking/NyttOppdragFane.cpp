@@ -7,6 +7,7 @@
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "orders/frmAxaptaCust.h"
+#include "output/frmVisSide.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -177,6 +178,8 @@ void NyttOppdragFane::byggOrdre()
 
     ledetekst(4, QStringLiteral("Prosjekt Num:"), 3615);
     txtFields4 = tekstfelt(f, QStringLiteral("txtFields_4"), twipRect(feltV, 3615, 3300, 315), 30);
+    txtFields4->setText(QStringLiteral("00000"));
+    fjernMerke(txtFields4);
     ledetekst(5, QStringLiteral("Salgs Ordre:"), 4020);
     txtFields5 = tekstfelt(f, QStringLiteral("txtFields_5"), twipRect(feltV, 4020, 3300, 315), 30);
     ledetekst(8, QStringLiteral("Saksbehandler:"), 4425);
@@ -224,7 +227,7 @@ void NyttOppdragFane::byggOrdre()
     SelgerGrid->setFocusPolicy(Qt::NoFocus);
     SelgerGrid->setColumnHidden(0, true);
     SelgerGrid->setColumnWidth(1, lblSelger->width());
-    SelgerGrid->setColumnWidth(2, SelgerGrid->width() - twipsToPixels(400) - lblSelger->width());
+    SelgerGrid->setColumnWidth(2, SelgerGrid->width() - twipsToPixels(400));
     SelgerGrid->hide();
     for (QWidget* popup : {static_cast<QWidget*>(Kalender), static_cast<QWidget*>(TypeList),
                            static_cast<QWidget*>(BeskrList), static_cast<QWidget*>(SelgerGrid)})
@@ -504,11 +507,8 @@ void NyttOppdragFane::Lagre_Click()
     v.kundeId = m_kundeId;
     v.anleggsId = m_anleggsId;
     v.teknikerId = m_teknikerId;
-    const QString axapta = lblAxapta->text();
     // The record ID as the label's leading number reads, rounded half to even.
-    bool ok = false;
-    const double tall = axapta.trimmed().isEmpty() ? 0 : QLocale::c().toDouble(axapta.trimmed(), &ok);
-    v.axaptaKunde = ok ? static_cast<int>(std::nearbyint(tall)) : 0;
+    v.axaptaKunde = static_cast<int>(std::nearbyint(leadingNumber(lblAxapta->text())));
     v.axaptaNavn = txtFields18->text();
     v.utføres = dagIFelt(txtFields3);
     v.utføresTil = dagIFelt(txtFields10);

@@ -158,6 +158,7 @@ private slots:
         QCOMPARE(oppføringer(w->Combo1), (QStringList{"Per Vaktmester", "Lise Regnskap"}));
         QCOMPARE(w->Combo1->currentText(), QString());
         QCOMPARE(w->lblAxapta->text(), QStringLiteral("0"));
+        QCOMPARE(w->txtFields4->text(), QStringLiteral("00000"));
         QCOMPARE(w->Label1_3->text(), QStringLiteral("Ola T"));
         QCOMPARE(w->txtFields3->text(), QStringLiteral("Mandag 05 jan 2009"));
         QCOMPARE(w->txtFields10->text(), QStringLiteral("Mandag 05 jan 2009"));
@@ -277,7 +278,8 @@ private slots:
         const int id = lagret.first().first().toInt();
         QSqlQuery q = db().query(QStringLiteral("SELECT Nummer, AnleggsID, AvtaltTeknikerID, Utføres, OppdragBeskrivelse, "
                                                 "Tidsrom, FAtt, FNavn, FattTlf, Selger, SelgerNavn, SalgsAnsvarlig, "
-                                                "Opprettet_AV, DriftsAnsvarlig, AxaptaKunde FROM Oppdrag WHERE ID = ?"),
+                                                "Opprettet_AV, DriftsAnsvarlig, AxaptaKunde, ProsjektNummer FROM Oppdrag "
+                                                "WHERE ID = ?"),
                                  {id});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1000);
@@ -287,9 +289,9 @@ private slots:
         const QStringList tekster{q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
                                   q.value(7).toString(), q.value(8).toString(), q.value(9).toString(),
                                   q.value(10).toString(), q.value(11).toString(), q.value(12).toString(),
-                                  q.value(13).toString(), q.value(14).toString()};
+                                  q.value(13).toString(), q.value(14).toString(), q.value(15).toString()};
         QCOMPARE(tekster, (QStringList{"Bytte 'røykvarsler'", "Etter kl 12", " Kari Nord", " Kari Nord", "977 77 777",
-                                       "AB", "Anne Berg", "S1", "Kari Kontor", "KK", "0"}));
+                                       "AB", "Anne Berg", "S1", "Kari Kontor", "KK", "0", "00000"}));
         q = QSqlQuery();
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE KundeID = ? AND Navn = 'Kari Nord'"),
                              {s.kunde})
@@ -445,6 +447,18 @@ private slots:
         iVelgeren([](frmAxaptaCust* p) { QTest::keyClick(p, Qt::Key_Escape); }, &åpnet);
         QTest::keyClick(w->Text4, Qt::Key_Return);
         QVERIFY(åpnet);
+        QCOMPARE(w->lblAxapta->text(), QStringLiteral("5001"));
+
+        // The save books the order on the ERP customer and remembers it for this customer.
+        velgType(QStringLiteral("Montasje"));
+        QTest::keyClicks(w->txtFields0, QStringLiteral("Ny sentral"));
+        QTest::mouseClick(w->Lagre, Qt::LeftButton);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT AxaptaKunde FROM Oppdrag WHERE OppdragsType = 'Montasje'")).toInt(), 5001);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Navn FROM SisteFakturaSted WHERE AnleggsID = ? AND AxaptaID = 5001"),
+                             {s.kunde})
+                     .toString(),
+                 QStringLiteral("Bjørnstad Eiendom AS"));
         QCOMPARE(w->lblAxapta->text(), QStringLiteral("5001"));
     }
 
