@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "orders/SelgerListe.h"
 #include "orders/frmAxaptaCust.h"
 #include "output/frmVisSide.h"
 
@@ -632,21 +633,8 @@ void NyttOppdragFane::Selger_Change()
         msgBox(QStringLiteral("Axapta base er Off-Line!"));
         return;
     }
-    const QString t = Selger->text().trimmed();
-    QSqlQuery q = a.ErpConnection->query(QStringLiteral("SELECT XEBSALESRESPONSIBLE, EmplID, Name FROM empltable "
-                                                        "WHERE dataareaid = 'JWF' AND emplid LIKE ?"),
-                                         {t + QLatin1Char('%')});
-    SelgerGrid->hide();
-    SelgerGrid->setRowCount(0);
-    while (q.next()) {
-        const int rad = SelgerGrid->rowCount();
-        SelgerGrid->insertRow(rad);
-        for (int c = 0; c < 3; ++c)
-            SelgerGrid->setItem(rad, c, new QTableWidgetItem(q.value(c).toString()));
-    }
-    if (SelgerGrid->rowCount() == 0)
+    if (FyllSelgerListe(SelgerGrid, Selger->text().trimmed()) == 0)
         return;
-    SelgerGrid->setCurrentCell(0, 1);
     SelgerGrid->selectRow(0);
     SelgerGrid->raise();
     SelgerGrid->show();
@@ -654,7 +642,6 @@ void NyttOppdragFane::Selger_Change()
 
 void NyttOppdragFane::Selger_KeyUp(int key)
 {
-    const int rader = SelgerGrid->rowCount();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const int rad = SelgerGrid->currentRow();
         if (!SelgerGrid->isVisible() || rad < 0)
@@ -670,17 +657,7 @@ void NyttOppdragFane::Selger_KeyUp(int key)
         s.save(kSeksjon, QStringLiteral("SA"), lblSalgsAnsvarlig->text());
         return;
     }
-    if (rader == 0 || (key != Qt::Key_Up && key != Qt::Key_Down))
-        return;
-    const int nå = SelgerGrid->currentRow();
-    int ny;
-    if (key == Qt::Key_Up)
-        ny = nå <= 0 ? rader - 1 : nå - 1;
-    else
-        ny = nå >= rader - 1 ? 0 : nå + 1;
-    SelgerGrid->setCurrentCell(ny, 1);
-    SelgerGrid->selectRow(ny);
-    SelgerGrid->scrollToItem(SelgerGrid->item(ny, 1));
+    FlyttISelgerListe(SelgerGrid, key);
 }
 
 bool NyttOppdragFane::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #include "BookingSeed.h"
 
+#include "core/AppState.h"
+
 #include <QtTest>
 
 namespace vyra::test {
@@ -33,6 +35,21 @@ BookingSeed seedBooking(Db& db, int startNummer)
                        {s.kunde});
     s.kontaktLise = ins(db, QStringLiteral("INSERT INTO Person (KundeID, Navn) VALUES (?, 'Lise Regnskap')"), {s.kunde});
     return s;
+}
+
+QString startBookingTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDatabase>& pdb, BookingSeed& s)
+{
+    ts = std::make_unique<TestState>();
+    pdb = std::make_unique<ProgramDatabase>();
+    if (!pdb->schemaError().isEmpty())
+        return pdb->schemaError();
+    app().DbConnection = pdb->connect();
+    if (!app().DbConnection)
+        return QStringLiteral("no connection");
+    s = seedBooking(app().db());
+    app().login.AktivBrukerNavn = QStringLiteral("Kari O'Neill");
+    app().login.AktivBrukerInitialer = QStringLiteral("KO");
+    return {};
 }
 
 QString connectionText(const DbParams& p)

@@ -3,6 +3,10 @@
 // technician, two order types, post places and the firm row with its start number.
 
 #include "core/db/Db.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <memory>
 
 namespace vyra::test {
 
@@ -15,6 +19,10 @@ struct BookingSeed {
 };
 
 BookingSeed seedBooking(Db& db, int startNummer = 0);
+
+// The start of every test here: seam doubles, a fresh program database with the seed as the main
+// connection, and the user "Kari O'Neill" (initials KO). The empty text, or why it failed.
+QString startBookingTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDatabase>& pdb, BookingSeed& s);
 
 // Connection text of a database, as the numbering helper takes it: "sqlite:<file>" or the
 // PostgreSQL parameters.

@@ -116,17 +116,13 @@ class TstNyttOppdragFane : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
-        s = seedBooking(db());
-        QString why;
+        QString why = startBookingTest(ts, m_db, s);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
         QVERIFY2(app().ErpConnection, qPrintable(why));
-        app().login.AktivBrukerNavn = QStringLiteral("Kari Kontor");
-        app().login.AktivBrukerInitialer = QStringLiteral("KK");
+        // An employee ID that would break a statement it was pasted into.
+        QVERIFY(!app().ErpConnection->exec(QStringLiteral("INSERT INTO empltable (recid, emplid, name, xebsalesresponsible, "
+                                                          "dataareaid) VALUES (8101, 'O''B', 'Olga Brekke', 'S3', 'JWF')")));
         app().login.setRight(QStringLiteral("KanEndreVerdiliste"), true);
     }
 
@@ -291,7 +287,7 @@ private slots:
                                   q.value(10).toString(), q.value(11).toString(), q.value(12).toString(),
                                   q.value(13).toString(), q.value(14).toString(), q.value(15).toString()};
         QCOMPARE(tekster, (QStringList{"Bytte 'røykvarsler'", "Etter kl 12", " Kari Nord", " Kari Nord", "977 77 777",
-                                       "AB", "Anne Berg", "S1", "Kari Kontor", "KK", "0", "00000"}));
+                                       "AB", "Anne Berg", "S1", "Kari O'Neill", "KO", "0", "00000"}));
         q = QSqlQuery();
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE KundeID = ? AND Navn = 'Kari Nord'"),
                              {s.kunde})

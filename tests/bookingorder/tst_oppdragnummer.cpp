@@ -52,14 +52,8 @@ class TstOppdragNummer : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
-        s = seedBooking(db());
-        app().login.AktivBrukerNavn = QStringLiteral("Kari O'Neill");
-        app().login.AktivBrukerInitialer = QStringLiteral("KO");
+        const QString why = startBookingTest(ts, m_db, s);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void cleanup()
