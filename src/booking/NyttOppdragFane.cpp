@@ -398,6 +398,19 @@ void NyttOppdragFane::VelgAnlegg(int anleggsId)
     AnleggsID->setText(anleggsId ? QString::number(anleggsId) : QString());
 }
 
+int NyttOppdragFane::anleggIVinduet() const
+{
+    // The booking tab keeps the chosen site in its own hidden "AnleggsID", set from its list
+    // "Anlegg"; a window that does not hand it over by VelgAnlegg still books on it.
+    for (const QLabel* l : window()->findChildren<QLabel*>(QStringLiteral("AnleggsID")))
+        if (l != AnleggsID && l->text().trimmed().toInt() > 0)
+            return l->text().trimmed().toInt();
+    for (const QComboBox* c : window()->findChildren<QComboBox*>(QStringLiteral("Anlegg")))
+        if (c->currentIndex() >= 0 && c->currentData().toInt() > 0)
+            return c->currentData().toInt();
+    return 0;
+}
+
 void NyttOppdragFane::VisesNå()
 {
     SettingsStore& s = *app().settings;
@@ -506,7 +519,7 @@ void NyttOppdragFane::Lagre_Click()
 {
     NyttOppdragVerdier v;
     v.kundeId = m_kundeId;
-    v.anleggsId = m_anleggsId;
+    v.anleggsId = m_anleggsId ? m_anleggsId : anleggIVinduet();
     v.teknikerId = m_teknikerId;
     // The record ID as the label's leading number reads, rounded half to even.
     v.axaptaKunde = static_cast<int>(std::nearbyint(leadingNumber(lblAxapta->text())));

@@ -32,7 +32,8 @@ public:
     void VisesNå();
     // True when a control of the order form carries its changed mark (the closing question).
     bool HarEndringer() const;
-    // The site chosen in the booking tab's site list (0 = none); the order is booked on it.
+    // The site chosen in the booking tab's site list (0 = none); the order is booked on it. Without
+    // it the save takes the site that the window's own "AnleggsID" label or "Anlegg" list holds.
     void VelgAnlegg(int anleggsId);
 
     // The kept day of a day field (txtFields(3) or txtFields(10)); invalid when none.
@@ -110,6 +111,7 @@ private:
     void Selger_Change();
     void Selger_KeyUp(int key);
     void merkFrigitt();
+    int anleggIVinduet() const;
 
     int m_kundeId = 0;
     int m_anleggsId = 0;

@@ -309,6 +309,40 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Kari Nord'")).toInt(), 1);
     }
 
+    void siteTakenFromTheBookingTabWhenNotHandedOver_data()
+    {
+        QTest::addColumn<QString>("kilde");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::newRow("hidden label of the booking tab") << "AnleggsID" << QStringList{};
+        QTest::newRow("site list of the booking tab") << "Anlegg" << QStringList{};
+        QTest::newRow("no site anywhere")
+            << "" << QStringList{"Det oppstod feil -1 Det er ikke valgt noe anlegg.\r\nVed opprettelse av ny Oppdrag",
+                                 "Noe gikk galt under lagring av Service!"};
+    }
+
+    void siteTakenFromTheBookingTabWhenNotHandedOver()
+    {
+        QFETCH(QString, kilde);
+        QFETCH(QStringList, meldinger);
+        åpne();
+        w->VelgAnlegg(0);
+        QWidget* bok = faner->widget(0);
+        if (kilde == QLatin1String("AnleggsID")) {
+            auto* l = new QLabel(QString::number(s.anlegg), bok);
+            l->setObjectName(kilde);
+        } else if (kilde == QLatin1String("Anlegg")) {
+            auto* c = new QComboBox(bok);
+            c->setObjectName(kilde);
+            c->addItem(QStringLiteral("Hovedbygg"), s.anlegg);
+        }
+        velgType(QStringLiteral("Service"));
+        QTest::keyClicks(w->txtFields0, QStringLiteral("Sjekk"));
+        QTest::mouseClick(w->Lagre, Qt::LeftButton);
+        QCOMPARE(ts->messages->texts(), meldinger);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE AnleggsID = ?"), {s.anlegg}).toInt(),
+                 meldinger.isEmpty() ? 1 : 0);
+    }
+
     void contactShowsThePersonsNumbers_data()
     {
         QTest::addColumn<int>("rad");
