@@ -191,6 +191,7 @@ void NyttOppdragFane::byggOrdre()
     Selger->setObjectName(QStringLiteral("Selger"));
     Selger->setGeometry(twipRect(feltV, 4830, 1140, 315));
     farge(Selger, kLysOransje);
+    BindControl(Selger, QString(), QString());
     lblSelger = visning(f, QStringLiteral("lblSelger"), twipRect(2820, 4830, 1140, 315));
     LblSelgerNavn = visning(f, QStringLiteral("LblSelgerNavn"), twipRect(4020, 4830, 3480, 315));
     lblSalgsAnsvarlig = etikett(f, QStringLiteral("lblSalgsAnsvarlig"), QString(), twipRect(6900, 4500, 600, 240));

@@ -605,7 +605,7 @@ private slots:
         QTest::newRow("mobile in the place frame") << "Text2_1" << true;
         QTest::newRow("contact person") << "Combo1" << true;
         QTest::newRow("ERP search text") << "Text4" << false;
-        QTest::newRow("sales person search") << "Selger" << false;
+        QTest::newRow("sales person search") << "Selger" << true;
     }
 
     void changesThatCountForTheClosingQuestion()
