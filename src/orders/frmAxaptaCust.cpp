@@ -36,6 +36,22 @@ QString navneMønster(const QString& søketekst)
     return QString(søketekst).replace(QLatin1Char('*'), QLatin1Char('%')) + QLatin1Char('%');
 }
 
+QList<ErpKontakt> HentErpKontakter(const QString& kontonummer)
+{
+    QList<ErpKontakt> r;
+    AppState& a = app();
+    if (!a.erpOnline())
+        return r;
+    QSqlQuery q = a.ErpConnection->query(
+        QStringLiteral("select contactperson.name, contactperson.recid from custtable inner join contactperson "
+                       "on contactperson.custaccount = custtable.accountnum and contactperson.dataareaid = custtable.dataareaid "
+                       "where custtable.accountnum = ? and custtable.dataareaid = 'JWF'"),
+        {kontonummer});
+    while (q.next())
+        r.append({q.value(0).toString(), q.value(1).toInt()});
+    return r;
+}
+
 frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     : QDialog(parent)
 {
@@ -144,13 +160,7 @@ void frmAxaptaCust::velg()
     v.navn = celle(3);
     v.adresse = celle(4);
     v.postnummer = celle(5).trimmed();
-    QSqlQuery q = a.ErpConnection->query(
-        QStringLiteral("select contactperson.name, contactperson.recid from custtable inner join contactperson "
-                       "on contactperson.custaccount = custtable.accountnum and contactperson.dataareaid = custtable.dataareaid "
-                       "where custtable.accountnum = ? and custtable.dataareaid = 'JWF'"),
-        {v.kontonummer});
-    while (q.next())
-        v.kontakter.append({q.value(0).toString(), q.value(1).toInt()});
+    v.kontakter = HentErpKontakter(v.kontonummer);
     if (onValgt)
         onValgt(v);
     close();

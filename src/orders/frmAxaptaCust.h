@@ -56,6 +56,10 @@ private:
     bool m_lagret = false;
 };
 
+// The contact persons of an ERP customer of the firm's company account, by its account number as
+// the ERP system spells it (blanks included), in the order the ERP database returns them.
+QList<ErpKontakt> HentErpKontakter(const QString& kontonummer);
+
 // The customer-group condition of an ERP customer search: "" without groups, else
 // " and (custgroup like ? or ...)" with one value per group.
 QString kundegruppeVilkår(const QStringList& grupper);

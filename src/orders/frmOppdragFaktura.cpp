@@ -2,6 +2,7 @@
 // number and the rule of the planned dates.
 
 #include "orders/frmOppdrag.h"
+#include "orders/SelgerListe.h"
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
@@ -146,20 +147,8 @@ void frmOppdrag::Selger_Change()
         msgBox(QStringLiteral("Axapta base er Off-Line!"));
         return;
     }
-    QSqlQuery q = app().ErpConnection->query(
-        QStringLiteral("select xebsalesresponsible, emplid, name from empltable where emplid like ? and dataareaid = 'JWF'"),
-        {Selger->text().trimmed() + QLatin1Char('%')});
-    SelgerGrid->setVisible(false);
-    SelgerGrid->setRowCount(0);
-    while (q.next()) {
-        const int row = SelgerGrid->rowCount();
-        SelgerGrid->insertRow(row);
-        for (int c = 0; c < 3; ++c)
-            SelgerGrid->setItem(row, c, new QTableWidgetItem(q.value(c).toString()));
-    }
-    if (SelgerGrid->rowCount() == 0)
+    if (FyllSelgerListe(SelgerGrid, Selger->text().trimmed()) == 0)
         return;
-    SelgerGrid->setCurrentCell(0, 1);
     SelgerGrid->raise();
     SelgerGrid->setVisible(true);
     Timer1->start();
@@ -167,24 +156,12 @@ void frmOppdrag::Selger_Change()
 
 void frmOppdrag::Selger_KeyUp(int key)
 {
-    const int rader = SelgerGrid->rowCount();
-    if (rader == 0)
-        return;
-    int row = qMax(0, SelgerGrid->currentRow());
-    if (key == Qt::Key_Up) {
-        row = row == 0 ? rader - 1 : row - 1;
-    } else if (key == Qt::Key_Down) {
-        row = row == rader - 1 ? 0 : row + 1;
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (SelgerGrid->isVisible())
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (SelgerGrid->rowCount() > 0 && SelgerGrid->isVisible())
             velgSelger();
         return;
-    } else {
-        return;
     }
-    SelgerGrid->setCurrentCell(row, 1);
-    SelgerGrid->selectRow(row);
-    SelgerGrid->scrollToItem(SelgerGrid->item(row, 1));
+    FlyttISelgerListe(SelgerGrid, key);
 }
 
 void frmOppdrag::SelgerGrid_DblClick()

@@ -28,6 +28,11 @@ QString Dialect::limitClause(int n) const
     return QStringLiteral(" LIMIT %1").arg(n);
 }
 
+QString Dialect::lockTableSql(const QString&) const
+{
+    return {};
+}
+
 ColumnKind Dialect::kindOf(const QString& declaredType, int* length) const
 {
     const QString t = declaredType.trimmed().toLower();

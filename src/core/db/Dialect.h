@@ -28,6 +28,10 @@ public:
     virtual QString returningClause(const QString& keyColumn) const;
     // "LIMIT n" where the engine takes it at the end of a SELECT.
     virtual QString limitClause(int n) const;
+    // Inside a write transaction: a statement that keeps every other connection's same lock out of
+    // the table until the transaction ends, while plain reads go on; empty where the write
+    // transaction itself already holds the whole database (SQLite's BEGIN IMMEDIATE).
+    virtual QString lockTableSql(const QString& table) const;
     // A statement listing the user tables (one column, the table name).
     virtual QString listTablesSql() const = 0;
     virtual QString listViewsSql() const = 0;

@@ -34,6 +34,12 @@ QString DialectPostgres::listViewsSql() const
                           "current_schema() ORDER BY table_name");
 }
 
+QString DialectPostgres::lockTableSql(const QString& table) const
+{
+    // EXCLUSIVE conflicts with itself and with writers, not with plain SELECTs.
+    return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table);
+}
+
 QStringList DialectPostgres::extensionStatements()
 {
     return {

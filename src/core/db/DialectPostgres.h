@@ -11,6 +11,7 @@ public:
     QString identityKeyColumn(const QString& column, const QString& constraintName) const override;
     QString listTablesSql() const override;
     QString listViewsSql() const override;
+    QString lockTableSql(const QString& table) const override;
     // The functions and the collation that make PostgreSQL answer the portable dialect as SQLite
     // does; each statement may run again (idempotent). The last one records extensionVersion() in
     // the database: raise it whenever a statement is added or changed.

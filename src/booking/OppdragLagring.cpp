@@ -1,0 +1,149 @@
+#include "booking/OppdragLagring.h"
+
+#include "core/AppState.h"
+#include "core/SqlRoutines.h"
+
+#include <QDateTime>
+
+namespace vyra {
+
+namespace {
+
+constexpr int kKontaktLengde = 30;
+constexpr int kTidsromLengde = 20;
+constexpr int kFakturaNavnLengde = 50;
+
+QVariant dagVerdi(const QDate& dag)
+{
+    return dag.isValid() ? QVariant(QDateTime(dag, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+QString storForbokstav(const QString& ord)
+{
+    return ord.isEmpty() ? ord : ord.left(1).toUpper() + ord.mid(1);
+}
+
+}  // namespace
+
+QString DagTekst(const QDate& dag, bool hvertOrd)
+{
+    if (!dag.isValid())
+        return {};
+    static const QStringList dager{QStringLiteral("mandag"), QStringLiteral("tirsdag"), QStringLiteral("onsdag"),
+                                   QStringLiteral("torsdag"), QStringLiteral("fredag"), QStringLiteral("lørdag"),
+                                   QStringLiteral("søndag")};
+    static const QStringList måneder{QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+                                     QStringLiteral("apr"), QStringLiteral("mai"), QStringLiteral("jun"),
+                                     QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+                                     QStringLiteral("okt"), QStringLiteral("nov"), QStringLiteral("des")};
+    const QString måned = måneder.at(dag.month() - 1);
+    return storForbokstav(dager.at(dag.dayOfWeek() - 1)) + QLatin1Char(' ')
+           + QStringLiteral("%1").arg(dag.day(), 2, 10, QLatin1Char('0')) + QLatin1Char(' ')
+           + (hvertOrd ? storForbokstav(måned) : måned) + QLatin1Char(' ') + QString::number(dag.year());
+}
+
+DbError HuskFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn)
+{
+    if (DbError e = db.exec(QStringLiteral("DELETE FROM SisteFakturaSted WHERE AnleggsID = ? AND AxaptaID = ?"),
+                            {kundeId, axaptaId}))
+        return e;
+    return db.exec(QStringLiteral("INSERT INTO SisteFakturaSted (AnleggsID, Navn, AxaptaID) VALUES (?, ?, ?)"),
+                   {kundeId, navn.left(kFakturaNavnLengde), axaptaId});
+}
+
+DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil)
+{
+    if (lagtTil)
+        *lagtTil = false;
+    const QString trimmet = navn.trimmed();
+    if (trimmet.isEmpty())
+        return {};
+    DbError e;
+    const QVariant finnes = db.scalar(QStringLiteral("SELECT ID FROM Person WHERE KundeID = ? AND Navn = ? COLLATE nb"),
+                                      {kundeId, trimmet}, &e);
+    if (e || finnes.isValid())
+        return e;
+    db.insertAndGetId(QStringLiteral("INSERT INTO Person (KundeID, Navn) VALUES (?, ?)"), {kundeId, trimmet}, &e);
+    if (!e && lagtTil)
+        *lagtTil = true;
+    return e;
+}
+
+int NummererOppdrag(Db& db, int oppdragId, DbError* err)
+{
+    DbError e;
+    auto feil = [&](const DbError& f) {
+        db.rollback();
+        if (err)
+            *err = f;
+        return 0;
+    };
+    if (!db.transaction())
+        return feil(db.lastError());
+    const QString lås = db.dialect().lockTableSql(QStringLiteral("Firma"));
+    if (!lås.isEmpty())
+        if (DbError l = db.exec(lås))
+            return feil(l);
+    const int start = db.scalar(QStringLiteral("SELECT StartNummer FROM Firma"), {}, &e).toInt();
+    if (e)
+        return feil(e);
+    const QVariant maks = db.scalar(QStringLiteral("SELECT max(Nummer) AS Maks FROM Oppdrag"), {}, &e);
+    if (e)
+        return feil(e);
+    if (!maks.isValid())
+        return feil(DbError{-1, QStringLiteral("Ingen rad")});
+    const int høyeste = maks.toInt();
+    const int nummer = høyeste < start ? start : høyeste + 1;
+    if (DbError u = db.exec(QStringLiteral("UPDATE Oppdrag SET Nummer = ? WHERE ID = ?"), {nummer, oppdragId}))
+        return feil(u);
+    if (!db.commit())
+        return feil(db.lastError());
+    if (err)
+        *err = {};
+    return nummer;
+}
+
+int LagreNyttOppdrag(const NyttOppdragVerdier& v)
+{
+    AppState& a = app();
+    if (v.oppdragsType.trimmed().isEmpty()) {
+        msgBox(QStringLiteral("OppdragsType MÅ være utfylt!"));
+        return 0;
+    }
+    Db& db = a.db();
+    if (v.axaptaKunde != 0)
+        if (DbError e = HuskFakturaSted(db, v.kundeId, v.axaptaKunde, v.axaptaNavn))
+            ReportSqlError(e, QStringLiteral("SisteFakturaSted"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
+    if (DbError e = LagKontaktPerson(db, v.kundeId, v.kontakt))
+        ReportSqlError(e, QStringLiteral("Person"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
+
+    int id = 0;
+    if (v.anleggsId == 0) {
+        id = ReportInsertError(DbError{-1, QStringLiteral("Det er ikke valgt noe anlegg.")}, QStringLiteral("Oppdrag"));
+    } else if (v.tidsrom.size() > kTidsromLengde) {
+        id = ReportInsertError(DbError{-1, QStringLiteral("Tidsrom kan ha høyst %1 tegn.").arg(kTidsromLengde)},
+                               QStringLiteral("Oppdrag"));
+    } else {
+        const QString kontakt = v.kontakt.left(kKontaktLengde);
+        id = InsertAndGetId(
+            QStringLiteral("INSERT INTO Oppdrag (AxaptaKunde, AnleggsID, Opprettet, Opprettet_AV, Utføres, UtføresTil, "
+                           "OppdragsType, AvtaltTeknikerID, Tidsrom, OppdragBeskrivelse, Merknad, FAtt, FattTlf, FNavn, "
+                           "ProsjektNummer, SalgsOrdre, Saksbehandler, Selger, SelgerNavn, SalgsAnsvarlig, DriftsAnsvarlig) "
+                           "VALUES (?, ?, getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {v.axaptaKunde, v.anleggsId, a.login.AktivBrukerNavn, dagVerdi(v.utføres), dagVerdi(v.utføresTil),
+             v.oppdragsType, v.teknikerId, v.tidsrom, v.beskrivelse, v.merknad, kontakt,
+             v.kontaktMobil.left(kKontaktLengde), kontakt, v.prosjektNummer, v.salgsOrdre, v.saksbehandler, v.selger,
+             v.selgerNavn, v.salgsAnsvarlig, a.login.AktivBrukerInitialer},
+            QStringLiteral("Oppdrag"));
+    }
+    if (id == 0 || id == -1) {
+        msgBox(QStringLiteral("Noe gikk galt under lagring av Service!"));
+        return 0;
+    }
+    DbError e;
+    if (NummererOppdrag(db, id, &e) == 0)
+        msgBox(QStringLiteral("Greide ikke lage Nytt Nummer til Oppdraget!"));
+    return id;
+}
+
+}  // namespace vyra
