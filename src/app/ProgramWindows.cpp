@@ -2,6 +2,7 @@
 
 #include "admin/Rettigheter.h"
 #include "admin/frmVaktListe.h"
+#include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
@@ -52,6 +53,7 @@ void registerProgramWindows(WindowRegistry& windows)
         w->Form_Load();
         return w;
     });
+    registerNyttOppdrag(windows);
     registerLiveUpdate(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };
     app().InstallProgramUpdate = [] { return InstallProgramUpdate(); };
