@@ -91,6 +91,8 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
     setWindowTitle(QStringLiteral("Booke Bok / Oppdrag"));
     setProperty("Tag", tag);
     useWindowFont(this);
+    // The booking tab's controls need this much; a smaller stored placement opens at it.
+    setMinimumSize(twipRect(0, 0, 9200, 7000).size());
     resize(twipRect(0, 0, 12800, 11400).size());
     lagKontroller();
     qApp->installEventFilter(this);
@@ -106,7 +108,7 @@ void NyttOppdrag::lagKontroller()
 {
     Tab1 = new QTabWidget(this);
     Tab1->setObjectName(QStringLiteral("Tab1"));
-    Tab1->setGeometry(twipRect(60, 90, 12600, 10800));
+    Tab1->setGeometry(twipRect(60, 90, 12600, 10810));
     auto* side = new QWidget;
     side->setObjectName(QStringLiteral("BookeBokSide"));
     Tab1->addTab(side, QStringLiteral("Booke Bok"));
@@ -119,30 +121,32 @@ void NyttOppdrag::lagKontroller()
     VelgDato = knapp(side, "VelgDato", QStringLiteral("Velg oppdrags dato"), twipRect(2240, 120, 1900, 375));
     Frem[0] = knapp(side, "Frem_0", QStringLiteral("1 Dag >"), twipRect(4200, 120, 1000, 375));
     Frem[1] = knapp(side, "Frem_1", QStringLiteral("1 Uke >"), twipRect(5260, 120, 1000, 375));
-    etikett(side, nullptr, QStringLiteral("Uke"), twipRect(6500, 180, 450, 240));
-    LblUke = etikett(side, "LblUke", QString(), twipRect(6950, 150, 500, 285), true);
-    etikett(side, nullptr, QStringLiteral("År"), twipRect(7600, 180, 350, 240));
-    LblÅr = etikett(side, "LblÅr", QString(), twipRect(7950, 150, 700, 285), true);
-    etikett(side, nullptr, QStringLiteral("Arbeids Sted"), twipRect(8850, 180, 1100, 240));
+    etikett(side, nullptr, QStringLiteral("Uke"), twipRect(6400, 180, 450, 240));
+    LblUke = etikett(side, "LblUke", QString(), twipRect(6850, 150, 450, 285), true);
+    etikett(side, nullptr, QStringLiteral("År"), twipRect(7400, 180, 350, 240));
+    LblÅr = etikett(side, "LblÅr", QString(), twipRect(7750, 150, 700, 285), true);
+
+    etikett(side, nullptr, QStringLiteral("Arbeids Sted"), twipRect(120, 660, 1100, 240));
     Combo2 = new QComboBox(side);
     Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setGeometry(twipRect(10000, 120, 2200, 315));
+    Combo2->setGeometry(twipRect(1250, 600, 2200, 315));
+    Command1 = knapp(side, "Command1", QStringLiteral("Settings"), twipRect(3600, 570, 1200, 375));
+    Utskrift = knapp(side, "Utskrift", QStringLiteral("Utskrift"), twipRect(4900, 570, 1200, 375));
+    LblPerson = etikett(side, "LblPerson", QString(), twipRect(6250, 615, 2200, 285), true);
 
-    Label1_5 = etikett(side, "Label1_5", QStringLiteral("Anlegg"), twipRect(120, 660, 700, 240));
+    CmdSkrivService = knapp(side, "CmdSkrivService", QStringLiteral("Arbeidsordre"), twipRect(120, 1050, 3300, 375));
+    Label1_5 = etikett(side, "Label1_5", QStringLiteral("Anlegg"), twipRect(3550, 1110, 650, 240));
     Anlegg = new QListWidget(side);
     Anlegg->setObjectName(QStringLiteral("Anlegg"));
-    Anlegg->setGeometry(twipRect(840, 600, 3700, 850));
-    AnleggsID = etikett(side, "AnleggsID", QString(), twipRect(840, 600, 10, 10));
+    Anlegg->setGeometry(twipRect(4250, 1050, 1900, 420));
+    AnleggsID = etikett(side, "AnleggsID", QString(), twipRect(4250, 1050, 10, 10));
     AnleggsID->setVisible(false);
-    Command1 = knapp(side, "Command1", QStringLiteral("Settings"), twipRect(4700, 600, 1200, 375));
-    CmdSkrivService = knapp(side, "CmdSkrivService", QStringLiteral("Arbeidsordre"), twipRect(6000, 600, 3300, 375));
-    Utskrift = knapp(side, "Utskrift", QStringLiteral("Utskrift"), twipRect(9400, 600, 1200, 375));
-    LblPerson = etikett(side, "LblPerson", QString(), twipRect(4700, 1080, 3000, 285), true);
-    LblDato = etikett(side, "LblDato", QString(), twipRect(7800, 1080, 3500, 285), true);
+    LblDato = etikett(side, "LblDato", QString(), twipRect(6250, 1110, 2200, 285), true);
 
     BookeGrid = new QTableWidget(side);
     BookeGrid->setObjectName(QStringLiteral("BookeGrid"));
     BookeGrid->setGeometry(twipRect(120, 1530, 12200, 3000));
+    BookeGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
     BookeGrid->setColumnCount(6);
     BookeGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     BookeGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -334,8 +338,9 @@ void NyttOppdrag::lastHoyder()
 void NyttOppdrag::bredderBookeGrid()
 {
     const int w = int(std::lround(pixelsToTwips(BookeGrid->width()) / 6.0 - 80));
+    // A day heading longer than a sixth keeps its whole text.
     for (int c = 0; c < 6; ++c)
-        BookeGrid->setColumnWidth(c, std::max(1, twipsToPixels(w)));
+        setTwipColumnWidth(BookeGrid, c, std::max(15, w));
 }
 
 void NyttOppdrag::resizeEvent(QResizeEvent* e)
