@@ -72,11 +72,45 @@ bool lastRad(const DbError& e, const QString& sql, const QString& prosedyre)
 
 }  // namespace
 
+QString teknikerSql()
+{
+    return QStringLiteral("SELECT ID, Navn, NavnBB, ArbeidsSted FROM Person "
+                          "WHERE PersonType = 'S' AND Slettet = 0 ORDER BY coalesce(NavnBB, '') COLLATE nb, ID");
+}
+
+QString vaktSql()
+{
+    return QStringLiteral("SELECT Vakt, Reserve FROM vaktListe WHERE År = ? AND Uke = ?");
+}
+
+QString meldingSql(const QDate& start, const QString& arbeidssted, QVariantList& params)
+{
+    params << midnatt(start) << midnatt(start.addDays(5));
+    return QStringLiteral("SELECT Melding.PersonID, Melding.Dato, Melding.TilOgMed, Melding.Type, "
+                          "Melding.Melding, Person.Navn FROM Melding INNER JOIN Person ON "
+                          "Melding.PersonID = Person.ID WHERE Melding.TilOgMed >= ? AND Melding.Dato < ? "
+                          "AND Melding.Slettet = 0")
+        + stedVilkar(arbeidssted, params)
+        + QStringLiteral(" ORDER BY coalesce(Person.Navn, '') COLLATE nb, Person.ID, Melding.Dato");
+}
+
+QString ukeOppdragSql(const QDate& start, const QString& arbeidssted, QVariantList& params)
+{
+    params << midnatt(start.addDays(5)) << midnatt(start);
+    return QStringLiteral("SELECT Oppdrag.Utføres, Oppdrag.UtføresTil, Oppdrag.Tidsrom, Kunde.Navn, "
+                          "Person.Navn, Person.ID FROM Oppdrag INNER JOIN Anlegg ON "
+                          "Oppdrag.AnleggsID = Anlegg.ID INNER JOIN Kunde ON Anlegg.KundeID = Kunde.ID "
+                          "INNER JOIN Person ON Oppdrag.AvtaltTeknikerID = Person.ID "
+                          "WHERE Oppdrag.Utføres <= ? AND Oppdrag.UtføresTil >= ? AND Oppdrag.Slettet = 0")
+        + stedVilkar(arbeidssted, params)
+        + QStringLiteral(" ORDER BY coalesce(Person.Navn, '') COLLATE nb, Person.ID, Oppdrag.Utføres, "
+                         "coalesce(Kunde.Navn, '') COLLATE nb, coalesce(Oppdrag.Tidsrom, '') COLLATE nb");
+}
+
 QList<Tekniker> LesTeknikere(Db& db)
 {
     QList<Tekniker> r;
-    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Navn, NavnBB, ArbeidsSted FROM Person "
-                                          "WHERE PersonType = 'S' AND Slettet = 0 ORDER BY coalesce(NavnBB, '') COLLATE nb, ID"));
+    QSqlQuery q = db.query(teknikerSql());
     while (q.next())
         r << Tekniker{q.value(0).toInt(), q.value(2).toString(), q.value(3).toString()};
     if (r.isEmpty())
@@ -123,7 +157,7 @@ BookeUke LesBookeUke(Db& db, const QDate& start, const QString& arbeidssted, con
 
     QList<int> vakt, reserve;
     {
-        const QString sql = QStringLiteral("SELECT Vakt, Reserve FROM vaktListe WHERE År = ? AND Uke = ?");
+        const QString sql = vaktSql();
         DbError e;
         QSqlQuery q = db.query(sql, {uke.etikett.aar, uke.etikett.uke}, &e);
         if (lastRad(e, sql, QStringLiteral("SetBookeGrid"))) {
@@ -153,13 +187,8 @@ BookeUke LesBookeUke(Db& db, const QDate& start, const QString& arbeidssted, con
     }
 
     {
-        QVariantList params{midnatt(start), midnatt(start.addDays(5))};
-        const QString sql = QStringLiteral("SELECT Melding.PersonID, Melding.Dato, Melding.TilOgMed, Melding.Type, "
-                                           "Melding.Melding, Person.Navn FROM Melding INNER JOIN Person ON "
-                                           "Melding.PersonID = Person.ID WHERE Melding.TilOgMed >= ? AND Melding.Dato < ? "
-                                           "AND Melding.Slettet = 0")
-            + stedVilkar(arbeidssted, params)
-            + QStringLiteral(" ORDER BY coalesce(Person.Navn, '') COLLATE nb, Person.ID, Melding.Dato");
+        QVariantList params;
+        const QString sql = meldingSql(start, arbeidssted, params);
         DbError e;
         QSqlQuery q = db.query(sql, params, &e);
         if (lastRad(e, sql, QStringLiteral("SetBookeGrid"))) {
@@ -178,15 +207,8 @@ BookeUke LesBookeUke(Db& db, const QDate& start, const QString& arbeidssted, con
     }
 
     {
-        QVariantList params{midnatt(start.addDays(5)), midnatt(start)};
-        const QString sql = QStringLiteral("SELECT Oppdrag.Utføres, Oppdrag.UtføresTil, Oppdrag.Tidsrom, Kunde.Navn, "
-                                           "Person.Navn, Person.ID FROM Oppdrag INNER JOIN Anlegg ON "
-                                           "Oppdrag.AnleggsID = Anlegg.ID INNER JOIN Kunde ON Anlegg.KundeID = Kunde.ID "
-                                           "INNER JOIN Person ON Oppdrag.AvtaltTeknikerID = Person.ID "
-                                           "WHERE Oppdrag.Utføres <= ? AND Oppdrag.UtføresTil >= ? AND Oppdrag.Slettet = 0")
-            + stedVilkar(arbeidssted, params)
-            + QStringLiteral(" ORDER BY coalesce(Person.Navn, '') COLLATE nb, Person.ID, Oppdrag.Utføres, "
-                             "coalesce(Kunde.Navn, '') COLLATE nb, coalesce(Oppdrag.Tidsrom, '') COLLATE nb");
+        QVariantList params;
+        const QString sql = ukeOppdragSql(start, arbeidssted, params);
         DbError e;
         QSqlQuery q = db.query(sql, params, &e);
         if (lastRad(e, sql, QStringLiteral("SetBookeGrid"))) {

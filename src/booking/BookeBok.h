@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 namespace vyra {
@@ -21,6 +22,13 @@ struct Tekniker {
     QString navnBB;
     QString arbeidssted;
 };
+
+// The statements behind the week: the technicians, the roster of a week (values: year, week), and
+// the absences and orders of the five days from `start` for a work place (their values appended).
+QString teknikerSql();
+QString vaktSql();
+QString meldingSql(const QDate& start, const QString& arbeidssted, QVariantList& params);
+QString ukeOppdragSql(const QDate& start, const QString& arbeidssted, QVariantList& params);
 
 // The technicians of type 'S' not deleted, by booking name. With none, one empty entry (ID 0), so
 // "Alle" still shows a blank row.
