@@ -522,17 +522,7 @@ void NyttOppdrag::BookeGrid_Velg()
     CmdSkrivService->setProperty("Tag", d.toString(QStringLiteral("MM/dd/yyyy")));
     const int person = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
     if (!celle(BookeGrid, r, c)->text().isEmpty()) {
-        a.FillingControls = true;
-        const QList<OppdragLinje> linjer = LesDagensOppdrag(a.db(), d, person);
-        MSFlexGrid1->setRowCount(int(linjer.size()));
-        for (int i = 0; i < linjer.size(); ++i) {
-            const OppdragLinje& l = linjer.at(i);
-            const QStringList verdier{QString::number(l.id), QString::number(l.id), l.dato, l.tidsrom, l.kunde,
-                                      l.adresse, l.poststed, l.tekniker, l.type, l.beskrivelse, l.ok, l.skrevet};
-            for (int k = 0; k < verdier.size(); ++k)
-                celle(MSFlexGrid1, i, k)->setText(verdier.at(k));
-        }
-        a.FillingControls = false;
+        fyllListe(d, person);
     } else {
         MSFlexGrid1->setRowCount(0);
     }
@@ -554,6 +544,22 @@ void NyttOppdrag::BookeGrid_Velg()
         }
         Fane->VelgTeknikerOgDag(0, QString(), QDate());
     }
+}
+
+void NyttOppdrag::fyllListe(const QDate& dag, int person)
+{
+    AppState& a = app();
+    a.FillingControls = true;
+    const QList<OppdragLinje> linjer = LesDagensOppdrag(a.db(), dag, person);
+    MSFlexGrid1->setRowCount(int(linjer.size()));
+    for (int i = 0; i < linjer.size(); ++i) {
+        const OppdragLinje& l = linjer.at(i);
+        const QStringList verdier{QString::number(l.id), QString::number(l.id), l.dato, l.tidsrom, l.kunde,
+                                  l.adresse, l.poststed, l.tekniker, l.type, l.beskrivelse, l.ok, l.skrevet};
+        for (int k = 0; k < verdier.size(); ++k)
+            celle(MSFlexGrid1, i, k)->setText(verdier.at(k));
+    }
+    a.FillingControls = false;
 }
 
 void NyttOppdrag::MSFlexGrid1_Velg()
@@ -644,20 +650,8 @@ void NyttOppdrag::MSFlexGrid1_Slett()
     // The list runs its last query again: the day and person it shows.
     const int gr = BookeGrid->currentRow();
     const int gc = BookeGrid->currentColumn();
-    if (gr >= 0 && gc >= 1) {
-        const QList<OppdragLinje> linjer =
-            LesDagensOppdrag(a.db(), kolonneDag(gc), celle(BookeGrid, gr, 0)->data(Qt::UserRole).toInt());
-        a.FillingControls = true;
-        MSFlexGrid1->setRowCount(int(linjer.size()));
-        for (int i = 0; i < linjer.size(); ++i) {
-            const OppdragLinje& l = linjer.at(i);
-            const QStringList verdier{QString::number(l.id), QString::number(l.id), l.dato, l.tidsrom, l.kunde,
-                                      l.adresse, l.poststed, l.tekniker, l.type, l.beskrivelse, l.ok, l.skrevet};
-            for (int k = 0; k < verdier.size(); ++k)
-                celle(MSFlexGrid1, i, k)->setText(verdier.at(k));
-        }
-        a.FillingControls = false;
-    }
+    if (gr >= 0 && gc >= 1)
+        fyllListe(kolonneDag(gc), celle(BookeGrid, gr, 0)->data(Qt::UserRole).toInt());
     SetBookeGrid();
 }
 

@@ -92,6 +92,8 @@ private:
     void bredderBookeGrid();
     void steg(int dager);
     void BookeGrid_Velg();
+    // The lower list: the person's orders of the day.
+    void fyllListe(const QDate& dag, int person);
     void MSFlexGrid1_Velg();
     void BookeGrid_DblClick();
     void MSFlexGrid1_DblClick();

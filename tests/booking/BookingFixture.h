@@ -2,11 +2,10 @@
 // Rows the booking tests build on: technicians, other persons, a customer with a site, orders,
 // absences and duty-roster rows, each inserted with bound values.
 
+#include "admin/AdminTestSupport.h"
 #include "core/db/Db.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QtTest>
 
@@ -64,18 +63,7 @@ public:
                            {aar, uke, vakt, reserve}));
     }
 
-    QStringList rows(const QString& sql, const QVariantList& params = {})
-    {
-        QStringList r;
-        QSqlQuery q = m_db.query(sql, params);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            r << cells.join(QLatin1Char('|'));
-        }
-        return r;
-    }
+    QStringList rows(const QString& sql, const QVariantList& params = {}) { return test::rows(m_db, sql, params); }
 
 private:
     Db& m_db;
