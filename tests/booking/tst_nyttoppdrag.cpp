@@ -444,6 +444,39 @@ private slots:
         QTRY_VERIFY(!app().BookingBookOpen);
     }
 
+    void splitterMovesBothGridsAndStoresTheirHeights()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        auto mus = [&](QEvent::Type t, int y, Qt::MouseButtons knapper) {
+            QMouseEvent e(t, QPointF(10, y), w->Frame6->mapToGlobal(QPointF(10, y)),
+                          t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, knapper, Qt::NoModifier);
+            QApplication::sendEvent(w->Frame6, &e);
+        };
+        const int topp = w->Frame6->y();
+        mus(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+        mus(QEvent::MouseMove, 22, Qt::LeftButton);
+        QCOMPARE(w->Frame6->y(), topp + 20);
+        QCOMPARE(w->BookeGrid->height(), w->Frame6->y() - w->BookeGrid->y());
+        QCOMPARE(app().settings->get(QStringLiteral("Nyttopdrag_Frame"), QStringLiteral("Top")),
+                 QString::number(pixelsToTwips(w->Frame6->y())));
+        QCOMPARE(app().settings->get(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height")),
+                 QString::number(pixelsToTwips(w->BookeGrid->height())));
+        QCOMPARE(app().settings->get(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height")),
+                 QString::number(pixelsToTwips(w->MSFlexGrid1->height())));
+        // Up to within two header heights of the grid's top, and no further.
+        const int grense = w->BookeGrid->y() + 2 * w->BookeGrid->horizontalHeader()->height();
+        mus(QEvent::MouseMove, 2 - (w->Frame6->y() - grense), Qt::LeftButton);
+        QVERIFY(w->Frame6->y() > grense);
+        mus(QEvent::MouseMove, 2 - (w->Frame6->y() - grense - 1), Qt::LeftButton);
+        const int før = w->Frame6->y();
+        QCOMPARE(før, grense + 1);
+        mus(QEvent::MouseMove, 1, Qt::LeftButton);
+        QCOMPARE(w->Frame6->y(), før);
+        // a move without the left button does nothing
+        mus(QEvent::MouseMove, 40, Qt::NoButton);
+        QCOMPARE(w->Frame6->y(), før);
+    }
+
     void storedHeightsThatDoNotFitAreReset()
     {
         app().settings->save(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), QStringLiteral("500"));
