@@ -418,6 +418,9 @@ private slots:
         QTest::keyClick(w->MSFlexGrid1, Qt::Key_Delete);
         QVERIFY(ts->messages->shown.isEmpty());
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag")), QStringList{QStringLiteral("3")});
+        w->Utskrift->click();
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Du har ikke Rettighet til å skrive ut!")});
+        QVERIFY(!frmVisSide::loaded());
     }
 
     void printoutShowsTheGridsWeek()
