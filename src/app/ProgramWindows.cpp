@@ -7,6 +7,7 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "invoicing/frmFakturering.h"
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
@@ -56,6 +57,14 @@ void registerProgramWindows(WindowRegistry& windows)
         return w;
     });
     registerNyttOppdrag(windows);
+    windows.registerFactory(QStringLiteral("frmFakturering"), [](const QString&) -> QWidget* {
+        auto* w = new frmFakturering;
+        if (!w->Form_Load()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    });
     registerLiveUpdate(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };
     app().InstallProgramUpdate = [] { return InstallProgramUpdate(); };
