@@ -2,6 +2,7 @@
 
 #include "admin/Rettigheter.h"
 #include "admin/frmVaktListe.h"
+#include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
@@ -55,6 +56,7 @@ void registerProgramWindows(WindowRegistry& windows)
         w->Form_Load();
         return w;
     });
+    registerNyttOppdrag(windows);
     windows.registerFactory(QStringLiteral("frmFakturering"), [](const QString&) -> QWidget* {
         auto* w = new frmFakturering;
         if (!w->Form_Load()) {

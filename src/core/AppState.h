@@ -73,6 +73,8 @@ public:
     QString FakturaMappe;
     QString SqlText;
     bool FillingControls = false;
+    // True while the booking window is loaded; the main window's openers look here first.
+    bool BookingBookOpen = false;
     bool RecordNotFound = false;
     int DialErrorNumber = 0;
     QString DialErrorText;

@@ -225,20 +225,18 @@ void frmKunde::ServiceGrid_KeyUp(int key)
 {
     if (key != Qt::Key_Insert && key != Qt::Key_Delete)
         return;
-    if (app().windows.find(QStringLiteral("NyttOppdrag"))) {
+    if (app().BookingBookOpen) {
         msgBox(QStringLiteral("Bookebok allerede åpen!"));
         return;
     }
     const bool kanEndre = right("KanEndreService");
     if (key == Qt::Key_Insert) {
-        if (AnleggGrid->rowCount() > 0) {
-            if (kanEndre)
-                apneNyttOppdrag();
-            else
-                msgBox(QStringLiteral("Du har ikke rettigheter til å lage ny Service!"));
-        } else if (kanEndre) {
+        if (!kanEndre)
+            msgBox(QStringLiteral("Du har ikke rettigheter til å lage ny Service!"));
+        else if (AnleggGrid->rowCount() == 0)
             msgBox(QStringLiteral("Det må først opprettes anlegg på Kunden!"));
-        }
+        else
+            apneNyttOppdrag();
         return;
     }
     if (!kanEndre)
@@ -269,13 +267,15 @@ void frmKunde::apneNyttOppdrag()
 
 void frmKunde::Command8_Click()
 {
-    if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
-        if (w->property("Tag").toString() != QLatin1String("Kunde")) {
-            msgBox(QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"));
-            w->showNormal();
+    if (app().BookingBookOpen) {
+        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+            if (w->property("Tag").toString() != QLatin1String("Kunde")) {
+                msgBox(QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"));
+                w->showNormal();
+            }
+            w->raise();
+            w->activateWindow();
         }
-        w->raise();
-        w->activateWindow();
         return;
     }
     apneNyttOppdrag();

@@ -41,11 +41,14 @@ void frmKunde::byggMenyer()
 
     Bok = named(bar->addAction(QStringLiteral("&Booke Bok")), "Bok");
     connect(Bok, &QAction::triggered, this, [this] {
-        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
-            if (w->isMinimized())
-                w->showNormal();
-            w->raise();
-            w->activateWindow();
+        if (app().BookingBookOpen) {
+            // Open already: it keeps its mode and only comes forward.
+            if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+                if (w->isMinimized())
+                    w->showNormal();
+                w->raise();
+                w->activateWindow();
+            }
             return;
         }
         apneVindu(QStringLiteral("NyttOppdrag"), QStringLiteral("BOK"));

@@ -1,0 +1,128 @@
+// Opening the booking book on the generated firm: the window loaded with the week of its 60
+// technicians (duty roster, absences and booked orders) and shown, on SQLite and (when VYRA_TEST_PG
+// names a server) PostgreSQL. The generated orders carry no end time and the technicians no booking
+// name, so both are filled for the week inside a transaction that is rolled back: the firm stays as
+// generated. The ratio compares with the same statements run bare.
+//
+// VYRA_BENCH_KUNDER=2000 runs it on a small firm of that many customers (generated once, kept apart
+// from the full one), to try the benchmark without the full firm.
+
+#include "FirmGenerator.h"
+
+#include "booking/BookeBok.h"
+#include "booking/NyttOppdrag.h"
+#include "core/AppState.h"
+#include "support/Doubles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+#include <cstdio>
+
+using namespace vyra;
+using bench::drain;
+using bench::median;
+
+namespace {
+
+constexpr int kRounds = 30;
+const QDate kUke(2024, 3, 4);  // a Monday among the generated orders
+
+bench::FirmSize firmSize()
+{
+    bench::FirmSize s;
+    const int kunder = qEnvironmentVariableIntValue("VYRA_BENCH_KUNDER");
+    if (kunder > 0) {
+        const double f = double(kunder) / s.kunder;
+        s.kunder = kunder;
+        s.anlegg = int(s.anlegg * f);
+        s.oppdrag = int(s.oppdrag * f);
+        s.kontakter = int(s.kontakter * f);
+        s.leveranser = int(s.leveranser * f);
+        s.materiell = int(s.materiell * f);
+        s.dokumenter = int(s.dokumenter * f);
+    }
+    return s;
+}
+
+// The week as the booking book needs it: end times on its orders, booking names, a roster entry.
+bool fyllUke(Db& db)
+{
+    const QDateTime fra(kUke, QTime(0, 0));
+    const QDateTime til(kUke.addDays(5), QTime(0, 0));
+    for (const DbError& e :
+         {db.exec(QStringLiteral("update Oppdrag set UtføresTil = Utføres, Tidsrom = '08-16' where Utføres >= ? and Utføres < ?"),
+                  {fra, til}),
+          db.exec(QStringLiteral("update Person set NavnBB = Navn where PersonType = 'S'")),
+          db.exec(QStringLiteral("insert into vaktListe (År, Uke, Vakt, Reserve) values (?, ?, 1, 0)"),
+                  {kUke.year(), kUke.weekNumber()})}) {
+        if (e) {
+            std::fprintf(stderr, "week: %s\n", qPrintable(e.text));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool run(Engine engine)
+{
+    test::TestState ts;
+    ts.clock->current = QDateTime(kUke, QTime(9, 0));
+    QString error;
+    app().DbConnection = bench::openFirm(engine, &error, firmSize());
+    if (!app().DbConnection) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+        return false;
+    }
+    Db& db = app().db();
+    if (!db.transaction() || !fyllUke(db)) {
+        db.rollback();
+        return false;
+    }
+
+    QElapsedTimer t;
+    QList<double> windowMs, bareMs;
+    int rader = 0, oppdrag = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        t.start();
+        {
+            NyttOppdrag w(QStringLiteral("BOK"));
+            w.Form_Load();
+            w.show();
+            QCoreApplication::processEvents();
+            windowMs << t.nsecsElapsed() / 1e6;
+            rader = w.BookeGrid->rowCount();
+        }
+        t.start();
+        drain(db, teknikerSql(), {});
+        const UkeEtikett uke = ukeFor(kUke);
+        drain(db, vaktSql(), {uke.aar, uke.uke});
+        QVariantList p;
+        drain(db, meldingSql(kUke, QStringLiteral("Alle"), p), p);
+        p.clear();
+        drain(db, ukeOppdragSql(kUke, QStringLiteral("Alle"), p), p);
+        bareMs << t.nsecsElapsed() / 1e6;
+    }
+    {
+        QVariantList p;
+        QSqlQuery q = db.query(ukeOppdragSql(kUke, QStringLiteral("Alle"), p), p);
+        while (q.next())
+            ++oppdrag;
+    }
+    db.rollback();
+    const double w = median(windowMs), b = median(bareMs);
+    std::fprintf(stderr, "week of %s: %d rows, %d orders (end times added, rolled back)\n",
+                 qPrintable(kUke.toString(Qt::ISODate)), rader, oppdrag);
+    std::printf("booking_week %s %.1f ms ratio %.2f\n", qPrintable(bench::engineName(engine)), w, w / qMax(b, 1e-3));
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runOnEngines(argc, argv, run);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// NyttOppdrag, "Booke Bok / Oppdrag": the technicians' week with duty, absences and booked orders,
+// the orders of a chosen cell in the lower list, moving them by drag and drop and deleting them,
+// the week printout, and the tab that registers a new order on the chosen technician and day.
+//
+// Opened through the window registry with its mode: "BOK" (booking only), "Kunde" or empty. The
+// window exists once; app().BookingBookOpen is true while it is loaded.
+
+#include "booking/BookeBok.h"
+
+#include <QBrush>
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+class QCalendarWidget;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace vyra {
+
+class NyttOppdragFane;
+class WindowRegistry;
+
+// The mime type of an order dragged from the lower list: its ID as decimal text.
+inline constexpr char kOppdragMime[] = "application/x-vyra-oppdrag";
+
+class NyttOppdrag : public QWidget {
+    Q_OBJECT
+public:
+    explicit NyttOppdrag(const QString& tag = {}, QWidget* parent = nullptr);
+    ~NyttOppdrag() override;
+
+    void Form_Load();
+
+    QString Tag;
+    QTabWidget* Tab1 = nullptr;
+    QTableWidget* BookeGrid = nullptr;
+    QFrame* Frame6 = nullptr;
+    QTableWidget* MSFlexGrid1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QCalendarWidget* Calendar1 = nullptr;
+    QListWidget* Anlegg = nullptr;
+    QLabel* Label1_5 = nullptr;
+    QLabel* AnleggsID = nullptr;
+    QLabel* LblUke = nullptr;
+    QLabel* LblÅr = nullptr;
+    QLabel* LblPerson = nullptr;
+    QLabel* LblDato = nullptr;
+    QPushButton* Tilbake[2] = {};
+    QPushButton* Frem[2] = {};
+    QPushButton* VelgDato = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* CmdSkrivService = nullptr;
+    QPushButton* Utskrift = nullptr;
+    NyttOppdragFane* Fane = nullptr;
+
+    // The start day: the value of Calendar1.
+    QDate startDag() const;
+    int AktivKundeID() const { return m_aktivKundeId; }
+    const QList<Tekniker>& Teknikere() const { return m_teknikere; }
+    // Booking only / technician only, as the opening tag and the user's rights decide.
+    bool bareBooking() const;
+    bool bareTekniker() const;
+    // The drag state: the highlighted cell (row 0 = none) as the grid's rows are numbered with the
+    // header as row 0.
+    int MerketRad() const { return m_merketRad; }
+    int MerketKol() const { return m_merketKol; }
+
+public slots:
+    void SetBookeGrid();
+    void SetAvtaleBok() {}
+    void VentLittDa(const QString& status);
+    void SkrivBookebok();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void lagKontroller();
+    void lastKunde();
+    void lastHoyder();
+    void aktivert();
+    void bredderBookeGrid();
+    void steg(int dager);
+    void BookeGrid_Velg();
+    // The lower list: the person's orders of the day.
+    void fyllListe(const QDate& dag, int person);
+    void MSFlexGrid1_Velg();
+    void BookeGrid_DblClick();
+    void MSFlexGrid1_DblClick();
+    void MSFlexGrid1_Slett();
+    void startDrag();
+    void dragOver(const QPoint& pos);
+    void slipp();
+    void fjernMerke();
+    void Tab1_Click(int forrige);
+    void Utskrift_Click();
+    void CmdSkrivService_Click();
+    void splitterFlytt(int y);
+    // Grid row (header = 0) <-> table row.
+    int gridRad() const;
+    QDate kolonneDag(int kol) const;
+
+    QList<Tekniker> m_teknikere;
+    BookeUke m_uke;
+    int m_aktivKundeId = 0;
+    int m_merketRad = 0;
+    int m_merketKol = 0;
+    QBrush m_merketFarge;
+    int m_splitterStartY = 0;
+    int m_forrigeFane = 0;
+    bool m_fraMelding = false;
+    QDate m_start;
+};
+
+void registerNyttOppdrag(WindowRegistry& windows);
+
+}  // namespace vyra

@@ -1,0 +1,116 @@
+// The main window's openers of the booking window: the menu, the button and the Insert key, the
+// one window they share, the customer it takes over, and what its closing gives back.
+
+#include "booking/NyttOppdrag.h"
+#include "core/AppState.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
+#include "../customers/KundeSeed.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstBookingOpeners : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    KundeSeed s;
+    std::unique_ptr<frmKunde> kunde;
+
+    NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag"))); }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        s = seedKunder(app().db());
+        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
+        for (const QString& r : kAlleRettigheter)
+            app().login.setRight(r, true);
+        registerNyttOppdrag(app().windows);
+        kunde = std::make_unique<frmKunde>();
+        kunde->onProgramEnd = [] {};
+        QVERIFY(kunde->Form_Load());
+        kunde->show();
+        QVERIFY(QTest::qWaitForWindowExposed(kunde.get()));
+        app().windows.adopt(QStringLiteral("frmKunde"), kunde.get());
+        ts->messages->shown.clear();
+    }
+
+    void cleanup()
+    {
+        if (QWidget* w = bok())
+            delete w;
+        kunde.reset();
+        ts.reset();
+    }
+
+    void menuOpensBookingOnlyWithTheCustomer()
+    {
+        kunde->Bok->trigger();
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QVERIFY(app().BookingBookOpen);
+        QCOMPARE(w->Tag, QStringLiteral("BOK"));
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        QCOMPARE(w->Anlegg->count(), kunde->AnleggGrid->rowCount());
+        QTRY_VERIFY(!w->Tab1->isTabVisible(1));  // at its activation
+        QVERIFY(ts->messages->shown.isEmpty());
+
+        // Open with "BOK": the button only warns, the Insert key only says it is open, and the
+        // window keeps its mode.
+        kunde->Command8->click();
+        QTest::keyClick(kunde->ServiceGrid, Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(), (QStringList{QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"),
+                                                     QStringLiteral("Bookebok allerede åpen!")}));
+        QCOMPARE(bok(), w);
+        QCOMPARE(w->Tag, QStringLiteral("BOK"));
+
+        kunde->setEnabled(false);
+        w->close();
+        QVERIFY(!app().BookingBookOpen);
+        QVERIFY(kunde->isEnabled());
+    }
+
+    void buttonOpensWithTagKunde()
+    {
+        kunde->Command8->click();
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QCOMPARE(w->Tag, QStringLiteral("Kunde"));
+        ts->messages->shown.clear();
+        kunde->Command8->click();
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(bok(), w);
+    }
+
+    void insertKeyNeedsTheRight()
+    {
+        app().login.setRight(QStringLiteral("KanEndreService"), false);
+        QTest::keyClick(kunde->ServiceGrid, Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Du har ikke rettigheter til å lage ny Service!")});
+        QVERIFY(!bok());
+    }
+};
+
+QTEST_MAIN(TstBookingOpeners)
+#include "tst_bookingopeners.moc"

@@ -1,0 +1,494 @@
+// The booking window on the offscreen platform: its modes, the week it shows, choosing a cell, the
+// lower list, dragging an order onto the grid with real drag-and-drop events, deleting, the order
+// tab's checks and closing.
+
+#include "booking/NyttOppdrag.h"
+#include "core/AppState.h"
+#include "core/Twips.h"
+#include "fixtures/ErpFixture.h"
+#include "output/frmVisSide.h"
+#include "BookingFixture.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstNyttOppdrag : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<BookingRows> f;
+    int ola = 0, kari = 0, selger = 0, anlegg = 0;
+    int enDag = 0, flereDager = 0;
+
+    Db& db() { return app().db(); }
+
+    NyttOppdrag* apne(const QString& tag)
+    {
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(QStringLiteral("NyttOppdrag"), tag));
+        if (w)
+            (void)QTest::qWaitForWindowExposed(w);
+        return w;
+    }
+
+    // Table row of a person in the grid.
+    static int radFor(NyttOppdrag* w, int person)
+    {
+        for (int r = 0; r < w->BookeGrid->rowCount(); ++r)
+            if (w->BookeGrid->item(r, 0)->data(Qt::UserRole).toInt() == person)
+                return r;
+        return -1;
+    }
+
+    static void velg(NyttOppdrag* w, int r, int c)
+    {
+        w->BookeGrid->setCurrentCell(r, c);
+    }
+
+    static QStringList liste(NyttOppdrag* w, int kol)
+    {
+        QStringList r;
+        for (int i = 0; i < w->MSFlexGrid1->rowCount(); ++i)
+            r << w->MSFlexGrid1->item(i, kol)->text();
+        return r;
+    }
+
+    // The events a drag from the list onto a grid cell delivers to the grid.
+    static void dra(NyttOppdrag* w, int oppdrag, int r, int c, bool slipp = true)
+    {
+        QMimeData data;
+        data.setData(QString::fromLatin1(kOppdragMime), QByteArray::number(oppdrag));
+        QWidget* vp = w->BookeGrid->viewport();
+        const QPoint p = w->BookeGrid->visualItemRect(w->BookeGrid->item(r, c)).center();
+        QDragEnterEvent inn(p, Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &inn);
+        QDragMoveEvent over(p, Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &over);
+        QVERIFY(over.isAccepted());
+        if (slipp) {
+            QDropEvent drop(QPointF(p), Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &drop);
+        }
+    }
+
+    QStringList oppdrag(int id)
+    {
+        return f->rows(QStringLiteral("SELECT AvtaltTeknikerID, Utføres, UtføresTil FROM Oppdrag WHERE ID = ?"), {id});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        registerNyttOppdrag(app().windows);
+        f = std::make_unique<BookingRows>(db());
+        f->clear();
+        ts->clock->current = at(2009, 1, 1, 9);  // Thursday: the week starts Monday 29 December 2008
+        ola = f->person(QStringLiteral("Ola Olsen"), QStringLiteral("S"), {}, QStringLiteral("Ola"));
+        kari = f->person(QStringLiteral("Kari Dahl"), QStringLiteral("S"), {}, QStringLiteral("Kari"));
+        selger = f->person(QStringLiteral("Selma Selger"), QStringLiteral("A"));
+        anlegg = f->kunde(QStringLiteral("Bakeriet"));
+        enDag = f->oppdrag(anlegg, ola, at(2008, 12, 30), at(2008, 12, 30), QStringLiteral("08-12"));
+        flereDager = f->oppdrag(anlegg, ola, at(2008, 12, 30, 8), at(2008, 12, 30, 16), QStringLiteral("08-16"));
+        f->oppdrag(anlegg, selger, at(2008, 12, 31), at(2008, 12, 31), QStringLiteral("10"));
+        f->vakt(2009, 1, ola, 0);
+        f->vakt(2009, 1, 0, kari);
+        app().login.setRight(QStringLiteral("KanEndreService"), true);
+    }
+
+    void cleanup()
+    {
+        if (QWidget* v = frmVisSide::loaded())
+            delete v;
+        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag")))
+            delete w;
+        f.reset();
+        ts.reset();
+    }
+
+    void bookingModeShowsTheWeekWithDuty()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        QVERIFY(w);
+        QVERIFY(app().BookingBookOpen);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Booke Bok / Oppdrag"));
+        QCOMPARE(w->startDag(), QDate(2008, 12, 29));
+        QCOMPARE(w->LblUke->text(), QStringLiteral("1"));
+        QCOMPARE(w->LblÅr->text(), QStringLiteral("2009"));
+        QCOMPARE(w->Combo2->currentText(), QStringLiteral("Alle"));
+        QVERIFY(!w->Tab1->isTabVisible(1));
+        QVERIFY(!w->Anlegg->isVisible());
+        QVERIFY(w->Utskrift->isVisible());
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(w->BookeGrid->horizontalHeaderItem(1)->text(), QStringLiteral("Mandag 29 des."));
+        QCOMPARE(w->BookeGrid->horizontalHeaderItem(4)->text(), QStringLiteral("Torsdag 01 jan."));
+        // New Year's Day is red on the header and on the technicians' rows, not on the grey row.
+        QCOMPARE(w->BookeGrid->horizontalHeaderItem(4)->background().color(), QColor(255, 0, 0));
+        const int rOla = radFor(w, ola);
+        const int rKari = radFor(w, kari);
+        const int rSelger = radFor(w, selger);
+        QCOMPARE(QList<int>({rKari, rOla, rSelger}), QList<int>({0, 1, 2}));
+        QCOMPARE(w->BookeGrid->item(rOla, 0)->background().color(), QColor(0, 255, 0));
+        QCOMPARE(w->BookeGrid->item(rKari, 0)->background().color(), QColor(255, 0, 0));
+        QCOMPARE(w->BookeGrid->item(rOla, 4)->background().color(), QColor(255, 0, 0));
+        QCOMPARE(w->BookeGrid->item(rSelger, 4)->background().color(), w->palette().color(QPalette::Button));
+        QCOMPARE(w->BookeGrid->item(rSelger, 0)->text(), QStringLiteral("Selma Selger"));
+        QCOMPARE(w->BookeGrid->item(rOla, 2)->text(), QStringLiteral("08-12-Bakeriet\r\n08-16-Bakeriet"));
+        QVERIFY(w->BookeGrid->rowHeight(rOla) > w->BookeGrid->rowHeight(rKari));
+
+        w->Frem[1]->click();
+        QCOMPARE(w->startDag(), QDate(2009, 1, 5));
+        QCOMPARE(w->LblUke->text(), QStringLiteral("2"));
+        QCOMPARE(w->BookeGrid->item(radFor(w, ola), 0)->background().style(), Qt::NoBrush);
+        w->Tilbake[0]->click();
+        QCOMPARE(w->startDag(), QDate(2009, 1, 4));
+        QCOMPARE(w->LblUke->text(), QStringLiteral("1"));
+        QVERIFY(w->Frem[0]->isEnabled());
+
+        w->Combo2->setCurrentIndex(-1);
+        w->close();
+        QVERIFY(!app().BookingBookOpen);
+        QCOMPARE(app().settings->get(QStringLiteral("Bookebok"), QStringLiteral("Combo2")), QStringLiteral("-1"));
+    }
+
+    void customerModeWithoutErpHidesTheOrderTab_data()
+    {
+        QTest::addColumn<QString>("initialer");
+        QTest::addColumn<bool>("erp");
+        QTest::addColumn<bool>("fane");
+        QTest::newRow("ERP off-line") << QStringLiteral("AB") << false << false;
+        QTest::newRow("no initials") << QString() << true << false;
+        QTest::newRow("employee of another data area") << QStringLiteral("AX") << true << false;
+        QTest::newRow("known employee") << QStringLiteral("AB") << true << true;
+    }
+
+    void customerModeWithoutErpHidesTheOrderTab()
+    {
+        QFETCH(QString, initialer);
+        QFETCH(bool, erp);
+        QFETCH(bool, fane);
+        app().login.AktivBrukerInitialer = initialer;
+        if (erp) {
+            QString feil;
+            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &feil);
+            QVERIFY2(app().ErpConnection, qPrintable(feil));
+        }
+        NyttOppdrag* w = apne(QStringLiteral("Kunde"));
+        QVERIFY(w);
+        QCOMPARE(w->Tab1->isTabVisible(1), fane);
+        if (fane) {
+            QVERIFY(ts->messages->shown.isEmpty());
+        } else {
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{QStringLiteral("Du kan ikke lage nytt Oppdrag, da dine Initialer (Axapta.emplid) ikke "
+                                                "stemmer,\r\nEller Axapta basen er Off-line\r\nKontakt Systemansvarlige")});
+        }
+    }
+
+    void orderTabNeedsTechnicianAndDay()
+    {
+        app().login.AktivBrukerInitialer = QStringLiteral("AB");
+        QString feil;
+        app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &feil);
+        QVERIFY(app().ErpConnection);
+        NyttOppdrag* w = apne(QStringLiteral("Kunde"));
+        QVERIFY(w->Tab1->isTabVisible(1));
+        w->Tab1->setCurrentIndex(1);
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Det MÅ først velges Person OG Service-Dato!")});
+        QCOMPARE(w->Tab1->currentIndex(), 0);
+        QVERIFY(!w->MSFlexGrid1->isHidden());
+
+        // Monday is more than a day before Thursday 09:00; Wednesday 31 December is not.
+        velg(w, radFor(w, kari), 1);
+        QCOMPARE(w->LblPerson->text(), QStringLiteral("Kari"));
+        QCOMPARE(w->LblDato->text(), QStringLiteral("Mandag 29 des. 2008"));
+        w->Tab1->setCurrentIndex(1);
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("NB! Det er valgt dato FØR dagens dato!!"));
+        QCOMPARE(w->Tab1->currentIndex(), 1);
+        QVERIFY(w->MSFlexGrid1->isHidden());
+        w->Tab1->setCurrentIndex(0);
+        ts->messages->shown.clear();
+        velg(w, radFor(w, kari), 4);  // today
+        w->Tab1->setCurrentIndex(1);
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    void choosingACellListsTheDaysOrders()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        const int rOla = radFor(w, ola);
+        velg(w, rOla, 2);
+        QCOMPARE(w->CmdSkrivService->text(), QStringLiteral("Arbeidsordre 30 Des."));
+        QCOMPARE(w->CmdSkrivService->property("Tag").toString(), QStringLiteral("12/30/2008"));
+        QCOMPARE(liste(w, 3), (QStringList{QStringLiteral("08-12"), QStringLiteral("08-16")}));
+        QCOMPARE(w->LblPerson->text(), QStringLiteral("Ola"));
+        QCOMPARE(w->LblPerson->property("Tag").toString(), QString::number(ola));
+        QCOMPARE(w->LblDato->property("Tag").toString(), QStringLiteral("30.12.2008"));
+
+        w->MSFlexGrid1->setCurrentCell(1, 1);
+        QCOMPARE(w->CmdSkrivService->text(), QStringLiteral("Arbeidsordre Bakeriet"));
+        QCOMPARE(w->CmdSkrivService->property("Tag").toString(), QStringLiteral("Oppdrag"));
+
+        // An empty day cuts the list; a row added for another person leaves the labels empty.
+        velg(w, rOla, 5);
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 0);
+        QCOMPARE(w->LblPerson->text(), QStringLiteral("Ola"));
+        velg(w, radFor(w, selger), 3);
+        QCOMPARE(liste(w, 4), QStringList{QStringLiteral("Bakeriet")});
+        QVERIFY(w->LblPerson->text().isEmpty());
+        QVERIFY(w->LblDato->text().isEmpty());
+    }
+
+    void dragOverHighlightsTheTargetCell()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        const int rKari = radFor(w, kari);
+        velg(w, radFor(w, ola), 2);
+        w->MSFlexGrid1->setCurrentCell(0, 1);
+        const QBrush før = w->BookeGrid->item(rKari, 3)->background();
+        const QBrush før4 = w->BookeGrid->item(rKari, 4)->background();
+        const QStringList rad = oppdrag(enDag);
+        dra(w, enDag, rKari, 3, false);
+        QCOMPARE(w->MerketRad(), rKari + 1);
+        QCOMPARE(w->MerketKol(), 3);
+        QCOMPARE(w->BookeGrid->item(rKari, 3)->background().color(), QColor(255, 0, 0));
+        // moving on gives the first cell its colour back
+        dra(w, enDag, rKari, 4, false);
+        QCOMPARE(w->BookeGrid->item(rKari, 3)->background(), før);
+        QCOMPARE(w->BookeGrid->item(rKari, 4)->background().color(), QColor(255, 0, 0));
+        // dropping back on the list removes the highlight and writes nothing
+        QMimeData data;
+        data.setData(QString::fromLatin1(kOppdragMime), QByteArray::number(enDag));
+        QDragEnterEvent inn(QPoint(5, 5), Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(w->MSFlexGrid1->viewport(), &inn);
+        QDropEvent tilbake(QPointF(5, 5), Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(w->MSFlexGrid1->viewport(), &tilbake);
+        QCOMPARE(w->BookeGrid->item(rKari, 4)->background(), før4);
+        QCOMPARE(w->MerketRad(), 0);
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(oppdrag(enDag), rad);
+    }
+
+    void dropMovesTheOrder_data()
+    {
+        QTest::addColumn<QString>("tilfelle");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::addColumn<bool>("flyttet");
+        const QString spm = QStringLiteral("Ønsker du å flytte 08-12\r\n FRA Tirsdag 30 des.\r\n TIL Fredag 02 jan.");
+        QTest::newRow("yes") << QStringLiteral("ja") << QStringList{spm} << true;
+        QTest::newRow("no") << QStringLiteral("nei") << QStringList{spm} << false;
+        QTest::newRow("order over several hours")
+            << QStringLiteral("flere") << QStringList{QStringLiteral("Service over flere dager kan ikke flyttes i denne versjon av VYRA")}
+            << false;
+        QTest::newRow("order gone meanwhile") << QStringLiteral("borte")
+                                              << QStringList{QStringLiteral("Fant ikke Oppdraget som skulle flyttes!")} << false;
+        QTest::newRow("approved order") << QStringLiteral("godkjent")
+                                        << QStringList{QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke flyttes!")}
+                                        << false;
+        QTest::newRow("onto a person who is no technician")
+            << QStringLiteral("selger") << QStringList{QStringLiteral("Oppdrag kan bare flyttes til en tekniker!")} << false;
+        QTest::newRow("without the right") << QStringLiteral("uten rett") << QStringList{} << false;
+    }
+
+    void dropMovesTheOrder()
+    {
+        QFETCH(QString, tilfelle);
+        QFETCH(QStringList, meldinger);
+        QFETCH(bool, flyttet);
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        velg(w, radFor(w, ola), 2);
+        const int id = tilfelle == QLatin1String("flere") ? flereDager : enDag;
+        w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(id)), 1);
+        if (tilfelle == QLatin1String("borte"))
+            QVERIFY(!db().exec(QStringLiteral("DELETE FROM Oppdrag WHERE ID = ?"), {id}));
+        if (tilfelle == QLatin1String("godkjent"))
+            QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Godkjent = 1 WHERE ID = ?"), {id}));
+        if (tilfelle == QLatin1String("uten rett"))
+            app().login.setRight(QStringLiteral("KanEndreService"), false);
+        ts->messages->answers.enqueue(tilfelle == QLatin1String("ja") ? MsgResult::Yes : MsgResult::No);
+        const QStringList før = oppdrag(id);
+        const int mål = tilfelle == QLatin1String("selger") ? radFor(w, selger) : radFor(w, kari);
+        const QBrush farge = w->BookeGrid->item(mål, 5)->background();
+        dra(w, id, mål, 5);
+        QCOMPARE(ts->messages->texts(), meldinger);
+        QCOMPARE(w->MerketRad(), 0);
+        if (flyttet) {
+            QSqlQuery q = db().query(QStringLiteral("SELECT AvtaltTeknikerID, Utføres, UtføresTil FROM Oppdrag WHERE ID = ?"), {id});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), kari);
+            QCOMPARE(dbDateTime(q.value(1)), at(2009, 1, 2));
+            QCOMPARE(dbDateTime(q.value(2)), at(2009, 1, 2));
+            // the grid was rebuilt, the target cell chosen again and the list shows the moved order
+            QCOMPARE(w->BookeGrid->currentRow(), radFor(w, kari));
+            QCOMPARE(w->BookeGrid->currentColumn(), 5);
+            QCOMPARE(w->BookeGrid->item(radFor(w, kari), 5)->text(), QStringLiteral("08-12-Bakeriet"));
+            QCOMPARE(liste(w, 0), QStringList{QString::number(id)});
+            QCOMPARE(w->LblPerson->text(), QStringLiteral("Kari"));
+        } else {
+            QCOMPARE(oppdrag(id), før);
+            QCOMPARE(w->BookeGrid->item(mål, 5)->background(), farge);
+        }
+    }
+
+    void deleteKey_data()
+    {
+        QTest::addColumn<bool>("utfort");
+        QTest::addColumn<QList<MsgResult>>("svar");
+        QTest::addColumn<int>("spørsmål");
+        QTest::addColumn<bool>("slettet");
+        QTest::newRow("yes") << false << QList<MsgResult>{MsgResult::Yes} << 1 << true;
+        QTest::newRow("no") << false << QList<MsgResult>{MsgResult::No} << 1 << false;
+        QTest::newRow("done: yes twice") << true << QList<MsgResult>{MsgResult::Yes, MsgResult::Yes} << 2 << true;
+        QTest::newRow("done: no the second time") << true << QList<MsgResult>{MsgResult::Yes, MsgResult::No} << 2 << false;
+    }
+
+    void deleteKey()
+    {
+        QFETCH(bool, utfort);
+        QFETCH(QList<MsgResult>, svar);
+        QFETCH(int, spørsmål);
+        QFETCH(bool, slettet);
+        if (utfort)
+            QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Utført = ? WHERE ID = ?"), {at(2008, 12, 30, 12), enDag}));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, VareNr) VALUES (?, 'V1')"), {enDag}));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        velg(w, radFor(w, ola), 2);
+        w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(enDag)), 1);
+        for (MsgResult s : svar)
+            ts->messages->answers.enqueue(s);
+        QTest::keyClick(w->MSFlexGrid1, Qt::Key_Delete);
+        const QStringList spm{QStringLiteral("Sikkert du vil slette denne SERVICE ?"),
+                              QStringLiteral("SERVICEN er UTFØRT! Vil du LIKEVEL SLETTE DEN ?")};
+        QCOMPARE(ts->messages->texts(), spm.mid(0, spørsmål));
+        QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE ID = ?"), {enDag}),
+                 QStringList{slettet ? QStringLiteral("0") : QStringLiteral("1")});
+        QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM ServiceMateriell WHERE OppdragsID = ?"), {enDag}),
+                 QStringList{slettet ? QStringLiteral("0") : QStringLiteral("1")});
+        if (slettet)
+            QCOMPARE(w->BookeGrid->item(radFor(w, ola), 2)->text(), QStringLiteral("08-16-Bakeriet"));
+    }
+
+    void deletingAnInvoicedOrderIsRefused()
+    {
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1 WHERE ID = ?"), {enDag}));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        velg(w, radFor(w, ola), 2);
+        w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(enDag)), 1);
+        QTest::keyClick(w->MSFlexGrid1, Qt::Key_Delete);
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke slettes!")});
+        QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE ID = ?"), {enDag}), QStringList{QStringLiteral("1")});
+    }
+
+    void technicianOnlyUserOnlyLooks()
+    {
+        app().login.AktivBrukerErTekniker = true;
+        NyttOppdrag* w = apne(QString());
+        QVERIFY(!w->Tab1->isTabVisible(1));
+        QVERIFY(w->Utskrift->isHidden());
+        QVERIFY(w->CmdSkrivService->isHidden());
+        QVERIFY(w->Command1->isHidden());
+        velg(w, radFor(w, ola), 2);
+        w->MSFlexGrid1->setCurrentCell(0, 1);
+        QTest::keyClick(w->MSFlexGrid1, Qt::Key_Delete);
+        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag")), QStringList{QStringLiteral("3")});
+        w->Utskrift->click();
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Du har ikke Rettighet til å skrive ut!")});
+        QVERIFY(!frmVisSide::loaded());
+    }
+
+    void printoutShowsTheGridsWeek()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        w->Utskrift->click();
+        frmVisSide* vis = frmVisSide::loaded();
+        QVERIFY(vis);
+        const QStringList t = vis->VSPrinter1->pageTexts(1);
+        QVERIFY(t.contains(QStringLiteral("Booke Bok for perioden Mandag 29 des. til Fredag 02 jan.")));
+        QVERIFY(t.contains(QStringLiteral("08-12-Bakeriet")));
+        QVERIFY(t.contains(QStringLiteral("08-16-Bakeriet")));
+        QVERIFY(t.contains(QStringLiteral("Selma Selger")));
+    }
+
+    void escClosesTheCalendarFirst()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        w->VelgDato->click();
+        QVERIFY(w->Calendar1->isVisible());
+        QTest::keyClick(w->BookeGrid, Qt::Key_Escape);
+        QVERIFY(!w->Calendar1->isVisible());
+        QTest::keyClick(w->BookeGrid, Qt::Key_Escape);
+        QTRY_VERIFY(!app().BookingBookOpen);
+    }
+
+    void splitterMovesBothGridsAndStoresTheirHeights()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        auto mus = [&](QEvent::Type t, int y, Qt::MouseButtons knapper) {
+            QMouseEvent e(t, QPointF(10, y), w->Frame6->mapToGlobal(QPointF(10, y)),
+                          t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, knapper, Qt::NoModifier);
+            QApplication::sendEvent(w->Frame6, &e);
+        };
+        const int topp = w->Frame6->y();
+        mus(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+        mus(QEvent::MouseMove, 22, Qt::LeftButton);
+        QCOMPARE(w->Frame6->y(), topp + 20);
+        QCOMPARE(w->BookeGrid->height(), w->Frame6->y() - w->BookeGrid->y());
+        QCOMPARE(app().settings->get(QStringLiteral("Nyttopdrag_Frame"), QStringLiteral("Top")),
+                 QString::number(pixelsToTwips(w->Frame6->y())));
+        QCOMPARE(app().settings->get(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height")),
+                 QString::number(pixelsToTwips(w->BookeGrid->height())));
+        QCOMPARE(app().settings->get(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height")),
+                 QString::number(pixelsToTwips(w->MSFlexGrid1->height())));
+        // Up to within two header heights of the grid's top, and no further.
+        const int grense = w->BookeGrid->y() + 2 * w->BookeGrid->horizontalHeader()->height();
+        mus(QEvent::MouseMove, 2 - (w->Frame6->y() - grense), Qt::LeftButton);
+        QVERIFY(w->Frame6->y() > grense);
+        mus(QEvent::MouseMove, 2 - (w->Frame6->y() - grense - 1), Qt::LeftButton);
+        const int før = w->Frame6->y();
+        QCOMPARE(før, grense + 1);
+        mus(QEvent::MouseMove, 1, Qt::LeftButton);
+        QCOMPARE(w->Frame6->y(), før);
+        // a move without the left button does nothing
+        mus(QEvent::MouseMove, 40, Qt::NoButton);
+        QCOMPARE(w->Frame6->y(), før);
+    }
+
+    void storedHeightsThatDoNotFitAreReset()
+    {
+        app().settings->save(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), QStringLiteral("500"));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        QVERIFY(w->MSFlexGrid1->height() > 0);
+        QVERIFY(w->Frame6->y() > w->BookeGrid->y());
+        QCOMPARE(w->BookeGrid->height(), w->Frame6->y() - w->BookeGrid->y());
+    }
+};
+
+QTEST_MAIN(TstNyttOppdrag)
+#include "tst_nyttoppdrag.moc"
