@@ -6,6 +6,7 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "legacy/frmImport.h"
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
@@ -53,6 +54,7 @@ void registerProgramWindows(WindowRegistry& windows)
         return w;
     });
     registerLiveUpdate(windows);
+    registerFrmImport(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };
     app().InstallProgramUpdate = [] { return InstallProgramUpdate(); };
 }
