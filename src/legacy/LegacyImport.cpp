@@ -412,7 +412,7 @@ bool LegacyImport::HentBrukere(DbError* error)
         const int c = navn(a).compare(navn(b), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : navn(a) < navn(b);
     });
-    const bool passwords = firmUsesPasswords();
+    const bool passwords = m_ownBrukPassord || firmUsesPasswords();
     const QString aktiv = app().login.AktivBrukerNavn;
     QString forrige;
     qint64 id = 0;
@@ -619,6 +619,7 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
             ownPassword = q.value(0);
             ownBrukPassord = q.value(1).isNull() ? 0 : q.value(1).toInt();
         }
+        m_ownBrukPassord = ownBrukPassord.toInt() == 1;
     }
     if (!m_db.transaction()) {
         if (error)
@@ -626,8 +627,8 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
         return Outcome::Failed;
     }
     auto undo = [&] {
-        m_prepared.clear();
         m_db.rollback();
+        m_prepared.clear();  // after the rollback: PostgreSQL refuses even to free them in a failed transaction
         m_db.forgetColumnCache();
         return m_cancelled ? Outcome::Cancelled : Outcome::Failed;
     };

@@ -93,6 +93,7 @@ private:
     Db& m_db;
     LegacyDatabase& m_legacy;
     bool m_cancelled = false;
+    bool m_ownBrukPassord = false;  // the importing user logs in with a password
     QHash<QString, QHash<QString, QString>> m_columns;  // table -> lower-case name -> column
     QHash<QString, QString> m_tables;                   // lower-case name -> table
     QHash<QString, QSqlQuery> m_prepared;
