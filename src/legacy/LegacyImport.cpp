@@ -62,6 +62,18 @@ bool isDroppedSiteField(const QString& name)
     return false;
 }
 
+// An insert of bound values into the program's own table and columns, quoted as the catalogue names them.
+QString insertSql(const QString& table, const QStringList& columns)
+{
+    QStringList quoted, marks;
+    for (const QString& c : columns) {
+        quoted << quoteIdentifier(c);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoteIdentifier(table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
 QString dateText(const QDateTime& d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
@@ -210,14 +222,7 @@ QString LegacyImport::columnOf(const QString& table, const QString& field)
 bool LegacyImport::execInsert(const QString& table, const QStringList& columns, const QVariantList& values,
                               DbError* error)
 {
-    QStringList quoted, marks;
-    for (const QString& c : columns) {
-        quoted << quoteIdentifier(c);
-        marks << QStringLiteral("?");
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoteIdentifier(table), quoted.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
+    const QString sql = insertSql(table, columns);
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q(m_db.qdb());
@@ -525,16 +530,8 @@ qint64 LegacyImport::insertRecord(Inserter kind, const LegacyTable& legacy, int 
         return 0;  // nothing of the row has a place here
     if (felles)
         return execInsert(table, columns, values, error) ? 0 : -1;
-    QStringList quoted, marks;
-    for (const QString& c : columns) {
-        quoted << quoteIdentifier(c);
-        marks << QStringLiteral("?");
-    }
     DbError e;
-    const qint64 id = m_db.insertAndGetId(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quoteIdentifier(table), quoted.join(QStringLiteral(", ")),
-                                                   marks.join(QStringLiteral(", "))),
-                                          values, &e);
+    const qint64 id = m_db.insertAndGetId(insertSql(table, columns), values, &e);
     if (id < 0 && error)
         *error = e;
     return id;
