@@ -609,10 +609,12 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
     // The copy of Person takes the user's own row away; the row made again keeps its password.
     const QString loginName = a.login.LoginName.isEmpty() ? a.login.AktivBrukerNavn : a.login.LoginName;
     QVariant ownPassword, ownBrukPassord = 0;
+    bool hadOwnRow = false;
     {
         QSqlQuery q = m_db.query(QStringLiteral("SELECT Passord, BrukPassord FROM Person WHERE ID = ?"),
                                  {a.login.AktivBrukerID});
         if (q.next()) {
+            hadOwnRow = true;
             ownPassword = q.value(0);
             ownBrukPassord = q.value(1).isNull() ? 0 : q.value(1).toInt();
         }
@@ -658,6 +660,10 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
     if (!e) {
         if (ownId > 0) {
             e = m_db.exec(QStringLiteral("UPDATE Person SET Supervisor = 1 WHERE LoginNavn = ? COLLATE nb"), {loginName});
+            // The legacy user who is the importing user logs in as before.
+            if (!e && hadOwnRow)
+                e = m_db.exec(QStringLiteral("UPDATE Person SET Passord = ?, BrukPassord = ? WHERE ID = ?"),
+                              {ownPassword, ownBrukPassord, ownId});
         } else {
             const QStringList rights = firstUserRights();
             QStringList ones;

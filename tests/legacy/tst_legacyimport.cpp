@@ -287,8 +287,18 @@ private slots:
         QVERIFY(rightsOf(ids.first()).contains(QStringLiteral("supervisor")));
     }
 
+    void importingUserKeepsPassword_data()
+    {
+        QTest::addColumn<bool>("amongLegacyUsers");
+        QTest::newRow("made again") << false;
+        QTest::newRow("among the legacy users") << true;
+    }
+
     void importingUserKeepsPassword()
     {
+        QFETCH(bool, amongLegacyUsers);
+        if (amongLegacyUsers)
+            legacy.table(QStringLiteral("rettighet")).rows << QVariantList{QStringLiteral("tester"), QStringLiteral("Kunde"), 0};
         const QString hash = MakePasswordHash(QStringLiteral("mitt"));
         QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET BrukPassord = 1, Passord = ? WHERE ID = ?"), {hash, m_tester}));
         QCOMPARE(runImport(), LegacyImport::Outcome::Done);
