@@ -2,6 +2,7 @@
 // per table, and the run with its end, its cancel and its failure, on both engines.
 
 #include "fixtures/LegacyFixture.h"
+#include "admin/Rettigheter.h"
 #include "core/AppState.h"
 #include "legacy/LegacyImport.h"
 #include "legacy/frmImport.h"
@@ -9,6 +10,7 @@
 #include "support/ProgramDb.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -229,6 +231,42 @@ private slots:
         QVERIFY(!w);
         QVERIFY(m_main->isEnabled());
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Kunde")).toInt(), 3);
+    }
+
+    // The system window is disabled while the import window is open, and shows the imported firm
+    // when the firm keeps the key the window holds.
+    void systemWindowReloadsTheFirm_data()
+    {
+        QTest::addColumn<int>("firmaId");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("same key") << 7 << QStringLiteral("Gammelt Firma");
+        QTest::newRow("other key") << 8 << QStringLiteral("Nytt Firma");
+    }
+
+    void systemWindowReloadsTheFirm()
+    {
+        QFETCH(int, firmaId);
+        QFETCH(QString, shown);
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (ID, Navn) VALUES (?, 'Nytt Firma')"), {firmaId}));
+        app().FirmaID = firmaId;
+        app().windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
+            auto* r = new Rettigheter;
+            r->Form_Load();
+            return r;
+        });
+        QPointer<QWidget> system = app().windows.open(QStringLiteral("Rettigheter"));
+        QVERIFY(system);
+        auto* navn = system->findChild<QLineEdit*>(QStringLiteral("Text2_0"));
+        QCOMPARE(navn->text(), QStringLiteral("Nytt Firma"));
+        auto w = apne();
+        QVERIFY(!system->isEnabled());
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        w->on_Command3_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
+        QCOMPARE(navn->text(), shown);
+        QVERIFY(system->isEnabled());
+        delete system;
     }
 
     void importCancelledOrFailed_data()
