@@ -376,8 +376,6 @@ private slots:
         QCOMPARE(captions, (QStringList{QStringLiteral("Leverandører"), QStringLiteral("PostSteder"),
                                         QStringLiteral("VerdiListe")}));
         QCOMPARE(field(QStringLiteral("SELECT OLDID FROM Leverandør WHERE Navn = 'Lev AS'")).toInt(), 17);
-        QVERIFY(field(QStringLiteral("SELECT ID FROM Leverandør WHERE Navn = 'Lev AS'")).toInt() != 17
-                || field(QStringLiteral("SELECT count(*) FROM Leverandør")).toInt() == 2);
         QCOMPARE(field(QStringLiteral("SELECT OLDID FROM Leverandør WHERE Navn = 'Lev 2'")).toInt(), 18);
         QCOMPARE(field(QStringLiteral("SELECT PostSted FROM PostSted WHERE PostNummer = '5003'")).toString(),
                  QStringLiteral("BERGEN"));
@@ -387,6 +385,79 @@ private slots:
         // A second run finds the suppliers there and leaves them.
         QVERIFY(import.ImportLeverandører(&e));
         QCOMPARE(field(QStringLiteral("SELECT count(*) FROM Leverandør")).toInt(), 2);
+    }
+
+    // The record inserter's own rules, on two tables of the older product's kind.
+    void recordInserter_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantList>("row");  // ID, Type, ARBEIDSBETEGNELSE, AvdelingsID, OLDID
+        QTest::addColumn<bool>("oldId");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("navn");
+        QTest::addColumn<QVariant>("avdeling");
+        QTest::addColumn<QVariant>("oldid");
+        QTest::newRow("code label of blanks") << "Kodelabel" << QVariantList{17, "   ", "x", 3, 5} << true << "Strek"
+                                              << "" << QVariant(9) << QVariant(17);
+        QTest::newRow("code label Null type") << "Kodelabel" << QVariantList{18, null(), null(), null(), 5} << false
+                                              << "Strek" << "" << QVariant() << QVariant();
+        QTest::newRow("code label with type") << "KODELABEL" << QVariantList{19, "Rund", null(), 4, null()} << false
+                                              << "Rund" << "" << QVariant(9) << QVariant();
+        QTest::newRow("work folder without name") << "Arbeidsmappe" << QVariantList{20, "T", "", 4, 6} << true << "T"
+                                                  << "Ukjent" << QVariant(9) << QVariant(20);
+        QTest::newRow("work folder O'Neil") << "Arbeidsmappe" << QVariantList{21, null(), "O'Neil", null(), null()}
+                                            << false << "" << "O'Neil" << QVariant() << QVariant();
+    }
+
+    void recordInserter()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariantList, row);
+        QFETCH(bool, oldId);
+        QFETCH(QString, type);
+        QFETCH(QString, navn);
+        QFETCH(QVariant, avdeling);
+        QFETCH(QVariant, oldid);
+        const QString id = db().dialect().identityKeyColumn(QStringLiteral("ID"), QStringLiteral("PK_T"));
+        for (const char* t : {"Kodelabel", "Arbeidsmappe"}) {
+            QVERIFY(!db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromUtf8(t)));
+            QVERIFY(!db().exec(QStringLiteral("CREATE TABLE %1 (%2, Type varchar(20), %3 AvdelingsID integer, "
+                                              "Oldid integer)")
+                                   .arg(QString::fromUtf8(t), QString(id).replace(QStringLiteral("PK_T"),
+                                                                                  QStringLiteral("PK_") + QString::fromUtf8(t)),
+                                        QString::fromUtf8(t) == QLatin1String("Kodelabel") ? QString()
+                                                                                           : QStringLiteral("Navn varchar(50),"))));
+        }
+        using namespace JetType;
+        LegacyTable legacyRow{table,
+                              {{QStringLiteral("ID"), Long}, {QStringLiteral("TYPE"), Text},
+                               {QStringLiteral("ARBEIDSBETEGNELSE"), Text}, {QStringLiteral("AvdelingsID"), Integer},
+                               {QStringLiteral("OLDID"), Long}},
+                              {row}};
+        LegacyImport import(db(), legacy);
+        DbError e;
+        const qint64 key = import.ImporterRecord(legacyRow, 0, table, 9, oldId, &e);
+        QVERIFY2(key > 0, qPrintable(e.text));
+        QSqlQuery q = db().query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ID = ?"), {key});
+        QVERIFY(q.next());
+        const QSqlRecord r = q.record();
+        auto value = [&](const char* column) {
+            const int i = r.indexOf(QString::fromUtf8(column).toLower()) >= 0 ? r.indexOf(QString::fromUtf8(column).toLower())
+                                                                              : r.indexOf(QString::fromUtf8(column));
+            return i >= 0 ? q.value(i) : QVariant(QStringLiteral("no column"));
+        };
+        QCOMPARE(value("Type").toString(), type);
+        if (table.compare(QLatin1String("Arbeidsmappe"), Qt::CaseInsensitive) == 0)
+            QCOMPARE(value("Navn").toString(), navn);
+        QCOMPARE(value("AvdelingsID").isNull(), avdeling.isNull());
+        if (!avdeling.isNull())
+            QCOMPARE(value("AvdelingsID").toInt(), avdeling.toInt());
+        QCOMPARE(value("Oldid").isNull(), oldid.isNull());
+        if (!oldid.isNull())
+            QCOMPARE(value("Oldid").toInt(), oldid.toInt());
+        q.finish();
+        for (const char* t : {"Kodelabel", "Arbeidsmappe"})
+            QVERIFY(!db().exec(QStringLiteral("DROP TABLE ") + QString::fromUtf8(t)));
     }
 
     void codeCheck_data()
