@@ -8,7 +8,6 @@
 #include "startup/LoginUser.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <algorithm>
 
@@ -392,14 +391,6 @@ bool LegacyImport::firmUsesPasswords()
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE BrukPassord = 1")).toInt() > 0;
 }
 
-QVariant LegacyImport::lockedPassword()
-{
-    // A hash of a secret nobody knows: the user cannot log in until a supervisor gives a password.
-    QByteArray secret(32, '\0');
-    QRandomGenerator::system()->generate(secret.begin(), secret.end());
-    return MakePasswordHash(QString::fromLatin1(secret.toHex()));
-}
-
 bool LegacyImport::HentBrukere(DbError* error)
 {
     const auto t = m_legacy.readTable(QStringLiteral("rettighet"));
@@ -417,6 +408,8 @@ bool LegacyImport::HentBrukere(DbError* error)
         const int c = navn(a).compare(navn(b), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : navn(a) < navn(b);
     });
+    // Where the firm logs in with passwords, the new users must choose one at their first login
+    // (a password required and none stored); elsewhere they log in without, as before.
     const bool passwords = m_ownBrukPassord || firmUsesPasswords();
     const QString aktiv = app().login.AktivBrukerNavn;
     QString forrige;
@@ -430,7 +423,7 @@ bool LegacyImport::HentBrukere(DbError* error)
             id = m_db.insertAndGetId(
                 QStringLiteral("INSERT INTO Person (PersonType, Navn, LoginNavn, Opprettet, Endret, Opprettet_AV, "
                                "Endret_Av, BrukPassord, Passord) VALUES ('B', ?, ?, getdate(), getdate(), ?, ?, ?, ?)"),
-                {bruker, bruker, aktiv, aktiv, passwords ? 1 : 0, passwords ? lockedPassword() : QVariant()}, &e);
+                {bruker, bruker, aktiv, aktiv, passwords ? 1 : 0, QVariant()}, &e);
             if (id <= 0) {
                 if (error)
                     *error = e;

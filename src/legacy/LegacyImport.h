@@ -88,7 +88,6 @@ private:
     bool advanceIdentity(const QString& table, DbError* error);
     void forgottenType(const QString& table, const LegacyField& field);
     bool firmUsesPasswords();
-    QVariant lockedPassword();
 
     Db& m_db;
     LegacyDatabase& m_legacy;

@@ -6,9 +6,12 @@
 #include "core/AppState.h"
 #include "core/PasswordHash.h"
 #include "legacy/LegacyImport.h"
+#include "startup/frmLogin.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -304,12 +307,52 @@ private slots:
         QCOMPARE(runImport(), LegacyImport::Outcome::Done);
         QCOMPARE(field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'tester'")).toString(), hash);
         QCOMPARE(field(QStringLiteral("SELECT BrukPassord FROM Person WHERE LoginNavn = 'tester'")).toInt(), 1);
-        // The firm uses passwords: the imported users get none that anyone can type, empty included.
-        const QVariant per = field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'per'"));
+        // The firm uses passwords: the imported users must choose one when they first log in.
         QCOMPARE(field(QStringLiteral("SELECT BrukPassord FROM Person WHERE LoginNavn = 'per'")).toInt(), 1);
-        QVERIFY(IsPasswordHash(per.toString()));
-        QVERIFY(!PasswordMatches(QString(), per));
-        QVERIFY(!PasswordMatches(QStringLiteral("per"), per));
+        QVERIFY(field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'per'")).isNull());
+    }
+
+    void firstLoginChoosesPassword_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("messages");
+        const QString again = QStringLiteral("Skriv det nye passordet en gang til og trykk OK.");
+        QTest::newRow("typed twice") << QStringList{"nytt", "nytt"} << true << QStringList{again};
+        QTest::newRow("empty first") << QStringList{"", "nytt", "nytt"} << true
+                                     << QStringList{QStringLiteral("Du har ikke passord ennå. Skriv et nytt passord og trykk OK."),
+                                                    again};
+        QTest::newRow("second differs") << QStringList{"nytt", "nytT"} << false
+                                        << QStringList{again, QStringLiteral("Passordene er ikke like. Skriv et nytt "
+                                                                             "passord og trykk OK.")};
+    }
+
+    void firstLoginChoosesPassword()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, messages);
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET BrukPassord = 1, Passord = ? WHERE ID = ?"),
+                           {MakePasswordHash(QStringLiteral("mitt")), m_tester}));
+        QCOMPARE(runImport(), LegacyImport::Outcome::Done);
+        ts->messages->shown.clear();
+        frmLogin login;
+        login.show();
+        login.txtUserName->setText(QStringLiteral("per"));
+        for (const QString& t : typed) {
+            login.txtPassword->setText(t);
+            login.cmdOK->click();
+        }
+        QCOMPARE(ts->messages->texts(), messages);
+        QCOMPARE(login.result() == QDialog::Accepted, accepted);
+        const QVariant stored = field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'per'"));
+        if (accepted) {
+            QVERIFY(IsPasswordHash(stored.toString()));
+            QVERIFY(PasswordMatches(QStringLiteral("nytt"), stored));
+            QCOMPARE(app().login.LoginName, QStringLiteral("per"));
+        } else {
+            QVERIFY(stored.isNull());
+        }
     }
 
     // A refused statement, a cancel or a user without the right: the program database as it was.
