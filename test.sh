@@ -18,6 +18,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  # The parsers' random input gets more rounds where the sanitizers watch every byte.
+  export VYRA_FUZZ_ROUNDS=4
 fi
 "$root/scripts/deps.sh" --test
 "$root/scripts/build.sh" "$build"

@@ -18,6 +18,7 @@
 #include "sites/frmAdgangsKort.h"
 #include "sites/frmAlarmOverforing.h"
 #include "sites/frmAnlegg.h"
+#include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"
 
 namespace vyra {
@@ -38,7 +39,8 @@ void registerProgramWindows(WindowRegistry& windows)
     registerFrmInstallatør(windows);
     registerFrmMelding(windows);
     registerOrderWindows(windows);
-    windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) { return new frmTeknikker; });
+    registerFrmTeknikker(windows);
+    registerFrmKostnader(windows);
     windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
         // A window of its own, not a child of the main window, which it disables while it is open.
         auto* w = new Rettigheter;

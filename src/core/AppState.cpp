@@ -14,7 +14,7 @@ AppState::AppState()
     , clock(std::make_unique<SystemClock>())
     , network(std::make_unique<QtNetwork>())
     , secrets(std::make_unique<KeychainSecrets>())
-    , settings(std::make_unique<SettingsStore>())
+    , settings(std::make_unique<SettingsStore>(QString(), true))
     , installation(std::make_unique<SettingsStore>(installationSettingsFile()))
 {
     TempMappe = QDir::tempPath() + QLatin1Char('/');

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -14,11 +16,27 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace vyra {
+
+namespace {
+
+const QString folderArgument = QStringLiteral("--programmappe");
+
+}  // namespace
+
+QStringList ProgramFolderArguments(const QString& folder)
+{
+    return {folderArgument, QDir(folder).absolutePath()};
+}
 
 QString ProgramFolder()
 {
     QString folder = QCoreApplication::applicationDirPath();
+    const QStringList args = QCoreApplication::arguments();
+    if (const qsizetype at = args.indexOf(folderArgument); at > 0 && at + 1 < args.size())
+        folder = args.at(at + 1);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -115,7 +133,7 @@ void DeleteProgramFile(const QString& path)
     QFile::remove(signatureFileOf(path));
 }
 
-QString NewestVerifiedProgramFile(const QString& folder, const std::function<bool(const QString&)>& verify)
+VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify)
 {
     if (!verify)
         return {};
@@ -130,13 +148,46 @@ QString NewestVerifiedProgramFile(const QString& folder, const std::function<boo
         const QString file = numberedProgramFile(folder, n);
         if (file.isEmpty())
             continue;
-        if (verify(file))
-            return file;
+        QFile program(file);
+        QFile signature(signatureFileOf(file));
+        if (program.open(QIODevice::ReadOnly) && signature.open(QIODevice::ReadOnly)) {
+            VerifiedProgram v{file, program.readAll()};
+            if (verify(v.bytes, signature.readAll()))
+                return v;
+        }
         if (!keySet)
             return {};
         DeleteProgramFile(file);
     }
     return {};
+}
+
+QString PrivateProgramFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("vyra-program"));
+}
+
+QString PrivateProgramCopy(const QByteArray& bytes, const QString& name, const QString& folder)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile::setPermissions(folder, owner);
+    // Someone else's folder, or one others may write in, could have the copy swapped too.
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()
+        || (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0)
+        return {};
+    const QString path = QDir(folder).filePath(name);
+    // A new file put in place whole, so a copy that is still running is never written into.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.setPermissions(owner)
+        || !out.commit())
+        return {};
+    return path;
 }
 
 }  // namespace vyra

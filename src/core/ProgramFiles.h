@@ -2,13 +2,18 @@
 // The program files of a workstation: the plain program file "vyra" starts the newest numbered one
 // ("vyra" + N) that the live update has installed, once its signature shows it is the maker's.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace vyra {
 
-// The folder of the running program file, ending in exactly one "/".
+// The folder of the running program file, ending in exactly one "/". A program started from its
+// private copy (below) is told the folder it was installed in and answers that.
 QString ProgramFolder();
+// The arguments that tell a private copy its program folder.
+QStringList ProgramFolderArguments(const QString& folder);
 // The highest N among the files "vyra" + N in the folder (names compared without regard to case;
 // a name whose remainder does not start with digits counts 0); 0 when there is none.
 int FindNewestExeNumber(const QString& folder = ProgramFolder());
@@ -32,9 +37,26 @@ void MakeProgramExecutable(const QString& path);
 // Removes a program file and its signature (a refused file must never start).
 void DeleteProgramFile(const QString& path);
 
-// The newest numbered program file of the folder that verify accepts. A refused one is deleted
-// with its signature and the next lower one tried, unless the maker's key is not configured at
-// all: then nothing verifies and nothing is deleted, so a set-up fault costs no installed version.
-QString NewestVerifiedProgramFile(const QString& folder, const std::function<bool(const QString&)>& verify);
+// Checks a program's bytes against their detached signature.
+using ProgramVerifier = std::function<bool(const QByteArray& program, const QByteArray& signature)>;
+
+// A numbered program file and the bytes of it that were verified.
+struct VerifiedProgram {
+    QString file;
+    QByteArray bytes;
+};
+
+// The newest numbered program file of the folder that verify accepts, read once: the bytes
+// returned are the bytes verified. A refused one is deleted with its signature and the next lower
+// one tried, unless the maker's key is not configured at all: then nothing verifies and nothing is
+// deleted, so a set-up fault costs no installed version.
+VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify);
+
+// The user's own folder for program copies (the runtime folder, which only the user can write).
+QString PrivateProgramFolder();
+// Writes verified program bytes as an executable file `name` in the private folder and returns
+// its path: what starts is exactly what was verified, whatever happens to the installed file
+// meanwhile. Empty when the folder is not the user's alone or the copy cannot be written.
+QString PrivateProgramCopy(const QByteArray& bytes, const QString& name, const QString& folder = PrivateProgramFolder());
 
 }  // namespace vyra

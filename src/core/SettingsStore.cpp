@@ -1,15 +1,37 @@
 #include "core/SettingsStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace vyra {
 
-SettingsStore::SettingsStore(const QString& file)
+SettingsStore::SettingsStore(const QString& file, bool ownerOnly)
     : m_settings(file.isEmpty()
                      ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                                    QStringLiteral("VYRA"), QStringLiteral("VYRA"))
                      : std::make_unique<QSettings>(file, QSettings::IniFormat))
+    , m_ownerOnly(ownerOnly)
 {
+    if (m_ownerOnly)
+        keepPrivate(m_settings->fileName());
+}
+
+// The store holds connection details and user names: readable by its owner only. A file that is
+// there first keeps its rights when the settings are written again.
+void SettingsStore::keepPrivate(const QString& file)
+{
+    const QFileInfo info(file);
+    QDir().mkpath(info.absolutePath());
+    if (!info.exists()) {
+        QFile created(file);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return;
+    }
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if ((QFile::permissions(file) & ~(owner | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        QFile::setPermissions(file, owner);
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -53,6 +75,8 @@ QString SettingsStore::fileName() const
 void SettingsStore::sync()
 {
     m_settings->sync();
+    if (m_ownerOnly)
+        keepPrivate(m_settings->fileName());
 }
 
 QString installationSettingsFile()

@@ -11,8 +11,10 @@ namespace vyra {
 
 class SettingsStore {
 public:
-    // The user's own store (~/.config/VYRA/VYRA.conf), or a given file (tests).
-    explicit SettingsStore(const QString& file = {});
+    // The user's own store (~/.config/VYRA/VYRA.conf), or a given file (tests). An owner-only
+    // store (the user's, which holds connection details) is created, and kept, readable by its
+    // owner alone.
+    explicit SettingsStore(const QString& file = {}, bool ownerOnly = false);
     ~SettingsStore();
 
     QString get(const QString& section, const QString& key, const QString& defaultValue = {}) const;
@@ -24,7 +26,9 @@ public:
 
 private:
     static QString path(const QString& section, const QString& key);
+    static void keepPrivate(const QString& file);
     std::unique_ptr<QSettings> m_settings;
+    bool m_ownerOnly = false;
 };
 
 // The system-wide installation settings file (the ERP database, among others).

@@ -99,6 +99,11 @@ int addDocument(int kundeId, const QString& path)
 {
     Db& db = app().db();
     const QFileInfo info(path);
+    // Only a plain file has an end: a device or a pipe would be read for ever on the window's thread.
+    if (!info.isFile()) {
+        msgBox(QStringLiteral("Greide ikke lagre filen!"));
+        return 0;
+    }
     const QString digest = HashFile(path);
     QFile file(path);
     if (digest.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -118,7 +123,7 @@ int addDocument(int kundeId, const QString& path)
         if (!e && newId <= 0)
             e = DbError{-1, QString()};
         if (!e)
-            e = appendFileChunks(db, file, int(newId), true, FileNameFromPath(path)).error;
+            e = storeChunksAsRecorded(db, file, int(newId), FileNameFromPath(path));
         if (!e && !db.commit())
             e = db.lastError();
         if (e)

@@ -1,8 +1,10 @@
 #include "documents/FileStore.h"
 
 #include "core/AppState.h"
+#include "core/Digests.h"
 #include "documents/DocumentProgress.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,6 +40,7 @@ StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress,
     }
     qint64 remaining = size;
     int shown = 0;
+    QCryptographicHash md5(QCryptographicHash::Md5);
     while (remaining > 0) {
         const QByteArray chunk = file.read(qMin<qint64>(remaining, kFilChunkSize));
         if (chunk.isEmpty()) {
@@ -52,6 +55,7 @@ StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress,
         }
         remaining -= chunk.size();
         out.bytes += chunk.size();
+        md5.addData(chunk);
         if (showProgress) {
             const int p = percentOf(double(size - remaining), double(size));
             if (p != shown) {
@@ -63,7 +67,17 @@ StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress,
             }
         }
     }
+    out.digest = QString::fromLatin1(md5.result().toHex().toUpper());
     return out;
+}
+
+DbError storeChunksAsRecorded(Db& db, QFile& file, int filId, const QString& title)
+{
+    const StoreOutcome stored = appendFileChunks(db, file, filId, true, title);
+    if (stored.error)
+        return stored.error;
+    return db.exec(QStringLiteral("UPDATE Fil SET FileSize = ?, Hash = ? WHERE ID = ?"),
+                   {stored.bytes, stored.digest, filId});
 }
 
 void beginStoreProgress()
@@ -119,8 +133,19 @@ int LagreFilIBasen(const QString& path, const QString& fileName, const QString& 
             target = int(qMax<qint64>(id, 0));
             newId = target;
         }
+        StoreOutcome stored;
+        if (!failure) {
+            stored = appendFileChunks(db, file, target, showProgress, FileNameFromPath(path));
+            failure = stored.error;
+        }
+        // Length and digest let a later fetch tell a whole copy from a cut-off one; chunks added
+        // to an existing row leave a digest that no longer fits, so it goes.
         if (!failure)
-            failure = appendFileChunks(db, file, target, showProgress, FileNameFromPath(path)).error;
+            failure = filId == 0
+                ? db.exec(QStringLiteral("UPDATE Fil SET FileSize = ?, Hash = ? WHERE ID = ?"),
+                          {stored.bytes, stored.digest, target})
+                : db.exec(QStringLiteral("UPDATE Fil SET FileSize = COALESCE(FileSize, 0) + ?, Hash = NULL WHERE ID = ?"),
+                          {stored.bytes, target});
         if (!failure && !db.commit())
             failure = db.lastError();
         if (failure) {
@@ -158,9 +183,34 @@ DbError forEachStoredChunk(Db& db, bool filTables, const QString& where, const Q
             if (!onChunk(q.value(1).toByteArray()))
                 return {};
         }
+        // A page that ends early because the fetch broke off (a lost server, a damaged page) is
+        // not the end of the file.
+        if (q.lastError().isValid())
+            return db.errorOf(q.lastError());
         if (rows < kChunksPerFetch)
             return {};
     }
+}
+
+DbError checkFetchedWhole(Db& db, bool filTables, qint64 id, qint64 bytes, const QString& digest)
+{
+    DbError e;
+    QSqlQuery q = db.query(filTables ? QStringLiteral("SELECT FileSize, Hash FROM Fil WHERE ID = ?")
+                                     : QStringLiteral("SELECT FileSize, Hash FROM LiveUpdate WHERE ID = ?"),
+                           {id}, &e);
+    if (e)
+        return e;
+    if (!q.next())
+        return DbError{-1, QStringLiteral("Filen finnes ikke lenger i basen.")};
+    const QVariant size = q.value(0);
+    const QString hash = q.value(1).toString().trimmed();
+    if (!size.isNull() && size.toLongLong() != bytes)
+        return DbError{-1, QStringLiteral("Filen ble ikke hentet hel fra basen (%1 av %2 byte).")
+                               .arg(bytes)
+                               .arg(size.toLongLong())};
+    if (!hash.isEmpty() && hash.compare(digest, Qt::CaseInsensitive) != 0)
+        return DbError{-1, QStringLiteral("Filen som ble hentet fra basen stemmer ikke med kontrollsummen.")};
+    return {};
 }
 
 QByteArray HentFilFraBasen(const QString& fileName, const QString& fieldName, int filId)
@@ -178,12 +228,13 @@ QByteArray HentFilFraBasen(const QString& fileName, const QString& fieldName, in
         params << fieldName;
     }
     QByteArray result;
-    forEachStoredChunk(app().db(), true, where, params, [&](const QByteArray& chunk) {
+    const DbError e = forEachStoredChunk(app().db(), true, where, params, [&](const QByteArray& chunk) {
         result += chunk;
         return true;
     });
-    // Nothing stored reads as the single byte the callers know as "no picture".
-    if (result.isEmpty())
+    // Nothing stored, or nothing read whole, reads as the single byte the callers know as "no
+    // picture": part of a picture is never shown or passed on.
+    if (e || result.isEmpty())
         result = QByteArray(1, '\0');
     return result;
 }
@@ -217,11 +268,15 @@ bool frmLastNed::exec()
     QSaveFile out(m_path);
     bool writable = out.open(QIODevice::WriteOnly);
     int fetched = 0;
-    const DbError e = forEachStoredChunk(
+    qint64 bytes = 0;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    DbError e = forEachStoredChunk(
         app().db(), m_fil, m_fil ? QStringLiteral("Fil.ID = ?") : QStringLiteral("LiveUpdate.ID = ?"), {m_fileId},
         [&](const QByteArray& chunk) {
             if (writable && out.write(chunk) != chunk.size())
                 writable = false;
+            bytes += chunk.size();
+            md5.addData(chunk);
             ++fetched;
             if (m_active && m_count > 0) {
                 progress.setBarValue(fetched);
@@ -233,6 +288,9 @@ bool frmLastNed::exec()
             }
             return true;
         });
+    // Only a copy that is the whole stored file takes the target's place.
+    if (!e)
+        e = checkFetchedWhole(app().db(), m_fil, m_fileId, bytes, QString::fromLatin1(md5.result().toHex().toUpper()));
     bool written = writable && !e && out.commit();
     if (written)
         QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -30,12 +30,17 @@ QByteArray HentFilFraBasen(const QString& fileName, const QString& fieldName, in
 // Reasons a transfer can fail, as the user reads them.
 struct StoreOutcome {
     qint64 bytes = 0;
+    QString digest;  // MD5 of the bytes appended, upper-case hex
     DbError error;
 };
 
 // Appends the content of an opened file as chunks of filId within the caller's transaction, with
 // the store's progress texts when showProgress is set (title is the name shown in them).
 StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress, const QString& title);
+
+// appendFileChunks with progress, then the row's FileSize and Hash set to what was stored (a file
+// still being written to may differ from the digest taken before).
+DbError storeChunksAsRecorded(Db& db, QFile& file, int filId, const QString& title);
 
 // The store's progress display: the state text on red and the bar at 0..100, and back to rest.
 void beginStoreProgress();
@@ -67,9 +72,15 @@ private:
 };
 
 // Calls onChunk with each stored chunk of the chosen rows in chunk-ID order, fetching a few at a
-// time; stops early when onChunk returns false. Returns the database's failure, if any.
+// time; stops early when onChunk returns false. Returns the database's failure, if any, also one
+// that cuts a page of chunks short.
 // where is the condition on the owning table (Fil or LiveUpdate), with its values in params.
 DbError forEachStoredChunk(Db& db, bool filTables, const QString& where, const QVariantList& params,
                            const std::function<bool(const QByteArray&)>& onChunk);
+
+// Whether `bytes` bytes with the MD5 `digest` (upper-case hex) are the whole stored file `id` of
+// Fil (filTables) or LiveUpdate: its FileSize and Hash must match where the row has them. A row
+// that is gone, or that cannot be read, is a failure too.
+DbError checkFetchedWhole(Db& db, bool filTables, qint64 id, qint64 bytes, const QString& digest);
 
 }  // namespace vyra

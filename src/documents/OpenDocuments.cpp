@@ -63,6 +63,19 @@ QString plainFileName(const QString& storedName, int filId)
     name.remove(QChar(0));
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("Dokument%1").arg(filId);
+    // A file name holds at most 255 bytes, and the copy is first written under the name plus a
+    // short suffix: longer names lose the end of their stem, never their type.
+    constexpr qsizetype kMaxNameBytes = 240;
+    if (name.toUtf8().size() > kMaxNameBytes) {
+        QString suffix = QFileInfo(name).suffix();
+        if (suffix.toUtf8().size() > 20)
+            suffix.clear();
+        QString stem = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+        const qsizetype room = kMaxNameBytes - (suffix.isEmpty() ? 0 : suffix.toUtf8().size() + 1);
+        while (stem.toUtf8().size() > room)
+            stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+        name = suffix.isEmpty() ? stem : stem + QLatin1Char('.') + suffix;
+    }
     return name;
 }
 
@@ -78,7 +91,12 @@ bool wouldRunCode(const QString& path)
         QStringLiteral("application/x-php"), QStringLiteral("application/javascript"),
         QStringLiteral("text/javascript"), QStringLiteral("application/x-java-archive"),
         QStringLiteral("application/vnd.appimage"), QStringLiteral("application/x-appimage"),
-        QStringLiteral("application/x-csh"), QStringLiteral("application/x-ms-shortcut")};
+        QStringLiteral("application/x-csh"), QStringLiteral("application/x-ms-shortcut"),
+        QStringLiteral("application/x-java-jnlp-file"), QStringLiteral("application/vnd.debian.binary-package"),
+        QStringLiteral("application/x-deb"), QStringLiteral("application/x-rpm"),
+        QStringLiteral("application/vnd.flatpak"), QStringLiteral("application/vnd.flatpak.ref"),
+        QStringLiteral("application/vnd.flatpak.repo"), QStringLiteral("application/x-snap"),
+        QStringLiteral("application/vnd.snap")};
     static const QStringList extensions{
         QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("csh"),
         QStringLiteral("ksh"), QStringLiteral("py"), QStringLiteral("pyw"), QStringLiteral("pl"),
@@ -86,7 +104,9 @@ bool wouldRunCode(const QString& path)
         QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
         QStringLiteral("msi"), QStringLiteral("scr"), QStringLiteral("ps1"), QStringLiteral("vbs"),
         QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("bin"),
-        QStringLiteral("so"), QStringLiteral("lnk")};
+        QStringLiteral("so"), QStringLiteral("lnk"), QStringLiteral("jnlp"), QStringLiteral("deb"),
+        QStringLiteral("rpm"), QStringLiteral("flatpak"), QStringLiteral("flatpakref"),
+        QStringLiteral("flatpakrepo"), QStringLiteral("snap")};
     if (extensions.contains(QFileInfo(path).suffix().toLower()))
         return true;
     // By name and by content: a program does not become a picture by being called one.
@@ -203,7 +223,11 @@ OpenResult DocumentWatcher::open(int filId, const QString& storedName, DocumentW
     if (fetch) {
         frmLastNed transfer;
         transfer.LagreFilFraBasen(path, filId, name, QStringLiteral("Fil"));
-        transfer.exec();
+        // The transfer has told the user; without a whole copy there is nothing to open or mark.
+        if (!transfer.exec()) {
+            documentProgress().refresh();
+            return OpenResult::Failed;
+        }
     }
     documentProgress().refresh();
 
@@ -288,7 +312,7 @@ bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
                                 {digest, file.size(), doc.FilID});
         }
         if (!e)
-            e = appendFileChunks(db, file, doc.FilID, true, doc.FileName).error;
+            e = storeChunksAsRecorded(db, file, doc.FilID, doc.FileName);
         if (!e && !db.commit())
             e = db.lastError();
         if (e)

@@ -1,6 +1,7 @@
 #include "liveupdate/LiveUpdate.h"
 
 #include "core/AppState.h"
+#include "core/Digests.h"
 #include "core/ProgramFiles.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
@@ -136,11 +137,12 @@ void LiveUpdate::copyEntry(int index)
                                              QCoreApplication::processEvents();
                                              return true;
                                          });
+    const DbError whole = e ? e : checkFetchedWhole(app().db(), false, entry.id, content.size(), HashBytes(content));
     const QString target = DownloadTarget(entry.type, entry.fileName, programFolder);
     // Written beside the target and put in its place whole: a copy that fails half way leaves
     // no partial file, and one that stops short (a lost connection) writes nothing.
     QSaveFile out(target);
-    const bool written = !e && entry.fetched == entry.chunks && !target.isEmpty()
+    const bool written = !whole && entry.fetched == entry.chunks && !target.isEmpty()
         && out.open(QIODevice::WriteOnly) && out.write(content) == content.size() && out.commit();
     if (written)
         entry.written = target;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace vyra {
@@ -67,7 +68,10 @@ bool InstallProgramUpdate(const QString& folder)
         return refuse();
     QFile p(program);
     QFile s(signature);
-    if (!p.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly) || !VerifyProgramSignature(p.readAll(), s.readAll()))
+    if (!p.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
+        return refuse();
+    const QByteArray verified = p.readAll();
+    if (!VerifyProgramSignature(verified, s.readAll()))
         return refuse();
     p.close();
     s.close();
@@ -82,7 +86,9 @@ bool InstallProgramUpdate(const QString& folder)
     Wait::RemoveMessage();
     msgBox(QStringLiteral("Ny programversjon er installert.\r\nVYRA Starter på nytt!"), MsgButtons::Ok,
            MsgIcon::Information);
-    return a.processes->startDetached(numbered, {});
+    // Started from a private copy of the bytes verified above, as the launcher does.
+    const QString copy = PrivateProgramCopy(verified, QFileInfo(numbered).fileName());
+    return !copy.isEmpty() && a.processes->startDetached(copy, ProgramFolderArguments(folder));
 }
 
 }  // namespace vyra

@@ -1,6 +1,7 @@
 #include "liveupdate/UpdateStore.h"
 
 #include "core/AppState.h"
+#include "core/Digests.h"
 #include "core/SqlRoutines.h"
 #include "documents/FileStore.h"
 
@@ -89,9 +90,10 @@ QByteArray StoredUpdateContent(Db& db, qint64 liveUpdateId, DbError* error)
                                              content += chunk;
                                              return true;
                                          });
+    const DbError whole = e ? e : checkFetchedWhole(db, false, liveUpdateId, content.size(), HashBytes(content));
     if (error)
-        *error = e;
-    return content;
+        *error = whole;
+    return whole ? QByteArray() : content;
 }
 
 QString SafeUpdateName(const QString& name)

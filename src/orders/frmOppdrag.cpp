@@ -8,6 +8,7 @@
 #include "core/ValueLists.h"
 #include "core/WindowRegistry.h"
 #include "orders/FakturaStatus.h"
+#include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"
 #include "orders/frmAxaptaCust.h"
 #include "people/PersonLists.h"
@@ -662,20 +663,7 @@ void frmOppdrag::Form_Load()
     if (right("kanfakturere"))
         chkFakturert->setEnabled(true);
 
-    Mgrid->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Dato"), QStringLiteral("VareNr"),
-                                      QStringLiteral("VareNavn"), QStringLiteral("Serienummer"), QStringLiteral("Antall"),
-                                      QStringLiteral("Pris"), QStringLiteral("Kommentar"), QStringLiteral("Faktureres")});
-    for (int c = 1; c <= 9; ++c) {
-        bool ok = false;
-        int twips = app().settings->get(QStringLiteral("Mogrid_Flex"), QStringLiteral("ColWidth%1").arg(c),
-                                        QStringLiteral("800")).toInt(&ok);
-        if (!ok || twips < 0)
-            twips = 800;
-        setTwipColumnWidth(Mgrid, c, twips);
-    }
-    Mgrid->setColumnHidden(0, true);
-    Mgrid->setColumnHidden(1, true);
-    Mgrid->setRowCount(0);
+    settOppMateriellGrid(Mgrid, QStringLiteral("Mogrid_Flex"));
 
     SelgerGrid->setColumnWidth(0, 0);
     SelgerGrid->setColumnHidden(0, true);

@@ -7,6 +7,7 @@
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"
 
 #include <QLabel>
@@ -17,13 +18,6 @@
 namespace vyra {
 
 namespace {
-
-QString tallTekst(double v)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'f', QLocale::FloatingPointShortest);
-}
 
 void settCelle(QTableWidget* g, int row, int col, const QString& text)
 {
@@ -42,28 +36,13 @@ QString celle(QTableWidget* g, int row, int col)
 
 void frmOppdrag::fyllMateriell()
 {
-    Mgrid->setRowCount(0);
-    QSqlQuery q = app().db().query(QStringLiteral("select ID, ProduktID, Dato, VareNr, Beskrivelse, Serienummer, Antall, "
-                                                  "Pris, Merknad, Faktureres from ServiceMateriell where OppdragsID = ?"),
-                                   {OppdragID});
     double sum = 0;
     QList<QStringList> rader;
-    while (q.next()) {
-        const double antall = q.value(6).toDouble();
-        const double pris = q.value(7).toDouble();
-        sum += antall * pris;
-        const QDateTime dato = dbDateTime(q.value(2));
-        rader.append({q.value(0).toString(), q.value(1).toString(), dato.isValid() ? RegionalDateText(dato) : QString(),
-                      q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), tallTekst(antall),
-                      tallTekst(pris), q.value(8).toString(),
-                      q.value(9).toInt() == 1 ? QStringLiteral("Ja") : QStringLiteral("Nei")});
+    for (const MateriellLinje& l : hentMateriellLinjer(app().db(), OppdragID)) {
+        sum += l.antall.toDouble() * l.pris.toDouble();
+        rader.append(materiellCeller(l));
     }
-    Mgrid->setUpdatesEnabled(false);
-    Mgrid->setRowCount(int(rader.size()));
-    for (int r = 0; r < rader.size(); ++r)
-        for (int c = 0; c < 10; ++c)
-            Mgrid->setItem(r, c, new QTableWidgetItem(rader[r][c]));
-    Mgrid->setUpdatesEnabled(true);
+    fyllMateriellGrid(Mgrid, rader);
     lblSum[1]->setText(sumTekst(sum));
 }
 
@@ -75,14 +54,7 @@ void frmOppdrag::oppdaterSum()
 void frmOppdrag::LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
                                      const QString& serienummer, const QString& antall, double pris, bool faktureres)
 {
-    const int row = Mgrid->rowCount();
-    Mgrid->insertRow(row);
-    const QStringList celler{QString::number(id), QString::number(produktId),
-                             RegionalDateText(app().clock->now()), vareNr, vareNavn, serienummer, antall,
-                             tallTekst(pris), QString(),
-                             faktureres ? QStringLiteral("Ja") : QStringLiteral("Nei")};
-    for (int c = 0; c < 10; ++c)
-        Mgrid->setItem(row, c, new QTableWidgetItem(celler[c]));
+    leggTilMateriellCeller(Mgrid, nyMateriellCeller(id, produktId, vareNr, vareNavn, serienummer, antall, pris, faktureres));
     oppdaterSum();
 }
 
@@ -144,7 +116,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
                               : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell"))
             != 0)
             return;
-        settCelle(Mgrid, row, col, antall ? tall : tallTekst(verdi));
+        settCelle(Mgrid, row, col, antall ? tall : materiellTall(verdi));
         oppdaterSum();
         return;
     }

@@ -69,6 +69,23 @@ std::optional<QString> unprotectPassword(const QString& stored)
     return stored;
 }
 
+static void protectPlainPasswords(const ConnectionSettings& used)
+{
+    // A password that an older version kept as typed goes to the secret store once it has
+    // proved right, for every entry of the same login.
+    if (used.IntegratedLogin || used.Password.isEmpty())
+        return;
+    for (int i = 1; i <= storedConnectionTotal(); ++i) {
+        const QString stored = get("Password", i);
+        if (stored != used.Password || stored == askMarker || stored.startsWith(secretPrefix))
+            continue;
+        if (get("Server", i) != used.Server || get("File", i) != used.File || get("Username", i) != used.UserName)
+            continue;
+        app().settings->save(connectionsSection, key("Password", i), protectPassword(stored));
+    }
+    app().settings->sync();
+}
+
 void readStoredConnection(int i, ConnectionSettings& c, bool* askPassword)
 {
     c.engine = get("Engine", i).compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0 ? Engine::Sqlite
@@ -328,6 +345,7 @@ bool ConnectToDatabase(const ConnectOptions& options)
         if (!chooseFromQuickConnect(options.runModal, &askPassword))
             return false;
     }
+    protectPlainPasswords(a.connection);
     connectErp(options);
     return true;
 }

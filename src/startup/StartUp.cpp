@@ -23,7 +23,10 @@ StartUpSeams StartUpSeams::system()
     s.lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     s.osUserName = systemUserName();
     s.driversInstalled = [] { return SqlDmoInstalled(); };
-    s.verifySignature = [](const QString& path) { return VerifyProgramSignature(path); };
+    s.verifySignature = [](const QByteArray& program, const QByteArray& signature) {
+        return VerifyProgramSignature(program, signature);
+    };
+    s.privateProgramFolder = PrivateProgramFolder();
     s.updateSchema = [](Db& db, int highestStep, QString* error) {
         return UpdateSchema(db, highestStep, error, SchemaWait{&Wait::Msg, &Wait::RemoveMessage});
     };
@@ -77,12 +80,15 @@ bool StartUp::launcher()
         return false;
     const QString folder = self.absolutePath();
     // Anyone who can write the program folder could plant a file there: only the maker's runs.
-    const QString file = NewestVerifiedProgramFile(folder, m_seams.verifySignature);
-    if (file.isEmpty())
+    const VerifiedProgram program = NewestVerifiedProgram(folder, m_seams.verifySignature);
+    if (program.file.isEmpty())
         return false;
-    if (!app().processes->startDetached(file, {}))
+    // The installed file could be swapped between the check and the start: what starts is a
+    // private copy of the bytes that were checked.
+    const QString copy = PrivateProgramCopy(program.bytes, QFileInfo(program.file).fileName(), m_seams.privateProgramFolder);
+    if (copy.isEmpty() || !app().processes->startDetached(copy, ProgramFolderArguments(folder)))
         return false;
-    m_started = file;
+    m_started = program.file;
     return true;
 }
 

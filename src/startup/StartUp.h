@@ -5,6 +5,7 @@
 
 #include "startup/Connections.h"
 #include "core/ModalRunner.h"
+#include "core/ProgramFiles.h"
 
 #include <QLockFile>
 #include <QString>
@@ -24,7 +25,9 @@ struct StartUpSeams {
     QString lockFolder;
     QString osUserName;
     std::function<bool()> driversInstalled;
-    std::function<bool(const QString& path)> verifySignature;
+    ProgramVerifier verifySignature;
+    // Where a verified program file is copied to be started (the user's own runtime folder).
+    QString privateProgramFolder;
     // Applies the schema steps up to highestStep (0: all); false with *error on failure.
     std::function<bool(Db& db, int highestStep, QString* error)> updateSchema;
     // Installs a newer program version from the database for a supervisor (the live update).
@@ -50,7 +53,8 @@ public:
     bool StartProgram();
     int exitCode() const { return m_exitCode; }
     QWidget* firstWindow() const { return m_firstWindow; }
-    // Set when the plain program file handed over to a numbered one.
+    // Set when the plain program file handed over to a numbered one: the numbered file whose
+    // verified bytes were started (from a private copy).
     QString startedProgramFile() const { return m_started; }
 
 private:

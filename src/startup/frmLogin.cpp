@@ -103,6 +103,10 @@ void frmLogin::on_cmdOK_clicked()
         txtPassword->selectAll();
         return;
     }
+    // A password still kept as typed is replaced by its hash now that it is known to be right.
+    if (const QString plain = stored.toString(); !plain.isEmpty() && !IsPasswordHash(plain))
+        a.db().exec(QStringLiteral("UPDATE Person SET Passord = ? WHERE ID = ? AND Passord = ?"),
+                    {MakePasswordHash(txtPassword->text()), id, plain});
     a.login.AktivBrukerID = id;
     if (!initials.isNull())
         a.login.AktivBrukerInitialer = initials.toString();

@@ -1,7 +1,10 @@
 #pragma once
 // The material and service lines of the order shown in the technician window: its grid `Mgrid`
-// (the work-order window's layout), filled, edited and extended here.
+// (the work-order window's layout), filled, edited and extended here. The grid takes edits only
+// while it is enabled (the card is editable) and the user holds KanEndreService, deleting a line
+// included.
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -22,9 +25,25 @@ public:
     void LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
                              const QString& serienummer, const QString& antall, double pris, bool faktureres);
 
+    // A double-click on a cell: the date, quantity, comment or invoicing flag of that line.
+    void Mgrid_DblClick(int row, int col);
+    // The Delete key on the current line.
+    void Mgrid_Delete();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool kanEndre() const;
+    void endreDato(int row, int id);
+    void endreAntall(int row, int id);
+    void endreKommentar(int row, int id);
+    void endreFaktureres(int row, int id);
+
     QTableWidget* m_grid;
     QWidget* m_eier;
+    int m_oppdragId = 0;
+    QDateTime m_utføres;  // the order's execution start: the earliest date a line may take
 };
 
 }  // namespace vyra

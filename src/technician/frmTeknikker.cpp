@@ -1,24 +1,540 @@
 #include "technician/frmTeknikker.h"
 
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/Twips.h"
+#include "core/WindowRegistry.h"
+#include "customers/GridFill.h"
+#include "documents/DocumentGrid.h"
+#include "output/Arbeidsseddel.h"
+#include "technician/MateriellLinjer.h"
+#include "technician/TeknikerData.h"
+#include "technician/TeknikerVindu.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
 
 namespace vyra {
+
+using namespace teknikervindu;
+
+namespace {
+
+const QString kOppdrag = QStringLiteral("Oppdrag");
+
+// The grids whose column widths the window keeps: section, first and last column, default width.
+struct Bredder {
+    const char* seksjon;
+    int fra;
+    int til;
+    int standard;
+};
+const Bredder kBredder[] = {{"sgrid_Flex", 1, 9, 800},     {"hgrid_Flex", 1, 10, 800},     {"Mgrid_Flex", 1, 9, 800},
+                            {"Prod_Flex", 2, 10, 800},     {"Overføring_Flex", 1, 4, 800}, {"KortGrid_Flex", 1, 9, 800},
+                            {"DokGrid_Tek", 1, 5, 3000}};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building
 
 frmTeknikker::frmTeknikker(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmTeknikker"));
-    setWindowTitle(QStringLiteral("Vyra Tekniker: ") + app().login.AktivBrukerNavn);
-    resize(900, 600);
+    useWindowFont(this);
+    TeknikerID = app().login.AktivBrukerID;
+    TeknikerNavn = app().login.AktivBrukerNavn;
+    byggVindu();
+    Form_Load();
 }
 
-void frmTeknikker::closeEvent(QCloseEvent* e)
+frmTeknikker::~frmTeknikker() = default;
+
+void frmTeknikker::byggVindu()
 {
-    QMainWindow::closeEvent(e);
+    auto* meny = menuBar();
+    mnuvelgteknikker = meny->addMenu(QStringLiteral("Velg Tekniker"));
+    mnuvelgteknikker->setObjectName(QStringLiteral("mnuvelgteknikker"));
+    mnuBookebok = meny->addAction(QStringLiteral("BookeBok"));
+    mnuBookebok->setObjectName(QStringLiteral("mnuBookebok"));
+    connect(mnuBookebok, &QAction::triggered, this, &frmTeknikker::mnuBookebok_Click);
+
+    auto* sentral = new QWidget(this);
+    sentral->setObjectName(QStringLiteral("sentral"));
+    setCentralWidget(sentral);
+    resize(twipRect(0, 0, 15240, 10830).size());
+
+    SGrid = makeListGrid(sentral, QStringLiteral("SGrid"));
+    SGrid->setGeometry(twipRect(0, 0, 15105, 2715));
+    SGrid->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(SGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int forrige, int) {
+        if (row != forrige)
+            SGrid_RowColChange();
+    });
+    connect(SGrid, &QTableWidget::cellClicked, this, [this] { SGrid_RowColChange(); });
+
+    SSTab1 = new QTabWidget(sentral);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setGeometry(twipRect(0, 2790, 15195, 8835));
+    QWidget* sider[5];
+    const QStringList titler{QStringLiteral("Oppdraget"), QStringLiteral("Service Historie"), QStringLiteral("Anlegg"),
+                             QStringLiteral("Kunden"), QStringLiteral("Dokumenter")};
+    for (int i = 0; i < 5; ++i) {
+        sider[i] = new QWidget;
+        sider[i]->setObjectName(QStringLiteral("Side%1").arg(i));
+        SSTab1->addTab(sider[i], titler[i]);
+    }
+    byggKort(sider[0]);
+
+    Hgrid = makeListGrid(sider[1], QStringLiteral("Hgrid"));
+    Hgrid->setGeometry(twipRect(60, 60, 14900, 5900));
+    connect(Hgrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int forrige, int) {
+        if (row != forrige)
+            Hgrid_RowColChange();
+    });
+    connect(Hgrid, &QTableWidget::cellClicked, this, [this] { Hgrid_RowColChange(); });
+
+    byggAnlegg(sider[2]);
+    byggKunde(sider[3]);
+
+    DokGrid = makeListGrid(sider[4], QStringLiteral("DokGrid"));
+    DokGrid->setGeometry(twipRect(60, 60, 14900, 5300));
+    m_dokumenter = new DocumentGrid(DokGrid, DocumentWindow::Technician, this);
+    Command2 = knapp(sider[4], QStringLiteral("Legg til Nytt Dokument"), twipRect(60, 5460, 2400, 375), QStringLiteral("Command2"));
+    Command2->setVisible(false);
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        m_dokumenter->addDocument(lblKundeid->text().toInt());
+    });
+
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmTeknikker::SSTab1_Click);
+    for (QWidget* w : txtFields)
+        if (w)
+            kobleEndring(w, this, [this] { txtFields_Change(); });
+}
+
+void frmTeknikker::byggKort(QWidget* side)
+{
+    Frame1 = ramme(side, QStringLiteral("Oppdrag Nr: "), twipRect(60, 60, 14895, 5950), QStringLiteral("Frame1"));
+    QWidget* f = Frame1;
+
+    auto rad = [&](int y, const QString& tekst, int x = 120, int bredde = 1500) {
+        etikett(f, tekst, twipRect(x, y + 30, bredde, 240));
+    };
+
+    rad(240, QStringLiteral("Registrert"));
+    Label1[3] = verdi(f, twipRect(1680, 240, 1800, 285), QStringLiteral("Label1_3"));
+    Label1[3]->setForegroundRole(QPalette::PlaceholderText);
+    bind(Label1[3], kOppdrag, QStringLiteral("Opprettet"));
+    rad(240, QStringLiteral("RegistrertAv"), 3600, 1200);
+    Label1[0] = verdi(f, twipRect(4860, 240, 1800, 285), QStringLiteral("Label1_0"));
+    Label1[0]->setForegroundRole(QPalette::PlaceholderText);
+    bind(Label1[0], kOppdrag, QStringLiteral("Opprettet_AV"));
+
+    rad(570, QStringLiteral("KontaktPerson"));
+    Text1[3] = linje(f, twipRect(1680, 570, 1800, 300), QStringLiteral("Text1_3"), kOppdrag, QStringLiteral("FAtt"));
+    Text1[3]->setMaxLength(30);
+    rad(570, QStringLiteral("Telefon:"), 3600, 1260);
+    Text3 = linje(f, twipRect(4860, 570, 1800, 300), QStringLiteral("Text3"), kOppdrag, QStringLiteral("FattTlf"));
+
+    rad(900, QStringLiteral("OppdragsType:"));
+    txtFields[6] = linje(f, twipRect(1680, 900, 4980, 300), QStringLiteral("txtFields_6"), kOppdrag, QStringLiteral("OppdragsType"));
+    rad(1230, QStringLiteral("Beskrivelse:"));
+    txtFields[0] = flerlinje(f, twipRect(1680, 1230, 4980, 600), QStringLiteral("txtFields_0"), kOppdrag,
+                             QStringLiteral("OppdragBeskrivelse"));
+    rad(1890, QStringLiteral("Utføres Fra:"));
+    txtFields[3] = linje(f, twipRect(1680, 1890, 1800, 300), QStringLiteral("txtFields_3"), kOppdrag, QStringLiteral("Utføres"));
+    rad(1890, QStringLiteral("Utføres Til:"), 3600, 1260);
+    txtFields[2] = linje(f, twipRect(4860, 1890, 1800, 300), QStringLiteral("txtFields_2"), kOppdrag, QStringLiteral("UtføresTil"));
+    rad(2220, QStringLiteral("Tidsrom:"));
+    txtFields[1] = linje(f, twipRect(1680, 2220, 4980, 300), QStringLiteral("txtFields_1"), kOppdrag, QStringLiteral("Tidsrom"));
+    rad(2550, QStringLiteral("Prosjekt Num:"));
+    txtFields[35] = linje(f, twipRect(1680, 2550, 1800, 300), QStringLiteral("txtFields_35"), kOppdrag,
+                          QStringLiteral("ProsjektNummer"));
+    rad(2550, QStringLiteral("SaksBehandler:"), 3540, 1320);
+    txtFields[36] = linje(f, twipRect(4860, 2550, 1800, 300), QStringLiteral("txtFields_36"), kOppdrag,
+                          QStringLiteral("Saksbehandler"));
+    rad(2880, QStringLiteral("Salgs Ordre:"));
+    txtFields[37] = linje(f, twipRect(1680, 2880, 1800, 300), QStringLiteral("txtFields_37"), kOppdrag, QStringLiteral("SalgsOrdre"));
+    Label3[1] = etikett(f, QStringLiteral("Org. Oppdrag:"), twipRect(3600, 2910, 1260, 240), QStringLiteral("Label3_1"));
+    Label3[2] = verdi(f, twipRect(4860, 2880, 1800, 285), QStringLiteral("Label3_2"));
+    bind(Label3[2], kOppdrag, QStringLiteral("OrgOppdrag"));
+    for (int i : {6, 3, 2, 1, 35, 36, 37})
+        static_cast<QLineEdit*>(txtFields[i])->setReadOnly(true);
+
+    rad(3210, QStringLiteral("Anl. Navn"));
+    Label5[0] = verdi(f, twipRect(1680, 3210, 4980, 285), QStringLiteral("Label5_0"));
+    rad(3540, QStringLiteral("Anl. Adresse"));
+    Label5[1] = verdi(f, twipRect(1680, 3540, 4980, 285), QStringLiteral("Label5_1"));
+    rad(3870, QStringLiteral("Merknad:"));
+    txtFields[7] = flerlinje(f, twipRect(1680, 3870, 4980, 780), QStringLiteral("txtFields_7"), kOppdrag, QStringLiteral("Merknad"));
+    etikett(f, QStringLiteral("Teknikers Kommentar:"), twipRect(120, 4710, 3000, 240));
+    Text2 = flerlinje(f, twipRect(120, 4980, 6540, 870), QStringLiteral("Text2"), kOppdrag, QStringLiteral("TeknikerKommentar"));
+
+    Frame2 = ramme(f, QStringLiteral("Kostnader"), twipRect(6840, 240, 7955, 3600), QStringLiteral("Frame2"));
+    Command1 = knapp(Frame2, QStringLiteral("Kostnader"), twipRect(120, 300, 1400, 345), QStringLiteral("Command1"));
+    connect(Command1, &QPushButton::clicked, this, &frmTeknikker::Command1_Click);
+    Mgrid = makeListGrid(Frame2, QStringLiteral("Mgrid"));
+    Mgrid->setGeometry(twipRect(100, 720, 7755, 2760));
+    Mgrid->setColumnCount(10);
+    m_materiell = new MateriellLinjer(Mgrid, this);
+
+    CmdSkrivArbeid = knapp(f, QString(), twipRect(6840, 3960, 900, 720), QStringLiteral("CmdSkrivArbeid"));
+    CmdSkrivArbeid->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
+    connect(CmdSkrivArbeid, &QPushButton::clicked, this, &frmTeknikker::CmdSkrivArbeid_Click);
+
+    const QStringList navn{QString(), QStringLiteral("Arbeid Startet"), QStringLiteral("Arbeid Gjenstår"),
+                           QStringLiteral("Arbeid Fullført"), QStringLiteral("Kunden Tar Kontakt"),
+                           QStringLiteral("Ta Kontakt med Kunden"), QStringLiteral("Faktura"), QStringLiteral("Service K."),
+                           QStringLiteral("Garanti"), QStringLiteral("Prosjekt / Fast Pris")};
+    const QStringList kolonner{QString(), QString(), QStringLiteral("Gjennstår"), QStringLiteral("UtførtOK"),
+                               QStringLiteral("KundeTarKontakt"), QStringLiteral("TaKontaktMedKunde"), QStringLiteral("Faktura"),
+                               QStringLiteral("ServiceK"), QStringLiteral("Garanti"), QStringLiteral("Prosjekt")};
+    for (int i = 1; i <= 9; ++i) {
+        const int kol = (i - 1) % 3;
+        const int rd = (i - 1) / 3;
+        Check[i] = kryss(f, navn[i], twipRect(7920 + kol * 2300, 3960 + rd * 360, 2200, 300), QStringLiteral("Check%1").arg(i));
+        if (!kolonner[i].isEmpty())
+            bind(Check[i], kOppdrag, kolonner[i]);
+    }
+    connect(Check[1], &QCheckBox::clicked, this, &frmTeknikker::Check1_Click);
+    connect(Check[2], &QCheckBox::clicked, this, &frmTeknikker::Check2_Click);
+    connect(Check[3], &QCheckBox::clicked, this, &frmTeknikker::Check3_Click);
+    for (int i = 4; i <= 9; ++i)
+        connect(Check[i], &QCheckBox::clicked, this, &frmTeknikker::FlagCheck_Click);
+
+    // The order's hidden values.
+    auto skjultFelt = [&](const QString& navn, const QString& kolonne) {
+        QLabel* l = skjult(f, navn);
+        if (!kolonne.isEmpty())
+            bind(l, kOppdrag, kolonne);
+        return l;
+    };
+    lblAvtaltTekniker = skjultFelt(QStringLiteral("lblAvtaltTekniker"), QStringLiteral("AvtaltTeknikerID"));
+    Label2[1] = skjultFelt(QStringLiteral("Label2_1"), QStringLiteral("AvtaltTeknikerID"));
+    lblutførtav = skjultFelt(QStringLiteral("lblutførtav"), QStringLiteral("UtførtTeknikerID"));
+    Label2[2] = skjultFelt(QStringLiteral("Label2_2"), QStringLiteral("UtførtTeknikerID"));
+    lblStartet = skjultFelt(QStringLiteral("lblStartet"), QStringLiteral("Startet"));
+    lblAxaptaKunde = skjultFelt(QStringLiteral("lblAxaptaKunde"), QStringLiteral("AxaptaKunde"));
+    lblNummer = skjultFelt(QStringLiteral("lblNummer"), QStringLiteral("Nummer"));
+    lblAnleggsid = skjultFelt(QStringLiteral("lblAnleggsid"), QStringLiteral("AnleggsID"));
+    lblAnleggsid->setText(QStringLiteral("lblAnleggsid"));
+    lblutført = skjultFelt(QStringLiteral("lblutført"), QStringLiteral("Utført"));
+    lblgodkjent = skjultFelt(QStringLiteral("lblgodkjent"), QStringLiteral("Godkjent"));
+    lblsignatur = skjultFelt(QStringLiteral("lblsignatur"), QStringLiteral("Signatur"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void frmTeknikker::Form_Load()
+{
+    AppState& a = app();
+    if (a.login.right(QStringLiteral("Supervisor")))
+        fyllTeknikerMeny();
+    else
+        mnuvelgteknikker->menuAction()->setVisible(false);
+    Command2->setVisible(a.login.right(QStringLiteral("KanEndredok")));
+
+    lesBredder();
+    Mgrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Mgrid->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Dato"), QStringLiteral("VareNr"),
+                                      QStringLiteral("VareNavn"), QStringLiteral("Serienummer"), QStringLiteral("Antall"),
+                                      QStringLiteral("Pris"), QStringLiteral("Kommentar"), QStringLiteral("Faktureres")});
+    Mgrid->setColumnHidden(0, true);
+    Mgrid->setColumnHidden(1, true);
+    vidTilOverskrifter(Mgrid);
+    Mgrid->setRowCount(0);
+
+    HentÅpneServicer(QStringLiteral("Asc"));
+    if (SGrid->rowCount() == 0) {
+        msgBox(QStringLiteral("Ingen registrerte Servicer (Oppdrag)"));
+        SSTab1->setEnabled(false);
+    } else {
+        tomProduktliste(ProdGrid);
+        tomProduktliste(KortGrid);
+    }
+    oppdaterTittel();
+}
+
+void frmTeknikker::fyllTeknikerMeny()
+{
+    QSqlQuery q = app().db().query(
+        QStringLiteral("select ID, Navn from Person where PersonType = 'S' and Slettet = 0 order by Navn collate nb"));
+    while (q.next()) {
+        QAction* a = mnuvelgteknikker->addAction(q.value(1).toString());
+        a->setData(q.value(0).toInt());
+        const int i = int(mnuTek.size());
+        a->setObjectName(QStringLiteral("mnuTek_%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { mnuTek_Click(i); });
+        mnuTek << a;
+    }
+    // Without a technician in the register the menu offers nothing to choose.
+    mnuvelgteknikker->setEnabled(!mnuTek.isEmpty());
+}
+
+void frmTeknikker::lesBredder()
+{
+    QTableWidget* grids[] = {SGrid, Hgrid, Mgrid, ProdGrid, Overføring, KortGrid, DokGrid};
+    SGrid->setColumnCount(10);
+    Hgrid->setColumnCount(11);
+    ProdGrid->setColumnCount(11);
+    Overføring->setColumnCount(5);
+    KortGrid->setColumnCount(11);
+    for (int g = 0; g < 7; ++g) {
+        const Bredder& b = kBredder[g];
+        for (int c = b.fra; c <= b.til; ++c) {
+            bool ok = false;
+            int twips = app().settings->get(QString::fromUtf8(b.seksjon), QStringLiteral("ColWidth%1").arg(c),
+                                            QString::number(b.standard)).toInt(&ok);
+            if (!ok || twips < 0)
+                twips = b.standard;
+            grids[g]->setColumnWidth(c, twipsToPixels(twips));
+        }
+    }
+    SGrid->setColumnHidden(0, true);
+    Hgrid->setColumnHidden(0, true);
+    ProdGrid->setColumnHidden(0, true);
+    ProdGrid->setColumnHidden(1, true);
+    Overføring->setColumnHidden(0, true);
+    KortGrid->setColumnHidden(0, true);
+}
+
+void frmTeknikker::lagreBredder()
+{
+    QTableWidget* grids[] = {SGrid, Hgrid, Mgrid, ProdGrid, Overføring, KortGrid, DokGrid};
+    for (int g = 0; g < 7; ++g) {
+        const Bredder& b = kBredder[g];
+        for (int c = b.fra; c <= b.til && c < grids[g]->columnCount(); ++c)
+            app().settings->save(QString::fromUtf8(b.seksjon), QStringLiteral("ColWidth%1").arg(c),
+                                 QString::number(pixelsToTwips(grids[g]->columnWidth(c))));
+    }
+}
+
+void frmTeknikker::oppdaterTittel()
+{
+    setWindowTitle(QStringLiteral("Vyra Tekniker: ") + TeknikerNavn);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The order list and the card
+
+void frmTeknikker::HentÅpneServicer(const QString& sortering)
+{
+    Sortering = sorteringEtter(sortering, Sortering);
+    {
+        const QSignalBlocker stille(SGrid);
+        fillGridFromQuery(SGrid, app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")});
+        SGrid->setColumnHidden(0, true);
+        vidTilOverskrifter(SGrid);
+        if (SGrid->rowCount() > 0)
+            SGrid->setCurrentCell(0, 2);
+    }
+    if (SGrid->rowCount() == 0)
+        return;
+    SGrid_RowColChange();
+}
+
+void frmTeknikker::SGrid_RowColChange()
+{
+    const int row = SGrid->currentRow();
+    if (row < 0 || !SGrid->item(row, 0))
+        return;
+    HentService(SGrid->item(row, 0)->text().toInt());
+}
+
+void frmTeknikker::SGrid_HeaderClick(int x)
+{
+    const int w0 = SGrid->isColumnHidden(0) ? 0 : SGrid->columnWidth(0);
+    const int w1 = w0 + SGrid->columnWidth(1);
+    if (w1 < x && x < w1 + SGrid->columnWidth(2))
+        HentÅpneServicer(QStringLiteral("Change"));
+    else
+        SGrid_RowColChange();
+}
+
+bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        SGrid_HeaderClick(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmTeknikker::HentService(int id)
+{
+    AppState& a = app();
+    if (AktivtOppdragID != 0)
+        Lagre(AktivtOppdragID);
+    AktivtOppdragID = id;
+    {
+        const QSignalBlocker stille(SSTab1);
+        SSTab1->setCurrentIndex(0);
+    }
+    AnleggHentet = false;
+    KundeHentet = false;
+    HistorieHentet = false;
+    m_dokumenter->invalidate();
+
+    LoadFormRecord(this, id, kOppdrag);
+    const bool følger = Label3[2]->text().toInt() != 0;
+    Label3[1]->setVisible(følger);
+    Label3[2]->setVisible(følger);
+    Frame1->setTitle(QStringLiteral("Oppdrag nr: ") + QString::number(id));
+
+    const std::optional<OppdragKunde> k = kundeTilOppdrag(a.db(), id);
+    Label5[0]->setText(k ? k->navn : QString());
+    Label5[1]->setText(k ? k->adresse : QString());
+    lblKundeid->setText(k ? QString::number(k->id) : QString());
+
+    a.FillingControls = true;
+    Check[1]->setChecked(!lblStartet->text().isEmpty());
+    a.FillingControls = false;
+
+    m_materiell->HentMateriell(id);
+    settKortAktivt(lblgodkjent->text().toInt() == 0 && Label2[1]->text().toInt() == TeknikerID);
+}
+
+void frmTeknikker::settKortAktivt(bool aktivt)
+{
+    m_kanEndres = aktivt;
+    Frame1->setEnabled(aktivt);
+}
+
+void frmTeknikker::Lagre(int id)
+{
+    // A card the technician may not edit is looked at only: whatever its controls hold is not
+    // written back.
+    if (!m_kanEndres)
+        return;
+    txtFields[0]->setProperty(kDataChanged, false);
+    txtFields[6]->setProperty(kDataChanged, false);
+    SaveFormRecord(this, id, kOppdrag, true);
+}
+
+QString frmTeknikker::tekst(int index) const
+{
+    return ControlText(txtFields[index]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus and buttons
+
+void frmTeknikker::mnuTek_Click(int index)
+{
+    if (index < 0 || index >= mnuTek.size())
+        return;
+    QAction* valgt = mnuTek[index];
+    // The card is saved before the list changes hands: should the chosen technician have no open
+    // order, it stays on screen but may no longer be edited or saved.
+    if (AktivtOppdragID != 0)
+        Lagre(AktivtOppdragID);
+    TeknikerID = valgt->data().toInt();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    QCoreApplication::processEvents();
+    HentÅpneServicer(QString());
+    SSTab1->setEnabled(SGrid->rowCount() > 0);
+    if (SGrid->rowCount() == 0)
+        settKortAktivt(false);
+    QApplication::restoreOverrideCursor();
+    TeknikerNavn = valgt->text();
+    oppdaterTittel();
+    setEnabled(true);
+}
+
+void frmTeknikker::mnuBookebok_Click()
+{
+    åpneVindu(QStringLiteral("NyttOppdrag"), QString());
+}
+
+void frmTeknikker::CmdSkrivArbeid_Click()
+{
+    if (m_kanEndres && AktivtOppdragID != 0)
+        SkrivArbeidsseddel(AktivtOppdragID);
+}
+
+void frmTeknikker::Command1_Click()
+{
+    if (!m_kanEndres || AktivtOppdragID == 0)
+        return;
+    if (QWidget* kost = åpneVindu(QStringLiteral("frmKostnader"), QStringLiteral("Teknikker"))) {
+        kost->setProperty("Tag", QStringLiteral("Teknikker"));
+        QMetaObject::invokeMethod(kost, "HentBilLagerNr", Q_ARG(int, AktivtOppdragID));
+        kost->raise();
+    }
+}
+
+void frmTeknikker::LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
+                                       const QString& serienummer, const QString& antall, double pris, bool faktureres)
+{
+    m_materiell->LeggTilMateriellRad(id, produktId, vareNr, vareNavn, serienummer, antall, pris, faktureres);
+}
+
+void frmTeknikker::txtFields_Change()
+{
+    if (app().FillingControls || Check[1]->isChecked())
+        return;
+    merkStartet();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and closing
+
+void frmTeknikker::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const QWidget* sentral = centralWidget();
+    const int b = pixelsToTwips(sentral->width());
+    const int h = pixelsToTwips(sentral->height());
+    auto bredde = [](QWidget* w, int twips) {
+        if (twips > 0)
+            w->resize(twipsToPixels(twips), w->height());
+    };
+    bredde(SGrid, b - 100);
+    bredde(SSTab1, b - 100);
+    const int høyde = h - pixelsToTwips(SSTab1->y()) - 100;
+    if (høyde > 0)
+        SSTab1->resize(SSTab1->width(), twipsToPixels(høyde));
+    const int fane = pixelsToTwips(SSTab1->width());
+    bredde(Frame1, fane - 300);
+    bredde(Frame2, fane - pixelsToTwips(Frame2->x()) - 400);
+    bredde(Mgrid, pixelsToTwips(Frame2->width()) - 200);
+}
+
+void frmTeknikker::closeEvent(QCloseEvent* event)
+{
+    if (m_lukket) {
+        event->accept();
+        return;
+    }
+    m_lukket = true;
+    if (AktivtOppdragID != 0)
+        Lagre(AktivtOppdragID);
+    lagreBredder();
+    event->accept();
     QCoreApplication::quit();
+}
+
+void registerFrmTeknikker(WindowRegistry& windows)
+{
+    windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) -> QWidget* { return new frmTeknikker; });
 }
 
 }  // namespace vyra

@@ -1,18 +1,177 @@
 #pragma once
-// The technician module's main window. Its caption names the logged-in technician; closing it ends
-// the program.
+// The technician module's main window: the open work orders of the technician at the top, and
+// below them the order card with its status boxes and material lines, the site's service history,
+// the site, the customer and the customer's documents. The card is saved when another order is
+// shown and when the window closes; closing it ends the program.
+//
+// The window's code is split by area: frmTeknikker.cpp (building, the list, the card, saving,
+// acting as another technician, closing), frmTeknikkerFaner.cpp (the history, site, customer and
+// documents tabs) and frmTeknikkerStatus.cpp (the status boxes and the follow-up order).
 
+#include <QList>
 #include <QMainWindow>
 
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
 namespace vyra {
+
+class DocumentGrid;
+class MateriellLinjer;
+class WindowRegistry;
 
 class frmTeknikker : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmTeknikker(QWidget* parent = nullptr);
+    ~frmTeknikker() override;
+
+    // The order in the card; 0 until one is shown.
+    int AktivtOppdragID = 0;
+    bool AnleggHentet = false;
+    bool KundeHentet = false;
+    bool HistorieHentet = false;
+    QString Sortering;
+
+    // The technician whose orders are listed: the user, or the one a supervisor acts as. The
+    // login state keeps the supervisor, who is the one recorded in rows and documents.
+    int TeknikerID = 0;
+    QString TeknikerNavn;
+
+    // Controls by their established names; arrays by index (absent indexes stay null).
+    QTableWidget* SGrid = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    QMenu* mnuvelgteknikker = nullptr;
+    QList<QAction*> mnuTek;
+    QAction* mnuBookebok = nullptr;
+
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label1[4] = {};
+    QLabel* Label2[3] = {};
+    QLabel* Label3[3] = {};
+    QLabel* Label5[6] = {};
+    QLineEdit* Text1[4] = {};
+    QLineEdit* Text3 = nullptr;
+    QPlainTextEdit* Text2 = nullptr;
+    QWidget* txtFields[38] = {};  // 0, 7, 34 several lines (QPlainTextEdit); the others QLineEdit
+    QCheckBox* Check[10] = {};    // Check[1] .. Check[9]
+    QLabel* lblAvtaltTekniker = nullptr;
+    QLabel* lblutførtav = nullptr;
+    QLabel* lblStartet = nullptr;
+    QLabel* lblAxaptaKunde = nullptr;
+    QLabel* lblNummer = nullptr;
+    QLabel* lblAnleggsid = nullptr;
+    QLabel* lblutført = nullptr;
+    QLabel* lblgodkjent = nullptr;
+    QLabel* lblsignatur = nullptr;
+    QLabel* lblKundeid = nullptr;
+    QPushButton* CmdSkrivArbeid = nullptr;
+    QPushButton* Command1 = nullptr;  // "Kostnader"
+    QTableWidget* Mgrid = nullptr;
+
+    QTableWidget* Hgrid = nullptr;
+
+    QGroupBox* Frame8 = nullptr;
+    QGroupBox* Frame9 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QCheckBox* chkFields7 = nullptr;
+    QCheckBox* Service[5] = {};
+    QCheckBox* CÅrligSK = nullptr;
+    QCheckBox* CFGKontroll = nullptr;
+    QCheckBox* CSupportDag = nullptr;
+    QCheckBox* CSupport24T = nullptr;
+    QCheckBox* Check10 = nullptr;
+    QLineEdit* SText1 = nullptr;
+    QPlainTextEdit* SText0 = nullptr;
+    QTableWidget* Overføring = nullptr;
+    QTableWidget* ProdGrid = nullptr;
+    QTableWidget* KortGrid = nullptr;
+    QPushButton* Command4 = nullptr;  // "Hent Produkter "
+    QPushButton* Command5 = nullptr;  // "Hent Adgangskort "
+
+    QGroupBox* Frame7 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+
+    QTableWidget* DokGrid = nullptr;
+    QPushButton* Command2 = nullptr;  // "Legg til Nytt Dokument"
+
+    bool kortKanEndres() const { return m_kanEndres; }
+    MateriellLinjer* materiell() const { return m_materiell; }
+
+    // Refreshes the order list ("Change" turns the direction; see sorteringEtter). Not a slot:
+    // moc does not read names beyond ASCII.
+    void HentÅpneServicer(const QString& sortering);
+
+public slots:
+    // Saves the card and shows the order.
+    void HentService(int id);
+    // Writes the card's changed order fields to the order, asking first.
+    void Lagre(int id);
+    void HentSServicene();
+    void LagNyttOppdrag(int Nyid);
+    // The costs window appends the line it has just created.
+    void LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
+                             const QString& serienummer, const QString& antall, double pris, bool faktureres);
+
+    // Handlers that tests reach.
+    void SGrid_RowColChange();
+    void SGrid_HeaderClick(int x);
+    void Hgrid_RowColChange();
+    void mnuTek_Click(int index);
+    void mnuBookebok_Click();
+    void CmdSkrivArbeid_Click();
+    void Command1_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Combo1_Click();
+    void SSTab1_Click(int tab);
+    void txtFields_Change();
+    void Check1_Click();
+    void Check2_Click();
+    void Check3_Click();
+    void FlagCheck_Click();
+    // Ticks "Arbeid Startet" as a click would.
+    void merkStartet();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void byggVindu();
+    void byggKort(QWidget* side);
+    void byggAnlegg(QWidget* side);
+    void byggKunde(QWidget* side);
+    void Form_Load();
+    void fyllTeknikerMeny();
+    void lesBredder();
+    void lagreBredder();
+    void oppdaterTittel();
+    void settKortAktivt(bool aktivt);
+    bool kanLukkes(QCheckBox* boks, const QString& merking);
+    void lukkOppdrag(bool gjenstår);
+    QString tekst(int index) const;
+
+    bool m_kanEndres = false;
+    bool m_lukket = false;
+    MateriellLinjer* m_materiell = nullptr;
+    DocumentGrid* m_dokumenter = nullptr;
 };
+
+// Registers "frmTeknikker" in the window registry.
+void registerFrmTeknikker(WindowRegistry& windows);
 
 }  // namespace vyra

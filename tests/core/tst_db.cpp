@@ -3,6 +3,10 @@
 #include "core/db/Db.h"
 #include "support/TestDb.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <latch>
@@ -50,6 +54,70 @@ private slots:
         qInfo() << "engine" << testEngineName();
     }
     void cleanup() { t.reset(); }
+
+    void sqliteFilesThatAreNoOpenDatabase_data()
+    {
+        // What the user is told of a file that is no database, or a database that cannot be read.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");  // %1: the file; a text ending in ": " is a prefix
+        QTest::newRow("empty file") << "empty" << "Filen %1 er tom og er ingen database.";
+        QTest::newRow("text file") << "text" << "Filen %1 er ikke en gyldig database: ";
+        QTest::newRow("database whose lock file cannot be made") << "locked" << "Databasen %1 kan ikke åpnes: ";
+    }
+    void sqliteFilesThatAreNoOpenDatabase()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("files of SQLite");
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("vyra.db");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == "text")
+            f.write(QByteArray(4096, 'x'));
+        f.close();
+        if (kind == "locked") {
+            QVERIFY(QFile::remove(file));
+            DbParams made;
+            made.file = file;
+            made.createIfMissing = true;
+            DbError e;
+            QVERIFY(Db::open(made, e));  // leaves a database in WAL mode, which needs its -shm file
+            QVERIFY(QDir().mkpath(file + "-wal"));
+            QVERIFY(QDir().mkpath(file + "-shm"));
+        }
+        const qint64 sizeBefore = QFileInfo(file).size();
+        DbParams p;
+        p.file = file;
+        DbError e;
+        QVERIFY(!Db::open(p, e));
+        const QString expected = message.arg(file);
+        if (expected.endsWith(": "))
+            QVERIFY2(e.text.startsWith(expected) && e.text.size() > expected.size(), qPrintable(e.text));
+        else
+            QCOMPARE(e.text, expected);
+        // Nothing was built into the file that was meant to be a database.
+        QCOMPARE(QFileInfo(file).size(), sizeBefore);
+    }
+
+    void newSqliteDatabasesAreTheOwnersAlone()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("files of SQLite");
+        QTemporaryDir dir;
+        DbParams p;
+        p.file = dir.filePath("ny.db");
+        p.createIfMissing = true;
+        DbError e;
+        std::unique_ptr<Db> db = Db::open(p, e);
+        QVERIFY2(db, qPrintable(e.text));
+        QVERIFY(!db->exec("CREATE TABLE T (ID INTEGER)"));
+        for (const QString& f : {p.file, p.file + "-wal"})
+            QCOMPARE(QFile::permissions(f) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                              | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
+    }
 
     void boundParametersAndInsertReturningKey()
     {

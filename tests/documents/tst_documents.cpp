@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace vyra;
 using namespace vyra::test;
 
@@ -423,6 +425,84 @@ private slots:
         QVERIFY(watcher().OpenDocuments.isEmpty());
     }
 
+    void onlyPlainFilesAreStored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("device without end") << "device";
+        QTest::newRow("pipe without writer") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+    void onlyPlainFilesAreStored()
+    {
+        QFETCH(QString, kind);
+        QString path = "/dev/zero";
+        if (kind == "fifo") {
+            path = ts->dir.filePath("rør");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            path = ts->dir.path();
+        }
+        QCOMPARE(addDocument(7, path), 0);
+        QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke lagre filen!"});
+        QCOMPARE(db().scalar("SELECT count(*) FROM Fil").toInt(), 0);
+    }
+
+    void aCopyNotFetchedWholeIsNeitherOpenedNorMarked_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a chunk lost") << "chunk";
+        QTest::newRow("content changed in the base") << "content";
+        QTest::newRow("target folder unwritable") << "folder";
+    }
+    void aCopyNotFetchedWholeIsNeitherOpenedNorMarked()
+    {
+        QFETCH(QString, damage);
+        const int id = addStored("Avtale.pdf", bytesOf(40000, 3));
+        const QString folder = privateTempFolder() + "/" + QString::number(id);
+        if (damage == "chunk")
+            QVERIFY(!db().exec("DELETE FROM FilData WHERE ID = ?", {chunkIds(id).at(1)}));
+        else if (damage == "content")
+            QVERIFY(!db().exec("UPDATE FilData SET Data = ? WHERE ID = ?", {bytesOf(16384, 9), chunkIds(id).at(0)}));
+        else  // a file where the working folder's document would go
+            QVERIFY(QDir().mkpath(folder + "/Avtale.pdf"));
+        QCOMPARE(watcher().open(id, "Avtale.pdf", DocumentWindow::Office), OpenResult::Failed);
+        QVERIFY(ts->processes->openedDocuments.isEmpty());
+        QCOMPARE(mark(id), "");
+        QVERIFY(watcher().OpenDocuments.isEmpty());
+        QVERIFY(!watcher().Timer1.isActive());
+        QVERIFY(!ts->messages->texts().isEmpty());
+        if (damage != "folder") {
+            QCOMPARE(ts->messages->lastText(),
+                     "Kunne ikke skrive til filen: \n  " + folder + "/Avtale.pdf\n\nNedlastning feilet!");
+            QVERIFY(!QFile::exists(folder + "/Avtale.pdf"));
+        }
+    }
+
+    void longNamesFitTheFileSystem_data()
+    {
+        // 255 bytes is the limit of a name; the copy is written under the name and a short suffix.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("local");
+        const QString a240 = QString(236, 'a');
+        QTest::newRow("240 bytes stay") << a240 + ".txt" << a240 + ".txt";
+        QTest::newRow("241 bytes lose the stem's end") << a240 + "b.txt" << a240 + ".txt";
+        QTest::newRow("two-byte letters cut whole") << QString(150, QChar(0xe6)) + ".odt" << QString(118, QChar(0xe6)) + ".odt";
+        QTest::newRow("four-byte letters cut whole")
+            << QString::fromUcs4(std::u32string(70, U'\U0001F600').c_str()) + ".txt"
+            << QString::fromUcs4(std::u32string(59, U'\U0001F600').c_str()) + ".txt";
+        QTest::newRow("no type") << QString(255, 'c') << QString(240, 'c');
+    }
+    void longNamesFitTheFileSystem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, local);
+        const int id = addStored(name, "innhold");
+        QCOMPARE(watcher().open(id, name, DocumentWindow::Office), OpenResult::Opened);
+        QCOMPARE(QFileInfo(workingCopy()).fileName(), local);
+        QCOMPARE(readFile(workingCopy()), QByteArray("innhold"));
+        QCOMPARE(mark(id), "Ola O'Hara");
+    }
+
     void programsThatCannotOrMayNotStart_data()
     {
         QTest::addColumn<QString>("name");
@@ -435,6 +515,10 @@ private slots:
         QTest::newRow("program in disguise") << "bilde.jpg" << QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(200, '\0')
                                              << -1 << runs;
         QTest::newRow("script in disguise") << "notat.txt" << QByteArray("#!/bin/sh\nrm -rf ~\n") << -1 << runs;
+        QTest::newRow("java web start") << "start.jnlp" << QByteArray("<jnlp codebase=\"http://x\"/>") << -1 << runs;
+        QTest::newRow("debian package") << "pakke.deb" << QByteArray("!<arch>\ndebian-binary   ") << -1 << runs;
+        QTest::newRow("rpm package") << "pakke.rpm" << QByteArray("\xed\xab\xee\xdb", 4) << -1 << runs;
+        QTest::newRow("flatpak reference") << "app.flatpakref" << QByteArray("[Flatpak Ref]\nName=x\n") << -1 << runs;
         QTest::newRow("no program for it") << "data.xyz" << QByteArray("data") << 0
                                            << "\nFeil nr: 1155 Ingen program er knyttet til denne filtypen.";
     }

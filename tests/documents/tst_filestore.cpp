@@ -1,6 +1,7 @@
 // Files in the database: chunks of 16384 bytes, read back byte for byte, with the progress texts.
 
 #include "DocTestSupport.h"
+#include "core/Digests.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "support/Doubles.h"
@@ -9,8 +10,22 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace vyra;
 using namespace vyra::test;
+
+// A progress display that lets a test act between two chunks of a transfer.
+class ActingProgress : public RecordingProgress {
+public:
+    std::function<void(int)> onValue;
+    void setBarValue(int v) override
+    {
+        RecordingProgress::setBarValue(v);
+        if (onValue)
+            onValue(v);
+    }
+};
 
 class TstFileStore : public QObject {
     Q_OBJECT
@@ -214,10 +229,10 @@ private slots:
         // Both tables have a row 1, with different content.
         const int filId = LagreFilIBasen(writeFile(dir() + "d.txt", "dokument"), "d.txt", {}, db(), false);
         QCOMPARE(filId, 1);
-        const qint64 lu = db().insertAndGetId("INSERT INTO LiveUpdate (FileName, Type, Hash) VALUES (?, ?, ?)",
-                                               {"VYRAHELP.CHM", "HELP", "x"});
-        QCOMPARE(lu, 1);
         const QByteArray help = bytesOf(2500, 9);
+        const qint64 lu = db().insertAndGetId("INSERT INTO LiveUpdate (FileName, Type, Hash) VALUES (?, ?, ?)",
+                                               {"VYRAHELP.CHM", "HELP", HashBytes(help).toLower()});
+        QCOMPARE(lu, 1);
         for (int at = 0; at < help.size(); at += 1024)
             QVERIFY(!db().exec("INSERT INTO LiveUpdateData (LiveUpdateID, Data) VALUES (?, ?)", {lu, help.mid(at, 1024)}));
 
@@ -229,6 +244,98 @@ private slots:
             QCOMPARE(progress->texts, (QStringList{"VYRAHELP overføres fra Base til Lokal mappe. 33%",
                                                    "VYRAHELP overføres fra Base til Lokal mappe. 67%",
                                                    "VYRAHELP overføres fra Base til Lokal mappe. 100%"}));
+    }
+
+    void cutOffFetchIsNoCopy_data()
+    {
+        // 100 chunks: a page of 64 and a second page; the damage is in chunk 70, on the second page.
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("chunk content changed") << "changed";
+        QTest::newRow("chunk missing") << "missing";
+        QTest::newRow("last chunk missing") << "last missing";
+        QTest::newRow("chunk added") << "added";
+        QTest::newRow("row lost its chunks") << "all missing";
+        if (testEngine() == Engine::Sqlite)
+            QTest::newRow("damaged page") << "page";
+        else
+            QTest::newRow("server lost mid-fetch") << "server";
+    }
+    void cutOffFetchIsNoCopy()
+    {
+        QFETCH(QString, damage);
+        const QByteArray content = bytesOf(100 * 16384, 7);
+        DbError e;
+        const int id = LagreFilIBasen(writeFile(dir() + "stor.bin", content), "stor.bin", {}, db(), false, 0, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(db().scalar("SELECT FileSize FROM Fil WHERE ID = ?", {id}).toInt(), content.size());
+        QCOMPARE(db().scalar("SELECT Hash FROM Fil WHERE ID = ?", {id}).toString(), HashBytes(content));
+        QList<qint64> chunkIds;
+        for (QSqlQuery q = db().query("SELECT ID FROM FilData WHERE FilID = ? ORDER BY ID", {id}); q.next();)
+            chunkIds << q.value(0).toLongLong();
+        QCOMPARE(chunkIds.size(), 100);
+
+        auto progressNow = std::make_unique<ActingProgress>();
+        std::unique_ptr<Db> other;
+        if (damage == "changed") {
+            QVERIFY(!db().exec("UPDATE FilData SET Data = ? WHERE ID = ?", {bytesOf(16384, 99), chunkIds[70]}));
+        } else if (damage == "missing") {
+            QVERIFY(!db().exec("DELETE FROM FilData WHERE ID = ?", {chunkIds[70]}));
+        } else if (damage == "last missing") {
+            QVERIFY(!db().exec("DELETE FROM FilData WHERE ID = ?", {chunkIds[99]}));
+        } else if (damage == "added") {
+            QVERIFY(!db().exec("INSERT INTO FilData (FilID, Data) VALUES (?, ?)", {id, QByteArray("mer")}));
+        } else if (damage == "all missing") {
+            QVERIFY(!db().exec("DELETE FROM FilData WHERE FilID = ?", {id}));
+        } else if (damage == "page") {
+            // Break the overflow chain that holds the middle of chunk 70, in the file itself.
+            const int pageSize = db().scalar("PRAGMA page_size").toInt();
+            db().scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+            const QString file = t->params().file;
+            ts->state.DbConnection.reset();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray all = f.readAll();
+            const qsizetype at = all.indexOf(content.mid(70 * 16384 + 8000, 64));
+            QVERIFY(at > 0);
+            QVERIFY(f.seek(at / pageSize * pageSize));
+            QCOMPARE(f.write(QByteArray(4, '\xff')), 4);
+            f.close();
+            ts->state.DbConnection = t->connect();
+            QVERIFY(ts->state.DbConnection);
+        } else if (damage == "server") {
+            // Another session ends this connection's server process while the chunks come in.
+            const qint64 pid = db().scalar("SELECT pg_backend_pid()").toLongLong();
+            other = t->connect();
+            QVERIFY(other);
+            progressNow->onValue = [&](int v) {
+                if (v == 3)
+                    other->scalar("SELECT pg_terminate_backend(?)", {pid});
+            };
+        }
+        setDocumentProgress(progressNow.get());
+
+        const QString target = writeFile(dir() + "kopi.bin", "den gamle kopien");
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(target, id, "Kopi", "Fil");
+        const bool written = transfer.exec();
+        setDocumentProgress(progress.get());
+        QVERIFY(!written);
+        QCOMPARE(ts->messages->texts(), QStringList{"Kunne ikke skrive til filen: \n  " + target + "\n\nNedlastning feilet!"});
+        QCOMPARE(readFile(target), QByteArray("den gamle kopien"));
+        QCOMPARE(QDir(dir()).entryList({"kopi.bin*"}, QDir::Files | QDir::Hidden), QStringList{"kopi.bin"});
+    }
+
+    void storedLengthAndDigestFollowWhatWasStored()
+    {
+        // Chunks added to a row later leave its length summed and no digest to compare with.
+        const int id = LagreFilIBasen(writeFile(dir() + "a.bin", bytesOf(20000, 1)), "a.bin", {}, db(), false);
+        QCOMPARE(LagreFilIBasen(writeFile(dir() + "b.bin", bytesOf(100, 2)), "b", {}, db(), false, id), 0);
+        QCOMPARE(db().scalar("SELECT FileSize FROM Fil WHERE ID = ?", {id}).toInt(), 20100);
+        QVERIFY(db().scalar("SELECT Hash FROM Fil WHERE ID = ?", {id}).isNull());
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(dir() + "ut.bin", id, "ut", "Fil");
+        QVERIFY(transfer.exec());
+        QCOMPARE(readFile(dir() + "ut.bin"), bytesOf(20000, 1) + bytesOf(100, 2));
     }
 
     void unwritableTargetIsReportedAndLeavesTheOldFile()

@@ -188,7 +188,11 @@ private slots:
             QCOMPARE(s->ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
             QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Information);
             QCOMPARE(s->ts->processes->runs.size(), 1);
-            QCOMPARE(s->ts->processes->runs[0].program, numbered);
+            // Started from a private copy of the verified bytes, told where it is installed.
+            const QString copy = QDir(PrivateProgramFolder()).filePath("vyra11");
+            QCOMPARE(s->ts->processes->runs[0].program, copy);
+            QCOMPARE(s->ts->processes->runs[0].args, ProgramFolderArguments(folder));
+            QCOMPARE(readFile(copy), program);
         } else {
             QVERIFY(s->ts->messages->shown.isEmpty());
             QVERIFY(s->ts->processes->runs.isEmpty());

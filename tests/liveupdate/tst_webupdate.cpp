@@ -145,7 +145,8 @@ private slots:
         s->ts->messages->shown.clear();
         QVERIFY(InstallProgramUpdate(dir("other")));
         QCOMPARE(readFile(dir("other/vyra4")), program);
-        QCOMPARE(s->ts->processes->runs.last().program, dir("other/vyra4"));
+        QCOMPARE(s->ts->processes->runs.last().program, QDir(PrivateProgramFolder()).filePath("vyra4"));
+        QCOMPARE(s->ts->processes->runs.last().args, ProgramFolderArguments(dir("other")));
     }
 
     void refusedFiles_data()

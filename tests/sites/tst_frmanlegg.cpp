@@ -550,6 +550,15 @@ private slots:
         dobbeltklikk(lev->List1, "Lås og Alarm AS");
         QCOMPARE(lev->Text1_6->property("Tag").toString(), QString::number(s.installatør));
         lev->Command1->click();
+        // Both chosen: the costs window opens for the main warehouse and holds the delivery window
+        // until it closes.
+        QWidget* kost = app().windows.find(QStringLiteral("frmKostnader"));
+        QVERIFY(kost);
+        QCOMPARE(kost->findChild<QGroupBox*>(QStringLiteral("Frame5"))->title(), QStringLiteral("Søk i HovedLager"));
+        QVERIFY(!lev->isEnabled());
+        kost->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(lev->isEnabled());
         bilde(lev, QStringLiteral("FrmLeveranse"));
         // The technician cleared with Delete must be chosen again.
         ts->messages->answers << MsgResult::Yes;
@@ -564,7 +573,6 @@ private slots:
         QTest::keyClick(lev->Mgrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(),
                  (QStringList{"Både Installatør og Tekniker MÅ velges!", "Både Installatør og Tekniker MÅ velges!",
-                              "Vinduet frmKostnader er ikke tilgjengelig i denne versjonen.",
                               "Vil du slette denne Tekniker ?", "Både Installatør og Tekniker MÅ velges!",
                               "Kan ikke slette Produkt levert på Oppdrag!",
                               "Er det sikkert du vil slette levert produkt: Galaxy 520"}));

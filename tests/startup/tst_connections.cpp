@@ -394,6 +394,32 @@ private slots:
                  qPrintable(text));
     }
 
+    void aPlainStoredPasswordGoesToTheSecretStore()
+    {
+        // An older version kept the password as typed; the first connection that works moves it.
+        QTemporaryDir dir;
+        const DbParams server = postgresServerParams();
+        const QString where = server.host + ":" + QString::number(server.port);
+        // The test server trusts its logins, so any password connects.
+        entry(1, where, server.user.isEmpty() ? QStringLiteral("vyra") : server.user);
+        put("Database1", server.database);
+        put("Password1", "klartekst");
+        entry(2, "annen:5432", "ola", "x");
+        put("Password2", "urørt");
+        put("QuickConnect", "1");
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("none.ini");
+        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
+        QVERIFY(ConnectToDatabase(o));
+        QVERIFY2(get("Password1").startsWith("keychain:"), qPrintable(get("Password1")));
+        QCOMPARE(unprotectPassword(get("Password1")).value_or(QString()), "klartekst");
+        QCOMPARE(get("Password2"), "urørt");  // another login is left as it is
+        QCOMPARE(QFile::permissions(s().fileName()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                                       | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
     void failedOpenAsksAgain()
     {
         ConnectOptions o;

@@ -54,6 +54,12 @@ struct Key {
     }
 };
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -80,7 +86,8 @@ class TstLauncher : public QObject {
         s.lockFolder = path("run");
         s.osUserName = "kari";
         s.driversInstalled = [] { return true; };
-        s.verifySignature = [](const QString& p) { return VerifyProgramSignature(p); };
+        s.verifySignature = [](const QByteArray& p, const QByteArray& sig) { return VerifyProgramSignature(p, sig); };
+        s.privateProgramFolder = path("privat");
         s.runModal = [this](QDialog& d) {
             dialogs << d.objectName();
             return int(QDialog::Rejected);
@@ -161,9 +168,77 @@ private slots:
         QVERIFY(!s.StartProgram());
         QCOMPARE(s.startedProgramFile(), path("vyra12"));
         QCOMPARE(ts->processes->runs.size(), 1);
-        QCOMPARE(ts->processes->runs[0].program, path("vyra12"));
+        // It starts from a private copy, told where it is installed.
+        QCOMPARE(ts->processes->runs[0].program, path("privat/vyra12"));
+        QCOMPARE(ts->processes->runs[0].args, (QStringList{"--programmappe", dir->path()}));
+        QCOMPARE(readAll(path("privat/vyra12")), QByteArray("vyra12"));
+        QVERIFY(QFileInfo(path("privat/vyra12")).isExecutable());
+        QCOMPARE(QFileInfo(path("privat")).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther
+                                                            | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
         QCOMPARE(ts->clock->slept, 1000);
         QVERIFY(dialogs.isEmpty());  // ended before connecting
+    }
+
+    void whatStartsIsWhatWasVerified_data()
+    {
+        // The installed file is replaced right after its check: by a planted program, by nothing.
+        QTest::addColumn<QByteArray>("swappedIn");
+        QTest::newRow("planted program") << QByteArray("planted");
+        QTest::newRow("emptied") << QByteArray();
+    }
+    void whatStartsIsWhatWasVerified()
+    {
+        QFETCH(QByteArray, swappedIn);
+        const Key maker("ED25519");
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        writeFile(path("vyra5"), "signed five");
+        writeFile(path("vyra5.sig"), maker.sign("signed five"));
+        StartUpSeams s = seams("vyra");
+        int checks = 0;
+        s.verifySignature = [&](const QByteArray& p, const QByteArray& sig) {
+            const bool ok = VerifyProgramSignature(p, sig);
+            ++checks;
+            QFile::remove(path("vyra5"));
+            writeFile(path("vyra5"), swappedIn);
+            return ok;
+        };
+        StartUp start(s);
+        QVERIFY(!start.StartProgram());
+        QCOMPARE(checks, 1);
+        QCOMPARE(ts->processes->runs.size(), 1);
+        QCOMPARE(readAll(ts->processes->runs[0].program), QByteArray("signed five"));
+    }
+
+    void aPlantedNewerFileDoesNotBlockTheSignedOlder()
+    {
+        const Key maker("ED25519");
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        writeFile(path("vyra7"), "signed seven");
+        writeFile(path("vyra7.sig"), maker.sign("signed seven"));
+        writeFile(path("vyra8"), "planted eight");
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        QCOMPARE(s.startedProgramFile(), path("vyra7"));
+        QCOMPARE(readAll(ts->processes->runs.value(0).program), QByteArray("signed seven"));
+    }
+
+    void aPrivateFolderOthersMayWriteIsRefused()
+    {
+        const Key maker("ED25519");
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        writeFile(path("vyra5"), "signed five");
+        writeFile(path("vyra5.sig"), maker.sign("signed five"));
+        // A link to a folder elsewhere could be re-pointed between the copy and the start.
+        QVERIFY(QDir().mkpath(path("elsewhere")));
+        QVERIFY(QFile::link(path("elsewhere"), path("privat")));
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        QVERIFY(s.startedProgramFile().isEmpty());
+        for (const auto& r : ts->processes->runs)
+            QVERIFY2(!r.program.contains("vyra5"), qPrintable(r.program));
+        QVERIFY(!QFile::exists(path("elsewhere/vyra5")));
+        QCOMPARE(dialogs, QStringList{"frmWizard"});  // went on with the running version
     }
 
     void launcherSkipsUnsignedAndNumberedStarts()

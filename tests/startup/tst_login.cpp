@@ -174,6 +174,30 @@ private slots:
         QCOMPARE(logRows(), QStringList{"per/1"});
     }
 
+    void aPlainStoredPasswordIsHashedOnceItProvesRight_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("hashedAfter");
+        QTest::newRow("plain, right") << "rett" << QStringList{"rett"} << true;
+        QTest::newRow("plain, wrong three times") << "rett" << QStringList{"feil", "feil", "feil", "feil"} << false;
+        QTest::newRow("no password") << "" << QStringList{""} << false;
+    }
+    void aPlainStoredPasswordIsHashedOnceItProvesRight()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, hashedAfter);
+        addPerson(db(), "per", "Per Persen", {"KanseKunde"}, "B", true, stored);
+        LoginUser("per", typing("per", typed));
+        const QString after = db().scalar("SELECT Passord FROM Person").toString();
+        QCOMPARE(IsPasswordHash(after), hashedAfter);
+        if (hashedAfter)
+            QVERIFY(PasswordMatches("rett", after));
+        else
+            QCOMPARE(after, stored);
+    }
+
     void passwordDialogThreeTries()
     {
         addPerson(db(), "per", "Per Persen", {"KanseKunde"}, "B", true, MakePasswordHash("rett"));

@@ -317,6 +317,25 @@ private slots:
         QCOMPARE(SettingsStore().get("StartUp", "SisteKunde"), QString::number(customer));
     }
 
+    // A technician's program is the technician window: closing it ends the program, stores the
+    // grids' column widths and leaves the login row without a logout time.
+    void closingTheTechnicianWindow()
+    {
+        QVERIFY(seed({"KanBrukebegge"}, 0));
+        Db& d = db->db();
+        QVERIFY(!d.exec("UPDATE Person SET PersonType = 'S'"));
+        const qint64 anlegg = d.insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse) SELECT ID, 'Lager' FROM Kunde");
+        QVERIFY(anlegg > 0);
+        QVERIFY(!d.exec("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, OppdragsType) SELECT ?, ID, 'Service' FROM Person",
+                        {anlegg}));
+        QProcess* p = start();
+        const xcb_window_t w = waitForWindow(p, "Vyra Tekniker: Kari Nordmann");
+        QVERIFY(w);
+        QVERIFY(closeAndExpectCleanEnd(p, w));
+        QCOMPARE(userLog(), QStringList{"1/open"});
+        QVERIFY(SettingsStore().contains("sgrid_Flex", "ColWidth1"));
+    }
+
     // The program ends after a message, which the user closes, before any window opened.
     void endingBeforeTheFirstWindow_data()
     {

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -107,7 +109,7 @@ class TstStartUp : public QObject {
     void registerWindows()
     {
         registerFrmKunde(app().windows);
-        app().windows.registerFactory("frmTeknikker", [](const QString&) { return new frmTeknikker; });
+        registerFrmTeknikker(app().windows);
     }
 
 private slots:
@@ -211,6 +213,35 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{});
         QCOMPARE(app().db().scalar("SELECT count(*) FROM UserLog WHERE OK = 1").toInt(), 2);
         QCOMPARE(app().db().scalar("SELECT count(*) FROM SchemaVersion").toInt(), knownSchemaVersions().size());
+        // A technician of the firm, with one open order and one done.
+        {
+            Db& db = app().db();
+            const qint64 tor = db.insertAndGetId(
+                "INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanBrukebegge) "
+                "VALUES ('S', 'Tor Tekniker', 'tor', 0, 0, 1)");
+            const qint64 anlegg = db.insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse) SELECT ID, 'Lager' FROM Kunde");
+            QVERIFY(tor > 0 && anlegg > 0);
+            for (int ferdig : {0, 1})
+                QVERIFY(!db.exec("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, OppdragsType, UtførtOK) VALUES (?, ?, ?, ?)",
+                                 {anlegg, tor, ferdig ? "Ferdig" : "Service", ferdig}));
+        }
+        endRun();
+
+        // The technician's start reaches the technician window with the open order.
+        {
+            StartUpSeams tekniker = seams();
+            tekniker.osUserName = "tor";
+            StartUp start(tekniker);
+            QVERIFY(start.StartProgram());
+            auto* w = qobject_cast<frmTeknikker*>(start.firstWindow());
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), "Vyra Tekniker: Tor Tekniker");
+            QCOMPARE(w->SGrid->rowCount(), 1);
+            QCOMPARE(w->SGrid->item(0, 7)->text(), "Service");
+            QVERIFY(w->AktivtOppdragID > 0);
+            QVERIFY(w->SSTab1->isEnabled());
+        }
+        QCOMPARE(ts->messages->texts(), QStringList{});
         endRun();
 
         // Without that setting the list comes first; OK takes the selected entry.

@@ -1,6 +1,7 @@
 #include "support/Doubles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 
 namespace vyra::test {
@@ -157,13 +158,23 @@ TestState::TestState()
     state.clock = std::move(c);
     state.network = std::move(n);
     state.secrets = std::move(s);
-    state.settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+    state.settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini")), true);
     state.installation = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("installation.ini")));
     state.TempMappe = dir.path() + QLatin1Char('/');
+    // The user's runtime folder (private program copies) inside the test's own folder.
+    m_runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 }
 
 TestState::~TestState()
 {
+    if (m_runtimeBefore.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", m_runtimeBefore);
     // Connections and windows go before the folder they may use.
     resetAppState();
 }

@@ -131,6 +131,9 @@ public:
     MapNetwork* network;
     MemorySecrets* secrets;
     QTemporaryDir dir;
+
+private:
+    QByteArray m_runtimeBefore;
 };
 
 // Folder for files a person may look at after the tests (screenshots, PDFs).

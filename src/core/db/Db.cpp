@@ -4,6 +4,7 @@
 #include "core/db/DialectSqlite.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -266,6 +267,17 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
         return fail(-1, QStringLiteral("Databasedriveren %1 er ikke installert.").arg(db->m_dialect->driverName()));
     if (params.engine == Engine::Sqlite && !params.createIfMissing && !QFileInfo::exists(params.file))
         return fail(SqliteCantOpen, QStringLiteral("Finner ikke databasefilen: %1").arg(params.file));
+    // SQLite takes an empty file for an empty database and would build a new one in it: an empty
+    // file that was meant to be a database (a failed copy) must say so instead.
+    if (params.engine == Engine::Sqlite && !params.createIfMissing && QFileInfo(params.file).size() == 0
+        && QFileInfo(params.file + QStringLiteral("-wal")).size() == 0)
+        return fail(SqliteCantOpen, QStringLiteral("Filen %1 er tom og er ingen database.").arg(params.file));
+    // A new database file is the user's own: created readable by nobody else before SQLite fills it.
+    if (params.engine == Engine::Sqlite && params.createIfMissing && !QFileInfo::exists(params.file)) {
+        QFile created(params.file);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            created.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 
     db->m_db = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connectionName);
     switch (params.engine) {
@@ -305,7 +317,13 @@ bool Db::prepareSession(DbError* error)
         DbError e;
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &e);
         if (e) {
-            *error = DbError{e.number, QStringLiteral("Filen %1 er ikke en gyldig database: %2").arg(m_params.file, e.text)};
+            // A file that starts as a database is one: what failed is the access (a read-only
+            // folder, a lock file that cannot be made), and the user must hear that instead.
+            QFile f(m_params.file);
+            const bool looksValid = f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+            *error = DbError{e.number, (looksValid ? QStringLiteral("Databasen %1 kan ikke åpnes: %2")
+                                                   : QStringLiteral("Filen %1 er ikke en gyldig database: %2"))
+                                           .arg(m_params.file, e.text)};
             return false;
         }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -1,0 +1,123 @@
+#include "orders/MateriellGrid.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "sites/SiteWidgets.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QTableWidget>
+
+namespace vyra {
+
+void settOppMateriellGrid(QTableWidget* grid, const QString& section)
+{
+    grid->setColumnCount(10);
+    grid->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Dato"), QStringLiteral("VareNr"),
+                                     QStringLiteral("VareNavn"), QStringLiteral("Serienummer"), QStringLiteral("Antall"),
+                                     QStringLiteral("Pris"), QStringLiteral("Kommentar"), QStringLiteral("Faktureres")});
+    lesKolonnebredder(grid, section, 2, 9);
+    grid->setRowCount(0);
+}
+
+QList<MateriellLinje> hentMateriellLinjer(Db& db, int oppdragId, DbError* err)
+{
+    QList<MateriellLinje> linjer;
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("select ID, ProduktID, Dato, VareNr, Beskrivelse, Serienummer, Antall, "
+                                          "Pris, Merknad, Faktureres from ServiceMateriell where OppdragsID = ?"),
+                           {oppdragId}, &e);
+    while (!e && q.next()) {
+        MateriellLinje l;
+        l.id = q.value(0).toInt();
+        l.produktId = q.value(1);
+        l.dato = q.value(2);
+        l.vareNr = q.value(3);
+        l.beskrivelse = q.value(4);
+        l.serienummer = q.value(5);
+        l.antall = q.value(6);
+        l.pris = q.value(7);
+        l.merknad = q.value(8);
+        l.faktureres = q.value(9).toInt() != 0;
+        linjer.append(l);
+    }
+    if (!e)
+        e = db.errorOf(q.lastError());
+    if (err)
+        *err = e;
+    return linjer;
+}
+
+QString materiellTall(double v)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', QLocale::FloatingPointShortest);
+}
+
+namespace {
+
+QString tekst(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString tall(const QVariant& v)
+{
+    return v.isNull() ? QString() : materiellTall(v.toDouble());
+}
+
+QString jaNei(bool ja)
+{
+    return ja ? QStringLiteral("Ja") : QStringLiteral("Nei");
+}
+
+}  // namespace
+
+QStringList materiellCeller(const MateriellLinje& l)
+{
+    const QDateTime dato = dbDateTime(l.dato);
+    return {QString::number(l.id), tekst(l.produktId), dato.isValid() ? RegionalDateText(dato) : QString(),
+            tekst(l.vareNr), tekst(l.beskrivelse), tekst(l.serienummer), tall(l.antall), tall(l.pris),
+            tekst(l.merknad), jaNei(l.faktureres)};
+}
+
+QStringList nyMateriellCeller(int id, int produktId, const QString& vareNr, const QString& vareNavn,
+                              const QString& serienummer, const QString& antall, double pris, bool faktureres)
+{
+    return {QString::number(id), QString::number(produktId),
+            RegionalDateText(app().clock->now().date().startOfDay()), vareNr, vareNavn, serienummer, antall,
+            materiellTall(pris), QString(), jaNei(faktureres)};
+}
+
+namespace {
+
+void settRad(QTableWidget* grid, int row, const QStringList& celler)
+{
+    for (int c = 0; c < 10; ++c) {
+        auto* item = new QTableWidgetItem(celler.value(c));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        grid->setItem(row, c, item);
+    }
+}
+
+}  // namespace
+
+void fyllMateriellGrid(QTableWidget* grid, const QList<QStringList>& rader)
+{
+    grid->setUpdatesEnabled(false);
+    grid->setRowCount(0);
+    grid->setRowCount(int(rader.size()));
+    for (int r = 0; r < rader.size(); ++r)
+        settRad(grid, r, rader[r]);
+    grid->setUpdatesEnabled(true);
+}
+
+void leggTilMateriellCeller(QTableWidget* grid, const QStringList& celler)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    settRad(grid, row, celler);
+}
+
+}  // namespace vyra

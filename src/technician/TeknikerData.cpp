@@ -1,0 +1,132 @@
+#include "technician/TeknikerData.h"
+
+#include "core/SqlRoutines.h"
+
+#include <QSqlQuery>
+
+namespace vyra {
+
+QString sorteringEtter(const QString& request, const QString& current)
+{
+    if (request == QLatin1String("Change"))
+        return current == QLatin1String("Asc") ? QStringLiteral("Desc") : QStringLiteral("Asc");
+    if (!request.isEmpty())
+        return request;
+    return current;
+}
+
+QString åpneOppdragSql(const QString& sortering)
+{
+    const bool synkende = sortering.compare(QLatin1String("Desc"), Qt::CaseInsensitive) == 0;
+    // Both engines must agree on where an order without a start stands: first going up, last
+    // going down, as the office's server had it.
+    const QString rekkefølge =
+        synkende ? QStringLiteral("case when Oppdrag.Utføres is null then 1 else 0 end, Oppdrag.Utføres desc, Oppdrag.ID desc")
+                 : QStringLiteral("case when Oppdrag.Utføres is null then 0 else 1 end, Oppdrag.Utføres, Oppdrag.ID");
+    return QStringLiteral(
+               "select Oppdrag.ID as \"id\", Oppdrag.AnleggsID as \"anleggsid\", Oppdrag.Utføres as \"Utføres\", "
+               "Oppdrag.Tidsrom as \"Tidsrom\", Kunde.Navn as \"Kunde\", Kunde.Adresse as \"Adresse\", "
+               "Kunde.PostNummer || '  ' || PostSted.PostSted as \"Poststed\", Oppdrag.OppdragsType as \"OppdragsType\", "
+               "substr(Oppdrag.OppdragBeskrivelse, 1, 50) as \"OppdragsBeskrivelse\", "
+               "substr(Oppdrag.Merknad, 1, 30) as \"Merknad\" "
+               "from Anlegg inner join Oppdrag on Anlegg.ID = Oppdrag.AnleggsID "
+               "inner join Kunde on Anlegg.KundeID = Kunde.ID "
+               "left outer join PostSted on Kunde.PostNummer = PostSted.PostNummer "
+               "where Oppdrag.Slettet = 0 and Oppdrag.UtførtOK = 0 and Oppdrag.AvtaltTeknikerID = ? "
+               "order by ")
+        + rekkefølge;
+}
+
+QString historieSql()
+{
+    return QStringLiteral(
+        "select Oppdrag.ID as \"ID\", Oppdrag.Opprettet as \"Opprettet\", Oppdrag.OppdragsType as \"OppdragsType\", "
+        "substr(Oppdrag.OppdragBeskrivelse, 1, 30) as \"OppdragsBeskrivelse\", substr(Oppdrag.Merknad, 1, 30) as \"Merknad\", "
+        "Oppdrag.Utført as \"Utført\", Person.Navn as \"Tekniker\", substr(Oppdrag.TeknikerKommentar, 1, 60) as \"Kommentar\", "
+        "Bool.Tekst as \"Ferdig\", Bool_2.Tekst as \"Godkjent\", Bool_1.Tekst as \"Fakturert\" "
+        "from Anlegg inner join Oppdrag on Anlegg.ID = Oppdrag.AnleggsID "
+        "left join Person on Oppdrag.AvtaltTeknikerID = Person.ID "
+        "inner join Bool on Oppdrag.UtførtOK = Bool.Verdi "
+        "inner join Bool as Bool_2 on Oppdrag.Godkjent = Bool_2.Verdi "
+        "inner join Bool as Bool_1 on Oppdrag.Fakturert = Bool_1.Verdi "
+        "where Oppdrag.Slettet = 0 and Anlegg.ID = ? "
+        "order by case when Oppdrag.Utføres is null then 1 else 0 end, Oppdrag.Utføres desc, Oppdrag.ID desc");
+}
+
+std::optional<OppdragKunde> kundeTilOppdrag(Db& db, int oppdragId)
+{
+    QSqlQuery q = db.query(QStringLiteral("select Kunde.ID, Kunde.Navn, Kunde.Adresse from Anlegg "
+                                          "inner join Oppdrag on Anlegg.ID = Oppdrag.AnleggsID "
+                                          "inner join Kunde on Anlegg.KundeID = Kunde.ID where Oppdrag.ID = ?"),
+                           {oppdragId});
+    if (!q.next())
+        return std::nullopt;
+    OppdragKunde k{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    q.finish();
+    return k;
+}
+
+std::optional<int> alternativTil(Db& db, int personId)
+{
+    QSqlQuery q = db.query(QStringLiteral("select Alternativ from Person where ID = ?"), {personId});
+    if (!q.next())
+        return std::nullopt;
+    const int a = q.value(0).toInt();
+    q.finish();
+    return a;
+}
+
+QString oppfølgerMerknad(const QString& merknad, const QString& kommentar)
+{
+    return merknad + QStringLiteral("\r\n----------\r\n") + kommentar;
+}
+
+OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& dag, int* nyId)
+{
+    const QString modul = QStringLiteral("frmTeknikker");
+    const QString prosedyre = QStringLiteral("LagNyttOppdrag");
+    const bool iTransaksjon = db.transaction();
+    const QString lås = QStringLiteral("update Oppdrag set OrgOppdrag = OrgOppdrag where ID = ?");
+    DbError e = db.exec(lås, {o.orgOppdrag});
+    QSqlQuery q;
+    if (!e)
+        q = db.query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ?"), {o.orgOppdrag}, &e);
+    if (e) {
+        if (iTransaksjon)
+            db.rollback();
+        ReportSqlError(e, lås, modul, prosedyre);
+        return OppfølgerResultat::Feil;
+    }
+    const bool finnes = q.next();
+    q.finish();
+    if (finnes) {
+        if (iTransaksjon)
+            db.rollback();
+        return OppfølgerResultat::Finnes;
+    }
+    const QString insert = QStringLiteral(
+        "insert into Oppdrag (Merknad, Opprettet_AV, AnleggsID, OppdragsType, AvtaltTeknikerID, Utføres, UtføresTil, "
+        "OppdragBeskrivelse, AxaptaKunde, KundeTarKontakt, TaKontaktMedKunde, Garanti, Prosjekt, OrgOppdrag, "
+        "ProsjektNummer, SalgsOrdre, Saksbehandler) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const qint64 id = db.insertAndGetId(
+        insert,
+        {oppfølgerMerknad(o.merknad, o.kommentar), o.opprettetAv, o.anleggsId, o.oppdragsType, o.teknikerId, dag, dag,
+         o.beskrivelse, o.axaptaKunde, int(o.kundeTarKontakt), int(o.taKontaktMedKunde), int(o.garanti), int(o.prosjekt),
+         o.orgOppdrag, o.prosjektNummer, o.salgsOrdre, o.saksbehandler},
+        &e);
+    if (e) {
+        if (iTransaksjon)
+            db.rollback();
+        ReportSqlError(e, insert, modul, prosedyre);
+        return OppfølgerResultat::Feil;
+    }
+    if (iTransaksjon && !db.commit()) {
+        ReportSqlError(db.lastError(), insert, modul, prosedyre);
+        return OppfølgerResultat::Feil;
+    }
+    if (nyId)
+        *nyId = int(id);
+    return OppfølgerResultat::Laget;
+}
+
+}  // namespace vyra

@@ -1,0 +1,146 @@
+#include "technician/TeknikerVindu.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/Twips.h"
+#include "customers/GridFill.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace vyra::teknikervindu {
+
+namespace {
+
+void vanligSkrift(QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(false);
+    w->setFont(f);
+}
+
+template <typename T>
+T* plassert(T* w, const QRect& r, const QString& name)
+{
+    w->setGeometry(r);
+    if (!name.isEmpty())
+        w->setObjectName(name);
+    return w;
+}
+
+}  // namespace
+
+QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    return plassert(new QLabel(text, parent), r, name);
+}
+
+QLabel* verdi(QWidget* parent, const QRect& r, const QString& name)
+{
+    QLabel* l = etikett(parent, QString(), r, name);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QLabel* skjult(QWidget* parent, const QString& name)
+{
+    QLabel* l = etikett(parent, QString(), QRect(0, 0, 1, 1), name);
+    l->setVisible(false);
+    return l;
+}
+
+QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name)
+{
+    auto* g = plassert(new QGroupBox(title, parent), r, name);
+    QFont f = g->font();
+    f.setBold(true);
+    g->setFont(f);
+    return g;
+}
+
+QPushButton* knapp(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    auto* b = plassert(new QPushButton(text, parent), r, name);
+    b->setAutoDefault(false);
+    vanligSkrift(b);
+    return b;
+}
+
+QCheckBox* kryss(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    auto* c = plassert(new QCheckBox(text, parent), r, name);
+    vanligSkrift(c);
+    return c;
+}
+
+QLineEdit* linje(QWidget* parent, const QRect& r, const QString& name, const QString& table, const QString& column)
+{
+    auto* e = plassert(new QLineEdit(parent), r, name);
+    vanligSkrift(e);
+    bind(e, table, column);
+    return e;
+}
+
+QPlainTextEdit* flerlinje(QWidget* parent, const QRect& r, const QString& name, const QString& table, const QString& column)
+{
+    auto* e = plassert(new QPlainTextEdit(parent), r, name);
+    vanligSkrift(e);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bind(e, table, column);
+    return e;
+}
+
+void bind(QWidget* control, const QString& table, const QString& column)
+{
+    BindControl(control, table, column);
+}
+
+void kobleEndring(QWidget* textBox, QObject* context, std::function<void()> f)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(textBox))
+        QObject::connect(e, &QLineEdit::textChanged, context, [f] { f(); });
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(textBox))
+        QObject::connect(p, &QPlainTextEdit::textChanged, context, [f] { f(); });
+}
+
+QWidget* åpneVindu(const QString& name, const QString& mode)
+{
+    if (!app().windows.isRegistered(name)) {
+        msgBox(QStringLiteral("Vinduet ") + name + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
+               MsgButtons::Ok, MsgIcon::Information);
+        return nullptr;
+    }
+    return app().windows.open(name, mode);
+}
+
+void vidTilOverskrifter(QTableWidget* grid)
+{
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            grid->setColumnWidth(c, qMax(grid->columnWidth(c), headingWidth(grid->horizontalHeader(), c)));
+}
+
+void tomProduktliste(QTableWidget* grid)
+{
+    fillGridFromQuery(grid, app().db(),
+                      QStringLiteral("select Produkt.ID as \"id\", Leveranse.ID as \"ID\", Produkt.Gruppe as \"Gruppe\", "
+                                     "Produkt.ProduktType as \"ProduktType\", Produkt.Beskrivelse as \"Beskrivelse\", "
+                                     "Produkt.VersjonsNummer as \"VersjonsNummer\", Leveranse.SerieNummer as \"SerieNummer\", "
+                                     "substr(Leveranse.Merknader, 1, 50) as \"Merknad\", Leveranse.InstallertDato as \"InstallertDato\", "
+                                     "Installatør.Navn as \"Installatør\", Person.Navn as \"Navn\" "
+                                     "from Leveranse inner join Produkt on Leveranse.ProduktID = Produkt.ID "
+                                     "left join Installatør on Leveranse.InstallatørID = Installatør.ID "
+                                     "left join Person on Leveranse.InstallertAvID = Person.ID "
+                                     "where Leveranse.AnleggsID = 0"),
+                      {});
+    vidTilOverskrifter(grid);
+}
+
+}  // namespace vyra::teknikervindu
