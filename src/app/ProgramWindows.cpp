@@ -6,6 +6,7 @@
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "invoicing/frmFakturering.h"
 #include "legacy/frmImport.h"
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/LiveUpdate.h"
@@ -53,6 +54,14 @@ void registerProgramWindows(WindowRegistry& windows)
     windows.registerFactory(QStringLiteral("frmVaktListe"), [](const QString&) -> QWidget* {
         auto* w = new frmVaktListe;
         w->Form_Load();
+        return w;
+    });
+    windows.registerFactory(QStringLiteral("frmFakturering"), [](const QString&) -> QWidget* {
+        auto* w = new frmFakturering;
+        if (!w->Form_Load()) {
+            delete w;
+            return nullptr;
+        }
         return w;
     });
     registerLiveUpdate(windows);

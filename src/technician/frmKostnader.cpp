@@ -351,9 +351,12 @@ void frmKostnader::VareGrid_DblClick()
     if (!mål)
         return;
     if (tag == QLatin1String("Teknikker")) {
-        // Ticked as the user would tick it, so its own handling records the start of the work.
-        if (auto* startet = mål->findChild<QCheckBox*>(QStringLiteral("Check1")); startet && !startet->isChecked())
-            startet->click();
+        // Ticked as the user would tick it (the window is disabled while this one is open, so a
+        // click would not land), so its own handling records the start of the work.
+        if (auto* startet = mål->findChild<QCheckBox*>(QStringLiteral("Check1")); startet && !startet->isChecked()) {
+            startet->setChecked(true);
+            emit startet->clicked(true);
+        }
     }
     QMetaObject::invokeMethod(mål, "LeggTilMateriellRad", Q_ARG(int, id), Q_ARG(int, vare.recId),
                               Q_ARG(QString, vare.itemId), Q_ARG(QString, vare.itemName), Q_ARG(QString, vare.serial),

@@ -38,7 +38,8 @@ public:
         setObjectName(QStringLiteral("frmTeknikker"));
         Check1 = new QCheckBox(QStringLiteral("Arbeid Startet"), this);
         Check1->setObjectName(QStringLiteral("Check1"));
-        connect(Check1, &QCheckBox::stateChanged, this, [this] { ++klikk; });
+        // The real window handles the box on clicked, as a user ticks it.
+        connect(Check1, &QCheckBox::clicked, this, [this] { ++klikk; });
     }
     QCheckBox* Check1;
     int klikk = 0;

@@ -1,0 +1,122 @@
+// An invoicing run of 10,000 orders on the generated firm, on SQLite and (when VYRA_TEST_PG names a
+// server) PostgreSQL: one batch with its file, marks and counters. The ratio compares with writing
+// the same file from the same rows without the database. Afterwards the marks, the counters and
+// the file are put back as they were, so the firm stays as generated. "--small" runs on a small
+// firm of its own, for trying the benchmark out.
+
+#include "FirmGenerator.h"
+
+#include "core/AppState.h"
+#include "invoicing/Fakturering.h"
+#include "support/Doubles.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace vyra;
+
+namespace {
+
+constexpr int kOrdre = 10000;
+bool liten = false;
+
+struct Før {
+    int id;
+    QVariant av;
+    QVariant dato;
+};
+
+bool run(Engine engine)
+{
+    test::TestState ts;
+    QString error;
+    bench::FirmSize size;
+    if (liten)
+        size = bench::FirmSize{600, 800, 45000, 800, 5, 500, 90000, 10};
+    app().DbConnection = bench::openFirm(engine, &error, size);
+    if (!app().DbConnection) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+        return false;
+    }
+    Db& db = app().db();
+    QTemporaryDir mappe;
+    const QString folder = mappe.path() + QLatin1Char('/');
+
+    QList<FakturaRad> rader;
+    QList<Før> før;
+    QSqlQuery q = db.query(
+        QStringLiteral("select o.ID, o.FakturertAv, o.FakturertDato, "
+                       "(select count(*) from ServiceMateriell m where m.OppdragsID = o.ID) from Oppdrag o "
+                       "inner join Anlegg a on a.ID = o.AnleggsID inner join Kunde k on k.ID = a.KundeID "
+                       "where o.Fakturert = 0 order by o.ID limit ?"),
+        {kOrdre});
+    while (q.next()) {
+        rader << FakturaRad{q.value(0).toInt(), q.value(3).toInt(), QStringLiteral("10021")};
+        før << Før{q.value(0).toInt(), q.value(1), q.value(2)};
+    }
+    q.finish();
+    QSqlQuery f = db.query(QStringLiteral("select FakturaBatchnr, SisteFakturaLinje, Faktureres from Firma"));
+    if (!f.next() || rader.size() < kOrdre) {
+        std::fprintf(stderr, "no firm record or too few orders (%lld)\n", qlonglong(rader.size()));
+        return false;
+    }
+    const QVariantList tellere{f.value(0), f.value(1), f.value(2)};
+    f.finish();
+
+    QElapsedTimer t;
+    t.start();
+    const FakturaResultat res = fakturerBatch(folder, rader, 1);
+    const double kjøring = bench::ms(t);
+    if (!res.ok) {
+        std::fprintf(stderr, "run failed: %s\n", qPrintable(res.feil));
+        return false;
+    }
+
+    // The same lines written without the database: the rows already read, formatted and written.
+    QFile file(res.fil);
+    const qint64 bytes = file.size();
+    QByteArray innhold;
+    if (file.open(QIODevice::ReadOnly))
+        innhold = file.readAll();
+    file.close();
+    t.start();
+    const QList<QByteArray> deler = innhold.split('\n');
+    QStringList tekst;
+    tekst.reserve(deler.size());
+    for (const QByteArray& d : deler)
+        if (!d.isEmpty())
+            tekst << QString::fromLatin1(d.chopped(1));
+    QFile bare(folder + QStringLiteral("bare.txt"));
+    bare.open(QIODevice::WriteOnly);
+    bare.write(batchTekst(tekst));
+    bare.close();
+    const double uten = bench::ms(t);
+
+    // Put the firm back as it was.
+    if (db.transaction()) {
+        for (const Før& r : før)
+            db.exec(QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = ?, FakturertDato = ? where ID = ?"),
+                    {r.av, r.dato, r.id});
+        db.exec(QStringLiteral("update Firma set FakturaBatchnr = ?, SisteFakturaLinje = ?, Faktureres = ?"), tellere);
+        db.commit();
+    }
+    std::printf("invoicing_run_%d_orders %s %.1f ms ratio %.2f (%lld orders written, %lld bytes)\n", kOrdre,
+                qPrintable(bench::engineName(engine)), kjøring, kjøring / qMax(uten, 1e-3),
+                qlonglong(res.skrevet.size()), qlonglong(bytes));
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--small") == 0)
+            liten = true;
+    return bench::runOnEngines(argc, argv, run);
+}

@@ -1,0 +1,97 @@
+#include "invoicing/FakturaAvstemming.h"
+
+#include "core/AppState.h"
+#include "orders/FakturaStatus.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace vyra {
+
+namespace {
+
+// SQL Server takes at most 2100 values in one statement.
+constexpr int kBit = 1000;
+
+struct ErpSalg {
+    QString fakturaNr;
+    QDateTime dato;
+};
+
+}  // namespace
+
+Avstemming SjekkGamleOppdrag()
+{
+    Avstemming res;
+    AppState& a = app();
+    Db& db = a.db();
+    DbError e;
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT o.ID FROM Oppdrag o WHERE o.Fakturert = 1 AND o.AxaptaFakNr IS NULL "
+                       "AND EXISTS (SELECT 1 FROM OppdragsType t WHERE o.OppdragsType LIKE t.Tekst AND t.Faktureres = 1) "
+                       "AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
+                       "WHERE m.OppdragsID = o.ID AND m.Faktureres = 1) <> 0 ORDER BY o.ID"),
+        {}, &e);
+    QList<int> valgt;
+    while (q.next())
+        valgt << q.value(0).toInt();
+    if (e || q.lastError().isValid() || valgt.isEmpty() || !a.erpOnline())
+        return res;
+    q.finish();
+
+    // The batch files are read after the orders: a run marks its orders only once its file is in
+    // place, so every order selected above already has its file there to be found.
+    QList<int> iFil;
+    const bool filerLest = lesBatchOppdrag(a.FakturaMappe, &iFil);
+    const QSet<int> batch(iFil.cbegin(), iFil.cend());
+
+    QHash<int, ErpSalg> salg;
+    for (int start = 0; start < valgt.size(); start += kBit) {
+        const QList<int> bit = valgt.mid(start, kBit);
+        QStringList merker;
+        QVariantList verdier;
+        for (int id : bit) {
+            merker << QStringLiteral("?");
+            verdier << QString::number(id);
+        }
+        QSqlQuery erp = a.ErpConnection->query(
+            QStringLiteral("SELECT InvoiceID, InvoiceDate, xebintegrationreferencenumber FROM QIVA_VYRASalesTable "
+                           "WHERE xebintegrationreferencenumber IN (")
+                + merker.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            verdier, &e);
+        if (e)
+            return res;
+        while (erp.next()) {
+            const int id = erp.value(2).toInt();
+            if (!salg.contains(id))
+                salg.insert(id, {erp.value(0).toString().trimmed(), dbDateTime(erp.value(1))});
+        }
+        if (erp.lastError().isValid())
+            return res;
+    }
+
+    for (int id : valgt) {
+        const auto it = salg.constFind(id);
+        if (it != salg.cend()) {
+            if (it->fakturaNr.isEmpty())
+                continue;
+            if (!db.exec(QStringLiteral("UPDATE Oppdrag SET AxaptaFakNr = ?, AxaptaFakDato = ? WHERE ID = ?"),
+                         {it->fakturaNr.left(20), it->dato, id}))
+                ++res.fakturanummer;
+            continue;
+        }
+        // Without the batch files there is no proof that a file does not name the order.
+        if (!filerLest || batch.contains(id))
+            continue;
+        int n = 0;
+        if (!db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 0 WHERE ID = ? AND Fakturert = 1 "
+                                    "AND AxaptaFakNr IS NULL"),
+                     {id}, &n))
+            res.tilbake += n;
+    }
+    return res;
+}
+
+}  // namespace vyra

@@ -1,0 +1,170 @@
+#include "invoicing/FakturaRapport.h"
+
+#include "core/AppState.h"
+#include "output/PageModel.h"
+#include "output/PrintRoutines.h"
+#include "output/frmVisSide.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace vyra {
+
+namespace {
+
+constexpr int kRadStart = 2000;
+constexpr int kKolonneHode = 1700;
+
+void høyrestilt(PageDocument& doc, const QString& tekst, double slutt)
+{
+    doc.setCurrentX(slutt - doc.textWidth(tekst));
+    doc.print(tekst);
+}
+
+void startListe(PageDocument& doc)
+{
+    doc.setOrientation(PageOrientation::Portrait);
+    doc.setFont(PageFont{QStringLiteral("Arial"), 10, false});
+    doc.setMarginTop(kRadStart);
+    doc.startDoc();
+    doc.setCurrentY(kRadStart);
+}
+
+void skrivRader(PageDocument& doc, const QList<RapportRad>& rader)
+{
+    for (const RapportRad& r : rader) {
+        høyrestilt(doc, r.id + QStringLiteral("  "), 2000);
+        doc.setCurrentX(2000);
+        doc.print(FitLineToWidth(doc, r.kunde, 3000));
+        doc.setCurrentX(5000);
+        doc.print(FitLineToWidth(doc, r.type, 3000));
+        høyrestilt(doc, r.verdi, 10000);
+        doc.printLine();
+    }
+}
+
+// The column heads with their rule, on every page after the document has ended.
+void kolonneHoder(PageDocument& doc)
+{
+    doc.setFontBold(true);
+    doc.setPenWidth(10);
+    for (int side = 1; side <= doc.pageCount(); ++side) {
+        doc.startOverlay(side);
+        doc.setCurrentY(kKolonneHode);
+        doc.setCurrentX(doc.marginLeft());
+        doc.print(QStringLiteral("Oppdrag nr:"));
+        doc.setCurrentX(2000);
+        doc.print(QStringLiteral("Kunde"));
+        doc.setCurrentX(5000);
+        doc.print(QStringLiteral("OppdragsType"));
+        høyrestilt(doc, QStringLiteral("Fakturaverdi"), 10000);
+        doc.printLine();
+        doc.drawLine(doc.marginLeft(), doc.currentY(), doc.pageWidth() - doc.marginRight(), doc.currentY());
+        doc.endOverlay();
+    }
+}
+
+QVariant kolonne(const QSqlQuery& q, const QString& navn)
+{
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        if (rec.fieldName(i).compare(navn, Qt::CaseInsensitive) == 0)
+            return q.value(i);
+    return {};
+}
+
+}  // namespace
+
+QString verdiTekst(double verdi)
+{
+    const QString fast = QString::number(std::abs(verdi), 'f', 2);
+    const int punkt = fast.indexOf(QLatin1Char('.'));
+    const QString heltall = fast.left(punkt);
+    const int n = int(heltall.size());
+    QString t;
+    if (n > 6)
+        t = heltall.left(n - 6) + QLatin1Char(' ') + heltall.mid(n - 6, 3) + QLatin1Char(' ') + heltall.right(3);
+    else if (n > 3)
+        t = QLatin1Char(' ') + heltall.left(n - 3) + QLatin1Char(' ') + heltall.right(3);
+    else
+        t = QStringLiteral("  ") + heltall;
+    const bool negativ = verdi < 0 && fast != QLatin1String("0.00");
+    return (negativ ? QStringLiteral("-") : QString()) + t + QLocale().decimalPoint() + fast.mid(punkt + 1);
+}
+
+double Reformater(QString& tekst)
+{
+    tekst.remove(QLatin1Char(' '));
+    bool ok = false;
+    const double v = QLocale().toDouble(tekst, &ok);
+    return ok ? v : 0.0;
+}
+
+QList<RapportRad> tvilsommeRader(QSqlQuery& rows)
+{
+    QList<RapportRad> rader;
+    while (rows.next())
+        rader << RapportRad{kolonne(rows, QStringLiteral("onr.")).toString(),
+                            kolonne(rows, QStringLiteral("Kundenavn")).toString(),
+                            kolonne(rows, QStringLiteral("Oppdragstype")).toString(),
+                            verdiTekst(kolonne(rows, QStringLiteral("Fakturaverdi")).toDouble())};
+    return rader;
+}
+
+void tegnTvilsommeOppdrag(PageDocument& doc, QImage& logo, const QList<RapportRad>& rader)
+{
+    startListe(doc);
+    skrivRader(doc, rader);
+    doc.setMarginTop(1400);
+    doc.endDoc();
+    kolonneHoder(doc);
+    PrintHeadAndFoot(doc, logo, QStringLiteral("Oppdrag uten Oppdragstype 'Faktureres'"), 1, doc.pageCount());
+}
+
+void VisTvilsommeOppdrag(QSqlQuery& rows, QWidget* owner)
+{
+    VisTvilsommeOppdrag(tvilsommeRader(rows), owner);
+}
+
+void VisTvilsommeOppdrag(const QList<RapportRad>& rader, QWidget* owner)
+{
+    frmVisSide* vis = frmVisSide::get();
+    vis->HideExcel();
+    tegnTvilsommeOppdrag(*vis->VSPrinter1, vis->Picture1, rader);
+    vis->showModal(owner);
+}
+
+void tegnBatch(PageDocument& doc, QImage& logo, int batchnr, const QString& fil, const QList<RapportRad>& rader,
+               const QString& bruker, const QDateTime& når)
+{
+    startListe(doc);
+    skrivRader(doc, rader);
+    doc.printLine();
+    doc.printLine();
+    doc.printLine();
+    doc.printLine(QStringLiteral("Fakturering utført av: ") + bruker + QStringLiteral(" den ")
+                  + når.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    doc.printLine(QStringLiteral("Faktureringsdata lagret i fil: ") + fil);
+    doc.printLine();
+    doc.setFontBold(true);
+    doc.printLine(QStringLiteral("MERK!"));
+    doc.printLine(QStringLiteral("Oppdrag med Fakturaverdi=0 er IKKE sendt Axapta for fakturering, "));
+    doc.print(QStringLiteral("de er KUN merket 'Fakturert' i VYRA!"));
+    doc.setFontBold(false);
+    doc.endDoc();
+    kolonneHoder(doc);
+    PrintHeadAndFoot(doc, logo, QStringLiteral("Faktura Batch nr: ") + QString::number(batchnr), 1, doc.pageCount());
+}
+
+void SkrivBatch(int batchnr, const QString& fil, const QList<RapportRad>& rader, QWidget* owner)
+{
+    frmVisSide* vis = frmVisSide::get();
+    vis->HideExcel();
+    tegnBatch(*vis->VSPrinter1, vis->Picture1, batchnr, fil, rader, app().login.AktivBrukerNavn, app().clock->now());
+    vis->showModal(owner);
+}
+
+}  // namespace vyra

@@ -1,0 +1,45 @@
+#pragma once
+// The two lists the invoicing window prints into the preview: the doubtful orders (approved, of a
+// type that is not invoiced, with lines of value) before the list is filled, and the report of a
+// batch after a run. Both print one line per order in the same columns.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class QImage;
+class QSqlQuery;
+class QWidget;
+
+namespace vyra {
+
+class PageDocument;
+
+struct RapportRad {
+    QString id;
+    QString kunde;
+    QString type;
+    QString verdi;  // as printed, "### ### ##0.00"
+};
+
+// "### ### ##0.00": the pattern's blanks between the digit groups always written, two decimals
+// with the workstation's decimal sign ("  50,00", " 1 234,50", "1 234 567,00").
+QString verdiTekst(double verdi);
+// A value text read back: every blank removed, then read with the workstation's number settings.
+double Reformater(QString& tekst);
+
+// The rows of the doubtful-orders statement, read to its end; columns found by name in any case.
+QList<RapportRad> tvilsommeRader(QSqlQuery& rows);
+// The report of doubtful orders drawn into doc (logo holds the page-head picture).
+void tegnTvilsommeOppdrag(PageDocument& doc, QImage& logo, const QList<RapportRad>& rader);
+// Draws it into the preview and shows that modally over owner; the rows are read to their end.
+void VisTvilsommeOppdrag(QSqlQuery& rows, QWidget* owner);
+void VisTvilsommeOppdrag(const QList<RapportRad>& rader, QWidget* owner);
+
+// The batch report drawn into doc: the orders written, who invoiced and when, the file.
+void tegnBatch(PageDocument& doc, QImage& logo, int batchnr, const QString& fil, const QList<RapportRad>& rader,
+               const QString& bruker, const QDateTime& når);
+// Draws it into the preview and shows that modally over owner.
+void SkrivBatch(int batchnr, const QString& fil, const QList<RapportRad>& rader, QWidget* owner);
+
+}  // namespace vyra

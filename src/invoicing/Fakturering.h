@@ -1,0 +1,93 @@
+#pragma once
+// The invoicing run without its window: the lock in the firm record, the lines of one order in the
+// ERP's batch format, and one batch written and marked as a whole. Every statement runs on the
+// main connection.
+//
+// A batch is all or nothing: the marks and the counters are changed in one transaction, the file is
+// written under a name the reconciliation does not read and renamed into place before the commit,
+// and every failure rolls the marks back and takes the file away again. The transaction also holds
+// the firm row, so two runs never share a batch number even when the lock was released by hand in
+// between; a number whose file is already there is passed over rather than written again.
+
+#include "core/db/Db.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace vyra {
+
+class Clock;
+
+// What the run takes from one row of the invoicing list.
+struct FakturaRad {
+    int id = 0;
+    int varelinjer = 0;  // material and service lines of the order
+    QString konto;       // the ERP customer's account number; empty: the row is red
+};
+
+// The steps at which a test makes the run fail.
+enum class FakturaSteg : int { Merking, Teller, Fil, Flytting, Commit };
+
+struct FakturaResultat {
+    bool ok = false;
+    int batchnr = 0;           // the number used; 0 when no order was written
+    QString fil;               // the batch file's path; empty when none was kept
+    QList<int> skrevet;        // the orders written, in list order
+    QList<int> bareMerket;     // orders without lines: marked invoiced, not in the file
+    QStringList meldinger;     // orders that could not be read, for the user after the run
+    QString feil;              // why nothing was kept
+    bool firmaMangler = false; // the firm record is missing: feil is the user's message itself
+};
+
+// Field texts of a batch line. A ";" or a line break inside a value would shift the ERP import's
+// fields, so each becomes one blank.
+QString fakturaFelt(const QString& text);
+// 12.5 -> "12,50": two decimals, rounded, decimal comma, no thousands separator.
+QString fakturaPris(double pris);
+// The quantity in the workstation's number form, whole quantities without decimals.
+QString fakturaAntall(double antall);
+// "ddMMyyyy", empty for no date.
+QString fakturaDato(const QVariant& dato);
+// The batch file's name for a number: "VYRAFAK" + n + ".txt".
+QString batchFilnavn(int batchnr);
+
+// What the batch file takes of one order, its site's customer and its lines.
+struct FakturaOrdre {
+    struct Linje {
+        QVariant vareNr, beskrivelse, antall, pris, faktureres, lagerNr, serie;
+    };
+    int id = 0;
+    bool fakturert = false;
+    bool funnet = false;  // its site and customer are there
+    QVariant adresse, postNummer, utført, fAtt, kommentar, selger, salgsAnsvarlig;
+    QList<Linje> linjer;  // in line order
+};
+
+// The orders of the IDs (those that exist), each with its lines; *feil when the reading failed.
+QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil = nullptr);
+// The H line and the L lines of one order numbered r, without line ends; none for an order
+// without material or service lines.
+QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto, const QString& postSted);
+
+// Lines joined with CR LF after each, in the ERP's code page.
+QByteArray batchTekst(const QStringList& linjer);
+
+// Takes the lock when it is free, in one statement; false when another run holds it.
+bool taFaktureringsLås(QString* feil = nullptr);
+bool faktureringsLåsTatt();
+void slippFaktureringsLås();
+// Waits for the lock as the run does: up to 10 tries about a second apart on the clock, letting
+// events run. Each try takes the lock when it is free (ta), or only looks whether it is free.
+bool ventPåFaktureringsLås(Clock& clock, int forsøk = 10, bool ta = true);
+
+// Writes one batch of the rows into the folder (ending in a separator) and marks its orders
+// invoiced by the user, as one whole. feilVed, when set, makes the named step fail (tests).
+FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rader, int brukerId,
+                           const std::function<bool(FakturaSteg)>& feilVed = {});
+
+}  // namespace vyra

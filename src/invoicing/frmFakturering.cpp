@@ -1,0 +1,477 @@
+#include "invoicing/frmFakturering.h"
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/FormLayout.h"
+#include "core/Twips.h"
+#include "core/Wait.h"
+#include "invoicing/FakturaAvstemming.h"
+#include "invoicing/FakturaRapport.h"
+#include "invoicing/Fakturering.h"
+#include "orders/frmOppdrag.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+
+namespace vyra {
+
+namespace {
+
+const QString kSeksjon = QStringLiteral("Fakturering");
+const QColor kRød(255, 0, 0);
+const QColor kBlå(0, 0, 255);
+
+// The columns of both lists; the doubtful orders leave out the line count.
+QString kolonner(bool medVarelinjer)
+{
+    return QStringLiteral("SELECT o.ID AS \"ONr.\", s.Verdi AS \"FakturaVerdi\", ")
+           + (medVarelinjer ? QStringLiteral("c.Antall AS \"Varelinjer\", ") : QString())
+           + QStringLiteral("t.Navn AS \"Tekniker\", t.ArbeidsSted AS \"ArbeidsSted\", o.GodkjentDato AS \"GodkjentDato\", "
+                            "o.Utført AS \"Utført\", o.AxaptaKunde AS \"AxaptaKunde\", o.OppdragsType AS \"Oppdragstype\", "
+                            "substr(o.OppdragBeskrivelse, 1, 50) AS \"OppdragBeskrivelse\", k.Navn AS \"KundeNavn\", "
+                            "g.Navn AS \"Godkjenner\" ");
+}
+
+QString fra(bool fakturerbare)
+{
+    return QStringLiteral("FROM Oppdrag o INNER JOIN Anlegg a ON a.ID = o.AnleggsID INNER JOIN Kunde k ON k.ID = a.KundeID "
+                          "INNER JOIN OppdragsType ot ON o.OppdragsType LIKE ot.Tekst "
+                          "LEFT JOIN Person g ON g.ID = o.GodkjentAv LEFT JOIN Person t ON t.ID = o.AvtaltTeknikerID "
+                          "LEFT JOIN (SELECT OppdragsID, sum(Pris * Antall) AS Verdi FROM ServiceMateriell ")
+           + (fakturerbare ? QStringLiteral("WHERE Faktureres = 1 ") : QString())
+           + QStringLiteral("GROUP BY OppdragsID) s ON s.OppdragsID = o.ID "
+                            "LEFT JOIN (SELECT OppdragsID, count(*) AS Antall FROM ServiceMateriell GROUP BY OppdragsID) c "
+                            "ON c.OppdragsID = o.ID "
+                            "WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 "
+                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') AND ot.Faktureres = ")
+           + (fakturerbare ? QStringLiteral("1") : QStringLiteral("0 AND s.Verdi > 0"));
+}
+
+QTableWidgetItem* celle(QTableWidget* grid, int rad, int kol)
+{
+    QTableWidgetItem* it = grid->item(rad, kol);
+    if (!it) {
+        it = new QTableWidgetItem;
+        grid->setItem(rad, kol, it);
+    }
+    return it;
+}
+
+QString tekst(QTableWidget* grid, int rad, int kol)
+{
+    const QTableWidgetItem* it = grid->item(rad, kol);
+    return it ? it->text() : QString();
+}
+
+}  // namespace
+
+frmFakturering::frmFakturering(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmFakturering"));
+    setWindowTitle(QStringLiteral("Fakturering"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    useWindowFont(this);
+    resize(twipRect(0, 0, 11280, 8325).size());
+    // Narrower than the filters, the stored placement's default would cut the order-type box off.
+    setMinimumSize(twipRect(0, 0, 10230, 5800).size());
+
+    auto* l0 = new QLabel(QStringLiteral("ArbeidsSted:"), this);
+    l0->setObjectName(QStringLiteral("Label1_0"));
+    l0->setGeometry(twipRect(45, 135, 1155, 255));
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setGeometry(twipRect(1260, 90, 2805, 315));
+    auto* l1 = new QLabel(QStringLiteral("OppdragsType:"), this);
+    l1->setObjectName(QStringLiteral("Label1_1"));
+    l1->setGeometry(twipRect(4725, 135, 1215, 255));
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setGeometry(twipRect(5985, 90, 4110, 315));
+
+    FakGrid = new QTableWidget(0, kKolonner, this);
+    FakGrid->setObjectName(QStringLiteral("FakGrid"));
+    FakGrid->setGeometry(twipRect(45, 585, 10185, 3480));
+    FakGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FakGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FakGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FakGrid->verticalHeader()->setVisible(false);
+    FakGrid->setWordWrap(false);
+
+    Command1 = new QPushButton(QStringLiteral("Refresh "), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twipRect(45, 5220, 1215, 375));
+    Command2 = new QPushButton(QStringLiteral("Fakturer"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(twipRect(5040, 5265, 1215, 375));
+    Command2->setEnabled(false);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFrameShape(QFrame::Box);
+    Label2->move(twipRect(6750, 5265, 0, 0).topLeft());
+
+    connect(Command1, &QPushButton::clicked, this, &frmFakturering::HentServicer);
+    connect(Command2, &QPushButton::clicked, this, &frmFakturering::Command2_Click);
+    connect(Combo1, &QComboBox::activated, this, [this] { filterValgt(Combo1, QStringLiteral("Arbeidssted")); });
+    connect(Combo2, &QComboBox::activated, this, [this] { filterValgt(Combo2, QStringLiteral("OppdragsType")); });
+    connect(FakGrid, &QTableWidget::cellDoubleClicked, this, &frmFakturering::apneOppdrag);
+    FakGrid->installEventFilter(this);
+}
+
+void frmFakturering::fyllBoks(QComboBox* box, const QString& sql, const QString& lagret)
+{
+    box->clear();
+    box->addItem(QStringLiteral("Alle"));
+    QSqlQuery q = app().db().query(sql);
+    QStringList verdier;
+    while (q.next())
+        verdier << (q.value(0).isNull() ? QStringLiteral("Ukjent") : q.value(0).toString());
+    box->addItems(verdier);
+    // Case counts; a stored value no longer in the box leaves it without a selection.
+    box->setCurrentIndex(lagret.isEmpty() ? 0 : box->findText(lagret, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+bool frmFakturering::Form_Load()
+{
+    AppState& a = app();
+    if (!a.login.right(QStringLiteral("kanfakturere")))
+        return false;
+    GetFormLayout(this);
+    for (int c = 0; c < 10; ++c) {
+        bool ok = false;
+        int twips = a.settings->get(kSeksjon, QStringLiteral("FakGrid%1").arg(c), QStringLiteral("1500")).toInt(&ok);
+        setTwipColumnWidth(FakGrid, c, ok && twips >= 0 ? twips : 1500);
+    }
+    FakGrid->setHorizontalHeaderLabels({QStringLiteral("Oppdrag nr."), QStringLiteral("ArbeidsSted"),
+                                        QStringLiteral("OppdragsType"), QStringLiteral("Beskrivelse"),
+                                        QStringLiteral("Sum"), QStringLiteral("Kunde"), QStringLiteral("Fak Kunde Nr"),
+                                        QStringLiteral("Faktura Mottager"), QStringLiteral("Faktura Adr."),
+                                        QStringLiteral("Faktura Post"), QStringLiteral("Godkjent"), QString(), QString()});
+    const QString bruker = QString::number(a.login.AktivBrukerID);
+    a.FillingControls = true;
+    fyllBoks(Combo1,
+             QStringLiteral("SELECT ArbeidsSted FROM Person WHERE PersonType = 'S' AND Slettet = 0 "
+                            "GROUP BY ArbeidsSted ORDER BY ArbeidsSted COLLATE nb"),
+             a.settings->get(kSeksjon, QStringLiteral("Arbeidssted") + bruker));
+    fyllBoks(Combo2, QStringLiteral("SELECT Tekst FROM OppdragsType ORDER BY Tekst COLLATE nb"),
+             a.settings->get(kSeksjon, QStringLiteral("OppdragsType") + bruker));
+    a.FillingControls = false;
+    show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    SjekkGamleOppdrag();
+    HentServicer();
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void frmFakturering::filterValgt(QComboBox* box, const QString& key)
+{
+    if (app().FillingControls)
+        return;
+    app().settings->save(kSeksjon, key + QString::number(app().login.AktivBrukerID), box->currentText());
+    HentServicer();
+}
+
+void frmFakturering::HentServicer()
+{
+    AppState& a = app();
+    if (a.FillingControls)
+        return;
+    if (!a.erpOnline()) {
+        msgBox(QStringLiteral("Axapta base er Off-Line!"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FakGrid->setRowCount(0);
+    Command2->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    QString filter;
+    QVariantList verdier;
+    // No selection (a stored filter no longer in the box) filters on nothing, like "Alle".
+    const QString sted = Combo1->currentIndex() > 0 ? Combo1->currentText() : QString();
+    if (sted == QLatin1String("Ukjent")) {
+        filter += QStringLiteral(" AND t.ArbeidsSted IS NULL");
+    } else if (!sted.isEmpty()) {
+        filter += QStringLiteral(" AND t.ArbeidsSted = ?");
+        verdier << sted;
+    }
+    if (Combo2->currentIndex() > 0) {
+        filter += QStringLiteral(" AND o.OppdragsType = ?");
+        verdier << Combo2->currentText();
+    }
+    const QString orden = QStringLiteral(" ORDER BY o.Utført, o.ID");
+
+    QList<RapportRad> tvil;
+    {
+        QSqlQuery q = a.db().query(kolonner(false) + fra(false) + filter + orden, verdier);
+        tvil = tvilsommeRader(q);
+    }
+    if (!tvil.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        VisTvilsommeOppdrag(tvil, this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+
+    FakGrid->hide();
+    show();
+    raise();
+    QCoreApplication::processEvents();
+
+    QSqlQuery q = a.db().query(kolonner(true) + fra(true) + filter + orden, verdier);
+    const QSqlRecord rec = q.record();
+    QStringList hoder;
+    for (int i = 0; i < rec.count(); ++i)
+        hoder << rec.fieldName(i);
+    hoder << QString();
+    FakGrid->setHorizontalHeaderLabels(hoder);
+    while (q.next()) {
+        const int rad = FakGrid->rowCount();
+        FakGrid->insertRow(rad);
+        for (int c = 0; c < rec.count(); ++c) {
+            const QVariant v = q.value(c);
+            QString t;
+            if (v.isNull())
+                t = QString();
+            else if (c == 5 || c == 6)
+                t = RegionalDateText(dbDateTime(v));
+            else
+                t = v.toString();
+            celle(FakGrid, rad, c)->setText(t);
+        }
+        celle(FakGrid, rad, 12);
+    }
+
+    if (FakGrid->rowCount() > 0) {
+        // The rows by the ERP record ID in column 7, to be given the customer's name and account.
+        QHash<QString, QList<int>> perKunde;
+        for (int rad = 0; rad < FakGrid->rowCount(); ++rad) {
+            if (tekst(FakGrid, rad, 2).isEmpty())
+                celle(FakGrid, rad, 2)->setText(QStringLiteral("0"));
+            perKunde[tekst(FakGrid, rad, 7)] << rad;
+        }
+        const QStringList liste = perKunde.keys();
+        for (qsizetype start = 0; start < liste.size(); start += 1000) {
+            QStringList merker;
+            QVariantList id;
+            for (const QString& v : liste.mid(start, 1000)) {
+                merker << QStringLiteral("?");
+                id << v.toInt();
+            }
+            QSqlQuery erp = a.ErpConnection->query(
+                QStringLiteral("SELECT recid, accountnum, name FROM custtable WHERE dataareaid = 'JWF' AND recid IN (")
+                    + merker.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                id);
+            while (erp.next())
+                for (int rad : perKunde.value(erp.value(0).toString())) {
+                    celle(FakGrid, rad, 7)->setText(erp.value(2).toString());
+                    celle(FakGrid, rad, 12)->setText(erp.value(1).toString());
+                }
+        }
+        for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
+            if (tekst(FakGrid, rad, 12).isEmpty())
+                for (int c = 1; c < kKolonner; ++c)
+                    celle(FakGrid, rad, c)->setBackground(kRød);
+    }
+    SjekkSum();
+    if (FakGrid->rowCount() > 0)
+        Command2->setEnabled(true);
+    FakGrid->show();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmFakturering::SjekkSum()
+{
+    double sum = 0;
+    for (int rad = 0; rad < FakGrid->rowCount(); ++rad) {
+        QString t = tekst(FakGrid, rad, 1);
+        if (t.trimmed().isEmpty())
+            t = verdiTekst(0);
+        // The grid holds the stored value at first and the shown text after a removal.
+        bool tall = false;
+        double v = t.toDouble(&tall);
+        if (!tall)
+            v = Reformater(t);
+        if (v > 0)
+            sum += v;
+        celle(FakGrid, rad, 1)->setText(verdiTekst(v));
+    }
+    Label2->setText(verdiTekst(sum));
+    Label2->adjustSize();
+}
+
+void frmFakturering::settKontrollerAktive(bool on)
+{
+    Command2->setEnabled(on);
+    setEnabled(on);
+    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde")))
+        kunde->setEnabled(on);
+}
+
+void frmFakturering::Command2_Click()
+{
+    AppState& a = app();
+    settKontrollerAktive(false);
+    const auto avbryt = [this] { settKontrollerAktive(true); };
+
+    if (faktureringsLåsTatt()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Wait::Msg(QStringLiteral("Venter på at Fakturering blir ledig!"));
+        const bool ledig = ventPåFaktureringsLås(*a.clock, 10, false);
+        QApplication::restoreOverrideCursor();
+        Wait::RemoveMessage();
+        if (!ledig) {
+            msgBox(QStringLiteral("Fikk ikke tilgang til å Fakturere!"));
+            return avbryt();
+        }
+    }
+    if (msgBox(QStringLiteral("Er det sikkert at det skal faktureres? "), MsgButtons::YesNo, MsgIcon::Question)
+        != MsgResult::Yes)
+        return avbryt();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    // Another workstation may have taken the lock since it was seen free: wait for it once more.
+    if (!taFaktureringsLås()) {
+        Wait::Msg(QStringLiteral("Venter på at Fakturering blir ledig!"));
+        const bool fått = ventPåFaktureringsLås(*a.clock, 10, true);
+        Wait::RemoveMessage();
+        if (!fått) {
+            QApplication::restoreOverrideCursor();
+            msgBox(QStringLiteral("Fikk ikke tilgang til å Fakturere!"));
+            return avbryt();
+        }
+    }
+
+    FakGrid->hide();
+    QList<FakturaRad> rader;
+    for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
+        rader << FakturaRad{tekst(FakGrid, rad, 0).toInt(), tekst(FakGrid, rad, 2).toInt(), tekst(FakGrid, rad, 12)};
+    const FakturaResultat res = fakturerBatch(a.FakturaMappe, rader, a.login.AktivBrukerID, feilVed);
+    slippFaktureringsLås();
+    QApplication::restoreOverrideCursor();
+
+    for (const QString& m : res.meldinger)
+        msgBox(m);
+    if (res.firmaMangler) {
+        msgBox(res.feil);
+    } else if (!res.ok) {
+        msgBox(QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n") + res.feil, MsgButtons::Ok,
+               MsgIcon::Critical);
+    } else if (res.batchnr > 0) {
+        QList<RapportRad> rapport;
+        const QSet<int> skrevet(res.skrevet.cbegin(), res.skrevet.cend());
+        for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
+            if (skrevet.contains(tekst(FakGrid, rad, 0).toInt())) {
+                celle(FakGrid, rad, 0)->setBackground(kBlå);
+                rapport << RapportRad{tekst(FakGrid, rad, 0), tekst(FakGrid, rad, 10), tekst(FakGrid, rad, 8),
+                                      tekst(FakGrid, rad, 1)};
+            }
+        SkrivBatch(res.batchnr, res.fil, rapport, this);
+    }
+    FakGrid->show();
+    settKontrollerAktive(true);
+    HentServicer();
+}
+
+void frmFakturering::apneOppdrag()
+{
+    const int rad = FakGrid->currentRow();
+    if (rad < 0 || rad >= FakGrid->rowCount())
+        return;
+    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("Fakturering")));
+    if (!w)
+        return;
+    setEnabled(false);
+    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde")))
+        kunde->setEnabled(false);
+    w->HentOppdraget(tekst(FakGrid, rad, 0).toInt());
+    w->SetOpp();
+    w->show();
+    w->raise();
+}
+
+void frmFakturering::fjernRader()
+{
+    QList<int> valgt;
+    for (const QModelIndex& i : FakGrid->selectionModel()->selectedRows())
+        valgt << i.row();
+    if (valgt.isEmpty() && FakGrid->currentRow() >= 0)
+        valgt << FakGrid->currentRow();
+    if (valgt.isEmpty())
+        return;
+    std::sort(valgt.begin(), valgt.end());
+    if (valgt.size() == 1) {
+        if (msgBox(QStringLiteral("Er det sikker du ikke skal Fakturere Ordre nr: ") + tekst(FakGrid, valgt.first(), 0),
+                   MsgButtons::YesNo, MsgIcon::Question)
+            != MsgResult::Yes)
+            return SjekkSum();
+    } else if (msgBox(QStringLiteral("Er det sikkert du vil fjerne ") + QString::number(valgt.size())
+                          + QStringLiteral(" linjer?"),
+                      MsgButtons::YesNo)
+               != MsgResult::Yes) {
+        return SjekkSum();
+    }
+    for (auto it = valgt.crbegin(); it != valgt.crend(); ++it)
+        FakGrid->removeRow(*it);
+    SjekkSum();
+}
+
+bool frmFakturering::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == FakGrid && e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        fjernRader();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void frmFakturering::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyReleaseEvent(e);
+}
+
+void frmFakturering::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const int bredde = width() - twipsToPixels(50) - FakGrid->x();
+    const int høyde = height() - twipsToPixels(1000) - FakGrid->y();
+    if (bredde <= 0 || høyde <= 0)
+        return;
+    FakGrid->resize(bredde, høyde);
+    const int y = FakGrid->geometry().bottom() + 1 + twipsToPixels(100);
+    Command1->move(Command1->x(), y);
+    Command2->move(Command2->x(), y);
+    Label2->move(Command2->geometry().right() + 1 + twipsToPixels(300), y);
+}
+
+void frmFakturering::closeEvent(QCloseEvent* e)
+{
+    SaveFormLayout(this);
+    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"))) {
+        kunde->show();
+        kunde->raise();
+    }
+    for (int c = 0; c < 10; ++c)
+        app().settings->save(kSeksjon, QStringLiteral("FakGrid%1").arg(c),
+                             QString::number(pixelsToTwips(FakGrid->columnWidth(c))));
+    e->accept();
+}
+
+}  // namespace vyra

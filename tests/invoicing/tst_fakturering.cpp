@@ -1,0 +1,306 @@
+// The invoicing run without its window: the batch file byte for byte, the values of its fields,
+// which orders a batch takes, and a batch that fails at any step leaving counters, files and marks
+// agreeing.
+
+#include "FakturaSeed.h"
+
+#include "core/AppState.h"
+#include "invoicing/FakturaRapport.h"
+#include "invoicing/Fakturering.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstFakturering : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<ProgramDatabase> pdb;
+    OrderSeed s;
+    int kunde = 0;
+    int anlegg = 0;
+
+    Db& db() { return app().db(); }
+
+    // The customer and site of the batch cases: a ";" in the address, a post code with a place.
+    void nyKunde()
+    {
+        db().exec("INSERT INTO Kunde (Navn, Adresse, PostNummer) VALUES ('Åsen & Sønn', 'Ørneveien 3; bakgården', '7030')");
+        kunde = db().scalar("SELECT max(ID) FROM Kunde").toInt();
+        db().exec("INSERT INTO Anlegg (KundeID, Betegnelse) VALUES (?, 'Lager')", {kunde});
+        anlegg = db().scalar("SELECT max(ID) FROM Anlegg").toInt();
+    }
+
+    // Order A with three lines and order B with one, as the ERP import's reference case.
+    QList<int> toOrdre()
+    {
+        nyKunde();
+        const int a = godkjentOppdrag(db(), s,
+                                      {{"AnleggsID", anlegg},
+                                       {"Utført", QDateTime(QDate(2010, 3, 5), QTime(14, 30))},
+                                       {"FAtt", "Lise Regnskap"},
+                                       {"TeknikerKommentar", "Byttet batteri\r\nTestet sentral"},
+                                       {"Selger", "AB"},
+                                       {"SalgsAnsvarlig", "S1"}});
+        varelinje(db(), a, "BAT-12V7", "Batteri 12V", 2, 349.75, 1, "11", "SN-1");
+        varelinje(db(), a, "ARB", "Arbeid; time", 1.5, 12.5, 1, "4");
+        varelinje(db(), a, "KJØR", "Kjøring", 1, -12.5, 1, "4");
+        const int b = godkjentOppdrag(db(), s,
+                                      {{"AnleggsID", anlegg}, {"Utført", QVariant()}, {"FAtt", QVariant()},
+                                       {"TeknikerKommentar", QVariant()}});
+        varelinje(db(), b, "RAB", "Rabatt", 1, 250, 0, "0");
+        return {a, b};
+    }
+
+    // No order in the folder and the firm's counters as seeded: nothing of a failed batch is left.
+    void ingentingEndret(int batch, int linje, const QList<int>& merket = {})
+    {
+        QCOMPARE(filerIMappe(), QStringList());
+        QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{batch, linje}));
+        QCOMPARE(fakturerte(db()), merket);
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway)); }
+
+    void init()
+    {
+        const QString feil = startFakturaTest(ts, pdb, s, 0, 57);
+        QVERIFY2(feil.isEmpty(), qPrintable(feil));
+    }
+
+    void cleanup()
+    {
+        ts.reset();
+        pdb.reset();
+    }
+
+    void fieldValues_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("price 12.5") << "pris" << QVariant(12.5) << "12,50";
+        QTest::newRow("price -12.5") << "pris" << QVariant(-12.5) << "-12,50";
+        QTest::newRow("price rounded up") << "pris" << QVariant(0.125) << "0,13";
+        QTest::newRow("price with no thousands separator") << "pris" << QVariant(1234567.5) << "1234567,50";
+        QTest::newRow("price rounding to zero has no sign") << "pris" << QVariant(-0.001) << "0,00";
+        QTest::newRow("whole quantity") << "antall" << QVariant(2.0) << "2";
+        QTest::newRow("part quantity") << "antall" << QVariant(1.5) << "1,5";
+        QTest::newRow("quantity without grouping") << "antall" << QVariant(12000.0) << "12000";
+        QTest::newRow("date") << "dato" << QVariant(QDateTime(QDate(2010, 3, 5), QTime(23, 59))) << "05032010";
+        QTest::newRow("last day of a year") << "dato" << QVariant(QDateTime(QDate(2024, 12, 31), QTime(0, 0))) << "31122024";
+        QTest::newRow("no date") << "dato" << QVariant() << "";
+        QTest::newRow("line break") << "felt" << QVariant("a\r\nb") << "a  b";
+        QTest::newRow("lone CR and LF") << "felt" << QVariant("a\rb\nc") << "a b c";
+        QTest::newRow("separator") << "felt" << QVariant("x;y;;z") << "x y  z";
+        QTest::newRow("blanks kept") << "felt" << QVariant(" 10020 ") << " 10020 ";
+    }
+
+    void fieldValues()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        if (kind == "pris")
+            QCOMPARE(fakturaPris(value.toDouble()), text);
+        else if (kind == "antall")
+            QCOMPARE(fakturaAntall(value.toDouble()), text);
+        else if (kind == "dato")
+            QCOMPARE(fakturaDato(value), text);
+        else
+            QCOMPARE(fakturaFelt(value.toString()), text);
+    }
+
+    void listValues_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "  0,00";
+        QTest::newRow("below a thousand") << 999.995 << " 1 000,00";
+        QTest::newRow("thousands") << 1234.5 << " 1 234,50";
+        QTest::newRow("last below a million") << 999999.99 << " 999 999,99";
+        QTest::newRow("a million") << 1000000.0 << "1 000 000,00";
+        QTest::newRow("negative") << -12.5 << "-  12,50";
+    }
+
+    void listValues()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(verdiTekst(value), text);
+        QString t = text;
+        QCOMPARE(Reformater(t), std::round(value * 100) / 100);
+        QVERIFY(!t.contains(' '));
+    }
+
+    void batchFileByteForByte()
+    {
+        const QList<int> id = toOrdre();
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, " 10020 "}}, 77);
+        QVERIFY2(r.ok, qPrintable(r.feil));
+        QCOMPARE(r.batchnr, 1);
+        QCOMPARE(r.skrevet, id);
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+        const QString forventet =
+            QStringLiteral("H;58;1;10021;05032010;Ørneveien 3  bakgården;;;;AB;JWF;;;;;;;;;7030 ;;;;TRONDHEIM;S1;AB;JWF;;%1;"
+                           "Lise Regnskap;Byttet batteri  Testet sentral\r\n"
+                           "L;58;1;BAT-12V7;Batteri 12V;;2;;349,75;;;;;;;;;;;;;;;;11;;SN-1;;;;\r\n"
+                           "L;58;2;ARB;Arbeid  time;;1,5;;12,50;;;;;;;;;;;;;;;;4;;;;;;\r\n"
+                           "L;58;3;KJØR;Kjøring;;1;;-12,50;;;;;;;;;;;;;;;;4;;;;;;\r\n"
+                           "H;59;1; 10020 ;;Ørneveien 3  bakgården;;;;;JWF;;;;;;;;;7030 ;;;;TRONDHEIM;;;JWF;;%2;;\r\n"
+                           "L;59;1;RAB;Rabatt;;1;;0,00;;;;;;;;;;;;;;;;0;;;;;;\r\n")
+                .arg(id[0])
+                .arg(id[1]);
+        // Windows-1252: one byte for each Norwegian letter.
+        QByteArray bytes = forventet.toLatin1();
+        QCOMPARE(lesFil("VYRAFAK1.txt"), bytes);
+        QCOMPARE(bytes.count('\xd8'), 3);
+        QCOMPARE(tellere(db()), (QList<int>{1, 59, 0}));
+        QCOMPARE(fakturerte(db()), id);
+        QCOMPARE(db().scalar("SELECT count(*) FROM Oppdrag WHERE FakturertAv = 77 AND FakturertDato IS NOT NULL").toInt(), 2);
+    }
+
+    // Which rows a batch takes; the counters (seeded 0 and 57) and marks afterwards.
+    void rowsOfABatch_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<int>>("counters");  // batch number, last line number
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("red row is neither written nor marked") << "rød" << QList<int>{1, 58} << QStringList{"VYRAFAK1.txt"};
+        QTest::newRow("marked elsewhere meanwhile uses no number") << "merket" << QList<int>{1, 58}
+                                                                   << QStringList{"VYRAFAK1.txt"};
+        QTest::newRow("orders without lines only marked, no file") << "uten linjer" << QList<int>{0, 57} << QStringList{};
+        QTest::newRow("a missing order is reported, the run goes on") << "mangler" << QList<int>{1, 58}
+                                                                      << QStringList{"VYRAFAK1.txt"};
+        QTest::newRow("leftover file of the next number is not written over")
+            << "fil finnes" << QList<int>{2, 59} << QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"};
+    }
+
+    void rowsOfABatch()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<int>, counters);
+        QFETCH(QStringList, files);
+        const QString& c = kind;
+        const QList<int> id = toOrdre();
+        QList<FakturaRad> rader{{id[0], 3, "10021"}, {id[1], 1, "10020"}};
+        QList<int> skrevet = id;
+        QList<int> merket = id;
+        QStringList meldinger;
+        if (c == "rød") {
+            rader[1].konto.clear();
+            skrevet = merket = {id[0]};
+        } else if (c == "merket") {
+            db().exec("UPDATE Oppdrag SET Fakturert = 1 WHERE ID = ?", {id[0]});
+            skrevet = {id[1]};
+        } else if (c == "uten linjer") {
+            db().exec("DELETE FROM ServiceMateriell");
+            rader[0].varelinjer = rader[1].varelinjer = 0;
+            skrevet = {};
+        } else if (c == "mangler") {
+            db().exec("UPDATE Anlegg SET KundeID = ? WHERE ID = ?", {kunde + 1000, anlegg});
+            const int ny = godkjentOppdrag(db(), s);
+            varelinje(db(), ny, "X", "X", 1, 1, 1);
+            rader = {{id[0], 3, "10021"}, {ny, 1, "10021"}};
+            skrevet = merket = {ny};
+            meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: %1").arg(id[0]);
+        } else if (c == "fil finnes") {
+            QFile f(app().FakturaMappe + "VYRAFAK1.txt");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("gammel\r\n");
+        }
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, rader, 77);
+        QVERIFY2(r.ok, qPrintable(r.feil));
+        QCOMPARE(r.skrevet, skrevet);
+        QCOMPARE(r.meldinger, meldinger);
+        QCOMPARE(tellere(db()).mid(0, 2), counters);
+        QCOMPARE(filerIMappe(), files);
+        QList<int> alle = fakturerte(db());
+        QCOMPARE(alle, merket);
+        if (c == "fil finnes") {
+            QCOMPARE(lesFil("VYRAFAK1.txt"), QByteArray("gammel\r\n"));
+            QCOMPARE(r.fil, app().FakturaMappe + "VYRAFAK2.txt");
+        }
+        // Every order written stands in the file with its H line, and no other order does.
+        QList<int> iFil;
+        for (const QString& f : filerIMappe())
+            for (const QByteArray& l : lesFil(f).split('\n'))
+                if (l.startsWith('H'))
+                    iFil << l.split(';').value(28).toInt();
+        QCOMPARE(iFil, skrevet);
+    }
+
+    // A batch that fails at any step keeps nothing: no file, counters and marks as they were; the
+    // next batch then takes the same number.
+    void failureAtEachStep_data()
+    {
+        QTest::addColumn<int>("steg");
+        QTest::addColumn<bool>("lostConnection");
+        QTest::newRow("marking an order") << int(FakturaSteg::Merking) << false;
+        QTest::newRow("counter update") << int(FakturaSteg::Teller) << false;
+        QTest::newRow("file write") << int(FakturaSteg::Fil) << false;
+        QTest::newRow("rename into place") << int(FakturaSteg::Flytting) << false;
+        QTest::newRow("commit") << int(FakturaSteg::Commit) << false;
+        QTest::newRow("connection lost before the counters") << int(FakturaSteg::Teller) << true;
+        QTest::newRow("connection lost before the commit") << int(FakturaSteg::Commit) << true;
+    }
+
+    void failureAtEachStep()
+    {
+        QFETCH(int, steg);
+        QFETCH(bool, lostConnection);
+        const QList<int> id = toOrdre();
+        const auto feil = [&](FakturaSteg s) {
+            if (int(s) != steg)
+                return false;
+            if (!lostConnection)
+                return true;
+            app().db().qdb().close();
+            return false;
+        };
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, "10020"}}, 77, feil);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.feil.isEmpty());
+        QCOMPARE(r.batchnr, 0);
+        if (lostConnection)
+            app().DbConnection = pdb->connect();
+        ingentingEndret(0, 57);
+        const FakturaResultat igjen = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, "10020"}}, 77);
+        QVERIFY2(igjen.ok, qPrintable(igjen.feil));
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+        QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{1, 59}));
+    }
+
+    void withoutAFirmRecordNothingIsWritten()
+    {
+        const QList<int> id = toOrdre();
+        db().exec("DELETE FROM Firma");
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}}, 77);
+        QVERIFY(!r.ok);
+        QVERIFY(r.firmaMangler);
+        QCOMPARE(r.feil, QStringLiteral("Greide ikke Åpne FirmaKartotek!"));
+        QCOMPARE(filerIMappe(), QStringList());
+        QCOMPARE(fakturerte(db()), QList<int>{});
+    }
+
+    void lockTakenOnceOnly()
+    {
+        QVERIFY(taFaktureringsLås());
+        std::unique_ptr<Db> annen = pdb->connect();
+        int n = -1;
+        QVERIFY(!annen->exec("UPDATE Firma SET Faktureres = 1 WHERE Faktureres = 0", {}, &n));
+        QCOMPARE(n, 0);
+        QVERIFY(!taFaktureringsLås());
+        QVERIFY(faktureringsLåsTatt());
+        slippFaktureringsLås();
+        QVERIFY(!faktureringsLåsTatt());
+    }
+};
+
+QTEST_MAIN(TstFakturering)
+#include "tst_fakturering.moc"

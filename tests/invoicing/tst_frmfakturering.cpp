@@ -1,0 +1,332 @@
+// The invoicing window on the screen: its list and total, taking rows out, the doubtful orders'
+// report before the list, and the run from its button: the lock, the question, the batch report.
+
+#include "FakturaSeed.h"
+
+#include "app/ProgramWindows.h"
+#include "core/AppState.h"
+#include "core/Twips.h"
+#include "core/Wait.h"
+#include "invoicing/Fakturering.h"
+#include "invoicing/frmFakturering.h"
+#include "orders/frmOppdrag.h"
+#include "output/PageModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// A clock whose waits pass at once; after a number of milliseconds another workstation frees the lock.
+class FrigjørendeKlokke : public Clock {
+public:
+    QDateTime current = QDateTime(QDate(2024, 3, 27), QTime(10, 15, 0, 300));
+    qint64 slept = 0;
+    qint64 frigjørEtter = -1;
+    Db* annen = nullptr;
+    QDateTime now() override { return current; }
+    void sleep(int ms) override
+    {
+        slept += ms;
+        current = current.addMSecs(ms);
+        if (frigjørEtter >= 0 && slept >= frigjørEtter && annen) {
+            annen->exec("UPDATE Firma SET Faktureres = 0");
+            frigjørEtter = -1;
+        }
+    }
+};
+
+}  // namespace
+
+class TstFrmFakturering : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<ProgramDatabase> pdb;
+    OrderSeed s;
+    QPointer<frmFakturering> w;
+    int a = 0;  // 2 lines, 2 × 349,75 invoiceable
+    int b = 0;  // no ERP customer: red
+    int c = 0;  // no lines
+
+    Db& db() { return app().db(); }
+
+    frmFakturering* åpne()
+    {
+        w = qobject_cast<frmFakturering*>(app().windows.open("frmFakturering", "Kunde"));
+        return w;
+    }
+
+    QStringList kol(int k) { return kolonne(w->FakGrid, k); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway)); }
+
+    void init()
+    {
+        const QString feil = startFakturaTest(ts, pdb, s, 4, 100);
+        QVERIFY2(feil.isEmpty(), qPrintable(feil));
+        registerProgramWindows(app().windows);
+        a = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+        varelinje(db(), a, "BAT", "Batteri", 2, 349.75, 1);
+        varelinje(db(), a, "ARB", "Arbeid", 1, 1000, 0);
+        b = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 2), QTime(8, 0))}, {"AxaptaKunde", 0}});
+        varelinje(db(), b, "X", "X", 1, -50, 1);
+        c = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 3), QTime(8, 0))}, {"AxaptaKunde", 5001}});
+    }
+
+    void cleanup()
+    {
+        if (w)
+            w->close();
+        if (QWidget* o = app().windows.find("frmOppdrag"))
+            o->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ts.reset();
+        pdb.reset();
+    }
+
+    void listAndTotal()
+    {
+        QVERIFY(åpne());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Fakturering"));
+        QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(c)}));
+        QCOMPARE(kol(1), (QStringList{"  699,50", "-  50,00", "  0,00"}));
+        QCOMPARE(kol(2), (QStringList{"2", "1", "0"}));
+        QCOMPARE(kol(7), (QStringList{"Åsen & Sønn ANS", "0", "Bjørnstad Eiendom AS"}));
+        QCOMPARE(kol(12), (QStringList{"10021", "", " 10020 "}));
+        // A negative value does not count in the total.
+        QCOMPARE(w->Label2->text(), QStringLiteral("  699,50"));
+        QVERIFY(w->Command2->isEnabled());
+        QCOMPARE(w->FakGrid->item(1, 1)->background().color(), QColor(255, 0, 0));
+        QCOMPARE(w->FakGrid->item(1, 12)->background().color(), QColor(255, 0, 0));
+        QVERIFY(w->FakGrid->item(0, 1)->background().style() == Qt::NoBrush);
+        QCOMPARE(w->FakGrid->horizontalHeaderItem(0)->text(), QStringLiteral("ONr."));
+        QCOMPARE(w->Combo1->itemText(0), QStringLiteral("Alle"));
+        QCOMPARE(w->Combo2->count(), 3);  // Alle, Intern, Service
+        QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    void escClosesAndStoresTheColumnWidths()
+    {
+        QVERIFY(åpne());
+        setTwipColumnWidth(w->FakGrid, 3, 2400);
+        QTest::keyRelease(w, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        const int lagret = app().settings->get("Fakturering", "FakGrid3").toInt();
+        QVERIFY2(qAbs(lagret - 2400) <= 30, qPrintable(QString::number(lagret)));
+        QCOMPARE(app().settings->get("Fakturering", "FakGrid9").isEmpty(), false);
+        QVERIFY(!app().settings->get("frmFakturering", "Width").isEmpty());
+    }
+
+    void nothingToInvoice()
+    {
+        db().exec("UPDATE Oppdrag SET Godkjent = 0");
+        QVERIFY(åpne());
+        QCOMPARE(w->FakGrid->rowCount(), 0);
+        QCOMPARE(w->Label2->text(), QStringLiteral("  0,00"));
+        QVERIFY(!w->Command2->isEnabled());
+    }
+
+    void withoutTheRightTheWindowDoesNotOpen()
+    {
+        app().login.setRight("kanfakturere", false);
+        QVERIFY(!åpne());
+        QVERIFY(!app().windows.find("frmFakturering"));
+    }
+
+    void erpOffline()
+    {
+        app().ErpConnection.reset();
+        QVERIFY(åpne());
+        QCOMPARE(ts->messages->texts(), QStringList{"Axapta base er Off-Line!"});
+        QCOMPARE(w->FakGrid->rowCount(), 0);
+        QCOMPARE(w->FakGrid->horizontalHeaderItem(4)->text(), QStringLiteral("Sum"));
+    }
+
+    void removingRows_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("left");
+        QTest::newRow("one row, yes") << QList<int>{0} << MsgResult::Yes
+                                      << QStringLiteral("Er det sikker du ikke skal Fakturere Ordre nr: %1") << 2;
+        QTest::newRow("one row, no") << QList<int>{0} << MsgResult::No
+                                     << QStringLiteral("Er det sikker du ikke skal Fakturere Ordre nr: %1") << 3;
+        QTest::newRow("all three rows") << QList<int>{0, 1, 2} << MsgResult::Yes
+                                        << QStringLiteral("Er det sikkert du vil fjerne 3 linjer?") << 0;
+    }
+
+    void removingRows()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(MsgResult, answer);
+        QFETCH(QString, question);
+        QFETCH(int, left);
+        QVERIFY(åpne());
+        w->FakGrid->setCurrentCell(rows.first(), 0);
+        for (int r : rows)
+            w->FakGrid->selectionModel()->select(w->FakGrid->model()->index(r, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ts->messages->answers.enqueue(answer);
+        QTest::keyRelease(w->FakGrid, Qt::Key_Delete);
+        QCOMPARE(ts->messages->texts(), QStringList{question.contains("%1") ? question.arg(a) : question});
+        QCOMPARE(w->FakGrid->rowCount(), left);
+        QCOMPARE(w->Label2->text(), left == 3 ? QStringLiteral("  699,50") : QStringLiteral("  0,00"));
+        // Taking rows out touches only the list.
+        QCOMPARE(db().scalar("SELECT count(*) FROM Oppdrag WHERE Godkjent = 1 AND Fakturert = 0").toInt(), 3);
+    }
+
+    void doubtfulOrdersPrintedBeforeTheList()
+    {
+        const int d = godkjentOppdrag(db(), s, {{"OppdragsType", "Intern"}});
+        varelinje(db(), d, "X", "X", 3, 1000000, 0);
+        QStringList tekster;
+        int radIListen = -1;
+        vedForhåndsvisning([&](PageDocument& doc) {
+            tekster = sideTekster(doc);
+            // The window is still loading: it is not in the registry yet.
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<frmFakturering*>(t))
+                    radIListen = f->FakGrid->rowCount();
+        });
+        QVERIFY(åpne());
+        QVERIFY(tekster.contains(QString::number(d) + "  "));
+        QVERIFY(tekster.contains("3 000 000,00"));
+        QVERIFY(tekster.contains("Oppdrag uten Oppdragstype 'Faktureres'"));
+        QVERIFY(tekster.contains("Oppdrag nr:"));
+        // The list was filled only after the preview closed.
+        QCOMPARE(radIListen, 0);
+        QCOMPARE(w->FakGrid->rowCount(), 3);
+    }
+
+    void runWritesTheBatchAndShowsItsReport()
+    {
+        QVERIFY(åpne());
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QStringList rapport;
+        bool blå = false;
+        vedForhåndsvisning([&](PageDocument& doc) {
+            rapport = sideTekster(doc);
+            blå = w->FakGrid->item(0, 0)->background().color() == QColor(0, 0, 255);
+        });
+        w->Command2->click();
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert at det skal faktureres? "});
+        QVERIFY(blå);
+        const QString fil = app().FakturaMappe + "VYRAFAK5.txt";
+        QVERIFY(rapport.contains("Faktura Batch nr: 5"));
+        QVERIFY(rapport.contains("Fakturering utført av: Ola Kontor den 27.03.2024 10:15:00"));
+        QVERIFY(rapport.contains("Faktureringsdata lagret i fil: " + fil));
+        QVERIFY(rapport.contains("de er KUN merket 'Fakturert' i VYRA!"));
+        QVERIFY(rapport.contains(QString::number(a) + "  "));
+        // The order without lines was only marked and is not in the report; the red row stays.
+        QVERIFY(!rapport.contains(QString::number(c) + "  "));
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK5.txt"});
+        QCOMPARE(tellere(db()), (QList<int>{5, 101, 0}));
+        QCOMPARE(fakturerte(db()), (QList<int>{a, c}));
+        QCOMPARE(kol(0), QStringList{QString::number(b)});
+        QVERIFY(w->isEnabled());
+    }
+
+    void lockNeverFreed()
+    {
+        db().exec("UPDATE Firma SET Faktureres = 1");
+        QVERIFY(åpne());
+        w->Command2->click();
+        QCOMPARE(ts->messages->texts(), QStringList{"Fikk ikke tilgang til å Fakturere!"});
+        // Ten tries about a second apart.
+        QVERIFY2(ts->clock->slept >= 9500 && ts->clock->slept <= 11000, qPrintable(QString::number(ts->clock->slept)));
+        QVERIFY(!Wait::current());
+        QCOMPARE(tellere(db()), (QList<int>{4, 100, 1}));
+        QCOMPARE(fakturerte(db()), QList<int>{});
+        QCOMPARE(filerIMappe(), QStringList{});
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->Command2->isEnabled());
+    }
+
+    void lockFreedAfterThreeSecondsThenNo()
+    {
+        auto* klokke = new FrigjørendeKlokke;
+        std::unique_ptr<Db> annen = pdb->connect();
+        klokke->annen = annen.get();
+        klokke->frigjørEtter = 3000;
+        app().clock.reset(klokke);
+        db().exec("UPDATE Firma SET Faktureres = 1");
+        QVERIFY(åpne());
+        ts->messages->answers.enqueue(MsgResult::No);
+        w->Command2->click();
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert at det skal faktureres? "});
+        QVERIFY(klokke->slept >= 3000 && klokke->slept < 5000);
+        QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
+        QCOMPARE(fakturerte(db()), QList<int>{});
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->Command2->isEnabled());
+    }
+
+    void failedRunIsReportedAndKeepsNothing()
+    {
+        QVERIFY(åpne());
+        w->feilVed = [](FakturaSteg s) { return s == FakturaSteg::Fil; };
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command2->click();
+        QCOMPARE(ts->messages->texts().size(), 2);
+        QVERIFY(ts->messages->texts().at(1).startsWith("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n"));
+        QCOMPARE(filerIMappe(), QStringList{});
+        QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
+        QCOMPARE(fakturerte(db()), QList<int>{});
+        QCOMPARE(w->FakGrid->rowCount(), 3);
+    }
+
+    void doubleClickOpensTheOrder()
+    {
+        QVERIFY(åpne());
+        w->FakGrid->setCurrentCell(0, 3);
+        emit w->FakGrid->cellDoubleClicked(0, 3);
+        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find("frmOppdrag"));
+        QVERIFY(o);
+        QCOMPARE(o->OppdragID, a);
+        QVERIFY(!w->isEnabled());
+        closeOrder(o, ts->messages, {MsgResult::No});
+        QVERIFY(!o);
+        QVERIFY(w->isEnabled());
+        // The list is not filled again.
+        QCOMPARE(w->FakGrid->currentRow(), 0);
+    }
+
+    void doubleClickOnAnEmptyListOpensNothing()
+    {
+        db().exec("UPDATE Oppdrag SET Godkjent = 0");
+        QVERIFY(åpne());
+        emit w->FakGrid->cellDoubleClicked(-1, -1);
+        QVERIFY(!app().windows.find("frmOppdrag"));
+        QVERIFY(w->isEnabled());
+    }
+
+    void filterUnknownWorkPlace()
+    {
+        db().exec("UPDATE Person SET ArbeidsSted = 'Oslo' WHERE ID = ?", {s.tekniker});
+        db().exec("UPDATE Oppdrag SET AvtaltTeknikerID = 0 WHERE ID = ?", {c});
+        QVERIFY(åpne());
+        QCOMPARE(w->Combo1->findText("Ukjent") > 0, true);
+        w->Combo1->setCurrentIndex(w->Combo1->findText("Ukjent"));
+        emit w->Combo1->activated(w->Combo1->currentIndex());
+        QCOMPARE(kol(0), QStringList{QString::number(c)});
+        QCOMPARE(app().settings->get("Fakturering", "Arbeidssted77"), QStringLiteral("Ukjent"));
+        w->Combo1->setCurrentIndex(w->Combo1->findText("Oslo"));
+        emit w->Combo1->activated(w->Combo1->currentIndex());
+        QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b)}));
+    }
+};
+
+QTEST_MAIN(TstFrmFakturering)
+#include "tst_frmfakturering.moc"
