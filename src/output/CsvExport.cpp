@@ -84,7 +84,9 @@ QByteArray toWindows1252(const QString& text)
                 break;
             }
         }
-        if (byte == '?' && QChar(c).isHighSurrogate() && i + 1 < text.size())
+        // A pair of surrogates is one character and one "?"; a lone half takes nothing with it
+        // (a separator after it must stay a separator).
+        if (byte == '?' && QChar(c).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
         out.append(byte);
     }

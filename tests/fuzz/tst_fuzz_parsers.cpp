@@ -5,10 +5,13 @@
 
 #include "FuzzInput.h"
 #include "admin/AdminData.h"
+#include "invoicing/Fakturering.h"
+#include "orders/FakturaStatus.h"
 #include "liveupdate/WebUpdate.h"
 #include "output/CsvExport.h"
 #include "output/PageModel.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -135,6 +138,8 @@ private slots:
             const QString line = fields.join(QLatin1Char(';'));
             QVERIFY2(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
                      qPrintable(QString::number(round)));
+            // The code page keeps every separator, whatever stands beside it (a lone surrogate).
+            QVERIFY2(toWindows1252(line).count(';') == line.count(QLatin1Char(';')), qPrintable(QString::number(round)));
             const QStringList read = splitCsvLine(line);
             QCOMPARE(read.size(), values.size());
             for (int i = 0; i < n; ++i) {
@@ -142,6 +147,62 @@ private slots:
                 plain.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
                 QVERIFY2(read[i] == plain, qPrintable(QStringLiteral("round %1 field %2").arg(round).arg(i)));
             }
+        }
+    }
+
+    void invoiceBatchFilesReadBack()
+    {
+        // Whatever the orders' texts hold, each order's H line is read back as that order, and
+        // every line keeps the field count of a plain one.
+        FakturaOrdre plain;
+        plain.id = 1;
+        plain.linjer << FakturaOrdre::Linje{"V1", "Vare", 1.0, 10.0, true, 11, "S"};
+        const qsizetype fields = lagFakLinjer(plain, 1, "K1", "Sted").first().count(QLatin1Char(';'));
+        QTemporaryDir dir;
+        for (int round = 0; round < fuzzRounds(400); ++round) {
+            FuzzInput in{quint32(round)};
+            QStringList lines;
+            QList<int> expected;
+            const int orders = 1 + in.below(4);
+            for (int o = 0; o < orders; ++o) {
+                FakturaOrdre ordre;
+                ordre.id = 1 + in.below(1000000);
+                ordre.funnet = true;
+                ordre.adresse = in.text(30);
+                ordre.postNummer = in.text(6);
+                ordre.utført = QDateTime(QDate(2000 + in.below(30), 1 + in.below(12), 1 + in.below(28)), QTime(0, 0));
+                ordre.fAtt = in.text(30);
+                ordre.kommentar = in.text(80);
+                ordre.selger = in.text(10);
+                ordre.salgsAnsvarlig = in.text(10);
+                const int n = in.below(4);
+                for (int l = 0; l < n; ++l)
+                    ordre.linjer << FakturaOrdre::Linje{in.text(12), in.text(40), in.below(2000) / 8.0 - 20,
+                                                        in.below(100000) / 7.0 - 500, in.chance(70), in.below(40),
+                                                        in.text(12)};
+                const QStringList made = lagFakLinjer(ordre, o + 1, in.text(12), in.text(20));
+                if (!made.isEmpty())
+                    expected << ordre.id;
+                lines << made;
+            }
+            for (const QString& l : lines)
+                QVERIFY2(!l.contains(QLatin1Char('\r')) && !l.contains(QLatin1Char('\n')) && l.count(QLatin1Char(';')) == fields,
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(l)));
+            const QString file = dir.filePath("VYRAFAK1.txt");
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(batchTekst(lines));
+            f.close();
+            QList<int> read;
+            QVERIFY(lesBatchOppdrag(dir.path(), &read));
+            QVERIFY2(read == expected, qPrintable(QString::number(round)));
+
+            // A damaged file is read without a fault; what it names is its own affair.
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(in.mutate(batchTekst(lines)));
+            f.close();
+            read.clear();
+            QVERIFY(lesBatchOppdrag(dir.path(), &read));
         }
     }
 
