@@ -7,7 +7,7 @@ pkgs=(cmake ninja-build ccache g++ pkg-config
       libsqlite3-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
       fonts-liberation qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl)
+  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl npm)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

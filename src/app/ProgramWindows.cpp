@@ -8,6 +8,7 @@
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "invoicing/frmFakturering.h"
+#include "legacy/frmImport.h"
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
@@ -66,6 +67,7 @@ void registerProgramWindows(WindowRegistry& windows)
         return w;
     });
     registerLiveUpdate(windows);
+    registerFrmImport(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };
     app().InstallProgramUpdate = [] { return InstallProgramUpdate(); };
 }

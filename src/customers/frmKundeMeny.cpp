@@ -125,6 +125,8 @@ void frmKunde::byggMenyer()
     mnuLiveUpdate = named(MnuHSystem->addAction(QStringLiteral("Live Update")), "mnuLiveUpdate");
     connect(mnuLiveUpdate, &QAction::triggered, this,
             [this] { apneVindu(QStringLiteral("LiveUpdate"), QStringLiteral("Sjekk")); });
+    QAction* mnuImport = named(MnuHSystem->addAction(QStringLiteral("Importer fra JOX Database")), "mnuImport");
+    connect(mnuImport, &QAction::triggered, this, [this] { apneVindu(QStringLiteral("frmImport"), QString()); });
 
     MnuTilkobling = bar->addMenu(QStringLiteral("Tilkobling"));
     MnuTilkobling->setObjectName(QStringLiteral("MnuTilkobling"));

@@ -7,9 +7,6 @@
 
 namespace vyra {
 
-namespace {
-
-// The rights the first user of a new database gets.
 const QStringList& firstUserRights()
 {
     static const QStringList columns{
@@ -21,6 +18,8 @@ const QStringList& firstUserRights()
         QStringLiteral("KanEndreService"), QStringLiteral("Supervisor")};
     return columns;
 }
+
+namespace {
 
 // Inserts the first user, the first customer and the first firm; the new person's ID, or 0.
 int createFirstUser(const QString& userName)

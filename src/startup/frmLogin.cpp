@@ -90,8 +90,12 @@ void frmLogin::on_cmdOK_clicked()
     const int id = field("ID").toInt();
     const QVariant stored = field("Passord");
     const QVariant initials = field("Initsialer");
+    const bool mustChoose = field("BrukPassord").toInt() == 1 && stored.isNull();
     q.finish();
-    if (!PasswordMatches(txtPassword->text(), stored)) {
+    if (mustChoose) {
+        if (!choosePassword(id))
+            return;
+    } else if (!PasswordMatches(txtPassword->text(), stored)) {
         msgBox(QStringLiteral("Feil Passord, Prøv igjen!"), MsgButtons::Ok, MsgIcon::None, std::nullopt,
                QStringLiteral("Login"));
         LogLogin(name, false);
@@ -110,6 +114,47 @@ void frmLogin::on_cmdOK_clicked()
     LogLogin(name, true);
     HentRettigheter(id);
     accept();
+}
+
+bool frmLogin::choosePassword(int id)
+{
+    // A user who must log in with a password but has none yet (brought in by the legacy import)
+    // chooses it now, typing it twice; never an empty one.
+    const QString typed = txtPassword->text();
+    auto tell = [this](const QString& text) {
+        msgBox(text, MsgButtons::Ok, MsgIcon::None, std::nullopt, QStringLiteral("Login"));
+        txtPassword->clear();
+        txtPassword->setFocus();
+    };
+    if (m_newPasswordFor != id) {
+        m_newPassword.clear();
+        m_newPasswordFor = id;
+    }
+    // Choosing is no try at a password: only a second typing that differs counts as one.
+    if (typed.isEmpty()) {
+        m_newPassword.clear();
+        --m_attempts;
+        tell(QStringLiteral("Du har ikke passord ennå. Skriv et nytt passord og trykk OK."));
+        return false;
+    }
+    if (m_newPassword.isEmpty()) {
+        m_newPassword = typed;
+        --m_attempts;
+        tell(QStringLiteral("Skriv det nye passordet en gang til og trykk OK."));
+        return false;
+    }
+    if (typed != m_newPassword) {
+        m_newPassword.clear();
+        tell(QStringLiteral("Passordene er ikke like. Skriv et nytt passord og trykk OK."));
+        return false;
+    }
+    m_newPassword.clear();
+    if (DbError e = app().db().exec(QStringLiteral("UPDATE Person SET Passord = ? WHERE ID = ? AND Passord IS NULL"),
+                                    {MakePasswordHash(typed), id})) {
+        tell(e.text);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vyra

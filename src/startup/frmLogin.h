@@ -3,6 +3,7 @@
 // close box, a fourth try): the program ends.
 
 #include <QDialog>
+#include <QString>
 
 class QLineEdit;
 class QPushButton;
@@ -26,7 +27,12 @@ private slots:
     void on_cmdOK_clicked();
 
 private:
+    // True when the user without a password has now chosen one.
+    bool choosePassword(int id);
+
     int m_attempts = 0;
+    int m_newPasswordFor = 0;
+    QString m_newPassword;
 };
 
 }  // namespace vyra

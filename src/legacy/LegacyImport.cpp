@@ -1,0 +1,689 @@
+#include "legacy/LegacyImport.h"
+
+#include "core/AppState.h"
+#include "core/Login.h"
+#include "core/PasswordHash.h"
+#include "core/ui/Messages.h"
+#include "legacy/LegacyDatabase.h"
+#include "startup/LoginUser.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <algorithm>
+
+namespace vyra {
+
+namespace {
+
+bool isInteger(int type)
+{
+    return type == JetType::Byte || type == JetType::Integer || type == JetType::Long;
+}
+
+bool isUpper(const QString& name, const char* upper)
+{
+    return name.toUpper() == QLatin1String(upper);
+}
+
+// The right of seeing, and of changing, that a legacy table's name gives.
+struct LegacyRight {
+    const char* tabell;
+    const char* se;
+    const char* endre;
+};
+
+const LegacyRight kRights[] = {
+    {"Person", "KansePerson", "KanEndrePerson"},
+    {"AdgangsKort", "KanseAdgangskort", "KanEndreAdgangskort"},
+    {"Verdiliste", "KanSeVerdiListe", "KanEndreVerdiListe"},
+    {"Anlegg", "KanseAnlegg", "KanEndreAnlegg"},
+    {"Leveranse", "KanSeLeveranse", "KanEndreLeveranse"},
+    {"Oppdrag", "KanseService", "KanEndreService"},
+    {"Produkt", "KanseProdukt", "KanEndreProdukt"},
+    {"Kunde", "KanseKunde", "KanEndreKunde"},
+    {"Leverandør", "KanseLeverandør", "KanEndreLeverandør"},
+    {"Installatør", "KanseInstallatør", "KanEndreInstallatør"},
+    {"vaktListe", "KanseVaktliste", "KanEndreVaktliste"},
+    {"Melding", "KanSeMelding", "KanEndreMelding"},
+    {"AlarmOverføring", "KanSeAlarmoverføring", "KanEndreAlarmoverføring"},
+};
+const char* const kIgnoredRightTables[] = {"DokumentMal", "Rettighet", "Firma", "UserLog", "MSysCompactError"};
+
+// Site fields of the legacy service contract that the program keeps elsewhere.
+const char* const kDroppedSiteFields[] = {"TilbudService", "Årligkontroll", "Service", "Vedlikehold", "TelefonSupport",
+                                          "4Timer", "8Timer", "ReisetidInk", "KjøringInk"};
+
+bool isDroppedSiteField(const QString& name)
+{
+    for (const char* f : kDroppedSiteFields)
+        if (name == QString::fromUtf8(f))
+            return true;
+    return false;
+}
+
+// An insert of bound values into the program's own table and columns, quoted as the catalogue names them.
+QString insertSql(const QString& table, const QStringList& columns)
+{
+    QStringList quoted, marks;
+    for (const QString& c : columns) {
+        quoted << quoteIdentifier(c);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoteIdentifier(table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QString dateText(const QDateTime& d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+}  // namespace
+
+bool legacyValue(int jetType, const QVariant& value, QVariant* out)
+{
+    switch (jetType) {
+    case JetType::Boolean:
+        *out = value.toDouble() != 0 ? 1 : 0;
+        return true;
+    case JetType::Byte:
+    case JetType::Integer:
+    case JetType::Long:
+        *out = value.toLongLong();
+        return true;
+    case JetType::Single:
+        // A Single holds about seven digits; more would only show the binary fraction.
+        *out = QString::number(value.toFloat(), 'g', 7).toDouble();
+        return true;
+    case JetType::Double:
+    case JetType::Currency:
+        *out = value.toDouble();
+        return true;
+    case JetType::DateTime: {
+        QDateTime d = value.toDateTime();
+        if (!d.isValid()) {
+            *out = QVariant();
+            return true;
+        }
+        d.setTime(QTime(d.time().hour(), d.time().minute(), d.time().second()));
+        *out = d;
+        return true;
+    }
+    case JetType::Text:
+    case JetType::Memo: {
+        QString s = value.toString();
+        s.remove(QChar(0));
+        *out = s;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+LegacyStatistics HentGamleAvdelinger(LegacyDatabase& legacy)
+{
+    // count(ID) / max(Opprettet) over the rows that pass, as the grid's queries do.
+    auto stats = [&](const QString& name, bool onlyActive, const QString& counted, QString* count, QString* latest) {
+        int n = 0;
+        QDateTime last;
+        if (const auto t = legacy.readTable(name)) {
+            for (int r = 0; r < t->rows.size(); ++r) {
+                if (onlyActive) {
+                    const QVariant s = t->value(r, QStringLiteral("slettet"));
+                    if (legacyIsNull(s) || s.toDouble() != 0)
+                        continue;
+                }
+                if (!legacyIsNull(t->value(r, counted)))
+                    ++n;
+                const QDateTime d = t->value(r, QStringLiteral("Opprettet")).toDateTime();
+                if (d.isValid() && (!last.isValid() || d > last))
+                    last = d;
+            }
+        }
+        *count = QString::number(n);
+        *latest = last.isValid() ? dateText(last) : QStringLiteral("?");
+    };
+    LegacyStatistics s;
+    stats(QStringLiteral("kunde"), true, QStringLiteral("ID"), &s.kunder, &s.sisteKunde);
+    stats(QStringLiteral("Produkt"), true, QStringLiteral("ID"), &s.produkter, &s.sisteProdukt);
+    stats(QStringLiteral("Oppdrag"), false, QStringLiteral("Opprettet"), &s.servicer, &s.sisteService);
+    return s;
+}
+
+KodeSjekk sjekkbasen(LegacyDatabase& legacy)
+{
+    KodeSjekk k;
+    const auto koder = legacy.readTable(QStringLiteral("Koder"));
+    const auto bruk = legacy.readTable(QStringLiteral("OppgavenesKoder"));
+    const auto objekt = legacy.readTable(QStringLiteral("Objekt"));
+    if (!koder || !bruk || !objekt)
+        return k;
+    k.tabellerFinnes = true;
+    auto same = [](const QVariant& a, const QVariant& b) {
+        return !legacyIsNull(a) && !legacyIsNull(b) && a.toLongLong() == b.toLongLong();
+    };
+    for (int r = 0; r < koder->rows.size(); ++r) {
+        if (koder->value(r, QStringLiteral("Type")).toDouble() != 1 || legacyIsNull(koder->value(r, QStringLiteral("Type")))
+            || !legacyIsNull(koder->value(r, QStringLiteral("utgåttdato"))))
+            continue;
+        const QVariant id = koder->value(r, QStringLiteral("ID"));
+        int objekter = 0;
+        for (int o = 0; o < objekt->rows.size(); ++o)
+            objekter += same(objekt->value(o, QStringLiteral("ID")), koder->value(r, QStringLiteral("ObjektID")));
+        // The outer join gives one row without task when no task row names the code.
+        int utenOppgave = 0;
+        bool brukt = false;
+        for (int b = 0; b < bruk->rows.size(); ++b)
+            if (same(bruk->value(b, QStringLiteral("KodeID")), id)) {
+                brukt = true;
+                utenOppgave += legacyIsNull(bruk->value(b, QStringLiteral("OppgaveID")));
+            }
+        k.ubrukte += objekter * (brukt ? utenOppgave : 1);
+    }
+    QHash<QString, int> perIdent;
+    for (int b = 0; b < bruk->rows.size(); ++b) {
+        if (legacyIsNull(bruk->value(b, QStringLiteral("OppgaveID"))))
+            continue;
+        for (int r = 0; r < koder->rows.size(); ++r)
+            if (same(bruk->value(b, QStringLiteral("KodeID")), koder->value(r, QStringLiteral("ID")))) {
+                const QVariant ident = koder->value(r, QStringLiteral("Ident"));
+                ++perIdent[legacyIsNull(ident) ? QString() : QStringLiteral("=") + ident.toString().toLower()];
+            }
+    }
+    for (int n : std::as_const(perIdent))
+        k.flerbrukte += n > 1;
+    return k;
+}
+
+LegacyImport::LegacyImport(Db& db, LegacyDatabase& legacy) : m_db(db), m_legacy(legacy) {}
+
+QString LegacyImport::tableOf(const QString& name)
+{
+    if (m_tables.isEmpty())
+        for (const QString& t : m_db.tables())
+            m_tables.insert(t.toLower(), t);
+    return m_tables.value(name.toLower());
+}
+
+QString LegacyImport::columnOf(const QString& table, const QString& field)
+{
+    auto it = m_columns.find(table);
+    if (it == m_columns.end()) {
+        QHash<QString, QString> cols;
+        for (const ColumnInfo& c : m_db.columns(table))
+            cols.insert(c.name.toLower(), c.name);
+        it = m_columns.insert(table, cols);
+    }
+    return it->value(field.toLower());
+}
+
+bool LegacyImport::execInsert(const QString& table, const QStringList& columns, const QVariantList& values,
+                              DbError* error)
+{
+    const QString sql = insertSql(table, columns);
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery q(m_db.qdb());
+        if (!q.prepare(m_db.translate(sql))) {
+            if (error)
+                *error = m_db.errorOf(q.lastError());
+            return false;
+        }
+        it = m_prepared.insert(sql, q);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        it->bindValue(i, m_db.toDbValue(values[i]));
+    if (!it->exec()) {
+        if (error) {
+            *error = m_db.errorOf(it->lastError());
+            if (!error->failed())
+                *error = DbError{-1, it->lastError().text()};
+        }
+        return false;
+    }
+    return true;
+}
+
+bool LegacyImport::advanceIdentity(const QString& table, DbError* error)
+{
+    // Rows written with their own keys leave PostgreSQL's identity behind; SQLite follows by itself.
+    if (m_db.engine() != Engine::Postgres)
+        return true;
+    const QString id = columnOf(table, QStringLiteral("ID"));
+    if (id.isEmpty())
+        return true;
+    DbError e;
+    m_db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT max(%1) FROM %2))")
+                    .arg(quoteIdentifier(id), quoteIdentifier(table)),
+                {quoteIdentifier(table), id}, &e);
+    if (e && error)
+        *error = e;
+    return !e;
+}
+
+void LegacyImport::forgottenType(const QString& table, const LegacyField& field)
+{
+    // Once per table and field: a field of such a type would otherwise ask for an OK on every row.
+    const QString key = table.toLower() + QLatin1Char('\n') + field.name.toLower();
+    if (m_reportedTypes.contains(key))
+        return;
+    m_reportedTypes.insert(key);
+    msgBox(QStringLiteral("2 Her har vi glemt DataType: ") + QString::number(field.type));
+}
+
+bool LegacyImport::countRow()
+{
+    ++RowCount;
+    if (onRow && !onRow(RowCount, RowTotal)) {
+        m_cancelled = true;
+        return false;
+    }
+    return true;
+}
+
+bool LegacyImport::Import(const QString& Tabell, DbError* error)
+{
+    if (isUpper(Tabell, "LIVEUPDATE") || isUpper(Tabell, "LIVEUPDATEDATA"))
+        return true;
+    const auto legacy = m_legacy.readTable(Tabell);
+    if (!legacy || legacy->rows.isEmpty())
+        return true;
+    RowTotal = static_cast<int>(legacy->rows.size());
+    const QString table = tableOf(Tabell).isEmpty() ? Tabell : tableOf(Tabell);
+    if (isUpper(Tabell, "FIRMA") || isUpper(Tabell, "KUNDE") || isUpper(Tabell, "PERSON")) {
+        if (DbError e = m_db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table))) {
+            if (error)
+                *error = e;
+            return false;
+        }
+    }
+    const bool verdiliste = isUpper(Tabell, "VERDILISTE");
+    const bool produkt = isUpper(Tabell, "PRODUKT");
+    const bool anlegg = isUpper(Tabell, "ANLEGG");
+    const bool userLog = isUpper(Tabell, "USERLOG");
+    const bool person = isUpper(Tabell, "PERSON");
+    const bool oppdrag = isUpper(Tabell, "OPPDRAG");
+    const QDate loggStart(2006, 1, 1);
+    bool withIds = false;
+
+    for (const QVariantList& row : legacy->rows) {
+        if (userLog) {
+            const QVariant opprettet = row.value(legacy->fieldIndex(QStringLiteral("Opprettet")));
+            if (legacyIsNull(opprettet) || opprettet.toDateTime().date() < loggStart)
+                continue;
+        }
+        QStringList columns;
+        QVariantList values;
+        bool rowHasId = false;
+        QVariant utføres;
+        if (produkt) {
+            columns << columnOf(table, QStringLiteral("Gruppe"));
+            values << QStringLiteral("Ny");
+        }
+        for (int i = 0; i < legacy->fields.size(); ++i) {
+            const LegacyField& f = legacy->fields[i];
+            const QVariant v = row.value(i);
+            if (f.isSystem() || legacyIsNull(v))
+                continue;
+            if (anlegg && f.name == QStringLiteral("ServiceKontrakt")) {
+                if (const QString c = columnOf(table, QStringLiteral("ÅrligSK")); !c.isEmpty()) {
+                    columns << c;
+                    values << 0;
+                }
+                continue;
+            }
+            if (anlegg && isDroppedSiteField(f.name))
+                continue;
+            QVariant out;
+            if (!legacyValue(f.type, v, &out)) {
+                forgottenType(table, f);
+                continue;
+            }
+            if (legacyIsNull(out))
+                continue;
+            QString column;
+            if (verdiliste && isUpper(f.name, "ID")) {
+                // The legacy key of a value-list row is its type code; the row gets a key of its own.
+                column = columnOf(table, QStringLiteral("Type"));
+                out = v.toString();
+            } else {
+                if (produkt && isUpper(f.name, "GRUPPE"))
+                    continue;
+                column = columnOf(table, f.name);
+            }
+            if (column.isEmpty())
+                continue;
+            const QString lower = column.toLower();
+            if (userLog && f.name == QStringLiteral("Passord") && out.userType() == QMetaType::QString)
+                out = QString();
+            else if (person && lower == QStringLiteral("passord") && !out.toString().isEmpty()
+                     && !IsPasswordHash(out.toString()))
+                out = MakePasswordHash(out.toString());  // never kept in clear
+            if (oppdrag && lower == QStringLiteral("utførestil"))
+                continue;
+            if (oppdrag && lower == QStringLiteral("utføres"))
+                utføres = out;
+            if (lower == QStringLiteral("id"))
+                rowHasId = true;
+            columns << column;
+            values << out;
+        }
+        if (oppdrag && utføres.isValid()) {
+            if (const QString c = columnOf(table, QStringLiteral("UtføresTil")); !c.isEmpty()) {
+                columns << c;
+                values << utføres;
+            }
+        }
+        if (columns.isEmpty())
+            continue;
+        if (!execInsert(table, columns, values, error))
+            return false;
+        withIds = withIds || rowHasId;
+        if (!countRow())
+            return false;
+    }
+    return !withIds || advanceIdentity(table, error);
+}
+
+bool LegacyImport::firmUsesPasswords()
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE BrukPassord = 1")).toInt() > 0;
+}
+
+bool LegacyImport::HentBrukere(DbError* error)
+{
+    const auto t = m_legacy.readTable(QStringLiteral("rettighet"));
+    if (!t)
+        return true;
+    const int iNavn = t->fieldIndex(QStringLiteral("brukernavn"));
+    const int iTabell = t->fieldIndex(QStringLiteral("Tabell"));
+    const int iEndre = t->fieldIndex(QStringLiteral("Endre"));
+    QList<int> order;
+    for (int r = 0; r < t->rows.size(); ++r)
+        order << r;
+    auto navn = [&](int r) { return t->rows[r].value(iNavn).toString(); };
+    // Jet orders without regard to case; equal names in any case stay together.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = navn(a).compare(navn(b), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : navn(a) < navn(b);
+    });
+    // Where the firm logs in with passwords, the new users must choose one at their first login
+    // (a password required and none stored); elsewhere they log in without, as before.
+    const bool passwords = m_ownBrukPassord || firmUsesPasswords();
+    const QString aktiv = app().login.AktivBrukerNavn;
+    QString forrige;
+    qint64 id = 0;
+    for (int r : order) {
+        const QString bruker = navn(r);
+        if (bruker.isEmpty())
+            continue;  // rights of no user
+        if (bruker != forrige) {
+            DbError e;
+            id = m_db.insertAndGetId(
+                QStringLiteral("INSERT INTO Person (PersonType, Navn, LoginNavn, Opprettet, Endret, Opprettet_AV, "
+                               "Endret_Av, BrukPassord, Passord) VALUES ('B', ?, ?, getdate(), getdate(), ?, ?, ?, ?)"),
+                {bruker, bruker, aktiv, aktiv, passwords ? 1 : 0, QVariant()}, &e);
+            if (id <= 0) {
+                if (error)
+                    *error = e;
+                return false;
+            }
+            forrige = bruker;
+        }
+        const QString tabell = t->rows[r].value(iTabell).toString();
+        const LegacyRight* right = nullptr;
+        for (const LegacyRight& lr : kRights)
+            if (tabell == QString::fromUtf8(lr.tabell))
+                right = &lr;
+        if (!right) {
+            bool ignored = false;
+            for (const char* n : kIgnoredRightTables)
+                ignored = ignored || tabell == QString::fromUtf8(n);
+            if (!ignored)
+                msgBox(QStringLiteral("Her har vi glemt: ") + tabell);
+            continue;
+        }
+        QString set = QString::fromUtf8(right->se) + QStringLiteral(" = 1");
+        if (t->rows[r].value(iEndre).toDouble() != 0)
+            set += QStringLiteral(", ") + QString::fromUtf8(right->endre) + QStringLiteral(" = 1");
+        if (DbError e = m_db.exec(QStringLiteral("UPDATE Person SET ") + set + QStringLiteral(" WHERE ID = ?"), {id})) {
+            if (error)
+                *error = e;
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 LegacyImport::insertRecord(Inserter kind, const LegacyTable& legacy, int row, const QString& Tabell,
+                                  int avdeling, bool OldID, DbError* error)
+{
+    const QString table = tableOf(Tabell).isEmpty() ? Tabell : tableOf(Tabell);
+    const bool record = kind == Inserter::Record;
+    const bool felles = kind == Inserter::FellesRecord;
+    QStringList columns;
+    QVariantList values;
+    auto add = [&](const QString& column, const QVariant& value) {
+        columns << column;
+        values << value;
+    };
+    auto text = [](const QVariant& v) {
+        QVariant out;
+        legacyValue(JetType::Text, v, &out);
+        return out;
+    };
+    for (int i = 0; i < legacy.fields.size(); ++i) {
+        const LegacyField& f = legacy.fields[i];
+        const QVariant v = legacy.rows[row].value(i);
+        const QString column = columnOf(table, f.name);
+        if (column.isEmpty()) {
+            if (record && isUpper(Tabell, "ARBEIDSMAPPE") && isUpper(f.name, "ARBEIDSBETEGNELSE")
+                && !columnOf(table, QStringLiteral("Navn")).isEmpty())
+                add(columnOf(table, QStringLiteral("Navn")),
+                    legacyIsNull(v) || v.toString().isEmpty() ? QStringLiteral("Ukjent") : text(v));
+            continue;
+        }
+        if (f.isSystem())
+            continue;
+        if (isUpper(f.name, "OLDID") && (record || OldID))
+            continue;
+        if (record && isUpper(Tabell, "KODELABEL") && isUpper(f.name, "TYPE")) {
+            add(column, legacyIsNull(v) || v.toString().trimmed().isEmpty() ? QVariant(QStringLiteral("Strek")) : text(v));
+            continue;
+        }
+        if (isUpper(f.name, "ID")) {
+            // The value list's legacy key is its type code; other tables give the row a key of their own.
+            if (felles && isUpper(Tabell, "VERDILISTE") && !legacyIsNull(v)
+                && !columnOf(table, QStringLiteral("Type")).isEmpty())
+                add(columnOf(table, QStringLiteral("Type")), v.toString());
+            continue;
+        }
+        if (legacyIsNull(v))
+            continue;
+        if (record && avdeling >= 0 && isInteger(f.type) && isUpper(f.name, "AVDELINGSID")) {
+            add(column, avdeling);
+            continue;
+        }
+        QVariant out;
+        if (!legacyValue(f.type, v, &out)) {
+            forgottenType(table, f);
+            continue;
+        }
+        if (!legacyIsNull(out))
+            add(column, out);
+    }
+    if (OldID && !felles) {
+        const QString oldId = columnOf(table, QStringLiteral("Oldid"));
+        const QVariant id = legacy.value(row, QStringLiteral("ID"));
+        if (!oldId.isEmpty() && !legacyIsNull(id))
+            add(oldId, id.toLongLong());
+    }
+    if (columns.isEmpty())
+        return 0;  // nothing of the row has a place here
+    if (felles)
+        return execInsert(table, columns, values, error) ? 0 : -1;
+    DbError e;
+    const qint64 id = m_db.insertAndGetId(insertSql(table, columns), values, &e);
+    if (id < 0 && error)
+        *error = e;
+    return id;
+}
+
+qint64 LegacyImport::ImporterRecord(const LegacyTable& legacy, int row, const QString& Tabell, int avdeling,
+                                    bool OldID, DbError* error)
+{
+    return insertRecord(Inserter::Record, legacy, row, Tabell, avdeling, OldID, error);
+}
+
+qint64 LegacyImport::ImporterUnderRecord(const LegacyTable& legacy, int row, const QString& Tabell, bool OldID,
+                                         DbError* error)
+{
+    return insertRecord(Inserter::UnderRecord, legacy, row, Tabell, -1, OldID, error);
+}
+
+bool LegacyImport::ImporterFellesRecord(const LegacyTable& legacy, int row, const QString& Tabell, DbError* error)
+{
+    return insertRecord(Inserter::FellesRecord, legacy, row, Tabell, -1, false, error) >= 0;
+}
+
+bool LegacyImport::perTableImport(const QString& caption, const QString& legacyTable, const QString& target,
+                                  Inserter kind, DbError* error)
+{
+    if (onTable)
+        onTable(caption);
+    RowCount = 0;
+    const auto legacy = m_legacy.readTable(legacyTable);
+    if (!legacy)
+        return true;
+    RowTotal = static_cast<int>(legacy->rows.size());
+    const QString table = tableOf(target);
+    if (table.isEmpty())
+        return true;
+    // Only into an empty table.
+    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table)).toInt() > 0)
+        return true;
+    for (int r = 0; r < legacy->rows.size(); ++r) {
+        const qint64 id = kind == Inserter::UnderRecord
+                              ? ImporterUnderRecord(*legacy, r, target, true, error)
+                              : (ImporterFellesRecord(*legacy, r, target, error) ? 0 : -1);
+        if (id < 0)
+            return false;
+        if (!countRow())
+            return false;
+    }
+    return true;
+}
+
+bool LegacyImport::ImportLeverandører(DbError* error)
+{
+    return perTableImport(QStringLiteral("Leverandører"), QStringLiteral("Leverandør"), QStringLiteral("Leverandør"),
+                          Inserter::UnderRecord, error);
+}
+
+bool LegacyImport::ImportPostSteder(DbError* error)
+{
+    return perTableImport(QStringLiteral("PostSteder"), QStringLiteral("Poststed"), QStringLiteral("PostSted"),
+                          Inserter::FellesRecord, error);
+}
+
+bool LegacyImport::ImportVerdiliste(DbError* error)
+{
+    return perTableImport(QStringLiteral("VerdiListe"), QStringLiteral("Verdiliste"), QStringLiteral("Verdiliste"),
+                          Inserter::FellesRecord, error);
+}
+
+LegacyImport::Outcome LegacyImport::run(DbError* error)
+{
+    AppState& a = app();
+    if (!a.login.right(QStringLiteral("Supervisor")))
+        return Outcome::NotAllowed;
+    m_cancelled = false;
+    // The copy of Person takes the user's own row away; the row made again keeps its password.
+    const QString loginName = a.login.LoginName.isEmpty() ? a.login.AktivBrukerNavn : a.login.LoginName;
+    QVariant ownPassword, ownBrukPassord = 0;
+    bool hadOwnRow = false;
+    {
+        QSqlQuery q = m_db.query(QStringLiteral("SELECT Passord, BrukPassord FROM Person WHERE ID = ?"),
+                                 {a.login.AktivBrukerID});
+        if (q.next()) {
+            hadOwnRow = true;
+            ownPassword = q.value(0);
+            ownBrukPassord = q.value(1).isNull() ? 0 : q.value(1).toInt();
+        }
+        m_ownBrukPassord = ownBrukPassord.toInt() == 1;
+    }
+    if (!m_db.transaction()) {
+        if (error)
+            *error = m_db.lastError();
+        return Outcome::Failed;
+    }
+    auto undo = [&] {
+        m_db.rollback();
+        m_prepared.clear();  // after the rollback: PostgreSQL refuses even to free them in a failed transaction
+        m_db.forgetColumnCache();
+        return m_cancelled ? Outcome::Cancelled : Outcome::Failed;
+    };
+    DbError e;
+    for (const QString& table : m_db.tables()) {
+        if (onTable)
+            onTable(table);
+        RowCount = 0;
+        if (!Import(table, &e)) {
+            if (error)
+                *error = e;
+            return undo();
+        }
+    }
+    m_prepared.clear();
+    if (!HentBrukere(&e)) {
+        if (error)
+            *error = e;
+        return undo();
+    }
+
+    qint64 ownId = 0;
+    {
+        QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Person WHERE PersonType = 'B' AND LoginNavn = ? "
+                                                "COLLATE nb ORDER BY ID"),
+                                 {loginName}, &e);
+        if (q.next())
+            ownId = q.value(0).toLongLong();
+    }
+    if (!e) {
+        if (ownId > 0) {
+            e = m_db.exec(QStringLiteral("UPDATE Person SET Supervisor = 1 WHERE LoginNavn = ? COLLATE nb"), {loginName});
+            // The legacy user who is the importing user logs in as before.
+            if (!e && hadOwnRow)
+                e = m_db.exec(QStringLiteral("UPDATE Person SET Passord = ?, BrukPassord = ? WHERE ID = ?"),
+                              {ownPassword, ownBrukPassord, ownId});
+        } else {
+            const QStringList rights = firstUserRights();
+            QStringList ones;
+            for (int i = 0; i < rights.size(); ++i)
+                ones << QStringLiteral("1");
+            ownId = m_db.insertAndGetId(
+                QStringLiteral("INSERT INTO Person (PersonType, Navn, LoginNavn, %1, BrukPassord, Passord) "
+                               "VALUES ('B', ?, ?, %2, ?, ?)")
+                    .arg(rights.join(QStringLiteral(", ")), ones.join(QStringLiteral(", "))),
+                {a.login.AktivBrukerNavn, loginName, ownBrukPassord,
+                 ownPassword.isNull() ? QVariant(QString()) : ownPassword},
+                &e);
+        }
+    }
+    if (e) {
+        if (error)
+            *error = e;
+        return undo();
+    }
+    if (!m_db.commit()) {
+        if (error)
+            *error = m_db.lastError();
+        return undo();
+    }
+    m_db.forgetColumnCache();
+    HentRettigheter(static_cast<int>(ownId));
+    return Outcome::Done;
+}
+
+}  // namespace vyra

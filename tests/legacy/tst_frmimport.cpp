@@ -1,0 +1,329 @@
+// The import window as the user sees it: choosing the legacy file, its statistics, the progress
+// per table, and the run with its end, its cancel and its failure, on both engines.
+
+#include "fixtures/LegacyFixture.h"
+#include "admin/Rettigheter.h"
+#include "core/AppState.h"
+#include "legacy/LegacyImport.h"
+#include "legacy/frmImport.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstFrmImport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    QPointer<QWidget> m_main;
+    int m_tester = 0;
+
+    Db& db() { return app().db(); }
+
+    // The window with the fixture's legacy database behind the file dialog's answer.
+    QPointer<frmImport> apne(const std::function<void(MemoryLegacyDatabase&)>& fill = fillLegacy)
+    {
+        QPointer<frmImport> w = new frmImport;
+        w->openLegacy = [fill](const QString&, int*, QString*) -> std::unique_ptr<LegacyDatabase> {
+            auto l = std::make_unique<MemoryLegacyDatabase>();
+            fill(*l);
+            return l;
+        };
+        w->show();
+        return w;
+    }
+
+    QStringList gridRow(frmImport* w, int row)
+    {
+        QStringList r;
+        for (int c = 0; c < 6; ++c)
+            r << w->Grid->item(row, c)->text();
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        for (const char* t : {"Firma", "Kunde", "Person", "Oppdrag", "Anlegg", "Produkt", "Verdiliste", "UserLog",
+                              "Leveranse", "ServiceMateriell"})
+            QVERIFY(!db().exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(t)));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Ny Kunde')")));
+        m_tester = int(db().insertAndGetId(QStringLiteral(
+            "INSERT INTO Person (PersonType, Navn, LoginNavn, Supervisor) VALUES ('B', 'Tone Tester', 'tester', 1)")));
+        app().login.AktivBrukerID = m_tester;
+        app().login.AktivBrukerNavn = QStringLiteral("Tone Tester");
+        app().login.LoginName = QStringLiteral("tester");
+        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) { return new QWidget; });
+        m_main = app().windows.open(QStringLiteral("frmKunde"));
+        QVERIFY(m_main);
+    }
+
+    void cleanup()
+    {
+        delete m_main;
+        ts.reset();
+    }
+
+    void layout()
+    {
+        auto w = apne();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Importer fra JOX Database"));
+        QCOMPARE(w->Label1->text(), QStringLiteral("Velg JOX Database"));
+        QCOMPARE(w->Command1->text(), QStringLiteral("::"));
+        QCOMPARE(gridRow(w, 0), (QStringList{QStringLiteral("Kunder"), QStringLiteral("Siste"), QStringLiteral("Produkter"),
+                                             QStringLiteral("Siste"), QStringLiteral("Servicer"), QStringLiteral("Siste")}));
+        QVERIFY(!w->Command3->isVisible());
+        QVERIFY(!w->ProgressBar1->isVisible());
+        QVERIFY(!m_main->isEnabled());
+        w->close();
+        QVERIFY(m_main->isEnabled());
+    }
+
+    void choosingTheFile_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("cancelled") << QString() << false << QStringList();
+        QTest::newRow("any letter case") << QStringLiteral("/data/jox.MDB") << true << QStringList();
+        QTest::newRow("another name") << QStringLiteral("/data/JOX kopi.mdb") << false
+                                      << QStringList{QStringLiteral("Feil fil!")};
+        QTest::newRow("in use elsewhere") << QStringLiteral("/laast/JOX.mdb") << false
+                                          << QStringList{QStringLiteral("JOX Basen kan ikke åpnes!\n/laast/JOX.mdb\n"
+                                                                        "Feilmelding nr: 11 Filen er i bruk.")};
+    }
+
+    void choosingTheFile()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        QFETCH(QStringList, messages);
+        auto w = apne();
+        auto memory = w->openLegacy;
+        w->openLegacy = [memory](const QString& path, int* n, QString* t) -> std::unique_ptr<LegacyDatabase> {
+            if (path.startsWith(QLatin1String("/laast"))) {
+                *n = 11;
+                *t = QStringLiteral("Filen er i bruk.");
+                return nullptr;
+            }
+            return memory(path, n, t);
+        };
+        if (!answer.isEmpty())
+            ts->files->answers.enqueue(answer);
+        w->on_Command1_clicked();
+        QCOMPARE(ts->files->captions, QStringList{QStringLiteral("Velg Vei til JOX DataBase!")});
+        QCOMPARE(ts->messages->texts(), messages);
+        QCOMPARE(w->legacyDatabase() != nullptr, opens);
+        QCOMPARE(w->Label2->text(), opens ? answer : QString());
+        QCOMPARE(w->Command3->isVisible(), opens);
+        w->close();
+    }
+
+    void statistics_data()
+    {
+        QTest::addColumn<bool>("withRows");
+        QTest::addColumn<QStringList>("row");
+        QTest::newRow("fixture") << true
+                                 << QStringList{QStringLiteral("2"), QStringLiteral("15.03.1985 14:05:00"),
+                                                QStringLiteral("1"), QStringLiteral("03.02.2001 04:05:06"),
+                                                QStringLiteral("1"), QStringLiteral("06.05.2004 07:08:09")};
+        QTest::newRow("no customers, products or orders")
+            << false << QStringList{QStringLiteral("0"), QStringLiteral("?"), QStringLiteral("0"), QStringLiteral("?"),
+                                    QStringLiteral("0"), QStringLiteral("?")};
+    }
+
+    void statistics()
+    {
+        QFETCH(bool, withRows);
+        QFETCH(QStringList, row);
+        auto w = apne([withRows](MemoryLegacyDatabase& l) {
+            fillLegacy(l);
+            if (!withRows)
+                for (const char* t : {"Kunde", "Produkt", "Oppdrag"})
+                    l.table(QString::fromUtf8(t)).rows.clear();
+        });
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        QCOMPARE(gridRow(w, 1), row);
+        for (QWidget* c : std::initializer_list<QWidget*>{w->Command3, w->Label5, w->Label9, w->ProgressBar1})
+            QVERIFY(c->isVisible());
+        w->close();
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("bar");
+        QTest::newRow("57 rows") << 57
+                                 << QStringList{QStringLiteral("10 Av totalt: 57"), QStringLiteral("20 Av totalt: 57"),
+                                                QStringLiteral("30 Av totalt: 57"), QStringLiteral("40 Av totalt: 57"),
+                                                QStringLiteral("50 Av totalt: 57")}
+                                 << QList<int>{18, 35, 53, 70, 88};
+        QTest::newRow("80 rows: a half goes to the even number")
+            << 80 << QStringList{QStringLiteral("10 Av totalt: 80"), QStringLiteral("20 Av totalt: 80"),
+                                 QStringLiteral("30 Av totalt: 80"), QStringLiteral("40 Av totalt: 80"),
+                                 QStringLiteral("50 Av totalt: 80"), QStringLiteral("60 Av totalt: 80"),
+                                 QStringLiteral("70 Av totalt: 80"), QStringLiteral("80 Av totalt: 80")}
+            << QList<int>{12, 25, 38, 50, 62, 75, 88, 100};
+        QTest::newRow("more rows than counted: capped at 100")
+            << 9 << QStringList{QStringLiteral("10 Av totalt: 9")} << QList<int>{100};
+    }
+
+    void progress()
+    {
+        QFETCH(int, total);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, bar);
+        auto w = apne();
+        QStringList shown;
+        QList<int> values;
+        connect(w->ProgressBar1, &QProgressBar::valueChanged, w, [&](int v) { values << v; });
+        for (int n = 1; n <= std::max(total, 10); ++n) {
+            w->VisProgress(n, total);
+            if (shown.isEmpty() || shown.last() != w->Label9->text())
+                shown << w->Label9->text();
+        }
+        shown.removeAll(QString());
+        QCOMPARE(shown, texts);
+        QCOMPARE(values, bar);
+        w->close();
+    }
+
+    void importRunsToTheEnd()
+    {
+        auto w = apne();
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        ts->messages->onShow = [&](const MessageRequest& r) {
+            if (r.text == QLatin1String("Ferdig!")) {
+                QCOMPARE(w->Label5->text(), QStringLiteral("FERDIG!"));
+                QVERIFY(!w->ProgressBar1->isVisible());
+                QVERIFY(!w->Command3->isEnabled());
+            }
+        };
+        w->on_Command3_clicked();
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{QStringLiteral("2 Her har vi glemt DataType: 11"), QStringLiteral("Her har vi glemt: Regnskap"),
+                              QStringLiteral("Ferdig!")}));
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Information);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(m_main->isEnabled());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Kunde")).toInt(), 3);
+    }
+
+    // The system window is disabled while the import window is open, and shows the imported firm
+    // when the firm keeps the key the window holds.
+    void systemWindowReloadsTheFirm_data()
+    {
+        QTest::addColumn<int>("firmaId");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("same key") << 7 << QStringLiteral("Gammelt Firma");
+        QTest::newRow("other key") << 8 << QStringLiteral("Nytt Firma");
+    }
+
+    void systemWindowReloadsTheFirm()
+    {
+        QFETCH(int, firmaId);
+        QFETCH(QString, shown);
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (ID, Navn) VALUES (?, 'Nytt Firma')"), {firmaId}));
+        app().FirmaID = firmaId;
+        app().windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
+            auto* r = new Rettigheter;
+            r->Form_Load();
+            return r;
+        });
+        QPointer<QWidget> system = app().windows.open(QStringLiteral("Rettigheter"));
+        QVERIFY(system);
+        auto* navn = system->findChild<QLineEdit*>(QStringLiteral("Text2_0"));
+        QCOMPARE(navn->text(), QStringLiteral("Nytt Firma"));
+        auto w = apne();
+        QVERIFY(!system->isEnabled());
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        w->on_Command3_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
+        QCOMPARE(navn->text(), shown);
+        QVERIFY(system->isEnabled());
+        delete system;
+    }
+
+    void importCancelledOrFailed_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << true << QStringLiteral("Importen er avbrutt. Ingenting er endret i basen.");
+        QTest::newRow("refused") << false << QStringLiteral("Importen feilet i tabellen ");
+    }
+
+    void importCancelledOrFailed()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, message);
+        auto w = apne([cancel](MemoryLegacyDatabase& l) {
+            fillLegacy(l);
+            fillLegacyFirm(l, 30, 1);
+            if (!cancel)
+                l.table(QStringLiteral("Oppdrag")).rows[15][0] = 2;  // a key twice
+        });
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person"),
+                                 QStringLiteral("Oppdrag")};
+        const QStringList before = snapshot(db(), tables);
+        if (cancel)
+            ts->messages->onShow = [&](const MessageRequest& r) {
+                // The user cancels while a table is being copied.
+                if (r.text.startsWith(QLatin1String("2 Her har vi glemt")))
+                    w->cmdAvbryt->click();
+            };
+        w->on_Command3_clicked();
+        QVERIFY(w);
+        QVERIFY2(ts->messages->lastText().startsWith(message), qPrintable(ts->messages->texts().join(" / ")));
+        QCOMPARE(ts->messages->lastText().endsWith(QLatin1String("Ingenting er endret i basen.")), cancel);
+        QCOMPARE(snapshot(db(), tables), before);
+        QVERIFY(w->Command3->isEnabled());
+        QVERIFY(w->Command1->isEnabled());
+        QVERIFY(!w->cmdAvbryt->isVisible());
+        QVERIFY(!m_main->isEnabled());
+        w->close();
+        QVERIFY(m_main->isEnabled());
+    }
+
+    void opensForSupervisorsOnly()
+    {
+        registerFrmImport(app().windows);
+        app().login.setRight(QStringLiteral("Supervisor"), false);
+        QVERIFY(!app().windows.open(QStringLiteral("frmImport")));
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Bare en Supervisor kan importere fra JOX Database!")});
+        QVERIFY(m_main->isEnabled());
+        app().login.setRight(QStringLiteral("Supervisor"), true);
+        QWidget* w = app().windows.open(QStringLiteral("frmImport"));
+        QVERIFY(qobject_cast<frmImport*>(w));
+        w->close();
+    }
+};
+
+QTEST_MAIN(TstFrmImport)
+#include "tst_frmimport.moc"
