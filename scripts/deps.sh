@@ -7,7 +7,9 @@ pkgs=(cmake ninja-build ccache g++ pkg-config
       libsqlite3-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
       fonts-liberation qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl npm)
+  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl)
+  # A machine that carries its own Node.js has npm with it; Debian's npm would conflict with that one.
+  command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
