@@ -25,9 +25,14 @@ struct FirmSize {
     int dokumenter = 50000;
 };
 
+// The full firm, or with VYRA_BENCH_KUNDER=2000 a small one of that many customers and the rest in
+// proportion (generated once and kept apart from the full one), to try a benchmark quickly.
+FirmSize firmSize();
+
 // The firm on that engine, generated first when it is not there (or was left half-made). Null with
-// *error set when the engine cannot be reached; PostgreSQL needs VYRA_TEST_PG.
-std::unique_ptr<Db> openFirm(Engine engine, QString* error, const FirmSize& size = {});
+// *error set when the engine cannot be reached; PostgreSQL needs VYRA_TEST_PG, a server that runs
+// with the durability a firm's server has (fsync, synchronous commit and full-page writes on).
+std::unique_ptr<Db> openFirm(Engine engine, QString* error, const FirmSize& size = firmSize());
 
 // "sqlite" or "postgres".
 QString engineName(Engine engine);

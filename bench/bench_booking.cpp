@@ -3,9 +3,6 @@
 // names a server) PostgreSQL. The generated orders carry no end time and the technicians no booking
 // name, so both are filled for the week inside a transaction that is rolled back: the firm stays as
 // generated. The ratio compares with the same statements run bare.
-//
-// VYRA_BENCH_KUNDER=2000 runs it on a small firm of that many customers (generated once, kept apart
-// from the full one), to try the benchmark without the full firm.
 
 #include "FirmGenerator.h"
 
@@ -29,23 +26,6 @@ namespace {
 
 constexpr int kRounds = 30;
 const QDate kUke(2024, 3, 4);  // a Monday among the generated orders
-
-bench::FirmSize firmSize()
-{
-    bench::FirmSize s;
-    const int kunder = qEnvironmentVariableIntValue("VYRA_BENCH_KUNDER");
-    if (kunder > 0) {
-        const double f = double(kunder) / s.kunder;
-        s.kunder = kunder;
-        s.anlegg = int(s.anlegg * f);
-        s.oppdrag = int(s.oppdrag * f);
-        s.kontakter = int(s.kontakter * f);
-        s.leveranser = int(s.leveranser * f);
-        s.materiell = int(s.materiell * f);
-        s.dokumenter = int(s.dokumenter * f);
-    }
-    return s;
-}
 
 // The week as the booking book needs it: end times on its orders, booking names, a roster entry.
 bool fyllUke(Db& db)
@@ -71,7 +51,7 @@ bool run(Engine engine)
     test::TestState ts;
     ts.clock->current = QDateTime(kUke, QTime(9, 0));
     QString error;
-    app().DbConnection = bench::openFirm(engine, &error, firmSize());
+    app().DbConnection = bench::openFirm(engine, &error);
     if (!app().DbConnection) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
         return false;

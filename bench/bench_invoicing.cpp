@@ -34,7 +34,7 @@ bool run(Engine engine)
 {
     test::TestState ts;
     QString error;
-    bench::FirmSize size;
+    bench::FirmSize size = bench::firmSize();
     if (liten)
         size = bench::FirmSize{600, 800, 45000, 800, 5, 500, 90000, 10};
     app().DbConnection = bench::openFirm(engine, &error, size);
@@ -104,9 +104,9 @@ bool run(Engine engine)
         db.exec(QStringLiteral("update Firma set FakturaBatchnr = ?, SisteFakturaLinje = ?, Faktureres = ?"), tellere);
         db.commit();
     }
-    std::printf("invoicing_run_%d_orders %s %.1f ms ratio %.2f (%lld orders written, %lld bytes)\n", kOrdre,
-                qPrintable(bench::engineName(engine)), kjøring, kjøring / qMax(uten, 1e-3),
-                qlonglong(res.skrevet.size()), qlonglong(bytes));
+    std::printf("invoicing_run_%d_orders %s %.1f ms ratio %.2f\n", kOrdre, qPrintable(bench::engineName(engine)),
+                kjøring, kjøring / qMax(uten, 1e-3));
+    std::fprintf(stderr, "  %lld orders written, %lld bytes\n", qlonglong(res.skrevet.size()), qlonglong(bytes));
     std::fflush(stdout);
     return true;
 }

@@ -1,6 +1,8 @@
-// The office main window on the generated firm: showing a customer with its tabs, stepping with
-// PageDown, and a customer search, on SQLite and (when VYRA_TEST_PG names a server) PostgreSQL. The
-// ratio compares with the same statements run bare, their rows read and dropped.
+// The office main window on the generated firm, as a user works it: showing a customer with its
+// tabs, stepping with PageDown and PageUp, the customer search on a whole name, on the start of a
+// name and on a part of it ("*"), and finding a work order by its number; on SQLite and (when
+// VYRA_TEST_PG names a server) PostgreSQL. The ratio compares with the same statements run bare,
+// their rows read and dropped.
 
 #include "FirmGenerator.h"
 
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QtTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +44,19 @@ void bareLoad(Db& db, int kundeId)
         drain(db, QStringLiteral("select * from Anlegg where ID = ?"), {anlegg.toInt()});
     }
     drain(db, officeDocumentListSql(), {kundeId});
+}
+
+// What finding a work order by its number reads: the order's customer and site, the customer as
+// above, then the order's own site with its deliveries and orders.
+void bareOrder(Db& db, int oppdragId)
+{
+    int kundeId = 0;
+    int anleggId = 0;
+    finnOppdrag(db, oppdragId, &kundeId, &anleggId);
+    bareLoad(db, kundeId);
+    hentLeveranseRader(db, anleggId);
+    drain(db, oppdragSql(), {0, anleggId});
+    drain(db, QStringLiteral("select * from Anlegg where ID = ?"), {anleggId});
 }
 
 void figure(const char* name, const QString& engine, double value, double bare)
@@ -89,38 +105,75 @@ bool run(Engine engine)
     }
     figure("mainwindow_load_customer", name, median(windowMs), median(bareMs));
 
-    windowMs.clear();
-    bareMs.clear();
-    for (int i = 0; i < kRounds; ++i) {
-        t.start();
-        w.FinnKunde(QStringLiteral("Neste"));
-        windowMs << ms(t);
-        t.start();
-        bareLoad(db, w.AktivKundeID());
-        bareMs << ms(t);
-    }
-    figure("mainwindow_pagedown", name, median(windowMs), median(bareMs));
-
-    // A name search as users type it: the beginning of a name, and a part of it.
-    auto* navn = qobject_cast<QLineEdit*>(w.txtFields.value(2));
-    for (const QString& term : {QStringLiteral("Berg"), QStringLiteral("*sen A")}) {
+    for (const char* retning : {"Neste", "Forrige"}) {
         windowMs.clear();
         bareMs.clear();
-        const int rounds = 10;
-        for (int i = 0; i < rounds; ++i) {
+        for (int i = 0; i < kRounds; ++i) {
+            t.start();
+            w.FinnKunde(QString::fromLatin1(retning));
+            windowMs << ms(t);
+            t.start();
+            bareLoad(db, w.AktivKundeID());
+            bareMs << ms(t);
+        }
+        figure(qstrcmp(retning, "Neste") == 0 ? "mainwindow_pagedown" : "mainwindow_pageup", name, median(windowMs),
+               median(bareMs));
+    }
+
+    // The customer search as users type it into the name field: a whole name, the start of a name,
+    // and a part of one.
+    auto* navn = qobject_cast<QLineEdit*>(w.txtFields.value(2));
+    const struct {
+        const char* figure;
+        QString term;
+    } sok[] = {{"mainwindow_search_whole", QStringLiteral("Kari Nilsen")},
+               {"mainwindow_search", QStringLiteral("Berg")},
+               {"mainwindow_search_part", QStringLiteral("*sen A")}};
+    for (const auto& s : sok) {
+        windowMs.clear();
+        bareMs.clear();
+        int funnet = 0;
+        for (int i = 0; i < kRounds / 2; ++i) {
             navn->setFocus();
-            navn->setText(term);
+            navn->setText(s.term);
             FinnRecord f(&w);
             t.start();
             f.Søket();
             windowMs << ms(t);
+            funnet = f.DbGrid1->rowCount();
             t.start();
-            drain(db, finnKundeSql(QStringLiteral("Navn"), true), {sokeMonster(term), 0});
+            drain(db, finnKundeSql(QStringLiteral("Navn"), true), {sokeMonster(s.term), 0});
             bareMs << ms(t);
         }
-        figure(term.startsWith(QLatin1Char('*')) ? "mainwindow_search_part" : "mainwindow_search", name,
-               median(windowMs), median(bareMs));
+        if (funnet == 0) {
+            std::fprintf(stderr, "%s: the search on \"%s\" found nothing\n", qPrintable(name), qPrintable(s.term));
+            return false;
+        }
+        figure(s.figure, name, median(windowMs), median(bareMs));
     }
+
+    // A work order's number typed into the order field, and Enter.
+    const int oppdrag = db.scalar(QStringLiteral("select max(ID) from Oppdrag")).toInt();
+    windowMs.clear();
+    bareMs.clear();
+    for (int i = 0; i < kRounds; ++i) {
+        const int nr = 1 + (i * 104729) % oppdrag;
+        w.Text1->setFocus();
+        w.Text1->setText(QString::number(nr));
+        t.start();
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        windowMs << ms(t);
+        int kundeId = 0;
+        int anleggId = 0;
+        if (!finnOppdrag(db, nr, &kundeId, &anleggId) || w.AktivKundeID() != kundeId) {
+            std::fprintf(stderr, "%s: order %d did not show its customer\n", qPrintable(name), nr);
+            return false;
+        }
+        t.start();
+        bareOrder(db, nr);
+        bareMs << ms(t);
+    }
+    figure("mainwindow_order_number", name, median(windowMs), median(bareMs));
     return true;
 }
 

@@ -3,10 +3,15 @@
 # it starts a server on a free port of 127.0.0.1 in a temp folder, exports VYRA_TEST_PG, and stops
 # and removes the server when the calling shell exits. With VYRA_PG_KEEP naming a folder, the server's
 # data lives there instead and is kept from one run to the next (the benchmarks' generated firm).
+# Only the throwaway server trades durability for speed (no fsync, synchronous commit or full-page
+# writes); the kept one runs as PostgreSQL ships, as a firm's server does, so that benchmarks show
+# what a firm would see.
 
 vyra_pg_stop() {
   if [ -n "${VYRA_PG_DIR:-}" ]; then
-    vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+    local mode=immediate
+    [ -n "${VYRA_PG_KEEP:-}" ] && mode=fast
+    vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -m $mode stop >/dev/null 2>&1 || true
     [ -n "${VYRA_PG_KEEP:-}" ] || rm -rf "$VYRA_PG_DIR"
     VYRA_PG_DIR=""
   fi
@@ -31,13 +36,15 @@ vyra_pg_start() {
     vyra_as_pg "$VYRA_PG_BIN/initdb" -D "$VYRA_PG_DIR/data" -A trust -U vyra --encoding=UTF8 --locale=C.UTF-8 \
       --locale-provider=icu --icu-locale=nb-NO >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
   fi
+  local opts="-c listen_addresses=127.0.0.1 -c max_connections=200"
+  [ -n "${VYRA_PG_KEEP:-}" ] || opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   # Other runs on this machine look for a port at the same moment: a port taken in between is
   # passed over and the next free one tried.
   local port="" p
   for p in $(seq $((55432 + RANDOM % 50)) 55532); do
     (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null && continue
     if vyra_as_pg "$VYRA_PG_BIN/pg_ctl" -D "$VYRA_PG_DIR/data" -l "$VYRA_PG_DIR/server.log" -w \
-      -o "-p $p -k $VYRA_PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+      -o "-p $p -k $VYRA_PG_DIR $opts" \
       start >/dev/null; then
       port=$p
       break

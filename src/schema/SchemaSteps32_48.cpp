@@ -1,4 +1,5 @@
-// Schema steps 1.32 to 1.47, and 1.48, which makes room for salted password hashes.
+// Schema steps 1.32 to 1.47, 1.48, which makes room for salted password hashes, and the indexes
+// of 1.49 and 1.50.
 
 #include "core/AppState.h"
 #include "schema/SchemaSteps.h"
@@ -185,6 +186,34 @@ DbError step1_49(const StepContext& c)
     return AddIndex(c.db, QStringLiteral("Oppdrag"), false, {QStringLiteral("OrgOppdrag")});
 }
 
+// The customer search compares names case-insensitively, Norwegian letters included, and lists
+// them in Norwegian order. SQLite walks an index kept in that order and tests the pattern on the
+// index entries, so neither the rows that do not match nor the order cost a sort or a table read.
+// PostgreSQL finds "x%" and "%x%" alike through a trigram index, where the server lets this
+// database have pg_trgm; without the extension the step still succeeds and the search reads the
+// whole table as before.
+DbError step1_50(const StepContext& c)
+{
+    Db& db = c.db;
+    if (db.engine() == Engine::Sqlite)
+        return db.exec(QStringLiteral("CREATE INDEX Kunde_Idx_Navn_nb ON Kunde (Navn COLLATE nb)"));
+    // A refused CREATE EXTENSION would abort the step's transaction: it runs in a block of its own.
+    if (DbError e = db.exec(QStringLiteral("DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; "
+                                           "EXCEPTION WHEN OTHERS THEN NULL; END $$")))
+        return e;
+    // The extension may also have been put in a schema of its own by the server's administrator.
+    DbError e;
+    const QVariant schema = db.scalar(QStringLiteral("SELECT n.nspname FROM pg_opclass c "
+                                                     "JOIN pg_namespace n ON n.oid = c.opcnamespace "
+                                                     "JOIN pg_am a ON a.oid = c.opcmethod "
+                                                     "WHERE c.opcname = 'gin_trgm_ops' AND a.amname = 'gin'"),
+                                      {}, &e);
+    if (e || !schema.isValid())
+        return e;
+    return db.exec(QStringLiteral("CREATE INDEX Kunde_Idx_Navn_trgm ON Kunde USING gin (Navn %1.gin_trgm_ops)")
+                       .arg(quoteIdentifier(schema.toString())));
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -208,6 +237,7 @@ QList<SchemaStep> steps32to48()
         {10047, QStringLiteral("Oppdaterer Anlegg 'Overføring' med Kontraktsdata"), false, step1_47},
         {10048, stepText(48), false, step1_48},
         {10049, stepText(49), false, step1_49},
+        {10050, stepText(50), false, step1_50},
     };
 }
 

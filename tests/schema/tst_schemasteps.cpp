@@ -1,4 +1,4 @@
-// The data fixes of the schema steps, each on rows seeded just before it runs.
+// The data fixes and indexes of the schema steps, each on rows seeded just before it runs.
 
 #include "core/AppState.h"
 #include "startup/NewDatabase.h"
@@ -6,6 +6,7 @@
 #include "support/Doubles.h"
 #include "support/TestDb.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace vyra;
@@ -260,6 +261,93 @@ private slots:
         QCOMPARE(value("SELECT Passord FROM Person WHERE Navn = 'A'").toString(), QStringLiteral("hemmelig"));
         QCOMPARE(db().column("Person", "Passord")->length, 255);
         QVERIFY(ts->messages->texts().isEmpty());
+    }
+
+    // 1.50 on a firm that has customers: the search's indexes, and the search finds what it found.
+    void customerSearchIndexes()
+    {
+        upgradeTo(10049);
+        for (const char* navn : {"Ås Hytter", "berg bygg", "Aas Regnskap", "Berg AS"})
+            insert("INSERT INTO Kunde (Navn) VALUES (?)", {QString::fromUtf8(navn)});
+        const QString sql = QStringLiteral("SELECT Navn FROM Kunde WHERE Navn LIKE ? ORDER BY Navn COLLATE nb, ID");
+        QStringList before;
+        for (const char* pattern : {"berg%", "%S%", "å%"}) {
+            QSqlQuery q = db().query(sql, {QString::fromUtf8(pattern)});
+            while (q.next())
+                before << q.value(0).toString();
+            before << QStringLiteral("|");
+        }
+        QStringList waits;
+        upgradeTo(10050, SchemaWait{[&](const QString& s) { waits << s; }, {}});
+        QCOMPARE(waits, QStringList{"Oppdaterer database til Versjon 1.50!"});
+        QStringList after;
+        for (const char* pattern : {"berg%", "%S%", "å%"}) {
+            QSqlQuery q = db().query(sql, {QString::fromUtf8(pattern)});
+            while (q.next())
+                after << q.value(0).toString();
+            after << QStringLiteral("|");
+        }
+        QCOMPARE(after, before);
+        QCOMPARE(after, (QStringList{"Berg AS", "berg bygg", "|", "Berg AS", "Ås Hytter", "Aas Regnskap", "|",
+                                     "Ås Hytter", "|"}));
+        if (db().engine() == Engine::Sqlite) {
+            QCOMPARE(value("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'Kunde_Idx_Navn_nb'").toString(),
+                     QStringLiteral("CREATE INDEX Kunde_Idx_Navn_nb ON Kunde (Navn COLLATE nb)"));
+        } else {
+            QCOMPARE(value("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'").toInt(), 1);
+            QVERIFY(value("SELECT indexdef FROM pg_indexes WHERE indexname = 'kunde_idx_navn_trgm'")
+                        .toString()
+                        .endsWith(QLatin1String("USING gin (navn gin_trgm_ops)")));
+        }
+    }
+
+    // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
+    // and the search works as before.
+    void customerSearchWithoutTrigrams()
+    {
+        if (db().engine() != Engine::Postgres)
+            QSKIP("PostgreSQL only");
+        const QString role = QStringLiteral("vyra_utentrgm_%1").arg(QCoreApplication::applicationPid());
+        DbParams p = postgresServerParams();
+        const QString server = p.database;
+        p.database = role;
+        auto onServer = [&](const QString& database, const QString& sql) {
+            const QString name = QStringLiteral("utentrgm-") + database;
+            bool ok = false;
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                c.setHostName(p.host);
+                c.setPort(p.port);
+                c.setUserName(postgresServerParams().user);
+                c.setDatabaseName(database);
+                ok = c.open() && QSqlQuery(c).exec(sql);
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            return ok;
+        };
+        // A role that owns its tables but may create nothing in the database itself.
+        QVERIFY(onServer(server, QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)));
+        const auto dropRole = qScopeGuard([&] { onServer(server, QStringLiteral("DROP ROLE %1").arg(role)); });
+        QVERIFY(onServer(server, QStringLiteral("CREATE DATABASE %1").arg(role)));
+        const auto dropDatabase =
+            qScopeGuard([&] { onServer(server, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(role)); });
+        QVERIFY(onServer(role, QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role)));
+        {
+            p.user = role;
+            QString error;
+            std::unique_ptr<Db> own = Db::open(p, &error);
+            QVERIFY2(own, qPrintable(error));
+            QVERIFY(!createProgramDatabaseTables(*own));
+            QVERIFY2(UpdateSchema(*own, 10050, &error), qPrintable(error));
+            QCOMPARE(recordedSchemaVersion(*own), 10050);
+            QCOMPARE(own->scalar("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'").toInt(), 0);
+            QCOMPARE(own->scalar("SELECT count(*) FROM pg_indexes WHERE tablename = 'kunde' AND indexname LIKE 'kunde_idx_navn%'")
+                         .toInt(),
+                     0);
+            QVERIFY(!own->exec("INSERT INTO Kunde (Navn) VALUES ('Ås Hytter')"));
+            QCOMPARE(own->scalar("SELECT Navn FROM Kunde WHERE Navn LIKE ?", {"%hyt%"}).toString(), QStringLiteral("Ås Hytter"));
+        }
     }
 };
 
