@@ -18,6 +18,47 @@ using namespace vyra::test;
 
 namespace {
 
+// The legacy rows of the three tables written as they are, in the program's columns of those names.
+double bareInserts(MemoryLegacyDatabase& legacy)
+{
+    ProgramDatabase t;
+    if (!t.ok() || !t.schemaError().isEmpty())
+        return -1;
+    Db& db = t.db();
+    QElapsedTimer timer;
+    timer.start();
+    if (!db.transaction())
+        return -1;
+    for (const char* name : {"Kunde", "Anlegg", "Oppdrag"}) {
+        const LegacyTable& table = legacy.table(QString::fromUtf8(name));
+        QList<int> fields;
+        QStringList columns;
+        QStringList marks;
+        for (int f = 0; f < table.fields.size(); ++f) {
+            if (!db.column(table.name, table.fields[f].name))
+                continue;
+            fields << f;
+            columns << table.fields[f].name;
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table.name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        for (const QVariantList& row : table.rows) {
+            QVariantList values;
+            for (int f : fields)
+                values << row.value(f);
+            if (DbError e = db.exec(sql, values)) {
+                std::fprintf(stderr, "bare insert into %s: %s\n", name, qPrintable(e.text));
+                db.rollback();
+                return -1;
+            }
+        }
+    }
+    if (!db.commit())
+        return -1;
+    return bench::ms(timer);
+}
+
 constexpr int kCustomers = 10000;
 constexpr int kOrdersPerCustomer = 5;
 
@@ -55,8 +96,12 @@ bool run(Engine engine)
                      customers, orders);
         return false;
     }
-    std::printf("legacy-import %s %d customers %d orders %.0f ms (%.0f rows/s)\n", qPrintable(name), customers, orders,
-                ms, (customers * 2 + orders) / (ms / 1000));
+    const double bare = bareInserts(legacy);
+    if (bare < 0)
+        return false;
+    std::printf("legacy-import %s %.0f ms ratio %.2f\n", qPrintable(name), ms, ms / qMax(bare, 1e-3));
+    std::fprintf(stderr, "  %d customers, %d orders, %.0f rows/s\n", customers, orders,
+                 (customers * 2 + orders) / (ms / 1000));
     std::fflush(stdout);
     return true;
 }
