@@ -1,6 +1,8 @@
 // Storing and fetching a 50 MB document, on SQLite (a temp file) and, when VYRA_TEST_PG names a
-// server, on PostgreSQL; the ratio compares with copying the same file on disk.
+// server, on PostgreSQL; the ratio compares with copying the same file on disk. Each figure is the
+// median of a few rounds, so other work on the machine shows as outliers, not as the figure.
 
+#include "FirmGenerator.h"
 #include "documents/FileStore.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -19,6 +21,7 @@ using namespace vyra::test;
 namespace {
 
 constexpr qint64 kSize = 50 * 1024 * 1024;
+constexpr int kRounds = 5;
 
 double megabytes(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
@@ -50,29 +53,35 @@ bool run(const QString& engine, const QString& source, const QString& copy, doub
     }
     app().DbConnection = t.take();
 
-    QElapsedTimer timer;
-    timer.start();
-    DbError e;
-    const int id = LagreFilIBasen(source, QStringLiteral("stor.bin"), {}, app().db(), true, 0, &e);
-    const double storeSecs = timer.nsecsElapsed() / 1e9;
-    if (id <= 0) {
-        std::fprintf(stderr, "%s: store failed: %s\n", qPrintable(engine), qPrintable(e.text));
-        return false;
-    }
-    figure("doc-store", engine, megabytes(kSize) / storeSecs, disk);
+    QList<double> storeRates;
+    QList<double> fetchRates;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        DbError e;
+        const int id = LagreFilIBasen(source, QStringLiteral("stor.bin"), {}, app().db(), true, 0, &e);
+        const double storeSecs = timer.nsecsElapsed() / 1e9;
+        if (id <= 0) {
+            std::fprintf(stderr, "%s: store failed: %s\n", qPrintable(engine), qPrintable(e.text));
+            return false;
+        }
+        storeRates << megabytes(kSize) / storeSecs;
 
-    timer.restart();
-    frmLastNed transfer;
-    transfer.LagreFilFraBasen(copy, id, QStringLiteral("stor.bin"), QStringLiteral("Fil"));
-    const bool written = transfer.exec();
-    const double fetchSecs = timer.nsecsElapsed() / 1e9;
-    if (!written || QFileInfo(copy).size() != kSize) {
-        std::fprintf(stderr, "%s: fetch failed\n", qPrintable(engine));
-        return false;
+        timer.restart();
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(copy, id, QStringLiteral("stor.bin"), QStringLiteral("Fil"));
+        const bool written = transfer.exec();
+        const double fetchSecs = timer.nsecsElapsed() / 1e9;
+        if (!written || QFileInfo(copy).size() != kSize) {
+            std::fprintf(stderr, "%s: fetch failed\n", qPrintable(engine));
+            return false;
+        }
+        fetchRates << megabytes(kSize) / fetchSecs;
+        QFile::remove(copy);
     }
-    figure("doc-fetch", engine, megabytes(kSize) / fetchSecs, disk);
+    figure("doc-store", engine, bench::median(storeRates), disk);
+    figure("doc-fetch", engine, bench::median(fetchRates), disk);
     app().DbConnection.reset();
-    QFile::remove(copy);
     return true;
 }
 

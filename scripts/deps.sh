@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build ccache g++ pkg-config
       qt6-base-dev qt6-base-dev-tools libgl-dev
       libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc
-      libsqlite3-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
+      libsqlite3-dev libpq-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
       fonts-liberation qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl)

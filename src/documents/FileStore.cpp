@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Digests.h"
+#include "core/db/PgBinary.h"
 #include "documents/DocumentProgress.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <openssl/evp.h>
+
 #include <cmath>
+#include <optional>
 
 namespace vyra {
 
@@ -26,6 +30,51 @@ int percentOf(double part, double whole)
 // Chunks fetched per round trip: enough to keep the engines busy, few enough to bound memory.
 constexpr int kChunksPerFetch = 64;
 
+// MD5 of the bytes that pass, as upper-case hex. OpenSSL's is several times as fast as Qt 6.4's
+// own, which a large file otherwise waits for on every store and fetch; Qt's serves where OpenSSL
+// offers no MD5 (a FIPS-only set-up).
+class Md5 {
+public:
+    Md5()
+        : m_ctx(EVP_MD_CTX_new())
+    {
+        if (m_ctx && EVP_DigestInit_ex(m_ctx, EVP_md5(), nullptr) != 1) {
+            EVP_MD_CTX_free(m_ctx);
+            m_ctx = nullptr;
+        }
+        if (!m_ctx)
+            m_qt.emplace(QCryptographicHash::Md5);
+    }
+    ~Md5() { EVP_MD_CTX_free(m_ctx); }
+    Md5(const Md5&) = delete;
+    Md5& operator=(const Md5&) = delete;
+
+    void addData(const QByteArray& bytes)
+    {
+        if (m_ctx)
+            EVP_DigestUpdate(m_ctx, bytes.constData(), size_t(bytes.size()));
+        else
+            m_qt->addData(bytes);
+    }
+    QString hex()
+    {
+        QByteArray result;
+        if (m_ctx) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            if (EVP_DigestFinal_ex(m_ctx, digest, &length) == 1)
+                result = QByteArray(reinterpret_cast<const char*>(digest), int(length));
+        } else {
+            result = m_qt->result();
+        }
+        return QString::fromLatin1(result.toHex().toUpper());
+    }
+
+private:
+    EVP_MD_CTX* m_ctx;
+    std::optional<QCryptographicHash> m_qt;
+};
+
 }  // namespace
 
 StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress, const QString& title)
@@ -33,26 +82,35 @@ StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress,
     StoreOutcome out;
     DocumentProgress& progress = documentProgress();
     const qint64 size = file.size();
+    // PostgreSQL takes the chunks as a binary COPY; through the Qt driver each would travel as
+    // escaped text, a round trip apiece.
+    std::optional<PgBinaryCopy> copy;
     QSqlQuery insert(db.qdb());
-    if (!insert.prepare(db.translate(QStringLiteral("INSERT INTO FilData (FilID, Data) VALUES (?, ?)")))) {
+    if (pgBinaryAvailable(db))
+        copy.emplace(db, QStringLiteral("FilData"), QStringList{QStringLiteral("FilID"), QStringLiteral("Data")});
+    else if (!insert.prepare(db.translate(QStringLiteral("INSERT INTO FilData (FilID, Data) VALUES (?, ?)"))))
         out.error = db.errorOf(insert.lastError());
+    if (out.error)
         return out;
-    }
     qint64 remaining = size;
     int shown = 0;
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    Md5 md5;
     while (remaining > 0) {
         const QByteArray chunk = file.read(qMin<qint64>(remaining, kFilChunkSize));
         if (chunk.isEmpty()) {
             out.error = DbError{-1, QStringLiteral("Greide ikke lese filen: %1").arg(file.errorString())};
             return out;
         }
-        insert.bindValue(0, filId);
-        insert.bindValue(1, chunk);
-        if (!insert.exec()) {
-            out.error = db.errorOf(insert.lastError());
-            return out;
+        if (copy) {
+            out.error = copy->addRow({filId, chunk});
+        } else {
+            insert.bindValue(0, filId);
+            insert.bindValue(1, chunk);
+            if (!insert.exec())
+                out.error = db.errorOf(insert.lastError());
         }
+        if (out.error)
+            return out;
         remaining -= chunk.size();
         out.bytes += chunk.size();
         md5.addData(chunk);
@@ -67,7 +125,12 @@ StoreOutcome appendFileChunks(Db& db, QFile& file, int filId, bool showProgress,
             }
         }
     }
-    out.digest = QString::fromLatin1(md5.result().toHex().toUpper());
+    // The server's verdict on the rows of a copy comes at its end.
+    if (copy)
+        out.error = copy->finish();
+    if (out.error)
+        return out;
+    out.digest = md5.hex();
     return out;
 }
 
@@ -168,26 +231,39 @@ DbError forEachStoredChunk(Db& db, bool filTables, const QString& where, const Q
                          "ON LiveUpdate.ID = LiveUpdateData.LiveUpdateID "
                          "WHERE (%1) AND LiveUpdateData.ID > ? ORDER BY LiveUpdateData.ID LIMIT %2");
     const QString statement = sql.arg(where).arg(kChunksPerFetch);
+    // PostgreSQL hands the chunks over in binary, a page at a time.
+    const bool binary = pgBinaryAvailable(db);
     qint64 lastId = 0;
     for (;;) {
         QVariantList values = params;
         values << lastId;
-        DbError e;
-        QSqlQuery q = db.query(statement, values, &e);
-        if (e)
-            return e;
         int rows = 0;
-        while (q.next()) {
-            ++rows;
-            lastId = q.value(0).toLongLong();
-            if (!onChunk(q.value(1).toByteArray()))
-                return {};
+        bool stopped = false;
+        if (binary) {
+            const DbError e = pgQueryBinary(db, statement, values, [&](const QVariantList& row) {
+                ++rows;
+                lastId = row.at(0).toLongLong();
+                stopped = !onChunk(row.at(1).toByteArray());
+                return !stopped;
+            });
+            if (e)
+                return e;
+        } else {
+            DbError e;
+            QSqlQuery q = db.query(statement, values, &e);
+            if (e)
+                return e;
+            while (!stopped && q.next()) {
+                ++rows;
+                lastId = q.value(0).toLongLong();
+                stopped = !onChunk(q.value(1).toByteArray());
+            }
+            // A page that ends early because the fetch broke off (a lost server, a damaged page) is
+            // not the end of the file.
+            if (!stopped && q.lastError().isValid())
+                return db.errorOf(q.lastError());
         }
-        // A page that ends early because the fetch broke off (a lost server, a damaged page) is
-        // not the end of the file.
-        if (q.lastError().isValid())
-            return db.errorOf(q.lastError());
-        if (rows < kChunksPerFetch)
+        if (stopped || rows < kChunksPerFetch)
             return {};
     }
 }
@@ -269,7 +345,7 @@ bool frmLastNed::exec()
     bool writable = out.open(QIODevice::WriteOnly);
     int fetched = 0;
     qint64 bytes = 0;
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    Md5 md5;
     DbError e = forEachStoredChunk(
         app().db(), m_fil, m_fil ? QStringLiteral("Fil.ID = ?") : QStringLiteral("LiveUpdate.ID = ?"), {m_fileId},
         [&](const QByteArray& chunk) {
@@ -290,7 +366,7 @@ bool frmLastNed::exec()
         });
     // Only a copy that is the whole stored file takes the target's place.
     if (!e)
-        e = checkFetchedWhole(app().db(), m_fil, m_fileId, bytes, QString::fromLatin1(md5.result().toHex().toUpper()));
+        e = checkFetchedWhole(app().db(), m_fil, m_fileId, bytes, md5.hex());
     bool written = writable && !e && out.commit();
     if (written)
         QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

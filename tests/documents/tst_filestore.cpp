@@ -2,6 +2,7 @@
 
 #include "DocTestSupport.h"
 #include "core/Digests.h"
+#include "core/db/PgBinary.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "support/Doubles.h"
@@ -166,6 +167,53 @@ private slots:
         QVERIFY(transfer.exec());
         QVERIFY(readFile(copy) == content);
         QCOMPARE(progress->texts.last(), "Kopi overføres fra Base til Lokal mappe. 100%");
+    }
+
+    // On PostgreSQL the store and the fetch move chunks in binary, while other writers and readers
+    // (the update store, the tests' own queries) go through the Qt driver as text: each must read
+    // what the other wrote, every byte value and the chunk boundaries alike.
+    void binaryAndTextPathsAgree_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("chunks");
+        QTest::newRow("every byte value") << 256 << QList<int>{256};
+        QTest::newRow("exact multiple of a chunk") << 2 * kFilChunkSize << QList<int>{kFilChunkSize, kFilChunkSize};
+        QTest::newRow("one byte more") << 2 * kFilChunkSize + 1 << QList<int>{kFilChunkSize, kFilChunkSize, 1};
+    }
+    void binaryAndTextPathsAgree()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("only PostgreSQL moves chunks in binary");
+        QVERIFY(pgBinaryAvailable(db()));
+        QFETCH(int, size);
+        QFETCH(QList<int>, chunks);
+        // 0x00, 0x01, ... 0xFF over and over: NUL, backslash, quote and high bytes in every chunk.
+        QByteArray content(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            content[i] = char(i % 256);
+
+        // Stored in binary, read through the Qt driver.
+        DbError e;
+        const int binaryId = LagreFilIBasen(writeFile(dir() + "alle.bin", content), "alle.bin", {}, db(), false, 0, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(chunkSizes(binaryId), chunks);
+        QByteArray asText;
+        for (QSqlQuery q = db().query("SELECT Data FROM FilData WHERE FilID = ? ORDER BY ID", {binaryId}); q.next();)
+            asText += q.value(0).toByteArray();
+        QVERIFY(asText == content);
+        QCOMPARE(db().scalar("SELECT Hash FROM Fil WHERE ID = ?", {binaryId}).toString(), HashBytes(content));
+
+        // Stored through the Qt driver, fetched in binary, whole by length and digest.
+        const qint64 textId = db().insertAndGetId("INSERT INTO Fil (FileName, FileSize, Hash) VALUES (?, ?, ?)",
+                                                  {"tekst.bin", size, HashBytes(content)});
+        QVERIFY(textId > 0);
+        for (int at = 0; at < size; at += kFilChunkSize)
+            QVERIFY(!db().exec("INSERT INTO FilData (FilID, Data) VALUES (?, ?)", {textId, content.mid(at, kFilChunkSize)}));
+        QVERIFY(HentFilFraBasen({}, {}, int(textId)) == content);
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(dir() + "kopi.bin", int(textId), "Kopi", "Fil");
+        QVERIFY(transfer.exec());
+        QVERIFY(readFile(dir() + "kopi.bin") == content);
     }
 
     void storeUnderAnExistingIdAppends()

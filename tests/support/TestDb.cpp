@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,6 +94,13 @@ void TestDatabase::create(const QString& templateSource)
         m_params.database = QStringLiteral("vyra_t_%1_%2")
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(QRandomGenerator::global()->generate() % 100000000);
+        // A template here is a database on the server; a file (an SQLite template handed to the
+        // wrong engine) would only make the statement fail as a syntax error.
+        static const QRegularExpression databaseName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!templateSource.isEmpty() && !databaseName.match(templateSource).hasMatch()) {
+            m_error = QStringLiteral("%1 names no PostgreSQL database to copy").arg(templateSource);
+            return;
+        }
         const QString from = templateSource.isEmpty() ? QString() : QStringLiteral(" TEMPLATE ") + templateSource;
         if (!onServer(QStringLiteral("CREATE DATABASE %1%2").arg(m_params.database, from), &m_error))
             return;

@@ -2,6 +2,7 @@
 
 #include "core/db/DialectPostgres.h"
 #include "core/db/DialectSqlite.h"
+#include "core/db/PgBinary.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -397,6 +398,26 @@ QString Db::translate(const QString& sql) const
         },
         [&](QStringView other) { out += other; });
     return pg && out.contains(QLatin1String("like"), Qt::CaseInsensitive) ? withoutDefaultLikeEscape(out) : out;
+}
+
+QString pgNativeStatement(const Db& db, const QString& sql)
+{
+    const QString translated = db.translate(sql);
+    QString out;
+    out.reserve(translated.size() + 8);
+    int n = 0;
+    scanSql(
+        translated,
+        [&](QStringView code) {
+            for (const QChar c : code) {
+                if (c == QLatin1Char('?'))
+                    out += QLatin1Char('$') + QString::number(++n);
+                else
+                    out += c;
+            }
+        },
+        [&](QStringView other) { out += other; });
+    return out;
 }
 
 QString Db::catalogName(const QString& identifier) const

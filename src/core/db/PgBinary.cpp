@@ -1,0 +1,346 @@
+#include "core/db/PgBinary.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QtEndian>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <vector>
+
+namespace vyra {
+
+namespace {
+
+// Type OIDs of the pg_type catalogue that a binary result may carry here.
+constexpr Oid kBoolOid = 16;
+constexpr Oid kByteaOid = 17;
+constexpr Oid kNameOid = 19;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kTextOid = 25;
+constexpr Oid kBpcharOid = 1042;
+constexpr Oid kVarcharOid = 1043;
+
+constexpr int kTextFormat = 0;
+constexpr int kBinaryFormat = 1;
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+PGconn* connectionOf(Db& db)
+{
+    if (db.engine() != Engine::Postgres || !db.isOpen() || !db.qdb().driver())
+        return nullptr;
+    const QVariant h = db.qdb().driver()->handle();
+    // Qt names the type by its struct (pg_conn*); older versions used the typedef (PGconn*).
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+DbError notOpen()
+{
+    return DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
+}
+
+// The failure as the Qt driver would report it: the server's message, numbered by its SQLSTATE.
+DbError errorOf(PGconn* conn, const PGresult* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    DbError e;
+    e.text = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+    if (e.text.isEmpty())
+        e.text = QStringLiteral("Databasen svarte ikke.");
+    const QString code = QString::fromLatin1(state ? state : "");
+    bool ok = false;
+    int n = code.toInt(&ok);
+    if (!ok && !code.isEmpty())
+        n = code.toInt(&ok, 36);
+    e.number = ok && n != 0 ? n : -1;
+    return e;
+}
+
+// Parameters in libpq's form: byte arrays in binary, the rest as text; the bytes live as long as
+// the object.
+struct Params {
+    std::vector<QByteArray> bytes;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    Params(const Db& db, const QVariantList& params)
+    {
+        bytes.reserve(params.size());
+        for (const QVariant& p : params) {
+            const QVariant v = db.toDbValue(p);
+            const bool binary = v.typeId() == QMetaType::QByteArray;
+            if (v.isNull()) {
+                values.push_back(nullptr);
+                lengths.push_back(0);
+            } else {
+                bytes.push_back(binary ? v.toByteArray() : v.toString().toUtf8());
+                values.push_back(bytes.back().constData());
+                lengths.push_back(int(bytes.back().size()));
+            }
+            formats.push_back(binary ? kBinaryFormat : kTextFormat);
+        }
+    }
+    int count() const { return int(values.size()); }
+};
+
+Result run(PGconn* conn, const Db& db, const QString& sql, const QVariantList& params, int resultFormat)
+{
+    const Params p(db, params);
+    const QByteArray statement = pgNativeStatement(db, sql).toUtf8();
+    return Result(PQexecParams(conn, statement.constData(), p.count(), nullptr, p.values.data(), p.lengths.data(),
+                               p.formats.data(), resultFormat));
+}
+
+template <typename T>
+void appendBigEndian(QByteArray& out, T value)
+{
+    char bytes[sizeof(T)];
+    qToBigEndian(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+// One field of a binary result, by its column's type.
+bool binaryValue(const PGresult* r, int row, int col, QVariant* out)
+{
+    if (PQgetisnull(r, row, col)) {
+        *out = QVariant();
+        return true;
+    }
+    const char* v = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+    case kByteaOid:
+        *out = QByteArray(v, len);
+        return true;
+    case kInt2Oid:
+        *out = qint64(qFromBigEndian<qint16>(v));
+        return len == 2;
+    case kInt4Oid:
+        *out = qint64(qFromBigEndian<qint32>(v));
+        return len == 4;
+    case kInt8Oid:
+        *out = qint64(qFromBigEndian<qint64>(v));
+        return len == 8;
+    case kBoolOid:
+        *out = len == 1 && v[0] != 0;
+        return len == 1;
+    case kTextOid:
+    case kVarcharOid:
+    case kBpcharOid:
+    case kNameOid:
+        *out = QString::fromUtf8(v, len);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool pgBinaryAvailable(Db& db)
+{
+    return connectionOf(db) != nullptr;
+}
+
+struct PgBinaryCopy::Impl {
+    PGconn* conn = nullptr;
+    QList<Oid> types;
+    QByteArray row;
+    bool copying = false;
+    DbError error;
+
+    // The server's answer to the end of the copy, the failure it reports first; the connection is
+    // then free for other statements.
+    DbError collect()
+    {
+        DbError e;
+        bool ended = false;
+        while (PGresult* r = PQgetResult(conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (!e && status != PGRES_COMMAND_OK && status != PGRES_COPY_IN)
+                e = errorOf(conn, r);
+            PQclear(r);
+            if (status == PGRES_COPY_IN) {
+                // The end of the copy has not gone out yet (a send that failed): send it once.
+                if (ended || PQputCopyEnd(conn, "avbrutt") != 1) {
+                    if (!e)
+                        e = errorOf(conn, nullptr);
+                    break;
+                }
+                ended = true;
+            }
+        }
+        copying = false;
+        return e;
+    }
+    DbError fail(const DbError& e)
+    {
+        if (!error)
+            error = e;
+        if (copying) {
+            PQputCopyEnd(conn, "avbrutt");
+            collect();
+        }
+        return error;
+    }
+    // Sends bytes of the copy stream; a refusal means the server has already failed the copy.
+    bool put(const QByteArray& bytes)
+    {
+        if (PQputCopyData(conn, bytes.constData(), int(bytes.size())) == 1)
+            return true;
+        const DbError e = collect();
+        error = e ? e : errorOf(conn, nullptr);
+        return false;
+    }
+};
+
+PgBinaryCopy::PgBinaryCopy(Db& db, const QString& table, const QStringList& columns)
+    : d(std::make_unique<Impl>())
+{
+    d->conn = connectionOf(db);
+    if (!d->conn || PQstatus(d->conn) != CONNECTION_OK) {
+        d->error = notOpen();
+        return;
+    }
+    // Binary fields must have exactly their column's type: an integer column may be 2, 4 or 8 bytes.
+    const Result r = run(d->conn, db,
+                         QStringLiteral("SELECT attname, atttypid FROM pg_attribute "
+                                        "WHERE attrelid = CAST(? AS regclass) AND attnum > 0 AND NOT attisdropped"),
+                         {db.catalogName(table)}, kTextFormat);
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        d->error = errorOf(d->conn, r.get());
+        return;
+    }
+    QHash<QString, Oid> typeOf;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        typeOf.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), Oid(QByteArray(PQgetvalue(r.get(), i, 1)).toUInt()));
+    for (const QString& c : columns) {
+        const Oid type = typeOf.value(db.catalogName(c), 0);
+        if (type == 0) {
+            d->error = DbError{-1, QStringLiteral("Kolonnen %1 finnes ikke i %2.").arg(c, table)};
+            return;
+        }
+        d->types << type;
+    }
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FORMAT binary)").arg(table, columns.join(QStringLiteral(", ")));
+    const Result started(PQexec(d->conn, db.translate(sql).toUtf8().constData()));
+    if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
+        d->error = errorOf(d->conn, started.get());
+        return;
+    }
+    d->copying = true;
+    // The signature, no flags, no header extension.
+    static const char header[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
+    d->put(QByteArray(header, sizeof(header) - 1));
+}
+
+PgBinaryCopy::~PgBinaryCopy()
+{
+    if (d->copying)
+        d->fail(DbError{-1, QString()});
+}
+
+DbError PgBinaryCopy::addRow(const QVariantList& values)
+{
+    if (d->error)
+        return d->error;
+    if (values.size() != d->types.size())
+        return d->fail(DbError{-1, QStringLiteral("Feil antall verdier i raden.")});
+    QByteArray& row = d->row;
+    row.clear();
+    appendBigEndian<qint16>(row, qint16(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        if (v.isNull()) {
+            appendBigEndian<qint32>(row, -1);
+            continue;
+        }
+        bool ok = true;
+        switch (d->types.at(i)) {
+        case kInt2Oid:
+        case kInt4Oid:
+        case kInt8Oid: {
+            const qint64 n = v.toLongLong(&ok);
+            if (d->types.at(i) == kInt2Oid && ok && n == qint16(n)) {
+                appendBigEndian<qint32>(row, 2);
+                appendBigEndian<qint16>(row, qint16(n));
+            } else if (d->types.at(i) == kInt4Oid && ok && n == qint32(n)) {
+                appendBigEndian<qint32>(row, 4);
+                appendBigEndian<qint32>(row, qint32(n));
+            } else if (d->types.at(i) == kInt8Oid && ok) {
+                appendBigEndian<qint32>(row, 8);
+                appendBigEndian<qint64>(row, n);
+            } else {
+                ok = false;
+            }
+            break;
+        }
+        case kByteaOid:
+        case kTextOid:
+        case kVarcharOid:
+        case kBpcharOid: {
+            const QByteArray bytes = d->types.at(i) == kByteaOid ? v.toByteArray() : v.toString().toUtf8();
+            appendBigEndian<qint32>(row, qint32(bytes.size()));
+            row.append(bytes);
+            break;
+        }
+        default:
+            ok = false;
+        }
+        if (!ok)
+            return d->fail(DbError{-1, QStringLiteral("Verdien %1 passer ikke i binær form.").arg(v.toString().left(40))});
+    }
+    d->put(row);
+    return d->error;
+}
+
+DbError PgBinaryCopy::finish()
+{
+    if (d->error)
+        return d->error;
+    QByteArray trailer;
+    appendBigEndian<qint16>(trailer, -1);
+    if (!d->put(trailer))
+        return d->error;
+    if (PQputCopyEnd(d->conn, nullptr) != 1)
+        return d->fail(errorOf(d->conn, nullptr));
+    d->error = d->collect();
+    return d->error;
+}
+
+DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
+                      const std::function<bool(const QVariantList&)>& onRow)
+{
+    PGconn* conn = connectionOf(db);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return notOpen();
+    const Result r = run(conn, db, sql, params, kBinaryFormat);
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        return errorOf(conn, r.get());
+    const int rows = PQntuples(r.get());
+    const int cols = PQnfields(r.get());
+    QVariantList values(cols);
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col)
+            if (!binaryValue(r.get(), row, col, &values[col]))
+                return DbError{-1, QStringLiteral("Kolonnen %1 har en type som ikke kan leses binært (%2).")
+                                       .arg(QString::fromUtf8(PQfname(r.get(), col)))
+                                       .arg(PQftype(r.get(), col))};
+        if (!onRow(values))
+            break;
+    }
+    return {};
+}
+
+}  // namespace vyra

@@ -1,0 +1,50 @@
+#pragma once
+// Byte columns in binary on PostgreSQL. The Qt driver sends a bound byte array as an escaped literal
+// and reads bytea back as hex text: twice the bytes or more on the wire, escaped and parsed at both
+// ends. These routines run on the driver's own libpq connection, so they share its session and its
+// transaction. No Qt query may be left unread on the connection when they run (it would be cut
+// off, as by any other statement).
+
+#include "core/db/Db.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace vyra {
+
+// Whether db is a PostgreSQL connection whose driver hands out its libpq connection.
+bool pgBinaryAvailable(Db& db);
+
+// Rows added to a table with COPY in binary form: they stream to the server without a round trip
+// each, and byte arrays travel as they are. The server's verdict on the rows comes at finish() at
+// the latest; until then no other statement may run on the connection. A copy that is not finished
+// is called off, which fails the transaction it ran in.
+class PgBinaryCopy {
+public:
+    PgBinaryCopy(Db& db, const QString& table, const QStringList& columns);
+    ~PgBinaryCopy();
+    PgBinaryCopy(const PgBinaryCopy&) = delete;
+    PgBinaryCopy& operator=(const PgBinaryCopy&) = delete;
+
+    // Integers, byte arrays, texts or NULLs, one for each column.
+    DbError addRow(const QVariantList& values);
+    DbError finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Runs a query whose rows come back in binary and calls onRow with each row's values: integers as
+// qint64, bytea as QByteArray, text as QString, NULL as a null QVariant. Every row is in memory
+// before the first call, so onRow may run statements of its own; returning false stops the calls.
+DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
+                      const std::function<bool(const QVariantList&)>& onRow);
+
+// The statement as libpq takes it: translated, and its '?' placeholders numbered $1, $2, ...
+// outside literals, quoted names and comments.
+QString pgNativeStatement(const Db& db, const QString& sql);
+
+}  // namespace vyra
