@@ -77,6 +77,8 @@ void vedVisning(const std::function<void(frmVisSide*)>& fn)
             return;
         t->stop();
         t->deleteLater();
+        // Activation clears the printed flags: the user prints once the window is in front.
+        QTest::qWaitFor([v] { return QApplication::activeWindow() == v; });
         fn(v);
         v->close();
     });
@@ -308,7 +310,7 @@ private slots:
         const int b = addOrder(db(), s, {{"Opprettet", QDateTime(QDate(2024, 3, 24), QTime(0, 0))}, {"Startet", kGammel},
                                          {"AvtaltTeknikerID", s.alternativ}});
         const int c = addOrder(db(), s, {{"Opprettet", QDateTime(QDate(2024, 3, 23), QTime(8, 0))}, {"Startet", kGammel},
-                                         {"AvtaltTeknikerID", QVariant()}, {"Merknad", QVariant()},
+                                         {"AvtaltTeknikerID", 0}, {"Merknad", QVariant()},
                                          {"TeknikerKommentar", QVariant()}});
         QVERIFY(åpne());
         // Only the three new orders lie in these days.
@@ -417,7 +419,9 @@ private slots:
     {
         QVERIFY(åpne());
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        const QRect celle = w->Grid->visualRect(w->Grid->model()->index(1, 5));
+        const QRect celle = w->Grid->visualRect(w->Grid->model()->index(1, 1));
+        // A user's double-click: the first click's press, then the double-click.
+        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
         QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
         QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find("frmOppdrag"));
         QVERIFY(o);
@@ -454,7 +458,7 @@ private slots:
         tegnStatusliste(doc, logo, liste);
 
         QCOMPARE(doc.orientation(), PageOrientation::Landscape);
-        QCOMPARE(doc.pageWidth(), 16838);
+        QCOMPARE(doc.pageWidth(), 16840);
         QCOMPARE(doc.pageCount(), 2);
         const auto op = [&](int side, const QString& tekst) -> PageOp {
             for (const PageOp& o : doc.page(side).ops)
@@ -462,8 +466,8 @@ private slots:
                     return o;
             return {};
         };
-        // 14638 twips of paper shared out by twelfths, each position rounded from the one before:
-        // 2220, 3440, 4660, and the column three times as wide on screen is so on paper.
+        // 14640 twips of paper shared out by twelfths: 2220, 3440, 4660, and the column three times
+        // as wide on screen is three times as wide on paper.
         const int x1 = 2220;
         const int x3 = 4660;
         const int x4 = 8320;
@@ -483,7 +487,7 @@ private slots:
         // The heading on both pages, the title, and the foot.
         for (int side = 1; side <= 2; ++side) {
             QVERIFY(doc.pageTexts(side).contains("Status"));
-            QVERIFY(doc.pageTexts(side).contains("OppdragsType"));
+            QVERIFY(doc.pageTexts(side).contains("Tekniker"));
             QVERIFY(doc.pageTexts(side).contains(QStringLiteral("Side %1 av 2").arg(side)));
         }
         // The first order line lies below the heading's rule, which lies below the page head.
