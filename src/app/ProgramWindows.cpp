@@ -8,6 +8,7 @@
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "invoicing/frmFakturering.h"
+#include "invoicing/frmStatusService.h"
 #include "legacy/frmImport.h"
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/LiveUpdate.h"
@@ -64,6 +65,11 @@ void registerProgramWindows(WindowRegistry& windows)
             delete w;
             return nullptr;
         }
+        return w;
+    });
+    windows.registerFactory(QStringLiteral("frmStatusService"), [](const QString&) -> QWidget* {
+        auto* w = new frmStatusService;
+        w->Form_Load();
         return w;
     });
     registerLiveUpdate(windows);

@@ -1113,7 +1113,8 @@ void frmOppdrag::giTilbake()
         if (QWidget* f = w.find(QStringLiteral("frmFakturering")))
             f->setEnabled(true);
     }
-    if (kunde)
+    // The status overview keeps the main window disabled until it closes itself.
+    if (kunde && tag != QLatin1String("Status"))
         kunde->setEnabled(true);
 }
 
