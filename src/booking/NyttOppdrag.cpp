@@ -19,9 +19,11 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
@@ -190,6 +192,7 @@ void NyttOppdrag::lagKontroller()
     MSFlexGrid1->viewport()->installEventFilter(this);
     MSFlexGrid1->installEventFilter(this);
     allowOverlap(Tab1, MSFlexGrid1);
+    lagOffsetRamme();
 
     connect(Tilbake[0], &QPushButton::clicked, this, [this] { steg(-1); });
     connect(Tilbake[1], &QPushButton::clicked, this, [this] { steg(-7); });
@@ -225,7 +228,7 @@ void NyttOppdrag::lagKontroller()
     });
     connect(Utskrift, &QPushButton::clicked, this, [this] { Utskrift_Click(); });
     connect(CmdSkrivService, &QPushButton::clicked, this, [this] { CmdSkrivService_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { VisOrdreSkriver(this); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Fane, &NyttOppdragFane::OppdragLagret, this, [this](int) {
         SetBookeGrid();
         Tab1->setCurrentIndex(0);
@@ -806,10 +809,78 @@ void NyttOppdrag::SkrivBookebok()
 
 void NyttOppdrag::CmdSkrivService_Click()
 {
+    // An order ID only from an order row of the list; anything else in column 0 chooses none.
     const int lr = MSFlexGrid1->currentRow();
-    const int id = lr >= 0 ? celle(MSFlexGrid1, lr, 0)->text().toInt() : 0;
-    const int c = std::max(1, BookeGrid->currentColumn());
+    bool ok = false;
+    int id = lr >= 0 ? celle(MSFlexGrid1, lr, 0)->text().trimmed().toInt(&ok) : 0;
+    if (!ok)
+        id = 0;
+    // The day of the grid's current column; the name column stands for the day before the start.
+    const int c = BookeGrid->currentColumn() < 0 ? 1 : BookeGrid->currentColumn();
     SkrivArbeidsordre(this, CmdSkrivService->property("Tag").toString(), id, kolonneDag(c));
+}
+
+void NyttOppdrag::lagOffsetRamme()
+{
+    Frame3 = new QGroupBox(QStringLiteral("Offset for Arbeidsordre"), this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    QFont tittel = windowFont();
+    tittel.setPointSizeF(9.75);
+    tittel.setBold(true);
+    Frame3->setFont(tittel);
+    Frame3->setGeometry(twipRect(7155, 3060, 4215, 1890));
+    auto* x = etikett(Frame3, "Label5", QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 420, 2775, 255));
+    Text3 = new QLineEdit(Frame3);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->setGeometry(twipRect(3000, 390, 1095, 315));
+    auto* y = etikett(Frame3, "Label6", QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 870, 2775, 255));
+    Text1 = new QLineEdit(Frame3);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipRect(3000, 840, 1095, 315));
+    Command3 = knapp(Frame3, "Command3", QStringLiteral("Exit"), twipRect(120, 1365, 1215, 375));
+    Command2 = knapp(Frame3, "Command2", QStringLiteral("Lagre"), twipRect(2880, 1365, 1215, 375));
+    for (QWidget* w : std::initializer_list<QWidget*>{x, y, Text3, Text1, Command3, Command2})
+        w->setFont(windowFont());
+    Frame3->setVisible(false);
+    allowOverlap(Frame3, Tab1);
+    allowOverlap(Frame3, MSFlexGrid1);
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { lukkOffsetRamme(); });
+}
+
+void NyttOppdrag::Command1_Click()
+{
+    // Placed as drawn, moved in as far as a smaller window needs.
+    const QRect tegnet = twipRect(7155, 3060, 4215, 1890);
+    Frame3->move(std::max(0, std::min(tegnet.x(), width() - tegnet.width())),
+                 std::max(0, std::min(tegnet.y(), height() - tegnet.height())));
+    Frame3->setVisible(true);
+    Frame3->raise();
+    Tab1->setEnabled(false);
+    Text3->setText(QString::number(app().WorkOrderOffsetX));
+    Text1->setText(QString::number(app().WorkOrderOffsetY));
+}
+
+void NyttOppdrag::Command2_Click()
+{
+    AppState& a = app();
+    a.WorkOrderOffsetY = offsetMillimetres(Text1->text());
+    a.WorkOrderOffsetX = offsetMillimetres(Text3->text());
+    // Stored as read, decimals and all; the main window's load rounds it as above.
+    const auto lagre = [&](const QLineEdit* boks, const QString& nokkel) {
+        if (!boks->text().isEmpty())
+            a.settings->save(QStringLiteral("ArbeidsOrdre"), nokkel,
+                             QLocale::c().toString(leadingNumber(boks->text()), 'f', QLocale::FloatingPointShortest));
+    };
+    lagre(Text1, QStringLiteral("Top"));
+    lagre(Text3, QStringLiteral("Left"));
+    lukkOffsetRamme();
+}
+
+void NyttOppdrag::lukkOffsetRamme()
+{
+    Frame3->setVisible(false);
+    Tab1->setEnabled(true);
 }
 
 bool NyttOppdrag::eventFilter(QObject* o, QEvent* e)

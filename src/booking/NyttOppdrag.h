@@ -16,7 +16,9 @@
 class QCalendarWidget;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
@@ -59,6 +61,12 @@ public:
     QPushButton* CmdSkrivService = nullptr;
     QPushButton* Utskrift = nullptr;
     NyttOppdragFane* Fane = nullptr;
+    // The work-order print offsets, over the window while "Settings" has it open.
+    QGroupBox* Frame3 = nullptr;
+    QLineEdit* Text3 = nullptr;       // x offset, mm
+    QLineEdit* Text1 = nullptr;       // y offset, mm
+    QPushButton* Command2 = nullptr;  // "Lagre"
+    QPushButton* Command3 = nullptr;  // "Exit"
 
     // The start day: the value of Calendar1.
     QDate startDag() const;
@@ -105,6 +113,10 @@ private:
     void Tab1_Click(int forrige);
     void Utskrift_Click();
     void CmdSkrivService_Click();
+    void lagOffsetRamme();
+    void Command1_Click();
+    void Command2_Click();
+    void lukkOffsetRamme();
     void splitterFlytt(int y);
     // Grid row (header = 0) <-> table row.
     int gridRad() const;

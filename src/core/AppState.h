@@ -94,6 +94,11 @@ public:
     QString StandardSkriver;        // the default printer at load
     int WorkOrderOffsetX = 0;       // millimetres added to the printed work order's positions
     int WorkOrderOffsetY = 0;
+    // The printer chosen for printed work orders in this run (never stored; empty = not chosen),
+    // and the printer the program's printouts that choose one last made current (empty = the
+    // system's default printer).
+    QString OrderPrinterName;
+    QString CurrentPrinter;
     // The firm's customer groups as LIKE patterns that limit the ERP customer searches; empty =
     // every group. Built at the main window's load and when the system window closes.
     QStringList KundegruppeFilter;

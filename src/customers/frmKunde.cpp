@@ -8,6 +8,7 @@
 #include "customers/KundegruppeFilter.h"
 #include "customers/frmKundeIntern.h"
 #include "documents/FileStore.h"
+#include "output/PrintRoutines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,8 +79,9 @@ bool frmKunde::Form_Load()
     lesFirma();
     LagKundegruppeFilter();
 
-    app().WorkOrderOffsetY = settingInt(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), 0);
-    app().WorkOrderOffsetX = settingInt(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), 0);
+    // The booking window stores the offsets as typed, decimals included.
+    app().WorkOrderOffsetY = offsetMillimetres(settings().get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")));
+    app().WorkOrderOffsetX = offsetMillimetres(settings().get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")));
 
     // Start customer: the one shown last, else the first by name.
     m_aktivKundeId = settingInt(QStringLiteral("StartUp"), QStringLiteral("SisteKunde"), 0);

@@ -9,6 +9,9 @@
 
 #include <QFontMetricsF>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <QPrinter>
 #include <QWidget>
 
@@ -160,6 +163,15 @@ void PrintHeadAndFoot(const QString& title, int firstPage, int lastPage)
 {
     frmVisSide* v = frmVisSide::get();
     PrintHeadAndFoot(*v->VSPrinter1, v->Picture1, title, firstPage, lastPage);
+}
+
+int offsetMillimetres(const QString& text)
+{
+    // nearbyint rounds in the default mode, to nearest with a half to even.
+    const double v = std::nearbyint(leadingNumber(text));
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return int(std::clamp(v, lo, hi));
 }
 
 }  // namespace vyra

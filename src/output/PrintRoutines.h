@@ -40,4 +40,9 @@ void PrintHeadAndFoot(const QString& title, int firstPage, int lastPage);
 // "ola NORDMANN" -> "Ola Nordmann": each word's first letter upper case, the rest lower case.
 QString properCase(const QString& text);
 
+// A work-order offset as its box and the settings hold it: the number at the start of the text
+// ("." as decimal point), rounded to whole millimetres with a half to the even neighbour (2.5 -> 2,
+// 3.5 -> 4); 0 when the text starts with no number. Held within the range of an int.
+int offsetMillimetres(const QString& text);
+
 }  // namespace vyra

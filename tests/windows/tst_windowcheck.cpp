@@ -10,6 +10,7 @@
 #include "../customers/KundeSeed.h"
 
 #include "app/ProgramWindows.h"
+#include "booking/frmPrinter.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "startup/Connections.h"
@@ -302,7 +303,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char* name : {"FinnRecord", "frmVisSide", "frmWizard", "frmQuickConnect", "frmLogin",
-                                 "frmVelgModul", "Wait", "frmPassord"})
+                                 "frmVelgModul", "Wait", "frmPassord", "frmPrinter"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -330,6 +331,8 @@ private slots:
                 w = std::make_unique<frmLogin>();
             } else if (name == QLatin1String("frmVelgModul")) {
                 w = std::make_unique<frmVelgModul>();
+            } else if (name == QLatin1String("frmPrinter")) {
+                w = std::make_unique<frmPrinter>();
             } else if (name == QLatin1String("frmPassord")) {
                 ConnectionSettings c;
                 c.UserName = QStringLiteral("kontor");
