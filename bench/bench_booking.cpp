@@ -27,14 +27,16 @@ namespace {
 constexpr int kRounds = 30;
 const QDate kUke(2024, 3, 4);  // a Monday among the generated orders
 
-// The week as the booking book needs it: end times on its orders, booking names, a roster entry.
+// The week as the booking book needs it: end times on every order, as the program writes them
+// (the generated firm has none, and a week that only its own orders could reach would measure
+// nothing), booking names, a roster entry.
 bool fyllUke(Db& db)
 {
     const QDateTime fra(kUke, QTime(0, 0));
     const QDateTime til(kUke.addDays(5), QTime(0, 0));
     for (const DbError& e :
-         {db.exec(QStringLiteral("update Oppdrag set UtføresTil = Utføres, Tidsrom = '08-16' where Utføres >= ? and Utføres < ?"),
-                  {fra, til}),
+         {db.exec(QStringLiteral("update Oppdrag set UtføresTil = Utføres where UtføresTil is null")),
+          db.exec(QStringLiteral("update Oppdrag set Tidsrom = '08-16' where Utføres >= ? and Utføres < ?"), {fra, til}),
           db.exec(QStringLiteral("update Person set NavnBB = Navn where PersonType = 'S'")),
           db.exec(QStringLiteral("insert into vaktListe (År, Uke, Vakt, Reserve) values (?, ?, 1, 0)"),
                   {kUke.year(), kUke.weekNumber()})}) {

@@ -1,5 +1,5 @@
 // Schema steps 1.32 to 1.47, 1.48, which makes room for salted password hashes, and the indexes
-// of 1.49 and 1.50.
+// of 1.49, 1.50 and 1.51.
 
 #include "core/AppState.h"
 #include "schema/SchemaSteps.h"
@@ -214,6 +214,14 @@ DbError step1_50(const StepContext& c)
                        .arg(quoteIdentifier(schema.toString())));
 }
 
+// The booking week asks for the orders that end on or after its first day and start before its
+// end. Most orders of a firm lie in the past: the end date finds the few that reach into the week,
+// and the start date beside it in the index rules out the later ones without reading their rows.
+DbError step1_51(const StepContext& c)
+{
+    return c.db.exec(QStringLiteral("CREATE INDEX Oppdrag_Idx_UtføresTil ON Oppdrag (UtføresTil, Utføres)"));
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -238,6 +246,7 @@ QList<SchemaStep> steps32to48()
         {10048, stepText(48), false, step1_48},
         {10049, stepText(49), false, step1_49},
         {10050, stepText(50), false, step1_50},
+        {10051, stepText(51), false, step1_51},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "support/TestDb.h"
 
 #include <QScopeGuard>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace vyra;
@@ -299,6 +300,63 @@ private slots:
                         .toString()
                         .endsWith(QLatin1String("USING gin (navn gin_trgm_ops)")));
         }
+    }
+
+    // 1.51: the booking week finds its orders through the end-date index, the week's last day and
+    // an order without an end date included, and finds the same orders as before.
+    void bookingWeekIndex()
+    {
+        upgradeTo(10050);
+        const QDateTime fra(QDate(2024, 3, 4), QTime(0, 0)), til(QDate(2024, 3, 9), QTime(0, 0));
+        const QString cols = QStringLiteral("Utføres, UtføresTil, Slettet, Tidsrom");
+        const struct {
+            QDateTime start, slutt;
+            const char* navn;
+        } rows[] = {
+            {fra.addDays(-10), fra.addDays(-1), "før"},         // ends the day before the week
+            {fra.addDays(-3), fra, "inn"},                       // ends on the first day
+            {til, til.addDays(2), "siste"},                      // starts on the last bound
+            {til.addSecs(1), til.addDays(1), "etter"},           // starts after it
+            {fra.addDays(1), QDateTime(), "uten slutt"},         // no end date: never in a week
+        };
+        for (const auto& r : rows)
+            order(cols, {r.start, r.slutt.isValid() ? QVariant(r.slutt) : QVariant(QMetaType(QMetaType::QDateTime)), 0,
+                         QString::fromUtf8(r.navn)});
+        const QString sql = QStringLiteral("SELECT Tidsrom FROM Oppdrag WHERE Utføres <= ? AND UtføresTil >= ? "
+                                           "AND Slettet = 0 ORDER BY Utføres");
+        auto week = [&] {
+            QStringList r;
+            QSqlQuery q = db().query(sql, {til, fra});
+            while (q.next())
+                r << q.value(0).toString();
+            return r;
+        };
+        const QStringList before = week();
+        QCOMPARE(before, (QStringList{"inn", "siste"}));
+        upgradeTo(10051);
+        QCOMPARE(week(), before);
+
+        QString explain = sql;
+        QVariantList params{til, fra};
+        if (db().engine() == Engine::Postgres) {
+            // PostgreSQL explains no prepared statement; a few rows are read whole unless that
+            // plan is taken away.
+            explain.replace(explain.indexOf(QLatin1Char('?')), 1, QStringLiteral("'2024-03-09 00:00:00'"));
+            explain.replace(explain.indexOf(QLatin1Char('?')), 1, QStringLiteral("'2024-03-04 00:00:00'"));
+            params.clear();
+            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = off")));
+        }
+        QSqlQuery q = db().query((db().engine() == Engine::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
+                                                                   : QStringLiteral("EXPLAIN "))
+                                     + explain,
+                                 params);
+        QStringList plan;
+        while (q.next())
+            plan << q.value(q.record().count() - 1).toString();
+        if (db().engine() == Engine::Postgres)
+            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = on")));
+        QVERIFY2(plan.join(QLatin1Char(' ')).contains(QStringLiteral("oppdrag_idx_utførestil"), Qt::CaseInsensitive),
+                 qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
