@@ -238,6 +238,11 @@ public:
         const double y = m_doc->currentY();
         m_doc->drawLine(m_doc->marginLeft(), y, m_doc->pageWidth() - m_doc->marginRight(), y);
     }
+    // A date or date and time as the list prints it, through dateText or defaultValueText. SQLite
+    // hands dates back as text, and each reading of one as a local time asks the system's time
+    // zone files again: a list of thousands of rows repeats few dates, so each is read once.
+    QString date(const QVariant& v) { return memo(m_dates, v, &dateText); }
+    QString dateOrTime(const QVariant& v) { return memo(m_dateTimes, v, &defaultValueText); }
     // Hands the preview the rows of its CSV export: a statement it runs when the user saves.
     void exportRows(QSqlQuery rows);
     // Asked before each row of the body. Once the body runs onto a second page, the wait window
@@ -254,8 +259,25 @@ public:
     void endList(const QList<Heading>& headings, int top);
 
 private:
+    void endWait();
+    static QString memo(QHash<QString, QString>& texts, const QVariant& v, QString (*make)(const QVariant&))
+    {
+        if (v.typeId() != QMetaType::QString)
+            return make(v);
+        const QString key = v.toString();
+        const auto it = texts.constFind(key);
+        if (it != texts.cend())
+            return *it;
+        // Times of day make most stamps distinct: those lists gain nothing, and keep little.
+        if (texts.size() >= 10000)
+            texts.clear();
+        return texts.insert(key, make(v)).value();
+    }
+
     PageDocument* m_doc;
     QString m_title;
+    QHash<QString, QString> m_dates;
+    QHash<QString, QString> m_dateTimes;
     std::optional<QSqlQuery> m_released;
     int m_shownPage = 1;
     bool m_waitShown = false;
@@ -280,8 +302,17 @@ void ReportSheet::exportRows(QSqlQuery rows)
 
 ReportSheet::~ReportSheet()
 {
-    if (m_waitShown)
-        Wait::RemoveMessage();
+    endWait();
+}
+
+void ReportSheet::endWait()
+{
+    if (!m_waitShown)
+        return;
+    m_waitShown = false;
+    Wait::RemoveMessage();
+    if (frmVisSide* v = frmVisSide::loaded())
+        v->VSPrinter1->setUpdatesEnabled(true);
 }
 
 bool ReportSheet::going()
@@ -290,11 +321,14 @@ bool ReportSheet::going()
     if (page == m_shownPage)
         return true;
     m_shownPage = page;
-    m_waitShown = true;
+    if (!m_waitShown) {
+        // Events run from here on: a preview open from before must not show the pages half-drawn.
+        frmVisSide::get()->VSPrinter1->setUpdatesEnabled(false);
+        m_waitShown = true;
+    }
     if (Wait::Progress(m_title + QStringLiteral("\r\nSide %1").arg(page)))
         return true;
-    Wait::RemoveMessage();
-    m_waitShown = false;
+    endWait();
     // Nothing of the stopped report stays: neither its pages nor the rows it handed over.
     app().ExportRecordset.reset();
     m_released.reset();
@@ -307,10 +341,7 @@ bool ReportSheet::going()
 void ReportSheet::finish()
 {
     m_released.reset();
-    if (m_waitShown) {
-        Wait::RemoveMessage();
-        m_waitShown = false;
-    }
+    endWait();
     PrintHeadAndFoot(m_title, 1, m_doc->pageCount());
     frmVisSide::get()->showPreview();
 }
@@ -464,7 +495,7 @@ void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
         s.fitLine(8500, text(r.value(9)), 10000 - 8500);
         s.fitLine(10000, text(r.value(13)), 12500 - 10000);
         s.setX(12500);
-        s.print(response ? text(r.value(8)).trimmed() : dateText(r.value(14)));
+        s.print(response ? text(r.value(8)).trimmed() : s.date(r.value(14)));
         s.setX(15000);
         const bool yearly = r.value(6).toInt() == 1;
         QString contract = yearly ? QStringLiteral("ÅSK ") : QString();
@@ -502,7 +533,7 @@ void SkrivNesteSKBesøk()
             return;
         const QVariantList r = values();
         s.setX(s.marginLeft());
-        s.print(defaultValueText(r.value(1)));  // the date as the workstation writes it by default
+        s.print(s.dateOrTime(r.value(1)));  // the date as the workstation writes it by default
         s.fitLine(1800, text(r.value(0)), 1000);
         s.fitLine(2800, text(r.value(2)), 2500);
         s.fitLine(5300, text(r.value(3)), 2500);
@@ -640,10 +671,10 @@ void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
         if (!r.value(2).isNull())
             s.fitText(2500, text(r.value(2)), 8000);
         s.setX(10300);
-        s.print(dateText(r.value(4)));
+        s.print(s.date(r.value(4)));
         s.fitText(11500, text(r.value(5)), 1000);
         s.setX(12500);
-        s.print(dateText(r.value(6)));
+        s.print(s.date(r.value(6)));
         if (!r.value(7).isNull())
             s.fitText(13500, text(r.value(7)), 1000);
         s.fitText(14500, text(r.value(8)), 1000);
@@ -711,7 +742,7 @@ void SkrivIkkeLeverteArbeidssedler()
             return;
         const QVariantList r = values();
         // A time of day after the date would run into the technician's column.
-        s.fitLine(s.marginLeft(), defaultValueText(r.value(0)), 1800 - s.marginLeft());
+        s.fitLine(s.marginLeft(), s.dateOrTime(r.value(0)), 1800 - s.marginLeft());
         static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
         static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
         for (int c = 1; c <= 7; ++c) {

@@ -693,6 +693,7 @@ private slots:
         // "Avbryt" when it shows the page to stop at.
         QStringList shown;
         bool modal = true;
+        bool halfDrawnHidden = true;
         QTimer user;
         user.setInterval(0);
         connect(&user, &QTimer::timeout, this, [&] {
@@ -702,6 +703,7 @@ private slots:
             if (shown.isEmpty() || shown.last() != w->LblMsg->text())
                 shown << w->LblMsg->text();
             modal = modal && w->isVisible() && QApplication::activeModalWidget() == w;
+            halfDrawnHidden = halfDrawnHidden && !frmVisSide::get()->VSPrinter1->updatesEnabled();
             if (stopAt > 0 && w->LblMsg->text().endsWith(QStringLiteral("Side %1").arg(stopAt)) && w->cmdAvbryt->isEnabled())
                 QTest::mouseClick(w->cmdAvbryt, Qt::LeftButton);
         });
@@ -714,11 +716,13 @@ private slots:
             pages << title + QStringLiteral("\r\nSide %1").arg(p);
         QCOMPARE(shown, pages);
         QVERIFY(modal);
+        QVERIFY(halfDrawnHidden);
         QCOMPARE(Wait::current(), nullptr);
         QCOMPARE(ts->messages->texts(), QStringList());
         if (stopAt == 0) {
             const PageDocument& doc = preview();
             QVERIFY(frmVisSide::loaded()->isVisible());
+            QVERIFY(frmVisSide::loaded()->VSPrinter1->updatesEnabled());
             QVERIFY2(doc.pageCount() >= 3, qPrintable(QString::number(doc.pageCount())));
             // Every page of the body but perhaps the one the closing line starts.
             QVERIFY(shown.size() >= doc.pageCount() - 2);
@@ -744,16 +748,21 @@ private slots:
         answer({"*", "*"});
         SkrivNesteSKBesøk();
         QVERIFY(frmVisSide::loaded() && frmVisSide::get()->csvVisible() && app().ExportRecordset);
+        QVERIFY(frmVisSide::loaded()->isVisible());
+        bool painting = false;
         QTimer user;
         user.setInterval(0);
         connect(&user, &QTimer::timeout, this, [&] {
-            if (Wait* w = Wait::current(); w && w->cmdAvbryt && w->cmdAvbryt->isEnabled())
+            if (Wait* w = Wait::current(); w && w->cmdAvbryt && w->cmdAvbryt->isEnabled()) {
+                painting = frmVisSide::loaded() && frmVisSide::loaded()->VSPrinter1->updatesEnabled();
                 w->cmdAvbryt->click();
+            }
         });
         user.start();
         answer({"*", "*"});
         SkrivKundeliste();
         user.stop();
+        QVERIFY(!painting);
         QVERIFY(!frmVisSide::loaded());
         QVERIFY(!app().ExportRecordset);
         QCOMPARE(Wait::current(), nullptr);
