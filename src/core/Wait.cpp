@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace vyra {
@@ -17,7 +18,7 @@ constexpr int labelOffsetTwips = 135;
 
 }  // namespace
 
-Wait::Wait()
+Wait::Wait(bool cancellable)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(windowName);
@@ -39,6 +40,18 @@ Wait::Wait()
     f.setBold(true);
     LblMsg->setFont(f);
     LblMsg->move(twipsToPixels(labelOffsetTwips), twipsToPixels(labelOffsetTwips));
+
+    if (cancellable) {
+        // Events run while the caller works: only this window may take input meanwhile.
+        setWindowModality(Qt::ApplicationModal);
+        cmdAvbryt = new QPushButton(QStringLiteral("Avbryt"), this);
+        cmdAvbryt->setObjectName(QStringLiteral("cmdAvbryt"));
+        cmdAvbryt->setCursor(Qt::ArrowCursor);
+        connect(cmdAvbryt, &QPushButton::clicked, this, [this] {
+            m_cancelled = true;
+            cmdAvbryt->setEnabled(false);
+        });
+    }
 }
 
 Wait* Wait::current()
@@ -50,10 +63,29 @@ void Wait::Msg(const QString& message)
 {
     Wait* w = current();
     if (!w) {
-        w = new Wait;
+        w = new Wait(false);
         app().windows.adopt(windowName, w);
     }
     w->setMessage(message);
+}
+
+bool Wait::Progress(const QString& message)
+{
+    Wait* w = current();
+    if (w && !w->cmdAvbryt) {
+        RemoveMessage();
+        w = nullptr;
+    }
+    if (!w) {
+        w = new Wait(true);
+        app().windows.adopt(windowName, w);
+    }
+    if (w->LblMsg->text() != message)
+        w->setMessage(message);
+    QCoreApplication::processEvents();
+    // The window may have been taken away by what the events ran.
+    w = current();
+    return !(w && w->m_cancelled);
 }
 
 void Wait::RemoveMessage()
@@ -71,7 +103,15 @@ void Wait::setMessage(const QString& message)
     LblMsg->adjustSize();
     if (!m_sized) {
         const QPoint offset = LblMsg->pos();
-        setFixedSize(2 * offset.x() + LblMsg->width(), 2 * offset.y() + LblMsg->height());
+        QSize size(2 * offset.x() + LblMsg->width(), 2 * offset.y() + LblMsg->height());
+        if (cmdAvbryt) {
+            // The button under the text, centred, at the size its caption needs.
+            const QSize b = cmdAvbryt->sizeHint().expandedTo(QSize(twipsToPixels(1215), 0));
+            size.setWidth(qMax(size.width(), 2 * offset.x() + b.width()));
+            cmdAvbryt->setGeometry((size.width() - b.width()) / 2, size.height(), b.width(), b.height());
+            size.rheight() += b.height() + offset.y();
+        }
+        setFixedSize(size);
         centre();
         show();
         // The border and caption are known once it is shown; centre by the outer size.

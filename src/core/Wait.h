@@ -2,12 +2,18 @@
 // The wait window: tells the user what a long operation is doing while the user-interface thread
 // is busy with it. Wait::Msg shows or replaces the text, Wait::RemoveMessage takes the window away.
 // There is at most one; it is kept in the window registry under "Wait".
+//
+// A long operation the user may stop calls Wait::Progress instead: the same window with an
+// "Avbryt" button under the text. Progress lets pending events run, so the button answers while
+// the caller keeps the thread; the window is modal meanwhile, so that no other window starts work
+// inside the running one.
 
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace vyra {
 
@@ -20,22 +26,27 @@ public:
     static void Msg(const QString& message);
     // Closes and discards the window; the next Msg makes a new one. Nothing happens without one.
     static void RemoveMessage();
+    // Sets the text of a window with the "Avbryt" button (a plain window open before is replaced by
+    // one), lets pending events run and tells whether to go on: false once "Avbryt" was pressed.
+    static bool Progress(const QString& message);
     // The open wait window, or null.
     static Wait* current();
 
     QLabel* LblMsg;
+    QPushButton* cmdAvbryt = nullptr;  // only in a window made by Progress
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    explicit Wait();
+    explicit Wait(bool cancellable);
     void setMessage(const QString& message);
     void centre();
 
     bool m_sized = false;
     bool m_removing = false;
+    bool m_cancelled = false;
     QPoint m_place;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/Wait.h"
 #include "output/ValueText.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
@@ -142,6 +143,29 @@ QSqlQuery prepareExport(const QString& sql, const QVariantList& params)
     return q;
 }
 
+// The values of a statement's current row. A QSqlRecord would copy every column's name and type
+// along with each row, which showed in lists of a few hundred thousand rows.
+class RowValues {
+public:
+    explicit RowValues(const QSqlQuery& q)
+        : m_q(q)
+        , m_columns(q.record().count())
+    {
+    }
+    QVariantList operator()() const
+    {
+        QVariantList r;
+        r.reserve(m_columns);
+        for (int c = 0; c < m_columns; ++c)
+            r << m_q.value(c);
+        return r;
+    }
+
+private:
+    const QSqlQuery& m_q;
+    int m_columns;
+};
+
 QString text(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -162,7 +186,10 @@ struct Heading {
 // steps that every report repeats.
 class ReportSheet {
 public:
-    ReportSheet();
+    explicit ReportSheet(const QString& title);
+    ~ReportSheet();
+    ReportSheet(const ReportSheet&) = delete;
+    ReportSheet& operator=(const ReportSheet&) = delete;
     PageDocument& doc() { return *m_doc; }
 
     void landscape() { m_doc->setOrientation(PageOrientation::Landscape); }
@@ -211,24 +238,54 @@ public:
         const double y = m_doc->currentY();
         m_doc->drawLine(m_doc->marginLeft(), y, m_doc->pageWidth() - m_doc->marginRight(), y);
     }
+    // A date or date and time as the list prints it, through dateText or defaultValueText. SQLite
+    // hands dates back as text, and each reading of one as a local time asks the system's time
+    // zone files again: a list of thousands of rows repeats few dates, so each is read once.
+    QString date(const QVariant& v) { return memo(m_dates, v, &dateText); }
+    QString dateOrTime(const QVariant& v) { return memo(m_dateTimes, v, &defaultValueText); }
     // Hands the preview the rows of its CSV export: a statement it runs when the user saves.
     void exportRows(QSqlQuery rows);
+    // Asked before each row of the body. Once the body runs onto a second page, the wait window
+    // shows the page being drawn and lets the user stop. False when the user did: the half-drawn
+    // document is then gone with the preview, and the report ends.
+    bool going();
     // Page head and foot on every page, then the preview shows.
-    void finish(const QString& title);
+    void finish();
     // The lists: landscape, Arial 9, the side margins, and the top margin raised by 1.4 to leave
     // room for the column headings. Returns the top margin found, which endList restores.
     int beginList(int sideMargin);
     // After the document: the bold headings on every page above the raised margin, the top margin
     // back, then head and foot.
-    void endList(const QList<Heading>& headings, int top, const QString& title);
+    void endList(const QList<Heading>& headings, int top);
 
 private:
+    void endWait();
+    static QString memo(QHash<QString, QString>& texts, const QVariant& v, QString (*make)(const QVariant&))
+    {
+        if (v.typeId() != QMetaType::QString)
+            return make(v);
+        const QString key = v.toString();
+        const auto it = texts.constFind(key);
+        if (it != texts.cend())
+            return *it;
+        // Times of day make most stamps distinct: those lists gain nothing, and keep little.
+        if (texts.size() >= 10000)
+            texts.clear();
+        return texts.insert(key, make(v)).value();
+    }
+
     PageDocument* m_doc;
+    QString m_title;
+    QHash<QString, QString> m_dates;
+    QHash<QString, QString> m_dateTimes;
     std::optional<QSqlQuery> m_released;
+    int m_shownPage = 1;
+    bool m_waitShown = false;
 };
 
-ReportSheet::ReportSheet()
+ReportSheet::ReportSheet(const QString& title)
     : m_doc(frmVisSide::get()->VSPrinter1)
+    , m_title(title)
 {
     // A new printout replaces the export of the one before; exportRows hands over its own. The rows
     // handed over before are released only when this report has read its own: releasing a
@@ -243,10 +300,49 @@ void ReportSheet::exportRows(QSqlQuery rows)
     frmVisSide::get()->ShowExcel(false);
 }
 
-void ReportSheet::finish(const QString& title)
+ReportSheet::~ReportSheet()
+{
+    endWait();
+}
+
+void ReportSheet::endWait()
+{
+    if (!m_waitShown)
+        return;
+    m_waitShown = false;
+    Wait::RemoveMessage();
+    if (frmVisSide* v = frmVisSide::loaded())
+        v->VSPrinter1->setUpdatesEnabled(true);
+}
+
+bool ReportSheet::going()
+{
+    const int page = m_doc->pageCount();
+    if (page == m_shownPage)
+        return true;
+    m_shownPage = page;
+    if (!m_waitShown) {
+        // Events run from here on: a preview open from before must not show the pages half-drawn.
+        frmVisSide::get()->VSPrinter1->setUpdatesEnabled(false);
+        m_waitShown = true;
+    }
+    if (Wait::Progress(m_title + QStringLiteral("\r\nSide %1").arg(page)))
+        return true;
+    endWait();
+    // Nothing of the stopped report stays: neither its pages nor the rows it handed over.
+    app().ExportRecordset.reset();
+    m_released.reset();
+    if (frmVisSide* v = frmVisSide::loaded())
+        v->close();
+    m_doc = nullptr;
+    return false;
+}
+
+void ReportSheet::finish()
 {
     m_released.reset();
-    PrintHeadAndFoot(title, 1, m_doc->pageCount());
+    endWait();
+    PrintHeadAndFoot(m_title, 1, m_doc->pageCount());
     frmVisSide::get()->showPreview();
 }
 
@@ -291,12 +387,12 @@ int ReportSheet::beginList(int sideMargin)
     return top;
 }
 
-void ReportSheet::endList(const QList<Heading>& headings, int top, const QString& title)
+void ReportSheet::endList(const QList<Heading>& headings, int top)
 {
     setFont(QStringLiteral("Arial"), 9, true);
     drawHeadings(*this, headings, marginTop() - textHeight(QStringLiteral("H")) - 50);
     setMarginTop(top);
-    finish(title);
+    finish();
 }
 
 // Where a customer list finds the customer's own columns in its rows.
@@ -307,14 +403,18 @@ struct CustomerColumns {
 // The customer lists: a block of lines per customer, the customer's own columns on its first line
 // only, a thin rule under each block, and the number of blocks in bold at the end. A customer's
 // rows come together (the statements order by its ID after its name), so a block is a customer.
-void printCustomerBlocks(ReportSheet& s, QSqlQuery& q, const CustomerColumns& c,
-                         const std::function<void(const QSqlRecord&)>& lineColumns)
+// False when the user stopped the report.
+bool printCustomerBlocks(ReportSheet& s, QSqlQuery& q, const CustomerColumns& c,
+                         const std::function<void(const QVariantList&)>& lineColumns)
 {
     int customers = 0;
     bool more = true;
     qint64 previous = 0;
+    const RowValues values(q);
     while (more) {
-        const QSqlRecord r = q.record();
+        if (!s.going())
+            return false;
+        const QVariantList r = values();
         const qint64 id = r.value(c.id).toLongLong();
         if (id != previous) {
             s.fitLine(s.marginLeft(), text(r.value(c.kategori)), 1300 - s.marginLeft());
@@ -337,6 +437,7 @@ void printCustomerBlocks(ReportSheet& s, QSqlQuery& q, const CustomerColumns& c,
     s.setFont(QStringLiteral("Arial"), 9, true);
     s.rule(10);
     s.print(QString::number(customers) + QStringLiteral(" Kunder funnet."));
+    return true;
 }
 
 }  // namespace
@@ -353,9 +454,9 @@ void SkrivKundeliste()
                       QStringLiteral("SkrivKundeliste"));
     if (!firstRow(q, kNothingToPrint))
         return;
-    ReportSheet s;
+    ReportSheet s(QStringLiteral("Kunde Liste"));
     const int top = s.beginList(700);
-    printCustomerBlocks(s, q, {10, 0, 1, 2, 4, 5}, [&](const QSqlRecord& r) {
+    const bool done = printCustomerBlocks(s, q, {10, 0, 1, 2, 4, 5}, [&](const QVariantList& r) {
         s.fitLine(8500, text(r.value(11)), 10000 - 8500);
         s.fitLine(10000, text(r.value(12)), 11000 - 10000);
         s.fitLine(11000, text(r.value(13)), 12000 - 11000);
@@ -364,10 +465,12 @@ void SkrivKundeliste()
         s.print((r.value(7).toInt() == 1 ? QStringLiteral("Å/") : QStringLiteral(" /"))
                 + (r.value(8).toInt() == 1 ? QStringLiteral("F") : QString()));
     });
+    if (!done)
+        return;
     s.endDoc();
     s.endList({{"Kat.", -1}, {"Kunde", 1300}, {"Adresse", 4200}, {"Pnr", 6800}, {"Poststed", 7300},
                {"Person", 8500}, {"Telefon", 10000}, {"Mobil", 11000}, {"Anlegg", 12000}, {"SK", 14500}},
-              top, QStringLiteral("Kunde Liste"));
+              top);
 }
 
 void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
@@ -384,14 +487,15 @@ void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
     if (!firstRow(q, kNothingToPrint))
         return;
     const bool response = Kontrakt == QLatin1String("2");
-    ReportSheet s;
+    ReportSheet s(Kontrakt == QLatin1String("0") ? QStringLiteral("Kunder Uten ServiceKontrakt")
+                                                 : QStringLiteral("Kunder Med ServiceKontrakt"));
     s.exportRows(std::move(rows));
     const int top = s.beginList(700);
-    printCustomerBlocks(s, q, {1, 0, 2, 3, 4, 15}, [&](const QSqlRecord& r) {
+    const bool done = printCustomerBlocks(s, q, {1, 0, 2, 3, 4, 15}, [&](const QVariantList& r) {
         s.fitLine(8500, text(r.value(9)), 10000 - 8500);
         s.fitLine(10000, text(r.value(13)), 12500 - 10000);
         s.setX(12500);
-        s.print(response ? text(r.value(8)).trimmed() : dateText(r.value(14)));
+        s.print(response ? text(r.value(8)).trimmed() : s.date(r.value(14)));
         s.setX(15000);
         const bool yearly = r.value(6).toInt() == 1;
         QString contract = yearly ? QStringLiteral("ÅSK ") : QString();
@@ -399,13 +503,13 @@ void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
             contract += yearly ? QStringLiteral("  FGK") : QStringLiteral("           FGK");
         s.print(contract);
     });
+    if (!done)
+        return;
     s.endDoc();
     s.endList({{"Kat.", -1}, {"Kunde", 1300}, {"Adresse", 4200}, {"Pnr", 6800}, {"Poststed", 7300},
                {"Person", 8500}, {"Anlegg", 10000}, {response ? "Responstid" : "Neste Besøk", 12500},
                {"Kontrakt", 15000}},
-              top,
-              Kontrakt == QLatin1String("0") ? QStringLiteral("Kunder Uten ServiceKontrakt")
-                                             : QStringLiteral("Kunder Med ServiceKontrakt"));
+              top);
 }
 
 void SkrivNesteSKBesøk()
@@ -420,13 +524,16 @@ void SkrivNesteSKBesøk()
     QSqlQuery q = run(reports::nextVisitSql(), params, QStringLiteral("SkrivNesteSKBesøk"));
     if (!firstRow(q, kNothingToPrint))
         return;
-    ReportSheet s;
+    ReportSheet s(caption);
     s.exportRows(std::move(rows));
     const int top = s.beginList(800);
+    const RowValues values(q);
     do {
-        const QSqlRecord r = q.record();
+        if (!s.going())
+            return;
+        const QVariantList r = values();
         s.setX(s.marginLeft());
-        s.print(defaultValueText(r.value(1)));  // the date as the workstation writes it by default
+        s.print(s.dateOrTime(r.value(1)));  // the date as the workstation writes it by default
         s.fitLine(1800, text(r.value(0)), 1000);
         s.fitLine(2800, text(r.value(2)), 2500);
         s.fitLine(5300, text(r.value(3)), 2500);
@@ -442,7 +549,7 @@ void SkrivNesteSKBesøk()
     s.endDoc();
     s.endList({{"Besøkes", -1}, {"Kategori", 1800}, {"Kunde", 2800}, {"Adresse", 5300}, {"PostBoks", 7800},
                {"Pnr", 10300}, {"Poststed", 10800}, {"Anlegg", 12800}},
-              top, caption);
+              top);
 }
 
 void SkrivAnlegg()
@@ -456,7 +563,7 @@ void SkrivAnlegg()
     if (!firstRow(q, QStringLiteral("Finner ingen Kunder!?")))
         return;
     WaitCursor wait;
-    ReportSheet s;
+    ReportSheet s(QStringLiteral("Anleggsliste"));
     s.landscape();
     s.setFont(QStringLiteral("Arial"), 9, false);
     s.setMarginLeft(800);
@@ -473,8 +580,11 @@ void SkrivAnlegg()
     qint64 previous = 0;
     bool centralShown = false;
     bool transmitterShown = false;
+    const RowValues values(q);
     do {
-        const QSqlRecord r = q.record();
+        if (!s.going())
+            return;
+        const QVariantList r = values();
         const qint64 site = r.value(6).toLongLong();
         const QString type = text(r.value(9)).toUpper();
         const QString description = text(r.value(10));
@@ -526,7 +636,7 @@ void SkrivAnlegg()
                   {"SK", 13900}},
                  s.marginTop());
     s.setMarginTop(top);
-    s.finish(QStringLiteral("Anleggsliste"));
+    s.finish();
 }
 
 void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
@@ -538,7 +648,7 @@ void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
     QSqlQuery q = run(reports::serviceHistorySql(), {customer.id}, QStringLiteral("SkrivServiceHistorie"));
     if (!firstRow(q, QStringLiteral("Finner ingen Servicehistorie på Kunden!")))
         return;
-    ReportSheet s;
+    ReportSheet s(QStringLiteral("Servicehistorie"));
     s.landscape();
     s.setFont(QStringLiteral("Arial"), 10, true);
     s.startDoc();
@@ -552,16 +662,19 @@ void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
     s.setMarginTop(listTop);
     s.setY(listTop);
     s.setFont(QStringLiteral("Arial"), 9, false);
+    const RowValues values(q);
     do {
-        const QSqlRecord r = q.record();
+        if (!s.going())
+            return;
+        const QVariantList r = values();
         s.fitText(s.marginLeft(), text(r.value(1)), 2500 - s.marginLeft());
         if (!r.value(2).isNull())
             s.fitText(2500, text(r.value(2)), 8000);
         s.setX(10300);
-        s.print(dateText(r.value(4)));
+        s.print(s.date(r.value(4)));
         s.fitText(11500, text(r.value(5)), 1000);
         s.setX(12500);
-        s.print(dateText(r.value(6)));
+        s.print(s.date(r.value(6)));
         if (!r.value(7).isNull())
             s.fitText(13500, text(r.value(7)), 1000);
         s.fitText(14500, text(r.value(8)), 1000);
@@ -611,7 +724,7 @@ void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
         s.rule(20);
         s.endOverlay();
     }
-    s.finish(QStringLiteral("Servicehistorie"));
+    s.finish();
 }
 
 void SkrivIkkeLeverteArbeidssedler()
@@ -621,12 +734,15 @@ void SkrivIkkeLeverteArbeidssedler()
     QSqlQuery q = run(reports::openWorkSheetsSql(), params, QStringLiteral("SkrivIkkeLeverteArbeidssedler"));
     if (!firstRow(q, kNothingToPrint))
         return;
-    ReportSheet s;
+    ReportSheet s(QStringLiteral("Ikke Innleverte ArbeidsSedler"));
     const int top = s.beginList(800);
+    const RowValues values(q);
     do {
-        const QSqlRecord r = q.record();
+        if (!s.going())
+            return;
+        const QVariantList r = values();
         // A time of day after the date would run into the technician's column.
-        s.fitLine(s.marginLeft(), defaultValueText(r.value(0)), 1800 - s.marginLeft());
+        s.fitLine(s.marginLeft(), s.dateOrTime(r.value(0)), 1800 - s.marginLeft());
         static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
         static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
         for (int c = 1; c <= 7; ++c) {
@@ -641,7 +757,7 @@ void SkrivIkkeLeverteArbeidssedler()
     s.endDoc();
     s.endList({{"Utføres", -1}, {"Tekniker", 1800}, {"Kunde", 2800}, {"Adresse", 4800}, {"Pnr", 6800},
                {"Poststed", 7300}, {"Betegnelse", 8500}, {"OppdragBeskrivelse", 11000}},
-              top, QStringLiteral("Ikke Innleverte ArbeidsSedler"));
+              top);
 }
 
 }  // namespace vyra

@@ -6,6 +6,7 @@
 #include <QPrinter>
 
 #include <functional>
+#include <utility>
 
 namespace vyra {
 
@@ -15,8 +16,21 @@ namespace {
 // margin is not taken for one that passes it.
 constexpr double Slack = 0.5;
 
+// Distinct texts kept measured per font before the measures of that font start over.
+constexpr qsizetype MaxAdvancesPerFont = 100000;
+
+bool hasLineBreak(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return true;
+    return false;
+}
+
 QStringList splitLines(const QString& text)
 {
+    if (!hasLineBreak(text))
+        return {text};
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -59,7 +73,16 @@ QFont PageFont::toQFont() const
     return f;
 }
 
-PageDocument::PageDocument() = default;
+size_t qHash(const PageFont& f, size_t seed) noexcept
+{
+    return qHashMulti(seed, f.name, f.size, f.bold, f.italic, f.underline);
+}
+
+PageDocument::PageDocument()
+{
+    setPaperSize(m_paper);
+}
+
 PageDocument::~PageDocument() = default;
 
 void PageDocument::setOrientation(PageOrientation o)
@@ -70,24 +93,25 @@ void PageDocument::setOrientation(PageOrientation o)
 void PageDocument::setPaperSize(QPageSize::PageSizeId id)
 {
     m_paper = id;
+    // Every line asks for the page's size; looking the paper up each time showed in long lists.
+    m_paperTwips = QPageSize(m_paper).size(QPageSize::Point) * TwipsPerPoint;
 }
 
 int PageDocument::pageWidth() const
 {
-    const QSizeF s = QPageSize(m_paper).size(QPageSize::Point) * TwipsPerPoint;
-    return qRound(m_orientation == PageOrientation::Portrait ? s.width() : s.height());
+    return qRound(m_orientation == PageOrientation::Portrait ? m_paperTwips.width() : m_paperTwips.height());
 }
 
 int PageDocument::pageHeight() const
 {
-    const QSizeF s = QPageSize(m_paper).size(QPageSize::Point) * TwipsPerPoint;
-    return qRound(m_orientation == PageOrientation::Portrait ? s.height() : s.width());
+    return qRound(m_orientation == PageOrientation::Portrait ? m_paperTwips.height() : m_paperTwips.width());
 }
 
 void PageDocument::startDoc()
 {
     m_pages.clear();
     m_pages.append(Page{});
+    dropAdvances();
     m_current = 0;
     m_overlay = false;
     m_docOpen = true;
@@ -108,7 +132,12 @@ void PageDocument::newPage()
 {
     if (m_overlay)
         return;
+    // A page of a list holds about as many ops as the one before it: reserved at once, with room for
+    // the head, foot and headings drawn over it later, the page is not copied as it grows.
+    const qsizetype before = m_pages.isEmpty() ? 0 : m_pages.last().ops.size();
     m_pages.append(Page{});
+    if (before > 0)
+        m_pages.last().ops.reserve(before + 32);
     m_current = int(m_pages.size()) - 1;
     m_x = m_marginLeft;
     m_y = m_marginTop;
@@ -145,37 +174,55 @@ Page& PageDocument::current()
 void PageDocument::setFont(const PageFont& f)
 {
     m_font = f;
-    m_metrics.reset();
+    fontChanged();
 }
 
 void PageDocument::setFontName(const QString& name)
 {
     m_font.name = name;
-    m_metrics.reset();
+    fontChanged();
 }
 
 void PageDocument::setFontSize(double points)
 {
     m_font.size = points;
-    m_metrics.reset();
+    fontChanged();
 }
 
 void PageDocument::setFontBold(bool on)
 {
     m_font.bold = on;
-    m_metrics.reset();
+    fontChanged();
 }
 
 void PageDocument::setFontItalic(bool on)
 {
     m_font.italic = on;
-    m_metrics.reset();
+    fontChanged();
 }
 
 void PageDocument::setFontUnderline(bool on)
 {
     m_font.underline = on;
+    fontChanged();
+}
+
+void PageDocument::fontChanged()
+{
     m_metrics.reset();
+}
+
+void PageDocument::dropAdvances()
+{
+    m_advancesFont.reset();
+    m_advances.clear();
+    m_otherAdvances.clear();
+}
+
+void PageDocument::setMeasureOnce(bool on)
+{
+    m_measureOnce = on;
+    dropAdvances();
 }
 
 const QFontMetricsF& PageDocument::metrics() const
@@ -185,11 +232,33 @@ const QFontMetricsF& PageDocument::metrics() const
     return *m_metrics;
 }
 
+double PageDocument::advance(const QString& line) const
+{
+    if (!m_measureOnce)
+        return metrics().horizontalAdvance(line);
+    if (m_advancesFont != m_font) {
+        if (m_advancesFont)
+            m_otherAdvances.insert(*m_advancesFont, std::move(m_advances));
+        m_advances = m_otherAdvances.take(m_font);
+        m_advancesFont = m_font;
+    }
+    const auto it = m_advances.constFind(line);
+    if (it != m_advances.cend())
+        return *it;
+    if (m_advances.size() >= MaxAdvancesPerFont)
+        m_advances.clear();
+    const double w = metrics().horizontalAdvance(line);
+    m_advances.insert(line, w);
+    return w;
+}
+
 double PageDocument::textWidth(const QString& text) const
 {
+    if (!hasLineBreak(text))
+        return advance(text);
     double w = 0;
     for (const QString& line : splitLines(text))
-        w = qMax(w, metrics().horizontalAdvance(line));
+        w = qMax(w, advance(line));
     return w;
 }
 
@@ -242,7 +311,7 @@ void PageDocument::emitText(const QString& line, double width)
     op.font = m_font;
     op.color = m_textColor;
     op.angle = m_textAngle;
-    current().ops.append(op);
+    current().ops.append(std::move(op));
     m_x = x + width;
 }
 
@@ -255,7 +324,7 @@ void PageDocument::print(const QString& text)
             const double right = pageWidth() - m_marginRight;
             const double start = m_textAlign == TextAlign::Left ? m_x : m_marginLeft;
             const double avail = right - start;
-            const double w = metrics().horizontalAdvance(rest);
+            const double w = advance(rest);
             if (w <= avail + Slack) {
                 emitText(rest, w);
                 break;
@@ -263,7 +332,7 @@ void PageDocument::print(const QString& text)
             // Break after the last word that fits; a word wider than the line is cut where it fills it.
             int cut = 0;
             for (int p = rest.indexOf(QLatin1Char(' '), 1); p > 0; p = rest.indexOf(QLatin1Char(' '), p + 1)) {
-                if (metrics().horizontalAdvance(rest.left(p)) > avail + Slack)
+                if (advance(rest.left(p)) > avail + Slack)
                     break;
                 cut = p;
             }
@@ -273,13 +342,13 @@ void PageDocument::print(const QString& text)
             }
             if (cut == 0) {
                 cut = 1;
-                while (cut < rest.size() && metrics().horizontalAdvance(rest.left(cut + 1)) <= avail + Slack)
+                while (cut < rest.size() && advance(rest.left(cut + 1)) <= avail + Slack)
                     ++cut;
                 if (rest.at(cut - 1).isHighSurrogate() && cut < rest.size())
                     ++cut;
             }
             const QString part = rest.left(cut);
-            emitText(part, metrics().horizontalAdvance(part));
+            emitText(part, advance(part));
             rest = rest.mid(cut);
             while (rest.startsWith(QLatin1Char(' ')))
                 rest.remove(0, 1);
@@ -307,7 +376,7 @@ void PageDocument::drawLine(double x1, double y1, double x2, double y2)
     op.color = m_penColor;
     op.penWidth = m_penWidth;
     op.penStyle = m_penStyle;
-    current().ops.append(op);
+    current().ops.append(std::move(op));
 }
 
 void PageDocument::drawRect(double x1, double y1, double x2, double y2)
@@ -322,7 +391,7 @@ void PageDocument::drawRect(double x1, double y1, double x2, double y2)
     op.penWidth = m_penWidth;
     op.penStyle = m_penStyle;
     op.brush = m_brush;
-    current().ops.append(op);
+    current().ops.append(std::move(op));
 }
 
 void PageDocument::drawPicture(const QImage& picture, double x, double y)
@@ -341,7 +410,7 @@ void PageDocument::drawPicture(const QImage& picture, double x, double y, double
     op.x2 = x + width;
     op.y2 = y + height;
     op.picture = picture;
-    current().ops.append(op);
+    current().ops.append(std::move(op));
 }
 
 QStringList PageDocument::pageTexts(int n) const

@@ -9,11 +9,14 @@
 // ends lines at line breaks and starts a new page by itself below the bottom margin.
 //
 // Text is measured with the real font metrics of the font at 1 pixel = 1 twip. "Arial", "Times New
-// Roman" and "Courier New" are drawn and measured as the metric-compatible Liberation fonts.
+// Roman" and "Courier New" are drawn and measured as the metric-compatible Liberation fonts. A
+// document measures each distinct text once per font: a list of thousands of pages repeats its
+// names, places and column texts, and shaping them anew each time costs more than the rows' query.
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPageSize>
@@ -44,6 +47,8 @@ struct PageFont {
     // The font to draw and measure with: 1 pixel = 1 twip.
     QFont toQFont() const;
 };
+
+size_t qHash(const PageFont& f, size_t seed = 0) noexcept;
 
 // The installed family that stands in for a font name ("Arial" -> "Liberation Sans").
 QString resolveFontFamily(const QString& name);
@@ -140,6 +145,8 @@ public:
     double textWidth(const QString& text) const;
     double textHeight(const QString& text) const;
     double lineHeight() const;
+    // For tests: false measures every text anew, as a document without its measures would.
+    void setMeasureOnce(bool on);
 
     double penWidth() const { return m_penWidth; }
     void setPenWidth(double twips) { m_penWidth = twips; }
@@ -171,9 +178,14 @@ private:
     void lineBreak();
     void ensureRoom();
     const QFontMetricsF& metrics() const;
+    // The advance of one line of text (no line breaks) in the current font.
+    double advance(const QString& line) const;
+    void fontChanged();
+    void dropAdvances();
 
     PageOrientation m_orientation = PageOrientation::Portrait;
     QPageSize::PageSizeId m_paper = QPageSize::A4;
+    QSizeF m_paperTwips;  // portrait
     double m_marginLeft = 1440, m_marginTop = 1440, m_marginRight = 1440, m_marginBottom = 1440;
     QList<Page> m_pages;
     int m_current = 0;
@@ -190,7 +202,22 @@ private:
     QColor m_penColor = Qt::black;
     QColor m_brush;
     mutable std::optional<QFontMetricsF> m_metrics;
+    // Measured advances: those of the font measured last, and the other fonts' put aside. Dropped
+    // with a new document, and one font's whenever it grows past a bound, so that a document never
+    // holds more than a few MB of them.
+    mutable std::optional<PageFont> m_advancesFont;
+    mutable QHash<QString, double> m_advances;
+    mutable QHash<PageFont, QHash<QString, double>> m_otherAdvances;
+    bool m_measureOnce = true;
 };
+
+}  // namespace vyra
+
+// A page of a long list holds hundreds of ops and grows op by op: moved as bytes, not one by one.
+Q_DECLARE_TYPEINFO(vyra::PageFont, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vyra::PageOp, Q_RELOCATABLE_TYPE);
+
+namespace vyra {
 
 // Draws page n with the painter, whose coordinates must be twips from the page's top left corner.
 void paintPage(const PageDocument& doc, int n, QPainter& painter);

@@ -1,10 +1,13 @@
-// The wait window on the offscreen screen: sized to its first text, centred, on top, undraggable.
+// The wait window on the offscreen screen: sized to its first text, centred, on top, undraggable;
+// and the one with "Avbryt" that a long report shows.
 
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "support/Doubles.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QtTest>
@@ -115,6 +118,48 @@ private slots:
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
         QCOMPARE(Wait::current(), w);
+    }
+
+    void progressOffersAvbrytAndTellsWhenPressed()
+    {
+        Wait::Msg(QStringLiteral("Kobler til"));
+        QPointer<Wait> plain = Wait::current();
+        QVERIFY(!plain->cmdAvbryt);
+        // A plain window open before gives way to one with the button.
+        QVERIFY(Wait::Progress(QStringLiteral("Kunde Liste\r\nSide 2")));
+        QVERIFY(plain.isNull());
+        Wait* w = Wait::current();
+        QVERIFY(w && w->cmdAvbryt);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->cmdAvbryt->text(), QStringLiteral("Avbryt"));
+        QCOMPARE(w->LblMsg->text(), QStringLiteral("Kunde Liste\r\nSide 2"));
+        // Modal: while the report lets events run, no other window starts anything.
+        QVERIFY(w->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), w);
+        // The button under the text, whole, inside the window; the window centred.
+        const QRect b = w->cmdAvbryt->geometry();
+        QVERIFY(b.top() >= w->LblMsg->geometry().bottom());
+        QVERIFY(w->rect().contains(b));
+        QVERIFY(b.width() >= w->cmdAvbryt->sizeHint().width() && b.height() >= w->cmdAvbryt->sizeHint().height());
+        QVERIFY((w->frameGeometry().center() - screenCentre()).manhattanLength() <= 2);
+        const QRect first = w->geometry();
+
+        QVERIFY(Wait::Progress(QStringLiteral("Kunde Liste\r\nSide 3")));
+        QCOMPARE(Wait::current(), w);
+        QCOMPARE(w->geometry(), first);
+        QCOMPARE(w->LblMsg->text(), QStringLiteral("Kunde Liste\r\nSide 3"));
+
+        QTest::mouseClick(w->cmdAvbryt, Qt::LeftButton);
+        QVERIFY(!Wait::Progress(QStringLiteral("Kunde Liste\r\nSide 4")));
+        QVERIFY(!w->cmdAvbryt->isEnabled());
+        QVERIFY(!Wait::Progress(QStringLiteral("Kunde Liste\r\nSide 4")));
+        QVERIFY(!w->close());
+
+        // The next long operation starts with a new window, not stopped.
+        Wait::RemoveMessage();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(Wait::Progress(QStringLiteral("Anleggsliste\r\nSide 2")));
+        QVERIFY(Wait::current()->cmdAvbryt->isEnabled());
     }
 };
 

@@ -55,6 +55,65 @@ void drawReport(PageDocument& doc, QImage& logo, const QString& title, int rows)
     PrintHeadAndFoot(doc, logo, title, 1, doc.pageCount());
 }
 
+// Every op of every page, each field at full precision, for comparing two documents.
+QStringList allOps(const PageDocument& doc)
+{
+    QStringList r;
+    for (int p = 1; p <= doc.pageCount(); ++p)
+        for (const PageOp& op : doc.page(p).ops)
+            r << QStringLiteral("p%1 k%2 %3 %4 %5 %6 [%7] %8 %9 b%10i%11u%12 a%13 w%14")
+                     .arg(p)
+                     .arg(int(op.kind))
+                     .arg(op.x, 0, 'g', 17)
+                     .arg(op.y, 0, 'g', 17)
+                     .arg(op.x2, 0, 'g', 17)
+                     .arg(op.y2, 0, 'g', 17)
+                     .arg(op.text, op.font.name)
+                     .arg(op.font.size)
+                     .arg(op.font.bold)
+                     .arg(op.font.italic)
+                     .arg(op.font.underline)
+                     .arg(op.angle)
+                     .arg(op.penWidth);
+    return r;
+}
+
+// A list of many pages whose rows repeat their texts in several fonts: cut to columns, wrapped,
+// broken at line breaks, aligned right and centred, and measured for placing.
+void drawMixedList(PageDocument& doc)
+{
+    const QStringList names{QStringLiteral("Åse Bygg AS"), QStringLiteral("Kari Nordmann"),
+                            QStringLiteral("Et svært langt kundenavn som ikke får plass i kolonnen sin"),
+                            QStringLiteral("Linje 1\r\nLinje 2"), QStringLiteral("Ærlig Øvre Åsen"), QString()};
+    doc.setOrientation(PageOrientation::Landscape);
+    doc.setFont(PageFont{QStringLiteral("Arial"), 9});
+    doc.startDoc();
+    for (int i = 0; i < 300; ++i) {
+        const QString name = names.at(i % names.size());
+        doc.setFontBold(i % 7 == 0);
+        doc.setCurrentX(700);
+        doc.print(FitLineToWidth(doc, name, 2500));
+        doc.setFontSize(i % 5 == 0 ? 10 : 9);
+        doc.setCurrentX(3300);
+        doc.print(FitTextToWidth(doc, name + QStringLiteral(" nr %1").arg(i % 11), 1800));
+        doc.setFontName(i % 3 == 0 ? QStringLiteral("Times New Roman") : QStringLiteral("Arial"));
+        doc.setFontItalic(i % 4 == 0);
+        doc.setCurrentX(13000 - doc.textWidth(name));
+        doc.print(name);
+        doc.setTextAlign(i % 6 == 0 ? TextAlign::Center : TextAlign::Left);
+        if (i % 9 == 0) {
+            doc.setCurrentX(14000);
+            doc.print(QStringLiteral("ord ") + name + QStringLiteral(" og enda flere ord til slutt"));
+        }
+        doc.setTextAlign(TextAlign::Left);
+        doc.setFont(PageFont{QStringLiteral("Arial"), 9});
+        doc.printLine();
+    }
+    doc.endDoc();
+    QImage logo;
+    PrintHeadAndFoot(doc, logo, QStringLiteral("Kunde Liste"), 1, doc.pageCount());
+}
+
 }  // namespace
 
 class TstPageModel : public QObject {
@@ -81,6 +140,32 @@ private slots:
         QVERIFY(qAbs(doc.textWidth(QStringLiteral("M")) - 400 * 1706.0 / 2048) < 0.5);
         QCOMPARE(doc.textHeight(QStringLiteral("a\r\nb")), 2 * doc.lineHeight());
         QCOMPARE(doc.textWidth(QStringLiteral("ab\nabcd")), doc.textWidth(QStringLiteral("abcd")));
+    }
+
+    // A document measures each text once per font; what it draws must be what measuring every
+    // text anew draws, also where one text comes back in another font or size.
+    void measuringOnceDrawsTheSamePages()
+    {
+        TestState ts;
+        ts.clock->current = QDateTime(QDate(2024, 3, 5), QTime(14, 7));
+        PageDocument once, anew;
+        anew.setMeasureOnce(false);
+        drawMixedList(once);
+        drawMixedList(anew);
+        QVERIFY(once.pageCount() >= 3);
+        QCOMPARE(allOps(once), allOps(anew));
+        // A text measured in one font and then in another, and again after a new document.
+        once.setFont(PageFont{QStringLiteral("Arial"), 9});
+        const double plain = once.textWidth(QStringLiteral("Kari Nordmann"));
+        once.setFontBold(true);
+        const double bold = once.textWidth(QStringLiteral("Kari Nordmann"));
+        QVERIFY(bold > plain);
+        once.startDoc();
+        anew.setFont(PageFont{QStringLiteral("Arial"), 9, true});
+        QCOMPARE(once.textWidth(QStringLiteral("Kari Nordmann")), bold);
+        QCOMPARE(anew.textWidth(QStringLiteral("Kari Nordmann")), bold);
+        once.setFontBold(false);
+        QCOMPARE(once.textWidth(QStringLiteral("Kari Nordmann")), plain);
     }
 
     void printWrapsBreaksLinesAndPages()

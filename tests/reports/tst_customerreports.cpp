@@ -1,6 +1,7 @@
 // The customer reports, run on a seeded database and read back from the preview's recorded pages.
 
 #include "customers/CustomerReports.h"
+#include "core/Wait.h"
 #include "output/PageModel.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -8,6 +9,8 @@
 #include "output/frmVisSide.h"
 #include "support/TestDb.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace vyra;
@@ -629,6 +632,140 @@ private slots:
         oppdrag(house, at(2023, 1, 1), 0, 0, {{"OppdragsType", "Service"}});
         SkrivServiceHistorie({int(c.ose), "Åse Bygg", {}, {}, {}});
         QVERIFY(!frmVisSide::get()->csvVisible());
+    }
+
+    // Enough rows for every report to run over several pages; returns the customer whose service
+    // history fills three.
+    qint64 seedLongReports()
+    {
+        if (!db().transaction())
+            qWarning() << "no transaction";
+        const qint64 per = person(0, "Per", {}, {}, {}, 0, "S");
+        for (int i = 1; i <= 120; ++i) {
+            const qint64 site = anlegg(kunde(QStringLiteral("Kunde %1").arg(i, 3, 10, QLatin1Char('0')), "A", "0150"),
+                                       "Alarm", 1, 0, at(2023, 1, 1), 0, "4 timer");
+            oppdrag(site, at(2023, 6, 1), per, 0);
+        }
+        const qint64 k = kunde("Historie", "B", "0150");
+        const qint64 house = anlegg(k, "Hus");
+        for (int i = 0; i < 60; ++i)
+            oppdrag(house, at(2022, 1, 1).addDays(i), per, 1, {{"OppdragsType", "Service"}});
+        if (!db().commit())
+            qWarning() << "no commit";
+        return k;
+    }
+
+    void longReportsShowProgressAndStopOnAvbryt_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("stopAt");  // the page shown when "Avbryt" is pressed; 0: never pressed
+        const QList<QPair<const char*, const char*>> reports{
+            {"customer list", "Kunde Liste"},       {"with contract", "Kunder Med ServiceKontrakt"},
+            {"response time", "Kunder Med ServiceKontrakt"}, {"next visits", "Neste SK Besøk"},
+            {"sites", "Anleggsliste"},               {"service history", "Servicehistorie"},
+            {"work sheets", "Ikke Innleverte ArbeidsSedler"}};
+        for (int r = 0; r < reports.size(); ++r) {
+            QTest::addRow("%s runs through", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 0;
+            // At the first page the window shows, and at the last.
+            QTest::addRow("%s stopped at page 2", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 2;
+            QTest::addRow("%s stopped at page 3", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 3;
+        }
+    }
+    void longReportsShowProgressAndStopOnAvbryt()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, title);
+        QFETCH(int, stopAt);
+        const qint64 history = seedLongReports();
+        ts->clock->current = at(2024, 1, 15, 9);
+        const std::function<void()> run[] = {
+            [&] { answer({"*", "*"}), SkrivKundeliste(); },
+            [&] { answer({"*", "*"}), SkrivKunderMedServicekontrakt("1"); },
+            [&] { answer({"*", "*"}), SkrivKunderMedServicekontrakt("2"); },
+            [&] { answer({"*", "*"}), SkrivNesteSKBesøk(); },
+            [&] { answer({"*"}), SkrivAnlegg(); },
+            [&] { SkrivServiceHistorie({int(history), "Historie", {}, {}, "0150"}); },
+            [&] { SkrivIkkeLeverteArbeidssedler(); },
+        };
+
+        // What the user sees of the wait window while the report lets events run, and a press of
+        // "Avbryt" when it shows the page to stop at.
+        QStringList shown;
+        bool modal = true;
+        bool halfDrawnHidden = true;
+        QTimer user;
+        user.setInterval(0);
+        connect(&user, &QTimer::timeout, this, [&] {
+            Wait* w = Wait::current();
+            if (!w || !w->cmdAvbryt)
+                return;
+            if (shown.isEmpty() || shown.last() != w->LblMsg->text())
+                shown << w->LblMsg->text();
+            modal = modal && w->isVisible() && QApplication::activeModalWidget() == w;
+            halfDrawnHidden = halfDrawnHidden && !frmVisSide::get()->VSPrinter1->updatesEnabled();
+            if (stopAt > 0 && w->LblMsg->text().endsWith(QStringLiteral("Side %1").arg(stopAt)) && w->cmdAvbryt->isEnabled())
+                QTest::mouseClick(w->cmdAvbryt, Qt::LeftButton);
+        });
+        user.start();
+        run[report]();
+        user.stop();
+
+        QStringList pages;
+        for (int p = 2; p <= 2 + shown.size() - 1; ++p)
+            pages << title + QStringLiteral("\r\nSide %1").arg(p);
+        QCOMPARE(shown, pages);
+        QVERIFY(modal);
+        QVERIFY(halfDrawnHidden);
+        QCOMPARE(Wait::current(), nullptr);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        if (stopAt == 0) {
+            const PageDocument& doc = preview();
+            QVERIFY(frmVisSide::loaded()->isVisible());
+            QVERIFY(frmVisSide::loaded()->VSPrinter1->updatesEnabled());
+            QVERIFY2(doc.pageCount() >= 3, qPrintable(QString::number(doc.pageCount())));
+            // Every page of the body but perhaps the one the closing line starts.
+            QVERIFY(shown.size() >= doc.pageCount() - 2);
+            checkEveryPage(doc, title, {});
+            return;
+        }
+        // Stopped: nothing half-drawn to see, print or export.
+        QCOMPARE(shown.size(), stopAt - 1);
+        QVERIFY(!frmVisSide::loaded());
+        QVERIFY(!app().ExportRecordset);
+        // The next run draws the whole report again.
+        stopAt = 0;
+        run[report]();
+        QVERIFY(preview().pageCount() >= 3);
+        checkEveryPage(preview(), title, {});
+    }
+
+    // A stopped report takes with it the preview of the report before, and that report's rows.
+    void stoppedReportLeavesNoEarlierPreviewOrExport()
+    {
+        seedLongReports();
+        ts->clock->current = at(2024, 1, 15, 9);
+        answer({"*", "*"});
+        SkrivNesteSKBesøk();
+        QVERIFY(frmVisSide::loaded() && frmVisSide::get()->csvVisible() && app().ExportRecordset);
+        QVERIFY(frmVisSide::loaded()->isVisible());
+        bool painting = false;
+        QTimer user;
+        user.setInterval(0);
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (Wait* w = Wait::current(); w && w->cmdAvbryt && w->cmdAvbryt->isEnabled()) {
+                painting = frmVisSide::loaded() && frmVisSide::loaded()->VSPrinter1->updatesEnabled();
+                w->cmdAvbryt->click();
+            }
+        });
+        user.start();
+        answer({"*", "*"});
+        SkrivKundeliste();
+        user.stop();
+        QVERIFY(!painting);
+        QVERIFY(!frmVisSide::loaded());
+        QVERIFY(!app().ExportRecordset);
+        QCOMPARE(Wait::current(), nullptr);
     }
 
     void likePatternsAndNextVisitBound_data()

@@ -303,7 +303,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char* name : {"FinnRecord", "frmVisSide", "frmWizard", "frmQuickConnect", "frmLogin",
-                                 "frmVelgModul", "Wait", "frmPassord", "frmPrinter"})
+                                 "frmVelgModul", "Wait", "Wait med Avbryt", "frmPassord", "frmPrinter"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -315,6 +315,11 @@ private slots:
             findings = checkFinnRecord();
         } else if (name == QLatin1String("Wait")) {
             Wait::Msg(QStringLiteral("Oppgraderer databasen til versjon 1.48.0, vennligst vent..."));
+            QVERIFY(Wait::current() && QTest::qWaitForWindowExposed(Wait::current()));
+            findings = checkWindow(Wait::current(), named(name));
+            Wait::RemoveMessage();
+        } else if (name == QLatin1String("Wait med Avbryt")) {
+            Wait::Progress(QStringLiteral("Ikke Innleverte ArbeidsSedler\r\nSide 12"));
             QVERIFY(Wait::current() && QTest::qWaitForWindowExposed(Wait::current()));
             findings = checkWindow(Wait::current(), named(name));
             Wait::RemoveMessage();
