@@ -945,7 +945,7 @@ bool NyttOppdrag::eventFilter(QObject* o, QEvent* e)
         }
         return false;
     }
-    if (o == Frame6) {
+    if (o == Frame6 && (t == QEvent::MouseButtonPress || t == QEvent::MouseMove)) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (t == QEvent::MouseButtonPress) {
             m_splitterStartY = int(m->position().y());

@@ -355,7 +355,7 @@ private slots:
             const qint64 pid = db().scalar("SELECT pg_backend_pid()").toLongLong();
             other = t->connect();
             QVERIFY(other);
-            progressNow->onValue = [&](int v) {
+            progressNow->onValue = [&other, pid](int v) {
                 if (v == 3)
                     other->scalar("SELECT pg_terminate_backend(?)", {pid});
             };
