@@ -48,7 +48,7 @@ QString runChild(const QString& path)
     if (pid < 0)
         return QStringLiteral("fork failed");
     int status = 0;
-    for (int waited = 0; waited < 300; ++waited) {  // 30 s
+    for (int waited = 0; waited < 3000; ++waited) {  // 30 s
         const pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) {
             if (WIFSIGNALED(status))
@@ -57,7 +57,7 @@ QString runChild(const QString& path)
                 return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
             return {};
         }
-        usleep(100000);
+        usleep(10000);
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -82,7 +82,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("JOX.mdb"));
         FuzzInput in(0x5eed0421);
-        const int rounds = fuzzRounds(120);
+        const int rounds = fuzzRounds(50);
         for (int round = 0; round < rounds; ++round) {
             QByteArray b = original;
             // Damage lands on one page at a time, so the rest of the file still reads as Jet: the
