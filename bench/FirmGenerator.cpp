@@ -206,13 +206,13 @@ bool generate(Db& db, const FirmSize& s, QString* error)
     progress("AlarmOverføring", s.anlegg * 2 / 3, t);
     {
         Bulk b(db, QStringLiteral("Oppdrag"),
-               {"AnleggsID", "OppdragsType", "Utføres", "AvtaltTeknikerID", "OppdragBeskrivelse", "Merknad",
-                "TeknikerKommentar", "Utført", "UtførtOK", "Godkjent", "Fakturert", "Slettet", "Opprettet",
+               {"AnleggsID", "OppdragsType", "Utføres", "UtføresTil", "AvtaltTeknikerID", "OppdragBeskrivelse",
+                "Merknad", "TeknikerKommentar", "Utført", "UtførtOK", "Godkjent", "Fakturert", "Slettet", "Opprettet",
                 "Opprettet_AV"});
         for (int i = 0; i < s.oppdrag; ++i) {
             const QDateTime utfores = g.date(2005, 20);
             const bool ferdig = utfores.date() < QDate(2024, 6, 1) && g.chance(90);
-            b.add({1 + g.upto(s.anlegg), g.pick(kOppdragsType), utfores, 1 + g.upto(s.teknikere), g.words(8),
+            b.add({1 + g.upto(s.anlegg), g.pick(kOppdragsType), utfores, utfores, 1 + g.upto(s.teknikere), g.words(8),
                    g.chance(40) ? g.words(5) : QString(), ferdig ? g.words(10) : QString(),
                    ferdig ? QVariant(utfores.addDays(g.upto(5))) : QVariant(), ferdig ? 1 : 0,
                    ferdig && g.chance(90) ? 1 : 0, ferdig && g.chance(85) ? 1 : 0, g.chance(1) ? 1 : 0,

@@ -27,16 +27,29 @@ namespace {
 constexpr int kRounds = 30;
 const QDate kUke(2024, 3, 4);  // a Monday among the generated orders
 
-// The week as the booking book needs it: end times on every order, as the program writes them
-// (the generated firm has none, and a week that only its own orders could reach would measure
-// nothing), booking names, a roster entry.
+// Every order has its end time, as the program writes them; a firm generated before the generator
+// wrote them gets them once, for good, and the server's statistics are brought up to date.
+bool sluttTider(Db& db)
+{
+    if (!db.scalar(QStringLiteral("select count(*) from Oppdrag where UtføresTil is null")).toLongLong())
+        return true;
+    std::fprintf(stderr, "adding end times to the generated orders\n");
+    if (DbError e = db.exec(QStringLiteral("update Oppdrag set UtføresTil = Utføres where UtføresTil is null"))) {
+        std::fprintf(stderr, "end times: %s\n", qPrintable(e.text));
+        return false;
+    }
+    if (db.engine() == Engine::Postgres)
+        db.exec(QStringLiteral("VACUUM ANALYZE Oppdrag"));
+    return true;
+}
+
+// The week as the booking book needs it: booking names, times of day, a roster entry.
 bool fyllUke(Db& db)
 {
     const QDateTime fra(kUke, QTime(0, 0));
     const QDateTime til(kUke.addDays(5), QTime(0, 0));
     for (const DbError& e :
-         {db.exec(QStringLiteral("update Oppdrag set UtføresTil = Utføres where UtføresTil is null")),
-          db.exec(QStringLiteral("update Oppdrag set Tidsrom = '08-16' where Utføres >= ? and Utføres < ?"), {fra, til}),
+         {db.exec(QStringLiteral("update Oppdrag set Tidsrom = '08-16' where Utføres >= ? and Utføres < ?"), {fra, til}),
           db.exec(QStringLiteral("update Person set NavnBB = Navn where PersonType = 'S'")),
           db.exec(QStringLiteral("insert into vaktListe (År, Uke, Vakt, Reserve) values (?, ?, 1, 0)"),
                   {kUke.year(), kUke.weekNumber()})}) {
@@ -59,7 +72,7 @@ bool run(Engine engine)
         return false;
     }
     Db& db = app().db();
-    if (!db.transaction() || !fyllUke(db)) {
+    if (!sluttTider(db) || !db.transaction() || !fyllUke(db)) {
         db.rollback();
         return false;
     }

@@ -217,9 +217,13 @@ DbError step1_50(const StepContext& c)
 // The booking week asks for the orders that end on or after its first day and start before its
 // end. Most orders of a firm lie in the past: the end date finds the few that reach into the week,
 // and the start date beside it in the index rules out the later ones without reading their rows.
+// The technicians, whom the booking, technician and status windows list, are a handful among the
+// contact persons that share their table.
 DbError step1_51(const StepContext& c)
 {
-    return c.db.exec(QStringLiteral("CREATE INDEX Oppdrag_Idx_UtføresTil ON Oppdrag (UtføresTil, Utføres)"));
+    if (DbError e = c.db.exec(QStringLiteral("CREATE INDEX Oppdrag_Idx_UtføresTil ON Oppdrag (UtføresTil, Utføres)")))
+        return e;
+    return AddIndex(c.db, QStringLiteral("Person"), false, {QStringLiteral("PersonType")});
 }
 
 }  // namespace

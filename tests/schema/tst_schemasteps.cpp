@@ -357,6 +357,11 @@ private slots:
             QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = on")));
         QVERIFY2(plan.join(QLatin1Char(' ')).contains(QStringLiteral("oppdrag_idx_utførestil"), Qt::CaseInsensitive),
                  qPrintable(plan.join(QLatin1Char('\n'))));
+        QCOMPARE(value(db().engine() == Engine::Sqlite
+                           ? "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND lower(name) = 'person_idx_persontype'"
+                           : "SELECT count(*) FROM pg_indexes WHERE indexname = 'person_idx_persontype'")
+                     .toInt(),
+                 1);
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
