@@ -25,7 +25,9 @@ using bench::median;
 namespace {
 
 constexpr int kRounds = 30;
-const QDate kUke(2024, 3, 4);  // a Monday among the generated orders
+// The generated orders run to the end of 2024: the window opens on the week of today, and the
+// firm's today is the last full week of its orders, with the orders booked ahead of it.
+const QDate kUke(2024, 12, 16);
 
 // Every order has its end time, as the program writes them; a firm generated before the generator
 // wrote them gets them once, for good, and the server's statistics are brought up to date.
@@ -108,7 +110,7 @@ bool run(Engine engine)
     }
     db.rollback();
     const double w = median(windowMs), b = median(bareMs);
-    std::fprintf(stderr, "week of %s: %d rows, %d orders (end times added, rolled back)\n",
+    std::fprintf(stderr, "week of %s: %d rows, %d orders (times of day added, rolled back)\n",
                  qPrintable(kUke.toString(Qt::ISODate)), rader, oppdrag);
     std::printf("booking_week %s %.1f ms ratio %.2f\n", qPrintable(bench::engineName(engine)), w, w / qMax(b, 1e-3));
     std::fflush(stdout);
