@@ -1,8 +1,8 @@
 // Opening the booking book on the generated firm: the window loaded with the week of its 60
 // technicians (duty roster, absences and booked orders) and shown, on SQLite and (when VYRA_TEST_PG
-// names a server) PostgreSQL. The generated orders carry no end time and the technicians no booking
-// name, so both are filled for the week inside a transaction that is rolled back: the firm stays as
-// generated. The ratio compares with the same statements run bare.
+// names a server) PostgreSQL. The technicians have no booking name and the week's orders no time of
+// day, so both are filled inside a transaction that is rolled back: the firm stays as generated. The
+// ratio compares with the same statements run bare.
 
 #include "FirmGenerator.h"
 
