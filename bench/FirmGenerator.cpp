@@ -396,8 +396,10 @@ void drain(Db& db, const QString& sql, const QVariantList& params, QVariant* fir
 {
     QSqlQuery q = db.query(sql, params);
     bool firstRow = true;
+    // The column count once: the PostgreSQL driver builds the whole record on every call.
+    const int columns = q.record().count();
     while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             (void)q.value(c).toString();
         if (firstRow && first)
             *first = q.value(0);

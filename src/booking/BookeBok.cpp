@@ -97,14 +97,19 @@ QString meldingSql(const QDate& start, const QString& arbeidssted, QVariantList&
 QString ukeOppdragSql(const QDate& start, const QString& arbeidssted, QVariantList& params)
 {
     params << midnatt(start.addDays(5)) << midnatt(start);
-    return QStringLiteral("SELECT Oppdrag.Utføres, Oppdrag.UtføresTil, Oppdrag.Tidsrom, Kunde.Navn, "
-                          "Person.Navn, Person.ID FROM Oppdrag INNER JOIN Anlegg ON "
-                          "Oppdrag.AnleggsID = Anlegg.ID INNER JOIN Kunde ON Anlegg.KundeID = Kunde.ID "
+    // The customer comes from a lookup per order: joined, PostgreSQL reads every site and customer
+    // for the week's few hundred orders. Its NULL marks an order without site or customer, which
+    // the reader leaves out as a join would; a customer without a name gives ''.
+    return QStringLiteral("SELECT Utføres, UtføresTil, Tidsrom, KundeNavn, PersonNavn, PersonID FROM "
+                          "(SELECT Oppdrag.Utføres, Oppdrag.UtføresTil, Oppdrag.Tidsrom, "
+                          "(SELECT coalesce(Kunde.Navn, '') FROM Anlegg INNER JOIN Kunde "
+                          "ON Anlegg.KundeID = Kunde.ID WHERE Anlegg.ID = Oppdrag.AnleggsID) AS KundeNavn, "
+                          "Person.Navn AS PersonNavn, Person.ID AS PersonID FROM Oppdrag "
                           "INNER JOIN Person ON Oppdrag.AvtaltTeknikerID = Person.ID "
                           "WHERE Oppdrag.Utføres <= ? AND Oppdrag.UtføresTil >= ? AND Oppdrag.Slettet = 0")
         + stedVilkar(arbeidssted, params)
-        + QStringLiteral(" ORDER BY coalesce(Person.Navn, '') COLLATE nb, Person.ID, Oppdrag.Utføres, "
-                         "coalesce(Kunde.Navn, '') COLLATE nb, coalesce(Oppdrag.Tidsrom, '') COLLATE nb");
+        + QStringLiteral(") Uke ORDER BY coalesce(PersonNavn, '') COLLATE nb, PersonID, Utføres, KundeNavn COLLATE nb, "
+                         "coalesce(Tidsrom, '') COLLATE nb");
 }
 
 QList<Tekniker> LesTeknikere(Db& db)
@@ -214,6 +219,8 @@ BookeUke LesBookeUke(Db& db, const QDate& start, const QString& arbeidssted, con
         if (lastRad(e, sql, QStringLiteral("SetBookeGrid"))) {
             const QDate dagFor = start.addDays(-1);
             while (q.next()) {
+                if (q.value(3).isNull())
+                    continue;
                 QString kunde = q.value(3).toString();
                 if (kunde.isEmpty())
                     kunde = QStringLiteral("Kunde uten Navn!");

@@ -169,6 +169,31 @@ private slots:
                      rad(QStringLiteral("Selma Selger"), "G", "", {})}));
     }
 
+    // A day's orders are listed by time, then customer in Norwegian order (no name first), then
+    // Tidsrom; an order whose site or customer is gone is left out, as the join leaves it out.
+    void ordersOfADayByCustomerAndWithoutSiteOrCustomer()
+    {
+        const int ola = f->person(QStringLiteral("Ola Olsen"), QStringLiteral("S"), {}, QStringLiteral("Ola"));
+        const QDateTime mandag = at(2026, 3, 9);
+        for (const char* navn : {"Åse", "Ørn", "Zorro", "Ærlig", "Anton"})
+            f->oppdrag(f->kunde(QString::fromUtf8(navn)), ola, mandag, mandag, QStringLiteral("08"));
+        const int zorro = f->kunde(QStringLiteral("Zorro"));
+        f->oppdrag(zorro, ola, mandag, mandag, QStringLiteral("07"));
+        f->oppdrag(zorro, ola, at(2026, 3, 8, 23), mandag, QStringLiteral("sen"));  // earlier start
+        f->oppdrag(f->kunde(QVariant()), ola, mandag, mandag, QStringLiteral("08"));
+        const int utenKunde = f->kunde(QStringLiteral("Borte Kunde"));
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Kunde WHERE Navn = 'Borte Kunde'")));
+        f->oppdrag(utenKunde, ola, mandag, mandag, QStringLiteral("08"));
+        f->oppdrag(utenKunde + 1000, ola, mandag, mandag, QStringLiteral("08"));  // no such site
+        const BookeUke uke = LesBookeUke(db(), QDate(2026, 3, 9), QStringLiteral("Alle"), LesTeknikere(db()), kUendret);
+        QCOMPARE(vis(uke), (QStringList{rad(QStringLiteral("Ola"), "T", "",
+                                            {QStringList{QStringLiteral("sen-Zorro"), QStringLiteral("08-Kunde uten Navn"),
+                                                         QStringLiteral("08-Anton"), QStringLiteral("07-Zorro"),
+                                                         QStringLiteral("08-Zorro"), QStringLiteral("08-Ærlig"),
+                                                         QStringLiteral("08-Ørn"), QStringLiteral("08-Åse")}
+                                                 .join(QStringLiteral(" / "))})}));
+    }
+
     void workPlaceFilter_data()
     {
         QTest::addColumn<QString>("sted");

@@ -1,11 +1,13 @@
 // Turning texts, numbers, dates and paths into SQL text and file names.
 
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 #include "support/Doubles.h"
 
 #include <QtTest>
 
 #include <stdexcept>
+#include <time.h>
 #include <sys/stat.h>
 
 using namespace vyra;
@@ -15,6 +17,62 @@ class TstSqlText : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A zone with summer time, so the hour skipped in spring exists to be tested.
+        qputenv("TZ", "Europe/Oslo");
+        tzset();
+    }
+
+    // Stored dates are read without Qt's general parser; whatever that reader takes must come out
+    // as the general parser gives it, and what it leaves (invalid) still reads as before.
+    void storedDateTimes_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QDateTime>("plain");
+        QTest::addColumn<QDateTime>("read");
+        const QDateTime none;
+        const QDateTime morning(QDate(2024, 12, 16), QTime(8, 30, 15));
+        QTest::newRow("stored form") << "2024-12-16 08:30:15" << morning << morning;
+        QTest::newRow("ISO T") << "2024-12-16T08:30:15" << morning << morning;
+        QTest::newRow("date only") << "2024-12-16" << QDateTime(QDate(2024, 12, 16), QTime(0, 0))
+                                   << QDateTime(QDate(2024, 12, 16), QTime(0, 0));
+        QTest::newRow("no seconds") << "2024-12-16 08:30" << QDateTime(QDate(2024, 12, 16), QTime(8, 30))
+                                    << QDateTime(QDate(2024, 12, 16), QTime(8, 30));
+        QTest::newRow("leap day") << "2024-02-29 23:59:59" << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))
+                                  << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+        QTest::newRow("milliseconds") << "2024-12-16T08:30:15.250" << none
+                                      << QDateTime(QDate(2024, 12, 16), QTime(8, 30, 15, 250));
+        QTest::newRow("no leap day") << "2023-02-29 00:00:00" << none << none;
+        // Qt's ISO reading takes these two, as it did before.
+        QTest::newRow("hour 24") << "2024-12-16 24:00:00" << none << QDateTime(QDate(2024, 12, 17), QTime(0, 0));
+        QTest::newRow("month 13") << "2024-13-01 00:00:00" << none << none;
+        QTest::newRow("letter") << "2024-12-1x 08:30:15" << none << none;
+        QTest::newRow("other separator") << "2024/12/16 08:30:15" << none << morning;
+        QTest::newRow("empty") << "" << none << none;
+        const QDateTime skipped = QDateTime::fromString(QStringLiteral("2024-03-31 02:30:00"),
+                                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QTest::newRow("hour skipped in spring") << "2024-03-31 02:30:00" << none << skipped;
+        const QDateTime twice(QDate(2024, 10, 27), QTime(2, 30));
+        QTest::newRow("hour twice in autumn") << "2024-10-27 02:30:00" << twice << twice;
+    }
+    void storedDateTimes()
+    {
+        QFETCH(QString, in);
+        QFETCH(QDateTime, plain);
+        QFETCH(QDateTime, read);
+        const QDateTime p = plainDateTime(in);
+        QCOMPARE(p.isValid(), plain.isValid());
+        if (p.isValid()) {
+            QCOMPARE(p, plain);
+            QCOMPARE(p.toMSecsSinceEpoch(), plain.toMSecsSinceEpoch());
+        }
+        const QDateTime r = dbDateTime(in);
+        QCOMPARE(r.isValid(), read.isValid());
+        if (r.isValid())
+            QCOMPARE(r.toMSecsSinceEpoch(), read.toMSecsSinceEpoch());
+    }
+
     void escapeSql_data()
     {
         QTest::addColumn<QString>("in");

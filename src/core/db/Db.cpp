@@ -328,6 +328,9 @@ bool Db::prepareSession(DbError* error)
             return false;
         }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // SQLite's own 2 MB of pages is little for a firm's file: lists that look up customers and
+        // sites by key would otherwise read most of their pages from the file again.
+        exec(QStringLiteral("PRAGMA cache_size=-65536"));
         return true;
     }
     if (m_params.engine == Engine::Postgres) {
@@ -644,6 +647,53 @@ std::optional<ColumnInfo> Db::column(const QString& table, const QString& name)
     return std::nullopt;
 }
 
+QDateTime plainDateTime(QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n != 10 && n != 16 && n != 19)
+        return {};
+    int at = 0;
+    bool ok = true;
+    const auto digits = [&](int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i, ++at) {
+            const char16_t c = s[at].unicode();
+            ok = ok && c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const auto sep = [&](char16_t a, char16_t b = 0) {
+        const char16_t c = s[at++].unicode();
+        ok = ok && (c == a || (b && c == b));
+    };
+    const int y = digits(4);
+    sep(u'-');
+    const int mo = digits(2);
+    sep(u'-');
+    const int d = digits(2);
+    int h = 0, mi = 0, sec = 0;
+    if (n > 10) {
+        sep(u' ', u'T');
+        h = digits(2);
+        sep(u':');
+        mi = digits(2);
+        if (n == 19) {
+            sep(u':');
+            sec = digits(2);
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!ok || !date.isValid() || !time.isValid())
+        return {};
+    QDateTime dt(date, time);
+    // A local time that does not exist (the hour skipped in spring) is left to Qt's own parser.
+    if (dt.date() != date || dt.time() != time)
+        return {};
+    return dt;
+}
+
 QDateTime dbDateTime(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
@@ -653,7 +703,9 @@ QDateTime dbDateTime(const QVariant& v)
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
     const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime dt = plainDateTime(s);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid())

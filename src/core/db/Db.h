@@ -119,6 +119,10 @@ private:
 
 // Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).
 QDateTime dbDateTime(const QVariant& v);
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss" (or with "T"), the forms the program
+// stores, as local time, read without Qt's general date parser (reading them is most of the time
+// a list of dates takes); anything else, or a local time that does not exist, gives an invalid one.
+QDateTime plainDateTime(QStringView s);
 // Splits a batch on ';' outside string literals, quoted names and comments.
 QStringList splitSqlBatch(const QString& batch);
 

@@ -1,4 +1,5 @@
 #include "core/db/DialectSqlite.h"
+#include "core/db/Db.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -61,7 +62,9 @@ QDateTime dateArg(sqlite3_value* v)
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return {};
     const QString s = textArg(v).trimmed();
-    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime dt = plainDateTime(s);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
     if (!dt.isValid())
