@@ -1,5 +1,7 @@
 #include "FirmGenerator.h"
 
+#include "core/AppState.h"
+
 #include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 
@@ -415,6 +417,7 @@ double ms(const QElapsedTimer& t)
 int runOnEngines(int argc, char** argv, const std::function<bool(Engine)>& run)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    readLocalTimeZoneOnce();  // as the program starts
     QApplication a(argc, argv);
     bool ok = run(Engine::Sqlite);
     if (!qEnvironmentVariable("VYRA_TEST_PG").isEmpty())

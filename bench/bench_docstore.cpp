@@ -89,6 +89,7 @@ bool run(const QString& engine, const QString& source, const QString& copy, doub
 
 int main(int argc, char** argv)
 {
+    readLocalTimeZoneOnce();  // as the program starts
     QCoreApplication qapp(argc, argv);
     TestState ts;
     const QString source = ts.dir.filePath(QStringLiteral("stor.bin"));

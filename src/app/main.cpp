@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    vyra::readLocalTimeZoneOnce();
     QApplication a(argc, argv);
     const vyra::AppStateRelease release;  // windows and connections end before QApplication does
     vyra::loadQtTranslation();

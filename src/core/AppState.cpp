@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QWidget>
 
+#include <time.h>
+
 namespace vyra {
 
 AppState::AppState()
@@ -69,5 +71,13 @@ QString programVersionText()
 int programVersionMajor() { return VYRA_VERSION_MAJOR; }
 int programVersionMinor() { return VYRA_VERSION_MINOR; }
 int programVersionRevision() { return VYRA_VERSION_PATCH; }
+
+void readLocalTimeZoneOnce()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
 
 }  // namespace vyra

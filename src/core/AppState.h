@@ -153,4 +153,9 @@ int programVersionMajor();
 int programVersionMinor();
 int programVersionRevision();
 
+// Called first thing in main: without TZ, the C library looks at the system's zone file again for
+// every local time it works out (each date read from a database), so TZ is set to that file, as
+// the system would read it anyway. A TZ already set stays.
+void readLocalTimeZoneOnce();
+
 }  // namespace vyra

@@ -1,5 +1,7 @@
 #include "output/PageModel.h"
 
+#include <QMutex>
+
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -76,6 +78,39 @@ QFont PageFont::toQFont() const
 size_t qHash(const PageFont& f, size_t seed) noexcept
 {
     return qHashMulti(seed, f.name, f.size, f.bold, f.italic, f.underline);
+}
+
+namespace {
+
+// Every distinct font drawn in the process, never freed: a program uses a few dozen.
+const PageFont* internFont(const PageFont& font)
+{
+    static QMutex lock;
+    static QHash<PageFont, const PageFont*> fonts;
+    const QMutexLocker locked(&lock);
+    const PageFont*& shared = fonts[font];
+    if (!shared)
+        shared = new PageFont(font);
+    return shared;
+}
+
+}  // namespace
+
+FontRef::FontRef()
+{
+    static const PageFont* const standard = internFont(PageFont{});
+    m_font = standard;
+}
+
+FontRef::FontRef(const PageFont& font)
+    : m_font(internFont(font))
+{
+}
+
+const QImage& PageOp::picture() const
+{
+    static const QImage none;
+    return image ? *image : none;
 }
 
 PageDocument::PageDocument()
@@ -209,11 +244,13 @@ void PageDocument::setFontUnderline(bool on)
 
 void PageDocument::fontChanged()
 {
+    m_fontRef = FontRef(m_font);
     m_metrics.reset();
 }
 
 void PageDocument::dropAdvances()
 {
+    m_lastAdvanceText = QString();
     m_advancesFont.reset();
     m_advances.clear();
     m_otherAdvances.clear();
@@ -236,19 +273,29 @@ double PageDocument::advance(const QString& line) const
 {
     if (!m_measureOnce)
         return metrics().horizontalAdvance(line);
-    if (m_advancesFont != m_font) {
+    if (m_advancesFont != m_fontRef) {
+        m_lastAdvanceText = QString();
         if (m_advancesFont)
-            m_otherAdvances.insert(*m_advancesFont, std::move(m_advances));
+            m_otherAdvances.insert(**m_advancesFont, std::move(m_advances));
         m_advances = m_otherAdvances.take(m_font);
-        m_advancesFont = m_font;
+        m_advancesFont = m_fontRef;
     }
+    // A value is measured to fit its column and then printed: the same text twice in a row.
+    if (!line.isEmpty() && line.constData() == m_lastAdvanceText.constData()
+        && line.size() == m_lastAdvanceText.size())
+        return m_lastAdvance;
     const auto it = m_advances.constFind(line);
-    if (it != m_advances.cend())
-        return *it;
-    if (m_advances.size() >= MaxAdvancesPerFont)
-        m_advances.clear();
-    const double w = metrics().horizontalAdvance(line);
-    m_advances.insert(line, w);
+    double w;
+    if (it != m_advances.cend()) {
+        w = *it;
+    } else {
+        if (m_advances.size() >= MaxAdvancesPerFont)
+            m_advances.clear();
+        w = metrics().horizontalAdvance(line);
+        m_advances.insert(line, w);
+    }
+    m_lastAdvanceText = line;
+    m_lastAdvance = w;
     return w;
 }
 
@@ -308,7 +355,7 @@ void PageDocument::emitText(const QString& line, double width)
     op.x2 = x + width;
     op.y2 = m_y + lineHeight();
     op.text = line;
-    op.font = m_font;
+    op.font = m_fontRef;
     op.color = m_textColor;
     op.angle = m_textAngle;
     current().ops.append(std::move(op));
@@ -317,45 +364,54 @@ void PageDocument::emitText(const QString& line, double width)
 
 void PageDocument::print(const QString& text)
 {
+    // Most texts are one line: printed without splitting them into a list first.
+    if (!hasLineBreak(text)) {
+        printOneLine(text);
+        return;
+    }
     const QStringList lines = splitLines(text);
     for (int i = 0; i < lines.size(); ++i) {
-        QString rest = lines.at(i);
-        while (!rest.isEmpty()) {
-            const double right = pageWidth() - m_marginRight;
-            const double start = m_textAlign == TextAlign::Left ? m_x : m_marginLeft;
-            const double avail = right - start;
-            const double w = advance(rest);
-            if (w <= avail + Slack) {
-                emitText(rest, w);
-                break;
-            }
-            // Break after the last word that fits; a word wider than the line is cut where it fills it.
-            int cut = 0;
-            for (int p = rest.indexOf(QLatin1Char(' '), 1); p > 0; p = rest.indexOf(QLatin1Char(' '), p + 1)) {
-                if (advance(rest.left(p)) > avail + Slack)
-                    break;
-                cut = p;
-            }
-            if (cut == 0 && start > m_marginLeft + Slack) {
-                lineBreak();
-                continue;
-            }
-            if (cut == 0) {
-                cut = 1;
-                while (cut < rest.size() && advance(rest.left(cut + 1)) <= avail + Slack)
-                    ++cut;
-                if (rest.at(cut - 1).isHighSurrogate() && cut < rest.size())
-                    ++cut;
-            }
-            const QString part = rest.left(cut);
-            emitText(part, advance(part));
-            rest = rest.mid(cut);
-            while (rest.startsWith(QLatin1Char(' ')))
-                rest.remove(0, 1);
-            lineBreak();
-        }
+        printOneLine(lines.at(i));
         if (i + 1 < lines.size())
             lineBreak();
+    }
+}
+
+void PageDocument::printOneLine(QString rest)
+{
+    while (!rest.isEmpty()) {
+        const double right = pageWidth() - m_marginRight;
+        const double start = m_textAlign == TextAlign::Left ? m_x : m_marginLeft;
+        const double avail = right - start;
+        const double w = advance(rest);
+        if (w <= avail + Slack) {
+            emitText(rest, w);
+            break;
+        }
+        // Break after the last word that fits; a word wider than the line is cut where it fills it.
+        int cut = 0;
+        for (int p = rest.indexOf(QLatin1Char(' '), 1); p > 0; p = rest.indexOf(QLatin1Char(' '), p + 1)) {
+            if (advance(rest.left(p)) > avail + Slack)
+                break;
+            cut = p;
+        }
+        if (cut == 0 && start > m_marginLeft + Slack) {
+            lineBreak();
+            continue;
+        }
+        if (cut == 0) {
+            cut = 1;
+            while (cut < rest.size() && advance(rest.left(cut + 1)) <= avail + Slack)
+                ++cut;
+            if (rest.at(cut - 1).isHighSurrogate() && cut < rest.size())
+                ++cut;
+        }
+        const QString part = rest.left(cut);
+        emitText(part, advance(part));
+        rest = rest.mid(cut);
+        while (rest.startsWith(QLatin1Char(' ')))
+            rest.remove(0, 1);
+        lineBreak();
     }
 }
 
@@ -409,7 +465,7 @@ void PageDocument::drawPicture(const QImage& picture, double x, double y, double
     op.y = y;
     op.x2 = x + width;
     op.y2 = y + height;
-    op.picture = picture;
+    op.image = std::make_shared<const QImage>(picture);
     current().ops.append(std::move(op));
 }
 
@@ -434,7 +490,7 @@ void paintPage(const PageDocument& doc, int n, QPainter& painter)
     for (const PageOp& op : doc.page(n).ops) {
         switch (op.kind) {
         case PageOp::Kind::Text: {
-            const QFont f = op.font.toQFont();
+            const QFont f = op.font->toQFont();
             painter.setFont(f);
             painter.setPen(op.color);
             const double ascent = QFontMetricsF(f).ascent();
@@ -466,7 +522,7 @@ void paintPage(const PageDocument& doc, int n, QPainter& painter)
             break;
         }
         case PageOp::Kind::Picture:
-            painter.drawImage(QRectF(QPointF(op.x, op.y), QPointF(op.x2, op.y2)), op.picture);
+            painter.drawImage(QRectF(QPointF(op.x, op.y), QPointF(op.x2, op.y2)), op.picture());
             break;
         }
     }

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QPageSize>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -53,21 +54,40 @@ size_t qHash(const PageFont& f, size_t seed = 0) noexcept;
 // The installed family that stands in for a font name ("Arial" -> "Liberation Sans").
 QString resolveFontFamily(const QString& name);
 
+// A font as the drawing operations hold it: one shared copy per distinct font, so that an op
+// carries a pointer instead of the font's name and sizes. Compares and reads as the PageFont.
+class FontRef {
+public:
+    FontRef();
+    FontRef(const PageFont& font);  // NOLINT: a PageFont is a FontRef
+    const PageFont* operator->() const { return m_font; }
+    const PageFont& operator*() const { return *m_font; }
+    operator const PageFont&() const { return *m_font; }  // NOLINT
+    // Equal fonts share their copy.
+    friend bool operator==(FontRef a, FontRef b) { return a.m_font == b.m_font; }
+    friend bool operator==(FontRef a, const PageFont& b) { return *a.m_font == b; }
+
+private:
+    const PageFont* m_font;
+};
+
+// A long list holds millions of these: kept small, the picture shared.
 struct PageOp {
-    enum class Kind { Text, Line, Rect, Picture };
+    enum class Kind : quint8 { Text, Line, Rect, Picture };
     Kind kind = Kind::Text;
+    Qt::PenStyle penStyle = Qt::SolidLine;
     // Text: top left of the line box, with its measured width and line height in x2 - x, y2 - y.
     // Line: from (x, y) to (x2, y2). Rect and Picture: the corners.
     double x = 0, y = 0, x2 = 0, y2 = 0;
     QString text;           // one line of text, no line breaks
-    PageFont font;
+    FontRef font;
     QColor color = Qt::black;  // text or pen colour
     double angle = 0;          // text angle, degrees counter-clockwise
     double penWidth = 0;       // twips; 0 is the thinnest line the device draws
-    Qt::PenStyle penStyle = Qt::SolidLine;
     QColor brush;              // rectangle fill; invalid = none
-    QImage picture;
+    std::shared_ptr<const QImage> image;
 
+    const QImage& picture() const;
     double width() const { return x2 - x; }
     double height() const { return y2 - y; }
 };
@@ -175,6 +195,7 @@ protected:
 private:
     Page& current();
     void emitText(const QString& line, double width);
+    void printOneLine(QString line);
     void lineBreak();
     void ensureRoom();
     const QFontMetricsF& metrics() const;
@@ -194,6 +215,7 @@ private:
     bool m_overlay = false;
     double m_x = 1440, m_y = 1440;
     PageFont m_font;
+    FontRef m_fontRef;  // m_font's shared copy, for the ops
     QColor m_textColor = Qt::black;
     double m_textAngle = 0;
     TextAlign m_textAlign = TextAlign::Left;
@@ -205,9 +227,12 @@ private:
     // Measured advances: those of the font measured last, and the other fonts' put aside. Dropped
     // with a new document, and one font's whenever it grows past a bound, so that a document never
     // holds more than a few MB of them.
-    mutable std::optional<PageFont> m_advancesFont;
+    mutable std::optional<FontRef> m_advancesFont;
     mutable QHash<QString, double> m_advances;
     mutable QHash<PageFont, QHash<QString, double>> m_otherAdvances;
+    // The text measured last (held, so its characters stay where they are) and its advance.
+    mutable QString m_lastAdvanceText;
+    mutable double m_lastAdvance = 0;
     bool m_measureOnce = true;
 };
 
@@ -215,6 +240,7 @@ private:
 
 // A page of a long list holds hundreds of ops and grows op by op: moved as bytes, not one by one.
 Q_DECLARE_TYPEINFO(vyra::PageFont, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(vyra::FontRef, Q_PRIMITIVE_TYPE);
 Q_DECLARE_TYPEINFO(vyra::PageOp, Q_RELOCATABLE_TYPE);
 
 namespace vyra {

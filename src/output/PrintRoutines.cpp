@@ -23,22 +23,41 @@ QString fitText(const QString& text, int maxWidth, bool singlePrecision,
     if (maxWidth < 0 || text.isEmpty())
         return {};
     const double limit = maxWidth * 0.98;
-    const auto fits = [&](const QString& t) {
-        const double w = measure(t);
-        return singlePrecision ? float(w) <= float(limit) : w <= limit;
-    };
-    if (fits(text))
+    const auto within = [&](double w) { return singlePrecision ? float(w) <= float(limit) : w <= limit; };
+    const auto fits = [&](const QString& t) { return within(measure(t)); };
+    const double whole = measure(text);
+    if (within(whole))
         return text;
     // A prefix that is itself too wide cannot fit with ".." behind it, so the shortening starts
-    // just above the longest prefix that fits instead of at the whole text.
-    qsizetype lo = 0;
-    qsizetype hi = text.size();
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
+    // just above the longest prefix that fits instead of at the whole text. Wider prefixes are
+    // longer ones: the search starts where the text's average character width puts the limit and
+    // widens its steps from there, so a long value is measured a few times, not once per halving.
+    const qsizetype size = text.size();
+    const qsizetype guess = qBound<qsizetype>(0, qsizetype(size * (limit / whole)), size - 1);
+    qsizetype lo = 0;     // fits (an empty prefix counts as fitting)
+    qsizetype hi = size;  // does not fit
+    qsizetype step = 1;
+    if (fits(text.left(guess))) {
+        lo = guess;
+        while (lo + step < hi && fits(text.left(lo + step))) {
+            lo += step;
+            step *= 2;
+        }
+        hi = qMin(hi, lo + step);
+    } else {
+        hi = guess;
+        while (hi - step > 0 && !fits(text.left(hi - step))) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = qMax<qsizetype>(0, hi - step);
+    }
+    while (hi - lo > 1) {
+        const qsizetype mid = lo + (hi - lo) / 2;
         if (fits(text.left(mid)))
             lo = mid;
         else
-            hi = mid - 1;
+            hi = mid;
     }
     for (qsizetype n = qMin(text.size() - 1, lo + 2); n >= 0; --n) {
         if (n > 0 && n < text.size() && text.at(n - 1).isHighSurrogate())
@@ -117,13 +136,14 @@ void PrintHeadAndFoot(PageDocument& doc, QImage& logoHolder, const QString& titl
                                 .arg(programVersionMajor())
                                 .arg(programVersionMinor())
                                 .arg(programVersionRevision());
+    // Looked for once, not per page: a firm without a logo would ask the database on every page.
+    if (logoHolder.isNull() && firstPage <= lastPage)
+        logoHolder = storedLogo();
     for (int n = firstPage; n <= lastPage; ++n) {
         doc.startOverlay(n);
         const double right = doc.pageWidth() - doc.marginRight();
 
         doc.setFont(PageFont{QStringLiteral("Times New Roman"), 14, true});
-        if (logoHolder.isNull())
-            logoHolder = storedLogo();
         if (!logoHolder.isNull())
             doc.drawPicture(logoHolder, doc.marginLeft(),
                             doc.marginTop() - PageDocument::pictureHeight(logoHolder) + 100);

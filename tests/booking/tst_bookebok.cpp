@@ -452,8 +452,8 @@ private slots:
                     forsteTekst = std::min(forsteTekst, op.y);
                 if (op.kind == PageOp::Kind::Text && op.text == QStringLiteral("Booke Bok for perioden Mandag 09 mar. til Fredag 13 mar.")) {
                     QCOMPARE(op.y, 800.0);
-                    QCOMPARE(op.font.size, 16.0);
-                    QVERIFY(op.font.bold && op.font.underline);
+                    QCOMPARE(op.font->size, 16.0);
+                    QVERIFY(op.font->bold && op.font->underline);
                 }
                 if (op.kind == PageOp::Kind::Text && op.text == hode[3]) {
                     QCOMPARE(op.y, 1200.0);

@@ -332,9 +332,9 @@ private slots:
             QVERIFY2(op, qPrintable(f.tekst));
             QVERIFY2(qAbs(op->x - (omrade.x() + mm(f.x + 5))) < 0.5, qPrintable(f.tekst));
             QVERIFY2(qAbs(op->y - (omrade.y() + mm(f.y - 3))) < 0.5, qPrintable(f.tekst));
-            QCOMPARE(op->font.size, f.storrelse);
-            QCOMPARE(op->font.name, QStringLiteral("Trebuchet MS"));
-            QVERIFY(!op->font.bold && !op->font.italic && !op->font.underline);
+            QCOMPARE(op->font->size, f.storrelse);
+            QCOMPARE(op->font->name, QStringLiteral("Trebuchet MS"));
+            QVERIFY(!op->font->bold && !op->font->italic && !op->font->underline);
         }
         // The post code follows the address, the fax number the telephone, on their lines.
         const auto adresse = tekst(doc, QStringLiteral("Industriveien 3"));
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(bilder.size(), 1);
         QVERIFY(qAbs(bilder.first().x - (omrade.x() + mm(12))) < 0.5);
         QVERIFY(qAbs(bilder.first().y - (omrade.y() + mm(10))) < 0.5);
-        QCOMPARE(bilder.first().picture.size(), QSize(40, 20));
+        QCOMPARE(bilder.first().picture().size(), QSize(40, 20));
 
         // Nothing else: no history for an order with no earlier one on its site.
         QCOMPARE(tekster(doc).size(), forventet.size() + 2);
@@ -462,7 +462,7 @@ private slots:
         QVERIFY(!ved(doc, 41, 199));
         if (!forventet.isEmpty()) {
             QCOMPARE(ved(doc, 74, 185)->text, QStringLiteral("OT"));
-            QCOMPARE(ved(doc, 109, 185)->font.size, 10.0);
+            QCOMPARE(ved(doc, 109, 185)->font->size, 10.0);
         }
     }
 

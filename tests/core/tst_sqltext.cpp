@@ -1,5 +1,6 @@
 // Turning texts, numbers, dates and paths into SQL text and file names.
 
+#include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "support/Doubles.h"
@@ -20,6 +21,26 @@ private slots:
     void initTestCase()
     {
         // A zone with summer time, so the hour skipped in spring exists to be tested.
+        qputenv("TZ", "Europe/Oslo");
+        tzset();
+    }
+
+    // The system's zone file is named once for the C library; a zone the user set stays.
+    void localTimeZoneReadOnce()
+    {
+        qputenv("TZ", "America/New_York");
+        readLocalTimeZoneOnce();
+        QCOMPARE(qgetenv("TZ"), QByteArray("America/New_York"));
+
+        qunsetenv("TZ");
+        tzset();
+        const QDateTime summer(QDate(2024, 7, 1), QTime(12, 0)), winter(QDate(2024, 1, 1), QTime(12, 0));
+        const int summerOffset = summer.offsetFromUtc(), winterOffset = winter.offsetFromUtc();
+        readLocalTimeZoneOnce();
+        QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(QDateTime(QDate(2024, 7, 1), QTime(12, 0)).offsetFromUtc(), summerOffset);
+        QCOMPARE(QDateTime(QDate(2024, 1, 1), QTime(12, 0)).offsetFromUtc(), winterOffset);
+
         qputenv("TZ", "Europe/Oslo");
         tzset();
     }

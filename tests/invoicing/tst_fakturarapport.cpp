@@ -67,7 +67,7 @@ private slots:
         const PageOp verdi = funnet(doc, 1, "1 234 567,50").value(0);
         QVERIFY(qAbs(verdi.x2 - 10000.0) < 0.5);
         QCOMPARE(funnet(doc, 1, "Oppdrag nr:").value(0).y, 1700.0);
-        QVERIFY(funnet(doc, 1, "Oppdrag nr:").value(0).font.bold);
+        QVERIFY(funnet(doc, 1, "Oppdrag nr:").value(0).font->bold);
         QVERIFY(qAbs(funnet(doc, 1, "Fakturaverdi").value(0).x2 - 10000.0) < 0.5);
         QCOMPARE(funnet(doc, 1, "Oppdrag uten Oppdragstype 'Faktureres'").size(), 1);
         QCOMPARE(funnet(doc, 1, "Side 1 av 1").size(), 1);
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(funnet(doc, siste, "Fakturering utført av: Ola Kontor den 27.03.2024 10:15:07").size(), 1);
         QCOMPARE(funnet(doc, siste, "Faktureringsdata lagret i fil: /srv/faktura/VYRAFAK12.txt").size(), 1);
         const PageOp merk = funnet(doc, siste, "MERK!").value(0);
-        QVERIFY(merk.font.bold);
+        QVERIFY(merk.font->bold);
         QCOMPARE(funnet(doc, siste, "de er KUN merket 'Fakturert' i VYRA!").size(), 1);
         QCOMPARE(funnet(doc, 1, "1  ").size(), 1);
         QCOMPARE(funnet(doc, siste, "120  ").size(), 1);

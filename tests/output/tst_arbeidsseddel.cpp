@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(head.x, 1000.0);
         QCOMPARE(head.y2, 1440.0 + 100);
         QCOMPARE(head.height(), 30.0 * 15);
-        QCOMPARE(head.picture.pixel(1, 1), QColor(Qt::darkBlue).rgb());
+        QCOMPARE(head.picture().pixel(1, 1), QColor(Qt::darkBlue).rgb());
 
         // Gone from the database: the open preview still holds it; a new preview has none.
         QVERIFY(!db().exec(QStringLiteral("DELETE FROM FilData")));

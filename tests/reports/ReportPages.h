@@ -22,8 +22,8 @@ public:
         for (int p = 1; p <= m_doc.pageCount(); ++p) {
             QList<const PageOp*> ops;
             for (const PageOp& op : m_doc.page(p).ops)
-                if (op.kind == PageOp::Kind::Text && op.font.name == QLatin1String("Arial") && !op.font.bold
-                    && op.font.size == bodySize)
+                if (op.kind == PageOp::Kind::Text && op.font->name == QLatin1String("Arial") && !op.font->bold
+                    && op.font->size == bodySize)
                     ops << &op;
             std::stable_sort(ops.begin(), ops.end(), [](const PageOp* a, const PageOp* b) {
                 return qRound(a->y) != qRound(b->y) ? a->y < b->y : a->x < b->x;
@@ -48,7 +48,7 @@ public:
     {
         QStringList out;
         for (const PageOp& op : m_doc.page(page).ops)
-            if (op.kind == PageOp::Kind::Text && op.font.bold && op.font.name == QLatin1String("Arial"))
+            if (op.kind == PageOp::Kind::Text && op.font->bold && op.font->name == QLatin1String("Arial"))
                 out << op.text;
         return out;
     }

@@ -273,7 +273,7 @@ private slots:
             QVERIFY(std::any_of(heavy.begin(), heavy.end(),
                                 [&](int y) { return y > heading.y && y <= raised + 1; }));
             for (const PageOp& op : doc.page(p).ops)
-                if (op.kind == PageOp::Kind::Text && op.font.name == "Arial" && !op.font.bold)
+                if (op.kind == PageOp::Kind::Text && op.font->name == "Arial" && !op.font->bold)
                     QVERIFY(op.y >= raised - 1);
         }
         // A name wider than its column ends in ".." within 98 % of it (and sorts first: E before K).
@@ -405,7 +405,7 @@ private slots:
             const PageDocument& doc = preview();
             QList<int> rowY;
             for (const PageOp& op : doc.page(1).ops)
-                if (op.kind == PageOp::Kind::Text && op.x == 800 && !op.font.bold && op.font.name == "Arial")
+                if (op.kind == PageOp::Kind::Text && op.x == 800 && !op.font->bold && op.font->name == "Arial")
                     rowY << qRound(op.y2);
             QList<int> under;
             for (int y : ReportPages(doc).rules(1, 2))

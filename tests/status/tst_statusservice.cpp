@@ -480,7 +480,7 @@ private slots:
         QCOMPARE(op(1, "17").x, x1 - mål.textWidth("17 "));
         mål.setFontBold(true);
         QCOMPARE(op(2, "Nr").x, x1 - mål.textWidth("Nr "));
-        QVERIFY(op(2, "Nr").font.bold);
+        QVERIFY(op(2, "Nr").font->bold);
         // The break is taken out, not made a blank.
         QVERIFY(doc.pageTexts(1).contains("Line"));
         QVERIFY(!doc.pageTexts(1).join('|').contains("Li ne"));
