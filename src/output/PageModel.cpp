@@ -86,9 +86,11 @@ namespace {
 const PageFont* internFont(const PageFont& font)
 {
     static QMutex lock;
-    static QHash<PageFont, const PageFont*> fonts;
+    // Held through a pointer so that the table outlives every document, including those torn
+    // down at exit.
+    static auto* const fonts = new QHash<PageFont, const PageFont*>;
     const QMutexLocker locked(&lock);
-    const PageFont*& shared = fonts[font];
+    const PageFont*& shared = (*fonts)[font];
     if (!shared)
         shared = new PageFont(font);
     return shared;
