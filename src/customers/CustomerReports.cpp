@@ -280,6 +280,7 @@ private:
     QHash<QString, QString> m_dateTimes;
     std::optional<QSqlQuery> m_released;
     int m_shownPage = 1;
+    QDateTime m_shownAt;
     bool m_waitShown = false;
 };
 
@@ -320,6 +321,16 @@ bool ReportSheet::going()
     const int page = m_doc->pageCount();
     if (page == m_shownPage)
         return true;
+    // The counter changes at most ten times a second: a list draws dozens of pages a second, and
+    // showing each (with the events it lets run) cost a tenth of the report's time. A clock set
+    // back does not hold it up.
+    const QDateTime now = app().clock->now();
+    if (m_waitShown) {
+        const qint64 since = m_shownAt.msecsTo(now);
+        if (since >= 0 && since < 100)
+            return true;
+    }
+    m_shownAt = now;
     m_shownPage = page;
     if (!m_waitShown) {
         // Events run from here on: a preview open from before must not show the pages half-drawn.

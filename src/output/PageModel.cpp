@@ -170,11 +170,12 @@ void PageDocument::newPage()
     if (m_overlay)
         return;
     // A page of a list holds about as many ops as the one before it: reserved at once, with room for
-    // the head, foot and headings drawn over it later, the page is not copied as it grows.
+    // a fuller page and the head, foot and headings drawn over it later, the page is not copied as
+    // it grows (room never written takes no memory).
     const qsizetype before = m_pages.isEmpty() ? 0 : m_pages.last().ops.size();
     m_pages.append(Page{});
     if (before > 0)
-        m_pages.last().ops.reserve(before + 32);
+        m_pages.last().ops.reserve(before + before / 4 + 32);
     m_current = int(m_pages.size()) - 1;
     m_x = m_marginLeft;
     m_y = m_marginTop;

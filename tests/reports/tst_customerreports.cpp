@@ -660,23 +660,30 @@ private slots:
         QTest::addColumn<int>("report");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("stopAt");  // the page shown when "Avbryt" is pressed; 0: never pressed
+        QTest::addColumn<int>("tick");    // ms the clock moves each time the report lets events run
         const QList<QPair<const char*, const char*>> reports{
             {"customer list", "Kunde Liste"},       {"with contract", "Kunder Med ServiceKontrakt"},
             {"response time", "Kunder Med ServiceKontrakt"}, {"next visits", "Neste SK Besøk"},
             {"sites", "Anleggsliste"},               {"service history", "Servicehistorie"},
             {"work sheets", "Ikke Innleverte ArbeidsSedler"}};
         for (int r = 0; r < reports.size(); ++r) {
-            QTest::addRow("%s runs through", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 0;
+            QTest::addRow("%s runs through", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 0 << 100;
             // At the first page the window shows, and at the last.
-            QTest::addRow("%s stopped at page 2", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 2;
-            QTest::addRow("%s stopped at page 3", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 3;
+            QTest::addRow("%s stopped at page 2", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 2 << 100;
+            QTest::addRow("%s stopped at page 3", reports[r].first) << r << QString::fromUtf8(reports[r].second) << 3 << 100;
         }
+        // Pages drawn faster than the counter may change: it stays at the first until 100 ms have
+        // passed (99 ms is not enough), and a clock set back does not stop it.
+        QTest::addRow("pages faster than the counter") << 0 << QStringLiteral("Kunde Liste") << 0 << 0;
+        QTest::addRow("99 ms apart") << 0 << QStringLiteral("Kunde Liste") << 0 << 99;
+        QTest::addRow("clock set back") << 0 << QStringLiteral("Kunde Liste") << 0 << -60000;
     }
     void longReportsShowProgressAndStopOnAvbryt()
     {
         QFETCH(int, report);
         QFETCH(QString, title);
         QFETCH(int, stopAt);
+        QFETCH(int, tick);
         const qint64 history = seedLongReports();
         ts->clock->current = at(2024, 1, 15, 9);
         const std::function<void()> run[] = {
@@ -702,6 +709,7 @@ private slots:
                 return;
             if (shown.isEmpty() || shown.last() != w->LblMsg->text())
                 shown << w->LblMsg->text();
+            ts->clock->current = ts->clock->current.addMSecs(tick);
             modal = modal && w->isVisible() && QApplication::activeModalWidget() == w;
             halfDrawnHidden = halfDrawnHidden && !frmVisSide::get()->VSPrinter1->updatesEnabled();
             if (stopAt > 0 && w->LblMsg->text().endsWith(QStringLiteral("Side %1").arg(stopAt)) && w->cmdAvbryt->isEnabled())
@@ -715,6 +723,13 @@ private slots:
         for (int p = 2; p <= 2 + shown.size() - 1; ++p)
             pages << title + QStringLiteral("\r\nSide %1").arg(p);
         QCOMPARE(shown, pages);
+        if (tick >= 0 && tick < 100) {
+            QCOMPARE(shown, QStringList{title + QStringLiteral("\r\nSide 2")});
+            QVERIFY(frmVisSide::loaded()->isVisible());
+            QVERIFY(preview().pageCount() >= 3);
+            checkEveryPage(preview(), title, {});
+            return;
+        }
         QVERIFY(modal);
         QVERIFY(halfDrawnHidden);
         QCOMPARE(Wait::current(), nullptr);
