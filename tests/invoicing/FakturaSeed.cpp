@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QFile>
 #include <QTimer>
+#include <QtTest>
+#include <QApplication>
 
 namespace vyra::test {
 
@@ -91,20 +93,28 @@ QStringList sideTekster(const PageDocument& doc)
     return r;
 }
 
-void vedForhåndsvisning(const std::function<void(PageDocument&)>& fn)
+void vedVisning(const std::function<void(frmVisSide*)>& fn, bool etterAktivering)
 {
     auto* t = new QTimer;
     t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, t, [t, fn] {
+    QObject::connect(t, &QTimer::timeout, t, [t, fn, etterAktivering] {
         frmVisSide* v = frmVisSide::loaded();
         if (!v || !v->isVisible())
             return;
         t->stop();
         t->deleteLater();
-        fn(*v->VSPrinter1);
+        // Activation clears the printed flags: the user prints once the window is in front.
+        if (etterAktivering)
+            QTest::qWaitFor([v] { return QApplication::activeWindow() == v; });
+        fn(v);
         v->close();
     });
     t->start();
+}
+
+void vedForhåndsvisning(const std::function<void(PageDocument&)>& fn)
+{
+    vedVisning([fn](frmVisSide* v) { fn(*v->VSPrinter1); }, false);
 }
 
 }  // namespace vyra::test

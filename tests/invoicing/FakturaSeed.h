@@ -11,6 +11,10 @@ namespace vyra {
 class PageDocument;
 }
 
+namespace vyra {
+class frmVisSide;
+}
+
 namespace vyra::test {
 
 // startOrderTest, then the firm record (counters batchnr and linje, lock free) and the invoice folder.
@@ -29,7 +33,10 @@ QList<int> tellere(Db& db);
 QList<int> fakturerte(Db& db);
 // The texts drawn on a document's pages, page by page in drawing order.
 QStringList sideTekster(const PageDocument& doc);
-// Calls fn with the print preview once it shows (modally), then closes it.
+// Calls fn with the print preview once it shows (modally), then closes it. With
+// etterAktivering, fn waits until the preview is the active window, as a user printing from it.
+void vedVisning(const std::function<void(frmVisSide*)>& fn, bool etterAktivering = true);
+// vedVisning with the preview's document, not waiting for activation.
 void vedForhåndsvisning(const std::function<void(PageDocument&)>& fn);
 
 }  // namespace vyra::test

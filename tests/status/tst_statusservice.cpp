@@ -66,25 +66,6 @@ QVariantMap med(QVariantMap a, const QVariantMap& b)
     return a;
 }
 
-// Runs fn with the preview once it shows modally, then closes it.
-void vedVisning(const std::function<void(frmVisSide*)>& fn)
-{
-    auto* t = new QTimer;
-    t->setInterval(10);
-    QObject::connect(t, &QTimer::timeout, t, [t, fn] {
-        frmVisSide* v = frmVisSide::loaded();
-        if (!v || !v->isVisible())
-            return;
-        t->stop();
-        t->deleteLater();
-        // Activation clears the printed flags: the user prints once the window is in front.
-        QTest::qWaitFor([v] { return QApplication::activeWindow() == v; });
-        fn(v);
-        v->close();
-    });
-    t->start();
-}
-
 }  // namespace
 
 class TstStatusService : public QObject {
