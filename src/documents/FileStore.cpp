@@ -8,14 +8,20 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <openssl/evp.h>
 
 #include <cmath>
+#include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace vyra {
 
@@ -33,9 +39,9 @@ constexpr int kChunksPerFetch = 64;
 // MD5 of the bytes that pass, as upper-case hex. OpenSSL's is several times as fast as Qt 6.4's
 // own, which a large file otherwise waits for on every store and fetch; Qt's serves where OpenSSL
 // offers no MD5 (a FIPS-only set-up).
-class Md5 {
+class Md5Sum {
 public:
-    Md5()
+    Md5Sum()
         : m_ctx(EVP_MD_CTX_new())
     {
         if (m_ctx && EVP_DigestInit_ex(m_ctx, EVP_md5(), nullptr) != 1) {
@@ -45,9 +51,9 @@ public:
         if (!m_ctx)
             m_qt.emplace(QCryptographicHash::Md5);
     }
-    ~Md5() { EVP_MD_CTX_free(m_ctx); }
-    Md5(const Md5&) = delete;
-    Md5& operator=(const Md5&) = delete;
+    ~Md5Sum() { EVP_MD_CTX_free(m_ctx); }
+    Md5Sum(const Md5Sum&) = delete;
+    Md5Sum& operator=(const Md5Sum&) = delete;
 
     void addData(const QByteArray& bytes)
     {
@@ -73,6 +79,82 @@ public:
 private:
     EVP_MD_CTX* m_ctx;
     std::optional<QCryptographicHash> m_qt;
+};
+
+// The digest worked out on a thread of its own while the chunks travel to or from the database:
+// on a large file it took as long as a third of the transfer. Chunks wait in a queue of bounded
+// size; without a thread the bytes are hashed as they come.
+class Md5 {
+public:
+    Md5()
+    {
+        try {
+            m_worker = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~Md5() { stop(); }
+    Md5(const Md5&) = delete;
+    Md5& operator=(const Md5&) = delete;
+
+    void addData(const QByteArray& bytes)
+    {
+        if (!m_worker.joinable()) {
+            m_sum.addData(bytes);
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queuedBytes < kMaxQueuedBytes; });
+        m_queue.push_back(bytes);
+        m_queuedBytes += bytes.size();
+        m_ready.notify_one();
+    }
+    QString hex()
+    {
+        stop();
+        return m_sum.hex();
+    }
+
+private:
+    static constexpr qint64 kMaxQueuedBytes = 8 * 1024 * 1024;
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_ready.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            const QByteArray bytes = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            m_sum.addData(bytes);
+            lock.lock();
+            m_queuedBytes -= bytes.size();
+            m_room.notify_one();
+        }
+    }
+    // Waits until every queued chunk is in the sum.
+    void stop()
+    {
+        if (!m_worker.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_one();
+        m_worker.join();
+    }
+
+    Md5Sum m_sum;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queuedBytes = 0;
+    bool m_stopping = false;
+    std::thread m_worker;
 };
 
 }  // namespace
@@ -339,10 +421,14 @@ bool frmLastNed::exec()
     if (m_count > 0)
         progress.setBarRange(0, m_count);
 
-    // Written beside the target and put in its place at the end, so a failed transfer leaves the
-    // old file as it was.
-    QSaveFile out(m_path);
-    bool writable = out.open(QIODevice::WriteOnly);
+    // Written beside the target and renamed into its place at the end, so a failed transfer leaves
+    // the old file as it was. Unlike QSaveFile's, the copy is not forced to disk before the rename:
+    // it reaches the disk as any copied file does, the original stays in the database, and the
+    // forced write took a third of a large file's fetch. A link is followed, as in QSaveFile.
+    const QFileInfo targetInfo(m_path);
+    const QString target = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : m_path;
+    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
+    bool writable = out.open();
     int fetched = 0;
     qint64 bytes = 0;
     Md5 md5;
@@ -354,12 +440,14 @@ bool frmLastNed::exec()
             bytes += chunk.size();
             md5.addData(chunk);
             ++fetched;
-            if (m_active && m_count > 0) {
+            // The display follows the whole percent: painting it for every chunk of a large file
+            // took longer than fetching the chunk.
+            const int percent = m_count > 0 ? percentOf(double(fetched), double(m_count)) : 0;
+            if (m_active && m_count > 0 && percent != m_percent) {
+                m_percent = percent;
                 progress.setBarValue(fetched);
-                m_percent = percentOf(double(fetched), double(m_count));
-                if (m_percent != 0)
-                    progress.setProgressText(m_title + QStringLiteral(" overføres fra Base til Lokal mappe. ")
-                                             + QString::number(m_percent) + QStringLiteral("%"));
+                progress.setProgressText(m_title + QStringLiteral(" overføres fra Base til Lokal mappe. ")
+                                         + QString::number(m_percent) + QStringLiteral("%"));
                 progress.refresh();
             }
             return true;
@@ -367,11 +455,16 @@ bool frmLastNed::exec()
     // Only a copy that is the whole stored file takes the target's place.
     if (!e)
         e = checkFetchedWhole(app().db(), m_fil, m_fileId, bytes, md5.hex());
-    bool written = writable && !e && out.commit();
-    if (written)
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    else
-        out.cancelWriting();
+    bool written = false;
+    if (writable && !e) {
+        out.close();
+        written = out.error() == QFileDevice::NoError
+            && ::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) == 0;
+    }
+    if (written) {
+        out.setAutoRemove(false);
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     if (!written)
         msgBox(QStringLiteral("Kunne ikke skrive til filen: \n  ") + m_path + QStringLiteral("\n\nNedlastning feilet!"),
                MsgButtons::Ok, MsgIcon::Warning);

@@ -167,6 +167,9 @@ private slots:
         QVERIFY(transfer.exec());
         QVERIFY(readFile(copy) == content);
         QCOMPARE(progress->texts.last(), "Kopi overføres fra Base til Lokal mappe. 100%");
+        // The display changes once per whole percent, not once per chunk.
+        QCOMPARE(progress->texts.size(), qMin(chunks, 100));
+        QCOMPARE(progress->texts.removeDuplicates(), 0);
     }
 
     // On PostgreSQL the store and the fetch move chunks in binary, while other writers and readers
@@ -384,6 +387,20 @@ private slots:
         transfer.LagreFilFraBasen(dir() + "ut.bin", id, "ut", "Fil");
         QVERIFY(transfer.exec());
         QCOMPARE(readFile(dir() + "ut.bin"), bytesOf(20000, 1) + bytesOf(100, 2));
+    }
+
+    void aLinkedTargetIsWrittenThroughTheLink()
+    {
+        const int id = LagreFilIBasen(writeFile(dir() + "ny.txt", "nytt innhold"), "ny.txt", {}, db(), false);
+        const QString real = writeFile(dir() + "ekte.txt", "gammelt");
+        QVERIFY(QFile::link(real, dir() + "lenke.txt"));
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(dir() + "lenke.txt", id, "ny.txt", "Fil");
+        QVERIFY(transfer.exec());
+        QVERIFY(QFileInfo(dir() + "lenke.txt").isSymLink());
+        QCOMPARE(readFile(real), QByteArray("nytt innhold"));
+        QCOMPARE(QDir(dir()).entryList({"ekte.txt*", "lenke.txt*"}, QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{"ekte.txt", "lenke.txt"}));
     }
 
     void unwritableTargetIsReportedAndLeavesTheOldFile()
