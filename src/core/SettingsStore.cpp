@@ -54,7 +54,12 @@ QString SettingsStore::get(const QString& section, const QString& key, const QSt
 
 void SettingsStore::save(const QString& section, const QString& key, const QString& value)
 {
-    m_settings->setValue(path(section, key), value);
+    // A value saved as it stands would still have the whole file written again (and forced to disk).
+    const QString p = path(section, key);
+    const QVariant stored = m_settings->value(p);
+    if (stored.isValid() && stored.toString() == value)
+        return;
+    m_settings->setValue(p, value);
 }
 
 void SettingsStore::remove(const QString& section, const QString& key)

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
@@ -45,7 +47,13 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(tip);
-    b->setIcon(QIcon::fromTheme(themeIcon, parent->style()->standardIcon(fallback)));
+    // The style decodes its images anew each time it is asked, and the preview opens with every
+    // report: each icon is made once and shared.
+    static auto* icons = new QHash<QString, QIcon>;
+    auto icon = icons->constFind(themeIcon);
+    if (icon == icons->constEnd())
+        icon = icons->insert(themeIcon, QIcon::fromTheme(themeIcon, parent->style()->standardIcon(fallback)));
+    b->setIcon(*icon);
     b->setAutoRaise(false);
     return b;
 }

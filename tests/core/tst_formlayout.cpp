@@ -58,6 +58,25 @@ private slots:
         QVERIFY(!s.contains(QStringLiteral("Connections"), QStringLiteral("UserName1")));
     }
 
+    void savingTheStoredValueWritesNothing()
+    {
+        // The file is taken away after a sync: only a save that changes something brings it back.
+        TestState ts;
+        SettingsStore s(ts.dir.filePath(QStringLiteral("vis.ini")));
+        s.save(QStringLiteral("frmVisSide"), QStringLiteral("Zoom"), QStringLiteral("100"));
+        s.sync();
+        QVERIFY(QFile::remove(s.fileName()));
+        s.save(QStringLiteral("FRMVISSIDE"), QStringLiteral("zoom"), QStringLiteral("100"));
+        s.sync();
+        QVERIFY(!QFile::exists(s.fileName()));
+        s.save(QStringLiteral("frmVisSide"), QStringLiteral("Zoom"), QStringLiteral("75"));
+        s.sync();
+        QCOMPARE(SettingsStore(s.fileName()).get(QStringLiteral("frmVisSide"), QStringLiteral("Zoom")), QStringLiteral("75"));
+        // An empty value is saved like any other, also where nothing was stored.
+        s.save(QStringLiteral("frmVisSide"), QStringLiteral("Ny"), QString());
+        QVERIFY(s.contains(QStringLiteral("frmVisSide"), QStringLiteral("Ny")));
+    }
+
     void getFormLayout_data()
     {
         QTest::addColumn<QStringList>("stored");  // Left, Top, Width, Height; empty: not stored
