@@ -216,6 +216,9 @@ public:
     void endOverlay() { m_doc->endOverlay(); }
 
     // A value cut to its column, its line breaks made blanks.
+    // Fits the cells of a batch of rows to their columns ahead of their fitLine calls, which must
+    // follow in the same order.
+    void prefitLines(const QList<QPair<QString, int>>& cells) { PrefitLines(*m_doc, cells); }
     void fitLine(int x, const QString& t, int width)
     {
         if (t.isEmpty())
@@ -241,8 +244,8 @@ public:
     // A date or date and time as the list prints it, through dateText or defaultValueText. SQLite
     // hands dates back as text, and each reading of one as a local time asks the system's time
     // zone files again: a list of thousands of rows repeats few dates, so each is read once.
-    QString date(const QVariant& v) { return memo(m_dates, v, &dateText); }
-    QString dateOrTime(const QVariant& v) { return memo(m_dateTimes, v, &defaultValueText); }
+    QString date(const QVariant& v) { return memo(m_dates, m_dateStamps, v, &dateText); }
+    QString dateOrTime(const QVariant& v) { return memo(m_dateTimes, m_dateTimeStamps, v, &defaultValueText); }
     // Hands the preview the rows of its CSV export: a statement it runs when the user saves.
     void exportRows(QSqlQuery rows);
     // Asked before each row of the body. Once the body runs onto a second page, the wait window
@@ -260,11 +263,25 @@ public:
 
 private:
     void endWait();
-    static QString memo(QHash<QString, QString>& texts, const QVariant& v, QString (*make)(const QVariant&))
+    // Texts of stored stamps, made once per distinct stamp: SQLite hands them over as text,
+    // PostgreSQL as local date-times (looked up by their date and time of day).
+    static QString memo(QHash<QString, QString>& texts, QHash<qint64, QString>& stamps, const QVariant& v,
+                        QString (*make)(const QVariant&))
     {
+        if (v.typeId() == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            if (dt.timeSpec() != Qt::LocalTime || !dt.isValid())
+                return make(v);
+            return remember(stamps, dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay(), v, make);
+        }
         if (v.typeId() != QMetaType::QString)
             return make(v);
-        const QString key = v.toString();
+        return remember(texts, v.toString(), v, make);
+    }
+    template <typename Key>
+    static QString remember(QHash<Key, QString>& texts, const Key& key, const QVariant& v,
+                            QString (*make)(const QVariant&))
+    {
         const auto it = texts.constFind(key);
         if (it != texts.cend())
             return *it;
@@ -278,6 +295,8 @@ private:
     QString m_title;
     QHash<QString, QString> m_dates;
     QHash<QString, QString> m_dateTimes;
+    QHash<qint64, QString> m_dateStamps;
+    QHash<qint64, QString> m_dateTimeStamps;
     std::optional<QSqlQuery> m_released;
     int m_shownPage = 1;
     QDateTime m_shownAt;
@@ -748,23 +767,35 @@ void SkrivIkkeLeverteArbeidssedler()
     ReportSheet s(QStringLiteral("Ikke Innleverte ArbeidsSedler"));
     const int top = s.beginList(800);
     const RowValues values(q);
-    do {
-        if (!s.going())
-            return;
-        const QVariantList r = values();
-        // A time of day after the date would run into the technician's column.
-        s.fitLine(s.marginLeft(), s.dateOrTime(r.value(0)), 1800 - s.marginLeft());
-        static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
-        static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
-        for (int c = 1; c <= 7; ++c) {
-            if (r.value(c).isNull())
-                continue;
-            const int w = c == 7 ? s.pageWidth() - s.marginRight() - 11000 : width[c - 1];
-            s.fitLine(x[c - 1], text(r.value(c)), w);
+    static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
+    static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
+    // A time of day after the date would run into the technician's column.
+    const int dateWidth = 1800 - s.marginLeft();
+    const int lastWidth = s.pageWidth() - s.marginRight() - 11000;
+    // The rows are read a batch at a time, and the cells of a batch fitted to their columns together.
+    constexpr qsizetype kCells = 8;
+    constexpr qsizetype kBatchCells = 4096 * kCells;
+    QList<QPair<QString, int>> cells;
+    for (bool more = true; more;) {
+        cells.clear();
+        do {
+            const QVariantList r = values();
+            cells.append({s.dateOrTime(r.value(0)), dateWidth});
+            for (int c = 1; c <= 7; ++c)
+                cells.append({text(r.value(c)), c == 7 ? lastWidth : width[c - 1]});
+            more = q.next();
+        } while (more && cells.size() < kBatchCells);
+        s.prefitLines(cells);
+        for (qsizetype row = 0; row < cells.size(); row += kCells) {
+            if (!s.going())
+                return;
+            s.fitLine(s.marginLeft(), cells.at(row).first, dateWidth);
+            for (int c = 1; c <= 7; ++c)
+                s.fitLine(x[c - 1], cells.at(row + c).first, cells.at(row + c).second);
+            s.newLine();
+            countRow(s);
         }
-        s.newLine();
-        countRow(s);
-    } while (q.next());
+    }
     s.endDoc();
     s.endList({{"Utføres", -1}, {"Tekniker", 1800}, {"Kunde", 2800}, {"Adresse", 4800}, {"Pnr", 6800},
                {"Poststed", 7300}, {"Betegnelse", 8500}, {"OppdragBeskrivelse", 11000}},

@@ -272,10 +272,8 @@ const QFontMetricsF& PageDocument::metrics() const
     return *m_metrics;
 }
 
-double PageDocument::advance(const QString& line) const
+void PageDocument::useCurrentFontAdvances() const
 {
-    if (!m_measureOnce)
-        return metrics().horizontalAdvance(line);
     if (m_advancesFont != m_fontRef) {
         m_lastAdvanceText = QString();
         if (m_advancesFont)
@@ -283,6 +281,34 @@ double PageDocument::advance(const QString& line) const
         m_advances = m_otherAdvances.take(m_font);
         m_advancesFont = m_fontRef;
     }
+}
+
+void PageDocument::keepPrefitLines(QList<PrefitLine> lines)
+{
+    m_prefit = std::move(lines);
+    m_prefitNext = 0;
+    m_prefitFont = m_fontRef;
+}
+
+const PageDocument::PrefitLine* PageDocument::takePrefitLine(const QString& line, int maxWidth) const
+{
+    if (m_prefitNext >= m_prefit.size() || !m_measureOnce || m_prefitFont != m_fontRef)
+        return nullptr;
+    const PrefitLine& p = m_prefit.at(m_prefitNext);
+    if (p.maxWidth != maxWidth || p.line != line)
+        return nullptr;
+    ++m_prefitNext;
+    useCurrentFontAdvances();
+    m_lastAdvanceText = p.text;
+    m_lastAdvance = p.advance;
+    return &p;
+}
+
+double PageDocument::advance(const QString& line) const
+{
+    if (!m_measureOnce)
+        return metrics().horizontalAdvance(line);
+    useCurrentFontAdvances();
     // A value is measured to fit its column and then printed: the same text twice in a row.
     if (!line.isEmpty() && line.constData() == m_lastAdvanceText.constData()
         && line.size() == m_lastAdvanceText.size())

@@ -23,6 +23,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QPainter;
 class QPrinter;
@@ -142,6 +143,22 @@ public:
     void setCurrentY(double y) { m_y = y; }
 
     const PageFont& font() const { return m_font; }
+
+    // A line fitted to a width ahead of printing (see PrefitLines): the line as asked, the width,
+    // the fitted text and the advance of that text.
+    struct PrefitLine {
+        QString line;
+        int maxWidth = 0;
+        QString text;
+        double advance = 0;
+    };
+    // Keeps lines fitted in the current font, to be taken in the order given.
+    void keepPrefitLines(QList<PrefitLine> lines);
+    // The list of lines kept, handed back to be filled again.
+    QList<PrefitLine> takePrefitBuffer() { m_prefitNext = 0; return std::exchange(m_prefit, {}); }
+    // The next line kept, when it is this line and width in the font it was fitted in; its advance
+    // then stands for the fitted text's when that is printed next.
+    const PrefitLine* takePrefitLine(const QString& line, int maxWidth) const;
     void setFont(const PageFont& f);
     void setFontName(const QString& name);
     void setFontSize(double points);
@@ -199,6 +216,8 @@ private:
     void lineBreak();
     void ensureRoom();
     const QFontMetricsF& metrics() const;
+    // Makes the advances of the current font the ones in use.
+    void useCurrentFontAdvances() const;
     // The advance of one line of text (no line breaks) in the current font.
     double advance(const QString& line) const;
     void fontChanged();
@@ -234,6 +253,9 @@ private:
     mutable QString m_lastAdvanceText;
     mutable double m_lastAdvance = 0;
     bool m_measureOnce = true;
+    QList<PrefitLine> m_prefit;
+    mutable qsizetype m_prefitNext = 0;
+    FontRef m_prefitFont;
 };
 
 }  // namespace vyra

@@ -8,10 +8,16 @@
 #include "output/frmVisSide.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QThread>
 #include <QtMath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <QPrinter>
 #include <QWidget>
 
@@ -74,14 +80,95 @@ QString FitTextToWidth(const PageDocument& doc, const QString& text, int maxWidt
     return fitText(text, maxWidth, false, [&](const QString& t) { return doc.textWidth(t); });
 }
 
-QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidth)
+namespace {
+
+QString oneLine(const QString& text)
 {
-    if (maxWidth < 0 || text.isEmpty())
-        return {};
     QString t = text;
     t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return FitTextToWidth(doc, t, maxWidth);
+    return t;
+}
+
+// Lines fitted by one thread, in a font made by that thread: a font shared with other threads
+// would look for its glyphs in the font database, under its lock, on every measurement. Widths
+// already measured in this batch are looked up instead of measured again.
+class LineFitter {
+public:
+    explicit LineFitter(const PageFont& font)
+        : m_font(font.toQFont())
+        , m_metrics(m_font)
+    {
+    }
+    void fit(PageDocument::PrefitLine& p)
+    {
+        const auto measure = [this](const QString& t) {
+            const auto it = m_widths.constFind(t);
+            if (it != m_widths.cend())
+                return *it;
+            const double w = m_metrics.horizontalAdvance(t);
+            m_widths.insert(t, w);
+            return w;
+        };
+        if (p.maxWidth < 0 || p.line.isEmpty())
+            return;
+        p.text = fitText(oneLine(p.line), p.maxWidth, false, measure);
+        p.advance = p.text.isEmpty() ? 0 : measure(p.text);
+    }
+
+private:
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    QHash<QString, double> m_widths;
+};
+
+}  // namespace
+
+QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidth)
+{
+    if (const PageDocument::PrefitLine* p = doc.takePrefitLine(text, maxWidth))
+        return p->text;
+    if (maxWidth < 0 || text.isEmpty())
+        return {};
+    return FitTextToWidth(doc, oneLine(text), maxWidth);
+}
+
+void PrefitLines(PageDocument& doc, const QList<QPair<QString, int>>& lines)
+{
+    // Empty lines are left out, as FitLineToWidth's callers do not ask for them. The document's
+    // list of the batch before is filled again: a fresh one would be fresh memory each batch.
+    QList<PageDocument::PrefitLine> fitted = doc.takePrefitBuffer();
+    fitted.clear();
+    fitted.reserve(lines.size());
+    for (const auto& [line, width] : lines)
+        if (!line.isEmpty())
+            fitted.append({line, width, {}, 0});
+    const PageFont font = doc.font();
+    // Threads of this call's own, ended before it returns: a thread's fonts go with it.
+    constexpr qsizetype kLinesPerTake = 64;
+    std::atomic<qsizetype> next{0};
+    PageDocument::PrefitLine* const data = fitted.data();
+    const qsizetype count = fitted.size();
+    const auto work = [&] {
+        LineFitter fitter(font);
+        for (qsizetype from = next.fetch_add(kLinesPerTake); from < count; from = next.fetch_add(kLinesPerTake))
+            for (qsizetype i = from; i < qMin(from + kLinesPerTake, count); ++i)
+                fitter.fit(data[i]);
+    };
+    const qsizetype takes = (count + kLinesPerTake - 1) / kLinesPerTake;
+    const int helpers = int(qBound<qsizetype>(0, qMin<qsizetype>(QThread::idealThreadCount(), 8) - 1, takes - 1));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(helpers));
+    try {
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: this one does the rest.
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    doc.keepPrefitLines(std::move(fitted));
 }
 
 QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth)

@@ -5,6 +5,8 @@
 #include "output/PageModel.h"
 
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -21,6 +23,11 @@ namespace vyra {
 QString FitTextToWidth(const PageDocument& doc, const QString& text, int maxWidth);
 // As FitTextToWidth, with every line feed and every carriage return made one space first.
 QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidth);
+// Fits lines to their widths as FitLineToWidth does, in the document's current font, ahead of
+// printing them and spread over the machine's cores; the FitLineToWidth calls that follow take
+// the results, in the order given, while the font stays. For lists whose cells are many and
+// mostly distinct: text measuring is most of their drawing.
+void PrefitLines(PageDocument& doc, const QList<QPair<QString, int>>& lines);
 // Measured on a printer in the given font (the printer's current font), in single precision.
 QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth);
 // Measured in a window's own current font, in single precision.

@@ -318,6 +318,72 @@ private slots:
         }
     }
 
+    void linesFittedAheadAreTheOnesFittedInPlace_data()
+    {
+        QTest::addColumn<int>("lines");
+        // The threads take 64 lines at a time: one line, a whole take, the line after it, and
+        // enough lines for every thread.
+        QTest::newRow("one") << 1;
+        QTest::newRow("one take") << 64;
+        QTest::newRow("the line after a take") << 65;
+        QTest::newRow("many takes") << 5000;
+    }
+    void linesFittedAheadAreTheOnesFittedInPlace()
+    {
+        QFETCH(int, lines);
+        const QStringList texts{QStringLiteral("Kristiansand kommune, teknisk etat"), QStringLiteral("Oslo"),
+                                QStringLiteral("Linje 1\r\nLinje 2 med mer tekst"), QString(),
+                                QStringLiteral("Ærlig Øvre Åsen \U0001F600\U0001F600\U0001F600"),
+                                QStringLiteral("Et svært langt kundenavn som ikke får plass i kolonnen sin")};
+        const QList<int> widths{2000, 120, 50, -1, 0, 1000, 5000};
+        QList<QPair<QString, int>> cells;
+        for (int i = 0; i < lines; ++i)
+            cells.append({texts.at(i % texts.size()) + (i % 4 == 0 ? QString::number(i) : QString()),
+                          widths.at(i % widths.size())});
+        PageDocument inPlace;
+        inPlace.setFont(PageFont{QStringLiteral("Arial"), 9});
+        PageDocument ahead;
+        ahead.setFont(PageFont{QStringLiteral("Arial"), 9});
+        ahead.startDoc();
+        inPlace.startDoc();
+        PrefitLines(ahead, cells);
+        for (const auto& [text, width] : cells) {
+            if (text.isEmpty())
+                continue;  // as the lists leave empty cells out
+            const QString expected = FitLineToWidth(inPlace, text, width);
+            const QString fitted = FitLineToWidth(ahead, text, width);
+            QCOMPARE(fitted, expected);
+            // The fitted text's width comes along for the print that follows.
+            ahead.setCurrentX(500);
+            inPlace.setCurrentX(500);
+            ahead.print(fitted);
+            inPlace.print(expected);
+            QCOMPARE(ahead.currentX(), inPlace.currentX());
+        }
+    }
+
+    void linesFittedAheadAreLeftWhenAskedOtherwise()
+    {
+        PageDocument doc;
+        doc.setFont(PageFont{QStringLiteral("Arial"), 9});
+        const QString text = QStringLiteral("Servicekontrakt med responstid");
+        PrefitLines(doc, {{text, 5000}, {text, 1200}});
+        const QString at1200 = [&] {
+            PageDocument other;
+            other.setFont(PageFont{QStringLiteral("Arial"), 9});
+            return FitLineToWidth(other, text, 1200);
+        }();
+        // Another width than the next one fitted ahead: fitted in place, and the batch waits.
+        QCOMPARE(FitLineToWidth(doc, text, 1200), at1200);
+        QCOMPARE(FitLineToWidth(doc, text, 5000), text);
+        // Another font: fitted in place in that font.
+        doc.setFontSize(20);
+        const QString big = FitLineToWidth(doc, text, 1200);
+        QVERIFY(big.size() < at1200.size());
+        doc.setFontSize(9);
+        QCOMPARE(FitLineToWidth(doc, text, 1200), at1200);
+    }
+
     void fitLineAndTheOtherMeasures()
     {
         PageDocument doc;

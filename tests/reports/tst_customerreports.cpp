@@ -550,14 +550,17 @@ private slots:
         oppdrag(house, at(2023, 5, 1), 0, 0);
         oppdrag(house, at(2023, 6, 1, 10), per, 0);
         oppdrag(cabin, at(2023, 6, 1, 10), per, 0);
+        oppdrag(house, at(2023, 6, 1), per, 0);
         oppdrag(gone, at(2023, 7, 1), per, 0, {{"Slettet", 1}});
 
         SkrivIkkeLeverteArbeidssedler();
         QCOMPARE(ts->messages->texts(), QStringList());
         const PageDocument& doc = preview();
-        // A time of day after the date is cut to the date's column; midnight prints the date alone.
+        // A time of day after the date is cut to the date's column; midnight prints the date alone,
+        // also beside a stamp of the same day.
         QCOMPARE(ReportPages(doc).rows(),
-                 (QStringList{"01.06.202..@800 | Per@1800 | Zeta@2800 | 9999@6800 | Hytte@8500",
+                 (QStringList{"01.06.2023@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500",
+                              "01.06.202..@800 | Per@1800 | Zeta@2800 | 9999@6800 | Hytte@8500",
                               "01.06.202..@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500",
                               "01.07.2023@800 | Per@1800 | Borte@2800 | Gammel@8500",
                               "15.01.202..@800 | Per@1800 | Åse@2800 | 0150@6800 | OSLO@7300 | Hus@8500 | "
