@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -215,10 +216,15 @@ public:
     void startOverlay(int page) { m_doc->startOverlay(page); }
     void endOverlay() { m_doc->endOverlay(); }
 
+    // The rows of a list, each one line: lead (when given) prints what comes first, then the cells
+    // that cells names (x, text and width, in the order they are printed) are cut to their columns,
+    // and the row is counted. The rows left in q, the current one first, are read a batch at a
+    // time, and the cells of a batch are fitted together, on all cores, before its rows are drawn.
+    // False when the user stopped.
+    using Cell = std::function<void(int x, const QString& text, int width)>;
+    bool drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells,
+                  const std::function<void(const QVariantList& row)>& lead = {});
     // A value cut to its column, its line breaks made blanks.
-    // Fits the cells of a batch of rows to their columns ahead of their fitLine calls, which must
-    // follow in the same order.
-    void prefitLines(const QList<QPair<QString, int>>& cells) { PrefitLines(*m_doc, cells); }
     void fitLine(int x, const QString& t, int width)
     {
         if (t.isEmpty())
@@ -298,6 +304,7 @@ private:
     QHash<qint64, QString> m_dateStamps;
     QHash<qint64, QString> m_dateTimeStamps;
     std::optional<QSqlQuery> m_released;
+    std::unique_ptr<LineFitPool> m_fitPool;
     int m_shownPage = 1;
     QDateTime m_shownAt;
     bool m_waitShown = false;
@@ -401,6 +408,39 @@ void countRow(ReportSheet& s)
         counter = 0;
         s.rule(2);
     }
+}
+
+bool ReportSheet::drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells,
+                           const std::function<void(const QVariantList& row)>& lead)
+{
+    constexpr qsizetype kBatchRows = 4096;
+    const RowValues values(q);
+    QList<QVariantList> rows;
+    QList<QPair<QString, int>> lines;
+    const Cell ask = [&](int, const QString& t, int width) { lines.append({t, width}); };
+    const Cell print = [&](int x, const QString& t, int width) { fitLine(x, t, width); };
+    for (bool more = true; more;) {
+        rows.clear();
+        lines.clear();
+        do {
+            rows.append(values());
+            cells(rows.constLast(), ask);
+            more = q.next();
+        } while (more && rows.size() < kBatchRows);
+        if (!m_fitPool)
+            m_fitPool = std::make_unique<LineFitPool>();
+        m_fitPool->prefit(*m_doc, lines);
+        for (const QVariantList& r : std::as_const(rows)) {
+            if (!going())
+                return false;
+            if (lead)
+                lead(r);
+            cells(r, print);
+            newLine();
+            countRow(*this);
+        }
+    }
+    return true;
 }
 
 int ReportSheet::beginList(int sideMargin)
@@ -557,25 +597,24 @@ void SkrivNesteSKBesøk()
     ReportSheet s(caption);
     s.exportRows(std::move(rows));
     const int top = s.beginList(800);
-    const RowValues values(q);
-    do {
-        if (!s.going())
-            return;
-        const QVariantList r = values();
+    const int lastWidth = s.pageWidth() - s.marginRight() - 12800;
+    const auto cells = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
+        cell(1800, text(r.value(0)), 1000);
+        cell(2800, text(r.value(2)), 2500);
+        cell(5300, text(r.value(3)), 2500);
+        cell(7800, text(r.value(4)), 2500);
+        if (!r.value(5).isNull()) {
+            cell(10300, text(r.value(5)), 500);
+            cell(10800, text(r.value(6)), 2000);
+        }
+        cell(12800, text(r.value(7)), lastWidth);
+    };
+    const auto date = [&](const QVariantList& r) {
         s.setX(s.marginLeft());
         s.print(s.dateOrTime(r.value(1)));  // the date as the workstation writes it by default
-        s.fitLine(1800, text(r.value(0)), 1000);
-        s.fitLine(2800, text(r.value(2)), 2500);
-        s.fitLine(5300, text(r.value(3)), 2500);
-        s.fitLine(7800, text(r.value(4)), 2500);
-        if (!r.value(5).isNull()) {
-            s.fitLine(10300, text(r.value(5)), 500);
-            s.fitLine(10800, text(r.value(6)), 2000);
-        }
-        s.fitLine(12800, text(r.value(7)), s.pageWidth() - s.marginRight() - 12800);
-        s.newLine();
-        countRow(s);
-    } while (q.next());
+    };
+    if (!s.drawRows(q, cells, date))
+        return;
     s.endDoc();
     s.endList({{"Besøkes", -1}, {"Kategori", 1800}, {"Kunde", 2800}, {"Adresse", 5300}, {"PostBoks", 7800},
                {"Pnr", 10300}, {"Poststed", 10800}, {"Anlegg", 12800}},
@@ -766,36 +805,18 @@ void SkrivIkkeLeverteArbeidssedler()
         return;
     ReportSheet s(QStringLiteral("Ikke Innleverte ArbeidsSedler"));
     const int top = s.beginList(800);
-    const RowValues values(q);
     static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
     static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
     // A time of day after the date would run into the technician's column.
     const int dateWidth = 1800 - s.marginLeft();
     const int lastWidth = s.pageWidth() - s.marginRight() - 11000;
-    // The rows are read a batch at a time, and the cells of a batch fitted to their columns together.
-    constexpr qsizetype kCells = 8;
-    constexpr qsizetype kBatchCells = 4096 * kCells;
-    QList<QPair<QString, int>> cells;
-    for (bool more = true; more;) {
-        cells.clear();
-        do {
-            const QVariantList r = values();
-            cells.append({s.dateOrTime(r.value(0)), dateWidth});
-            for (int c = 1; c <= 7; ++c)
-                cells.append({text(r.value(c)), c == 7 ? lastWidth : width[c - 1]});
-            more = q.next();
-        } while (more && cells.size() < kBatchCells);
-        s.prefitLines(cells);
-        for (qsizetype row = 0; row < cells.size(); row += kCells) {
-            if (!s.going())
-                return;
-            s.fitLine(s.marginLeft(), cells.at(row).first, dateWidth);
-            for (int c = 1; c <= 7; ++c)
-                s.fitLine(x[c - 1], cells.at(row + c).first, cells.at(row + c).second);
-            s.newLine();
-            countRow(s);
-        }
-    }
+    const auto cells = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
+        cell(s.marginLeft(), s.dateOrTime(r.value(0)), dateWidth);
+        for (int c = 1; c <= 7; ++c)
+            cell(x[c - 1], text(r.value(c)), c == 7 ? lastWidth : width[c - 1]);
+    };
+    if (!s.drawRows(q, cells))
+        return;
     s.endDoc();
     s.endList({{"Utføres", -1}, {"Tekniker", 1800}, {"Kunde", 2800}, {"Adresse", 4800}, {"Pnr", 6800},
                {"Poststed", 7300}, {"Betegnelse", 8500}, {"OppdragBeskrivelse", 11000}},

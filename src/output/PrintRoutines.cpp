@@ -13,6 +13,9 @@
 #include <QtMath>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -91,38 +94,140 @@ QString oneLine(const QString& text)
 }
 
 // Lines fitted by one thread, in a font made by that thread: a font shared with other threads
-// would look for its glyphs in the font database, under its lock, on every measurement. Widths
-// already measured in this batch are looked up instead of measured again.
+// would look for its glyphs in the font database, under its lock, on every measurement. The
+// widths measured are kept for the lines that follow, up to a bound.
 class LineFitter {
 public:
-    explicit LineFitter(const PageFont& font)
-        : m_font(font.toQFont())
-        , m_metrics(m_font)
+    void fit(const PageFont& font, PageDocument::PrefitLine& p)
     {
-    }
-    void fit(PageDocument::PrefitLine& p)
-    {
+        if (p.maxWidth < 0 || p.line.isEmpty())
+            return;
+        if (!m_font || *m_font != font) {
+            m_metrics.reset();
+            m_font = font;
+            m_qfont = font.toQFont();
+            m_metrics.emplace(m_qfont);
+            m_widths.clear();
+        }
         const auto measure = [this](const QString& t) {
             const auto it = m_widths.constFind(t);
             if (it != m_widths.cend())
                 return *it;
-            const double w = m_metrics.horizontalAdvance(t);
+            if (m_widths.size() >= 50000)
+                m_widths.clear();
+            const double w = m_metrics->horizontalAdvance(t);
             m_widths.insert(t, w);
             return w;
         };
-        if (p.maxWidth < 0 || p.line.isEmpty())
-            return;
         p.text = fitText(oneLine(p.line), p.maxWidth, false, measure);
         p.advance = p.text.isEmpty() ? 0 : measure(p.text);
     }
 
 private:
-    QFont m_font;
-    QFontMetricsF m_metrics;
+    std::optional<PageFont> m_font;
+    QFont m_qfont;
+    std::optional<QFontMetricsF> m_metrics;
     QHash<QString, double> m_widths;
 };
 
 }  // namespace
+
+// The threads wait for a batch, take lines 64 at a time until none are left, and report back.
+struct LineFitPool::Impl {
+    static constexpr qsizetype kLinesPerTake = 64;
+
+    std::mutex mutex;
+    std::condition_variable batchReady;
+    std::condition_variable batchDone;
+    std::vector<std::thread> threads;
+    LineFitter ownFitter;  // the calling thread's
+    quint64 batch = 0;     // the number of the batch the threads are asked to help with
+    bool stopping = false;
+    int busy = 0;          // threads still working on the batch
+    PageFont font;
+    PageDocument::PrefitLine* lines = nullptr;
+    qsizetype count = 0;
+    std::atomic<qsizetype> next{0};
+
+    void work(LineFitter& fitter)
+    {
+        for (qsizetype from = next.fetch_add(kLinesPerTake); from < count; from = next.fetch_add(kLinesPerTake))
+            for (qsizetype i = from; i < qMin(from + kLinesPerTake, count); ++i)
+                fitter.fit(font, lines[i]);
+    }
+    void helper()
+    {
+        LineFitter fitter;
+        quint64 seen = 0;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            batchReady.wait(lock, [&] { return stopping || batch != seen; });
+            if (stopping)
+                return;
+            seen = batch;
+            lock.unlock();
+            work(fitter);
+            lock.lock();
+            if (--busy == 0)
+                batchDone.notify_one();
+        }
+    }
+};
+
+LineFitPool::LineFitPool()
+    : d(std::make_unique<Impl>())
+{
+    const int helpers = qBound(0, QThread::idealThreadCount() - 1, 7);
+    try {
+        for (int i = 0; i < helpers; ++i)
+            d->threads.emplace_back([this] { d->helper(); });
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: the calling thread does the rest.
+    }
+}
+
+LineFitPool::~LineFitPool()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->batchReady.notify_all();
+    for (std::thread& t : d->threads)
+        t.join();
+}
+
+void LineFitPool::prefit(PageDocument& doc, const QList<QPair<QString, int>>& lines)
+{
+    // Empty lines are left out, as FitLineToWidth's callers do not ask for them. The document's
+    // list of the batch before is filled again: a fresh one would be fresh memory each batch.
+    QList<PageDocument::PrefitLine> fitted = doc.takePrefitBuffer();
+    fitted.clear();
+    fitted.reserve(lines.size());
+    for (const auto& [line, width] : lines)
+        if (!line.isEmpty())
+            fitted.append({line, width, {}, 0});
+    const bool helped = !d->threads.empty() && fitted.size() > Impl::kLinesPerTake;
+    {
+        std::lock_guard lock(d->mutex);
+        d->font = doc.font();
+        d->lines = fitted.data();
+        d->count = fitted.size();
+        d->next = 0;
+        if (helped) {
+            ++d->batch;
+            d->busy = int(d->threads.size());
+        }
+    }
+    if (helped)
+        d->batchReady.notify_all();
+    d->work(d->ownFitter);
+    if (helped) {
+        std::unique_lock lock(d->mutex);
+        d->batchDone.wait(lock, [&] { return d->busy == 0; });
+    }
+    doc.keepPrefitLines(std::move(fitted));
+}
 
 QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidth)
 {
@@ -135,40 +240,7 @@ QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidt
 
 void PrefitLines(PageDocument& doc, const QList<QPair<QString, int>>& lines)
 {
-    // Empty lines are left out, as FitLineToWidth's callers do not ask for them. The document's
-    // list of the batch before is filled again: a fresh one would be fresh memory each batch.
-    QList<PageDocument::PrefitLine> fitted = doc.takePrefitBuffer();
-    fitted.clear();
-    fitted.reserve(lines.size());
-    for (const auto& [line, width] : lines)
-        if (!line.isEmpty())
-            fitted.append({line, width, {}, 0});
-    const PageFont font = doc.font();
-    // Threads of this call's own, ended before it returns: a thread's fonts go with it.
-    constexpr qsizetype kLinesPerTake = 64;
-    std::atomic<qsizetype> next{0};
-    PageDocument::PrefitLine* const data = fitted.data();
-    const qsizetype count = fitted.size();
-    const auto work = [&] {
-        LineFitter fitter(font);
-        for (qsizetype from = next.fetch_add(kLinesPerTake); from < count; from = next.fetch_add(kLinesPerTake))
-            for (qsizetype i = from; i < qMin(from + kLinesPerTake, count); ++i)
-                fitter.fit(data[i]);
-    };
-    const qsizetype takes = (count + kLinesPerTake - 1) / kLinesPerTake;
-    const int helpers = int(qBound<qsizetype>(0, qMin<qsizetype>(QThread::idealThreadCount(), 8) - 1, takes - 1));
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(helpers));
-    try {
-        for (int i = 0; i < helpers; ++i)
-            threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads, or none: this one does the rest.
-    }
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    doc.keepPrefitLines(std::move(fitted));
+    LineFitPool().prefit(doc, lines);
 }
 
 QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth)

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QFont;
 class QPrinter;
@@ -26,7 +27,21 @@ QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidt
 // Fits lines to their widths as FitLineToWidth does, in the document's current font, ahead of
 // printing them and spread over the machine's cores; the FitLineToWidth calls that follow take
 // the results, in the order given, while the font stays. For lists whose cells are many and
-// mostly distinct: text measuring is most of their drawing.
+// mostly distinct: text measuring is most of their drawing. The pool's threads live as long as
+// the pool, and keep their fonts and the widths they measured from one batch to the next.
+class LineFitPool {
+public:
+    LineFitPool();
+    ~LineFitPool();
+    LineFitPool(const LineFitPool&) = delete;
+    LineFitPool& operator=(const LineFitPool&) = delete;
+    void prefit(PageDocument& doc, const QList<QPair<QString, int>>& lines);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+// The same with threads of its own for one batch.
 void PrefitLines(PageDocument& doc, const QList<QPair<QString, int>>& lines);
 // Measured on a printer in the given font (the printer's current font), in single precision.
 QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth);

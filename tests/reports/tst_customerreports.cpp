@@ -536,6 +536,30 @@ private slots:
         checkEveryPage(doc, "Servicehistorie", {"Åse Bygg", " - 0150", "Bjørn,  ", "Type", "OK"});
     }
 
+    void workSheetsAcrossBatchesOfRows_data()
+    {
+        // The rows are read and fitted 4096 at a time: a whole batch, and the row after it.
+        QTest::addColumn<int>("orders");
+        QTest::newRow("one batch") << 4096;
+        QTest::newRow("the row after a batch") << 4097;
+    }
+    void workSheetsAcrossBatchesOfRows()
+    {
+        QFETCH(int, orders);
+        ts->clock->current = at(2024, 1, 15, 9);
+        QVERIFY(db().transaction());
+        const qint64 per = person(0, "Per", {}, {}, {}, 0, "S");
+        const qint64 house = anlegg(kunde("Åse", "A", "0150"), "Hus");
+        for (int i = 0; i < orders; ++i)
+            oppdrag(house, at(2023, 1, 1).addSecs(60 * i), per, 0, {{"OppdragBeskrivelse", QStringLiteral("Nr %1").arg(i)}});
+        QVERIFY(db().commit());
+        SkrivIkkeLeverteArbeidssedler();
+        const QStringList rows = ReportPages(preview()).rows();
+        QCOMPARE(rows.size(), orders);
+        for (int i = 0; i < orders; ++i)
+            QVERIFY2(rows.at(i).endsWith(QStringLiteral("| Nr %1@11000").arg(i)), qPrintable(rows.at(i)));
+    }
+
     void workSheetsNotHandedIn()
     {
         ts->clock->current = at(2024, 1, 15, 9);
