@@ -222,6 +222,22 @@ public:
     // time, and the cells of a batch are fitted together, on all cores, before its rows are drawn.
     // False when the user stopped.
     using Cell = std::function<void(int x, const QString& text, int width)>;
+    // Fits the lines of a batch (text and width) ahead of their fitLine calls, in the same order.
+    void prefit(const QList<QPair<QString, int>>& lines)
+    {
+        if (!m_fitPool)
+            m_fitPool = std::make_unique<LineFitPool>();
+        m_fitPool->prefit(*m_doc, lines);
+    }
+    // Lines of a batch: what a Cell names is asked for (a fitLine to come), or printed.
+    Cell asking(QList<QPair<QString, int>>& lines)
+    {
+        return [&lines](int, const QString& t, int width) { lines.append({t, width}); };
+    }
+    Cell printing()
+    {
+        return [this](int x, const QString& t, int width) { fitLine(x, t, width); };
+    }
     bool drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells,
                   const std::function<void(const QVariantList& row)>& lead = {});
     // A value cut to its column, its line breaks made blanks.
@@ -410,15 +426,17 @@ void countRow(ReportSheet& s)
     }
 }
 
+// Rows read ahead and fitted together.
+constexpr qsizetype kBatchRows = 4096;
+
 bool ReportSheet::drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells,
                            const std::function<void(const QVariantList& row)>& lead)
 {
-    constexpr qsizetype kBatchRows = 4096;
     const RowValues values(q);
     QList<QVariantList> rows;
     QList<QPair<QString, int>> lines;
-    const Cell ask = [&](int, const QString& t, int width) { lines.append({t, width}); };
-    const Cell print = [&](int x, const QString& t, int width) { fitLine(x, t, width); };
+    const Cell ask = asking(lines);
+    const Cell print = printing();
     for (bool more = true; more;) {
         rows.clear();
         lines.clear();
@@ -427,9 +445,7 @@ bool ReportSheet::drawRows(QSqlQuery& q, const std::function<void(const QVariant
             cells(rows.constLast(), ask);
             more = q.next();
         } while (more && rows.size() < kBatchRows);
-        if (!m_fitPool)
-            m_fitPool = std::make_unique<LineFitPool>();
-        m_fitPool->prefit(*m_doc, lines);
+        prefit(lines);
         for (const QVariantList& r : std::as_const(rows)) {
             if (!going())
                 return false;
@@ -473,34 +489,59 @@ struct CustomerColumns {
 // The customer lists: a block of lines per customer, the customer's own columns on its first line
 // only, a thin rule under each block, and the number of blocks in bold at the end. A customer's
 // rows come together (the statements order by its ID after its name), so a block is a customer.
-// False when the user stopped the report.
+// Each line has the cells lineCells names, fitted to their columns, then what lineTail prints. The
+// rows are read and their cells fitted a batch at a time. False when the user stopped the report.
 bool printCustomerBlocks(ReportSheet& s, QSqlQuery& q, const CustomerColumns& c,
-                         const std::function<void(const QVariantList&)>& lineColumns)
+                         const std::function<void(const QVariantList&, const ReportSheet::Cell&)>& lineCells,
+                         const std::function<void(const QVariantList&)>& lineTail)
 {
+    const auto own = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
+        cell(s.marginLeft(), text(r.value(c.kategori)), 1300 - s.marginLeft());
+        cell(1300, text(r.value(c.navn)), 4200 - 1300);
+        cell(4200, text(r.value(c.adresse)), 6800 - 4200);
+        cell(6800, text(r.value(c.postNummer)), 7300 - 6800);
+        if (!r.value(c.postNummer).isNull())
+            cell(7300, text(r.value(c.postSted)), 8500 - 7300);
+    };
+    const auto idOf = [&](const QVariantList& r) { return r.value(c.id).toLongLong(); };
     int customers = 0;
-    bool more = true;
-    qint64 previous = 0;
+    qint64 collected = 0;  // the customer of the row read last
+    qint64 previous = 0;   // the customer of the row drawn last
     const RowValues values(q);
-    while (more) {
-        if (!s.going())
-            return false;
-        const QVariantList r = values();
-        const qint64 id = r.value(c.id).toLongLong();
-        if (id != previous) {
-            s.fitLine(s.marginLeft(), text(r.value(c.kategori)), 1300 - s.marginLeft());
-            s.fitLine(1300, text(r.value(c.navn)), 4200 - 1300);
-            s.fitLine(4200, text(r.value(c.adresse)), 6800 - 4200);
-            s.fitLine(6800, text(r.value(c.postNummer)), 7300 - 6800);
-            if (!r.value(c.postNummer).isNull())
-                s.fitLine(7300, text(r.value(c.postSted)), 8500 - 7300);
-        }
-        lineColumns(r);
-        s.newLine();
-        previous = id;
-        more = q.next();
-        if (!more || q.value(c.id).toLongLong() != id) {
-            s.rule(2);
-            ++customers;
+    QList<QVariantList> rows;
+    QList<QPair<QString, int>> lines;
+    const ReportSheet::Cell ask = s.asking(lines);
+    const ReportSheet::Cell print = s.printing();
+    for (bool more = true; more;) {
+        rows.clear();
+        lines.clear();
+        do {
+            rows.append(values());
+            const QVariantList& r = rows.constLast();
+            if (idOf(r) != collected)
+                own(r, ask);
+            lineCells(r, ask);
+            collected = idOf(r);
+            more = q.next();
+        } while (more && rows.size() < kBatchRows);
+        s.prefit(lines);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!s.going())
+                return false;
+            const QVariantList& r = rows.at(i);
+            const qint64 id = idOf(r);
+            if (id != previous)
+                own(r, print);
+            lineCells(r, print);
+            lineTail(r);
+            s.newLine();
+            previous = id;
+            const bool lastOfCustomer = i + 1 < rows.size() ? idOf(rows.at(i + 1)) != id
+                                                            : !more || q.value(c.id).toLongLong() != id;
+            if (lastOfCustomer) {
+                s.rule(2);
+                ++customers;
+            }
         }
     }
     s.newLine();
@@ -526,11 +567,13 @@ void SkrivKundeliste()
         return;
     ReportSheet s(QStringLiteral("Kunde Liste"));
     const int top = s.beginList(700);
-    const bool done = printCustomerBlocks(s, q, {10, 0, 1, 2, 4, 5}, [&](const QVariantList& r) {
-        s.fitLine(8500, text(r.value(11)), 10000 - 8500);
-        s.fitLine(10000, text(r.value(12)), 11000 - 10000);
-        s.fitLine(11000, text(r.value(13)), 12000 - 11000);
-        s.fitLine(12000, text(r.value(6)), 14500 - 12000);
+    const auto cells = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
+        cell(8500, text(r.value(11)), 10000 - 8500);
+        cell(10000, text(r.value(12)), 11000 - 10000);
+        cell(11000, text(r.value(13)), 12000 - 11000);
+        cell(12000, text(r.value(6)), 14500 - 12000);
+    };
+    const bool done = printCustomerBlocks(s, q, {10, 0, 1, 2, 4, 5}, cells, [&](const QVariantList& r) {
         s.setX(14500);
         s.print((r.value(7).toInt() == 1 ? QStringLiteral("Å/") : QStringLiteral(" /"))
                 + (r.value(8).toInt() == 1 ? QStringLiteral("F") : QString()));
@@ -561,9 +604,11 @@ void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
                                                  : QStringLiteral("Kunder Med ServiceKontrakt"));
     s.exportRows(std::move(rows));
     const int top = s.beginList(700);
-    const bool done = printCustomerBlocks(s, q, {1, 0, 2, 3, 4, 15}, [&](const QVariantList& r) {
-        s.fitLine(8500, text(r.value(9)), 10000 - 8500);
-        s.fitLine(10000, text(r.value(13)), 12500 - 10000);
+    const auto cells = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
+        cell(8500, text(r.value(9)), 10000 - 8500);
+        cell(10000, text(r.value(13)), 12500 - 10000);
+    };
+    const bool done = printCustomerBlocks(s, q, {1, 0, 2, 3, 4, 15}, cells, [&](const QVariantList& r) {
         s.setX(12500);
         s.print(response ? text(r.value(8)).trimmed() : s.date(r.value(14)));
         s.setX(15000);

@@ -230,6 +230,51 @@ private slots:
                        {"Kat.", "Kunde", "Adresse", "Pnr", "Poststed", "Person", "Telefon", "Mobil", "Anlegg", "SK"});
     }
 
+    void customerBlocksAcrossBatchesOfRows_data()
+    {
+        // The rows are read and fitted 4096 at a time (a row for each person and site): a customer
+        // that ends with the batch, and one whose two rows lie on both sides of its end.
+        QTest::addColumn<int>("persons");
+        QTest::addColumn<int>("sites");
+        QTest::addColumn<int>("secondSites");
+        QTest::newRow("a customer ends with the batch") << 64 << 64 << 1;
+        QTest::newRow("a customer across two batches") << 63 << 65 << 2;
+    }
+    void customerBlocksAcrossBatchesOfRows()
+    {
+        QFETCH(int, persons);
+        QFETCH(int, sites);
+        QFETCH(int, secondSites);
+        QVERIFY(db().transaction());
+        const qint64 alfa = kunde("Alfa", "PR1", "0150");
+        for (int i = 0; i < persons; ++i)
+            person(alfa, QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+        for (int i = 0; i < sites; ++i)
+            anlegg(alfa, QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+        const qint64 beta = kunde("Beta", "PR1", "0150");
+        person(beta, "Q");
+        for (int i = 0; i < secondSites; ++i)
+            anlegg(beta, QStringLiteral("T%1").arg(i));
+        QVERIFY(db().commit());
+        answer({"*", "*"});
+        SkrivKundeliste();
+        const PageDocument& doc = preview();
+        const QStringList rows = ReportPages(doc).rows();
+        const int first = persons * sites;
+        QCOMPARE(rows.size(), first + secondSites);
+        QVERIFY2(rows.at(0).startsWith("PR1@700 | Alfa@1300 | 0150@6800 | OSLO@7300 | P00@8500 | S00@12000"),
+                 qPrintable(rows.at(0)));
+        QCOMPARE(rows.at(first - 1), QStringLiteral("P%1@8500 | S%2@12000 |  /@14500").arg(persons - 1).arg(sites - 1));
+        QCOMPARE(rows.at(first), "PR1@700 | Beta@1300 | 0150@6800 | OSLO@7300 | Q@8500 | T0@12000 |  /@14500");
+        if (secondSites > 1)
+            QCOMPARE(rows.at(first + 1), "Q@8500 | T1@12000 |  /@14500");
+        QCOMPARE(closingLine(doc), "2 Kunder funnet.");
+        int rules = 0;
+        for (int p = 1; p <= doc.pageCount(); ++p)
+            rules += ReportPages(doc).rules(p, 2).size();
+        QCOMPARE(rules, 2);
+    }
+
     void customerListEndsWithoutPrintingOnCancelOrNoRows()
     {
         seedCustomers();
