@@ -216,11 +216,7 @@ public:
     void startOverlay(int page) { m_doc->startOverlay(page); }
     void endOverlay() { m_doc->endOverlay(); }
 
-    // The rows of a list, each one line: lead (when given) prints what comes first, then the cells
-    // that cells names (x, text and width, in the order they are printed) are cut to their columns,
-    // and the row is counted. The rows left in q, the current one first, are read a batch at a
-    // time, and the cells of a batch are fitted together, on all cores, before its rows are drawn.
-    // False when the user stopped.
+    // A cell of a list row: x, text and width of a value cut to its column.
     using Cell = std::function<void(int x, const QString& text, int width)>;
     // Fits the lines of a batch (text and width) ahead of their fitLine calls, in the same order.
     void prefit(const QList<QPair<QString, int>>& lines)
@@ -238,6 +234,11 @@ public:
     {
         return [this](int x, const QString& t, int width) { fitLine(x, t, width); };
     }
+    // The rows of a list, each one line: lead (when given) prints what comes first, then the cells
+    // that cells names (in the order they are printed) are cut to their columns, and the row is
+    // counted. The rows left in q, the current one first, are read a batch at a time, and the
+    // cells of a batch are fitted together, on all cores, before its rows are drawn. False when
+    // the user stopped.
     bool drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells,
                   const std::function<void(const QVariantList& row)>& lead = {});
     // A value cut to its column, its line breaks made blanks.
