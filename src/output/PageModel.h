@@ -144,7 +144,7 @@ public:
 
     const PageFont& font() const { return m_font; }
 
-    // A line fitted to a width ahead of printing (see PrefitLines): the line as asked, the width,
+    // A line fitted to a width ahead of printing (see LineFitPool): the line as asked, the width,
     // the fitted text and the advance of that text.
     struct PrefitLine {
         QString line;

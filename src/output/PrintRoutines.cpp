@@ -238,11 +238,6 @@ QString FitLineToWidth(const PageDocument& doc, const QString& text, int maxWidt
     return FitTextToWidth(doc, oneLine(text), maxWidth);
 }
 
-void PrefitLines(PageDocument& doc, const QList<QPair<QString, int>>& lines)
-{
-    LineFitPool().prefit(doc, lines);
-}
-
 QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth)
 {
     const QFontMetricsF fm(font, &printer);

@@ -41,8 +41,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-// The same with threads of its own for one batch.
-void PrefitLines(PageDocument& doc, const QList<QPair<QString, int>>& lines);
 // Measured on a printer in the given font (the printer's current font), in single precision.
 QString FitTextToPrinter(QPrinter& printer, const QFont& font, const QString& text, int maxWidth);
 // Measured in a window's own current font, in single precision.

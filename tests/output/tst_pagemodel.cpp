@@ -340,25 +340,29 @@ private slots:
         for (int i = 0; i < lines; ++i)
             cells.append({texts.at(i % texts.size()) + (i % 4 == 0 ? QString::number(i) : QString()),
                           widths.at(i % widths.size())});
-        PageDocument inPlace;
-        inPlace.setFont(PageFont{QStringLiteral("Arial"), 9});
-        PageDocument ahead;
-        ahead.setFont(PageFont{QStringLiteral("Arial"), 9});
-        ahead.startDoc();
-        inPlace.startDoc();
-        PrefitLines(ahead, cells);
-        for (const auto& [text, width] : cells) {
-            if (text.isEmpty())
-                continue;  // as the lists leave empty cells out
-            const QString expected = FitLineToWidth(inPlace, text, width);
-            const QString fitted = FitLineToWidth(ahead, text, width);
-            QCOMPARE(fitted, expected);
-            // The fitted text's width comes along for the print that follows.
-            ahead.setCurrentX(500);
-            inPlace.setCurrentX(500);
-            ahead.print(fitted);
-            inPlace.print(expected);
-            QCOMPARE(ahead.currentX(), inPlace.currentX());
+        // One pool for two batches, the second in another size: its threads take the new font.
+        LineFitPool pool;
+        for (const double size : {9.0, 12.0}) {
+            PageDocument inPlace;
+            inPlace.setFont(PageFont{QStringLiteral("Arial"), size});
+            PageDocument ahead;
+            ahead.setFont(PageFont{QStringLiteral("Arial"), size});
+            ahead.startDoc();
+            inPlace.startDoc();
+            pool.prefit(ahead, cells);
+            for (const auto& [text, width] : cells) {
+                if (text.isEmpty())
+                    continue;  // as the lists leave empty cells out
+                const QString expected = FitLineToWidth(inPlace, text, width);
+                const QString fitted = FitLineToWidth(ahead, text, width);
+                QCOMPARE(fitted, expected);
+                // The fitted text's width comes along for the print that follows.
+                ahead.setCurrentX(500);
+                inPlace.setCurrentX(500);
+                ahead.print(fitted);
+                inPlace.print(expected);
+                QCOMPARE(ahead.currentX(), inPlace.currentX());
+            }
         }
     }
 
@@ -367,7 +371,7 @@ private slots:
         PageDocument doc;
         doc.setFont(PageFont{QStringLiteral("Arial"), 9});
         const QString text = QStringLiteral("Servicekontrakt med responstid");
-        PrefitLines(doc, {{text, 5000}, {text, 1200}});
+        LineFitPool().prefit(doc, {{text, 5000}, {text, 1200}});
         const QString at1200 = [&] {
             PageDocument other;
             other.setFont(PageFont{QStringLiteral("Arial"), 9});
