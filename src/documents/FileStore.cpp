@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -81,26 +82,26 @@ private:
     std::optional<QCryptographicHash> m_qt;
 };
 
-// The digest worked out on a thread of its own while the chunks travel to or from the database:
-// on a large file it took as long as a third of the transfer. Chunks wait in a queue of bounded
-// size; without a thread the bytes are hashed as they come.
-class Md5 {
+// Hands the chunks to a function on a thread of its own while they travel to or from the
+// database: the digest of a large file, and writing its copy, each took as long as a third of the
+// transfer. Chunks wait in a queue of bounded size; without a thread the function runs at once.
+class ChunkPipe {
 public:
-    Md5()
+    explicit ChunkPipe(std::function<void(const QByteArray&)> take) : m_take(std::move(take))
     {
         try {
             m_worker = std::thread([this] { work(); });
         } catch (const std::system_error&) {
         }
     }
-    ~Md5() { stop(); }
-    Md5(const Md5&) = delete;
-    Md5& operator=(const Md5&) = delete;
+    ~ChunkPipe() { finish(); }
+    ChunkPipe(const ChunkPipe&) = delete;
+    ChunkPipe& operator=(const ChunkPipe&) = delete;
 
-    void addData(const QByteArray& bytes)
+    void push(const QByteArray& bytes)
     {
         if (!m_worker.joinable()) {
-            m_sum.addData(bytes);
+            m_take(bytes);
             return;
         }
         std::unique_lock lock(m_mutex);
@@ -109,10 +110,17 @@ public:
         m_queuedBytes += bytes.size();
         m_ready.notify_one();
     }
-    QString hex()
+    // Waits until every queued chunk is taken.
+    void finish()
     {
-        stop();
-        return m_sum.hex();
+        if (!m_worker.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_one();
+        m_worker.join();
     }
 
 private:
@@ -128,26 +136,14 @@ private:
             const QByteArray bytes = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
-            m_sum.addData(bytes);
+            m_take(bytes);
             lock.lock();
             m_queuedBytes -= bytes.size();
             m_room.notify_one();
         }
     }
-    // Waits until every queued chunk is in the sum.
-    void stop()
-    {
-        if (!m_worker.joinable())
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_ready.notify_one();
-        m_worker.join();
-    }
 
-    Md5Sum m_sum;
+    std::function<void(const QByteArray&)> m_take;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_room;
@@ -155,6 +151,20 @@ private:
     qint64 m_queuedBytes = 0;
     bool m_stopping = false;
     std::thread m_worker;
+};
+
+class Md5 {
+public:
+    void addData(const QByteArray& bytes) { m_pipe.push(bytes); }
+    QString hex()
+    {
+        m_pipe.finish();
+        return m_sum.hex();
+    }
+
+private:
+    Md5Sum m_sum;
+    ChunkPipe m_pipe{[this](const QByteArray& bytes) { m_sum.addData(bytes); }};
 };
 
 }  // namespace
@@ -432,11 +442,15 @@ bool frmLastNed::exec()
     int fetched = 0;
     qint64 bytes = 0;
     Md5 md5;
+    // Only the writer's thread touches the copy until it is finished.
+    ChunkPipe writer([&out, &writable](const QByteArray& chunk) {
+        if (writable && out.write(chunk) != chunk.size())
+            writable = false;
+    });
     DbError e = forEachStoredChunk(
         app().db(), m_fil, m_fil ? QStringLiteral("Fil.ID = ?") : QStringLiteral("LiveUpdate.ID = ?"), {m_fileId},
         [&](const QByteArray& chunk) {
-            if (writable && out.write(chunk) != chunk.size())
-                writable = false;
+            writer.push(chunk);
             bytes += chunk.size();
             md5.addData(chunk);
             ++fetched;
@@ -452,6 +466,7 @@ bool frmLastNed::exec()
             }
             return true;
         });
+    writer.finish();
     // Only a copy that is the whole stored file takes the target's place.
     if (!e)
         e = checkFetchedWhole(app().db(), m_fil, m_fileId, bytes, md5.hex());

@@ -226,6 +226,14 @@ DbError step1_51(const StepContext& c)
     return AddIndex(c.db, QStringLiteral("Person"), false, {QStringLiteral("PersonType")});
 }
 
+// A stored file is fetched chunk by chunk in the order they were stored. Without an index the
+// engines found a file's chunks by reading past the chunks of every file stored before it.
+DbError step1_52(const StepContext& c)
+{
+    return run(c.db, {QStringLiteral("CREATE INDEX FilData_Idx_FilID ON FilData (FilID, ID)"),
+                      QStringLiteral("CREATE INDEX LiveUpdateData_Idx_LiveUpdateID ON LiveUpdateData (LiveUpdateID, ID)")});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -251,6 +259,7 @@ QList<SchemaStep> steps32to48()
         {10049, stepText(49), false, step1_49},
         {10050, stepText(50), false, step1_50},
         {10051, stepText(51), false, step1_51},
+        {10052, stepText(52), false, step1_52},
     };
 }
 

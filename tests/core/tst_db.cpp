@@ -1,6 +1,7 @@
 // The database layer: one portable dialect, the same results on SQLite and PostgreSQL.
 
 #include "core/db/Db.h"
+#include "core/db/SqliteCheckpointer.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -117,6 +118,81 @@ private slots:
             QCOMPARE(QFile::permissions(f) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                                               | QFileDevice::WriteOther),
                      QFileDevice::Permissions());
+    }
+
+    // New files get the larger page; a file made with another page size keeps it and its rows.
+    void sqlitePageSize_data()
+    {
+        QTest::addColumn<int>("madeWith");  // 0: a new file
+        QTest::addColumn<int>("expected");
+        QTest::newRow("new file") << 0 << kSqlitePageSize;
+        QTest::newRow("file made with SQLite's 4 KB pages") << 4096 << 4096;
+    }
+    void sqlitePageSize()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("files of SQLite");
+        QFETCH(int, madeWith);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        DbParams p;
+        p.file = dir.filePath("vyra.db");
+        p.createIfMissing = true;
+        if (madeWith > 0) {
+            {
+                QSqlDatabase made = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
+                made.setDatabaseName(p.file);
+                QVERIFY(made.open());
+                QSqlQuery q(made);
+                QVERIFY(q.exec(QStringLiteral("PRAGMA page_size=%1").arg(madeWith)));
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER)")));
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (7)")));
+                made.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("made"));
+        }
+        DbError e;
+        std::unique_ptr<Db> db = Db::open(p, e);
+        QVERIFY2(db, qPrintable(e.text));
+        if (madeWith == 0)
+            QVERIFY(!db->exec("CREATE TABLE T (ID INTEGER)"));
+        QCOMPARE(db->scalar("PRAGMA page_size").toInt(), expected);
+        QCOMPARE(db->scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+        if (madeWith > 0)
+            QCOMPARE(db->scalar("SELECT ID FROM T").toInt(), 7);
+    }
+
+    // A commit that fills the log is copied into the database file beside the writer, without a
+    // further commit asking for it; a reader on another connection sees every row meanwhile, and
+    // the close leaves no log behind.
+    void largeCommitsReachTheDatabaseFile()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("files of SQLite");
+        QTemporaryDir dir;
+        DbParams p;
+        p.file = dir.filePath("vyra.db");
+        p.createIfMissing = true;
+        DbError e;
+        std::unique_ptr<Db> db = Db::open(p, e);
+        QVERIFY2(db, qPrintable(e.text));
+        QVERIFY(!db->exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, Data BLOB)"));
+        const int rows = SqliteCheckpointer::kPagesBeforeCheckpoint + 50;
+        const QByteArray page(kSqlitePageSize - 200, 'x');  // a row per page
+        QVERIFY(db->transaction());
+        for (int i = 0; i < rows; ++i)
+            QVERIFY(!db->exec("INSERT INTO T (Data) VALUES (?)", {page}));
+        QVERIFY(db->commit());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(p.file).size() >= qint64(rows) * page.size(), 20000);
+
+        DbParams other = p;
+        other.createIfMissing = false;
+        std::unique_ptr<Db> reader = Db::open(other, e);
+        QVERIFY2(reader, qPrintable(e.text));
+        QCOMPARE(reader->scalar("SELECT count(*) FROM T WHERE length(Data) = ?", {page.size()}).toInt(), rows);
+        reader.reset();
+        db.reset();
+        QVERIFY(!QFile::exists(p.file + "-wal"));
     }
 
     void boundParametersAndInsertReturningKey()

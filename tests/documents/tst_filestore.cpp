@@ -11,7 +11,10 @@
 
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -338,7 +341,8 @@ private slots:
         } else if (damage == "all missing") {
             QVERIFY(!db().exec("DELETE FROM FilData WHERE FilID = ?", {id}));
         } else if (damage == "page") {
-            // Break the overflow chain that holds the middle of chunk 70, in the file itself.
+            // Break the table page that holds the start of chunk 70, in the file itself: the page's
+            // kind is its first byte, whatever the page size.
             const int pageSize = db().scalar("PRAGMA page_size").toInt();
             db().scalar("PRAGMA wal_checkpoint(TRUNCATE)");
             const QString file = t->params().file;
@@ -346,7 +350,7 @@ private slots:
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite));
             const QByteArray all = f.readAll();
-            const qsizetype at = all.indexOf(content.mid(70 * 16384 + 8000, 64));
+            const qsizetype at = all.indexOf(content.mid(70 * 16384, 64));
             QVERIFY(at > 0);
             QVERIFY(f.seek(at / pageSize * pageSize));
             QCOMPARE(f.write(QByteArray(4, '\xff')), 4);
@@ -414,6 +418,31 @@ private slots:
         QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
         QCOMPARE(progress->status, QString());
         QVERIFY(!QFile::exists(missingFolder));
+    }
+
+    // The copy is written on a thread of its own: a write that fails half-way (a full disk, here
+    // the largest file this process may write) still fails the fetch, and the old file stays.
+    void copyThatCannotBeWrittenWholeIsNoCopy()
+    {
+        const QByteArray content = bytesOf(100 * 16384, 3);
+        const int id = LagreFilIBasen(writeFile(dir() + "stor.bin", content), "stor.bin", {}, db(), false);
+        QVERIFY(id > 0);
+        const QString target = writeFile(dir() + "kopi.bin", "den gamle kopien");
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 20 * 16384;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        frmLastNed transfer;
+        transfer.LagreFilFraBasen(target, id, "Kopi", "Fil");
+        const bool written = transfer.exec();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QCOMPARE(ts->messages->lastText(), "Kunne ikke skrive til filen: \n  " + target + "\n\nNedlastning feilet!");
+        QCOMPARE(readFile(target), QByteArray("den gamle kopien"));
+        QCOMPARE(QDir(dir()).entryList({"kopi.bin*"}, QDir::Files | QDir::Hidden), QStringList{"kopi.bin"});
     }
 };
 

@@ -104,8 +104,8 @@ void vedVisning(const std::function<void(frmVisSide*)>& fn, bool etterAktivering
         t->stop();
         t->deleteLater();
         // Activation clears the printed flags: the user prints once the window is in front.
-        if (etterAktivering)
-            QTest::qWaitFor([v] { return QApplication::activeWindow() == v; });
+        if (etterAktivering && !QTest::qWaitFor([v] { return QApplication::activeWindow() == v; }))
+            qWarning("The preview never came in front");
         fn(v);
         v->close();
     });

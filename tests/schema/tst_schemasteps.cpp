@@ -1,6 +1,7 @@
 // The data fixes and indexes of the schema steps, each on rows seeded just before it runs.
 
 #include "core/AppState.h"
+#include "documents/FileStore.h"
 #include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
@@ -362,6 +363,68 @@ private slots:
                            : "SELECT count(*) FROM pg_indexes WHERE indexname = 'person_idx_persontype'")
                      .toInt(),
                  1);
+    }
+
+    // 1.52: a stored file's chunks are found through the index on their owner, in the order they
+    // were stored, whatever other files' chunks (or chunks without an owner) lie between them.
+    void storedChunksIndex_data()
+    {
+        QTest::addColumn<bool>("filTables");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("documents") << true << "fildata_idx_filid";
+        QTest::newRow("live update files") << false << "liveupdatedata_idx_liveupdateid";
+    }
+    void storedChunksIndex()
+    {
+        QFETCH(bool, filTables);
+        QFETCH(QString, index);
+        upgradeTo(10051);
+        const QString owners = filTables ? QStringLiteral("Fil") : QStringLiteral("LiveUpdate");
+        const QString chunks = filTables ? QStringLiteral("FilData (FilID, Data)")
+                                         : QStringLiteral("LiveUpdateData (LiveUpdateID, Data)");
+        const int first = insert(QStringLiteral("INSERT INTO %1 (FileName) VALUES ('a')").arg(owners));
+        const int second = insert(QStringLiteral("INSERT INTO %1 (FileName) VALUES ('b')").arg(owners));
+        const QList<std::pair<QVariant, const char*>> rows{
+            {second, "b0"}, {first, "a0"}, {QVariant(QMetaType(QMetaType::Int)), "-"}, {second, "b1"},
+            {first, "a1"}, {first, "a2"}, {second, "b2"}};
+        for (const auto& [owner, data] : rows)
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(chunks), {owner, QByteArray(data)}));
+        const QString where = owners + QStringLiteral(".ID = ?");
+        auto fetch = [&](int id) {
+            QStringList r;
+            const DbError e = forEachStoredChunk(db(), filTables, where, {id}, [&](const QByteArray& c) {
+                r << QString::fromLatin1(c);
+                return true;
+            });
+            if (e)
+                r << e.text;
+            return r;
+        };
+        QCOMPARE(fetch(first), (QStringList{"a0", "a1", "a2"}));
+        upgradeTo(10052);
+        QCOMPARE(fetch(first), (QStringList{"a0", "a1", "a2"}));
+        QCOMPARE(fetch(second), (QStringList{"b0", "b1", "b2"}));
+
+        const QString table = filTables ? QStringLiteral("FilData") : QStringLiteral("LiveUpdateData");
+        const QString owner = filTables ? QStringLiteral("FilID") : QStringLiteral("LiveUpdateID");
+        QString sql = QStringLiteral("SELECT Data FROM %1 WHERE %2 = ? AND ID > ? ORDER BY ID").arg(table, owner);
+        QVariantList params{first, 0};
+        if (db().engine() == Engine::Postgres) {
+            sql.replace(sql.indexOf(QLatin1Char('?')), 1, QString::number(first));
+            sql.replace(sql.indexOf(QLatin1Char('?')), 1, QStringLiteral("0"));
+            params.clear();
+            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = off")));
+        }
+        QSqlQuery q = db().query((db().engine() == Engine::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
+                                                                   : QStringLiteral("EXPLAIN "))
+                                     + sql,
+                                 params);
+        QStringList plan;
+        while (q.next())
+            plan << q.value(q.record().count() - 1).toString();
+        if (db().engine() == Engine::Postgres)
+            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = on")));
+        QVERIFY2(plan.join(QLatin1Char(' ')).contains(index, Qt::CaseInsensitive), qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,

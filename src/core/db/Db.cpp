@@ -3,6 +3,7 @@
 #include "core/db/DialectPostgres.h"
 #include "core/db/DialectSqlite.h"
 #include "core/db/PgBinary.h"
+#include "core/db/SqliteCheckpointer.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -239,6 +240,9 @@ Db::Db(const DbParams& p)
 
 Db::~Db()
 {
+    // The checkpoints' connection goes first: the owner's close then copies what is left of the
+    // log into the file and removes it.
+    m_checkpointer.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -327,7 +331,13 @@ bool Db::prepareSession(DbError* error)
                                            .arg(m_params.file, e.text)};
             return false;
         }
+        // Takes effect only in a database that has no page yet. A stored document's 16 KB chunks
+        // fill a page each, where 4 KB pages made a chain of five per chunk and five times the
+        // writes; existing files keep the size they were made with.
+        exec(QStringLiteral("PRAGMA page_size=%1").arg(kSqlitePageSize));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            m_checkpointer = SqliteCheckpointer::attach(*static_cast<void* const*>(h.constData()), m_params.file);
         // SQLite's own 2 MB of pages is little for a firm's file: lists that look up customers and
         // sites by key would otherwise read most of their pages from the file again.
         exec(QStringLiteral("PRAGMA cache_size=-65536"));

@@ -15,6 +15,11 @@
 
 namespace vyra {
 
+class SqliteCheckpointer;
+
+// The page size of a new SQLite database file.
+inline constexpr int kSqlitePageSize = 16384;
+
 // A failure as the user is shown it: a signed number (0 = none) and the driver's description.
 struct DbError {
     int number = 0;
@@ -115,6 +120,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     QHash<QString, QList<ColumnInfo>> m_columnCache;
     DbError m_lastError;
+    std::unique_ptr<SqliteCheckpointer> m_checkpointer;
 };
 
 // Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).
