@@ -227,11 +227,13 @@ DbError step1_51(const StepContext& c)
 }
 
 // A stored file is fetched chunk by chunk in the order they were stored. Without an index the
-// engines found a file's chunks by reading past the chunks of every file stored before it.
+// engines found a file's chunks by reading past the chunks of every file stored before it, and a
+// report's logo, the file of a field, by reading every file.
 DbError step1_52(const StepContext& c)
 {
     return run(c.db, {QStringLiteral("CREATE INDEX FilData_Idx_FilID ON FilData (FilID, ID)"),
-                      QStringLiteral("CREATE INDEX LiveUpdateData_Idx_LiveUpdateID ON LiveUpdateData (LiveUpdateID, ID)")});
+                      QStringLiteral("CREATE INDEX LiveUpdateData_Idx_LiveUpdateID ON LiveUpdateData (LiveUpdateID, ID)"),
+                      QStringLiteral("CREATE INDEX Fil_Idx_FeltNavn ON Fil (FeltNavn)")});
 }
 
 }  // namespace

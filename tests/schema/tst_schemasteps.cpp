@@ -64,6 +64,31 @@ class TstSchemaSteps : public QObject {
         return insert(QStringLiteral("INSERT INTO Oppdrag (%1) VALUES (%2)").arg(columns, marks.join(',')), values);
     }
 
+    // The engine's plan for a statement. PostgreSQL explains no prepared statement, so its values
+    // go in as literals there; with few rows it would read a table whole, so that plan is taken away.
+    QString plan(QString sql, const QStringList& literals)
+    {
+        QVariantList params;
+        for (const QString& l : literals)
+            params << (l.startsWith(QLatin1Char('\'')) ? QVariant(l.mid(1, l.size() - 2)) : QVariant(l.toLongLong()));
+        if (db().engine() == Engine::Postgres) {
+            for (const QString& l : literals)
+                sql.replace(sql.indexOf(QLatin1Char('?')), 1, l);
+            params.clear();
+            db().exec(QStringLiteral("SET enable_seqscan = off"));
+        }
+        QSqlQuery q = db().query((db().engine() == Engine::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
+                                                                   : QStringLiteral("EXPLAIN "))
+                                     + sql,
+                                 params);
+        QStringList lines;
+        while (q.next())
+            lines << q.value(q.record().count() - 1).toString();
+        if (db().engine() == Engine::Postgres)
+            db().exec(QStringLiteral("SET enable_seqscan = on"));
+        return lines.join(QLatin1Char('\n'));
+    }
+
 private slots:
     void init()
     {
@@ -337,27 +362,8 @@ private slots:
         upgradeTo(10051);
         QCOMPARE(week(), before);
 
-        QString explain = sql;
-        QVariantList params{til, fra};
-        if (db().engine() == Engine::Postgres) {
-            // PostgreSQL explains no prepared statement; a few rows are read whole unless that
-            // plan is taken away.
-            explain.replace(explain.indexOf(QLatin1Char('?')), 1, QStringLiteral("'2024-03-09 00:00:00'"));
-            explain.replace(explain.indexOf(QLatin1Char('?')), 1, QStringLiteral("'2024-03-04 00:00:00'"));
-            params.clear();
-            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = off")));
-        }
-        QSqlQuery q = db().query((db().engine() == Engine::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
-                                                                   : QStringLiteral("EXPLAIN "))
-                                     + explain,
-                                 params);
-        QStringList plan;
-        while (q.next())
-            plan << q.value(q.record().count() - 1).toString();
-        if (db().engine() == Engine::Postgres)
-            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = on")));
-        QVERIFY2(plan.join(QLatin1Char(' ')).contains(QStringLiteral("oppdrag_idx_utførestil"), Qt::CaseInsensitive),
-                 qPrintable(plan.join(QLatin1Char('\n'))));
+        const QString p = plan(sql, {QStringLiteral("'2024-03-09 00:00:00'"), QStringLiteral("'2024-03-04 00:00:00'")});
+        QVERIFY2(p.contains(QStringLiteral("oppdrag_idx_utførestil"), Qt::CaseInsensitive), qPrintable(p));
         QCOMPARE(value(db().engine() == Engine::Sqlite
                            ? "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND lower(name) = 'person_idx_persontype'"
                            : "SELECT count(*) FROM pg_indexes WHERE indexname = 'person_idx_persontype'")
@@ -389,10 +395,9 @@ private slots:
             {first, "a1"}, {first, "a2"}, {second, "b2"}};
         for (const auto& [owner, data] : rows)
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(chunks), {owner, QByteArray(data)}));
-        const QString where = owners + QStringLiteral(".ID = ?");
-        auto fetch = [&](int id) {
+        auto fetchWhere = [&](const QString& where, const QVariantList& params) {
             QStringList r;
-            const DbError e = forEachStoredChunk(db(), filTables, where, {id}, [&](const QByteArray& c) {
+            const DbError e = forEachStoredChunk(db(), filTables, where, params, [&](const QByteArray& c) {
                 r << QString::fromLatin1(c);
                 return true;
             });
@@ -400,6 +405,7 @@ private slots:
                 r << e.text;
             return r;
         };
+        auto fetch = [&](int id) { return fetchWhere(owners + QStringLiteral(".ID = ?"), {id}); };
         QCOMPARE(fetch(first), (QStringList{"a0", "a1", "a2"}));
         upgradeTo(10052);
         QCOMPARE(fetch(first), (QStringList{"a0", "a1", "a2"}));
@@ -407,24 +413,19 @@ private slots:
 
         const QString table = filTables ? QStringLiteral("FilData") : QStringLiteral("LiveUpdateData");
         const QString owner = filTables ? QStringLiteral("FilID") : QStringLiteral("LiveUpdateID");
-        QString sql = QStringLiteral("SELECT Data FROM %1 WHERE %2 = ? AND ID > ? ORDER BY ID").arg(table, owner);
-        QVariantList params{first, 0};
-        if (db().engine() == Engine::Postgres) {
-            sql.replace(sql.indexOf(QLatin1Char('?')), 1, QString::number(first));
-            sql.replace(sql.indexOf(QLatin1Char('?')), 1, QStringLiteral("0"));
-            params.clear();
-            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = off")));
-        }
-        QSqlQuery q = db().query((db().engine() == Engine::Sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ")
-                                                                   : QStringLiteral("EXPLAIN "))
-                                     + sql,
-                                 params);
-        QStringList plan;
-        while (q.next())
-            plan << q.value(q.record().count() - 1).toString();
-        if (db().engine() == Engine::Postgres)
-            QVERIFY(!db().exec(QStringLiteral("SET enable_seqscan = on")));
-        QVERIFY2(plan.join(QLatin1Char(' ')).contains(index, Qt::CaseInsensitive), qPrintable(plan.join(QLatin1Char('\n'))));
+        const QString p = plan(QStringLiteral("SELECT Data FROM %1 WHERE %2 = ? AND ID > ? ORDER BY ID").arg(table, owner),
+                               {QString::number(first), QStringLiteral("0")});
+        QVERIFY2(p.contains(index, Qt::CaseInsensitive), qPrintable(p));
+        if (!filTables)
+            return;
+        // A report's logo is the file of a field: found by its name, not by reading every file.
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Fil SET FeltNavn = 'Logo2' WHERE ID = ?"), {second}));
+        QCOMPARE(fetchWhere(QStringLiteral("Fil.FeltNavn = ?"), {QStringLiteral("Logo2")}), (QStringList{"b0", "b1", "b2"}));
+        const QString byField =
+            plan(QStringLiteral("SELECT FilData.Data FROM Fil INNER JOIN FilData ON Fil.ID = FilData.FilID "
+                                "WHERE Fil.FeltNavn = ? AND FilData.ID > ? ORDER BY FilData.ID"),
+                 {QStringLiteral("'Logo2'"), QStringLiteral("0")});
+        QVERIFY2(byField.contains(QStringLiteral("fil_idx_feltnavn"), Qt::CaseInsensitive), qPrintable(byField));
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
