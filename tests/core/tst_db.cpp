@@ -47,6 +47,19 @@ class TstDb : public QObject {
         return v.toInt() == 29 ? QString() : QStringLiteral("got %1").arg(v.toString());
     }
 
+    // Opens a database file, making it when it is not there; null (the reason told) when it fails.
+    static std::unique_ptr<Db> openFile(const QString& file)
+    {
+        DbParams p;
+        p.file = file;
+        p.createIfMissing = true;
+        DbError e;
+        std::unique_ptr<Db> db = Db::open(p, e);
+        if (!db)
+            qWarning() << file << e.text;
+        return db;
+    }
+
 private slots:
     void init()
     {
@@ -107,14 +120,11 @@ private slots:
         if (testEngine() != Engine::Sqlite)
             QSKIP("files of SQLite");
         QTemporaryDir dir;
-        DbParams p;
-        p.file = dir.filePath("ny.db");
-        p.createIfMissing = true;
-        DbError e;
-        std::unique_ptr<Db> db = Db::open(p, e);
-        QVERIFY2(db, qPrintable(e.text));
+        const QString file = dir.filePath("ny.db");
+        std::unique_ptr<Db> db = openFile(file);
+        QVERIFY(db);
         QVERIFY(!db->exec("CREATE TABLE T (ID INTEGER)"));
-        for (const QString& f : {p.file, p.file + "-wal"})
+        for (const QString& f : {file, file + "-wal"})
             QCOMPARE(QFile::permissions(f) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
                                               | QFileDevice::WriteOther),
                      QFileDevice::Permissions());
@@ -135,13 +145,11 @@ private slots:
         QFETCH(int, madeWith);
         QFETCH(int, expected);
         QTemporaryDir dir;
-        DbParams p;
-        p.file = dir.filePath("vyra.db");
-        p.createIfMissing = true;
+        const QString file = dir.filePath("vyra.db");
         if (madeWith > 0) {
             {
                 QSqlDatabase made = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
-                made.setDatabaseName(p.file);
+                made.setDatabaseName(file);
                 QVERIFY(made.open());
                 QSqlQuery q(made);
                 QVERIFY(q.exec(QStringLiteral("PRAGMA page_size=%1").arg(madeWith)));
@@ -151,9 +159,8 @@ private slots:
             }
             QSqlDatabase::removeDatabase(QStringLiteral("made"));
         }
-        DbError e;
-        std::unique_ptr<Db> db = Db::open(p, e);
-        QVERIFY2(db, qPrintable(e.text));
+        std::unique_ptr<Db> db = openFile(file);
+        QVERIFY(db);
         if (madeWith == 0)
             QVERIFY(!db->exec("CREATE TABLE T (ID INTEGER)"));
         QCOMPARE(db->scalar("PRAGMA page_size").toInt(), expected);
@@ -170,12 +177,9 @@ private slots:
         if (testEngine() != Engine::Sqlite)
             QSKIP("files of SQLite");
         QTemporaryDir dir;
-        DbParams p;
-        p.file = dir.filePath("vyra.db");
-        p.createIfMissing = true;
-        DbError e;
-        std::unique_ptr<Db> db = Db::open(p, e);
-        QVERIFY2(db, qPrintable(e.text));
+        const QString file = dir.filePath("vyra.db");
+        std::unique_ptr<Db> db = openFile(file);
+        QVERIFY(db);
         QVERIFY(!db->exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, Data BLOB)"));
         const int rows = SqliteCheckpointer::kPagesBeforeCheckpoint + 50;
         const QByteArray page(kSqlitePageSize - 200, 'x');  // a row per page
@@ -183,16 +187,14 @@ private slots:
         for (int i = 0; i < rows; ++i)
             QVERIFY(!db->exec("INSERT INTO T (Data) VALUES (?)", {page}));
         QVERIFY(db->commit());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(p.file).size() >= qint64(rows) * page.size(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() >= qint64(rows) * page.size(), 20000);
 
-        DbParams other = p;
-        other.createIfMissing = false;
-        std::unique_ptr<Db> reader = Db::open(other, e);
-        QVERIFY2(reader, qPrintable(e.text));
+        std::unique_ptr<Db> reader = openFile(file);
+        QVERIFY(reader);
         QCOMPARE(reader->scalar("SELECT count(*) FROM T WHERE length(Data) = ?", {page.size()}).toInt(), rows);
         reader.reset();
         db.reset();
-        QVERIFY(!QFile::exists(p.file + "-wal"));
+        QVERIFY(!QFile::exists(file + "-wal"));
     }
 
     void boundParametersAndInsertReturningKey()
