@@ -331,9 +331,9 @@ bool Db::prepareSession(DbError* error)
                                            .arg(m_params.file, e.text)};
             return false;
         }
-        // Takes effect only in a database that has no page yet. A stored document's 16 KB chunks
-        // fill a page each, where 4 KB pages made a chain of five per chunk and five times the
-        // writes; existing files keep the size they were made with.
+        // Takes effect only in a database that has no page yet. A stored document's 16 KB chunk
+        // takes one page and a share of another, where 4 KB pages made a chain of five per chunk
+        // and five times the writes; existing files keep the size they were made with.
         exec(QStringLiteral("PRAGMA page_size=%1").arg(kSqlitePageSize));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
