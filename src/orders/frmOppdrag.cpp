@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Controls.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -38,70 +39,6 @@ namespace {
 
 const QString kOppdrag = QStringLiteral("Oppdrag");
 const QString kAnlegg = QStringLiteral("Anlegg");
-
-QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name = {})
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-// A label that shows a value: sunken, like the fields around it.
-QLabel* verdi(QWidget* parent, const QRect& r, const QString& name)
-{
-    auto* l = etikett(parent, QString(), r, name);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
-}
-
-QLabel* skjult(QWidget* parent, const QString& name)
-{
-    auto* l = etikett(parent, QString(), twipRect(0, 0, 600, 240), name);
-    l->setVisible(false);
-    return l;
-}
-
-QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name)
-{
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(name);
-    g->setGeometry(r);
-    QFont f = g->font();
-    f.setBold(true);
-    g->setFont(f);
-    // The children keep the regular face; only the frame's title is bold.
-    g->setStyleSheet(QString());
-    return g;
-}
-
-void normalFont(QWidget* w)
-{
-    QFont f = w->font();
-    f.setBold(false);
-    w->setFont(f);
-}
-
-QPushButton* knapp(QWidget* parent, const QString& text, const QRect& r, const QString& name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(r);
-    b->setAutoDefault(false);
-    normalFont(b);
-    return b;
-}
-
-QCheckBox* kryss(QWidget* parent, const QString& text, const QRect& r, const QString& name)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    c->setGeometry(r);
-    normalFont(c);
-    return c;
-}
 
 }  // namespace
 
@@ -145,7 +82,7 @@ void frmOppdrag::byggVindu()
     for (QGroupBox* g : {Frame1, Frame2, Frame3, Frame4, Frame5})
         for (QWidget* c : g->findChildren<QWidget*>())
             if (!qobject_cast<QGroupBox*>(c))
-                normalFont(c);
+                vanligSkrift(c);
     QFont fet = Label5[2]->font();
     fet.setBold(true);
     Label5[2]->setFont(fet);
@@ -162,7 +99,7 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     auto bind = [](QWidget* w, const char* column) { BindControl(w, kOppdrag, QString::fromUtf8(column)); };
     auto rad = [&](int index, const QString& text, int top) {
         lblLabels[index] = etikett(f, text, twipRect(120, top + 30, 1620, 240), QStringLiteral("lblLabels_%1").arg(index));
-        normalFont(lblLabels[index]);
+        vanligSkrift(lblLabels[index]);
     };
     auto linje = [&](int index, const char* column, const QRect& r, int maxLen = 0) {
         auto* e = new QLineEdit(f);
@@ -170,7 +107,7 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
         e->setGeometry(r);
         if (maxLen)
             e->setMaxLength(maxLen);
-        normalFont(e);
+        vanligSkrift(e);
         bind(e, column);
         txtFields[index] = e;
         return e;
@@ -180,7 +117,7 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
         e->setObjectName(name);
         e->setGeometry(r);
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        normalFont(e);
+        vanligSkrift(e);
         bind(e, column);
         slot = e;
         return e;
@@ -221,7 +158,7 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     bind(Text1[4], "Fatttlf");
     for (QWidget* w : {static_cast<QWidget*>(Label3[3]), static_cast<QWidget*>(Text1[3]), static_cast<QWidget*>(Label3[6]),
                        static_cast<QWidget*>(Text1[4])})
-        normalFont(w);
+        vanligSkrift(w);
 
     const QString listTip = QStringLiteral("INS for å lage NY, DEL for å fjerne");
     rad(0, QStringLiteral("OppdragsType:"), 1740);
@@ -294,7 +231,7 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
                            QStringLiteral("lblLabels_8"));
     lblLabels[8]->setWordWrap(true);
     lblLabels[8]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    normalFont(lblLabels[8]);
+    vanligSkrift(lblLabels[8]);
     QWidget* text2 = nullptr;
     flerlinje(text2, QStringLiteral("Text2"), "TeknikerKommentar", twipRect(1800, 5730, 4660, 660));
     Text2 = static_cast<QPlainTextEdit*>(text2);
@@ -312,11 +249,11 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     for (const auto& h : høyre) {
         lblLabels[h.label] = etikett(f, QString::fromUtf8(h.caption), twipRect(6700, h.top + 30, 1400, 240),
                                      QStringLiteral("lblLabels_%1").arg(h.label));
-        normalFont(lblLabels[h.label]);
+        vanligSkrift(lblLabels[h.label]);
         linje(h.field, h.column, twipRect(8150, h.top, 3000, 285), 30);
     }
     lblLabels[15] = etikett(f, QStringLiteral("Selger:"), twipRect(6700, 1590, 1400, 240), QStringLiteral("lblLabels_15"));
-    normalFont(lblLabels[15]);
+    vanligSkrift(lblLabels[15]);
     Selger = new QLineEdit(f);
     Selger->setObjectName(QStringLiteral("Selger"));
     Selger->setGeometry(twipRect(8150, 1560, 800, 285));
@@ -358,17 +295,17 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
         BindControl(c, kAnlegg, QString::fromUtf8(kontrakt[i].column));
     }
     auto* sLabel = etikett(Frame5, QStringLiteral("Responstid:"), twipRect(120, 1710, 1000, 240), QStringLiteral("SLabel_1"));
-    normalFont(sLabel);
+    vanligSkrift(sLabel);
     auto* sText1 = new QLineEdit(Frame5);
     sText1->setObjectName(QStringLiteral("SText_1"));
     sText1->setGeometry(twipRect(1180, 1680, 3150, 285));
     sText1->setMaxLength(50);
-    normalFont(sText1);
+    vanligSkrift(sText1);
     BindControl(sText1, kAnlegg, QStringLiteral("Responstid"));
     auto* sText0 = new QPlainTextEdit(Frame5);
     sText0->setObjectName(QStringLiteral("SText_0"));
     sText0->setGeometry(twipRect(120, 2010, 4210, 540));
-    normalFont(sText0);
+    vanligSkrift(sText0);
     BindControl(sText0, kAnlegg, QStringLiteral("ServiceTekst"));
 
     const struct {
@@ -433,7 +370,7 @@ void frmOppdrag::byggFakturaside(QWidget* side)
         slot = new QLineEdit(f);
         slot->setObjectName(name);
         slot->setGeometry(r);
-        normalFont(slot);
+        vanligSkrift(slot);
     };
     Label3[7] = etikett(f, QStringLiteral("Axapta Nr"), twipRect(120, 330, 1000, 240), QStringLiteral("Label3_7"));
     felt(Text3, QStringLiteral("Text3"), twipRect(1150, 300, 1450, 285));
@@ -460,7 +397,7 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setGeometry(twipRect(1150, 1740, 3950, 315));
-    normalFont(Combo1);
+    vanligSkrift(Combo1);
     connect(Combo1, &QComboBox::activated, this, [this] { m_kontaktEndret = true; });
     connect(Combo1, &QComboBox::editTextChanged, this, [this] {
         if (!app().FillingControls)
@@ -470,7 +407,7 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     List1 = new QListWidget(f);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(twipRect(120, 2190, 4980, 4170));
-    normalFont(List1);
+    vanligSkrift(List1);
     connect(List1, &QListWidget::currentRowChanged, this, [this] {
         if (!app().FillingControls)
             List1_Click();
@@ -483,7 +420,7 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     for (QWidget* w : {static_cast<QWidget*>(Label3[7]), static_cast<QWidget*>(label11), static_cast<QWidget*>(Label3[0]),
                        static_cast<QWidget*>(Label3[1]), static_cast<QWidget*>(Label3[2]), static_cast<QWidget*>(Label4),
                        static_cast<QWidget*>(Label3[8])})
-        normalFont(w);
+        vanligSkrift(w);
 
     Frame4 = ramme(side, QStringLiteral("Kostnader"), twipRect(5340, 60, 6060, 6480), QStringLiteral("Frame4"));
     Frame4->setEnabled(false);
@@ -496,14 +433,14 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     Mgrid->setSelectionMode(QAbstractItemView::SingleSelection);
     Mgrid->verticalHeader()->setVisible(false);
     Mgrid->setWordWrap(false);
-    normalFont(Mgrid);
+    vanligSkrift(Mgrid);
     connect(Mgrid, &QTableWidget::cellDoubleClicked, this, &frmOppdrag::Mgrid_DblClick);
     Mgrid->installEventFilter(this);
     lblSum[0] = etikett(Frame4, QStringLiteral("Sum"), twipRect(3000, 6090, 700, 240), QStringLiteral("lblSum_0"));
     lblSum[1] = etikett(Frame4, QStringLiteral("0"), twipRect(3760, 6090, 2180, 240), QStringLiteral("lblSum_1"));
     lblSum[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    normalFont(lblSum[0]);
-    normalFont(lblSum[1]);
+    vanligSkrift(lblSum[0]);
+    vanligSkrift(lblSum[1]);
 }
 
 void frmOppdrag::byggGodkjenning()
@@ -537,7 +474,7 @@ void frmOppdrag::byggGodkjenning()
     for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label8),
                        static_cast<QWidget*>(Label9), static_cast<QWidget*>(Label13), static_cast<QWidget*>(Label14),
                        static_cast<QWidget*>(Label15)})
-        normalFont(w);
+        vanligSkrift(w);
     connect(ChkGodkjenne, &QCheckBox::stateChanged, this, &frmOppdrag::ChkGodkjenne_Click);
     connect(chkFakturert, &QCheckBox::stateChanged, this, &frmOppdrag::chkFakturert_Click);
 }

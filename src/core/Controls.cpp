@@ -1,0 +1,63 @@
+#include "core/Controls.h"
+
+#include "core/Twips.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vyra {
+
+void vanligSkrift(QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(false);
+    w->setFont(f);
+}
+
+QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    return plassert(new QLabel(text, parent), r, name);
+}
+
+QLabel* verdi(QWidget* parent, const QRect& r, const QString& name)
+{
+    QLabel* l = etikett(parent, QString(), r, name);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QLabel* skjult(QWidget* parent, const QString& name)
+{
+    QLabel* l = etikett(parent, QString(), twipRect(0, 0, 600, 240), name);
+    l->setVisible(false);
+    return l;
+}
+
+QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name)
+{
+    auto* g = plassert(new QGroupBox(title, parent), r, name);
+    QFont f = g->font();
+    f.setBold(true);
+    g->setFont(f);
+    return g;
+}
+
+QPushButton* knapp(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    auto* b = plassert(new QPushButton(text, parent), r, name);
+    b->setAutoDefault(false);
+    vanligSkrift(b);
+    return b;
+}
+
+QCheckBox* kryss(QWidget* parent, const QString& text, const QRect& r, const QString& name)
+{
+    auto* c = plassert(new QCheckBox(text, parent), r, name);
+    vanligSkrift(c);
+    return c;
+}
+
+}  // namespace vyra

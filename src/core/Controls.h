@@ -1,0 +1,37 @@
+#pragma once
+// Controls placed where a window's drawing puts them (a rectangle already turned into pixels),
+// named as the window names them. Frames title in bold; the controls in them keep the regular face.
+
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace vyra {
+
+// Puts a new control in place and names it (a control the code alone reaches keeps no name).
+template <typename T>
+T* plassert(T* w, const QRect& r, const QString& name)
+{
+    w->setGeometry(r);
+    if (!name.isEmpty())
+        w->setObjectName(name);
+    return w;
+}
+
+QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name = {});
+// A label that shows a value: sunken, like the fields around it.
+QLabel* verdi(QWidget* parent, const QRect& r, const QString& name);
+// A label that holds a value the window keeps out of sight.
+QLabel* skjult(QWidget* parent, const QString& name);
+QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name);
+QPushButton* knapp(QWidget* parent, const QString& text, const QRect& r, const QString& name);
+QCheckBox* kryss(QWidget* parent, const QString& text, const QRect& r, const QString& name);
+// The regular face for a control inside a bold-titled frame, which would otherwise inherit it.
+void vanligSkrift(QWidget* w);
+
+}  // namespace vyra
