@@ -66,6 +66,28 @@ QString oppfølgingsBeskrivelse(const QString& kommentar, const QString& beskriv
     return kommentar + QLatin1Char('\n') + QStringLiteral("--------") + beskrivelse;
 }
 
+OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, bool iTransaksjon, const QString& modul)
+{
+    const QString lås = QStringLiteral("update Oppdrag set OrgOppdrag = OrgOppdrag where ID = ?");
+    DbError e = db.exec(lås, {orgOppdrag});
+    QSqlQuery q;
+    if (!e)
+        q = db.query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ?"), {orgOppdrag}, &e);
+    if (e) {
+        if (iTransaksjon)
+            db.rollback();
+        ReportSqlError(e, lås, modul, QStringLiteral("LagNyttOppdrag"));
+        return OppfølgingsStart::Feil;
+    }
+    const bool finnes = q.next();
+    q.finish();
+    if (!finnes)
+        return OppfølgingsStart::Fri;
+    if (iTransaksjon)
+        db.rollback();
+    return OppfølgingsStart::Finnes;
+}
+
 int lagOppfølging(const OppfølgingsData& d, bool* finnes)
 {
     *finnes = false;
@@ -73,28 +95,15 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes)
     QDateTime neste;
     NextWorkingDay(neste);
     const bool iTransaksjon = db.transaction();
-    // Writing the continued order's row first (without changing it) makes a second workstation
-    // wait here until this one has committed, or fail, on either engine: the test below stays
-    // true until the insert.
-    const QString lås = QStringLiteral("update Oppdrag set OrgOppdrag = OrgOppdrag where ID = ?");
-    DbError e = db.exec(lås, {d.orgOppdrag});
-    QSqlQuery q;
-    if (!e)
-        q = db.query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ?"), {d.orgOppdrag}, &e);
-    if (e) {
-        if (iTransaksjon)
-            db.rollback();
-        ReportSqlError(e, lås, QStringLiteral("frmOppdrag"), QStringLiteral("LagNyttOppdrag"));
+    switch (startOppfølging(db, d.orgOppdrag, iTransaksjon, QStringLiteral("frmOppdrag"))) {
+    case OppfølgingsStart::Feil:
         return -1;
-    }
-    if (q.next()) {
-        q.finish();
-        if (iTransaksjon)
-            db.rollback();
+    case OppfølgingsStart::Finnes:
         *finnes = true;
         return 0;
+    case OppfølgingsStart::Fri:
+        break;
     }
-    q.finish();
     const int id = InsertAndGetId(
         QStringLiteral("insert into Oppdrag (Opprettet_Av, AnleggsID, OppdragsType, AvtaltTeknikerID, Utføres, UtføresTil, "
                        "OppdragBeskrivelse, Merknad, AxaptaKunde, OrgOppdrag, Prosjekt, Garanti, ServiceK, Faktura, "
@@ -103,11 +112,18 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes)
          d.orgOppdrag, int(d.prosjekt), int(d.garanti), int(d.serviceK), int(d.faktura), int(d.taKontakt),
          int(d.kundeTarKontakt)},
         QStringLiteral("Oppdrag"));
-    if (iTransaksjon) {
-        if (id < 0)
-            db.rollback();
-        else
-            db.commit();
+    if (!iTransaksjon)
+        return id;
+    if (id < 0) {
+        db.rollback();
+        return id;
+    }
+    // An order that did not commit was not made: said as a failed insert, and no transaction is
+    // left open behind it.
+    if (!db.commit()) {
+        const DbError e = db.lastError();
+        db.rollback();
+        return ReportInsertError(e, QStringLiteral("Oppdrag"));
     }
     return id;
 }

@@ -46,6 +46,14 @@ QString oppfølgingsBeskrivelse(const QString& kommentar, const QString& beskriv
 // the continued order's row, so two workstations cannot both create one. -1 on a failure, reported by the standard error box.
 int lagOppfølging(const OppfølgingsData& d, bool* finnes);
 
+enum class OppfølgingsStart { Fri, Finnes, Feil };
+// The first step of a follow-up of the order orgOppdrag, in the transaction the caller has just
+// begun (iTransaksjon: that it has one). Writing the continued order's row, unchanged, makes a
+// second workstation wait here until this one has committed, or fail, on either engine: the test
+// for an earlier follow-up (deleted or not) then stays true until the insert. On Finnes and Feil
+// the transaction is rolled back; a failure is reported as modul's "LagNyttOppdrag".
+OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, bool iTransaksjon, const QString& modul);
+
 // Records the invoice receiver of a customer: the pair's earlier rows go, one row comes in.
 DbError registrerFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn, const QString& person);
 

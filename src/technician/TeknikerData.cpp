@@ -1,6 +1,7 @@
 #include "technician/TeknikerData.h"
 
 #include "core/SqlRoutines.h"
+#include "orders/OppdragData.h"
 
 #include <QSqlQuery>
 
@@ -86,24 +87,15 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
     const QString modul = QStringLiteral("frmTeknikker");
     const QString prosedyre = QStringLiteral("LagNyttOppdrag");
     const bool iTransaksjon = db.transaction();
-    const QString lås = QStringLiteral("update Oppdrag set OrgOppdrag = OrgOppdrag where ID = ?");
-    DbError e = db.exec(lås, {o.orgOppdrag});
-    QSqlQuery q;
-    if (!e)
-        q = db.query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ?"), {o.orgOppdrag}, &e);
-    if (e) {
-        if (iTransaksjon)
-            db.rollback();
-        ReportSqlError(e, lås, modul, prosedyre);
+    switch (startOppfølging(db, o.orgOppdrag, iTransaksjon, modul)) {
+    case OppfølgingsStart::Feil:
         return OppfølgerResultat::Feil;
-    }
-    const bool finnes = q.next();
-    q.finish();
-    if (finnes) {
-        if (iTransaksjon)
-            db.rollback();
+    case OppfølgingsStart::Finnes:
         return OppfølgerResultat::Finnes;
+    case OppfølgingsStart::Fri:
+        break;
     }
+    DbError e;
     const QString insert = QStringLiteral(
         "insert into Oppdrag (Merknad, Opprettet_AV, AnleggsID, OppdragsType, AvtaltTeknikerID, Utføres, UtføresTil, "
         "OppdragBeskrivelse, AxaptaKunde, KundeTarKontakt, TaKontaktMedKunde, Garanti, Prosjekt, OrgOppdrag, "
@@ -121,7 +113,10 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
         return OppfølgerResultat::Feil;
     }
     if (iTransaksjon && !db.commit()) {
-        ReportSqlError(db.lastError(), insert, modul, prosedyre);
+        // A failed commit can leave SQLite's transaction open.
+        e = db.lastError();
+        db.rollback();
+        ReportSqlError(e, insert, modul, prosedyre);
         return OppfølgerResultat::Feil;
     }
     if (nyId)

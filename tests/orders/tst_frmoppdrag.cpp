@@ -317,6 +317,26 @@ private slots:
         QCOMPARE(dbDateTime(felt("Utført", s.oppdrag)).date(), QDate(2024, 3, 27));
     }
 
+    // A follow-up whose transaction cannot commit is not made: the user hears so, as of a failed
+    // insert, and the connection is not left inside the failed transaction.
+    void followUpThatCannotCommit()
+    {
+        rettigheter("KanEndreService KanGodkjenne");
+        QCOMPARE(failCommitsAfterInsertInto(db(), "Oppdrag"), QString());
+        QVERIFY(apne(s.oppdrag));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Check2->setChecked(true);
+        const QStringList texts = ts->messages->texts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.at(0), "Skal det lages nytt Oppdrag?");
+        QVERIFY2(texts.at(1).startsWith("Det oppstod feil "), qPrintable(texts.at(1)));
+        QVERIFY2(texts.at(1).endsWith("\r\nVed opprettelse av ny Oppdrag"), qPrintable(texts.at(1)));
+        QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.oppdrag}).toInt(), 0);
+        QVERIFY(w->Check3->isChecked());
+        QVERIFY(db().transaction());
+        QVERIFY(db().rollback());
+    }
+
     void remainingAndDoneRefusals_data()
     {
         QTest::addColumn<QString>("boks");

@@ -125,4 +125,32 @@ std::unique_ptr<Db> TestDatabase::take()
     return std::move(m_db);
 }
 
+QString failCommitsAfterInsertInto(Db& db, const QString& table)
+{
+    const bool sqlite = db.engine() == Engine::Sqlite;
+    QStringList steps;
+    if (sqlite)
+        steps << QStringLiteral("PRAGMA foreign_keys = ON");
+    steps << QStringLiteral("CREATE TABLE CommitStopperKey (ID integer PRIMARY KEY)")
+          << QStringLiteral("CREATE TABLE CommitStopper (Ref integer REFERENCES CommitStopperKey (ID) "
+                            "DEFERRABLE INITIALLY DEFERRED)");
+    if (sqlite) {
+        steps << QStringLiteral("CREATE TRIGGER CommitStopperTrigger AFTER INSERT ON %1 "
+                                "BEGIN INSERT INTO CommitStopper (Ref) VALUES (-1); END")
+                     .arg(table);
+    } else {
+        steps << QStringLiteral("CREATE FUNCTION commit_stopper() RETURNS trigger AS $$ BEGIN "
+                                "INSERT INTO CommitStopper (Ref) VALUES (-1); RETURN NEW; END $$ LANGUAGE plpgsql")
+              << QStringLiteral("CREATE TRIGGER CommitStopperTrigger AFTER INSERT ON %1 FOR EACH ROW "
+                                "EXECUTE FUNCTION commit_stopper()")
+                     .arg(table);
+    }
+    for (const QString& sql : std::as_const(steps)) {
+        QSqlQuery q(db.qdb());
+        if (!q.exec(sql))
+            return sql + QStringLiteral(": ") + q.lastError().text();
+    }
+    return {};
+}
+
 }  // namespace vyra::test

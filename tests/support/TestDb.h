@@ -39,6 +39,10 @@ private:
     QString m_error;
 };
 
+// From here on, every commit on db of a transaction that inserted into table fails, on either
+// engine: the insert leaves a row behind that breaks a deferred foreign key. Empty when set up.
+QString failCommitsAfterInsertInto(Db& db, const QString& table);
+
 // Parameters of the PostgreSQL test server (database "postgres"); fails the test run when unset.
 DbParams postgresServerParams();
 

@@ -452,6 +452,29 @@ private slots:
         lukk();
     }
 
+    // A follow-up whose transaction cannot commit is not made, the user hears why, and the
+    // connection is not left inside the failed transaction.
+    void followUpThatCannotCommit()
+    {
+        QCOMPARE(failCommitsAfterInsertInto(db(), "Oppdrag"), QString());
+        QVERIFY(apne());
+        velg(s.mars20);
+        w->Text2->setPlainText("Kabel mangler");
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        klikk(w->Check[2]);
+        const QStringList texts = ts->messages->texts();
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts.at(1), "Skal det lages nytt Oppdrag?");
+        QVERIFY2(texts.at(2).startsWith("Det oppstod feil nr: "), qPrintable(texts.at(2)));
+        QVERIFY2(texts.at(2).contains("Feil Oppstod i Modulen/Prosedyren: frmTeknikker / LagNyttOppdrag\r\n\r\nSQL:insert into Oppdrag"),
+                 qPrintable(texts.at(2)));
+        QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.mars20}).toInt(), 0);
+        QCOMPARE(felt("Gjennstår", s.mars20).toInt(), 1);
+        QVERIFY(db().transaction());
+        QVERIFY(db().rollback());
+        lukk();
+    }
+
     void supervisorActsAsAnotherTechnician()
     {
         loggInn(s.sara, QStringLiteral("Sara O'Hara"), "Supervisor KanEndredok");
