@@ -118,13 +118,9 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes)
         db.rollback();
         return id;
     }
-    // An order that did not commit was not made: said as a failed insert, and no transaction is
-    // left open behind it.
-    if (!db.commit()) {
-        const DbError e = db.lastError();
-        db.rollback();
-        return ReportInsertError(e, QStringLiteral("Oppdrag"));
-    }
+    // An order that did not commit was not made: said as of a failed insert.
+    if (!db.commit())
+        return ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
     return id;
 }
 

@@ -113,10 +113,7 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
         return OppfølgerResultat::Feil;
     }
     if (iTransaksjon && !db.commit()) {
-        // A failed commit can leave SQLite's transaction open.
-        e = db.lastError();
-        db.rollback();
-        ReportSqlError(e, insert, modul, prosedyre);
+        ReportSqlError(db.lastError(), insert, modul, prosedyre);
         return OppfølgerResultat::Feil;
     }
     if (nyId)

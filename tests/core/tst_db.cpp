@@ -267,6 +267,30 @@ private slots:
         QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 1);
     }
 
+    // A commit that fails ends its transaction on either engine (SQLite would keep it open): nothing
+    // of it stays, the commit's error is the one reported, and the next transaction starts and commits.
+    void failedCommitEndsTheTransaction()
+    {
+        QVERIFY(!db().exec("CREATE TABLE T (A INTEGER)"));
+        QVERIFY(!db().exec("CREATE TABLE U (A INTEGER)"));
+        QCOMPARE(failCommitsAfterInsertInto(db(), "T"), QString());
+        QVERIFY(db().transaction());
+        QVERIFY(!db().exec("INSERT INTO U VALUES (1)"));
+        QVERIFY(!db().exec("INSERT INTO T VALUES (1)"));
+        QVERIFY(!db().commit());
+        QVERIFY2(db().lastError().text.contains("foreign key", Qt::CaseInsensitive), qPrintable(db().lastError().text));
+        QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 0);
+        QCOMPARE(db().scalar("SELECT count(*) FROM U").toInt(), 0);
+        QVERIFY2(db().transaction(), qPrintable(db().lastError().text));
+        QVERIFY(!db().exec("INSERT INTO U VALUES (2)"));
+        QVERIFY(db().commit());
+        QCOMPARE(column("SELECT A FROM U"), QStringList{"2"});
+        // A second connection sees the same.
+        std::unique_ptr<Db> other = t->connect();
+        QVERIFY(other);
+        QCOMPARE(other->scalar("SELECT count(*) FROM U").toInt(), 1);
+    }
+
     void datetimesAreLocalToTheSecond()
     {
         db().exec(QStringLiteral("CREATE TABLE T (D %1)").arg(db().dialect().typeName(ColumnKind::DateTime)));

@@ -14,9 +14,20 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
+#include <sqlite3.h>
+
 namespace vyra {
 
 namespace {
+
+// The SQLite connection under Qt's driver; null when there is none.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
 
 QAtomicInt connectionCounter;
 
@@ -312,9 +323,8 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
 bool Db::prepareSession(DbError* error)
 {
     if (m_params.engine == Engine::Sqlite) {
-        const QVariant h = m_db.driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0
-            || !registerSqliteExtensions(*static_cast<void* const*>(h.constData()))) {
+        sqlite3* const handle = sqliteHandle(m_db);
+        if (!handle || !registerSqliteExtensions(handle)) {
             *error = DbError{-1, QStringLiteral("SQLite-tilkoblingen mangler sine funksjoner.")};
             return false;
         }
@@ -337,7 +347,7 @@ bool Db::prepareSession(DbError* error)
         exec(QStringLiteral("PRAGMA page_size=%1").arg(kSqlitePageSize));
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-            m_checkpointer = SqliteCheckpointer::attach(*static_cast<void* const*>(h.constData()), m_params.file);
+            m_checkpointer = SqliteCheckpointer::attach(handle, m_params.file);
         // SQLite's own 2 MB of pages is little for a firm's file: lists that look up customers and
         // sites by key would otherwise read most of their pages from the file again.
         exec(QStringLiteral("PRAGMA cache_size=-65536"));
@@ -578,7 +588,16 @@ bool Db::transaction()
 
 bool Db::commit()
 {
-    return noteDriverResult(m_db.commit());
+    if (noteDriverResult(m_db.commit()))
+        return true;
+    // PostgreSQL ends a transaction whose commit fails; SQLite may keep it open (a deferred
+    // constraint, a lock it could not get), and every later statement would run inside it, never
+    // to be kept. Ended here, both engines leave the connection free, and the commit's error stays
+    // the one reported.
+    if (m_params.engine == Engine::Sqlite)
+        if (sqlite3* const handle = sqliteHandle(m_db); handle && !sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool Db::rollback()

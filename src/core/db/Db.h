@@ -83,6 +83,8 @@ public:
     // A transaction that will write: on SQLite it takes the write lock at once (waiting while another
     // workstation holds it), so that a read inside it never meets a write committed in between.
     bool transaction();
+    // False when the transaction could not be kept: it is then over, nothing of it written, on
+    // either engine, and lastError() tells why.
     bool commit();
     bool rollback();
     // Why the last transaction(), commit() or rollback() failed.
