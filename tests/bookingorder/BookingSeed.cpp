@@ -1,39 +1,27 @@
 #include "BookingSeed.h"
 
 #include "core/AppState.h"
+#include "support/TestDb.h"
 
 #include <QtTest>
 
 namespace vyra::test {
 
-namespace {
-
-int ins(Db& db, const QString& sql, const QVariantList& params = {})
-{
-    DbError e;
-    const qint64 id = db.insertAndGetId(sql, params, &e);
-    if (e)
-        qFatal("seed: %s: %s", qPrintable(sql), qPrintable(e.text));
-    return int(id);
-}
-
-}  // namespace
-
 BookingSeed seedBooking(Db& db, int startNummer)
 {
     BookingSeed s;
     db.exec(QStringLiteral("DELETE FROM Firma"));
-    ins(db, QStringLiteral("INSERT INTO Firma (Navn, StartNummer) VALUES ('Vakt og Alarm AS', ?)"), {startNummer});
+    seedInsert(db, QStringLiteral("INSERT INTO Firma (Navn, StartNummer) VALUES ('Vakt og Alarm AS', ?)"), {startNummer});
     db.exec(QStringLiteral("INSERT INTO PostSted (PostNummer, PostSted) VALUES ('0155', 'OSLO')"));
     db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"));
     db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Montasje', 1)"));
-    s.kunde = ins(db, QStringLiteral("INSERT INTO Kunde (Navn, Adresse) VALUES ('Bjørnstad Gård', 'Storgata 5')"));
-    s.anlegg = ins(db, QStringLiteral("INSERT INTO Anlegg (KundeID, Betegnelse) VALUES (?, 'Hovedbygg')"), {s.kunde});
-    s.tekniker = ins(db, QStringLiteral("INSERT INTO Person (Navn, NavnBB, PersonType) VALUES ('Ola Tekniker', 'Ola T', 'S')"));
-    s.kontaktPer = ins(db, QStringLiteral("INSERT INTO Person (KundeID, Navn, Telefon, MobilTlf) "
+    s.kunde = seedInsert(db, QStringLiteral("INSERT INTO Kunde (Navn, Adresse) VALUES ('Bjørnstad Gård', 'Storgata 5')"));
+    s.anlegg = seedInsert(db, QStringLiteral("INSERT INTO Anlegg (KundeID, Betegnelse) VALUES (?, 'Hovedbygg')"), {s.kunde});
+    s.tekniker = seedInsert(db, QStringLiteral("INSERT INTO Person (Navn, NavnBB, PersonType) VALUES ('Ola Tekniker', 'Ola T', 'S')"));
+    s.kontaktPer = seedInsert(db, QStringLiteral("INSERT INTO Person (KundeID, Navn, Telefon, MobilTlf) "
                                           "VALUES (?, 'Per Vaktmester', '22 11 00 00', '900 00 001')"),
                        {s.kunde});
-    s.kontaktLise = ins(db, QStringLiteral("INSERT INTO Person (KundeID, Navn) VALUES (?, 'Lise Regnskap')"), {s.kunde});
+    s.kontaktLise = seedInsert(db, QStringLiteral("INSERT INTO Person (KundeID, Navn) VALUES (?, 'Lise Regnskap')"), {s.kunde});
     return s;
 }
 

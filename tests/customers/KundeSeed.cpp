@@ -1,5 +1,7 @@
 #include "KundeSeed.h"
 
+#include "support/TestDb.h"
+
 #include <QtTest>
 
 namespace vyra::test {
@@ -12,14 +14,6 @@ const QStringList kAlleRettigheter{
 
 namespace {
 
-int ins(Db& db, const QString& sql, const QVariantList& params = {})
-{
-    DbError e;
-    const qint64 id = db.insertAndGetId(sql, params, &e);
-    if (e)
-        qFatal("seed: %s: %s", qPrintable(sql), qPrintable(e.text));
-    return int(id);
-}
 
 void run(Db& db, const QString& sql, const QVariantList& params = {})
 {
@@ -45,29 +39,29 @@ KundeSeed seedKunder(Db& db)
         "insert into Kunde (Navn, Adresse, PostNummer, Telefon, Kategori, Forsikring, HMS, Slettet) "
         "values (?, ?, ?, ?, ?, ?, ?, ?)");
     // Inserted out of name order, so that ID order and name order differ.
-    s.zeta = ins(db, kunde, {"Zeta Sikring", "Industriveien 2", "7010", "73000000", "Bedrift", "Ikke Spesifisert", "", 0});
-    s.asen = ins(db, kunde, {"Åsen Hytter", "Fjellveien 9", "7010", "73111111", "Privat", "", "", 0});
-    s.andersen = ins(db, kunde, {"Andersen AS", "Storgata 1", "0150", "22000000", "Bedrift", "Gjensidig",
+    s.zeta = seedInsert(db, kunde, {"Zeta Sikring", "Industriveien 2", "7010", "73000000", "Bedrift", "Ikke Spesifisert", "", 0});
+    s.asen = seedInsert(db, kunde, {"Åsen Hytter", "Fjellveien 9", "7010", "73111111", "Privat", "", "", 0});
+    s.andersen = seedInsert(db, kunde, {"Andersen AS", "Storgata 1", "0150", "22000000", "Bedrift", "Gjensidig",
                                  "Hund på eiendommen", 0});
-    s.ostby = ins(db, kunde, {"Østby Sameie", "Vollen 3", "0150", "22333333", "Borettslag", "", "", 0});
-    s.berit = ins(db, kunde, {"berit Olsen", "Bakken 4", "0150", "22444444", "Privat", "", "", 0});
-    s.aerlig = ins(db, kunde, {"Ærlig Bygg", "Kaia 5", "7010", "73555555", "Bedrift", "", "", 0});
-    s.slettet = ins(db, kunde, {"Aasen Slettet", "Borte 1", "0150", "", "Privat", "", "", 1});
+    s.ostby = seedInsert(db, kunde, {"Østby Sameie", "Vollen 3", "0150", "22333333", "Borettslag", "", "", 0});
+    s.berit = seedInsert(db, kunde, {"berit Olsen", "Bakken 4", "0150", "22444444", "Privat", "", "", 0});
+    s.aerlig = seedInsert(db, kunde, {"Ærlig Bygg", "Kaia 5", "7010", "73555555", "Bedrift", "", "", 0});
+    s.slettet = seedInsert(db, kunde, {"Aasen Slettet", "Borte 1", "0150", "", "Privat", "", "", 1});
 
-    s.tekniker = ins(db, "insert into Person (KundeID, Navn, PersonType, Slettet) values (0, 'Tore Tekniker', 'S', 0)");
-    s.kontakt = ins(db, "insert into Person (KundeID, Navn, MobilTlf, PostNummer, Merknader, Slettet) "
+    s.tekniker = seedInsert(db, "insert into Person (KundeID, Navn, PersonType, Slettet) values (0, 'Tore Tekniker', 'S', 0)");
+    s.kontakt = seedInsert(db, "insert into Person (KundeID, Navn, MobilTlf, PostNummer, Merknader, Slettet) "
                         "values (?, 'Kari Kontakt', '99887766', '0150', 'Har nøkkel', 0)",
                     {s.andersen});
-    ins(db, "insert into Person (KundeID, Navn, Slettet) values (?, 'Gammel Kontakt', 1)", {s.andersen});
+    seedInsert(db, "insert into Person (KundeID, Navn, Slettet) values (?, 'Gammel Kontakt', 1)", {s.andersen});
 
     const QString anlegg = QStringLiteral(
         "insert into Anlegg (KundeID, Betegnelse, NesteBesøk, Opprettet, Slettet, ÅrligSK, TelefonSupportDag, Responstid) "
         "values (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.anleggEn = ins(db, anlegg, {s.andersen, "Lager", QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+    s.anleggEn = seedInsert(db, anlegg, {s.andersen, "Lager", QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
                                   QDateTime(QDate(2020, 1, 1), QTime(8, 0)), 0, 1, 0, "4 timer"});
-    s.anleggTo = ins(db, anlegg, {s.andersen, "Kontor", QVariant(), QDateTime(QDate(2021, 1, 1), QTime(8, 0)), 0, 0, 1,
+    s.anleggTo = seedInsert(db, anlegg, {s.andersen, "Kontor", QVariant(), QDateTime(QDate(2021, 1, 1), QTime(8, 0)), 0, 0, 1,
                                   "24 timer"});
-    s.anleggSlettet = ins(db, anlegg, {s.andersen, "Revet", QVariant(), QDateTime(QDate(2019, 1, 1), QTime(8, 0)), 1, 0,
+    s.anleggSlettet = seedInsert(db, anlegg, {s.andersen, "Revet", QVariant(), QDateTime(QDate(2019, 1, 1), QTime(8, 0)), 1, 0,
                                        0, ""});
     run(db, "insert into AlarmOverføring (AnleggsID, OverførtTil) values (?, 'Securitas')", {s.anleggEn});
     run(db, "insert into AlarmOverføring (AnleggsID, OverførtTil) values (?, 'Alarmsentralen')", {s.anleggEn});
@@ -75,36 +69,36 @@ KundeSeed seedKunder(Db& db)
     const QString oppdrag = QStringLiteral(
         "insert into Oppdrag (AnleggsID, OppdragsType, Utføres, AvtaltTeknikerID, OppdragBeskrivelse, UtførtOK, "
         "Godkjent, Fakturert, Slettet) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.oppdragGammel = ins(db, oppdrag, {s.anleggTo, "Service", QDateTime(QDate(2023, 5, 2), QTime(0, 0)), s.tekniker,
+    s.oppdragGammel = seedInsert(db, oppdrag, {s.anleggTo, "Service", QDateTime(QDate(2023, 5, 2), QTime(0, 0)), s.tekniker,
                                         "Årlig kontroll", 1, 1, 0, 0});
     run(db, "update Oppdrag set Utført = ? where ID = ?", {QDateTime(QDate(2023, 5, 3), QTime(0, 0)), s.oppdragGammel});
-    s.oppdragNy = ins(db, oppdrag, {s.anleggTo, "Feilretting", QDateTime(QDate(2024, 1, 10), QTime(12, 30)), s.tekniker,
+    s.oppdragNy = seedInsert(db, oppdrag, {s.anleggTo, "Feilretting", QDateTime(QDate(2024, 1, 10), QTime(12, 30)), s.tekniker,
                                     "Sirene tuter", 0, 0, 0, 0});
-    s.oppdragSlettet = ins(db, oppdrag, {s.anleggTo, "Service", QDateTime(QDate(2022, 1, 1), QTime(0, 0)), s.tekniker,
+    s.oppdragSlettet = seedInsert(db, oppdrag, {s.anleggTo, "Service", QDateTime(QDate(2022, 1, 1), QTime(0, 0)), s.tekniker,
                                          "Feilregistrert", 0, 0, 0, 1});
-    s.oppdragUtenTekniker = ins(db, oppdrag, {s.anleggTo, "Service", QDateTime(QDate(2024, 2, 1), QTime(0, 0)), 999999,
+    s.oppdragUtenTekniker = seedInsert(db, oppdrag, {s.anleggTo, "Service", QDateTime(QDate(2024, 2, 1), QTime(0, 0)), 999999,
                                               "Ingen tekniker", 0, 0, 0, 0});
 
-    const int produkt = ins(db, "insert into Produkt (ProduktType, Beskrivelse, VersjonsNummer) "
+    const int produkt = seedInsert(db, "insert into Produkt (ProduktType, Beskrivelse, VersjonsNummer) "
                                 "values ('sentral', 'Galaxy 520', 'v2.1')");
-    const int installator = ins(db, "insert into Installatør (Navn) values ('Lås og Alarm AS')");
-    s.leveranse = ins(db, "insert into Leveranse (AnleggsID, ProduktID, Antall, AxaptaVareID, InstallatørID, "
+    const int installator = seedInsert(db, "insert into Installatør (Navn) values ('Lås og Alarm AS')");
+    s.leveranse = seedInsert(db, "insert into Leveranse (AnleggsID, ProduktID, Antall, AxaptaVareID, InstallatørID, "
                           "InstallertAvID, InstallertDato, SerieNummer, Merknader, Slettet) "
                           "values (?, ?, 0, 0, ?, ?, ?, 'SN-1', 'I teknisk rom', 0)",
                       {s.anleggTo, produkt, installator, s.tekniker, QDateTime(QDate(2023, 6, 1), QTime(0, 0))});
-    s.leveranseErp = ins(db, "insert into Leveranse (AnleggsID, ProduktID, Antall, AxaptaVareID, VareNr, Beskrivelse, "
+    s.leveranseErp = seedInsert(db, "insert into Leveranse (AnleggsID, ProduktID, Antall, AxaptaVareID, VareNr, Beskrivelse, "
                              "InstallertDato, Slettet) values (?, 77, 3, 77, 'D-100', 'Røykdetektor', ?, 0)",
                          {s.anleggTo, QDateTime(QDate(2023, 9, 1), QTime(10, 15))});
-    ins(db, "insert into Leveranse (AnleggsID, ProduktID, Antall, Beskrivelse, Slettet) values (?, 0, 1, 'Fjernet', 1)",
+    seedInsert(db, "insert into Leveranse (AnleggsID, ProduktID, Antall, Beskrivelse, Slettet) values (?, 0, 1, 'Fjernet', 1)",
         {s.anleggTo});
-    s.materiell = ins(db, "insert into ServiceMateriell (OppdragsID, Type, Dato, VareNr, Beskrivelse, Antall) "
+    s.materiell = seedInsert(db, "insert into ServiceMateriell (OppdragsID, Type, Dato, VareNr, Beskrivelse, Antall) "
                           "values (?, 'V', ?, 'B-12', 'Batteri 12V', 2.5)",
                       {s.oppdragSlettet, QDateTime(QDate(2022, 1, 1), QTime(0, 0))});
-    ins(db, "insert into ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall) "
+    seedInsert(db, "insert into ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall) "
             "values (?, 'T', 'T-1', 'Arbeid', 1)",
         {s.oppdragNy});
 
-    s.brukerlogg = ins(db, "insert into UserLog (Username, OK) values ('ola', 1)");
+    s.brukerlogg = seedInsert(db, "insert into UserLog (Username, OK) values ('ola', 1)");
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "fixtures/ErpFixture.h"
 #include "orders/frmOppdrag.h"
+#include "support/TestDb.h"
 
 #include <QDir>
 #include <QTableWidget>
@@ -10,19 +11,6 @@
 #include <QtTest>
 
 namespace vyra::test {
-
-namespace {
-
-int ins(Db& db, const QString& sql, const QVariantList& params = {})
-{
-    DbError e;
-    const qint64 id = db.insertAndGetId(sql, params, &e);
-    if (e)
-        qFatal("seed: %s: %s", qPrintable(sql), qPrintable(e.text));
-    return int(id);
-}
-
-}  // namespace
 
 int addOrder(Db& db, const OrderSeed& s, const QVariantMap& columns)
 {
@@ -41,7 +29,7 @@ int addOrder(Db& db, const OrderSeed& s, const QVariantMap& columns)
     QStringList marks;
     for (int i = 0; i < c.size(); ++i)
         marks << "?";
-    return ins(db, "insert into Oppdrag (" + c.keys().join(", ") + ") values (" + marks.join(", ") + ")", c.values());
+    return seedInsert(db, "insert into Oppdrag (" + c.keys().join(", ") + ") values (" + marks.join(", ") + ")", c.values());
 }
 
 OrderSeed seedOrders(Db& db)
@@ -51,19 +39,19 @@ OrderSeed seedOrders(Db& db)
     db.exec("insert into PostSted (PostNummer, PostSted) values ('7030', 'TRONDHEIM')");
     db.exec("insert into OppdragsType (Tekst, Faktureres) values ('Service', 1)");
     db.exec("insert into OppdragsType (Tekst, Faktureres) values ('Intern', 0)");
-    s.kunde = ins(db, "insert into Kunde (Navn, Adresse, PostNummer) values ('Bjørnstad Gård', 'Storgata 5', '155')");
-    s.anlegg = ins(db, "insert into Anlegg (KundeID, Betegnelse, ÅrligSK, Responstid) values (?, 'Hovedbygg', 1, '4 timer')",
+    s.kunde = seedInsert(db, "insert into Kunde (Navn, Adresse, PostNummer) values ('Bjørnstad Gård', 'Storgata 5', '155')");
+    s.anlegg = seedInsert(db, "insert into Anlegg (KundeID, Betegnelse, ÅrligSK, Responstid) values (?, 'Hovedbygg', 1, '4 timer')",
                    {s.kunde});
-    s.alternativ = ins(db, "insert into Person (Navn, PersonType, Alternativ) values ('Berit Vikar', 'S', 0)");
-    s.tekniker = ins(db, "insert into Person (Navn, PersonType, Alternativ) values ('Ola Tekniker', 'S', ?)", {s.alternativ});
-    s.kontakt = ins(db, "insert into Person (KundeID, Navn) values (?, 'Per Vaktmester')", {s.kunde});
-    ins(db, "insert into Person (KundeID, Navn) values (?, 'Lise Regnskap')", {s.kunde});
+    s.alternativ = seedInsert(db, "insert into Person (Navn, PersonType, Alternativ) values ('Berit Vikar', 'S', 0)");
+    s.tekniker = seedInsert(db, "insert into Person (Navn, PersonType, Alternativ) values ('Ola Tekniker', 'S', ?)", {s.alternativ});
+    s.kontakt = seedInsert(db, "insert into Person (KundeID, Navn) values (?, 'Per Vaktmester')", {s.kunde});
+    seedInsert(db, "insert into Person (KundeID, Navn) values (?, 'Lise Regnskap')", {s.kunde});
     s.oppdrag = addOrder(db, s, {{"Fatt", "Lise Regnskap"}});
     const QString line = "insert into ServiceMateriell (OppdragsID, Type, Dato, VareNr, Beskrivelse, Antall, Pris, Faktureres) "
                          "values (?, ?, ?, ?, ?, ?, ?, ?)";
-    s.linjeBatteri = ins(db, line, {s.oppdrag, "V", QDateTime(QDate(2024, 3, 20), QTime(10, 0)), "BAT-12V7", "Batteri", 2.0,
+    s.linjeBatteri = seedInsert(db, line, {s.oppdrag, "V", QDateTime(QDate(2024, 3, 20), QTime(10, 0)), "BAT-12V7", "Batteri", 2.0,
                                     349.75, 1});
-    s.linjeArbeid = ins(db, line, {s.oppdrag, "T", QDateTime(QDate(2024, 3, 20), QTime(11, 0)), "ARB", "Arbeid", 1.0,
+    s.linjeArbeid = seedInsert(db, line, {s.oppdrag, "T", QDateTime(QDate(2024, 3, 20), QTime(11, 0)), "ARB", "Arbeid", 1.0,
                                    1770.0, 0});
     db.exec("insert into SisteFakturaSted (AnleggsID, AxaptaID, Opprettet, Navn) values (?, ?, ?, 'Åsen & Sønn ANS')",
             {s.kunde, erp::CustAasen, QDateTime(QDate(2024, 1, 5), QTime(8, 0))});

@@ -1,21 +1,10 @@
 #include "SiteSeed.h"
 
+#include "support/TestDb.h"
+
 #include <QtTest>
 
 namespace vyra::test {
-
-namespace {
-
-int ins(Db& db, const QString& sql, const QVariantList& params = {})
-{
-    DbError e;
-    const qint64 id = db.insertAndGetId(sql, params, &e);
-    if (e)
-        qFatal("seed: %s: %s", qPrintable(sql), qPrintable(e.text));
-    return int(id);
-}
-
-}  // namespace
 
 QString langMerknad()
 {
@@ -35,22 +24,22 @@ SiteSeed seedAnlegg(Db& db)
     const QString kort = QStringLiteral(
         "insert into AdgangsKort (AnleggsID, Kortype, LevertDato, Antall, TagNrFra, TagNrTil, Faktureres, AvtaltPris, "
         "Merknader) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.kortUdatert = ins(db, kort, {s.anleggTo, "Prox", QVariant(), 5, 1, 5, 0, 0, "Ikke levert"});
-    s.kortGammel = ins(db, kort, {s.anleggTo, "Mifare", QDateTime(QDate(2022, 4, 1), QTime(0, 0)), 20, 100, 119, 1, 900,
+    s.kortUdatert = seedInsert(db, kort, {s.anleggTo, "Prox", QVariant(), 5, 1, 5, 0, 0, "Ikke levert"});
+    s.kortGammel = seedInsert(db, kort, {s.anleggTo, "Mifare", QDateTime(QDate(2022, 4, 1), QTime(0, 0)), 20, 100, 119, 1, 900,
                                   langMerknad()});
-    s.kortNy = ins(db, kort, {s.anleggTo, "Prox", QDateTime(QDate(2023, 11, 2), QTime(0, 0)), 10, 200, 209, 1, 450, ""});
+    s.kortNy = seedInsert(db, kort, {s.anleggTo, "Prox", QDateTime(QDate(2023, 11, 2), QTime(0, 0)), 10, 200, 209, 1, 450, ""});
 
     const QString alarm = QStringLiteral(
         "insert into AlarmOverføring (AnleggsID, OverføringsNummer, OverførtTil, ProduktID, Merknad) "
         "values (?, ?, ?, ?, ?)");
-    s.alarm9 = ins(db, alarm, {s.anleggTo, "9", "Securitas", s.produkt, langMerknad()});
-    s.alarm10 = ins(db, alarm, {s.anleggTo, "10", "Alarmsentralen", 0, "Kort"});
-    s.alarmUten = ins(db, alarm, {s.anleggTo, QVariant(), "Nokas", 0, QVariant()});
+    s.alarm9 = seedInsert(db, alarm, {s.anleggTo, "9", "Securitas", s.produkt, langMerknad()});
+    s.alarm10 = seedInsert(db, alarm, {s.anleggTo, "10", "Alarmsentralen", 0, "Kort"});
+    s.alarmUten = seedInsert(db, alarm, {s.anleggTo, QVariant(), "Nokas", 0, QVariant()});
 
-    s.oppdragGodkjent = ins(db, QStringLiteral("insert into Oppdrag (AnleggsID, OppdragsType, AvtaltTeknikerID, "
+    s.oppdragGodkjent = seedInsert(db, QStringLiteral("insert into Oppdrag (AnleggsID, OppdragsType, AvtaltTeknikerID, "
                                                "Godkjent, Fakturert, Slettet) values (?, 'Service', ?, 1, 0, 0)"),
                             {s.anleggTo, s.tekniker});
-    s.materiellGodkjent = ins(db, QStringLiteral("insert into ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, "
+    s.materiellGodkjent = seedInsert(db, QStringLiteral("insert into ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, "
                                                  "Antall) values (?, 'V', 'K-7', 'Kabel', 10)"),
                               {s.oppdragGodkjent});
     return s;

@@ -125,6 +125,15 @@ std::unique_ptr<Db> TestDatabase::take()
     return std::move(m_db);
 }
 
+int seedInsert(Db& db, const QString& sql, const QVariantList& params)
+{
+    DbError e;
+    const qint64 id = db.insertAndGetId(sql, params, &e);
+    if (e)
+        qFatal("seed: %s: %s", qPrintable(sql), qPrintable(e.text));
+    return int(id);
+}
+
 QString failCommitsAfterInsertInto(Db& db, const QString& table)
 {
     const bool sqlite = db.engine() == Engine::Sqlite;

@@ -39,6 +39,9 @@ private:
     QString m_error;
 };
 
+// Inserts a row of a test's seed and returns its new ID; a seed that cannot be written ends the run.
+int seedInsert(Db& db, const QString& sql, const QVariantList& params = {});
+
 // From here on, every commit on db of a transaction that inserted into table fails, on either
 // engine: the insert leaves a row behind that breaks a deferred foreign key. Empty when set up.
 QString failCommitsAfterInsertInto(Db& db, const QString& table);

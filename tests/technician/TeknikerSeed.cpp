@@ -1,6 +1,7 @@
 #include "TeknikerSeed.h"
 
 #include "../orders/OrderSeed.h"
+#include "support/TestDb.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -8,15 +9,6 @@
 namespace vyra::test {
 
 namespace {
-
-int ins(Db& db, const QString& sql, const QVariantList& params = {})
-{
-    DbError e;
-    const qint64 id = db.insertAndGetId(sql, params, &e);
-    if (e)
-        qFatal("seed: %s: %s", qPrintable(sql), qPrintable(e.text));
-    return int(id);
-}
 
 QDateTime dag(int m, int d)
 {
@@ -41,20 +33,20 @@ TeknikerSeed seedTeknikere(Db& db)
 {
     TeknikerSeed s;
     db.exec("insert into PostSted (PostNummer, PostSted) values ('0155', 'OSLO')");
-    s.kunde = ins(db, "insert into Kunde (Navn, Adresse, PostNummer, Org_nummer, Mandag) "
+    s.kunde = seedInsert(db, "insert into Kunde (Navn, Adresse, PostNummer, Org_nummer, Mandag) "
                       "values ('Bjørnstad Gård', 'Storgata 5', '0155', '987 654 321', '08-16')");
-    s.kundeUtenPost = ins(db, "insert into Kunde (Navn, Adresse) values ('Åsen Hytte', 'Fjellveien 1')");
-    s.anlegg = ins(db, "insert into Anlegg (KundeID, Betegnelse, AlarmKlasse, Responstid, ÅrligSK) "
+    s.kundeUtenPost = seedInsert(db, "insert into Kunde (Navn, Adresse) values ('Åsen Hytte', 'Fjellveien 1')");
+    s.anlegg = seedInsert(db, "insert into Anlegg (KundeID, Betegnelse, AlarmKlasse, Responstid, ÅrligSK) "
                        "values (?, 'Hovedbygg', 'Klasse 2', '4 timer', 1)",
                    {s.kunde});
-    ins(db, "insert into Anlegg (KundeID, Betegnelse, AlarmKlasse) values (?, 'Fjøs', 'Klasse 1')", {s.kunde});
-    s.anleggUtenNavn = ins(db, "insert into Anlegg (KundeID) values (?)", {s.kunde});
-    s.anleggSlettet = ins(db, "insert into Anlegg (KundeID, Betegnelse, Slettet) values (?, 'Revet låve', 1)", {s.kunde});
-    s.anleggAnnen = ins(db, "insert into Anlegg (KundeID, Betegnelse) values (?, 'Hytta')", {s.kundeUtenPost});
-    s.berit = ins(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Berit Vikar', 'S', 0, 0)");
-    s.ola = ins(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Ola Tekniker', 'S', ?, 0)", {s.berit});
-    ins(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Åge Sluttet', 'S', 0, 1)");
-    s.sara = ins(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Sara O''Hara', 'B', 0, 0)");
+    seedInsert(db, "insert into Anlegg (KundeID, Betegnelse, AlarmKlasse) values (?, 'Fjøs', 'Klasse 1')", {s.kunde});
+    s.anleggUtenNavn = seedInsert(db, "insert into Anlegg (KundeID) values (?)", {s.kunde});
+    s.anleggSlettet = seedInsert(db, "insert into Anlegg (KundeID, Betegnelse, Slettet) values (?, 'Revet låve', 1)", {s.kunde});
+    s.anleggAnnen = seedInsert(db, "insert into Anlegg (KundeID, Betegnelse) values (?, 'Hytta')", {s.kundeUtenPost});
+    s.berit = seedInsert(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Berit Vikar', 'S', 0, 0)");
+    s.ola = seedInsert(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Ola Tekniker', 'S', ?, 0)", {s.berit});
+    seedInsert(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Åge Sluttet', 'S', 0, 1)");
+    s.sara = seedInsert(db, "insert into Person (Navn, PersonType, Alternativ, Slettet) values ('Sara O''Hara', 'B', 0, 0)");
 
     s.utenDato = leggTilOppdrag(db, s.anleggAnnen, s.ola, {{"Tidsrom", "Etter avtale"}});
     s.mars20 = leggTilOppdrag(db, s.anlegg, s.ola, {{"Utføres", dag(3, 20)}, {"UtføresTil", dag(3, 20)}, {"Tidsrom", "08-12"},
