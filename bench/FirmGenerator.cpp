@@ -388,6 +388,15 @@ std::unique_ptr<Db> openFirm(Engine engine, QString* error, const FirmSize& size
     return Db::open(p, error);
 }
 
+bool useFirm(Engine engine, const FirmSize& size)
+{
+    QString error;
+    app().DbConnection = openFirm(engine, &error, size);
+    if (!app().DbConnection)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(engineName(engine)), qPrintable(error));
+    return app().DbConnection != nullptr;
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -33,6 +33,8 @@ FirmSize firmSize();
 // *error set when the engine cannot be reached; PostgreSQL needs VYRA_TEST_PG, a server that runs
 // with the durability a firm's server has (fsync, synchronous commit and full-page writes on).
 std::unique_ptr<Db> openFirm(Engine engine, QString* error, const FirmSize& size = firmSize());
+// Opens the firm as the program's connection; false, the reason told on stderr, when it cannot.
+bool useFirm(Engine engine, const FirmSize& size = firmSize());
 
 // "sqlite" or "postgres".
 QString engineName(Engine engine);

@@ -67,12 +67,8 @@ bool run(Engine engine)
 {
     test::TestState ts;
     ts.clock->current = QDateTime(kUke, QTime(9, 0));
-    QString error;
-    app().DbConnection = bench::openFirm(engine, &error);
-    if (!app().DbConnection) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+    if (!bench::useFirm(engine))
         return false;
-    }
     Db& db = app().db();
     if (!sluttTider(db) || !db.transaction() || !fyllUke(db)) {
         db.rollback();

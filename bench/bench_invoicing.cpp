@@ -33,15 +33,11 @@ struct Før {
 bool run(Engine engine)
 {
     test::TestState ts;
-    QString error;
     bench::FirmSize size = bench::firmSize();
     if (liten)
         size = bench::FirmSize{600, 800, 45000, 800, 5, 500, 90000, 10};
-    app().DbConnection = bench::openFirm(engine, &error, size);
-    if (!app().DbConnection) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+    if (!bench::useFirm(engine, size))
         return false;
-    }
     Db& db = app().db();
     QTemporaryDir mappe;
     const QString folder = mappe.path() + QLatin1Char('/');

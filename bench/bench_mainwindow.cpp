@@ -68,12 +68,8 @@ void figure(const char* name, const QString& engine, double value, double bare)
 bool run(Engine engine)
 {
     test::TestState ts;
-    QString error;
-    app().DbConnection = bench::openFirm(engine, &error);
-    if (!app().DbConnection) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+    if (!bench::useFirm(engine))
         return false;
-    }
     for (const char* r : {"Supervisor", "KanEndreKunde", "Kanseperson", "KanseAnlegg", "KanEndreAnlegg", "KanseService",
                           "KanEndreService", "KanSedok", "KanseLeveranse"})
         app().login.setRight(QString::fromUtf8(r), true);

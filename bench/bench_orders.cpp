@@ -47,12 +47,8 @@ void bareLoad(Db& db, int oppdragId, int anleggId, int kundeId)
 bool run(Engine engine)
 {
     test::TestState ts;
-    QString error;
-    app().DbConnection = bench::openFirm(engine, &error);
-    if (!app().DbConnection) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+    if (!bench::useFirm(engine))
         return false;
-    }
     for (const char* r : {"KanEndreService", "KanGodkjenne", "kanfakturere", "KanEndreLeveranse"})
         app().login.setRight(QString::fromUtf8(r), true);
     registerOrderWindows(app().windows);

@@ -91,12 +91,8 @@ struct Report {
 bool run(Engine engine)
 {
     test::TestState ts;
-    QString error;
-    app().DbConnection = bench::openFirm(engine, &error);
-    if (!app().DbConnection) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+    if (!bench::useFirm(engine))
         return false;
-    }
     app().login.AktivBrukerNavn = QStringLiteral("Bench");
     const QString engineName = bench::engineName(engine);
     Db& db = app().db();

@@ -67,12 +67,8 @@ bool addRows(Db& db, int site, int missing)
 bool run(Engine engine)
 {
     test::TestState ts;
-    QString error;
-    app().DbConnection = bench::openFirm(engine, &error);
-    if (!app().DbConnection) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+    if (!bench::useFirm(engine))
         return false;
-    }
     for (const char* r : {"KanEndreAnlegg", "kanservicekontrakt", "KanseLeveranse", "KanSeAdgangskort",
                           "KanSeAlarmoverføring"})
         app().login.setRight(QString::fromUtf8(r), true);

@@ -38,12 +38,8 @@ bench::FirmSize firmSize;
 bool run(Engine engine)
 {
     test::TestState ts;
-    QString error;
-    app().DbConnection = bench::openFirm(engine, &error, firmSize);
-    if (!app().DbConnection) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
+    if (!bench::useFirm(engine, firmSize))
         return false;
-    }
     Db& db = app().db();
     const int anlegg = db.scalar(QStringLiteral("select min(ID) from Anlegg")).toInt();
     const int antallAnlegg = db.scalar(QStringLiteral("select count(*) from Anlegg")).toInt();
