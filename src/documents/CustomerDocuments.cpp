@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Digests.h"
+#include "core/SqlRoutines.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "documents/OpenDocuments.h"
@@ -160,7 +161,12 @@ bool editComment(int filId, const QString& current, QString* typed)
         return false;
     // The column holds 500 characters; both engines get the same cut.
     const QString stored = text.left(kCommentLength);
-    app().db().exec(QStringLiteral("UPDATE Fil SET Kommentar = ? WHERE ID = ?"), {stored, filId});
+    // A comment that was not stored must not show in the grid as if it were.
+    const QString update = QStringLiteral("UPDATE Fil SET Kommentar = ? WHERE ID = ?");
+    if (const DbError e = app().db().exec(update, {stored, filId})) {
+        ReportSqlError(e, update, QStringLiteral("DokGrid"), QStringLiteral("Kommentar"));
+        return false;
+    }
     if (typed)
         *typed = stored;
     return true;

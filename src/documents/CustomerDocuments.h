@@ -37,8 +37,8 @@ QString formatFileDate(const QDateTime& when);
 int addDocument(int kundeId, const QString& path);
 
 // Asks for the document's new comment ("Kommentar") with the current one preset and stores it,
-// after the same right check as deleting. False when refused or cancelled; *typed gets the text
-// for the grid cell.
+// after the same right check as deleting. False when refused, cancelled or not stored (the error
+// shown); *typed gets the text for the grid cell.
 bool editComment(int filId, const QString& current, QString* typed);
 
 // Deletes a document after the right check ("Du har ikke rettighet til å Endre Dokumenter!"), the

@@ -151,6 +151,24 @@ private slots:
         QVERIFY(db().scalar("SELECT Kommentar FROM Fil WHERE ID = ?", {b}).isNull());
     }
 
+    // A comment the database refuses is neither reported stored nor handed to the grid.
+    void refusedCommentIsReported()
+    {
+        const int id = addStored("Plan.pdf", "plan");
+        QVERIFY(!db().exec("UPDATE Fil SET Kommentar = 'gammel' WHERE ID = ?", {id}));
+        QCOMPARE(failStatementsOn(db(), "UPDATE", "Fil"), QString());
+        ts->messages->inputs.enqueue("ny");
+        QString typed;
+        QVERIFY(!editComment(id, "gammel", &typed));
+        QCOMPARE(typed, QString());
+        const QString shown = ts->messages->lastText();
+        QVERIFY2(shown.startsWith("Det oppstod feil nr: ") && shown.contains("stoppet"), qPrintable(shown));
+        QVERIFY2(shown.endsWith("Feil Oppstod i Modulen/Prosedyren: DokGrid / Kommentar\r\n\r\n"
+                                "SQL:UPDATE Fil SET Kommentar = ? WHERE ID = ?"),
+                 qPrintable(shown));
+        QCOMPARE(documentsOfCustomer(7)[0].Kommentar, "gammel");
+    }
+
     void onlyAFreeDocumentCanBeDeleted_data()
     {
         QTest::addColumn<QVariant>("holder");

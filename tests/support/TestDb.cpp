@@ -134,6 +134,21 @@ int seedInsert(Db& db, const QString& sql, const QVariantList& params)
     return int(id);
 }
 
+namespace {
+
+// Runs the statements on the connection as they stand; the first failure, or empty.
+QString runSteps(Db& db, const QStringList& steps)
+{
+    for (const QString& sql : steps) {
+        QSqlQuery q(db.qdb());
+        if (!q.exec(sql))
+            return sql + QStringLiteral(": ") + q.lastError().text();
+    }
+    return {};
+}
+
+}  // namespace
+
 QString failCommitsAfterInsertInto(Db& db, const QString& table)
 {
     const bool sqlite = db.engine() == Engine::Sqlite;
@@ -154,12 +169,19 @@ QString failCommitsAfterInsertInto(Db& db, const QString& table)
                                 "EXECUTE FUNCTION commit_stopper()")
                      .arg(table);
     }
-    for (const QString& sql : std::as_const(steps)) {
-        QSqlQuery q(db.qdb());
-        if (!q.exec(sql))
-            return sql + QStringLiteral(": ") + q.lastError().text();
-    }
-    return {};
+    return runSteps(db, steps);
+}
+
+QString failStatementsOn(Db& db, const QString& kind, const QString& table)
+{
+    const QString trigger = QStringLiteral("Stopper%1%2").arg(kind, table);
+    if (db.engine() == Engine::Sqlite)
+        return runSteps(db, {QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'stoppet'); END")
+                                 .arg(trigger, kind, table)});
+    return runSteps(db, {QStringLiteral("CREATE OR REPLACE FUNCTION statement_stopper() RETURNS trigger AS $$ BEGIN "
+                                        "RAISE EXCEPTION 'stoppet'; END $$ LANGUAGE plpgsql"),
+                         QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION statement_stopper()")
+                             .arg(trigger, kind, table)});
 }
 
 }  // namespace vyra::test

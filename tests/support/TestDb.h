@@ -46,6 +46,10 @@ int seedInsert(Db& db, const QString& sql, const QVariantList& params = {});
 // engine: the insert leaves a row behind that breaks a deferred foreign key. Empty when set up.
 QString failCommitsAfterInsertInto(Db& db, const QString& table);
 
+// From here on, every statement of that kind ("UPDATE", "DELETE" or "INSERT") on table fails on db,
+// on either engine, with an error that names "stoppet". Empty when set up.
+QString failStatementsOn(Db& db, const QString& kind, const QString& table);
+
 // Parameters of the PostgreSQL test server (database "postgres"); fails the test run when unset.
 DbParams postgresServerParams();
 
