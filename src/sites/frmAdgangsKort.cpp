@@ -150,7 +150,8 @@ void frmAdgangsKort::closeEvent(QCloseEvent* event)
             && msgBox(QStringLiteral("Intet Adgangskort er spesifisert!\r\nSkal jeg slette det?"), MsgButtons::YesNo,
                       MsgIcon::Question, MsgResult::Yes)
                    == MsgResult::Yes)
-            app().db().exec(QStringLiteral("delete from AdgangsKort where ID = ?"), {id});
+            ExecuteSql(QStringLiteral("delete from AdgangsKort where ID = ?"), {id}, QStringLiteral("frmAdgangsKort"),
+                       QStringLiteral("Form_QueryUnload"));
     }
     hide();
     app().windows.adopt(objectName(), nullptr);

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -634,11 +635,15 @@ private slots:
         QTest::addColumn<bool>("rett");
         QTest::addColumn<QStringList>("meldinger");
         QTest::addColumn<bool>("finnes");
+        QTest::addColumn<bool>("nektet");  // the database refuses the delete
         const QString slett = QStringLiteral("Intet Adgangskort er spesifisert!\r\nSkal jeg slette det?");
         const QString lagre = QStringLiteral("Data er endret på: Adgangskort\r\nØnsker du å lagre?");
-        QTest::newRow("blanks, not saved, deleted") << "   " << true << QStringList{lagre, slett} << false;
-        QTest::newRow("picked card type") << "Ikke Spesifisert" << true << QStringList{lagre} << true;
-        QTest::newRow("read-only") << "" << false << QStringList{} << true;
+        const QString feil = QStringLiteral("Feil Oppstod i Modulen/Prosedyren: frmAdgangsKort / Form_QueryUnload\r\n\r\n"
+                                            "SQL:delete from AdgangsKort where ID = ?");
+        QTest::newRow("blanks, not saved, deleted") << "   " << true << QStringList{lagre, slett} << false << false;
+        QTest::newRow("delete refused") << "" << true << QStringList{lagre, slett, feil} << true << true;
+        QTest::newRow("picked card type") << "Ikke Spesifisert" << true << QStringList{lagre} << true << false;
+        QTest::newRow("read-only") << "" << false << QStringList{} << true << false;
     }
 
     void closingABatchWithoutCardType()
@@ -647,6 +652,14 @@ private slots:
         QFETCH(bool, rett);
         QFETCH(QStringList, meldinger);
         QFETCH(bool, finnes);
+        QFETCH(bool, nektet);
+        if (nektet)
+            QCOMPARE(failStatementsOn(db(), "DELETE", "AdgangsKort"), QString());
+        // The next test's seed empties the table again.
+        const auto tillat = qScopeGuard([&] {
+            if (nektet)
+                allowStatementsOn(db(), "DELETE", "AdgangsKort");
+        });
         app().login.setRight("KanEndreAdgangskort", rett);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
@@ -658,7 +671,11 @@ private slots:
         w->txtFields[6]->setText(kortype);
         ts->messages->answers << MsgResult::No << MsgResult::Yes;
         esc(w);
-        QCOMPARE(ts->messages->texts(), meldinger);
+        QStringList texts = ts->messages->texts();
+        // The engine's own words stand between the error number and where it happened.
+        if (nektet && texts.size() == 3 && texts[2].startsWith("Det oppstod feil nr: ") && texts[2].contains("stoppet"))
+            texts[2] = texts[2].mid(texts[2].indexOf("Feil Oppstod"));
+        QCOMPARE(texts, meldinger);
         QCOMPARE(verdi("select count(*) from AdgangsKort where ID = ?", {s.kortNy}).toInt(), finnes ? 1 : 0);
         QCOMPARE(radMed(kort->MSFlexGrid1, 0, s.kortNy) >= 0, finnes);
     }

@@ -147,7 +147,19 @@ QString runSteps(Db& db, const QStringList& steps)
     return {};
 }
 
+QString stopperName(const QString& kind, const QString& table)
+{
+    return QStringLiteral("Stopper%1%2").arg(kind, table);
+}
+
 }  // namespace
+
+QString allowStatementsOn(Db& db, const QString& kind, const QString& table)
+{
+    const QString trigger = stopperName(kind, table);
+    return runSteps(db, {db.engine() == Engine::Sqlite ? QStringLiteral("DROP TRIGGER %1").arg(trigger)
+                                                       : QStringLiteral("DROP TRIGGER %1 ON %2").arg(trigger, table)});
+}
 
 QString failCommitsAfterInsertInto(Db& db, const QString& table)
 {
@@ -174,7 +186,7 @@ QString failCommitsAfterInsertInto(Db& db, const QString& table)
 
 QString failStatementsOn(Db& db, const QString& kind, const QString& table)
 {
-    const QString trigger = QStringLiteral("Stopper%1%2").arg(kind, table);
+    const QString trigger = stopperName(kind, table);
     if (db.engine() == Engine::Sqlite)
         return runSteps(db, {QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'stoppet'); END")
                                  .arg(trigger, kind, table)});

@@ -49,6 +49,8 @@ QString failCommitsAfterInsertInto(Db& db, const QString& table);
 // From here on, every statement of that kind ("UPDATE", "DELETE" or "INSERT") on table fails on db,
 // on either engine, with an error that names "stoppet". Empty when set up.
 QString failStatementsOn(Db& db, const QString& kind, const QString& table);
+// Lets them run again. Empty when done.
+QString allowStatementsOn(Db& db, const QString& kind, const QString& table);
 
 // Parameters of the PostgreSQL test server (database "postgres"); fails the test run when unset.
 DbParams postgresServerParams();
