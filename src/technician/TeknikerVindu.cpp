@@ -5,13 +5,9 @@
 #include "core/Twips.h"
 #include "customers/GridFill.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTableWidget>
 
 namespace vyra::teknikervindu {
