@@ -265,7 +265,18 @@ bool generate(Db& db, const FirmSize& s, QString* error)
         *error = QStringLiteral("commit failed");
         return false;
     }
-    db.exec(QStringLiteral("ANALYZE"));
+    if (db.engine() == Engine::Postgres) {
+        // A firm's server has long vacuumed its tables and written its buffers out. Left to the
+        // server, the vacuum of a million fresh rows and the checkpoint after it run in the
+        // background of the first benchmarks and slow them.
+        for (const char* sql : {"VACUUM (ANALYZE)", "CHECKPOINT"})
+            if (DbError e = db.exec(QString::fromLatin1(sql))) {
+                *error = QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), e.text);
+                return false;
+            }
+    } else {
+        db.exec(QStringLiteral("ANALYZE"));
+    }
     db.exec(QStringLiteral("create table BenchFirm (Kunder int)"));
     db.exec(QStringLiteral("insert into BenchFirm (Kunder) values (?)"), {s.kunder});
     progress("ready", 0, t);
