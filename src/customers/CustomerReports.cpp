@@ -234,13 +234,11 @@ public:
     {
         return [this](int x, const QString& t, int width) { fitLine(x, t, width); };
     }
-    // The rows of a list, each one line: lead (when given) prints what comes first, then the cells
-    // that cells names (in the order they are printed) are cut to their columns, and the row is
-    // counted. The rows left in q, the current one first, are read a batch at a time, and the
-    // cells of a batch are fitted together, on all cores, before its rows are drawn. False when
-    // the user stopped.
-    bool drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells,
-                  const std::function<void(const QVariantList& row)>& lead = {});
+    // The rows of a list, each one line: the cells that cells names (in the order they are printed)
+    // are cut to their columns, and the row is counted. The rows left in q, the current one first,
+    // are read a batch at a time, and the cells of a batch are fitted together, on all cores,
+    // before its rows are drawn. False when the user stopped.
+    bool drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells);
     // A value cut to its column, its line breaks made blanks.
     void fitLine(int x, const QString& t, int width)
     {
@@ -430,8 +428,7 @@ void countRow(ReportSheet& s)
 // Rows read ahead and fitted together.
 constexpr qsizetype kBatchRows = 4096;
 
-bool ReportSheet::drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells,
-                           const std::function<void(const QVariantList& row)>& lead)
+bool ReportSheet::drawRows(QSqlQuery& q, const std::function<void(const QVariantList& row, const Cell& cell)>& cells)
 {
     const RowValues values(q);
     QList<QVariantList> rows;
@@ -450,8 +447,6 @@ bool ReportSheet::drawRows(QSqlQuery& q, const std::function<void(const QVariant
         for (const QVariantList& r : std::as_const(rows)) {
             if (!going())
                 return false;
-            if (lead)
-                lead(r);
             cells(r, print);
             newLine();
             countRow(*this);
@@ -644,7 +639,11 @@ void SkrivNesteSKBesøk()
     s.exportRows(std::move(rows));
     const int top = s.beginList(800);
     const int lastWidth = s.pageWidth() - s.marginRight() - 12800;
+    // The date as the workstation writes it by default, uncut: its column is as wide as the line.
+    // As a cell it is measured with the others, on all cores; times of day make most dates new.
+    const int lineWidth = s.pageWidth() - s.marginRight() - s.marginLeft();
     const auto cells = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
+        cell(s.marginLeft(), s.dateOrTime(r.value(1)), lineWidth);
         cell(1800, text(r.value(0)), 1000);
         cell(2800, text(r.value(2)), 2500);
         cell(5300, text(r.value(3)), 2500);
@@ -655,11 +654,7 @@ void SkrivNesteSKBesøk()
         }
         cell(12800, text(r.value(7)), lastWidth);
     };
-    const auto date = [&](const QVariantList& r) {
-        s.setX(s.marginLeft());
-        s.print(s.dateOrTime(r.value(1)));  // the date as the workstation writes it by default
-    };
-    if (!s.drawRows(q, cells, date))
+    if (!s.drawRows(q, cells))
         return;
     s.endDoc();
     s.endList({{"Besøkes", -1}, {"Kategori", 1800}, {"Kunde", 2800}, {"Adresse", 5300}, {"PostBoks", 7800},

@@ -396,13 +396,19 @@ private slots:
     {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QStringList>("sites");
-        QTest::newRow("13 December") << at(2023, 12, 13, 14, 30) << QStringList{"Forfalt", "30 jan"};
-        QTest::newRow("31 January") << at(2024, 1, 31, 8) << QStringList{"Forfalt", "30 jan", "31 jan", "28 feb"};
+        // A time of day stays with its date, uncut.
+        QTest::addColumn<QStringList>("visits");
+        QTest::newRow("13 December") << at(2023, 12, 13, 14, 30) << QStringList{"Forfalt", "30 jan"}
+                                     << QStringList{"01.06.2019@800", "30.01.2024 23:59:00@800"};
+        QTest::newRow("31 January") << at(2024, 1, 31, 8) << QStringList{"Forfalt", "30 jan", "31 jan", "28 feb"}
+                                    << QStringList{"01.06.2019@800", "30.01.2024 23:59:00@800", "31.01.2024@800",
+                                                   "28.02.2024 12:00:00@800"};
     }
     void nextVisitBound()
     {
         QFETCH(QDateTime, now);
         QFETCH(QStringList, sites);
+        QFETCH(QStringList, visits);
         const qint64 k = kunde("Kunde", {}, "0150");
         anlegg(k, "30 jan", 1, 0, at(2024, 1, 30, 23, 59));
         anlegg(k, "31 jan", 0, 1, at(2024, 1, 31));
@@ -415,10 +421,13 @@ private slots:
         ts->clock->current = now;
         answer({"*", "*"});
         SkrivNesteSKBesøk();
-        QStringList listed;
-        for (const QString& row : ReportPages(preview()).rows())
+        QStringList listed, dates;
+        for (const QString& row : ReportPages(preview()).rows()) {
             listed << row.split(" | ").last().section('@', 0, 0);
+            dates << row.split(" | ").first();
+        }
         QCOMPARE(listed, sites);
+        QCOMPARE(dates, visits);
     }
 
     void nextVisits()
