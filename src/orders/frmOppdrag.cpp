@@ -99,7 +99,6 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     auto bind = [](QWidget* w, const char* column) { BindControl(w, kOppdrag, QString::fromUtf8(column)); };
     auto rad = [&](int index, const QString& text, int top) {
         lblLabels[index] = etikett(f, text, twipRect(120, top + 30, 1620, 240), QStringLiteral("lblLabels_%1").arg(index));
-        vanligSkrift(lblLabels[index]);
     };
     auto linje = [&](int index, const char* column, const QRect& r, int maxLen = 0) {
         auto* e = new QLineEdit(f);
@@ -107,7 +106,6 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
         e->setGeometry(r);
         if (maxLen)
             e->setMaxLength(maxLen);
-        vanligSkrift(e);
         bind(e, column);
         txtFields[index] = e;
         return e;
@@ -117,7 +115,6 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
         e->setObjectName(name);
         e->setGeometry(r);
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        vanligSkrift(e);
         bind(e, column);
         slot = e;
         return e;
@@ -156,9 +153,6 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     Text1[4]->setGeometry(twipRect(4750, 1380, 1710, 285));
     Text1[4]->setMaxLength(30);
     bind(Text1[4], "Fatttlf");
-    for (QWidget* w : {static_cast<QWidget*>(Label3[3]), static_cast<QWidget*>(Text1[3]), static_cast<QWidget*>(Label3[6]),
-                       static_cast<QWidget*>(Text1[4])})
-        vanligSkrift(w);
 
     const QString listTip = QStringLiteral("INS for å lage NY, DEL for å fjerne");
     rad(0, QStringLiteral("OppdragsType:"), 1740);
@@ -231,7 +225,6 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
                            QStringLiteral("lblLabels_8"));
     lblLabels[8]->setWordWrap(true);
     lblLabels[8]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    vanligSkrift(lblLabels[8]);
     QWidget* text2 = nullptr;
     flerlinje(text2, QStringLiteral("Text2"), "TeknikerKommentar", twipRect(1800, 5730, 4660, 660));
     Text2 = static_cast<QPlainTextEdit*>(text2);
@@ -249,11 +242,9 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     for (const auto& h : høyre) {
         lblLabels[h.label] = etikett(f, QString::fromUtf8(h.caption), twipRect(6700, h.top + 30, 1400, 240),
                                      QStringLiteral("lblLabels_%1").arg(h.label));
-        vanligSkrift(lblLabels[h.label]);
         linje(h.field, h.column, twipRect(8150, h.top, 3000, 285), 30);
     }
     lblLabels[15] = etikett(f, QStringLiteral("Selger:"), twipRect(6700, 1590, 1400, 240), QStringLiteral("lblLabels_15"));
-    vanligSkrift(lblLabels[15]);
     Selger = new QLineEdit(f);
     Selger->setObjectName(QStringLiteral("Selger"));
     Selger->setGeometry(twipRect(8150, 1560, 800, 285));
@@ -295,17 +286,14 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
         BindControl(c, kAnlegg, QString::fromUtf8(kontrakt[i].column));
     }
     auto* sLabel = etikett(Frame5, QStringLiteral("Responstid:"), twipRect(120, 1710, 1000, 240), QStringLiteral("SLabel_1"));
-    vanligSkrift(sLabel);
     auto* sText1 = new QLineEdit(Frame5);
     sText1->setObjectName(QStringLiteral("SText_1"));
     sText1->setGeometry(twipRect(1180, 1680, 3150, 285));
     sText1->setMaxLength(50);
-    vanligSkrift(sText1);
     BindControl(sText1, kAnlegg, QStringLiteral("Responstid"));
     auto* sText0 = new QPlainTextEdit(Frame5);
     sText0->setObjectName(QStringLiteral("SText_0"));
     sText0->setGeometry(twipRect(120, 2010, 4210, 540));
-    vanligSkrift(sText0);
     BindControl(sText0, kAnlegg, QStringLiteral("ServiceTekst"));
 
     const struct {
@@ -370,7 +358,6 @@ void frmOppdrag::byggFakturaside(QWidget* side)
         slot = new QLineEdit(f);
         slot->setObjectName(name);
         slot->setGeometry(r);
-        vanligSkrift(slot);
     };
     Label3[7] = etikett(f, QStringLiteral("Axapta Nr"), twipRect(120, 330, 1000, 240), QStringLiteral("Label3_7"));
     felt(Text3, QStringLiteral("Text3"), twipRect(1150, 300, 1450, 285));
@@ -397,7 +384,6 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setGeometry(twipRect(1150, 1740, 3950, 315));
-    vanligSkrift(Combo1);
     connect(Combo1, &QComboBox::activated, this, [this] { m_kontaktEndret = true; });
     connect(Combo1, &QComboBox::editTextChanged, this, [this] {
         if (!app().FillingControls)
@@ -407,7 +393,6 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     List1 = new QListWidget(f);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(twipRect(120, 2190, 4980, 4170));
-    vanligSkrift(List1);
     connect(List1, &QListWidget::currentRowChanged, this, [this] {
         if (!app().FillingControls)
             List1_Click();
@@ -417,10 +402,6 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     BindControl(lblFatt, kOppdrag, QStringLiteral("Fatt"));
     Label12 = skjult(f, QStringLiteral("Label12"));
     BindControl(Label12, kOppdrag, QStringLiteral("fatt"));
-    for (QWidget* w : {static_cast<QWidget*>(Label3[7]), static_cast<QWidget*>(label11), static_cast<QWidget*>(Label3[0]),
-                       static_cast<QWidget*>(Label3[1]), static_cast<QWidget*>(Label3[2]), static_cast<QWidget*>(Label4),
-                       static_cast<QWidget*>(Label3[8])})
-        vanligSkrift(w);
 
     Frame4 = ramme(side, QStringLiteral("Kostnader"), twipRect(5340, 60, 6060, 6480), QStringLiteral("Frame4"));
     Frame4->setEnabled(false);
@@ -433,14 +414,11 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     Mgrid->setSelectionMode(QAbstractItemView::SingleSelection);
     Mgrid->verticalHeader()->setVisible(false);
     Mgrid->setWordWrap(false);
-    vanligSkrift(Mgrid);
     connect(Mgrid, &QTableWidget::cellDoubleClicked, this, &frmOppdrag::Mgrid_DblClick);
     Mgrid->installEventFilter(this);
     lblSum[0] = etikett(Frame4, QStringLiteral("Sum"), twipRect(3000, 6090, 700, 240), QStringLiteral("lblSum_0"));
     lblSum[1] = etikett(Frame4, QStringLiteral("0"), twipRect(3760, 6090, 2180, 240), QStringLiteral("lblSum_1"));
     lblSum[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    vanligSkrift(lblSum[0]);
-    vanligSkrift(lblSum[1]);
 }
 
 void frmOppdrag::byggGodkjenning()
@@ -471,10 +449,6 @@ void frmOppdrag::byggGodkjenning()
     Label13->installEventFilter(this);
     Label15 = verdi(f, twipRect(7000, 735, 2160, 270), QStringLiteral("Label15"));
     BindControl(Label15, kOppdrag, QStringLiteral("AxaptaFakDato"));
-    for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label8),
-                       static_cast<QWidget*>(Label9), static_cast<QWidget*>(Label13), static_cast<QWidget*>(Label14),
-                       static_cast<QWidget*>(Label15)})
-        vanligSkrift(w);
     connect(ChkGodkjenne, &QCheckBox::stateChanged, this, &frmOppdrag::ChkGodkjenne_Click);
     connect(chkFakturert, &QCheckBox::stateChanged, this, &frmOppdrag::chkFakturert_Click);
 }
