@@ -15,7 +15,9 @@ if [ "${1:-}" = "--sanitize" ]; then
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
   fi
-  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+  # Freed memory is filled, so that a library without the sanitizer (SQLite, Qt) that reads a
+  # pointer out of a freed structure crashes at once instead of now and then.
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:max_free_fill_size=4096
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   # The parsers' random input gets more rounds where the sanitizers watch every byte.

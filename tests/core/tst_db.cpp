@@ -197,6 +197,36 @@ private slots:
         QVERIFY(!QFile::exists(file + "-wal"));
     }
 
+    // A connection closed through its QSqlDatabase has freed the handle the log's checkpoints
+    // were hooked on; the Db must still close cleanly, and one reopened must keep its commits.
+    void connectionClosedBehindTheDb_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("closed") << false;
+        QTest::newRow("closed and opened again") << true;
+    }
+
+    void connectionClosedBehindTheDb()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("files of SQLite");
+        QFETCH(bool, reopen);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("vyra.db");
+        std::unique_ptr<Db> db = openFile(file);
+        QVERIFY(db);
+        QVERIFY(!db->exec("CREATE TABLE T (ID INTEGER)"));
+        db->qdb().close();
+        if (reopen) {
+            QVERIFY(db->qdb().open());
+            QVERIFY(!db->exec("INSERT INTO T VALUES (7)"));
+        }
+        db.reset();
+        std::unique_ptr<Db> again = openFile(file);
+        QVERIFY(again);
+        QCOMPARE(again->scalar("SELECT count(*) FROM T").toInt(), reopen ? 1 : 0);
+    }
+
     void boundParametersAndInsertReturningKey()
     {
         QVERIFY(!db().execBatch(QStringLiteral(

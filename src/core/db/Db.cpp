@@ -253,6 +253,8 @@ Db::~Db()
 {
     // The checkpoints' connection goes first: the owner's close then copies what is left of the
     // log into the file and removes it.
+    if (m_checkpointer)
+        m_checkpointer->ownerNow(sqliteHandle(m_db));
     m_checkpointer.reset();
     if (m_db.isValid()) {
         m_db.close();

@@ -30,9 +30,16 @@ SqliteCheckpointer::SqliteCheckpointer(sqlite3* owner, sqlite3* own)
     sqlite3_wal_hook(m_owner, &SqliteCheckpointer::onCommit, this);
 }
 
+void SqliteCheckpointer::ownerNow(void* handle)
+{
+    if (handle != m_owner)
+        m_owner = nullptr;
+}
+
 SqliteCheckpointer::~SqliteCheckpointer()
 {
-    sqlite3_wal_hook(m_owner, nullptr, nullptr);
+    if (m_owner)
+        sqlite3_wal_hook(m_owner, nullptr, nullptr);
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -41,7 +48,8 @@ SqliteCheckpointer::~SqliteCheckpointer()
     m_thread.join();
     sqlite3_close(m_own);
     // Whatever is left in the log is copied when the owner closes, or by its next large commit.
-    sqlite3_wal_autocheckpoint(m_owner, kPagesBeforeCheckpoint);
+    if (m_owner)
+        sqlite3_wal_autocheckpoint(m_owner, kPagesBeforeCheckpoint);
 }
 
 int SqliteCheckpointer::onCommit(void* self, sqlite3*, const char*, int logPages)

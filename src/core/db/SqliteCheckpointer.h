@@ -25,6 +25,10 @@ public:
     SqliteCheckpointer(const SqliteCheckpointer&) = delete;
     SqliteCheckpointer& operator=(const SqliteCheckpointer&) = delete;
 
+    // The owner's handle as it is now (null once closed). A connection closed through its
+    // QSqlDatabase has freed the handle the hook was set on, and nothing may touch that one again.
+    void ownerNow(void* handle);
+
     // Log pages after which a commit starts a checkpoint: SQLite's own default.
     static constexpr int kPagesBeforeCheckpoint = 1000;
 
