@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing VYRA need, when any is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build ccache g++ pkg-config
+pkgs=(cmake ninja-build ccache g++ lld pkg-config
       qt6-base-dev qt6-base-dev-tools libgl-dev
       libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc
       libsqlite3-dev libpq-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
