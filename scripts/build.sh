@@ -10,6 +10,10 @@ while [ "${1:-}" = "--target" ]; do
 done
 dir=${1:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/vyra-ccache}
+# Paths inside the tree are hashed relative to it, so another checkout of the same sources (a CI
+# clone, a second work tree) finds the objects this one compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=1
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi

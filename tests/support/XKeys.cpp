@@ -1,0 +1,80 @@
+#include "support/XKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace vyra::test {
+
+QString xKeyText(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ControlModifier) {
+        // Ctrl with a letter gives the control character of that letter.
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return QString(QChar(char16_t(key - Qt::Key_A + 1)));
+        return {};
+    }
+    switch (key) {
+    case Qt::Key_Delete: return QStringLiteral("\x7f");
+    case Qt::Key_Backspace: return QStringLiteral("\b");
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Backtab: return {};
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    case Qt::Key_Space: return QStringLiteral(" ");
+    default: break;
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return QString(QChar(char16_t('0' + (key - Qt::Key_0))));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        const char16_t c = char16_t('a' + (key - Qt::Key_A));
+        return QString(QChar(modifiers & Qt::ShiftModifier ? QChar(c).toUpper() : QChar(c)));
+    }
+    if (key >= 0x20 && key < 0x7f) return QString(QChar(char16_t(key)));
+    return {};  // arrows, Home, End, Page keys, function keys
+}
+
+namespace {
+
+void send(QWidget* target, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
+          const QString& text)
+{
+    QKeyEvent event(type, key, modifiers, text);
+    QApplication::sendEvent(target, &event);
+}
+
+Qt::Key keyFor(QChar c, Qt::KeyboardModifiers* modifiers)
+{
+    *modifiers = Qt::NoModifier;
+    if (c.isLetter() && c.unicode() < 0x80) {
+        if (c.isUpper()) *modifiers = Qt::ShiftModifier;
+        return Qt::Key(Qt::Key_A + (c.toLower().unicode() - 'a'));
+    }
+    if (c.unicode() == '\t') return Qt::Key_Tab;
+    if (c.unicode() == '\r' || c.unicode() == '\n') return Qt::Key_Return;
+    if (c.unicode() < 0x80) return Qt::Key(c.unicode());
+    return Qt::Key(c.toUpper().unicode());  // Qt names Æ, Ø, Å and other Latin-1 letters by code
+}
+
+}  // namespace
+
+void xKeyClick(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const QString text = xKeyText(key, modifiers);
+    send(target, QEvent::KeyPress, key, modifiers, text);
+    send(target, QEvent::KeyRelease, key, modifiers, text);
+}
+
+void xKeyClicks(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        Qt::KeyboardModifiers modifiers;
+        const Qt::Key key = keyFor(c, &modifiers);
+        const QString t(c);
+        send(target, QEvent::KeyPress, key, modifiers, t);
+        send(target, QEvent::KeyRelease, key, modifiers, t);
+    }
+}
+
+}  // namespace vyra::test
