@@ -407,6 +407,7 @@ private slots:
         QCOMPARE(int(SjekkSletting(db(), id + 1000)), int(SlettSjekk::Mangler));
         QVERIFY(SlettOppdrag(db(), id));
         QVERIFY(!SlettOppdrag(db(), fakturert));
+        QCOMPARE(writeLands(db(), *m_db->connect()), QString());
         QCOMPARE(f->rows(QStringLiteral("SELECT ID FROM Oppdrag ORDER BY ID")),
                  (QStringList{QString::number(annen), QString::number(fakturert)}));
         QCOMPARE(f->rows(QStringLiteral("SELECT OppdragsID FROM ServiceMateriell ORDER BY OppdragsID")),

@@ -366,6 +366,14 @@ private slots:
 
     void sitesOrdersAndDeliveriesOfTheCustomer()
     {
+        // Orders and deliveries without a date stand after the dated ones on both engines.
+        const int udatert = seedInsert(db(), "insert into Oppdrag (AnleggsID, OppdragsType, AvtaltTeknikerID, "
+                                             "OppdragBeskrivelse, UtførtOK, Godkjent, Fakturert, Slettet) "
+                                             "values (?, 'Service', ?, 'Ikke planlagt', 0, 0, 0, 0)",
+                                       {s.anleggTo, s.tekniker});
+        const int udatertLeveranse = seedInsert(db(), "insert into Leveranse (AnleggsID, ProduktID, Antall, VareNr, "
+                                                      "Beskrivelse, Slettet) values (?, 0, 1, 'S-1', 'Sokkel', 0)",
+                                                {s.anleggTo});
         auto w = apne();
         QVERIFY(w);
         w->SSTab1->setCurrentIndex(1);
@@ -381,15 +389,17 @@ private slots:
         QVERIFY(!w->findChild<QCheckBox*>("CÅrligSK")->isChecked());
         QVERIFY(w->findChild<QCheckBox*>("CSupportDag")->isChecked());
         // Newest planned first; an order whose technician is missing is not listed.
-        QCOMPARE(column(w->ServiceGrid, 0), QStringList({QString::number(s.oppdragNy), QString::number(s.oppdragGammel)}));
-        QCOMPARE(column(w->ServiceGrid, 9), QStringList({"Nei", "Ja"}));
-        QCOMPARE(column(w->ServiceGrid, 4), QStringList({"Tore Tekniker", "Tore Tekniker"}));
+        QCOMPARE(column(w->ServiceGrid, 0), QStringList({QString::number(s.oppdragNy), QString::number(s.oppdragGammel),
+                                                         QString::number(udatert)}));
+        QCOMPARE(column(w->ServiceGrid, 9), QStringList({"Nei", "Ja", "Nei"}));
+        QCOMPARE(column(w->ServiceGrid, 4), QStringList({"Tore Tekniker", "Tore Tekniker", "Tore Tekniker"}));
         // Deliveries newest first, then the material lines of every order of the site.
-        QCOMPARE(column(w->LeveranseGrid, 0), QStringList({QString::number(s.leveranseErp), QString::number(s.leveranse), "0"}));
-        QCOMPARE(column(w->LeveranseGrid, 3), QStringList({"3", "1", QLocale().toString(2.5)}));
-        QCOMPARE(column(w->LeveranseGrid, 4), QStringList({"Røykdetektor", "sentral", "Batteri 12V"}));
-        QCOMPARE(column(w->LeveranseGrid, 6), QStringList({"", "v2.1", ""}));
-        QCOMPARE(column(w->LeveranseGrid, 9), QStringList({"", "Lås og Alarm AS", "Oppdrag " + QString::number(s.oppdragSlettet)}));
+        QCOMPARE(column(w->LeveranseGrid, 0), QStringList({QString::number(s.leveranseErp), QString::number(s.leveranse),
+                                                           QString::number(udatertLeveranse), "0"}));
+        QCOMPARE(column(w->LeveranseGrid, 3), QStringList({"3", "1", "1", QLocale().toString(2.5)}));
+        QCOMPARE(column(w->LeveranseGrid, 4), QStringList({"Røykdetektor", "sentral", "", "Batteri 12V"}));
+        QCOMPARE(column(w->LeveranseGrid, 6), QStringList({"", "v2.1", "", ""}));
+        QCOMPARE(column(w->LeveranseGrid, 9), QStringList({"", "Lås og Alarm AS", "", "Oppdrag " + QString::number(s.oppdragSlettet)}));
 
         w->Check4->click();
         QCOMPARE(column(w->ServiceGrid, 0), QStringList{QString::number(s.oppdragSlettet)});

@@ -40,6 +40,7 @@ private slots:
         QTest::addColumn<int>("fakturert");      // the mark afterwards
         QTest::addColumn<QString>("fakturaNr");  // AxaptaFakNr afterwards ("<null>" for Null)
         QTest::newRow("ERP invoice number and date stored") << "erp nr" << 1 << "F-2024-17";
+        QTest::newRow("ERP invoice number longer than its column: cut") << "erp langt" << 1 << "F-2024-0000000000017";
         QTest::newRow("ERP row without invoice number: unchanged") << "erp blank" << 1 << "<null>";
         QTest::newRow("named in a batch file: stays invoiced") << "fil" << 1 << "<null>";
         QTest::newRow("named in an L line only: back to invoicing") << "L-linje" << 0 << "<null>";
@@ -75,6 +76,10 @@ private slots:
             app().ErpConnection->exec("INSERT INTO QIVA_VYRASalesTable (salesid, xebintegrationreferencenumber, InvoiceID, "
                                       "InvoiceDate) VALUES ('S', ?, '  F-2024-17 ', ?)",
                                       {id, QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))});
+        else if (kind == "erp langt")
+            app().ErpConnection->exec("INSERT INTO QIVA_VYRASalesTable (salesid, xebintegrationreferencenumber, InvoiceID, "
+                                      "InvoiceDate) VALUES ('S', ?, ' F-2024-0000000000017-KR', ?)",
+                                      {id, QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))});
         else if (kind == "erp blank")
             app().ErpConnection->exec("INSERT INTO QIVA_VYRASalesTable (salesid, xebintegrationreferencenumber, InvoiceID) "
                                       "VALUES ('S', ?, '   ')",
@@ -103,7 +108,7 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), fakturert);
         QCOMPARE(q.value(1).isNull() ? QStringLiteral("<null>") : q.value(1).toString(), fakturaNr);
-        if (kind == "erp nr")
+        if (kind.startsWith("erp") && kind != "erp blank")
             QCOMPARE(dbDateTime(q.value(2)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
         // Putting an order back leaves who marked it and when.
         QCOMPARE(q.value(3).toInt(), 55);

@@ -327,6 +327,8 @@ private slots:
                                            << QStringList{"æøå.txt|HEN|" + h + "|0|1"};
         QTest::newRow("four fields") << QByteArray("A;HEN;" + h + ";1") << QStringList{"error"};
         QTest::newRow("size not a number") << QByteArray("A;HEN;" + h + ";1;x") << QStringList{"error"};
+        QTest::newRow("negative size") << QByteArray("A;HEN;" + h + ";1;-1") << QStringList{"error"};
+        QTest::newRow("size 0") << QByteArray("A;HEN;" + h + ";1;0") << QStringList{"A|HEN|" + h + "|1|0"};
         QTest::newRow("short hash") << QByteArray("A;HEN;ABC;1;2") << QStringList{"error"};
     }
     void listLines()

@@ -317,12 +317,21 @@ private slots:
         QCOMPARE(dbDateTime(felt("Utført", s.oppdrag)).date(), QDate(2024, 3, 27));
     }
 
-    // A follow-up whose transaction cannot commit is not made: the user hears so, as of a failed
-    // insert, and the connection is not left inside the failed transaction.
-    void followUpThatCannotCommit()
+    void followUpThatFails_data()
     {
+        QTest::addColumn<QString>("steg");
+        QTest::newRow("insert") << "insert";
+        QTest::newRow("commit") << "commit";
+    }
+
+    // A follow-up whose insert fails, or whose transaction cannot commit, is not made: the user
+    // hears so, as of a failed insert, and the connection is not left inside the failed transaction.
+    void followUpThatFails()
+    {
+        QFETCH(QString, steg);
         rettigheter("KanEndreService KanGodkjenne");
-        QCOMPARE(failCommitsAfterInsertInto(db(), "Oppdrag"), QString());
+        QCOMPARE(steg == "insert" ? failStatementsOn(db(), "INSERT", "Oppdrag") : failCommitsAfterInsertInto(db(), "Oppdrag"),
+                 QString());
         QVERIFY(apne(s.oppdrag));
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->Check2->setChecked(true);
@@ -333,8 +342,7 @@ private slots:
         QVERIFY2(texts.at(1).endsWith("\r\nVed opprettelse av ny Oppdrag"), qPrintable(texts.at(1)));
         QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.oppdrag}).toInt(), 0);
         QVERIFY(w->Check3->isChecked());
-        QVERIFY(db().transaction());
-        QVERIFY(db().rollback());
+        QCOMPARE(writeLands(db(), *pdb->connect()), QString());
     }
 
     void remainingAndDoneRefusals_data()

@@ -196,4 +196,19 @@ QString failStatementsOn(Db& db, const QString& kind, const QString& table)
                              .arg(trigger, kind, table)});
 }
 
+QString writeLands(Db& db, Db& other)
+{
+    static int probe = 0;
+    const int n = ++probe;
+    if (DbError e = db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS WriteProbe (N integer)")))
+        return QStringLiteral("create: ") + e.text;
+    if (DbError e = db.exec(QStringLiteral("INSERT INTO WriteProbe (N) VALUES (?)"), {n}))
+        return QStringLiteral("insert: ") + e.text;
+    DbError e;
+    const QVariant seen = other.scalar(QStringLiteral("SELECT count(*) FROM WriteProbe WHERE N = ?"), {n}, &e);
+    if (e)
+        return QStringLiteral("read from the other connection: ") + e.text;
+    return seen.toInt() == 1 ? QString() : QStringLiteral("the write was not committed: the connection is inside a transaction");
+}
+
 }  // namespace vyra::test

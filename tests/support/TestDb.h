@@ -52,6 +52,11 @@ QString failStatementsOn(Db& db, const QString& kind, const QString& table);
 // Lets them run again. Empty when done.
 QString allowStatementsOn(Db& db, const QString& kind, const QString& table);
 
+// After a refused or failed write: a new write through db lands and is seen through other, so db
+// was not left inside a transaction (on PostgreSQL an aborted one, on SQLite one holding the write
+// lock). Empty when it does.
+QString writeLands(Db& db, Db& other);
+
 // Parameters of the PostgreSQL test server (database "postgres"); fails the test run when unset.
 DbParams postgresServerParams();
 

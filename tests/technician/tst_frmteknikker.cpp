@@ -452,11 +452,20 @@ private slots:
         lukk();
     }
 
-    // A follow-up whose transaction cannot commit is not made, the user hears why, and the
-    // connection is not left inside the failed transaction.
-    void followUpThatCannotCommit()
+    void followUpThatFails_data()
     {
-        QCOMPARE(failCommitsAfterInsertInto(db(), "Oppdrag"), QString());
+        QTest::addColumn<QString>("steg");
+        QTest::newRow("insert") << "insert";
+        QTest::newRow("commit") << "commit";
+    }
+
+    // A follow-up whose insert fails, or whose transaction cannot commit, is not made, the user
+    // hears why, and the connection is not left inside the failed transaction.
+    void followUpThatFails()
+    {
+        QFETCH(QString, steg);
+        QCOMPARE(steg == "insert" ? failStatementsOn(db(), "INSERT", "Oppdrag") : failCommitsAfterInsertInto(db(), "Oppdrag"),
+                 QString());
         QVERIFY(apne());
         velg(s.mars20);
         w->Text2->setPlainText("Kabel mangler");
@@ -470,8 +479,7 @@ private slots:
                  qPrintable(texts.at(2)));
         QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.mars20}).toInt(), 0);
         QCOMPARE(felt("Gjennstår", s.mars20).toInt(), 1);
-        QVERIFY(db().transaction());
-        QVERIFY(db().rollback());
+        QCOMPARE(writeLands(db(), *pdb->connect()), QString());
         lukk();
     }
 
