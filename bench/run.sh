@@ -20,7 +20,7 @@ done
 
 "$root/scripts/deps.sh" --test >&2
 if [ ${#benches[@]} -eq 0 ]; then
-  "$root/scripts/build.sh" >&2
+  "$root/scripts/build.sh" --target benchmarks >&2
   for b in "$root"/bench/bench_*.cpp; do
     b=$(basename "$b" .cpp)
     benches+=("$b")
