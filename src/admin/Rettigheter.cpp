@@ -11,6 +11,7 @@
 #include "core/ValueLists.h"
 #include "customers/GridFill.h"
 #include "customers/KundegruppeFilter.h"
+#include "customers/frmKunde.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -520,6 +521,8 @@ void Rettigheter::lukk()
     // The ERP customer searches follow the groups kept here from now on.
     LagKundegruppeFilter();
     if (QWidget* main = a.windows.find(QStringLiteral("frmKunde"))) {
+        if (auto* kunde = qobject_cast<frmKunde*>(main))
+            kunde->rettigheterEndret();
         main->setEnabled(true);
         main->show();
         main->raise();

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <cmath>
 
@@ -70,6 +71,21 @@ QTableWidgetItem* celle(QTableWidget* g, int r, int c)
         g->setItem(r, c, i);
     }
     return i;
+}
+
+// The height a cell's text takes in its column: every line, wrapped lines included, with the
+// margins the grid draws around a cell's text.
+int tekstHoyde(const QTableWidget* g, int r, int c)
+{
+    const QTableWidgetItem* i = g->item(r, c);
+    if (!i || i->text().isEmpty())
+        return 0;
+    QString tekst = i->text();
+    tekst.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int marg = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    const int rom = std::max(1, g->columnWidth(c) - 1 - 2 * marg);
+    const QFontMetrics fm(g->font());
+    return fm.boundingRect(QRect(0, 0, rom, 100000), g->wordWrap() ? Qt::TextWordWrap : 0, tekst).height() + 2 * marg;
 }
 
 QString forsteStor(const QString& s)
@@ -497,9 +513,12 @@ void NyttOppdrag::SetBookeGrid()
                 i->setBackground(kRod);
             linjer = std::max(linjer, int(innhold.size()));
         }
-        if (linjer > 1)
-            BookeGrid->setRowHeight(r, std::max(BookeGrid->verticalHeader()->defaultSectionSize(),
-                                                linjer * h + twipsToPixels(70)));
+        // A message of two lines, or one wrapped in its day's column, makes its row taller too.
+        int hoyde = linjer > 1 ? linjer * h + twipsToPixels(70) : 0;
+        for (int c = 1; c <= 5; ++c)
+            hoyde = std::max(hoyde, tekstHoyde(BookeGrid, r, c));
+        if (hoyde > BookeGrid->verticalHeader()->defaultSectionSize())
+            BookeGrid->setRowHeight(r, hoyde);
     }
     BookeGrid->setVisible(true);
     a.FillingControls = false;

@@ -4,8 +4,11 @@
 #include "core/Twips.h"
 
 #include <QGuiApplication>
+#include <QEvent>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -37,7 +40,90 @@ std::optional<double> storedTwips(const QString& section, const QString& key, co
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+// A stored outer width and height; a measure not stored (or not fitting the screen) stays as the
+// window has it.
+struct OuterSize {
+    std::optional<int> width;
+    std::optional<int> height;
+    QSize client(const QSize& current, const QMargins& frame) const
+    {
+        const QSize fromStored = clientSizeOf(QSize(width.value_or(0), height.value_or(0)), frame);
+        return QSize(width ? fromStored.width() : current.width(), height ? fromStored.height() : current.height());
+    }
+};
+
+// The frame of a shown window, once the platform knows it.
+std::optional<QMargins> knownFrame(const QWidget* w)
+{
+    const QWindow* handle = w->windowHandle();
+    if (!w->isVisible() || !handle)
+        return std::nullopt;
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull())
+        return std::nullopt;
+    return frame;
+}
+
+// Takes the frame off a restored outer size as soon as the window's frame is known, once.
+class FrameCorrection : public QObject {
+public:
+    FrameCorrection(QWidget* window, const OuterSize& outer)
+        : QObject(window)
+        , m_outer(outer)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowStateChange:
+            break;
+        case QEvent::Hide:
+            done(window);
+            return false;
+        default:
+            return false;
+        }
+        if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+            done(window);
+            return false;
+        }
+        if (const std::optional<QMargins> frame = knownFrame(window)) {
+            done(window);
+            window->resize(m_outer.client(window->size(), *frame));
+        }
+        return false;
+    }
+
+private:
+    void done(QWidget* window)
+    {
+        window->removeEventFilter(this);
+        deleteLater();
+    }
+    OuterSize m_outer;
+};
+
 }  // namespace
+
+QSize clientSizeOf(const QSize& outer, const QMargins& frame)
+{
+    return QSize(qMax(0, outer.width() - frame.left() - frame.right()),
+                 qMax(0, outer.height() - frame.top() - frame.bottom()));
+}
+
+QRect outerRectOf(const QPoint& framePos, const QSize& client, const QMargins& frame)
+{
+    return QRect(framePos, QSize(client.width() + frame.left() + frame.right(),
+                                 client.height() + frame.top() + frame.bottom()));
+}
 
 void GetFormLayout(QWidget* window)
 {
@@ -62,15 +148,23 @@ void GetFormLayout(QWidget* window)
         return;
 
     // The stored measures are outer ones, border and caption included, as SaveFormLayout writes them.
-    const QSize frameExtra = window->frameGeometry().size() - window->size();
-    QSize size = window->size();
+    OuterSize outer;
     if (const auto width = storedTwips(section, QStringLiteral("Width"), QStringLiteral("7000")))
         if (*width >= 0 && *width <= screenW)
-            size.setWidth(qMax(0, toPx(*width) - frameExtra.width()));
+            outer.width = toPx(*width);
     if (const auto height = storedTwips(section, QStringLiteral("Height"), QStringLiteral("5000")))
         if (*height >= 0 && *height <= screenH)
-            size.setHeight(qMax(0, toPx(*height) - frameExtra.height()));
-    window->resize(size);
+            outer.height = toPx(*height);
+    if (!outer.width && !outer.height)
+        return;
+    if (const std::optional<QMargins> frame = knownFrame(window)) {
+        window->resize(outer.client(window->size(), *frame));
+        return;
+    }
+    // Before the window is mapped its frame is unknown (none on X11 until the window manager has
+    // framed it): it gets the outer size now and its frame is taken off once it is known.
+    window->resize(outer.client(window->size(), {}));
+    new FrameCorrection(window, outer);
 }
 
 void SaveFormLayout(QWidget* window)

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace vyra {
@@ -95,6 +96,7 @@ bool FinnRecord::Søket()
     DbGrid1->setColumnHidden(0, true);
     for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
         setTwipColumnWidth(DbGrid1, c, setting(QStringLiteral("ColWidth%1").arg(c), 800));
+    brukLedigBredde();
     setWindowTitle((slettede ? QStringLiteral("Søk etter Slettede  ") : QStringLiteral("Søk etter Aktive  "))
                    + QString::number(DbGrid1->rowCount()) + QStringLiteral(" funnet."));
     if (DbGrid1->rowCount() > 0) {
@@ -102,6 +104,28 @@ bool FinnRecord::Søket()
         DbGrid1->selectRow(0);
     }
     return true;
+}
+
+// A column the user has not sized yet widens to its longest text, left to right, as far as the
+// grid has room beside its columns: a name is not cut short while the list has space for it.
+void FinnRecord::brukLedigBredde()
+{
+    QHeaderView* rader = DbGrid1->verticalHeader();
+    int ledig = width() - 2 * DbGrid1->frameWidth() - (rader->isHidden() ? 0 : rader->sizeHint().width())
+              - DbGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DbGrid1);
+    for (int c = 0; c < DbGrid1->columnCount(); ++c)
+        if (!DbGrid1->isColumnHidden(c))
+            ledig -= DbGrid1->columnWidth(c);
+    const QAbstractItemView* visning = DbGrid1;
+    for (int c = 1; c <= 6 && c < DbGrid1->columnCount() && ledig > 0; ++c) {
+        if (app().settings->contains(kSection, QStringLiteral("ColWidth%1").arg(c)))
+            continue;
+        const int mer = std::min(visning->sizeHintForColumn(c) - DbGrid1->columnWidth(c), ledig);
+        if (mer > 0) {
+            DbGrid1->setColumnWidth(c, DbGrid1->columnWidth(c) + mer);
+            ledig -= mer;
+        }
+    }
 }
 
 void FinnRecord::frigiSokefelt()

@@ -103,7 +103,6 @@ bool frmKunde::Form_Load()
 
     mnubrukveiviser->setVisible(settings().get(QStringLiteral("Connections"), QStringLiteral("QuickConnect"),
                                                QStringLiteral("0")) == QLatin1String("1"));
-    mnuFakturering->setVisible(right("kanfakturere"));
 
     m_lastet = true;
     const int tab = settingInt(QStringLiteral("StartUp"), QStringLiteral("SisteTab"), 0);
@@ -116,56 +115,45 @@ bool frmKunde::Form_Load()
 
 void frmKunde::brukRettigheter()
 {
+    // Every element is set both ways, so that the rights applied again (after the System window
+    // changed them) leave the window as a fresh load with those rights would.
     const bool kanEndreKunde = right("KanEndreKunde");
     const bool kanseService = right("KanseService");
     const bool kanseAnlegg = right("KanseAnlegg");
     const bool kanseperson = right("Kanseperson");
 
-    if (right("Supervisor"))
-        MnuHSystem->menuAction()->setVisible(true);
-    if (kanseperson)
-        MnuAnsatte->menuAction()->setVisible(true);
-    if (kanEndreKunde) {
-        Check1->setVisible(true);
-        for (QPushButton* b : Command4)
-            b->setEnabled(true);
-    } else {
-        Check2->setEnabled(false);
-        command3->setVisible(false);
-    }
-    if (kanseService) {
-        MnuUtskrift->menuAction()->setVisible(true);
-        mnuServicePersoner->setVisible(true);
-        mnuKunderMedServicekontrakt->setVisible(true);
-        Bok->setVisible(true);
-        Bok->setEnabled(true);
-    } else {
-        mnuServicePersoner->setVisible(false);
-        mnuKunderMedServicekontrakt->setVisible(false);
+    MnuHSystem->menuAction()->setVisible(right("Supervisor"));
+    MnuAnsatte->menuAction()->setVisible(kanseperson);
+    Check1->setVisible(kanEndreKunde);
+    for (QPushButton* b : Command4)
+        b->setEnabled(kanEndreKunde);
+    Check2->setEnabled(kanEndreKunde);
+    command3->setVisible(kanEndreKunde);
+    MnuUtskrift->menuAction()->setVisible(kanseService || kanseAnlegg);
+    mnuServicePersoner->setVisible(kanseService);
+    mnuKunderMedServicekontrakt->setVisible(kanseService);
+    Bok->setVisible(kanseService);
+    Bok->setEnabled(kanseService);
+    // With the right, whether an order can be made depends on the chosen site.
+    if (!kanseService)
         Command8->setEnabled(false);
-        ServiceGrid->setVisible(false);
-        Label3[1]->setVisible(false);
-        Check4->setVisible(false);
-        Bok->setEnabled(false);
-    }
-    if (!right("KanEndreService"))
-        Command8->setVisible(false);
-    if (right("KanseVaktliste"))
-        MnuVaktListe->setVisible(true);
-    if (right("KanseInstallatør"))
-        MnuInstallatør->setVisible(true);
-    if (kanseAnlegg) {
-        MnuUtskrift->menuAction()->setVisible(true);
-    } else {
-        mnuSkrivAnlegg->setVisible(false);
-        SSTab1->setTabVisible(1, false);
-    }
-    if (!kanseAnlegg && !kanseperson)
-        SSTab1->setVisible(false);
-    if (!right("KanSedok"))
-        SSTab1->setTabVisible(2, false);
-    if (right("KanGodkjenne") || right("kanfakturere"))
-        mnuStatus->menuAction()->setVisible(true);
+    ServiceGrid->setVisible(kanseService);
+    Label3[1]->setVisible(kanseService);
+    Check4->setVisible(kanseService);
+    Command8->setVisible(right("KanEndreService"));
+    MnuVaktListe->setVisible(right("KanseVaktliste"));
+    MnuInstallatør->setVisible(right("KanseInstallatør"));
+    mnuSkrivAnlegg->setVisible(kanseAnlegg);
+    SSTab1->setTabVisible(1, kanseAnlegg);
+    SSTab1->setVisible(kanseAnlegg || kanseperson);
+    SSTab1->setTabVisible(2, right("KanSedok"));
+    mnuStatus->menuAction()->setVisible(right("KanGodkjenne") || right("kanfakturere"));
+    mnuFakturering->setVisible(right("kanfakturere"));
+}
+
+void frmKunde::rettigheterEndret()
+{
+    brukRettigheter();
 }
 
 void frmKunde::settKolonnebredder()
@@ -316,6 +304,9 @@ void frmKunde::resizeEvent(QResizeEvent* event)
 void frmKunde::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // A key held while another window takes over is released there.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_trykket.clear();
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (QWidget* w = app().windows.find(QStringLiteral("frmAlarmOverføring")))
             w->raise();
@@ -340,6 +331,8 @@ bool frmKunde::eventFilter(QObject* watched, QEvent* event)
                       || w->objectName().startsWith(QLatin1String("Command4_"));
 
     if (event->type() == QEvent::KeyPress) {
+        if (!ke->isAutoRepeat())
+            m_trykket.insert(key);
         // Enter reaches only the two note boxes among the customer fields.
         if (enter && familie && index != 9 && index != 17)
             return true;
@@ -355,6 +348,10 @@ bool frmKunde::eventFilter(QObject* watched, QEvent* event)
         return false;
     m_sisteTast = event;
     m_sisteMottaker = w;
+    // The release of a key pressed in another window (Enter that closed a message box) is not
+    // this window's key.
+    if (!m_trykket.remove(key))
+        return false;
     // Key release: the window's own keys first (key preview), then the control's.
     if (!isEnabled())
         return false;

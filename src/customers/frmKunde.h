@@ -6,6 +6,7 @@
 // Other windows reach it through the window registry ("frmKunde") and call its public slots by
 // name (QMetaObject::invokeMethod), so that they need not include this header.
 
+#include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "documents/StatusAreaProgress.h"
 
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -32,7 +34,6 @@ class QTableWidget;
 namespace vyra {
 
 class DocumentGrid;
-class FinnRecord;
 class WindowRegistry;
 
 
@@ -141,6 +142,8 @@ public slots:
     void AnleggGrid_Click();
     // Runs the tab control's click for the shown tab.
     void SSTab1_Click();
+    // The logged-in user's rights were loaded again: menus, tabs and buttons follow them.
+    void rettigheterEndret();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -207,6 +210,8 @@ private:
     DocumentGrid* m_dokumenter = nullptr;
     const QEvent* m_sisteTast = nullptr;
     QPointer<QWidget> m_sisteMottaker;
+    // Keys pressed while this window had them: a release acts only after its own press here.
+    QSet<int> m_trykket;
 };
 
 // Registers the main window's factory ("frmKunde") in the window registry: the window is created,

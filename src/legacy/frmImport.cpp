@@ -73,6 +73,12 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindo
         }
     }
     Grid->horizontalHeader()->setStretchLastSection(true);
+    // Two fixed rows, the headings and the counts: they share the grid's height whole, so the
+    // count row is never cut nor scrolled away.
+    Grid->verticalHeader()->setMinimumSectionSize(1);
+    Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));

@@ -86,7 +86,7 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     AxaptaGrid->setWordWrap(false);
     AxaptaGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Gruppe"), QStringLiteral("Kunde Nr"),
                                            QStringLiteral("Navn"), QStringLiteral("Adresse"), QStringLiteral("Postnr"),
-                                           QStringLiteral("Poststed"), QString()});
+                                           QStringLiteral("Poststed"), QStringLiteral("Telefon")});
     AxaptaGrid->setColumnWidth(0, 0);
     AxaptaGrid->setColumnHidden(0, true);
     for (int c = 1; c < kKolonner; ++c) {

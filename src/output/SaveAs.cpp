@@ -17,8 +17,10 @@ QString saveStartFolder(const QString& section)
     const QString kept = app().settings->get(section, folderKey);
     if (!kept.isEmpty() && QFileInfo(kept).isDir())
         return kept;
+    // A folder that is not there (no documents folder in a fresh home) would open the dialog in
+    // its parent with the folder's name proposed as the file's.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 }  // namespace

@@ -108,11 +108,39 @@ void readStoredConnection(int i, ConnectionSettings& c, bool* askPassword)
         *askPassword = ask;
 }
 
+int storedConnectionOf(const ConnectionSettings& c)
+{
+    for (int i = 1; i <= storedConnectionTotal(); ++i) {
+        const bool sqlite = get("Engine", i).compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0;
+        if (sqlite != (c.engine == Engine::Sqlite))
+            continue;
+        if (c.engine == Engine::Sqlite) {
+            if (get("File", i) == c.File)
+                return i;
+            continue;
+        }
+        const bool integrated = get("Security", i).toInt() != 0;
+        if (get("Server", i).compare(c.Server, Qt::CaseInsensitive) == 0 && get("Database", i) == c.Database
+            && integrated == c.IntegratedLogin && (integrated || get("Username", i) == c.UserName))
+            return i;
+    }
+    return 0;
+}
+
 int appendStoredConnection(const ConnectionSettings& c, const QString& language)
 {
     SettingsStore& s = *app().settings;
-    const int n = storedConnectionTotal() + 1;
-    s.save(connectionsSection, QStringLiteral("Total"), QString::number(n));
+    // The same database reached again (the wizard run once more) keeps its one entry, brought up to
+    // date, instead of a second entry the quick-connect list would show twice.
+    int n = storedConnectionOf(c);
+    if (n > 0) {
+        const QString old = get("Password", n);
+        if (old.startsWith(secretPrefix))
+            app().secrets->remove(old.mid(secretPrefix.size()));
+    } else {
+        n = storedConnectionTotal() + 1;
+        s.save(connectionsSection, QStringLiteral("Total"), QString::number(n));
+    }
     auto put = [&](const char* name, const QString& value) { s.save(connectionsSection, key(name, n), value); };
     put("Engine", c.engine == Engine::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"));
     put("Server", c.Server);

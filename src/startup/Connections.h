@@ -28,8 +28,12 @@ int storedConnectionTotal();
 // password login (they keep their values otherwise). `askPassword` is set when the entry has a
 // password that the secret store did not give back.
 void readStoredConnection(int i, ConnectionSettings& c, bool* askPassword = nullptr);
+// The entry that stores the same database (engine, file or server and database, and the same
+// login), or 0.
+int storedConnectionOf(const ConnectionSettings& c);
 // Appends the connection as entry Total + 1 and makes it LastConnection; language: the chosen
-// one, empty for none (the key is then removed). Returns the new entry's number.
+// one, empty for none (the key is then removed). A database stored already keeps its entry, which
+// takes the new values and becomes LastConnection. Returns the entry's number.
 int appendStoredConnection(const ConnectionSettings& c, const QString& language);
 // Removes entry n; the later entries move down one place.
 void deleteStoredConnection(int n);

@@ -7,10 +7,14 @@
 #include "output/frmVisSide.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "customers/frmKunde.h"
+#include "startup/LoginUser.h"
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/XKeys.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -18,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
@@ -336,6 +341,55 @@ private slots:
         QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")), QStringLiteral("9"));
         QCOMPARE(rows(QStringLiteral("SELECT Xoffset, Yoffset, FakturaMappe FROM Firma")), QStringList{"-4|0|/srv/faktura/"});
         QCOMPARE(app().FakturaMappe, QStringLiteral("/srv/faktura/"));
+    }
+
+    // A new firm's first user opens the System window from the main window's menu and gives
+    // himself the rights to documents, approval and invoicing: the open main window follows them
+    // as soon as the System window closes.
+    void grantedRightsReachTheOpenMainWindow()
+    {
+        for (const char* t : {"Person", "Firma", "Kunde"})
+            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        app().login = LoginState{};
+        QVERIFY(LoginUser(QStringLiteral("ola")));
+        QVERIFY(app().login.right(QStringLiteral("Supervisor")));
+        registerProgramWindows(app().windows);
+        frmKunde main;
+        main.onProgramEnd = [] {};
+        app().windows.adopt(QStringLiteral("frmKunde"), &main);
+        QVERIFY(main.Form_Load());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto shown = [&main] {
+            return QList<bool>{main.mnuStatus->menuAction()->isVisible(), main.mnuFakturering->isVisible(),
+                               main.SSTab1->isTabVisible(2), main.MnuHSystem->menuAction()->isVisible()};
+        };
+        QCOMPARE(shown(), (QList<bool>{false, false, false, true}));
+
+        main.mnuSystem->trigger();
+        QPointer<Rettigheter> w = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter")));
+        QVERIFY(w);
+        QVERIFY(!main.isEnabled());
+        for (int box : {26, 29, 30})  // "Kan Se Dokumenter", "Kan Godkjenne Oppdrag", "Kan Fakturere Oppdrag"
+            w->Check1[box]->setChecked(true);
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Du er første bruker, og blir lagt inn med viktige rettigheter!", kSporsmal}));
+        QVERIFY(main.isEnabled());
+        QCOMPARE(shown(), (QList<bool>{true, true, true, true}));
+
+        // Taken away again: gone again.
+        main.mnuSystem->trigger();
+        w = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter")));
+        QVERIFY(w);
+        for (int box : {26, 29, 30})
+            w->Check1[box]->setChecked(false);
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QCOMPARE(shown(), (QList<bool>{false, false, false, true}));
     }
 
     void digitsOnlyFields()

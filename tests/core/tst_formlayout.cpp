@@ -121,6 +121,58 @@ private slots:
         QVERIFY(ts.messages->shown.isEmpty());
     }
 
+    // A sizable window opened, closed and opened again keeps its size, whatever frame the window
+    // manager gives it: each opening restores what the one before stored.
+    void placementRoundTripIsExact_data()
+    {
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("client");  // frame position and client size
+        QTest::newRow("no frame") << QMargins() << QRect(0, 0, 557, 400);
+        QTest::newRow("border 1, caption 24") << QMargins(1, 24, 1, 1) << QRect(40, 30, 557, 582);
+        QTest::newRow("border 4, caption 30") << QMargins(4, 30, 4, 4) << QRect(113, 7, 801, 643);
+        QTest::newRow("caption only") << QMargins(0, 25, 0, 0) << QRect(1, 1, 300, 200);
+        QTest::newRow("uneven sides") << QMargins(3, 22, 5, 7) << QRect(200, 100, 433, 311);
+        QTest::newRow("client smaller than frame") << QMargins(8, 31, 8, 8) << QRect(0, 0, 1, 1);
+    }
+    void placementRoundTripIsExact()
+    {
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, client);
+        QRect shown = client;
+        for (int opening = 0; opening < 3; ++opening) {
+            const QRect outer = outerRectOf(shown.topLeft(), shown.size(), frame);
+            QCOMPARE(outer.width() - shown.width(), frame.left() + frame.right());
+            QCOMPARE(outer.height() - shown.height(), frame.top() + frame.bottom());
+            // Stored in twips, restored in pixels.
+            const QRect stored(pixelsToTwips(outer.x()), pixelsToTwips(outer.y()), pixelsToTwips(outer.width()),
+                               pixelsToTwips(outer.height()));
+            shown = QRect(QPoint(twipsToPixels(stored.x()), twipsToPixels(stored.y())),
+                          clientSizeOf(QSize(twipsToPixels(stored.width()), twipsToPixels(stored.height())), frame));
+            QCOMPARE(shown, client);
+        }
+        // A frame larger than the stored size leaves no negative size.
+        QCOMPARE(clientSizeOf(QSize(5, 5), QMargins(8, 31, 8, 8)), QSize(0, 0));
+    }
+
+    // Opened again and again as a user does, on a screen whose windows have a frame.
+    void aReopenedWindowKeepsItsSize()
+    {
+        TestState ts;
+        QRect first;
+        for (int opening = 0; opening < 3; ++opening) {
+            auto w = std::make_unique<QWidget>();
+            w->setObjectName(QStringLiteral("frmBookeBok"));
+            w->resize(557, 400);
+            GetFormLayout(w.get());
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            if (opening == 0)
+                first = w->frameGeometry();
+            QCOMPARE(w->frameGeometry(), first);
+            SaveFormLayout(w.get());
+        }
+    }
+
     void getFormLayoutLeavesAMaximizedWindowAlone()
     {
         TestState ts;
@@ -148,10 +200,12 @@ private slots:
         QCOMPARE(stored("Width"), QString::number(pixelsToTwips(frame.width())));
         QCOMPARE(stored("Height"), QString::number(pixelsToTwips(frame.height())));
 
-        // What is saved comes back in the next window.
+        // What is saved comes back in the next window, framed as this one.
         auto next = std::make_unique<QWidget>();
         next->setObjectName(QStringLiteral("frmOppdrag"));
         GetFormLayout(next.get());
+        next->show();
+        QVERIFY(QTest::qWaitForWindowExposed(next.get()));
         QCOMPARE(next->frameGeometry(), frame);
 
         w->setWindowState(Qt::WindowMinimized);

@@ -13,6 +13,7 @@
 #include "fixtures/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/XKeys.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -340,6 +342,38 @@ private slots:
         // The search term was never customer data.
         QVERIFY(ts->messages->shown.isEmpty());
         QCOMPARE(kolonne("select Navn from Kunde where ID = ?", {s.andersen}), QStringLiteral("Andersen AS"));
+    }
+
+    // Enter on a message box: X gives the press to the box and the release to the field that has
+    // the focus once the box is gone. Only Enter pressed in the window opens the search.
+    void enterThatClosedAMessageBoxOpensNoSearch()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+        navn->setFocus();
+        navn->setText(QStringLiteral("*sen"));
+        const int shown = w->AktivKundeID();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("VYRA"), QStringLiteral("Lagret."), QMessageBox::Ok);
+        box.show();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, xKeyText(Qt::Key_Return));
+        QApplication::sendEvent(box.focusWidget() ? box.focusWidget() : &box, &press);
+        QVERIFY(!box.isVisible());
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, xKeyText(Qt::Key_Return));
+        QApplication::sendEvent(navn, &release);
+        QVERIFY(!w->finnRecord());
+        QCOMPARE(w->AktivKundeID(), shown);
+
+        // Pressed and released in the field: the search.
+        bool searched = false;
+        QTimer::singleShot(0, this, [&] {
+            FinnRecord* f = w->finnRecord();
+            searched = f && f->isVisible();
+            if (f)
+                xKeyClick(f->DbGrid1, Qt::Key_Escape);
+        });
+        xKeyClick(navn, Qt::Key_Return);
+        QVERIFY(searched);
     }
 
     void searchScopeAndEscape()

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -266,11 +267,29 @@ private slots:
     {
         frmVisSide* v = previewWithReport(1);
         v->ShowExcel(false);
+        // A fresh home, without a documents folder.
+        QTemporaryDir home;
+        const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", homeBefore);
+            if (configBefore.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", configBefore);
+        });
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!QFileInfo::exists(documents));
         const QDir dir(ts->dir.path());
         dir.mkpath(QStringLiteral("a"));
         dir.mkpath(QStringLiteral("b"));
-        // The first time: the documents folder; a cancelled dialog keeps no folder.
+        // No documents folder: the home folder, not a name in it.
+        v->Command1->click();
+        QCOMPARE(ts->files->dirs, QStringList{home.path()});
+        // The first time with one: the documents folder; a cancelled dialog keeps no folder.
+        QVERIFY(QDir().mkpath(documents));
+        ts->files->dirs.clear();
         v->Command1->click();
         v->Command1->click();
         ts->files->answers << dir.filePath(QStringLiteral("a/rapport"));

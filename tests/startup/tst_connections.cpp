@@ -120,6 +120,7 @@ private slots:
         c.UserName = "ola";
         c.Password = "Sv4rt-hemmelig";
         QCOMPARE(appendStoredConnection(c, {}), 1);
+        c.Database = "VYRA2";
         QCOMPARE(appendStoredConnection(c, "Norsk"), 2);
         s().sync();
         QFile file(s().fileName());
@@ -136,6 +137,7 @@ private slots:
 
         // No secret store: nothing kept, and the user is asked at start.
         ts->secrets->available = false;
+        c.Database = "VYRA3";
         QCOMPARE(appendStoredConnection(c, {}), 3);
         bool ask = false;
         readStoredConnection(3, c, &ask);
@@ -145,6 +147,59 @@ private slots:
         readStoredConnection(3, c, &ask);
         QVERIFY(!ask);
         QCOMPARE(c.Password, "klartekst");
+    }
+
+    // The wizard run again for a database stored already: that entry is brought up to date and
+    // chosen, and no second one appears.
+    void theSameDatabaseIsStoredOnce_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");  // empty: the operating system's login
+        QTest::addColumn<int>("entry");     // the entry it lands in; 4: a new one
+        QTest::newRow("same server, database and login") << "PostgreSQL" << "srv2" << "db2" << "ola" << 2;
+        QTest::newRow("server name in other letters") << "PostgreSQL" << "SRV2" << "db2" << "ola" << 2;
+        QTest::newRow("the last entry") << "PostgreSQL" << "srv3" << "db3" << "" << 3;
+        QTest::newRow("same local file") << "SQLite" << "" << "" << "" << 1;
+        QTest::newRow("another login") << "PostgreSQL" << "srv2" << "db2" << "kari" << 4;
+        QTest::newRow("the operating system's login") << "PostgreSQL" << "srv2" << "db2" << "" << 4;
+        QTest::newRow("another database") << "PostgreSQL" << "srv2" << "db9" << "ola" << 4;
+        QTest::newRow("another local file") << "SQLite" << "" << "annen.db" << "" << 4;
+    }
+    void theSameDatabaseIsStoredOnce()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(int, entry);
+        const QString file = ts->dir.filePath("vyra.db");
+        put("Engine1", "SQLite");
+        put("File1", file);
+        put("Total", "1");
+        this->entry(2, "srv2", "ola", "gammelt");
+        this->entry(3, "srv3");
+        const QString oldSecret = get("Password2");
+
+        ConnectionSettings c;
+        c.engine = engine == "SQLite" ? Engine::Sqlite : Engine::Postgres;
+        c.Server = server;
+        c.File = c.engine == Engine::Sqlite ? (database.isEmpty() ? file : ts->dir.filePath(database)) : QString();
+        c.Database = database;
+        c.IntegratedLogin = user.isEmpty();
+        c.UserName = user;
+        c.Password = user.isEmpty() ? QString() : "nytt";
+        c.DialEntry = "Kontor";
+        QCOMPARE(appendStoredConnection(c, "Norsk"), entry);
+        QCOMPARE(get("Total"), QString::number(std::max(entry, 3)));
+        QCOMPARE(get("LastConnection"), QString::number(entry));
+        QCOMPARE(get("DialUp" + QString::number(entry)), "Kontor");
+        ConnectionSettings back;
+        readStoredConnection(entry, back);
+        QCOMPARE(back.Password, c.Password);
+        // A password replaced in its entry leaves the secret store with it.
+        QCOMPARE(ts->secrets->values.contains(oldSecret.mid(QString("keychain:").size())), entry != 2);
     }
 
     void deletingMovesLaterEntriesDown()

@@ -139,6 +139,15 @@ private slots:
         auto db = Db::open(dbParams(app().connection));
         QVERIFY(db);
         QVERIFY(TableExists(*db, "JOXIDTBL"));
+
+        // The wizard run again for the same database: still one stored connection.
+        frmWizard again;
+        toDatabaseStep(again);
+        again.DatabaseCombo->setCurrentIndex(again.DatabaseCombo->findText(second));
+        again.Neste->click();
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(s.get("Connections", "Total"), "1");
+        QCOMPARE(s.get("Connections", "LastConnection"), "1");
     }
 
     void newDatabaseFromTheList()

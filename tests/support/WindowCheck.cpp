@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -126,9 +127,10 @@ private:
             checkIndicatorButton(static_cast<QAbstractButton*>(w));
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             checkGroupTitle(g);
-        if (auto* table = qobject_cast<QTableView*>(w))
+        if (auto* table = qobject_cast<QTableView*>(w)) {
             checkHeadings(w, table->horizontalHeader());
-        else if (auto* tree = qobject_cast<QTreeView*>(w))
+            checkCells(table);
+        } else if (auto* tree = qobject_cast<QTreeView*>(w))
             checkHeadings(w, tree->header());
     }
 
@@ -263,6 +265,74 @@ private:
                                .arg(need)
                                .arg(has));
         }
+    }
+
+    static QString firstLine(QString text)
+    {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString line = text.section(QLatin1Char('\n'), 0, 0);
+        return line.size() > 30 ? line.left(30) + QStringLiteral("...") : line;
+    }
+
+    // The rows and cells a user sees: a row cut at the grid's bottom edge where the grid cannot
+    // scroll, a cell whose lines need more height than its row, and a column of data without a
+    // heading.
+    void checkCells(QTableView* t)
+    {
+        const QAbstractItemModel* m = t->model();
+        if (!m || m->rowCount() == 0)
+            return;
+        QHeaderView* rows = t->verticalHeader();
+        QHeaderView* cols = t->horizontalHeader();
+        const QRect view = t->viewport()->rect();
+        const bool canScroll = t->verticalScrollBar()->isVisible();
+        const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
+        const int grid = t->showGrid() ? 1 : 0;
+        QSet<int> withData;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (t->isRowHidden(r))
+                continue;
+            const int y = rows->sectionViewportPosition(r);
+            const int h = t->rowHeight(r);
+            if (y >= view.height())
+                break;
+            if (y + h <= 0)
+                continue;
+            if (!canScroll && y + h - grid > view.height())
+                fail(t, QStringLiteral("%1 row %2 is cut at the grid's edge: shows %3 of its %4 px")
+                            .arg(describe(t))
+                            .arg(r)
+                            .arg(view.height() - y)
+                            .arg(h - grid));
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (t->isColumnHidden(c) || t->columnWidth(c) == 0)
+                    continue;
+                const QModelIndex i = m->index(r, c);
+                QString text = m->data(i, Qt::DisplayRole).toString();
+                if (text.isEmpty())
+                    continue;
+                withData.insert(c);
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                const QVariant f = m->data(i, Qt::FontRole);
+                const QFontMetrics fm(f.isValid() ? f.value<QFont>() : t->font());
+                const int room = t->columnWidth(c) - grid - 2 * margin;
+                const int flags = t->wordWrap() ? Qt::TextWordWrap : 0;
+                const QRect need = fm.boundingRect(QRect(0, 0, qMax(1, room), 100000), flags, text);
+                if (need.height() > h - grid)
+                    fail(t, QStringLiteral("%1 row %2 column %3 \"%4\" shows less than its lines: needs %5 px, has %6")
+                                .arg(describe(t))
+                                .arg(r)
+                                .arg(c)
+                                .arg(firstLine(text))
+                                .arg(need.height())
+                                .arg(h - grid));
+            }
+        }
+        if (!cols->isVisible())
+            return;
+        for (int c : withData)
+            if (m->headerData(c, Qt::Horizontal).toString().trimmed().isEmpty())
+                fail(t, QStringLiteral("%1 column %2 shows data under no heading").arg(describe(t)).arg(c));
     }
 
     // Plain holders of controls: the window, frames, pages. The insides of composite controls

@@ -7,7 +7,9 @@
 //  - two visible controls in one container that overlap, unless the window marked the pair with
 //    allowOverlap() (core/Twips.h, the dynamic property kMayOverlap), and a control over a frame's
 //    title;
-//  - a control that sticks out of its container's visible area.
+//  - a control that sticks out of its container's visible area;
+//  - in a grid: a row cut at its bottom edge where the grid cannot scroll, a cell whose lines need
+//    more height than its row, a column of data without a heading.
 // A picture of each tab page goes to the test output folder for a person to look at.
 
 #include <QSize>

@@ -105,6 +105,25 @@ void grid(QWidget* parent, int widthChange)
     g->setColumnWidth(1, g->horizontalHeader()->sectionSizeHint(1) + widthChange);
 }
 
+// A grid of rows as a window fills it: headings (none: the heading row hidden), one row of cells.
+QTableWidget* filledGrid(QWidget* parent, const QStringList& headings, const QStringList& cells, int rowHeight)
+{
+    auto* g = placed<QTableWidget>(parent, QStringLiteral("Grid1"), QRect(10, 10, 280, 150));
+    g->setColumnCount(int(cells.size()));
+    g->setRowCount(1);
+    g->verticalHeader()->hide();
+    if (headings.isEmpty())
+        g->horizontalHeader()->hide();
+    else
+        g->setHorizontalHeaderLabels(headings);
+    for (int c = 0; c < cells.size(); ++c) {
+        g->setItem(0, c, new QTableWidgetItem(cells[c]));
+        g->setColumnWidth(c, 120);
+    }
+    g->setRowHeight(0, rowHeight);
+    return g;
+}
+
 // A small window for each fault the check knows, and for its neighbours that are no fault. A check
 // box's size hint leaves a few pixels spare after its text; 6 fewer cut the text's last pixel.
 const QMap<QString, std::function<void(QWidget*)>> kFixtures{
@@ -119,6 +138,21 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"option button short of its text", [](QWidget* w) { atSizeHint<QRadioButton>(w, QStringLiteral("PostgreSQL"), -6); }},
     {"heading at its column's size hint", [](QWidget* w) { grid(w, 0); }},
     {"heading a pixel short", [](QWidget* w) { grid(w, -1); }},
+    {"two lines in a row of two", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 40); }},
+    {"two lines in a row of one", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 18); }},
+    {"data under no heading", [](QWidget* w) { filledGrid(w, {"Navn", ""}, {"Bjerke Bakeri", "22 00 00 01"}, 30); }},
+    {"fixed rows that fit",
+     [](QWidget* w) {
+         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 30);
+         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         g->resize(280, 2 * g->frameWidth() + 30);
+     }},
+    {"fixed rows cut at the edge",
+     [](QWidget* w) {
+         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 30);
+         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         g->resize(280, 2 * g->frameWidth() + 15);
+     }},
     {"frame title wider than the frame",
      [](QWidget* w) { placed<QGroupBox>(w, QStringLiteral("Frame1"), QRect(10, 10, 60, 80))->setTitle(QStringLiteral("Servicekontrakt")); }},
     {"control over the frame title",
@@ -235,6 +269,12 @@ private slots:
         QTest::newRow("heading at its column's size hint") << QString();
         QTest::newRow("heading a pixel short")
             << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("two lines in a row of two") << QString();
+        QTest::newRow("two lines in a row of one")
+            << QStringLiteral("Prøve: Grid1 row 0 column 0 \"Ferie\" shows less than its lines");
+        QTest::newRow("data under no heading") << QStringLiteral("Prøve: Grid1 column 1 shows data under no heading");
+        QTest::newRow("fixed rows that fit") << QString();
+        QTest::newRow("fixed rows cut at the edge") << QStringLiteral("Prøve: Grid1 row 0 is cut at the grid's edge");
         QTest::newRow("frame title wider than the frame")
             << QStringLiteral("Prøve: Frame1 \"Servicekontrakt\" shows less than its title");
         QTest::newRow("control over the frame title")
