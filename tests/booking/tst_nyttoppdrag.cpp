@@ -10,6 +10,7 @@
 #include "BookingFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/WindowCheck.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -129,6 +130,20 @@ private slots:
             delete w;
         f.reset();
         ts.reset();
+    }
+
+    // Cells of two lines (a message written on two lines, two orders on a day) show both: their
+    // rows are as tall as their lines, as the window check reads them.
+    void aMessageOfTwoLinesShowsBoth()
+    {
+        f->melding(kari, at(2008, 12, 29), at(2008, 12, 29), QStringLiteral("Kurs"),
+                   QStringLiteral("Kurs i Bergen\r\nTa med PC"));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        QVERIFY(w);
+        QVERIFY(w->BookeGrid->item(radFor(w, kari), 1)->text().startsWith(QStringLiteral("Kurs, Kurs i Bergen")));
+        QCOMPARE(w->BookeGrid->item(radFor(w, ola), 2)->text(), QStringLiteral("08-12-Bakeriet\r\n08-16-Bakeriet"));
+        const QStringList findings = checkWindow(w, QStringLiteral("NyttOppdrag"));
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     }
 
     void bookingModeShowsTheWeekWithDuty()

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace vyra;
@@ -167,6 +168,10 @@ private slots:
         QCOMPARE(gridRow(w, 1), row);
         for (QWidget* c : std::initializer_list<QWidget*>{w->Command3, w->Label5, w->Label9, w->ProgressBar1})
             QVERIFY(c->isVisible());
+        // The count row shows whole, without a scroll bar to reach it.
+        QVERIFY(!w->Grid->verticalScrollBar()->isVisible());
+        QVERIFY(w->Grid->rowViewportPosition(1) + w->Grid->rowHeight(1) <= w->Grid->viewport()->height());
+        QVERIFY(w->Grid->rowHeight(1) >= w->Grid->fontMetrics().height());
         w->close();
     }
 

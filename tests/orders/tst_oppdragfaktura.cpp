@@ -337,6 +337,9 @@ private slots:
         QCOMPARE(p->property("Tag").toString(), QStringLiteral("Oppdrag"));
         QCOMPARE(kolonne(p->AxaptaGrid, 2), QStringList{" 10020 "});
         QCOMPARE(kolonne(p->AxaptaGrid, 6), QStringList{"OSLO"});
+        // Every column that shows the customer's data has a heading.
+        QCOMPARE(p->AxaptaGrid->horizontalHeaderItem(7)->text(), QStringLiteral("Telefon"));
+        QCOMPARE(kolonne(p->AxaptaGrid, 7), QStringList{"22 00 00 01"});
         p->AxaptaGrid->setCurrentCell(0, 3);
         p->AxaptaGrid->selectRow(0);
         QTest::keyClick(p->AxaptaGrid, Qt::Key_Return);

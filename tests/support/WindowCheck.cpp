@@ -275,8 +275,8 @@ private:
     }
 
     // The rows and cells a user sees: a row cut at the grid's bottom edge where the grid cannot
-    // scroll, a cell whose lines need more height than its row, and a column of data without a
-    // heading.
+    // scroll, a cell whose lines need more height than its row, and a column of data (after the
+    // first) without a heading.
     void checkCells(QTableView* t)
     {
         const QAbstractItemModel* m = t->model();
@@ -330,8 +330,9 @@ private:
         }
         if (!cols->isVisible())
             return;
+        // The first column may name its rows without a heading of its own.
         for (int c : withData)
-            if (m->headerData(c, Qt::Horizontal).toString().trimmed().isEmpty())
+            if (c > 0 && m->headerData(c, Qt::Horizontal).toString().trimmed().isEmpty())
                 fail(t, QStringLiteral("%1 column %2 shows data under no heading").arg(describe(t)).arg(c));
     }
 

@@ -9,7 +9,7 @@
 //    title;
 //  - a control that sticks out of its container's visible area;
 //  - in a grid: a row cut at its bottom edge where the grid cannot scroll, a cell whose lines need
-//    more height than its row, a column of data without a heading.
+//    more height than its row, a column of data after the first without a heading.
 // A picture of each tab page goes to the test output folder for a person to look at.
 
 #include <QSize>
