@@ -326,17 +326,23 @@ private slots:
         navn->setText(QStringLiteral("*sen"));
         QString caption;
         QStringList names;
+        int nameRoom = 1000;
         QTimer::singleShot(0, this, [&] {
             FinnRecord* f = w->finnRecord();
             QVERIFY(f && f->isVisible());
             caption = f->windowTitle();
             names = column(f->DbGrid1, 1);
+            // The list has room: no name is cut short.
+            const QFontMetrics fm(f->DbGrid1->font());
+            for (const QString& n : names)
+                nameRoom = std::min(nameRoom, f->DbGrid1->columnWidth(1) - fm.horizontalAdvance(n));
             f->DbGrid1->setCurrentCell(1, 1);
             QTest::keyClick(f->DbGrid1, Qt::Key_Return);
         });
         QTest::keyClick(navn, Qt::Key_Return);
         QCOMPARE(caption, QStringLiteral("Søk etter Aktive  3 funnet."));
         QCOMPARE(names, QStringList({"Andersen AS", "berit Olsen", "Åsen Hytter"}));
+        QVERIFY2(nameRoom >= 6, qPrintable(QString::number(nameRoom)));
         QVERIFY(!w->finnRecord()->isVisible());
         QCOMPARE(w->AktivKundeID(), s.berit);
         // The search term was never customer data.
