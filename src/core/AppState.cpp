@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "core/VersionNote.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,6 +68,9 @@ QString programVersionText()
 {
     return QStringLiteral("%1.%2.%3").arg(programVersionMajor()).arg(programVersionMinor()).arg(programVersionRevision());
 }
+
+// The program file carries its version in its own bytes, where the installer reads it.
+VYRA_VERSION_NOTE(VYRA_VERSION_MAJOR, VYRA_VERSION_MINOR, VYRA_VERSION_PATCH);
 
 int programVersionMajor() { return VYRA_VERSION_MAJOR; }
 int programVersionMinor() { return VYRA_VERSION_MINOR; }

@@ -170,6 +170,11 @@ QString LiveUpdate::writtenPath(int entry) const
     return entry >= 1 && entry <= m_entries.size() ? m_entries[entry - 1].written : QString();
 }
 
+int LiveUpdate::entryVersion(int entry) const
+{
+    return entry >= 1 && entry <= m_entries.size() ? m_entries[entry - 1].fileVersion : 0;
+}
+
 void registerLiveUpdate(WindowRegistry& windows)
 {
     windows.registerFactory(QStringLiteral("LiveUpdate"), [](const QString& mode) -> QWidget* {

@@ -52,6 +52,8 @@ public:
     bool Downloading() const { return m_downloading; }
     // The path an entry (numbered from 1) was written to; empty before it was.
     QString writtenPath(int entry) const;
+    // The stored version number of an entry (numbered from 1); 0 for no such entry.
+    int entryVersion(int entry) const;
     int entryCount() const { return int(m_entries.size()); }
 
     // The web update check: reads the update list, asks the user and fetches, verifies and

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Wait.h"
+#include "liveupdate/CFileVersionInfo.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/UpdateStore.h"
 
@@ -29,10 +30,29 @@ bool ProgramFolderWritable(const QString& folder)
     return QFile::remove(test) && ok;
 }
 
-bool InstallProgramUpdate(const QString& folder)
+int ProgramFileVersionNumber(const QByteArray& program)
+{
+    CFileVersionInfo info;
+    info.RefreshFrom(program);
+    std::uint32_t ms = 0;
+    if (!info.fileVersion(&ms, nullptr))
+        return -1;
+    return ProgramVersionNumber(int(ms >> 16), int(ms & 0xFFFF));
+}
+
+QString ProgramVersionMismatchText(int own, int listed)
+{
+    return QStringLiteral("Ny programversjon ble ikke installert!\r\n")
+         + (own < 0 ? QStringLiteral("Programfilen har ingen versjon")
+                    : QStringLiteral("Programfilen er versjon ") + VersionText(own))
+         + QStringLiteral(", men er lagt ut som versjon ") + VersionText(listed)
+         + QStringLiteral(".\r\nKontakt Systemansvarlige");
+}
+
+bool InstallProgramUpdate(const QString& folder, int running)
 {
     AppState& a = app();
-    if (!ProgUpdateExist(QStringLiteral("vyra.exe"), RunningVersionNumber(), a.db()))
+    if (!ProgUpdateExist(QStringLiteral("vyra.exe"), running, a.db()))
         return false;
     if (!ProgramFolderWritable(folder)) {
         msgBox(QStringLiteral("Ny Programversjon er tilgjengelig, MEN\r\nDu har ikke skriverettigheter i Program "
@@ -42,6 +62,7 @@ bool InstallProgramUpdate(const QString& folder)
     Wait::Msg(QStringLiteral("Oppdaterer med ny versjon av VYRA! "));
     QString program;
     QString signature;
+    int listed = 0;
     {
         LiveUpdate download;
         download.programFolder = QDir(folder).absolutePath() + QLatin1Char('/');
@@ -55,6 +76,7 @@ bool InstallProgramUpdate(const QString& folder)
                 QFile::remove(QDir(folder).filePath(stale));
         download.DownloadFiles();
         program = download.writtenPath(1);
+        listed = download.entryVersion(1);
         signature = download.writtenPath(2);
     }
     auto refuse = [&] {
@@ -75,6 +97,15 @@ bool InstallProgramUpdate(const QString& folder)
         return refuse();
     p.close();
     s.close();
+    // A signed older build published under a higher number would install again at every start.
+    const int own = ProgramFileVersionNumber(verified);
+    if (own != listed) {
+        refuse();
+        msgBox(ProgramVersionMismatchText(own, listed));
+        return false;
+    }
+    if (own <= running)
+        return refuse();
 
     const QString numbered =
         QDir(folder).filePath(QStringLiteral("vyra") + QString::number(FindNewestExeNumber(folder) + 1));

@@ -10,14 +10,14 @@
 
 namespace vyra {
 
-int ProgramVersionNumber(int major, int revision)
+int ProgramVersionNumber(int major, int minor)
 {
-    return MakeVersionNumber(major, revision);
+    return MakeVersionNumber(major, minor);
 }
 
 int RunningVersionNumber()
 {
-    return ProgramVersionNumber(programVersionMajor(), programVersionRevision());
+    return ProgramVersionNumber(programVersionMajor(), programVersionMinor());
 }
 
 QString VersionText(int versionNumber)

@@ -21,10 +21,11 @@ inline QString signatureUpdateType() { return QStringLiteral("MAINSIG"); }
 inline QString helpUpdateName() { return QStringLiteral("VYRAHELP.CHM"); }
 inline QString helpUpdateType() { return QStringLiteral("HELP"); }
 
-// 10000 x major + revision; the running program's own number.
-int ProgramVersionNumber(int major, int revision);
+// 10000 x major + minor; the running program's own number comes from the build's version (1.48.0
+// gives 10048), so that each release counts as newer than the one before.
+int ProgramVersionNumber(int major, int minor);
 int RunningVersionNumber();
-// The number as users read it: major "." revision.
+// The number as users read it: major "." minor.
 QString VersionText(int versionNumber);
 
 // True when a current (not Obsolete) row of that file name, in any letter case, holds a version

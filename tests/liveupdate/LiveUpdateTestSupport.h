@@ -6,6 +6,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
+#include <QFile>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -20,6 +21,16 @@ inline QStringList lineTexts(QTreeWidget* list, int row)
         r << list->topLevelItem(row)->text(c);
     return r;
 }
+
+#ifdef VYRA_VERSIONED_PROGRAM_DIR
+// The bytes of a program file built with a version note: "older" (one major version below the
+// running program), "same", "newer" (the next minor version) or "newest" (the one after).
+inline QByteArray versionedProgram(const QString& which)
+{
+    QFile f(QStringLiteral(VYRA_VERSIONED_PROGRAM_DIR "/versioned_") + which);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+#endif
 
 // A TestState with a program database as its main connection.
 struct UpdateDbState {

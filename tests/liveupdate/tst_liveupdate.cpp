@@ -7,6 +7,7 @@
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
 #include "liveupdate/UpdateStore.h"
+#include "core/Wait.h"
 
 #include <QHeaderView>
 #include <QProgressBar>
@@ -141,29 +142,48 @@ private slots:
         QVERIFY(w.writtenPath(1).isEmpty());
     }
 
+    // The stored version number is the update list's, which no signature covers: the program file
+    // must carry that same version in its verified bytes, and it must be newer than the running one.
     void installsSignedNewerVersion_data()
     {
         QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("build");  // versionedProgram(), or "script": a file without version
         QTest::addColumn<bool>("obsolete");
         QTest::addColumn<QString>("signature");  // "good", "flipped" (a byte of the program changed), "none"
-        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("refusal");  // the message of a refused version, "" for none
         const int running = RunningVersionNumber();
-        QTest::newRow("one revision newer, signed") << running + 1 << false << "good" << true;
-        QTest::newRow("the running version") << running << false << "good" << false;
-        QTest::newRow("newer but obsolete") << running + 1 << true << "good" << false;
-        QTest::newRow("a flipped byte") << running + 1 << false << "flipped" << false;
-        QTest::newRow("unsigned") << running + 1 << false << "none" << false;
+        const int older = ProgramVersionNumber(programVersionMajor() - 1, programVersionMinor());
+        auto mismatch = [](int own, int listed) { return ProgramVersionMismatchText(own, listed); };
+        QTest::newRow("the next minor version, signed") << running + 1 << "newer" << false << "good" << "";
+        QTest::newRow("the running version") << running << "same" << false << "good" << "";
+        QTest::newRow("newer but obsolete") << running + 1 << "newer" << true << "good" << "";
+        QTest::newRow("a flipped byte") << running + 1 << "newer" << false << "flipped" << "";
+        QTest::newRow("unsigned") << running + 1 << "newer" << false << "none" << "";
+        QTest::newRow("signed older build listed as newer") << running + 1 << "older" << false << "good"
+                                                            << mismatch(older, running + 1);
+        QTest::newRow("signed build of the running version listed as newer")
+            << running + 1 << "same" << false << "good" << mismatch(running, running + 1);
+        QTest::newRow("newer build listed higher than it is")
+            << running + 2 << "newer" << false << "good" << mismatch(running + 1, running + 2);
+        QTest::newRow("newer build listed lower than it is")
+            << running + 1 << "newest" << false << "good" << mismatch(running + 2, running + 1);
+        QTest::newRow("signed file without a version") << running + 1 << "script" << false << "good"
+                                                       << mismatch(-1, running + 1);
     }
     void installsSignedNewerVersion()
     {
         QFETCH(int, version);
+        QFETCH(QString, build);
         QFETCH(bool, obsolete);
         QFETCH(QString, signature);
-        QFETCH(bool, installed);
+        QFETCH(QString, refusal);
+        const bool installed = build == "newer" && version == RunningVersionNumber() + 1 && !obsolete
+                            && signature == "good";
         const MakerKey maker(dir());
         QVERIFY2(maker.ok(), qPrintable(maker.error()));
         app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
-        const QByteArray program = "#!/bin/sh\n" + bytesOf(3000).toHex();
+        const QByteArray program = build == "script" ? "#!/bin/sh\n" + bytesOf(3000).toHex() : versionedProgram(build);
+        QVERIFY(program.size() > 1500);
         QByteArray stored = program;
         if (signature == "flipped")
             stored[1500] = char(stored[1500] ^ 1);
@@ -182,6 +202,7 @@ private slots:
         std::sort(left.begin(), left.end());
         QCOMPARE(left, installed ? (QStringList{"VYRA10", "vyra", "vyra11", "vyra11.sig", "vyra2"})
                                  : (QStringList{"VYRA10", "vyra", "vyra2"}));
+        QVERIFY(!Wait::current());
         if (installed) {
             QCOMPARE(readFile(numbered), program);
             QVERIFY(QFileInfo(numbered).isExecutable());
@@ -194,9 +215,63 @@ private slots:
             QCOMPARE(s->ts->processes->runs[0].args, ProgramFolderArguments(folder));
             QCOMPARE(readFile(copy), program);
         } else {
-            QVERIFY(s->ts->messages->shown.isEmpty());
+            QCOMPARE(s->ts->messages->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
             QVERIFY(s->ts->processes->runs.isEmpty());
         }
+    }
+
+    // A supervisor's starts: a real newer build installs once, and the program it starts finds
+    // nothing newer; a signed older build listed as newer never installs, however often it starts.
+    void installsOnceAcrossStarts_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::newRow("newer build") << "newer";
+        QTest::newRow("older build listed as newer") << "older";
+    }
+    void installsOnceAcrossStarts()
+    {
+        QFETCH(QString, build);
+        const MakerKey maker(dir());
+        QVERIFY2(maker.ok(), qPrintable(maker.error()));
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        const QByteArray program = versionedProgram(build);
+        const int listed = RunningVersionNumber() + 1;
+        store("VYRA.EXE", "MAINPROG", listed, program);
+        store("VYRA.EXE.sig", "MAINSIG", listed, maker.sign(program));
+        const QString folder = dir("prog");
+        QDir().mkpath(folder);
+        writeFile(folder + "/vyra", "vyra");
+
+        int running = RunningVersionNumber();
+        for (int start = 1; start <= 3; ++start) {
+            const bool started = InstallProgramUpdate(folder, running);
+            QCOMPARE(started, build == "newer" && start == 1);
+            if (started)
+                running = ProgramFileVersionNumber(readFile(folder + "/vyra1"));  // what the launcher starts next
+        }
+        QCOMPARE(FindNewestExeNumber(folder), build == "newer" ? 1 : 0);
+        QCOMPARE(running, build == "newer" ? listed : RunningVersionNumber());
+        QCOMPARE(s->ts->processes->runs.size(), build == "newer" ? 1 : 0);
+        if (build == "older")
+            QCOMPARE(s->ts->messages->texts(),
+                     QStringList(3, ProgramVersionMismatchText(ProgramVersionNumber(programVersionMajor() - 1,
+                                                                                    programVersionMinor()),
+                                                               listed)));
+    }
+
+    void programVersions()
+    {
+        // The build's major and minor version: the next release counts as newer.
+        QCOMPARE(RunningVersionNumber(), programVersionMajor() * 10000 + programVersionMinor());
+        QCOMPARE(ProgramFileVersionNumber(versionedProgram("same")), RunningVersionNumber());
+        QCOMPARE(ProgramFileVersionNumber(versionedProgram("newer")), RunningVersionNumber() + 1);
+        QCOMPARE(ProgramFileVersionNumber("#!/bin/sh\n"), -1);
+        QCOMPARE(ProgramVersionMismatchText(10047, 10049),
+                 QString("Ny programversjon ble ikke installert!\r\nProgramfilen er versjon 1.47, men er lagt ut som "
+                         "versjon 1.49.\r\nKontakt Systemansvarlige"));
+        QCOMPARE(ProgramVersionMismatchText(-1, 10049),
+                 QString("Ny programversjon ble ikke installert!\r\nProgramfilen har ingen versjon, men er lagt ut "
+                         "som versjon 1.49.\r\nKontakt Systemansvarlige"));
     }
 
     void unwritableProgramFolderIsReportedOnce()

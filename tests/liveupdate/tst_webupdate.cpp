@@ -104,7 +104,8 @@ private slots:
     void newProgramIsFetchedStoredAndInstalled()
     {
         const int version = RunningVersionNumber() + 1;
-        const QByteArray program = "#!/bin/sh\n" + bytesOf(2500).toHex();
+        // A build of that version: the install takes only a file that carries the version it is listed under.
+        const QByteArray program = versionedProgram("newer");
         const QByteArray changes = bytesOf(1025, 7);
         const QByteArray help = "help";
         QVERIFY(!ReplaceUpdateFiles(db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(help), 4, 0, help}}));
