@@ -112,7 +112,7 @@ public:
     std::unique_ptr<Network> network;
     std::unique_ptr<Secrets> secrets;
     std::unique_ptr<SettingsStore> settings;
-    // The installation-wide settings (/etc/xdg/VYRA/VYRA.conf): what only the administrator may
+    // The installation-wide settings (/etc/xdg/VYRA/VYRA.ini): what only the administrator may
     // decide, such as the maker's key that program files must be signed with.
     std::unique_ptr<SettingsStore> installation;
     WindowRegistry windows;

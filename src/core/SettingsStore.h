@@ -11,7 +11,7 @@ namespace vyra {
 
 class SettingsStore {
 public:
-    // The user's own store (~/.config/VYRA/VYRA.conf), or a given file (tests). An owner-only
+    // The user's own store (~/.config/VYRA/VYRA.ini), or a given file (tests). An owner-only
     // store (the user's, which holds connection details) is created, and kept, readable by its
     // owner alone.
     explicit SettingsStore(const QString& file = {}, bool ownerOnly = false);
