@@ -377,16 +377,24 @@ QString RegionalDateText(const QDateTime& dt)
 
 QDateTime ReadRegionalDateTime(const QString& text)
 {
+    // A date as office workers type it: day and month of one or two digits, a year of two or four,
+    // one separator of ".", "/" or "-" throughout, and an optional time of day.
+    static const QRegularExpression typed(QStringLiteral(
+        "^([0-9]{1,2})([./-])([0-9]{1,2})\\2([0-9]{2}|[0-9]{4})(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)?$"));
     const QString s = text.trimmed();
-    const QString date = regionalDateFormat();
-    const QLocale l;
-    for (const QString& f : {date + QStringLiteral(" HH:mm:ss"), date + QStringLiteral(" HH:mm")}) {
-        const QDateTime dt = l.toDateTime(s, f);
-        if (dt.isValid())
-            return dt;
+    if (const QRegularExpressionMatch m = typed.match(s); m.hasMatch()) {
+        int year = m.captured(4).toInt();
+        // Two-digit years as the old date conversion read them: 00-29 this century, 30-99 the last.
+        if (m.captured(4).size() == 2)
+            year += year < 30 ? 2000 : 1900;
+        const QDate d(year, m.captured(3).toInt(), m.captured(1).toInt());
+        const QTime t = m.captured(5).isEmpty()
+                            ? QTime(0, 0)
+                            : QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+        if (!d.isValid() || !t.isValid())
+            return {};
+        return QDateTime(d, t);
     }
-    if (const QDate d = l.toDate(s, date); d.isValid())
-        return QDateTime(d, QTime(0, 0));
     return dbDateTime(s);
 }
 

@@ -39,8 +39,9 @@ QString ControlText(QWidget* control);
 // Dates as the record windows show and read them: the workstation's short date with a four-digit
 // year, followed by the time when it is not midnight.
 QString RegionalDateText(const QDateTime& dt);
-// Reads what RegionalDateText writes (also without seconds or time, or as ISO text); invalid when
-// the text is no date.
+// Reads a date as users type it and as RegionalDateText writes it: "1.6.24", "01/06/2024",
+// "1-6-2024 14:30" (two-digit years 00-29 in this century), or ISO text; invalid when the text is
+// no date.
 QDateTime ReadRegionalDateTime(const QString& text);
 
 // The firm's invoice folder always ends in exactly one "/".

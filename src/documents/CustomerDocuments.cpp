@@ -93,7 +93,7 @@ QString formatFileSize(qint64 bytes)
 
 QString formatFileDate(const QDateTime& when)
 {
-    return when.isValid() ? QLocale::system().toString(when, QLocale::ShortFormat) : QString();
+    return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
 }
 
 int addDocument(int kundeId, const QString& path)

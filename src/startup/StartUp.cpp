@@ -1,6 +1,7 @@
 #include "startup/StartUp.h"
 
 #include "core/Login.h"
+#include "core/NorwegianLocale.h"
 #include "core/ProgramFiles.h"
 #include "core/Wait.h"
 #include "startup/LoginUser.h"
@@ -109,6 +110,7 @@ bool StartUp::singleCopy()
 
 bool StartUp::StartProgram()
 {
+    useNorwegianLocale();
     AppState& a = app();
     a.TempMappe = QDir::tempPath() + QLatin1Char('/');
 

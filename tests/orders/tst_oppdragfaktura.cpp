@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/NorwegianLocale.h"
 #include "customers/KundegruppeFilter.h"
 #include "fixtures/ErpFixture.h"
 #include "orders/FakturaStatus.h"
@@ -49,7 +50,7 @@ class TstOppdragFaktura : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        useNorwegianLocale();
     }
 
     void init()
@@ -114,6 +115,36 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{"Kan MAX sette 5 dager lang Jobb!"});
         QCOMPARE(til->text(), QString());
         QCOMPARE(static_cast<QLineEdit*>(w->txtFields[3])->text(), QStringLiteral("20.03.2024"));
+    }
+
+    // "Utføres Fra" as people type it: left, and saved with the order.
+    void typedPlannedDateIsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");   // the field after leaving it
+        QTest::addColumn<QString>("stored");  // Utføres after closing; empty for Null
+        QTest::newRow("as shown") << "19.03.2024" << "19.03.2024" << "2024-03-19 00:00";
+        QTest::newRow("short") << "19.3.24" << "19.3.24" << "2024-03-19 00:00";
+        QTest::newRow("slashes, time") << "19/3/2024 8:30" << "19/3/2024 8:30" << "2024-03-19 08:30";
+        QTest::newRow("dashes") << "19-03-24" << "19-03-24" << "2024-03-19 00:00";
+        QTest::newRow("no year") << "19.3" << "" << "";
+    }
+    void typedPlannedDateIsStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QVERIFY(apne(s.oppdrag));
+        auto* fra = static_cast<QLineEdit*>(w->txtFields[3]);
+        fra->setText(typed);
+        w->txtFields_LostFocus(3);
+        QCOMPARE(fra->text(), shown);
+        QCOMPARE(static_cast<QLineEdit*>(w->txtFields[2])->text(), QStringLiteral("21.03.2024"));
+        lukk({MsgResult::Yes});
+        QVERIFY2(ts->messages->texts() == QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"},
+                 qPrintable(ts->messages->texts().join('|')));
+        const QDateTime utføres = dbDateTime(db().scalar("select Utføres from Oppdrag where ID = ?", {s.oppdrag}));
+        QCOMPARE(utføres.isValid() ? utføres.toString("yyyy-MM-dd HH:mm") : QString(), stored);
     }
 
     void receiverFromHistoryIsRecordedOnClosing()

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/NorwegianLocale.h"
 #include "core/DTPicker.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -91,7 +92,7 @@ class TstBoundRecord : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        useNorwegianLocale();
         t = std::make_unique<TestDatabase>();
         QVERIFY2(t->ok(), qPrintable(t->error()));
         const Dialect& d = t->db().dialect();
@@ -339,6 +340,61 @@ private slots:
         QCOMPARE(cell("Aktiv").toInt(), 0);
         QVERIFY(!changed(w->txtNavn));
         QVERIFY(!cell("Endret").isNull());
+    }
+
+    // Dates as people type them, read by the routine every date field uses and saved through a
+    // bound field; "refused" leaves the stored date and reports the field.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("as shown") << "01.12.2026" << "2026-12-01 00:00:00";
+        QTest::newRow("one-digit day and month") << "1.6.2024" << "2024-06-01 00:00:00";
+        QTest::newRow("two-digit year") << "01.06.24" << "2024-06-01 00:00:00";
+        QTest::newRow("all short") << "1.6.24" << "2024-06-01 00:00:00";
+        QTest::newRow("slashes") << "1/6/2024" << "2024-06-01 00:00:00";
+        QTest::newRow("dashes") << "01-06-24" << "2024-06-01 00:00:00";
+        QTest::newRow("blanks around") << " 1.6.24 " << "2024-06-01 00:00:00";
+        QTest::newRow("year 00") << "29.2.00" << "2000-02-29 00:00:00";
+        QTest::newRow("year 29: last of this century") << "31.12.29" << "2029-12-31 00:00:00";
+        QTest::newRow("year 30: first of the last") << "1.1.30" << "1930-01-01 00:00:00";
+        QTest::newRow("year 99") << "31.12.99" << "1999-12-31 00:00:00";
+        QTest::newRow("with minutes") << "1.6.24 14:30" << "2024-06-01 14:30:00";
+        QTest::newRow("with seconds, one-digit hour") << "01.06.2024 9:05:07" << "2024-06-01 09:05:07";
+        QTest::newRow("ISO") << "2024-06-01" << "2024-06-01 00:00:00";
+        QTest::newRow("ISO with time") << "2024-06-01 14:30:00" << "2024-06-01 14:30:00";
+        QTest::newRow("no year") << "1.6" << "refused";
+        QTest::newRow("three-digit year") << "1.6.202" << "refused";
+        QTest::newRow("mixed separators") << "1.6/2024" << "refused";
+        QTest::newRow("blanks as separators") << "1 6 2024" << "refused";
+        QTest::newRow("no 29 February") << "29.2.23" << "refused";
+        QTest::newRow("day 32") << "32.1.2024" << "refused";
+        QTest::newRow("month 13") << "1.13.2024" << "refused";
+        QTest::newRow("hour 24") << "1.6.2024 24:00" << "refused";
+        QTest::newRow("trailing dot") << "1.6.2024." << "refused";
+        QTest::newRow("words") << "i morgen" << "refused";
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const QDateTime read = ReadRegionalDateTime(typed);
+        QCOMPARE(read.isValid() ? read.toString("yyyy-MM-dd HH:mm:ss") : QString("refused"), stored);
+
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        w->txtDato->setText(typed);
+        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        const QString before = "2010-01-27 13:05:09";
+        if (stored == "refused") {
+            QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: Dato"});
+            QCOMPARE(dbDateTime(cell("Dato")).toString("yyyy-MM-dd HH:mm:ss"), before);
+        } else {
+            QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
+            QCOMPARE(dbDateTime(cell("Dato")).toString("yyyy-MM-dd HH:mm:ss"), stored);
+            // Loaded again it shows in the program's own form.
+            QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+            QCOMPARE(w->txtDato->text(), RegionalDateText(read));
+        }
     }
 
     void rowDeletedMeanwhileGivesOneMessagePerField()

@@ -3,6 +3,7 @@
 // the stored connection; a connection that does not open leads to the quick-connect list.
 
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "startup/Connections.h"
 #include "startup/StartUp.h"
 #include "core/Wait.h"
@@ -184,6 +185,11 @@ private slots:
         QVERIFY(app().erpOnline());
         QCOMPARE(app().login.AktivBrukerNavn, "kari");
         QCOMPARE(ts->clock->slept, 1000);
+        // Norwegian dates, day names and numbers whatever the machine's locale.
+        QCOMPARE(QLocale().name(), "nb_NO");
+        QCOMPARE(RegionalDateText(QDateTime(QDate(2026, 12, 1), QTime(0, 0))), "01.12.2026");
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 14), "dddd d MMM"), "mandag 14 des.");
+        QCOMPARE(QLocale().toString(2.5), "2,5");
 
         // The stored connection.
         SettingsStore& s = *app().settings;
