@@ -135,8 +135,8 @@ QString personListeSql()
 
 bool loginNavnOpptatt(const QString& loginNavn, int currentId)
 {
-    return db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LoginNavn = ? COLLATE nb AND ID <> ?"),
-                       {loginNavn, currentId})
+    return db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND ID <> ?"),
+                       {loginNavn.trimmed(), currentId})
                .toInt()
         > 0;
 }

@@ -271,6 +271,14 @@ void Rettigheter::lagrePerson()
     // A typed password is stored only as its hash, through the same save question as the rest.
     if (m_passordSkrevet && !txtPassord->text().isEmpty())
         m_passordLagret->setText(MakePasswordHash(txtPassord->text()));
+    // Login names are stored without blanks around them.
+    if (txtLoginNavn->property(kDataChanged).toBool() && txtLoginNavn->text() != txtLoginNavn->text().trimmed()) {
+        const bool før = app().FillingControls;
+        app().FillingControls = true;
+        txtLoginNavn->setText(txtLoginNavn->text().trimmed());
+        app().FillingControls = før;
+        txtLoginNavn->setProperty(kDataChanged, true);
+    }
     SaveFormRecord(this, m_personId, kPerson, true);
 }
 

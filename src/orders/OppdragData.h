@@ -5,7 +5,11 @@
 #include "core/db/Db.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 namespace vyra {
 
@@ -21,11 +25,15 @@ PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fra
 // "Kan MAX sette 5 dager lang Jobb!"
 QString forLangJobbTekst();
 
-// A sum as "### ##0.00": two decimals with the workstation's decimal sign, a blank between
-// thousands and hundreds.
-QString sumTekst(double sum);
-// The total of Antall × Pris over every line of the order, invoiceable or not.
-double materiellSum(Db& db, int oppdragId);
+// A sum in hundredths as "### ##0.00": two decimals with the program's decimal sign, a blank
+// between thousands and hundreds.
+QString sumTekst(qint64 hundredeler);
+// The total of Antall × Pris over the lines, in hundredths. Worked out in decimal as the ERP does:
+// each value as it reads in decimal (1,005 is 1,005, not the binary number nearest it), each line
+// exact, the total rounded once, a half away from zero.
+qint64 materiellSum(const QList<std::pair<QVariant, QVariant>>& antallOgPris);
+// The same over every line of the order, invoiceable or not.
+qint64 materiellSum(Db& db, int oppdragId);
 
 // What a follow-up order copies from the order it continues.
 struct OppfølgingsData {

@@ -1,43 +1,22 @@
 #pragma once
-// A work order's road through the office: its stage as every list names it, and the transitions
-// that the office makes, each with who may make it and what it needs. The work-order window holds
-// a change until it saves; these routines are the rules it and the lists share.
+// The transitions of a work order that the office makes in the work-order window, each with who
+// may make it and what it needs, and the messages that refuse them.
 
-#include "core/db/Db.h"
-
-#include <QDate>
-#include <QDateTime>
 #include <QString>
 
 namespace vyra {
 
-// The stage columns of one Oppdrag row; an invalid date stands for Null.
+// What a transition of one order needs to know of it.
 struct OppdragStatus {
-    QDateTime Startet;
-    QDateTime Utført;
     bool UtførtOK = false;
-    bool Gjennstår = false;
     bool Godkjent = false;
-    QDateTime GodkjentDato;
-    int GodkjentAv = 0;
     bool Fakturert = false;
-    QDateTime FakturertDato;
-    int FakturertAv = 0;
-    // What approval and the done marks need.
     int AxaptaKunde = 0;
     QString Selger;
     QString OppdragsType;
     QString OppdragBeskrivelse;
     QString TeknikerKommentar;
 };
-
-enum class OppdragStage { IkkeStartet, StartetIkkeUtfort, UtfortIkkeGodkjent, GodkjentIkkeFakturert, Fakturert };
-
-// "Ikke Startet", "Startet, Ikke Utført", "Utført, Ikke Godkjent", "Godkjent, ikke Fakturert", "Fakturert".
-QString stageCaption(OppdragStage stage);
-OppdragStage stageOf(const OppdragStatus& s);
-// The same rule as an SQL expression over the columns of Oppdrag, giving the stage's caption.
-QString stageSql();
 
 enum class Overgang {
     UtfortKontor,        // "Arbeid Fullført" in the work-order window
@@ -62,12 +41,4 @@ struct OppdragRettigheter {
 Hindring hindringFor(Overgang overgang, const OppdragStatus& s, const OppdragRettigheter& r);
 // The message the user sees for a refusal of the transition, empty for those that show none.
 QString hindringTekst(Overgang overgang, Hindring hindring);
-// Makes the transition on the record (refusals are the caller's business): dates are today's.
-void utfør(Overgang overgang, OppdragStatus& s, const QDate& idag, int brukerId);
-
-// Reads and writes the stage columns of one order. Reading a missing order gives RecordNotFound's
-// error number -1.
-DbError lesStatus(Db& db, int oppdragId, OppdragStatus* s);
-DbError skrivStatus(Db& db, int oppdragId, const OppdragStatus& s);
-
 }  // namespace vyra

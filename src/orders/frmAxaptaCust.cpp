@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "core/TabOrder.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -55,6 +56,7 @@ QList<ErpKontakt> HentErpKontakter(const QString& kontonummer)
 frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     : QDialog(parent)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("frmAxaptaCust"));
     setWindowTitle(QStringLiteral("Finn Axapta Kunde"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

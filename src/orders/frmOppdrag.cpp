@@ -8,6 +8,7 @@
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "core/WindowRegistry.h"
+#include "core/TabOrder.h"
 #include "orders/FakturaStatus.h"
 #include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"
@@ -48,6 +49,7 @@ const QString kAnlegg = QStringLiteral("Anlegg");
 frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("frmOppdrag"));
     setProperty("Tag", tag);
     setWindowTitle(kOppdrag);
@@ -597,8 +599,17 @@ void frmOppdrag::nullstillVindu()
     Combo1->setEditText(QString());
     for (QLineEdit* e : {Text1[0], Text1[1], Text1[2], Text3})
         e->clear();
+    Selger->clear();
+    // Names and places shown beside the order's IDs: a load only replaces them when it finds one.
+    for (QLabel* l : {Label1[1], Label5[0], Label5[1], Label5[3], Label5[4], lblKundeid, Label4, Label7, Label9})
+        l->clear();
     a.FillingControls = false;
+    Timer1->stop();
+    for (QWidget* w : {static_cast<QWidget*>(TypeList), static_cast<QWidget*>(BeskrList),
+                       static_cast<QWidget*>(PersonList), static_cast<QWidget*>(SelgerGrid)})
+        w->setVisible(false);
     m_kontaktEndret = false;
+    m_kundeId = 0;
     ErLåst = false;
     for (QWidget* w : Frame1->findChildren<QWidget*>())
         if (w->parentWidget() == Frame1)
@@ -609,6 +620,7 @@ void frmOppdrag::nullstillVindu()
         Check3->setEnabled(false);
     }
     Command1->setEnabled(false);
+    Command1->setVisible(false);
 }
 
 void frmOppdrag::HentOppdraget(int ID)
@@ -792,17 +804,31 @@ void frmOppdrag::avstemFaktura()
 // ---------------------------------------------------------------------------------------------
 // Rights
 
+// The booking calendar is open with its new-order tab, that is, not for booking only.
+static bool kalenderViserNyttOppdrag()
+{
+    QWidget* bok = app().windows.find(QStringLiteral("NyttOppdrag"));
+    const auto* faner = bok ? bok->findChild<QTabWidget*>(QStringLiteral("Tab1")) : nullptr;
+    return faner && faner->isTabVisible(1);
+}
+
 void frmOppdrag::SetOpp()
 {
-    // The booking calendar shows no new-order tab to us: while it is open, "Vis Kunde" is offered.
-    if (app().windows.find(QStringLiteral("NyttOppdrag")))
-        Command1->setVisible(true);
+    // A booking calendar with its new-order tab waits while the order is open; one for booking
+    // only stays usable, and "Vis Kunde" is offered.
+    const bool nyFane = kalenderViserNyttOppdrag();
+    if (QWidget* bok = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+        if (nyFane)
+            bok->setEnabled(false);
+        else
+            Command1->setVisible(true);
+    }
     const bool kanGodkjenne = right("KanGodkjenne");
     for (QGroupBox* g : {Frame1, Frame2, Frame3, Frame4})
         g->setEnabled(false);
     // An order whose ERP invoice is known stays closed whoever asks again.
     if (ErLåst || !Label13->text().isEmpty()) {
-        Command1->setEnabled(true);
+        Command1->setEnabled(!nyFane);
         return;
     }
     if (KanGodkjenneEllerFakturere) {
@@ -826,7 +852,7 @@ void frmOppdrag::SetOpp()
     }
     if (!Check3->isChecked() && !right("Supervisor"))
         Frame3->setEnabled(false);
-    Command1->setEnabled(true);
+    Command1->setEnabled(!nyFane);
     if (!chkFakturert->isChecked())
         settEtikett(Label8, QString(), false);
 }
@@ -985,7 +1011,10 @@ void frmOppdrag::lagreOppdraget()
                                  MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
                               == MsgResult::Yes;
     const QString kontakt = Combo1->currentText().trimmed();
-    if (lagre && m_kontaktEndret && right("KanEndreService") && !kontakt.isEmpty() && m_kundeId != 0) {
+    // Whoever may edit the order may pick its contact: an approver without the right to change
+    // services as well.
+    const bool kanVelgeKontakt = right("KanEndreService") || KanGodkjenneEllerFakturere;
+    if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
         const QVariant finnes = db.scalar(QStringLiteral("select ID from Person where KundeID = ? and Navn = ?"),
                                           {m_kundeId, kontakt});
         if (!finnes.isValid())
@@ -1024,6 +1053,8 @@ void frmOppdrag::giTilbake()
         if (QWidget* f = w.find(QStringLiteral("frmFakturering")))
             f->setEnabled(true);
     }
+    if (kalenderViserNyttOppdrag())
+        w.find(QStringLiteral("NyttOppdrag"))->setEnabled(true);
     // The status overview keeps the main window disabled until it closes itself.
     if (kunde && tag != QLatin1String("Status"))
         kunde->setEnabled(true);

@@ -36,14 +36,14 @@ QString celle(QTableWidget* g, int row, int col)
 
 void frmOppdrag::fyllMateriell()
 {
-    double sum = 0;
+    QList<std::pair<QVariant, QVariant>> antallOgPris;
     QList<QStringList> rader;
     for (const MateriellLinje& l : hentMateriellLinjer(app().db(), OppdragID)) {
-        sum += l.antall.toDouble() * l.pris.toDouble();
+        antallOgPris.append({l.antall, l.pris});
         rader.append(materiellCeller(l));
     }
     fyllMateriellGrid(Mgrid, rader);
-    lblSum[1]->setText(sumTekst(sum));
+    lblSum[1]->setText(sumTekst(materiellSum(antallOgPris)));
 }
 
 void frmOppdrag::oppdaterSum()
@@ -85,7 +85,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
             msgBox(QStringLiteral("Greide ikke Oppdatere Basen!"));
             return;
         }
-        settCelle(Mgrid, row, col, svar);
+        settCelle(Mgrid, row, col, RegionalDateText(dato));
         return;
     }
     case 6:

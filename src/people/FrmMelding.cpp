@@ -6,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "core/ValueLists.h"
+#include "core/TabOrder.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -40,6 +41,7 @@ bool changed(QWidget* w)
 FrmMelding::FrmMelding(QWidget* parent)
     : QDialog(parent)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("FrmMelding"));
     setWindowTitle(QStringLiteral("Registrer Meldinger"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

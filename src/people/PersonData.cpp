@@ -36,9 +36,9 @@ bool LoginNavnLedig(const QString& loginNavn, int personId)
         return true;
     return app()
                .db()
-               .scalar(QStringLiteral("SELECT count(*) FROM Person WHERE LoginNavn = ? COLLATE nb AND Slettet = 0 "
+               .scalar(QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 "
                                       "AND ID <> ?"),
-                       {loginNavn, personId})
+                       {loginNavn.trimmed(), personId})
                .toInt()
            == 0;
 }
@@ -70,12 +70,14 @@ BilLagerUtfall EndreBilLager(int personId, const QString& nyttLager, int* flytte
     int rows = 0;
     if (DbError e = db.exec(sql, {nyttLager, gammelt.toString(), personId}, &rows)) {
         ReportSqlError(e, sql, QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));
-        return BilLagerUtfall::Endret;
+        return BilLagerUtfall::Feilet;
     }
     if (flyttet)
         *flyttet = rows;
-    ExecuteSql(QStringLiteral("UPDATE Person SET Lager = ? WHERE ID = ?"), {nyttLager, personId},
-               QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));
+    if (ExecuteSql(QStringLiteral("UPDATE Person SET Lager = ? WHERE ID = ?"), {nyttLager, personId},
+                   QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"))
+        != 0)
+        return BilLagerUtfall::Feilet;
     return BilLagerUtfall::Endret;
 }
 

@@ -26,7 +26,8 @@ bool LoginNavnLedig(const QString& loginNavn, int personId);
 // Stores the password's hash as the person's password.
 bool LagrePassord(int personId, const QString& passord);
 
-enum class BilLagerUtfall { FantIkkeTekniker, GammeltLagerIkkeSatt, Endret };
+// Feilet: a statement failed and was reported; the new number is not stored on the person.
+enum class BilLagerUtfall { FantIkkeTekniker, GammeltLagerIkkeSatt, Endret, Feilet };
 
 // Moves the technician's material lines that still wait for invoicing (order approved, not
 // invoiced, not deleted, of an invoiced type, agreed with this technician) from the stored car

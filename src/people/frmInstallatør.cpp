@@ -5,6 +5,7 @@
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "core/TabOrder.h"
 #include "customers/GridFill.h"
 #include "customers/KundeData.h"
 
@@ -56,6 +57,7 @@ int valgtRad(QTableWidget* g)
 frmInstallatoer::frmInstallatoer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("frmInstallatør"));
     setWindowTitle(QStringLiteral("Installatør"));
     useWindowFont(this);

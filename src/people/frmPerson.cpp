@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/TabOrder.h"
 #include "customers/GridFill.h"
 #include "customers/KundeData.h"
 #include "output/PrintRoutines.h"
@@ -92,6 +93,7 @@ QWidget* hovedvindu()
 frmPerson::frmPerson(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("frmPerson"));
     setWindowTitle(QStringLiteral("Person"));
     setWindowModality(Qt::ApplicationModal);
@@ -472,7 +474,10 @@ void frmPerson::lagre()
     const bool kan = kanEndreInnlogging();
     QWidget* login = felt.value(QStringLiteral("LoginNavn"));
     if (changed(login)) {
-        const QString navn = ControlText(login);
+        // Login names are stored and compared without blanks around them.
+        const QString navn = ControlText(login).trimmed();
+        if (auto* e = qobject_cast<QLineEdit*>(login); e && e->text() != navn)
+            e->setText(navn);
         if (!kan) {
             login->setProperty(kDataChanged, false);
         } else if (!LoginNavnLedig(navn, id)) {
@@ -672,6 +677,9 @@ void frmPerson::BilLagerSjekk()
         break;
     case BilLagerUtfall::Endret:
         lager->setProperty(kDataChanged, false);
+        break;
+    case BilLagerUtfall::Feilet:
+        // The error has been shown; the new number stays changed, so the card saves it.
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/TabOrder.h"
 #include "customers/GridFill.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
@@ -47,6 +48,7 @@ public:
 FrmLeveranse::FrmLeveranse(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("FrmLeveranse"));
     setWindowTitle(QStringLiteral("Nye Leveranser"));
     useWindowFont(this);

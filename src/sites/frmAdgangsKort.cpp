@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/TabOrder.h"
 #include "sites/frmAnlegg.h"
 
 #include <QCheckBox>
@@ -26,6 +27,7 @@ const QString kTabell = QStringLiteral("Adgangskort");
 frmAdgangsKort::frmAdgangsKort(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("frmAdgangsKort"));
     setWindowTitle(QStringLiteral("AdgangsKort"));
     setWindowModality(Qt::ApplicationModal);

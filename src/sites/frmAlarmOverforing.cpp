@@ -5,6 +5,7 @@
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "core/TabOrder.h"
 #include "sites/frmAnlegg.h"
 
 #include <QCloseEvent>
@@ -29,6 +30,7 @@ QString produktTekst(const QVariant& gruppe, const QVariant& type, const QVarian
 frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("frmAlarmOverføring"));
     setWindowTitle(QStringLiteral("AlarmOverføring"));
     if (mode == QLatin1String("NY"))

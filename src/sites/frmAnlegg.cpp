@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/TabOrder.h"
 #include "customers/GridFill.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
@@ -63,6 +64,7 @@ bool marked(const QWidget* w) { return w->property(kDataChanged).toBool(); }
 frmAnlegg::frmAnlegg(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
+    orderTabsByPlace(this);
     setObjectName(QStringLiteral("frmAnlegg"));
     setWindowTitle(QStringLiteral("Anlegg"));
     useWindowFont(this);

@@ -63,8 +63,8 @@ bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
         return false;
 
     QSqlQuery q = a.db().query(QStringLiteral("SELECT ID, Navn, Initsialer, BrukPassord FROM Person "
-                                              "WHERE LoginNavn = ? COLLATE nb AND Slettet = 0 ORDER BY ID"),
-                               {osUserName});
+                                              "WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"),
+                               {osUserName.trimmed()});
     int found = 0;
     int id = 0;
     QVariant name, initials, askPassword;

@@ -70,9 +70,9 @@ void frmLogin::on_cmdOK_clicked()
         reject();
         return;
     }
-    QSqlQuery q = a.db().query(QStringLiteral("SELECT * FROM Person WHERE Slettet = 0 AND LoginNavn = ? COLLATE nb "
+    QSqlQuery q = a.db().query(QStringLiteral("SELECT * FROM Person WHERE Slettet = 0 AND trim(LoginNavn) = ? COLLATE nb "
                                               "ORDER BY ID"),
-                               {name});
+                               {name.trimmed()});
     if (!q.next()) {
         msgBox(QStringLiteral("Ingen Bruker med dette Navn, Prøv igjen!"), MsgButtons::Ok, MsgIcon::None, std::nullopt,
                QStringLiteral("Login"));

@@ -4,8 +4,10 @@
 
 #include "OrderSeed.h"
 
+#include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/NorwegianLocale.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "fixtures/ErpFixture.h"
@@ -88,7 +90,7 @@ class TstFrmOppdrag : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        useNorwegianLocale();
     }
 
     void init()
@@ -442,6 +444,9 @@ private slots:
         QTest::newRow("price 1200") << 7 << "1200" << "1200" << "" << "4 170,00";
         QTest::newRow("price with a blank") << 7 << "1 200" << "349,75" << "Det må angis et Positivt tall!" << "2 469,50";
         QTest::newRow("date today") << 2 << "27.03.2024" << "27.03.2024" << "" << "2 469,50";
+        QTest::newRow("date typed short") << 2 << "21.3.24" << "21.03.2024" << "" << "2 469,50";
+        QTest::newRow("date with time and slashes") << 2 << "21/3/2024 9:05" << "21.03.2024 09:05" << "" << "2 469,50";
+        QTest::newRow("date without a year") << 2 << "21.3" << "20.03.2024 10:00" << "Ikke gyldig dato!" << "2 469,50";
         QTest::newRow("date before the start") << 2 << "19.03.2024" << "20.03.2024 10:00"
                                                << "Dato kan settet til Min: 20.03.2024 og Maks til dagens dato!" << "2 469,50";
         QTest::newRow("date tomorrow") << 2 << "28.03.2024" << "20.03.2024 10:00"
@@ -481,7 +486,35 @@ private slots:
         if (kolonne == 9)
             QCOMPARE(q.value(3).toInt(), 0);
         if (kolonne == 2)
-            QCOMPARE(dbDateTime(q.value(4)).date(), melding.isEmpty() ? QDate(2024, 3, 27) : QDate(2024, 3, 20));
+            QCOMPARE(dbDateTime(q.value(4)), melding.isEmpty() ? ReadRegionalDateTime(celle) : QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    }
+
+    // The sum of the lines as the ERP reckons it: decimal, rounded once, a half away from zero.
+    void materialSumIsDecimal_data()
+    {
+        QTest::addColumn<QList<QPointF>>("linjer");  // quantity, price
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("1 × 1,005") << QList<QPointF>{{1, 1.005}} << "1,01";
+        QTest::newRow("three lines of 0,335") << QList<QPointF>{{1, 0.335}, {1, 0.335}, {1, 0.335}} << "1,01";
+        QTest::newRow("3 × 0,335") << QList<QPointF>{{3, 0.335}} << "1,01";
+        QTest::newRow("just below a half") << QList<QPointF>{{1, 1.0049}} << "1,00";
+        QTest::newRow("a credit line") << QList<QPointF>{{-1, 1.005}} << "-1,01";
+        QTest::newRow("lines that cancel") << QList<QPointF>{{1, 0.1}, {1, 0.2}, {-1, 0.3}} << "0,00";
+        QTest::newRow("2,5 × 0,01") << QList<QPointF>{{2.5, 0.01}} << "0,03";
+        QTest::newRow("large") << QList<QPointF>{{1000000, 1234.565}} << "1 234 565 000,00";
+        QTest::newRow("no lines") << QList<QPointF>{} << "0,00";
+    }
+    void materialSumIsDecimal()
+    {
+        QFETCH(QList<QPointF>, linjer);
+        QFETCH(QString, sum);
+        QVERIFY(!db().exec("delete from ServiceMateriell where OppdragsID = ?", {s.oppdrag}));
+        for (const QPointF& l : linjer)
+            QVERIFY(!db().exec("insert into ServiceMateriell (OppdragsID, Type, VareNr, Antall, Pris, Faktureres) "
+                               "values (?, 'V', 'X', ?, ?, 1)",
+                               {s.oppdrag, l.x(), l.y()}));
+        QVERIFY(apne(s.oppdrag));
+        QCOMPARE(w->lblSum[1]->text(), sum);
     }
 
     void materialLineDeleteAndAppend()
@@ -614,6 +647,93 @@ private slots:
         app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
     }
 
+    // The booking calendar's lower list opens one order after the other in the same window. For
+    // booking only it stays usable and offers "Vis Kunde"; with its new-order tab it waits.
+    void calendarOpensOneOrderAtATime_data()
+    {
+        QTest::addColumn<QString>("modus");
+        QTest::newRow("booking only") << "BOK";
+        QTest::newRow("with the new-order tab") << "Kunde";
+    }
+    void calendarOpensOneOrderAtATime()
+    {
+        QFETCH(QString, modus);
+        const bool bareBooking = modus == "BOK";
+        rettigheter("KanEndreService KanGodkjenne kanfakturere Supervisor");
+        app().login.AktivBrukerInitialer = QStringLiteral("AB");
+        registerNyttOppdrag(app().windows);
+        // A: approved and invoiced by named people, locked by its ERP invoice. B: another
+        // customer's plain order on the same day.
+        const int kari = int(db().insertAndGetId("insert into Person (Navn, PersonType) values ('Kari Godkjenner', 'B')"));
+        const int finn = int(db().insertAndGetId("insert into Person (Navn, PersonType) values ('Finn Fakturerer', 'B')"));
+        const QDateTime idag(QDate(2024, 3, 27), QTime(0, 0));
+        QVERIFY(!db().exec("update Oppdrag set Utføres = ?, UtføresTil = ?, Godkjent = 1, GodkjentAv = ?, "
+                           "GodkjentDato = ?, Fakturert = 1, FakturertAv = ?, FakturertDato = ?, AxaptaFakNr = 'F-7' "
+                           "where ID = ?",
+                           {idag, idag, kari, idag, finn, idag, s.oppdrag}));
+        const int kunde2 = int(db().insertAndGetId("insert into Kunde (Navn, Adresse, PostNummer) values ('Dalen Skole', 'Skoleveien 2', '7030')"));
+        const int anlegg2 = int(db().insertAndGetId("insert into Anlegg (KundeID, Betegnelse) values (?, 'Skolen')", {kunde2}));
+        const int b = addOrder(db(), s, {{"AnleggsID", anlegg2}, {"Utføres", idag}, {"UtføresTil", idag}, {"FNavn", ""}});
+
+        auto* bok = qobject_cast<NyttOppdrag*>(app().windows.open(QStringLiteral("NyttOppdrag"), modus));
+        QVERIFY(bok);
+        QVERIFY(QTest::qWaitForWindowExposed(bok));
+        QCOMPARE(bok->Tab1->isTabVisible(1), !bareBooking);
+        int rad = -1;
+        for (int r = 0; r < bok->BookeGrid->rowCount(); ++r)
+            if (bok->BookeGrid->item(r, 0) && bok->BookeGrid->item(r, 0)->data(Qt::UserRole).toInt() == s.tekniker)
+                rad = r;
+        QVERIFY(rad >= 0);
+        bok->BookeGrid->setCurrentCell(rad, 3);  // Wednesday 27 March
+        auto apneFraListen = [&](int id) {
+            QTableWidget* g = bok->MSFlexGrid1;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                if (g->item(r, 0)->text() == QString::number(id)) {
+                    const QPoint p = g->visualItemRect(g->item(r, 1)).center();
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+                    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+                    return;
+                }
+            }
+            QFAIL(qPrintable(QStringLiteral("order %1 is not in the list").arg(id)));
+        };
+        apneFraListen(s.oppdrag);
+        w = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
+        QVERIFY(w);
+        QCOMPARE(w->Label7->text(), QStringLiteral("Kari Godkjenner"));
+        QCOMPARE(w->Label9->text(), QStringLiteral("Finn Fakturerer"));
+        QVERIFY(w->ErLåst);
+        QCOMPARE(bok->isEnabled(), bareBooking);
+        QCOMPARE(w->Command1->isVisibleTo(w), bareBooking);
+        QCOMPARE(w->Command1->isEnabledTo(w->Frame1), bareBooking);
+        if (!bareBooking) {
+            lukk();
+            QVERIFY(bok->isEnabled());
+            delete bok;
+            return;
+        }
+
+        apneFraListen(b);
+        QCOMPARE(app().windows.find(QStringLiteral("frmOppdrag")), static_cast<QWidget*>(w.data()));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(b));
+        QCOMPARE(w->Label5[0]->text(), QStringLiteral("Dalen Skole"));
+        QCOMPARE(w->Label5[4]->text(), QStringLiteral("TRONDHEIM"));
+        QCOMPARE(w->Label7->text(), QString());
+        QCOMPARE(w->Label9->text(), QString());
+        QCOMPARE(w->Label13->text(), QString());
+        QVERIFY(!w->ChkGodkjenne->isChecked() && !w->chkFakturert->isChecked());
+        QVERIFY(!w->ErLåst);
+        QVERIFY(w->Frame1->isEnabled() && w->txtFields[6]->isEnabled() && w->Text1[3]->isEnabled());
+        QCOMPARE(elementer(w->List1), QStringList());
+        QCOMPARE(w->Combo1->count(), 0);
+        QCOMPARE(w->Combo1->currentText(), QString());
+        QVERIFY(w->Command1->isVisibleTo(w) && w->Command1->isEnabled());
+        QVERIFY(ts->messages->shown.isEmpty());
+        lukk();
+        QVERIFY(bok->isEnabled());
+        delete bok;
+    }
+
     void showCustomer_data()
     {
         QTest::addColumn<bool>("endret");
@@ -666,6 +786,7 @@ private slots:
         QTest::newRow("saved") << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true;
         QTest::newRow("not saved") << "KanEndreService KanGodkjenne" << int(MsgResult::No) << false;
         QTest::newRow("read-only user") << "" << int(MsgResult::Yes) << false;
+        QTest::newRow("approver without the right to change services") << "KanGodkjenne" << int(MsgResult::Yes) << true;
     }
 
     void closingStoresContactOnlyWhenSavedWithTheRight()

@@ -15,9 +15,11 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/TestDb.h"
 #include "support/WindowCheck.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -365,6 +367,69 @@ private slots:
                  "LoginNavn \"ANNE\" er allerede i bruk av en annen person, og blir ikke lagret!");
         QVERIFY(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {bo}).isNull());
         QCOMPARE(db().scalar("SELECT Adresse FROM Person WHERE ID = ?", {bo}).toString(), "Storgata 1");
+    }
+
+    // Blanks around a login name count for nothing: not when it is compared, not when it is stored.
+    void loginNamesAreTrimmed_data()
+    {
+        QTest::addColumn<QString>("skrevet");
+        QTest::addColumn<QString>("melding");
+        QTest::addColumn<QString>("lagret");  // Bo's login name afterwards; "Null" for none
+        QTest::newRow("taken, blanks before") << " ANNE" << "LoginNavn \"ANNE\" er allerede i bruk av en annen person, og blir ikke lagret!" << "Null";
+        QTest::newRow("taken, as stored") << "anne " << "LoginNavn \"anne\" er allerede i bruk av en annen person, og blir ikke lagret!" << "Null";
+        QTest::newRow("free, blanks around") << "  bo  " << "" << "bo";
+    }
+    void loginNamesAreTrimmed()
+    {
+        QFETCH(QString, skrevet);
+        QFETCH(QString, melding);
+        QFETCH(QString, lagret);
+        const int anne = person("Anne", "B");
+        db().exec("UPDATE Person SET LoginNavn = 'anne ' WHERE ID = ?", {anne});
+        const int bo = person("Bo", "B");
+        rights({"KanEndrePerson", "Supervisor"});
+        app().login.AktivBrukerID = anne;
+        auto w = register_("Brukere");
+        w->PersonGrid->selectRow(rowOf(w.get(), bo));
+        edit(w.get(), "LoginNavn")->setText(skrevet);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QStringList forventet{"Data er endret på: Person\r\nØnsker du å lagre?"};
+        if (!melding.isEmpty())
+            forventet << melding;
+        QCOMPARE(ts->messages->texts(), forventet);
+        const QVariant v = db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {bo});
+        QCOMPARE(v.isNull() ? QStringLiteral("Null") : v.toString(), lagret);
+    }
+
+    // A rewrite of the lines that fails is reported; the new number is still saved with the card.
+    void carStockRewriteThatFailsKeepsTheNumber()
+    {
+        const int t = person("Tor Tekniker", "S", 0, "B12");
+        db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)");
+        const int o = int(db().insertAndGetId(
+            "INSERT INTO Oppdrag (AvtaltTeknikerID, OppdragsType, Godkjent, Fakturert, Slettet) VALUES (?, 'Service', 1, 0, 0)", {t}));
+        const int linje = int(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, 'B12')", {o}));
+        QCOMPARE(failStatementsOn(db(), "UPDATE", "ServiceMateriell"), QString());
+        const auto tillat = qScopeGuard([&] { allowStatementsOn(db(), "UPDATE", "ServiceMateriell"); });
+        auto w = register_("Tekniker");
+        w->PersonGrid->selectRow(rowOf(w.get(), t));
+        QLineEdit* lager = edit(w.get(), "Lager");
+        lager->setText("B99");
+        emit lager->textEdited("B99");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();  // asked first
+        QVERIFY(w->isVisible());
+        const QStringList tekster = ts->messages->texts();
+        QCOMPARE(tekster.size(), 2);
+        QCOMPARE(tekster[0], "Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?");
+        QVERIFY2(tekster[1].contains("Endre Bil Lager"), qPrintable(tekster[1]));
+        ts->messages->answers.enqueue(MsgResult::Yes);  // the save question
+        w->close();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(ts->messages->texts().last(), "Data er endret på: Person\r\nØnsker du å lagre?");
+        QCOMPARE(db().scalar("SELECT Lager FROM Person WHERE ID = ?", {t}).toString(), "B99");
+        QCOMPARE(db().scalar("SELECT LagerNr FROM ServiceMateriell WHERE ID = ?", {linje}).toString(), "B12");
     }
 
     void carStockRewritesThatTechniciansWaitingLines_data()

@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/DTPicker.h"
+#include "core/NorwegianLocale.h"
 #include "core/Twips.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
@@ -154,6 +155,7 @@ class TstFrmAnlegg : public QObject {
 private slots:
     void initTestCase()
     {
+        useNorwegianLocale();
         m_db = std::make_unique<ProgramDatabase>();
         QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
     }
@@ -334,6 +336,56 @@ private slots:
             QCOMPARE(ts->messages->texts(), QStringList{kSporsmal});
         }
         QVERIFY(!kort->isVisible());
+    }
+
+    // Dates typed as people type them pass the next-visit rule and are saved with the card.
+    void typedDatesOnTheCard_data()
+    {
+        QTest::addColumn<QString>("form");  // how tomorrow is typed, as a date format
+        QTest::newRow("d.M.yy") << "d.M.yy";
+        QTest::newRow("d/M/yyyy") << "d/M/yyyy";
+        QTest::newRow("dd-MM-yy") << "dd-MM-yy";
+    }
+    void typedDatesOnTheCard()
+    {
+        QFETCH(QString, form);
+        auto* kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        const QDate imorgen = ts->clock->current.date().addDays(1);
+        kort->CArligSK->setChecked(true);
+        kort->txtFields[2]->setText(imorgen.toString(form));
+        kort->txtFields[5]->setText(QStringLiteral("1.6.24"));  // FGAttest
+        ts->messages->answers << MsgResult::Yes;
+        esc(kort);
+        QCOMPARE(ts->messages->texts(), QStringList{kSporsmal});
+        QVERIFY(!kort->isVisible());
+        QCOMPARE(dbDateTime(verdi("select NesteBesøk from Anlegg where ID = ?", {s.anleggTo})), imorgen.startOfDay());
+        QCOMPARE(dbDateTime(verdi("select FGAttest from Anlegg where ID = ?", {s.anleggTo})), QDate(2024, 6, 1).startOfDay());
+    }
+
+    // Tab runs through the card as it reads: top to bottom, left to right along a row.
+    void tabOrderReadsTheCard()
+    {
+        auto* kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        const QList<QWidget*> forventet{kort->Check9,         kort->txtFields[0],  kort->txtFields[7], kort->txtFields[1],
+                                        kort->txtFields[10],  kort->txtFields[2],  kort->txtFields[11], kort->txtFields[3],
+                                        kort->txtFields[4],   kort->txtFields[5],  kort->txtFields[6], kort->chkFields7,
+                                        kort->txtFields[8],   kort->CArligSK,      kort->CFGKontroll,  kort->Service[1],
+                                        kort->SText1,         kort->ProduktGrid,   kort->MSFlexGrid1};
+        // The Tab chain from the first control, as far as the listed ones go.
+        QList<QWidget*> kjede;
+        QWidget* w = kort->Check9;
+        for (int i = 0; i < 200 && kjede.size() < forventet.size(); ++i, w = w->nextInFocusChain())
+            if (forventet.contains(w) && !kjede.contains(w))
+                kjede << w;
+        auto navn = [](const QList<QWidget*>& l) {
+            QStringList r;
+            for (QWidget* x : l)
+                r << (x->property(kDataField).toString().isEmpty() ? x->objectName() : x->property(kDataField).toString());
+            return r;
+        };
+        QCOMPARE(navn(kjede), navn(forventet));
     }
 
     void storedContractOptionsDoNotTriggerTheRule()
@@ -678,6 +730,22 @@ private slots:
         QCOMPARE(texts, meldinger);
         QCOMPARE(verdi("select count(*) from AdgangsKort where ID = ?", {s.kortNy}).toInt(), finnes ? 1 : 0);
         QCOMPARE(radMed(kort->MSFlexGrid1, 0, s.kortNy) >= 0, finnes);
+    }
+
+    // The delivery date of a batch typed as people type it.
+    void accessCardDateAsTyped()
+    {
+        auto* kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        dobbeltklikk(kort->MSFlexGrid1, radMed(kort->MSFlexGrid1, 0, s.kortNy));
+        auto* w = apen<frmAdgangsKort>("frmAdgangsKort");
+        QVERIFY(w);
+        w->txtFields[1]->setText(QStringLiteral("1.6.24"));
+        ts->messages->answers << MsgResult::Yes;
+        esc(w);
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Adgangskort\r\nØnsker du å lagre?"});
+        QCOMPARE(dbDateTime(verdi("select LevertDato from AdgangsKort where ID = ?", {s.kortNy})),
+                 QDate(2024, 6, 1).startOfDay());
     }
 
     void accessCardRights_data()
