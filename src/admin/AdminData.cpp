@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <QSqlQuery>
 
 namespace vyra {
@@ -224,6 +227,27 @@ QString fraWindows1252(const QByteArray& bytes)
     return r;
 }
 
+QString postnummerTekst(QByteArray bytes)
+{
+    // A DOS end-of-file mark ends the text.
+    if (const qsizetype slutt = bytes.indexOf('\x1a'); slutt >= 0)
+        bytes.truncate(slutt);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    // Letters outside ASCII in Windows-1252 are single bytes that almost never form valid UTF-8, so a
+    // file that decodes as UTF-8 and holds such letters was written as UTF-8.
+    bool ascii = true;
+    for (const char c : std::as_const(bytes))
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString t = utf8(bytes);
+        if (!utf8.hasError())
+            return t;
+    }
+    return fraWindows1252(bytes);
+}
+
 PostnummerResultat ImporterPostnummer(const QString& path, const std::function<void(int)>& progress)
 {
     PostnummerResultat r;
@@ -233,7 +257,7 @@ PostnummerResultat ImporterPostnummer(const QString& path, const std::function<v
         r.melding = QStringLiteral("Fant ikke, eller kunne ikke åpne: ") + path;
         return r;
     }
-    QStringList lines = fraWindows1252(file.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = postnummerTekst(file.readAll()).split(QLatin1Char('\n'));
     file.close();
     // The file ends with a line break; what follows the last one is no line.
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -248,6 +272,8 @@ PostnummerResultat ImporterPostnummer(const QString& path, const std::function<v
     }
 
     // The whole file is read before anything is written, so a bad line changes nothing.
+    const auto kolonne = db().column(QStringLiteral("PostSted"), QStringLiteral("PostSted"));
+    const int maksSted = kolonne && kolonne->length > 0 ? kolonne->length : 50;
     QList<QPair<QString, QString>> codes;
     QHash<QString, bool> seen;
     for (int i = 0; i < lines.size(); ++i) {
@@ -257,15 +283,25 @@ PostnummerResultat ImporterPostnummer(const QString& path, const std::function<v
         bool digits = code.size() == 4;
         for (const QChar c : code)
             digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (semi < 9 || !digits || l[0] != QLatin1Char('"') || l[5] != QLatin1Char('"') || l[6] != QLatin1Char(';')) {
+        const auto feil = [&](const QString& hva) {
             r.feilLinje = i + 1;
-            r.melding = QStringLiteral("Greide ikke Oppdatere PostNummer\r\nFeil i linje %1: %2").arg(i + 1).arg(l.left(60));
+            r.melding = QStringLiteral("Greide ikke Oppdatere PostNummer\r\n") + hva.arg(i + 1) + l.left(60);
             return r;
-        }
+        };
+        const bool form = digits && l.size() >= 8 && l[0] == QLatin1Char('"') && l[5] == QLatin1Char('"')
+                       && l[6] == QLatin1Char(';');
+        if (form && semi < 0)
+            return feil(QStringLiteral("Linje %1 mangler \";\" etter stedet: "));
+        if (!form || semi < 9)
+            return feil(QStringLiteral("Feil i linje %1: "));
+        const QString sted = l.mid(8, semi - 9);
+        if (sted.size() > maksSted)
+            return feil(QStringLiteral("Stedet i linje %1 er lengre enn ") + QString::number(maksSted)
+                        + QStringLiteral(" tegn: "));
         if (seen.contains(code))
             continue;
         seen.insert(code, true);
-        codes.append({code, l.mid(8, semi - 9)});
+        codes.append({code, sted});
     }
 
     // Several rows a statement: one round trip per row would make a large file slow on a server.
@@ -322,9 +358,22 @@ QString oppdragsTypeSql()
         "ORDER BY t.Tekst COLLATE nb, t.ID");
 }
 
-bool oppdragsTypeFinnes(const QString& tekst)
+bool oppdragsTypeFinnes(const QString& tekst, int unntatt)
 {
-    return db().scalar(QStringLiteral("SELECT count(*) FROM OppdragsType WHERE Tekst = ? COLLATE nb"), {tekst}).toInt() > 0;
+    return db().scalar(QStringLiteral("SELECT count(*) FROM OppdragsType WHERE ")
+                           + oppdragsTypeTreff(QStringLiteral("Tekst"), QStringLiteral("?")) + QStringLiteral(" AND ID <> ?"),
+                       {tekst, unntatt})
+               .toInt()
+        > 0;
+}
+
+int oppdragsTypeMaksLengde()
+{
+    int lengde = 50;
+    for (const auto& [tabell, kolonne] : {std::pair{"Oppdrag", "OppdragsType"}, std::pair{"OppdragsType", "Tekst"}})
+        if (const auto c = db().column(QString::fromLatin1(tabell), QString::fromLatin1(kolonne)); c && c->length > 0)
+            lengde = std::min(lengde, c->length);
+    return lengde;
 }
 
 int lagOppdragsType(const QString& tekst)
@@ -333,19 +382,29 @@ int lagOppdragsType(const QString& tekst)
                           QStringLiteral("Oppdragstype"));
 }
 
-bool endreOppdragsTypeTekst(int id, const QString& gammel, const QString& ny)
+bool endreOppdragsTypeTekst(int id, const QString& ny)
 {
     return inTransaction(QStringLiteral("Rettigheter"), QStringLiteral("Endre OppdragsType"),
                          [&](QString* sql) -> DbError {
+                             *sql = QStringLiteral("SELECT Tekst FROM OppdragsType WHERE ID = ?");
+                             DbError e;
+                             const QVariant gammel = db().scalar(*sql, {id}, &e);
+                             if (e)
+                                 return e;
                              *sql = QStringLiteral("UPDATE OppdragsType SET Tekst = ? WHERE ID = ?");
                              if (DbError e = db().exec(*sql, {ny, id}))
                                  return e;
-                             // Orders hold the type's text; while no other type keeps the old text
-                             // they follow the rename, so they stay invoiceable as before.
-                             *sql = QStringLiteral(
-                                 "UPDATE Oppdrag SET OppdragsType = ? WHERE trim(OppdragsType) = trim(?) "
-                                 "AND NOT EXISTS (SELECT 1 FROM OppdragsType t WHERE trim(t.Tekst) = trim(?))");
-                             return db().exec(*sql, {ny, gammel, gammel});
+                             if (gammel.isNull())
+                                 return {};
+                             // While no other type keeps the old text, the orders waiting for
+                             // invoicing follow the rename, so they stay invoiceable as before.
+                             *sql = QStringLiteral("UPDATE Oppdrag SET OppdragsType = ? WHERE ")
+                                 + oppdragsTypeTreff(QStringLiteral("OppdragsType"), QStringLiteral("?"))
+                                 + QStringLiteral(" AND Fakturert = 0 AND Slettet = 0 "
+                                                  "AND NOT EXISTS (SELECT 1 FROM OppdragsType t WHERE ")
+                                 + oppdragsTypeTreff(QStringLiteral("t.Tekst"), QStringLiteral("?"))
+                                 + QStringLiteral(" AND t.ID <> ?)");
+                             return db().exec(*sql, {ny, gammel, gammel, id});
                          });
 }
 
@@ -554,7 +613,8 @@ bool retteLagerNummer()
         *sql = QStringLiteral(
             "UPDATE ServiceMateriell SET LagerNr = '4' WHERE LagerNr = '282' AND OppdragsID IN "
             "(SELECT o.ID FROM Oppdrag o WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 AND EXISTS "
-            "(SELECT 1 FROM OppdragsType t WHERE t.Faktureres = 1 AND o.OppdragsType LIKE t.Tekst))");
+            "(SELECT 1 FROM OppdragsType t WHERE t.Faktureres = 1 AND ")
+            + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("t.Tekst")) + QStringLiteral("))");
         return db().exec(*sql);
     });
 }

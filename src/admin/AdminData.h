@@ -63,6 +63,9 @@ struct PostnummerResultat {
 };
 // Text of a file in Windows-1252.
 QString fraWindows1252(const QByteArray& bytes);
+// Text of a post-code file: up to a DOS end-of-file mark (Ctrl-Z), read as UTF-8 when it has a
+// byte-order mark or decodes as UTF-8 with letters outside ASCII, else as Windows-1252.
+QString postnummerTekst(QByteArray bytes);
 // Replaces the post codes by those of the file "POSTNRSS.TXT" at path, all or nothing: the first
 // line of a code wins; a line that does not parse or a code that is not four digits changes
 // nothing. progress gets the count of lines stored so far, every tenth line.
@@ -73,12 +76,17 @@ PostnummerResultat ImporterPostnummer(const QString& path, const std::function<v
 // "|" becomes "-" in a typed text (the text is stored as typed otherwise).
 QString rensTekst(const QString& text);
 QString oppdragsTypeSql();
-bool oppdragsTypeFinnes(const QString& tekst);
+// Another type than `unntatt` has the text, letter case ignored.
+bool oppdragsTypeFinnes(const QString& tekst, int unntatt = 0);
+// The longest text a type may have: the length of an order's type column, which takes it over.
+int oppdragsTypeMaksLengde();
 // The new type's ID, -1 after the error box.
 int lagOppdragsType(const QString& tekst);
-// Gives the type a new text and moves the orders of its old text along, in one transaction, so
-// they stay with their type. False after the error box.
-bool endreOppdragsTypeTekst(int id, const QString& gammel, const QString& ny);
+// Gives the type a new text and, in one transaction, moves along the orders not yet invoiced nor
+// deleted that its old text names (as the invoicing list matches them), so they stay with their
+// type; orders already invoiced or deleted keep the text they were handled under. False after the
+// error box.
+bool endreOppdragsTypeTekst(int id, const QString& ny);
 // column: "Garanti", "Service" or "Faktureres".
 bool settOppdragsTypeFlagg(int id, const QString& column, bool on);
 // Some work order (deleted ones too) carries the text, blanks around either side ignored.

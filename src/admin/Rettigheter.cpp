@@ -45,10 +45,11 @@ Rettigheter::Rettigheter(QWidget* parent)
     setObjectName(QStringLiteral("Rettigheter"));
     setWindowTitle(QStringLiteral("System"));
     useWindowFont(this);
-    setFixedSize(twipRect(0, 0, 12240, 8160).size());
+    // Wide enough for the order types' five columns side by side.
+    setFixedSize(twipRect(0, 0, 14040, 8160).size());
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(twipRect(60, 60, 12120, 8040));
+    SSTab1->setGeometry(twipRect(60, 60, 13920, 8040));
     auto* tab0 = new QWidget;
     auto* tab1 = new QWidget;
     SSTab1->addTab(tab0, QStringLiteral("Rettigheter"));
@@ -490,19 +491,6 @@ bool Rettigheter::eventFilter(QObject* o, QEvent* e)
     } else if (e->type() == QEvent::MouseButtonDblClick && o == lblNavn) {
         on_Label7_dblClick();
         return true;
-    } else if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const QString t = k->text();
-        const bool backspace = k->key() == Qt::Key_Backspace;
-        const bool digit = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
-        if ((o == Text1 || o == Text3) && !t.isEmpty() && !backspace && !digit && t != QLatin1String("-")) {
-            msgBox(QStringLiteral("Kun Tall!"));
-            return true;
-        }
-        if (Text2.size() > 9 && o == Text2[9] && !t.isEmpty() && !backspace && !digit) {
-            msgBox(QStringLiteral("Bare Tall er tillatt"));
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }

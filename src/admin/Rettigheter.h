@@ -116,7 +116,9 @@ private:
     bool lastFirma();
     void lagreFirma();
     void velgLogo(int n);
+    void fjernLogo(int n);
     void hentTyper();
+    bool oppdragsTypeTekstGodtatt(const QString& tekst, int id);
     void hentKundeGrupper();
     void settFakturering();
     void lukk();

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Digests.h"
+#include "core/DigitFields.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "customers/GridFill.h"
@@ -15,6 +16,7 @@
 #include "output/frmVisSide.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace vyra {
@@ -71,6 +74,7 @@ void Rettigheter::byggFirma(QWidget* tab)
         BindControl(e, kFirma, felter[i].second);
         Text2 << e;
     }
+    kunSifre(Text2[9], QString(), [](QChar) { msgBox(QStringLiteral("Bare Tall er tillatt")); });
     Command10 = button(firma, "Command10", QStringLiteral("Slett ForhandlerNavn som er lik med Kundenavn"),
                        twipRect(120, 4080, 5130, 375));
     Command10->setVisible(false);
@@ -125,6 +129,8 @@ void Rettigheter::byggFirma(QWidget* tab)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipRect(2450, 2500, 630, 285));
     BindControl(Text1, kFirma, QStringLiteral("Yoffset"));
+    for (QLineEdit* offset : {Text3, Text1})
+        kunSifre(offset, QStringLiteral("-"), [](QChar) { msgBox(QStringLiteral("Kun Tall!")); });
 
     QGroupBox* log = frame(tab, QStringLiteral("Log"), twipRect(5640, 5330, 3200, 800));
     Command5 = button(log, "Command5", QStringLiteral("Login Log"), twipRect(120, 300, 1400, 375));
@@ -136,16 +142,16 @@ void Rettigheter::byggFirma(QWidget* tab)
     Command8 = button(post, "Command8", QStringLiteral("Nye PostNummer"), twipRect(120, 300, 2960, 375));
     connect(Command8, &QPushButton::clicked, this, [this] { on_Command8_clicked(); });
 
-    QGroupBox* typer = frame(tab, QStringLiteral("OppdragsTyper"), twipRect(8960, 60, 3000, 4300));
-    TypeGrid = admin::grid(typer, "TypeGrid", twipRect(120, 280, 2760, 3400), QAbstractItemView::SelectItems);
+    QGroupBox* typer = frame(tab, QStringLiteral("OppdragsTyper"), twipRect(8960, 60, 4800, 4300));
+    TypeGrid = admin::grid(typer, "TypeGrid", twipRect(120, 280, 4560, 3400), QAbstractItemView::SelectItems);
     connect(TypeGrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { on_TypeGrid_dblClick(r, c); });
     Command11 = button(typer, "Command11", QStringLiteral("Lag Ny"), twipRect(120, 3780, 1200, 375));
     connect(Command11, &QPushButton::clicked, this, [this] { on_Command11_clicked(); });
 
-    QGroupBox* grupper = frame(tab, QStringLiteral("Axapta Kunde Grupper"), twipRect(8960, 4420, 3000, 2700));
+    QGroupBox* grupper = frame(tab, QStringLiteral("Axapta Kunde Grupper"), twipRect(8960, 4420, 4800, 2700));
     List3 = new QListWidget(grupper);
     List3->setObjectName(QStringLiteral("List3"));
-    List3->setGeometry(twipRect(120, 280, 2760, 2300));
+    List3->setGeometry(twipRect(120, 280, 4560, 2300));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,10 +202,17 @@ void Rettigheter::velgLogo(int n)
     const QString felt = QStringLiteral("Logo%1").arg(n);
     QLabel* navn = n == 1 ? Label2 : Label4;
     QLabel* bilde = n == 1 ? Image1 : Image2;
-    // A cancelled dialog keeps the logo as it is.
     const QString path = app().fileDialogs->openFile(QString(), QString(), QString());
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // No file is the way to take a logo away; a dialog closed by mistake must not do it unasked.
+        const bool harLogo = !navn->text().isEmpty() || !bilde->pixmap().isNull();
+        if (harLogo
+            && msgBox(QStringLiteral("Ingen fil er valgt.\r\nSkal logoen fjernes?"), MsgButtons::YesNo, MsgIcon::Question,
+                      MsgResult::No)
+                   == MsgResult::Yes)
+            fjernLogo(n);
         return;
+    }
     const QImage image(path);
     if (image.isNull()) {
         msgBox(QStringLiteral("Ikke gyldig bildefil!"));
@@ -225,6 +238,20 @@ void Rettigheter::velgLogo(int n)
     bilde->setPixmap(QPixmap::fromImage(image));
     if (QLabel* main = hovedvinduBilde(n == 1 ? "Image1" : "Image2"))
         main->setPixmap(QPixmap::fromImage(image));
+}
+
+void Rettigheter::fjernLogo(int n)
+{
+    const QString felt = QStringLiteral("Logo%1").arg(n);
+    (n == 1 ? Image1 : Image2)->clear();
+    (n == 1 ? Label2 : Label4)->clear();
+    const QString prosedyre = QStringLiteral("Slette ") + felt;
+    ExecuteSql(QStringLiteral("DELETE FROM FilData WHERE FilID IN (SELECT ID FROM Fil WHERE FeltNavn = ?)"), {felt},
+               QStringLiteral("FrmRettigheter"), prosedyre);
+    ExecuteSql(QStringLiteral("DELETE FROM Fil WHERE FeltNavn = ?"), {felt}, QStringLiteral("FrmRettigheter"), prosedyre);
+    ExecuteSql(QStringLiteral("UPDATE Firma SET %1 = ''").arg(felt), QStringLiteral("FrmRettigheter"), prosedyre);
+    if (QLabel* main = hovedvinduBilde(n == 1 ? "Image1" : "Image2"))
+        main->clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,12 +314,23 @@ void Rettigheter::hentTyper()
 {
     fillGridFromQuery(TypeGrid, app().db(), oppdragsTypeSql(), {});
     TypeGrid->setColumnHidden(0, true);
-    for (int c = 1; c <= 5 && c < TypeGrid->columnCount(); ++c) {
+    // Without stored widths the columns share the grid, so that "Faktureres" shows beside the
+    // others: each flag as wide as its heading, the text what is left (room kept for a scroll bar).
+    const int kolonner = std::min(5, TypeGrid->columnCount() - 1);
+    int flagg = 0;
+    for (int c = 2; c <= kolonner; ++c)
+        flagg += headingWidth(TypeGrid->horizontalHeader(), c);
+    const int plass = TypeGrid->maximumViewportSize().width()
+                    - TypeGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TypeGrid);
+    for (int c = 1; c <= kolonner; ++c) {
         bool ok = false;
-        int w = app().settings->get(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c)).toInt(&ok);
-        if (!ok || w <= 0)
-            w = 1000;
-        setTwipColumnWidth(TypeGrid, c, w);
+        const int w = app().settings->get(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c)).toInt(&ok);
+        if (ok && w > 0)
+            setTwipColumnWidth(TypeGrid, c, w);
+        else if (c == 1)
+            TypeGrid->setColumnWidth(c, std::max(plass - flagg, headingWidth(TypeGrid->horizontalHeader(), c)));
+        else
+            TypeGrid->setColumnWidth(c, headingWidth(TypeGrid->horizontalHeader(), c));
     }
 }
 
@@ -303,12 +341,26 @@ void Rettigheter::on_Command11_clicked()
         msgBox(QStringLiteral("Kan ikke lage Type uten Tekst!"));
         return;
     }
-    if (oppdragsTypeFinnes(tekst)) {
-        msgBox(QStringLiteral("Oppdragstypen: '") + tekst + QStringLiteral("' eksisterer allerede!"));
+    if (!oppdragsTypeTekstGodtatt(tekst, 0))
         return;
-    }
     lagOppdragsType(tekst);
     hentTyper();
+}
+
+// A type's text is what its orders carry: it must fit their column and name one type only, or an
+// order would belong to two types (and be invoiced twice).
+bool Rettigheter::oppdragsTypeTekstGodtatt(const QString& tekst, int id)
+{
+    const int maks = oppdragsTypeMaksLengde();
+    if (tekst.size() > maks) {
+        msgBox(QStringLiteral("Oppdragstypen kan ha høyst %1 tegn, denne har %2!").arg(maks).arg(tekst.size()));
+        return false;
+    }
+    if (oppdragsTypeFinnes(tekst, id)) {
+        msgBox(QStringLiteral("Oppdragstypen: '") + tekst + QStringLiteral("' eksisterer allerede!"));
+        return false;
+    }
+    return true;
 }
 
 void Rettigheter::on_TypeGrid_dblClick(int row, int column)
@@ -318,13 +370,14 @@ void Rettigheter::on_TypeGrid_dblClick(int row, int column)
     const int id = TypeGrid->item(row, 0)->text().toInt();
     QTableWidgetItem* cell = TypeGrid->item(row, column);
     if (column == 1) {
-        const QString gammel = cell->text();
-        const QString ny = rensTekst(inputBox(QStringLiteral("Tekst: "), QStringLiteral("Endre Tekst"), gammel));
+        const QString ny = rensTekst(inputBox(QStringLiteral("Tekst: "), QStringLiteral("Endre Tekst"), cell->text()));
         if (ny.isEmpty()) {
             msgBox(QStringLiteral("Oppdragstype kan ikke ha blank Tekst"));
             return;
         }
-        if (endreOppdragsTypeTekst(id, gammel, ny))
+        if (!oppdragsTypeTekstGodtatt(ny, id))
+            return;
+        if (endreOppdragsTypeTekst(id, ny))
             cell->setText(ny);
         return;
     }

@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace vyra {
 
 namespace {
@@ -75,10 +77,13 @@ QStringList arbeidsSteder()
     return r;
 }
 
-QList<int> vaktAar(int iAar)
+QList<int> vaktAar(const QDate& idag)
 {
+    int isoAar = 0;
+    idag.weekNumber(&isoAar);
+    const int iAar = idag.year();
     const QVariant low = db().scalar(QStringLiteral("SELECT min(År) FROM vaktListe"));
-    const int from = low.isNull() ? iAar : low.toInt();
+    const int from = std::min(low.isNull() ? iAar : low.toInt(), isoAar);
     QList<int> r;
     for (int y = from; y <= iAar + 5; ++y)
         r << y;

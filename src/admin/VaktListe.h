@@ -25,8 +25,9 @@ QString vaktGridSql(bool reserve);
 QString personGridSql(const QString& sted, QVariantList* params);
 // "Ukjent" for technicians without a work place, then the others in order.
 QStringList arbeidsSteder();
-// Years from the lowest in the roster (or this year) to this year + 5.
-QList<int> vaktAar(int iAar);
+// Years from the lowest in the roster, or the year of today's ISO week when that is lower (the
+// first days of January may belong to last year's week 52 or 53), to this year + 5.
+QList<int> vaktAar(const QDate& idag);
 
 enum class VaktResultat { Lagt, AlleredeVakt, Feilet };
 VaktResultat leggTilVakt(int personId, int year, int week, bool reserve);

@@ -7,6 +7,7 @@
 #include "core/Twips.h"
 #include "customers/GridFill.h"
 #include "output/PageModel.h"
+#include "output/frmVisSide.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -131,13 +132,11 @@ void frmVaktListe::Form_Load()
     const QDate idag = a.clock->today();
     int isoAar = 0;
     const int uke = idag.weekNumber(&isoAar);
-    const QList<int> aar = vaktAar(idag.year());
-    for (int y : aar)
+    for (int y : vaktAar(idag))
         Combo1->addItem(QString::number(y));
-    // The window opens on the week today belongs to, also where that week lies in another year.
-    int valgt = Combo1->findText(QString::number(isoAar));
-    if (valgt < 0)
-        valgt = Combo1->findText(QString::number(idag.year()));
+    // The window opens on the week today belongs to, also where that week lies in another year
+    // (the list always holds that year).
+    const int valgt = Combo1->findText(QString::number(isoAar));
     Combo1->setCurrentIndex(valgt < 0 ? 0 : valgt);
     fyllUker();
     a.FillingControls = false;
@@ -283,10 +282,28 @@ void frmVaktListe::on_Command2_clicked()
         msgBox(QStringLiteral("Ingen VaktLister funnet!"), MsgButtons::Ok, MsgIcon::Information);
         return;
     }
+    // Without a printer, or when it fails, the roster goes to the preview, from where it can be
+    // saved as PDF or printed once the printer is back.
+    const QString iForhandsvisning = QStringLiteral("\r\nVaktlisten vises i forhåndsvisningen, der den kan lagres som PDF.");
+    if (a.printers->names().isEmpty()) {
+        msgBox(QStringLiteral("Ingen skriver er installert.") + iForhandsvisning, MsgButtons::Ok, MsgIcon::Information);
+        return visVaktliste(tekst.isEmpty() ? nullptr : &slutt);
+    }
     std::unique_ptr<QPrinter> printer = a.printers->create(skriver);
     QString feil;
-    if (!printer || !printPages(doc, *printer, 1, doc.pageCount(), &feil))
-        msgBox(QStringLiteral("Greide ikke skrive ut Vaktlisten!\r\n") + feil, MsgButtons::Ok, MsgIcon::Critical);
+    if (!printer || !printPages(doc, *printer, 1, doc.pageCount(), &feil)) {
+        msgBox(QStringLiteral("Greide ikke skrive ut Vaktlisten!\r\n") + feil + iForhandsvisning, MsgButtons::Ok,
+               MsgIcon::Critical);
+        visVaktliste(tekst.isEmpty() ? nullptr : &slutt);
+    }
+}
+
+void frmVaktListe::visVaktliste(const VaktSlutt* slutt)
+{
+    frmVisSide* vis = frmVisSide::get();
+    vis->HideExcel();
+    SkrivVaktliste(*vis->VSPrinter1, valgtAar(), valgtUke(), slutt, app().clock->today());
+    vis->showPreview();
 }
 
 bool frmVaktListe::eventFilter(QObject* o, QEvent* e)

@@ -1,6 +1,7 @@
 #pragma once
 // frmVaktListe, "VaktListe": the technicians on duty and in reserve per ISO week, for all work
-// places together, and the roster's printout straight to the printer.
+// places together, and the roster's printout straight to the printer (or to the preview where
+// there is no printer).
 
 #include <QWidget>
 
@@ -11,6 +12,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace vyra {
+
+struct VaktSlutt;
 
 class frmVaktListe : public QWidget {
     Q_OBJECT
@@ -53,6 +56,8 @@ private:
     void fyllUker();
     void settBredder(QTableWidget* grid, const QString& section);
     void lagreBredder(QTableWidget* grid, const QString& section);
+    // The roster in the print preview, for a workstation that cannot print it.
+    void visVaktliste(const VaktSlutt* slutt);
 };
 
 }  // namespace vyra

@@ -144,6 +144,11 @@ bool IsDecimalText(QString& text)
     return true;
 }
 
+QString oppdragsTypeTreff(const QString& ordre, const QString& type)
+{
+    return QStringLiteral("lower(%1) = lower(%2)").arg(ordre, type);
+}
+
 QString HentPostSted(const QVariant& postNummer)
 {
     if (postNummer.isNull() || !connected())

@@ -50,6 +50,11 @@ QString NumberToSql(const QString& text);
 // left is a plain non-negative number with decimal comma.
 bool IsDecimalText(QString& text);
 
+// The condition that a work order's type text (ordre) names the order type (type): the two texts
+// equal without regard to letter case, never the type's text as a pattern, so "_" and "%" in a
+// type's text match only themselves. Every statement that joins orders to their types uses it.
+QString oppdragsTypeTreff(const QString& ordre, const QString& type);
+
 // The place name of a post code, or the empty text (Null code, no row, or any failure).
 QString HentPostSted(const QVariant& postNummer);
 

@@ -1,6 +1,7 @@
 #include "invoicing/FakturaAvstemming.h"
 
 #include "core/AppState.h"
+#include "core/SqlRoutines.h"
 #include "orders/FakturaStatus.h"
 
 #include <QHash>
@@ -30,7 +31,9 @@ Avstemming SjekkGamleOppdrag()
     DbError e;
     QSqlQuery q = db.query(
         QStringLiteral("SELECT o.ID FROM Oppdrag o WHERE o.Fakturert = 1 AND o.AxaptaFakNr IS NULL "
-                       "AND EXISTS (SELECT 1 FROM OppdragsType t WHERE o.OppdragsType LIKE t.Tekst AND t.Faktureres = 1) "
+                       "AND EXISTS (SELECT 1 FROM OppdragsType t WHERE ")
+            + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("t.Tekst"))
+            + QStringLiteral(" AND t.Faktureres = 1) "
                        "AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
                        "WHERE m.OppdragsID = o.ID AND m.Faktureres = 1) <> 0 ORDER BY o.ID"),
         {}, &e);

@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kRadStart = 2000;
 constexpr int kKolonneHode = 1700;
+// The page head stands above this, clear of the column heads at 1700.
+constexpr int kHodeTopp = 1400;
+// "Oppdrag nr:" in bold must end before the customer column at 2000.
+constexpr int kVenstre = 600;
 
 void høyrestilt(PageDocument& doc, const QString& tekst, double slutt)
 {
@@ -28,6 +32,7 @@ void startListe(PageDocument& doc)
 {
     doc.setOrientation(PageOrientation::Portrait);
     doc.setFont(PageFont{QStringLiteral("Arial"), 10, false});
+    doc.setMarginLeft(kVenstre);
     doc.setMarginTop(kRadStart);
     doc.startDoc();
     doc.setCurrentY(kRadStart);
@@ -62,7 +67,9 @@ void kolonneHoder(PageDocument& doc)
         doc.print(QStringLiteral("OppdragsType"));
         høyrestilt(doc, QStringLiteral("Fakturaverdi"), 10000);
         doc.printLine();
-        doc.drawLine(doc.marginLeft(), doc.currentY(), doc.pageWidth() - doc.marginRight(), doc.currentY());
+        // Clear of the heads' descenders, above the first row at 2000.
+        const double y = doc.currentY() + 30;
+        doc.drawLine(doc.marginLeft(), y, doc.pageWidth() - doc.marginRight(), y);
         doc.endOverlay();
     }
 }
@@ -118,7 +125,7 @@ void tegnTvilsommeOppdrag(PageDocument& doc, QImage& logo, const QList<RapportRa
 {
     startListe(doc);
     skrivRader(doc, rader);
-    doc.setMarginTop(1400);
+    doc.setMarginTop(kHodeTopp);
     doc.endDoc();
     kolonneHoder(doc);
     PrintHeadAndFoot(doc, logo, QStringLiteral("Oppdrag uten Oppdragstype 'Faktureres'"), 1, doc.pageCount());
@@ -154,6 +161,7 @@ void tegnBatch(PageDocument& doc, QImage& logo, int batchnr, const QString& fil,
     doc.printLine(QStringLiteral("Oppdrag med Fakturaverdi=0 er IKKE sendt Axapta for fakturering, "));
     doc.print(QStringLiteral("de er KUN merket 'Fakturert' i VYRA!"));
     doc.setFontBold(false);
+    doc.setMarginTop(kHodeTopp);
     doc.endDoc();
     kolonneHoder(doc);
     PrintHeadAndFoot(doc, logo, QStringLiteral("Faktura Batch nr: ") + QString::number(batchnr), 1, doc.pageCount());

@@ -268,9 +268,14 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     FakturaResultat res;
     QStringList linjer;
     QList<FakturaRad> kandidater;
+    // An order stands in a batch once, however often the list holds it: a second row of it would
+    // bill the customer twice.
+    QSet<int> tatt;
     for (const FakturaRad& rad : rader)
-        if (!rad.konto.isEmpty())
+        if (!rad.konto.isEmpty() && !tatt.contains(rad.id)) {
+            tatt.insert(rad.id);
             kandidater << rad;
+        }
     QHash<QString, QString> steder;
     // In chunks: one read and one marking statement for each, not a round trip per order.
     for (qsizetype start = 0; start < kandidater.size(); start += kBit) {

@@ -125,11 +125,11 @@ void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& list
     doc.setMarginLeft(1000);
     doc.setMarginRight(1000);
 
-    // The ten printed columns share the page in the proportions of the list on screen.
-    int skjermBredde = liste.listeBredde;
-    if (skjermBredde <= 0)
-        for (int i = 0; i < 10; ++i)
-            skjermBredde += qMax(0, liste.bredder.value(i));
+    // The ten printed columns share the page in the proportions of the list on screen: all of the
+    // page between the margins, however wide the list itself is.
+    int skjermBredde = 0;
+    for (int i = 0; i < 10; ++i)
+        skjermBredde += qMax(0, liste.bredder.value(i));
     const double papir = doc.pageWidth() - 2200;
     QList<int> x{1000};
     for (int i = 0; i < 10; ++i) {

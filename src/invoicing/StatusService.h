@@ -38,13 +38,11 @@ struct StatusSporring {
 // The statement of one stage, newest first by the stage's date.
 StatusSporring statusSporring(StatusSteg steg, const StatusFilter& filter);
 
-// The list as shown: the column names and the rows' cell texts, the screen widths of the columns
-// and the list's own width (any unit, the same for both).
+// The list as shown: the column names, the rows' cell texts and the screen widths of the columns.
 struct StatusUtskrift {
     QStringList hoder;
     QList<QStringList> rader;
     QList<int> bredder;
-    int listeBredde = 0;
 };
 
 // Draws the list into the document (landscape, "Arial" 9) with the column names on every page and

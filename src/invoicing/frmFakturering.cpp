@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/FormLayout.h"
+#include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "invoicing/FakturaAvstemming.h"
@@ -46,8 +47,8 @@ QString kolonner(bool medVarelinjer)
 
 QString fra(bool fakturerbare)
 {
+    // The type is asked for, not joined: an order that two types' texts match is listed once.
     return QStringLiteral("FROM Oppdrag o INNER JOIN Anlegg a ON a.ID = o.AnleggsID INNER JOIN Kunde k ON k.ID = a.KundeID "
-                          "INNER JOIN OppdragsType ot ON o.OppdragsType LIKE ot.Tekst "
                           "LEFT JOIN Person g ON g.ID = o.GodkjentAv LEFT JOIN Person t ON t.ID = o.AvtaltTeknikerID "
                           "LEFT JOIN (SELECT OppdragsID, sum(Pris * Antall) AS Verdi FROM ServiceMateriell ")
            + (fakturerbare ? QStringLiteral("WHERE Faktureres = 1 ") : QString())
@@ -55,8 +56,11 @@ QString fra(bool fakturerbare)
                             "LEFT JOIN (SELECT OppdragsID, count(*) AS Antall FROM ServiceMateriell GROUP BY OppdragsID) c "
                             "ON c.OppdragsID = o.ID "
                             "WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 "
-                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') AND ot.Faktureres = ")
-           + (fakturerbare ? QStringLiteral("1") : QStringLiteral("0 AND s.Verdi > 0"));
+                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') "
+                            "AND EXISTS (SELECT 1 FROM OppdragsType ot WHERE ")
+           + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("ot.Tekst"))
+           + QStringLiteral(" AND ot.Faktureres = ")
+           + (fakturerbare ? QStringLiteral("1)") : QStringLiteral("0) AND s.Verdi > 0"));
 }
 
 QTableWidgetItem* celle(QTableWidget* grid, int rad, int kol)

@@ -378,7 +378,6 @@ void frmStatusService::CmdSkrivArbeid_Click()
             rad << celleTekst(Grid, r, c);
         liste.rader << rad;
     }
-    liste.listeBredde = Grid->width();
     tegnStatusliste(*vis->VSPrinter1, vis->Picture1, liste);
 
     const int sider = vis->VSPrinter1->pageCount();

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
 
 #include <QSqlError>
 #include <QDir>
@@ -109,9 +110,10 @@ QString HentFakturaStatus(int oppdragId)
 bool fakturaKjøringTarOppdraget(Db& db, int oppdragId)
 {
     const QVariant n = db.scalar(
-        QStringLiteral("select count(*) from Oppdrag inner join OppdragsType on Oppdrag.OppdragsType like OppdragsType.Tekst "
-                       "where Oppdrag.ID = ? and Oppdrag.Fakturert = 1 and Oppdrag.AxaptaFakNr is null "
-                       "and OppdragsType.Faktureres = 1 "
+        QStringLiteral("select count(*) from Oppdrag where Oppdrag.ID = ? and Oppdrag.Fakturert = 1 "
+                       "and Oppdrag.AxaptaFakNr is null and exists (select 1 from OppdragsType where ")
+            + oppdragsTypeTreff(QStringLiteral("Oppdrag.OppdragsType"), QStringLiteral("OppdragsType.Tekst"))
+            + QStringLiteral(" and OppdragsType.Faktureres = 1) "
                        "and (select sum(Pris * Antall) from ServiceMateriell "
                        "where ServiceMateriell.OppdragsID = Oppdrag.ID and ServiceMateriell.Faktureres = 1) <> 0"),
         {oppdragId});

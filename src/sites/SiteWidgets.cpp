@@ -1,6 +1,7 @@
 #include "sites/SiteWidgets.h"
 
 #include "core/AppState.h"
+#include "core/DigitFields.h"
 #include "core/Twips.h"
 
 #include <QApplication>
@@ -44,32 +45,19 @@ void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int f
                              QString::number(pixelsToTwips(grid->columnWidth(c))));
 }
 
-namespace {
-
-class DigitFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        auto* ke = static_cast<QKeyEvent*>(event);
-        const QString t = ke->text();
-        if (t.isEmpty() || ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Escape)
-            return false;
-        const QChar c = t.at(0);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            return false;
-        QApplication::beep();
-        return true;
-    }
-};
-
-}  // namespace
-
 void kunSifre(QLineEdit* field)
 {
-    field->installEventFilter(new DigitFilter(field));
+    vyra::kunSifre(field, QString(), [](QChar) { QApplication::beep(); });
+}
+
+void kunKroner(QLineEdit* field)
+{
+    vyra::kunSifre(field, QString(), [](QChar c) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+            msgBox(QStringLiteral("Prisen skrives i hele kroner, uten komma!"));
+        else
+            QApplication::beep();
+    });
 }
 
 void leggOver(QListWidget* list, QWidget* field, bool sameWidth)

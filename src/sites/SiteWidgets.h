@@ -21,8 +21,12 @@ int gjeldendeRad(const QTableWidget* grid);
 void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int to);
 void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int from, int to);
 
-// A field that takes only the digits 0-9 (and Backspace) as typed characters; others beep.
+// A field that takes only the digits 0-9 as typed characters; others beep. Editing and moving
+// keys (Delete, Backspace, Tab, Enter, arrows, Ctrl chords) work as in any field.
 void kunSifre(QLineEdit* field);
+// A price in whole kroner: as kunSifre, but a decimal comma or point is refused with a message
+// rather than dropped, so "250,50" never becomes 25050.
+void kunKroner(QLineEdit* field);
 
 // Puts the hidden pick list over its field: the field's left, top and width, its own height; the
 // two may overlap.

@@ -70,8 +70,9 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
     txtFields8->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtFields8->setGeometry(twipRect(fx, rad(9), 3200, 1300));
     BindControl(txtFields8, kTabell, QStringLiteral("Merknader"));
-    for (int i : {2, 4, 5, 7})
+    for (int i : {2, 4, 5})
         kunSifre(txtFields[i]);
+    kunKroner(txtFields[7]);
 
     Command1 = new QPushButton(QStringLiteral("::"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

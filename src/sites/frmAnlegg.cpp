@@ -138,7 +138,7 @@ void frmAnlegg::byggVindu()
     txtFields9->setGeometry(twipRect(5000, 360, 5950, 1800));
     BindControl(txtFields9, kTabell, QStringLiteral("Merknader"));
     kunSifre(txtFields[3]);
-    kunSifre(txtFields[8]);
+    kunKroner(txtFields[8]);
 
     const QStringList ledetekster{QStringLiteral("Betegnelse:"),  QStringLiteral("Kundekode:"),
                                   QStringLiteral("NesteBesøk:"),  QStringLiteral("Neste Akkskift:"),

@@ -113,7 +113,21 @@ private slots:
             << "Greide ikke Oppdatere PostNummer\r\nFeil i linje 2: \"015 \";\"OSLO\";";
         QTest::newRow("last line without semicolon after the place")
             << "POSTNRSS.TXT" << QByteArray("\"0150\";\"OSLO\";\r\n\"0151\";\"OSLO\"\r\n") << gamle
-            << "Greide ikke Oppdatere PostNummer\r\nFeil i linje 2: \"0151\";\"OSLO\"";
+            << "Greide ikke Oppdatere PostNummer\r\nLinje 2 mangler \";\" etter stedet: \"0151\";\"OSLO\"";
+        QTest::newRow("a DOS end-of-file mark ends the file")
+            << "POSTNRSS.TXT" << QByteArray("\"0150\";\"OSLO\";\r\n\x1a") << QStringList{"0150|OSLO|0"}
+            << "Postnummer ferdig Importert!";
+        QTest::newRow("UTF-8 without byte-order mark, a place of 50 letters")
+            << "POSTNRSS.TXT"
+            << (QByteArray("\"9990\";\"B\xC3\x85TSFJORD\";\r\n\"9170\";\"") + QByteArray(48, 'X') + "\xC3\x98\xC3\x86\";\r\n")
+            << QStringList{"9170|" + QString(48, 'X') + "ØÆ|0", "9990|BÅTSFJORD|0"} << "Postnummer ferdig Importert!";
+        QTest::newRow("UTF-8 with byte-order mark")
+            << "POSTNRSS.TXT" << QByteArray("\xEF\xBB\xBF\"9990\";\"B\xC3\x85TSFJORD\";\r\n")
+            << QStringList{"9990|BÅTSFJORD|0"} << "Postnummer ferdig Importert!";
+        const QByteArray lang = "\"0151\";\"" + QByteArray(51, 'X') + "\";";
+        QTest::newRow("a place longer than its column")
+            << "POSTNRSS.TXT" << QByteArray("\"0150\";\"OSLO\";\r\n" + lang + "\r\n") << gamle
+            << "Greide ikke Oppdatere PostNummer\r\nStedet i linje 2 er lengre enn 50 tegn: " + QString::fromLatin1(lang.left(60));
     }
 
     void postCodeImport()
@@ -153,12 +167,15 @@ private slots:
         // An order of the type, with blanks around its text, keeps the type from going.
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Slettet) VALUES (' Service-Årlig ', 1)")));
         QVERIFY(oppdragsTypeIBruk(QStringLiteral("Service-Årlig  ")));
-        // A rename takes the orders along, so they stay with their (invoiceable) type.
-        QVERIFY(endreOppdragsTypeTekst(id, QStringLiteral("Service-Årlig"), QStringLiteral("Årskontroll")));
-        QCOMPARE(rows(QStringLiteral("SELECT OppdragsType FROM Oppdrag")), QStringList{"Årskontroll"});
-        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM Oppdrag o INNER JOIN OppdragsType t ON o.OppdragsType LIKE t.Tekst "
-                                     "WHERE t.Faktureres = 1")),
-                 QStringList{"1"});
+        // A rename takes along the orders waiting for invoicing that the old text names, letter
+        // case ignored as the invoicing list does; invoiced and deleted orders keep their text,
+        // and so does an order whose text only differs by blanks.
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType) VALUES ('SERVICE-årlig')")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Fakturert) VALUES ('Service-Årlig', 1)")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Slettet) VALUES ('Service-Årlig', 1)")));
+        QVERIFY(endreOppdragsTypeTekst(id, QStringLiteral("Årskontroll")));
+        QCOMPARE(rows(QStringLiteral("SELECT OppdragsType, Fakturert, Slettet FROM Oppdrag ORDER BY ID")),
+                 (QStringList{" Service-Årlig |0|1", "Årskontroll|0|0", "Service-Årlig|1|0", "Service-Årlig|0|1"}));
         QVERIFY(settOppdragsTypeFlagg(id, QStringLiteral("Faktureres"), false));
         QVERIFY(settOppdragsTypeFlagg(id, QStringLiteral("Garanti"), true));
         QVERIFY(!settOppdragsTypeFlagg(id, QStringLiteral("Tekst = 'x', Ledig"), true));
@@ -173,8 +190,20 @@ private slots:
         const int a = lagOppdragsType(QStringLiteral("Montasje"));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Montasje', 0)")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType) VALUES ('Montasje')")));
-        QVERIFY(endreOppdragsTypeTekst(a, QStringLiteral("Montasje"), QStringLiteral("Montering")));
+        QVERIFY(endreOppdragsTypeTekst(a, QStringLiteral("Montering")));
         QCOMPARE(rows(QStringLiteral("SELECT OppdragsType FROM Oppdrag")), QStringList{"Montasje"});
+    }
+
+    // A type's old text names orders as text: "_" and "%" in it stand for themselves.
+    void renameMatchesTextNotPattern()
+    {
+        const int a = lagOppdragsType(QStringLiteral("Alarm_%"));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType) VALUES ('Alarm_%'), ('AlarmX1')")));
+        QVERIFY(endreOppdragsTypeTekst(a, QStringLiteral("Alarm")));
+        QCOMPARE(rows(QStringLiteral("SELECT OppdragsType FROM Oppdrag ORDER BY ID")), (QStringList{"Alarm", "AlarmX1"}));
+        QVERIFY(!oppdragsTypeFinnes(QStringLiteral("Alar_"), 0));
+        QVERIFY(oppdragsTypeFinnes(QStringLiteral("ALARM"), 0));
+        QVERIFY(!oppdragsTypeFinnes(QStringLiteral("ALARM"), a));
     }
 
     void customerGroups()
@@ -268,10 +297,12 @@ private slots:
 
     void stockFixTouchesOnlyOpenInvoiceableOrders()
     {
-        QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service%', 1), ('Garanti', 0)")));
-        // ok; invoiced; not approved; deleted; type not invoiced
+        // A type's text names its orders in any letter case, and never as a pattern.
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('SERVICE ÅRLIG', 1), "
+                                          "('Service', 1), ('Servic_', 1), ('Garanti', 0)")));
+        // ok; invoiced; not approved; deleted; type not invoiced; no type of its text
         const QList<QVariantList> ordre{{0, 1, 0, "Service årlig"}, {0, 1, 1, "Service"}, {0, 0, 0, "Service"},
-                                        {1, 1, 0, "Service"},       {0, 1, 0, "Garanti"}};
+                                        {1, 1, 0, "Service"},       {0, 1, 0, "Garanti"}, {0, 1, 0, "Servicex"}};
         for (const QVariantList& o : ordre) {
             const qint64 id = db().insertAndGetId(
                 QStringLiteral("INSERT INTO Oppdrag (Slettet, Godkjent, Fakturert, OppdragsType) VALUES (?, ?, ?, ?)"), o);
@@ -283,7 +314,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT o.OppdragsType, o.Fakturert, o.Godkjent, o.Slettet, m.LagerNr FROM ServiceMateriell m "
                                      "INNER JOIN Oppdrag o ON o.ID = m.OppdragsID WHERE m.LagerNr <> '283' ORDER BY o.ID")),
                  (QStringList{"Service årlig|0|1|0|4", "Service|1|1|0|282", "Service|0|0|0|282", "Service|0|1|1|282",
-                              "Garanti|0|1|0|282"}));
+                              "Garanti|0|1|0|282", "Servicex|0|1|0|282"}));
     }
 };
 

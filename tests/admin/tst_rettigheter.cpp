@@ -9,6 +9,7 @@
 #include "core/BoundRecord.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "core/Twips.h"
 #include "customers/frmKunde.h"
 #include "startup/LoginUser.h"
 #include "AdminTestSupport.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -397,13 +400,51 @@ private slots:
         auto w = apne();
         QVERIFY(w);
         w->Text2[9]->clear();
-        QTest::keyClicks(w->Text2[9], QStringLiteral("1a-2"));
+        xKeyClicks(w->Text2[9], QStringLiteral("1a-2"));
         QCOMPARE(w->Text2[9]->text(), QStringLiteral("12"));
         QCOMPARE(ts->messages->texts(), (QStringList{"Bare Tall er tillatt", "Bare Tall er tillatt"}));
         w->Text3->clear();
-        QTest::keyClicks(w->Text3, QStringLiteral("-5x"));
+        xKeyClicks(w->Text3, QStringLiteral("-5x"));
         QCOMPARE(w->Text3->text(), QStringLiteral("-5"));
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Kun Tall!"));
+    }
+
+    // Editing and moving keys work in the digits-only fields with the texts X gives them.
+    void digitsOnlyFieldsTakeEditingKeys_data()
+    {
+        QTest::addColumn<QString>("felt");
+        QTest::newRow("Oppdrag Start Nummer") << "Text2_9";
+        QTest::newRow("X offset") << "Text3";
+        QTest::newRow("Y offset") << "Text1";
+    }
+
+    void digitsOnlyFieldsTakeEditingKeys()
+    {
+        QFETCH(QString, felt);
+        auto w = apne();
+        QVERIFY(w);
+        auto* f = w->findChild<QLineEdit*>(felt);
+        QVERIFY(f);
+        f->setFocus();
+        f->setText(QStringLiteral("1234"));
+        f->setCursorPosition(0);
+        xKeyClick(f, Qt::Key_Delete);
+        xKeyClick(f, Qt::Key_Right);
+        xKeyClick(f, Qt::Key_Backspace);
+        QCOMPARE(f->text(), QStringLiteral("34"));
+        xKeyClick(f, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f->selectedText(), QStringLiteral("34"));
+        xKeyClick(f, Qt::Key_C, Qt::ControlModifier);
+        xKeyClick(f, Qt::Key_End);
+        xKeyClick(f, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f->text(), QStringLiteral("3434"));
+        xKeyClick(f, Qt::Key_Home);
+        xKeyClick(f, Qt::Key_Left);
+        xKeyClick(f, Qt::Key_Return);
+        xKeyClick(f, Qt::Key_Tab);
+        QCOMPARE(f->text(), QStringLiteral("3434"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QVERIFY(!f->hasFocus());
     }
 
     void logos()
@@ -426,8 +467,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT Logo1 FROM Firma")), QStringList{"b.png"});
         QCOMPARE(w->Label2->text(), QStringLiteral("b.png"));
         QVERIFY(!w->Image1->pixmap().isNull());
-        // A cancelled dialog and a file that is no picture leave the logo.
-        w->on_Command2_clicked();
+        // A file that is no picture leaves the logo.
         const QString tekst = ts->dir.filePath(QStringLiteral("tekst.png"));
         QFile f(tekst);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -438,6 +478,28 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{"Ikke gyldig bildefil!"});
         QCOMPARE(rows(QStringLiteral("SELECT FileName FROM Fil WHERE FeltNavn = 'Logo1'")), QStringList{"b.png"});
         QCOMPARE(rows(QStringLiteral("SELECT Logo1, Logo2 FROM Firma")), QStringList{"b.png|utskrift.png"});
+        // A dialog that gives no file asks first; No keeps the logo.
+        ts->messages->answers << MsgResult::No;
+        w->on_Command2_clicked();
+        const QString sporsmal = QStringLiteral("Ingen fil er valgt.\r\nSkal logoen fjernes?");
+        QCOMPARE(ts->messages->lastText(), sporsmal);
+        QCOMPARE(ts->messages->shown.last().defaultButton, std::optional<MsgResult>(MsgResult::No));
+        QCOMPARE(rows(QStringLiteral("SELECT Logo1, Logo2 FROM Firma")), QStringList{"b.png|utskrift.png"});
+        // Yes removes it: the stored file, the firm's column and both pictures.
+        ts->messages->answers << MsgResult::Yes;
+        w->on_Command3_clicked();
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM Fil WHERE FeltNavn = 'Logo2'")), QStringList{"0"});
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM FilData WHERE FilID NOT IN (SELECT ID FROM Fil)")), QStringList{"0"});
+        QCOMPARE(rows(QStringLiteral("SELECT Logo1, Logo2 FROM Firma")), QStringList{"b.png|"});
+        QCOMPARE(rows(QStringLiteral("SELECT FileName FROM Fil WHERE FeltNavn = 'Logo1'")), QStringList{"b.png"});
+        QCOMPARE(w->Label4->text(), QString());
+        QVERIFY(w->Image2->pixmap().isNull());
+        QVERIFY(mainLogo->pixmap().isNull());
+        // With no logo left there is nothing to ask.
+        const qsizetype n = ts->messages->texts().size();
+        w->on_Command3_clicked();
+        QCOMPARE(ts->messages->texts().size(), n);
+        QCOMPARE(ts->messages->texts(), (QStringList{"Ikke gyldig bildefil!", sporsmal, sporsmal}));
     }
 
     void postCodesThroughTheButton()
@@ -485,6 +547,61 @@ private slots:
         w->on_Command11_clicked();
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Kan ikke lage Type uten Tekst!"));
         QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM OppdragsType")), QStringList{"2"});
+    }
+
+    // At the default widths every column of the order types, "Faktureres" too, lies within the
+    // grid and its heading is not cut; a width the user stored is kept.
+    void orderTypesGridShowsEveryColumn()
+    {
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)")));
+        auto w = apne();
+        QVERIFY(w);
+        QTableWidget* g = w->TypeGrid;
+        QCOMPARE(g->horizontalHeaderItem(5)->text(), QStringLiteral("Faktureres"));
+        const QFontMetrics fm(g->horizontalHeader()->font());
+        for (int c = 1; c <= 5; ++c) {
+            QVERIFY2(g->columnViewportPosition(c) + g->columnWidth(c) <= g->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(g->horizontalHeaderItem(c)->text())
+                                    .arg(g->columnViewportPosition(c) + g->columnWidth(c)).arg(g->viewport()->width())));
+            QVERIFY2(fm.horizontalAdvance(g->horizontalHeaderItem(c)->text()) < g->columnWidth(c),
+                     qPrintable(g->horizontalHeaderItem(c)->text()));
+        }
+        QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+        w->close();
+        app().settings->save(QStringLiteral("Typegrid"), QStringLiteral("Colwidth1"), QStringLiteral("1500"));
+        w = apne();
+        QCOMPARE(w->TypeGrid->columnWidth(1), twipsToPixels(1500));
+    }
+
+    // A type's text names one type only, whatever its letter case, and fits the orders' column;
+    // what would not is refused before anything is stored.
+    void orderTypeTextsThatCannotBeStored()
+    {
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1), ('Kontroll', 1)")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType) VALUES ('Kontroll')")));
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(column(w->TypeGrid, 1), (QStringList{"Kontroll", "Service"}));
+        const QString lang(51, QLatin1Char('x'));
+        ts->messages->inputs << QStringLiteral("SERVICE") << lang << QString(50, QLatin1Char('y'));
+        w->on_TypeGrid_dblClick(0, 1);
+        w->on_TypeGrid_dblClick(0, 1);
+        w->on_TypeGrid_dblClick(0, 1);
+        ts->messages->inputs << lang;
+        w->on_Command11_clicked();
+        QCOMPARE(ts->messages->texts(), (QStringList{"Oppdragstypen: 'SERVICE' eksisterer allerede!",
+                                                     "Oppdragstypen kan ha høyst 50 tegn, denne har 51!",
+                                                     "Oppdragstypen kan ha høyst 50 tegn, denne har 51!"}));
+        // Fifty characters fit, and the order goes along.
+        QCOMPARE(rows(QStringLiteral("SELECT Tekst FROM OppdragsType ORDER BY Tekst")),
+                 (QStringList{"Service", QString(50, QLatin1Char('y'))}));
+        QCOMPARE(rows(QStringLiteral("SELECT OppdragsType FROM Oppdrag")), QStringList{QString(50, QLatin1Char('y'))});
+        QCOMPARE(column(w->TypeGrid, 1), (QStringList{QString(50, QLatin1Char('y')), "Service"}));
+        // Only the letter case of its own text changed: no other type has it.
+        ts->messages->inputs << QStringLiteral("SERVICE");
+        w->on_TypeGrid_dblClick(1, 1);
+        QCOMPARE(rows(QStringLiteral("SELECT Tekst FROM OppdragsType WHERE Tekst LIKE 'S%'")), QStringList{"SERVICE"});
+        QCOMPARE(ts->messages->texts().size(), 3);
     }
 
     void customerGroupsInTheList()

@@ -3,8 +3,10 @@
 
 #include "admin/VaktListe.h"
 #include "admin/frmVaktListe.h"
+#include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "output/PageModel.h"
+#include "output/frmVisSide.h"
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -13,9 +15,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace vyra;
@@ -182,6 +186,48 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
+    // With an empty roster the window opens on the ISO week of today, also in the first days of
+    // January that belong to last year's last week and the last days of December in next year's first.
+    void opensOnTheIsoWeekOfToday_data()
+    {
+        QTest::addColumn<QDate>("idag");
+        QTest::addColumn<QString>("aar");
+        QTest::addColumn<QString>("uke");
+        QTest::addColumn<QString>("datoer");
+        QTest::addColumn<QString>("forsteAar");
+        QTest::newRow("Friday 1 January 2027, week 53 of 2026") << QDate(2027, 1, 1) << "2026" << "53" << "(28.12-03.01)" << "2026";
+        QTest::newRow("Saturday 2 January 2027") << QDate(2027, 1, 2) << "2026" << "53" << "(28.12-03.01)" << "2026";
+        QTest::newRow("Sunday 3 January 2027") << QDate(2027, 1, 3) << "2026" << "53" << "(28.12-03.01)" << "2026";
+        QTest::newRow("Monday 4 January 2027, week 1") << QDate(2027, 1, 4) << "2027" << "1" << "(04.01-10.01)" << "2027";
+        QTest::newRow("Saturday 1 January 2022, week 52 of 2021") << QDate(2022, 1, 1) << "2021" << "52" << "(27.12-02.01)" << "2021";
+        QTest::newRow("Tuesday 31 December 2024, week 1 of 2025") << QDate(2024, 12, 31) << "2025" << "1" << "(30.12-05.01)" << "2024";
+    }
+
+    void opensOnTheIsoWeekOfToday()
+    {
+        QFETCH(QDate, idag);
+        QFETCH(QString, aar);
+        QFETCH(QString, uke);
+        QFETCH(QString, datoer);
+        QFETCH(QString, forsteAar);
+        ts->clock->current = QDateTime(idag, QTime(9, 0));
+        registerProgramWindows(app().windows);
+        QPointer<frmVaktListe> w = qobject_cast<frmVaktListe*>(app().windows.open(QStringLiteral("frmVaktListe"), QString()));
+        QVERIFY(w);
+        QCOMPARE(w->Combo1->itemText(0), forsteAar);
+        QCOMPARE(w->Combo1->itemText(w->Combo1->count() - 1), QString::number(idag.year() + 5));
+        QCOMPARE(w->Combo1->currentText(), aar);
+        QCOMPARE(w->Combo2->currentText(), uke);
+        QCOMPARE(w->Label4->text(), datoer);
+        // A duty added now lands in that week.
+        w->PersonGrid->setCurrentCell(0, 1);
+        w->Command1_0->click();
+        QCOMPARE(test::rows(db(), QStringLiteral("SELECT År, Uke FROM vaktListe")), QStringList{aar + "|" + uke});
+        QVERIFY(ts->messages->shown.isEmpty());
+        w->close();
+        delete w;
+    }
+
     void addAndRemoveEntries()
     {
         vakt(2026, 11, ola, 0);
@@ -303,6 +349,26 @@ private slots:
             QCOMPARE(ts->printers->requested, QStringList{"Skriver B"});
             QVERIFY(QFileInfo(ts->printers->files.first()).size() > 0);
         }
+    }
+
+    // A workstation without any printer gets the roster in the preview, where it can be saved as
+    // PDF, and is told why.
+    void withoutPrinterTheRosterGoesToThePreview()
+    {
+        vakt(2026, 10, ola, 0);
+        ts->printers->printerNames.clear();
+        auto w = apne();
+        w->Text1->setText(QStringLiteral("202652"));
+        w->on_Command2_clicked();
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{"Ingen skriver er installert.\r\nVaktlisten vises i forhåndsvisningen, der den kan lagres som PDF."});
+        QVERIFY(ts->printers->files.isEmpty());
+        frmVisSide* vis = frmVisSide::loaded();
+        QVERIFY(vis);
+        QVERIFY(vis->isVisible());
+        QVERIFY(vis->Command1->isVisible());
+        QVERIFY(vis->VSPrinter1->pageTexts(1).contains(QStringLiteral("2026 - 10  Vakt: ")));
+        vis->close();
     }
 
     void printButtonOnEmptyRosterAndGonePrinter()

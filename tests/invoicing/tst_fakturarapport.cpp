@@ -7,6 +7,7 @@
 #include "invoicing/FakturaRapport.h"
 #include "output/PageModel.h"
 
+#include <QRectF>
 #include <QtTest>
 
 using namespace vyra;
@@ -21,6 +22,52 @@ QList<PageOp> funnet(const PageDocument& doc, int side, const QString& t)
     for (const PageOp& op : doc.page(side).ops)
         if (op.kind == PageOp::Kind::Text && op.text == t)
             r << op;
+    return r;
+}
+
+// What an op covers on its page: a text its line box, a line its stroke, a picture its frame.
+QRectF flate(const PageOp& op)
+{
+    if (op.kind == PageOp::Kind::Line) {
+        const double halv = qMax(op.penWidth, 1.0) / 2;
+        return QRectF(QPointF(qMin(op.x, op.x2) - halv, qMin(op.y, op.y2) - halv),
+                      QPointF(qMax(op.x, op.x2) + halv, qMax(op.y, op.y2) + halv));
+    }
+    return QRectF(QPointF(op.x, op.y), QPointF(op.x2, op.y2)).normalized();
+}
+
+// The ops the report draws itself (not the shared page head and foot): its Arial texts and the
+// thin rule under its column heads.
+bool rapportensEgen(const PageOp& op)
+{
+    if (op.kind == PageOp::Kind::Text)
+        return op.font->name == QLatin1String("Arial");
+    return op.kind == PageOp::Kind::Line && op.penWidth == 10 && op.y < 2000;
+}
+
+// Every overlap of one of the report's own ops with any other op of the page, and every one of
+// them that leaves the page; empty when there is none.
+QStringList overlapp(const PageDocument& doc)
+{
+    QStringList r;
+    const QRectF side(0, 0, doc.pageWidth(), doc.pageHeight());
+    for (int n = 1; n <= doc.pageCount(); ++n) {
+        const QList<PageOp>& ops = doc.page(n).ops;
+        for (int i = 0; i < ops.size(); ++i) {
+            if (!rapportensEgen(ops[i]))
+                continue;
+            const QRectF a = flate(ops[i]);
+            if (!side.contains(a))
+                r << QStringLiteral("side %1: '%2' utenfor siden").arg(n).arg(ops[i].text);
+            for (int j = 0; j < ops.size(); ++j) {
+                if (j == i || (rapportensEgen(ops[j]) && j < i))
+                    continue;
+                const QRectF felles = a.intersected(flate(ops[j]));
+                if (felles.width() > 0.5 && felles.height() > 0.5)
+                    r << QStringLiteral("side %1: '%2' over '%3'").arg(n).arg(ops[i].text, ops[j].text);
+            }
+        }
+    }
     return r;
 }
 
@@ -71,6 +118,39 @@ private slots:
         QVERIFY(qAbs(funnet(doc, 1, "Fakturaverdi").value(0).x2 - 10000.0) < 0.5);
         QCOMPARE(funnet(doc, 1, "Oppdrag uten Oppdragstype 'Faktureres'").size(), 1);
         QCOMPARE(funnet(doc, 1, "Side 1 av 1").size(), 1);
+    }
+
+    // Nothing of either list lies on anything else: the page head stays above the column heads,
+    // their rule above the first row, "Oppdrag nr:" clear of "Kunde"; on one page and on several,
+    // with the widest values and cut names.
+    void nothingOverlaps_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<int>("rader");
+        QTest::newRow("doubtful orders, one row") << false << 1;
+        QTest::newRow("doubtful orders, three pages") << false << 150;
+        QTest::newRow("batch, one row") << true << 1;
+        QTest::newRow("batch, three pages") << true << 150;
+    }
+
+    void nothingOverlaps()
+    {
+        QFETCH(bool, batch);
+        QFETCH(int, rader);
+        PageDocument doc;
+        QImage l = logo();
+        QList<RapportRad> liste;
+        for (int i = 0; i < rader; ++i)
+            liste << RapportRad{QString::number(9999990 + i), QString(60, QLatin1Char('W')), QString(60, QLatin1Char('M')),
+                                verdiTekst(-999999999.99)};
+        if (batch)
+            tegnBatch(doc, l, 12, "/srv/faktura/VYRAFAK12.txt", liste, "Ola Kontor", app().clock->now());
+        else
+            tegnTvilsommeOppdrag(doc, l, liste);
+        QVERIFY(doc.pageCount() >= (rader > 1 ? 3 : 1));
+        const QStringList feil = overlapp(doc);
+        QVERIFY2(feil.isEmpty(), qPrintable(feil.join(QLatin1Char('\n'))));
+        QVERIFY(funnet(doc, doc.pageCount(), "Oppdrag nr:").value(0).x2 < 2000);
     }
 
     void longNamesAreCut()

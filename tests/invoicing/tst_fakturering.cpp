@@ -177,6 +177,8 @@ private slots:
         QTest::newRow("orders without lines only marked, no file") << "uten linjer" << QList<int>{0, 57} << QStringList{};
         QTest::newRow("a missing order is reported, the run goes on") << "mangler" << QList<int>{1, 58}
                                                                       << QStringList{"VYRAFAK1.txt"};
+        QTest::newRow("an order twice in the list is written once") << "to ganger" << QList<int>{1, 59}
+                                                                    << QStringList{"VYRAFAK1.txt"};
         QTest::newRow("leftover file of the next number is not written over")
             << "fil finnes" << QList<int>{2, 59} << QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"};
     }
@@ -209,6 +211,8 @@ private slots:
             rader = {{id[0], 3, "10021"}, {ny, 1, "10021"}};
             skrevet = merket = {ny};
             meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: %1").arg(id[0]);
+        } else if (c == "to ganger") {
+            rader = {rader[0], rader[1], rader[0], rader[1]};
         } else if (c == "fil finnes") {
             QFile f(app().FakturaMappe + "VYRAFAK1.txt");
             QVERIFY(f.open(QIODevice::WriteOnly));

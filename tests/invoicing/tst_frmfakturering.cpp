@@ -238,6 +238,35 @@ private slots:
         QVERIFY(w->isEnabled());
     }
 
+    // A second type whose text matches the order's type text in another letter case, or would as a
+    // pattern: the order is listed, counted and written once.
+    void orderOfTwoMatchingTypesInvoicedOnce_data()
+    {
+        QTest::addColumn<QString>("annenType");
+        QTest::newRow("same text in capitals") << "SERVICE";
+        QTest::newRow("underscore") << "Serv_ce";
+        QTest::newRow("percent") << "S%";
+    }
+
+    void orderOfTwoMatchingTypesInvoicedOnce()
+    {
+        QFETCH(QString, annenType);
+        QVERIFY(!db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES (?, 1)", {annenType}));
+        QVERIFY(åpne());
+        QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(c)}));
+        QCOMPARE(w->Label2->text(), QStringLiteral("  699,50"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        vedForhåndsvisning([](PageDocument&) {});
+        w->Command2->click();
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK5.txt"});
+        QList<QByteArray> hLinjer;
+        for (const QByteArray& l : lesFil("VYRAFAK5.txt").split('\n'))
+            if (l.startsWith('H'))
+                hLinjer << l.split(';').value(28);
+        QCOMPARE(hLinjer, QList<QByteArray>{QByteArray::number(a)});
+        QCOMPARE(tellere(db()), (QList<int>{5, 101, 0}));
+    }
+
     void lockNeverFreed()
     {
         db().exec("UPDATE Firma SET Faktureres = 1");

@@ -19,6 +19,7 @@
 #include "sites/frmAnlegg.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/XKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -653,6 +654,38 @@ private slots:
         QCOMPARE(verdi("select count(*) from Leveranse where AnleggsID = ? and Slettet = 0", {s.anleggTo}).toInt(), 2);
     }
 
+    // The card's digits-only fields: editing keys pass with the texts X gives them; the cost price
+    // refuses a decimal comma or point with a message, other characters with a beep only.
+    void digitsOnlyFieldsOfTheCard_data()
+    {
+        QTest::addColumn<int>("felt");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("TilbudService") << 3 << "";
+        QTest::newRow("KostPris") << 8 << "Prisen skrives i hele kroner, uten komma!";
+    }
+
+    void digitsOnlyFieldsOfTheCard()
+    {
+        QFETCH(int, felt);
+        QFETCH(QString, melding);
+        auto* kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        QLineEdit* f = kort->txtFields[felt];
+        f->setText(QStringLiteral("1234"));
+        f->setCursorPosition(0);
+        xKeyClick(f, Qt::Key_Delete);
+        xKeyClick(f, Qt::Key_Right);
+        xKeyClick(f, Qt::Key_Backspace);
+        xKeyClick(f, Qt::Key_Return);
+        xKeyClick(f, Qt::Key_Tab);
+        QCOMPARE(f->text(), QStringLiteral("34"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        f->setCursorPosition(2);
+        xKeyClicks(f, QStringLiteral("x,5"));
+        QCOMPARE(f->text(), QStringLiteral("345"));
+        QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
+    }
+
     void newAccessCardBatch()
     {
         auto* kort = apneKort(s.anleggTo);
@@ -672,12 +705,26 @@ private slots:
         w->txtFields[2]->clear();
         QTest::keyClicks(w->txtFields[2], "1-2");
         QCOMPARE(w->txtFields[2]->text(), QStringLiteral("12"));
+        // Editing keys with the texts X gives them; the price refuses a decimal comma with a message.
+        w->txtFields[2]->setCursorPosition(0);
+        xKeyClick(w->txtFields[2], Qt::Key_Delete);
+        xKeyClicks(w->txtFields[2], "3");
+        xKeyClick(w->txtFields[2], Qt::Key_End);
+        xKeyClick(w->txtFields[2], Qt::Key_Backspace);
+        xKeyClicks(w->txtFields[2], "2");
+        QCOMPARE(w->txtFields[2]->text(), QStringLiteral("32"));
+        w->txtFields[7]->clear();
+        xKeyClicks(w->txtFields[7], "250,");
+        QCOMPARE(w->txtFields[7]->text(), QStringLiteral("250"));
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Prisen skrives i hele kroner, uten komma!"));
+        ts->messages->shown.clear();
         bilde(w, QStringLiteral("frmAdgangsKort"));
         ts->messages->answers << MsgResult::Yes;
         esc(w);
         QVERIFY(!w->isVisible());
         QCOMPARE(verdi("select Kortype from AdgangsKort where ID = ?", {id}).toString(), QStringLiteral("Mifare"));
-        QCOMPARE(verdi("select Antall from AdgangsKort where ID = ?", {id}).toInt(), 12);
+        QCOMPARE(verdi("select Antall from AdgangsKort where ID = ?", {id}).toInt(), 32);
+        QCOMPARE(verdi("select AvtaltPris from AdgangsKort where ID = ?", {id}).toInt(), 250);
         QCOMPARE(kolonne(kort->MSFlexGrid1, 0).value(kort->MSFlexGrid1->currentRow()), QString::number(id));
     }
 

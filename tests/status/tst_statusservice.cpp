@@ -435,7 +435,6 @@ private slots:
         for (int i = 0; i < 60; ++i)
             liste.rader << QStringList{QString::number(100 + i), "", "", "", "", "", "", "", "", ""};
         liste.bredder = {100, 100, 100, 300, 100, 100, 100, 100, 100, 100};
-        liste.listeBredde = 1200;
         tegnStatusliste(doc, logo, liste);
 
         QCOMPARE(doc.orientation(), PageOrientation::Landscape);
@@ -473,6 +472,32 @@ private slots:
         }
         // The first order line lies below the heading's rule, which lies below the page head.
         QVERIFY(op(1, "17").y > op(1, "Nr").y);
+    }
+
+    // The printed columns fill the page between its margins whatever room the list has on the
+    // screen: a list twice as wide as its first ten columns prints them across the whole page.
+    void printedColumnsFillThePage()
+    {
+        QVERIFY(åpne());
+        const int b = w->Grid->width() / 20;
+        for (int c = 0; c < w->Grid->columnCount(); ++c)
+            w->Grid->setColumnWidth(c, b);
+        QList<PageOp> hoder;
+        int bredde = 0;
+        vedForhåndsvisning([&](PageDocument& doc) {
+            bredde = doc.pageWidth();
+            for (const PageOp& op : doc.page(1).ops)
+                if (op.kind == PageOp::Kind::Text && op.font->bold && op.font->name == QLatin1String("Arial"))
+                    hoder << op;
+        });
+        w->CmdSkrivArbeid->click();
+        QCOMPARE(hoder.size(), 10);
+        // Ten equal columns share the page less 2200 twips from x = 1000 on.
+        const double kolonne = (bredde - 2200) / 10.0;
+        QCOMPARE(hoder.last().text, QStringLiteral("Tekniker"));
+        QCOMPARE(hoder.last().x, qRound(1000 + 9 * kolonne) * 1.0);
+        QCOMPARE(hoder.at(5).x, qRound(1000 + 5 * kolonne) * 1.0);
+        QVERIFY(hoder.last().x2 <= bredde - 1000);
     }
 
     // The eleventh column of the first two stages is not printed.
