@@ -65,7 +65,7 @@ private slots:
             }
             // A good file: each code once, as the file's first line of it gives it, and nothing else.
             QMap<QString, QString> expected;
-            QStringList lines = fraWindows1252(content).split(QLatin1Char('\n'));
+            QStringList lines = postnummerTekst(content).split(QLatin1Char('\n'));
             if (!lines.isEmpty() && lines.last().isEmpty())
                 lines.removeLast();
             for (QString l : lines) {
