@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/ui/Clock.h"
 #include "output/CsvExport.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,14 @@
 #include <QSet>
 #include <QLocale>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QVariant>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace vyra {
@@ -23,9 +28,6 @@ namespace vyra {
 namespace {
 
 constexpr int kFelt = 31;
-// Orders read and marked in one statement; SQL Server takes at most 2100 values in one.
-constexpr int kBit = 500;
-
 QString linje(const QStringList& felt)
 {
     QStringList f = felt;
@@ -52,6 +54,49 @@ FakturaResultat avbrutt(Db& db, const QString& temp, const QString& fil, const Q
     return r;
 }
 
+// A batch file above the firm's counter was put in place by a run that ended before its commit
+// (the ERP may have read it already): its orders are marked and the counters raised to it, so that
+// none of them is written again. batchnr and r are the next number and the last line number.
+DbError fullførEtterlatteBatcher(Db& db, const QString& mappe, int& batchnr, int& r, int brukerId, int bit)
+{
+    bool funnet = false;
+    for (;; ++batchnr) {
+        QFile f(mappe + batchFilnavn(batchnr));
+        if (!f.exists())
+            break;
+        if (!f.open(QIODevice::ReadOnly))
+            return DbError{-1, QStringLiteral("Kunne ikke lese filen: ") + f.fileName()};
+        funnet = true;
+        QList<int> ider;
+        for (const QByteArray& l : f.readAll().split('\n')) {
+            const QList<QByteArray> felt = l.split(';');
+            if (felt.value(0) != "H" || felt.size() < 29)
+                continue;
+            r = std::max(r, felt.value(1).trimmed().toInt());
+            bool ok = false;
+            const int id = felt.value(28).trimmed().toInt(&ok);
+            if (ok)
+                ider << id;
+        }
+        for (qsizetype start = 0; start < ider.size(); start += bit) {
+            QStringList merker;
+            QVariantList verdier{brukerId};
+            for (int id : ider.mid(start, bit)) {
+                merker << QStringLiteral("?");
+                verdier << id;
+            }
+            if (DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), "
+                                                   "FakturertAv = ? WHERE Fakturert = 0 AND ID IN (")
+                                        + merker.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                    verdier))
+                return e;
+        }
+    }
+    if (!funnet)
+        return {};
+    return db.exec(QStringLiteral("UPDATE Firma SET FakturaBatchnr = ?, SisteFakturaLinje = ?"), {batchnr - 1, r});
+}
+
 bool skrivFil(const QString& path, const QByteArray& data)
 {
     QFile f(path);
@@ -71,7 +116,8 @@ QString fakturaFelt(const QString& text)
     for (QChar& c : t)
         if (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QLatin1Char(' ');
-    return t;
+    // A NUL kept from older data would end the field for the ERP's import.
+    return t.remove(QChar(0));
 }
 
 QString fakturaPris(double pris)
@@ -199,23 +245,172 @@ QByteArray batchTekst(const QStringList& linjer)
     return toWindows1252(t);
 }
 
-bool taFaktureringsLås(QString* feil)
+namespace {
+
+// The lock's number among the server's advisory locks.
+constexpr qint64 kLåsNøkkel = 0x56594641;  // "VYFA"
+
+// The lock file of a SQLite database, held open while the lock is held. It belongs to the
+// connection's driver, so that it goes when the connection goes, and with the process in any case.
+class LåsFil : public QObject {
+public:
+    LåsFil(int fd, QObject* eier) : QObject(eier), m_fd(fd) {}
+    ~LåsFil() override { ::close(m_fd); }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+QString låsFilSti(Db& db)
 {
-    int n = 0;
-    const DbError e = app().db().exec(QStringLiteral("UPDATE Firma SET Faktureres = 1 WHERE Faktureres = 0"), {}, &n);
-    if (e && feil)
-        *feil = e.text;
-    return !e && n > 0;
+    return db.params().file + QStringLiteral("-fakturering.lock");
 }
 
-bool faktureringsLåsTatt()
+LåsFil* egenLåsFil(Db& db)
 {
-    return app().db().scalar(QStringLiteral("SELECT Faktureres FROM Firma ORDER BY ID")).toInt() == 1;
+    return db.qdb().driver() ? db.qdb().driver()->findChild<LåsFil*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The session's own hold on the lock, as the server sees it.
+bool sesjonenHolder(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                    "AND pid = pg_backend_pid() AND classid = 0 AND CAST(objid AS bigint) = ?"),
+                     {kLåsNøkkel})
+               .toInt()
+           > 0;
+}
+
+// Takes the holder's part of the lock: false when anyone holds it, this connection included.
+bool taHolderLås(Db& db, const QString& holder)
+{
+    if (db.engine() == Engine::Postgres) {
+        if (sesjonenHolder(db) || !db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}).toBool())
+            return false;
+        // The session's name is what the others see of it in the server's list of sessions; the
+        // server keeps only ASCII there.
+        db.exec(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+                {QString::fromLatin1(holder.toUtf8().toPercentEncoding(" .:"))});
+        return true;
+    }
+    if (egenLåsFil(db) || !db.qdb().driver())
+        return false;
+    const QByteArray sti = QFile::encodeName(låsFilSti(db));
+    const int fd = ::open(sti.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const QByteArray tekst = holder.toUtf8();
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, tekst.constData(), size_t(tekst.size()), 0) != tekst.size()) {
+        // Without its text the lock holds all the same; the others are then told less.
+    }
+    new LåsFil(fd, db.qdb().driver());
+    return true;
+}
+
+void slippHolderLås(Db& db)
+{
+    if (db.engine() == Engine::Postgres) {
+        db.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kLåsNøkkel});
+        db.exec(QStringLiteral("SELECT set_config('application_name', '', false)"));
+        return;
+    }
+    if (LåsFil* f = egenLåsFil(db)) {
+        if (::ftruncate(f->fd(), 0) != 0) {
+            // A text left in a free lock file is never read.
+        }
+        delete f;
+    }
+}
+
+// Whether anyone holds the holder's part, this connection included; *holder gets the holder's text.
+bool holderLåsTatt(Db& db, QString* holder)
+{
+    if (holder)
+        holder->clear();
+    if (db.engine() == Engine::Postgres) {
+        QSqlQuery q = db.query(QStringLiteral("SELECT a.application_name FROM pg_locks l "
+                                              "INNER JOIN pg_stat_activity a ON a.pid = l.pid "
+                                              "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 "
+                                              "AND CAST(l.objid AS bigint) = ?"),
+                               {kLåsNøkkel});
+        if (!q.next())
+            return false;
+        if (holder)
+            *holder = QString::fromUtf8(QByteArray::fromPercentEncoding(q.value(0).toString().toLatin1()));
+        return true;
+    }
+    if (egenLåsFil(db))
+        return true;
+    QFile f(låsFilSti(db));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // A shared lock is refused only while a holder has the file.
+    if (::flock(f.handle(), LOCK_SH | LOCK_NB) == 0) {
+        ::flock(f.handle(), LOCK_UN);
+        return false;
+    }
+    if (holder)
+        *holder = QString::fromUtf8(f.readAll());
+    return true;
+}
+
+}  // namespace
+
+// The flag alone outlives a run whose process was killed or whose server went away; the holder
+// lock beside it ends with its holder. A flag set while nobody holds that lock was left behind.
+bool taFaktureringsLås(Db& db, const QString& holder, QString* feil)
+{
+    if (!taHolderLås(db, holder))
+        return false;
+    int n = 0;
+    const DbError e = db.exec(QStringLiteral("UPDATE Firma SET Faktureres = 1"), {}, &n);
+    if (e && feil)
+        *feil = e.text;
+    if (e || n == 0) {
+        slippHolderLås(db);
+        return false;
+    }
+    return true;
+}
+
+bool taFaktureringsLås(QString* feil)
+{
+    const AppState& a = app();
+    const QString hvem = a.login.AktivBrukerNavn.isEmpty() ? a.login.LoginName : a.login.AktivBrukerNavn;
+    const QString holder = QStringLiteral("%1 på %2 siden %3")
+                               .arg(hvem.isEmpty() ? QStringLiteral("ukjent bruker") : hvem, QSysInfo::machineHostName(),
+                                    a.clock->now().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    return taFaktureringsLås(app().db(), holder, feil);
+}
+
+bool faktureringsLåsTatt(QString* holder)
+{
+    return holderLåsTatt(app().db(), holder);
+}
+
+void slippFaktureringsLås(Db& db)
+{
+    db.exec(QStringLiteral("UPDATE Firma SET Faktureres = 0"));
+    slippHolderLås(db);
 }
 
 void slippFaktureringsLås()
 {
-    app().db().exec(QStringLiteral("UPDATE Firma SET Faktureres = 0"));
+    slippFaktureringsLås(app().db());
+}
+
+QString ikkeTilgangTekst()
+{
+    QString holder;
+    QString t = QStringLiteral("Fikk ikke tilgang til å Fakturere!");
+    if (faktureringsLåsTatt(&holder) && !holder.isEmpty())
+        t += QStringLiteral("\r\nFaktureringen er tatt av ") + holder + QLatin1Char('.');
+    return t;
 }
 
 bool ventPåFaktureringsLås(Clock& clock, int forsøk, bool ta)
@@ -238,7 +433,7 @@ bool ventPåFaktureringsLås(Clock& clock, int forsøk, bool ta)
 }
 
 FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rader, int brukerId,
-                              const std::function<bool(FakturaSteg)>& feilVed)
+                              const std::function<bool(FakturaSteg)>& feilVed, int bit)
 {
     Db& db = app().db();
     const auto feiler = [&](FakturaSteg s) { return feilVed && feilVed(s); };
@@ -261,9 +456,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     int batchnr = q.value(0).toInt() + 1;
     int r = q.value(1).toInt();
     q.finish();
-    // A file of the number is left from a run that did not finish: it is never written over.
-    while (QFile::exists(mappe + batchFilnavn(batchnr)))
-        ++batchnr;
+    if (DbError ef = fullførEtterlatteBatcher(db, mappe, batchnr, r, brukerId, bit))
+        return avbrutt(db, {}, {}, ef.text);
 
     FakturaResultat res;
     QStringList linjer;
@@ -277,38 +471,28 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             kandidater << rad;
         }
     QHash<QString, QString> steder;
-    // In chunks: one read and one marking statement for each, not a round trip per order.
-    for (qsizetype start = 0; start < kandidater.size(); start += kBit) {
-        const QList<FakturaRad> bit = kandidater.mid(start, kBit);
-        QList<int> ider;
-        for (const FakturaRad& rad : bit)
-            ider << rad.id;
-        const QHash<int, FakturaOrdre> ordre = lesFakturaOrdre(ider, &e);
-        if (e)
-            return avbrutt(db, {}, {}, e.text);
+    // In chunks: one marking and one read statement for each, not a round trip per order. The
+    // marking comes first: a line is changed only while its order is not invoiced, so the lines read
+    // after it are the ones the order has when it is marked.
+    for (qsizetype start = 0; start < kandidater.size(); start += bit) {
+        const QList<FakturaRad> del = kandidater.mid(start, bit);
         QStringList merker;
+        QList<int> ider;
         QVariantList verdier{brukerId};
-        for (const FakturaRad& rad : bit) {
-            const auto it = ordre.constFind(rad.id);
-            // Marked invoiced elsewhere since the list was filled: left out silently.
-            if (it != ordre.cend() && it->fakturert)
-                continue;
-            if (it == ordre.cend() || !it->funnet) {
-                res.meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: ") + QString::number(rad.id);
-                continue;
-            }
+        for (const FakturaRad& rad : del) {
             merker << QStringLiteral("?");
+            ider << rad.id;
             verdier << rad.id;
         }
-        if (merker.isEmpty())
-            continue;
         // Only a mark this run made counts: an order marked elsewhere meanwhile stays out of the file.
         QSet<int> merket;
         if (feiler(FakturaSteg::Merking))
             return avbrutt(db, {}, {}, QStringLiteral("Merkingen feilet"));
         QSqlQuery m = db.query(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
                                               "WHERE Fakturert = 0 AND ID IN (")
-                                   + merker.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ID"),
+                                   + merker.join(QStringLiteral(", "))
+                                   + QStringLiteral(") AND EXISTS (SELECT 1 FROM Anlegg INNER JOIN Kunde ON Kunde.ID = "
+                                                    "Anlegg.KundeID WHERE Anlegg.ID = Oppdrag.AnleggsID) RETURNING ID"),
                                verdier, &e);
         while (!e && m.next())
             merket.insert(m.value(0).toInt());
@@ -316,11 +500,20 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             e = db.errorOf(m.lastError());
         if (e)
             return avbrutt(db, {}, {}, e.text);
-        for (const FakturaRad& rad : bit) {
-            if (!merket.contains(rad.id))
+        const QHash<int, FakturaOrdre> ordre = lesFakturaOrdre(ider, &e);
+        if (e)
+            return avbrutt(db, {}, {}, e.text);
+        for (const FakturaRad& rad : del) {
+            const auto it = ordre.constFind(rad.id);
+            // Each order once, however many rows name it.
+            if (!merket.remove(rad.id)) {
+                // Marked invoiced elsewhere since the list was filled: left out silently.
+                if (it == ordre.cend() || (!it->fakturert && !it->funnet))
+                    res.meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: ") + QString::number(rad.id);
                 continue;
-            const FakturaOrdre& o = ordre[rad.id];
-            if (rad.varelinjer == 0 || o.linjer.isEmpty()) {
+            }
+            const FakturaOrdre& o = *it;
+            if (o.linjer.isEmpty()) {
                 res.bareMerket << rad.id;
                 continue;
             }
@@ -348,8 +541,20 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
         if (feiler(FakturaSteg::Flytting) || !QFile::rename(temp, fil))
             return avbrutt(db, temp, {}, QStringLiteral("Kunne ikke skrive til filen: ") + fil);
     }
-    if (feiler(FakturaSteg::Commit) || !db.commit())
-        return avbrutt(db, temp, fil, db.lastError() ? db.lastError().text : QStringLiteral("Lagringen feilet"));
+    if (feiler(FakturaSteg::Commit) || !db.commit()) {
+        const QString grunn = db.lastError() ? db.lastError().text : QStringLiteral("Lagringen feilet");
+        if (fil.isEmpty())
+            return avbrutt(db, temp, {}, grunn);
+        // The file is in place and the ERP may have read it: it stays, and the next run marks its
+        // orders instead of writing them again.
+        FakturaResultat res = avbrutt(db, {}, {}, grunn);
+        res.fil = fil;
+        res.filBeholdt = true;
+        res.feil = QStringLiteral("Fakturafilen %1 er skrevet, men merkingen av oppdragene ble ikke lagret:\r\n%2\r\n"
+                                  "Filen blir liggende; neste fakturering merker oppdragene i den.")
+                       .arg(QDir::toNativeSeparators(fil), grunn);
+        return res;
+    }
     res.ok = true;
     if (!res.skrevet.isEmpty()) {
         res.batchnr = batchnr;

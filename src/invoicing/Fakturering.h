@@ -23,6 +23,9 @@ namespace vyra {
 
 class Clock;
 
+// Orders read and marked in one statement.
+inline constexpr int kFakturaBit = 500;
+
 // What the run takes from one row of the invoicing list.
 struct FakturaRad {
     int id = 0;
@@ -42,10 +45,11 @@ struct FakturaResultat {
     QStringList meldinger;     // orders that could not be read, for the user after the run
     QString feil;              // why nothing was kept
     bool firmaMangler = false; // the firm record is missing: feil is the user's message itself
+    bool filBeholdt = false;   // the file is in place but its marks were not saved: feil says so
 };
 
 // Field texts of a batch line. A ";" or a line break inside a value would shift the ERP import's
-// fields, so each becomes one blank.
+// fields, so each becomes one blank; a NUL is left out.
 QString fakturaFelt(const QString& text);
 // 12.5 -> "12,50": two decimals, rounded, decimal comma, no thousands separator.
 QString fakturaPris(double pris);
@@ -77,17 +81,26 @@ QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto,
 // Lines joined with CR LF after each, in the ERP's code page.
 QByteArray batchTekst(const QStringList& linjer);
 
-// Takes the lock when it is free, in one statement; false when another run holds it.
+// Takes the lock when it is free; false when another run holds it. The lock is the firm record's
+// flag together with a lock that ends with its holder: a flag whose holder is gone does not block.
+// `holder` names who takes it, where and since when, for the message the others get.
+bool taFaktureringsLås(Db& db, const QString& holder, QString* feil = nullptr);
+// The same for the logged-in user on the main connection.
 bool taFaktureringsLås(QString* feil = nullptr);
-bool faktureringsLåsTatt();
+// Whether a living holder has the lock; *holder gets who, where and since when, where known.
+bool faktureringsLåsTatt(QString* holder = nullptr);
+void slippFaktureringsLås(Db& db);
 void slippFaktureringsLås();
+// "Fikk ikke tilgang til å Fakturere!", with the lock's holder where known.
+QString ikkeTilgangTekst();
 // Waits for the lock as the run does: up to 10 tries about a second apart on the clock, letting
 // events run. Each try takes the lock when it is free (ta), or only looks whether it is free.
 bool ventPåFaktureringsLås(Clock& clock, int forsøk = 10, bool ta = true);
 
 // Writes one batch of the rows into the folder (ending in a separator) and marks its orders
 // invoiced by the user, as one whole. feilVed, when set, makes the named step fail (tests).
+// Orders are read and marked bit orders to a statement (SQL Server takes at most 2100 values in one).
 FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rader, int brukerId,
-                           const std::function<bool(FakturaSteg)>& feilVed = {});
+                              const std::function<bool(FakturaSteg)>& feilVed = {}, int bit = kFakturaBit);
 
 }  // namespace vyra

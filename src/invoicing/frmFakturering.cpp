@@ -338,7 +338,7 @@ void frmFakturering::Command2_Click()
         QApplication::restoreOverrideCursor();
         Wait::RemoveMessage();
         if (!ledig) {
-            msgBox(QStringLiteral("Fikk ikke tilgang til å Fakturere!"));
+            msgBox(ikkeTilgangTekst());
             return avbryt();
         }
     }
@@ -355,7 +355,7 @@ void frmFakturering::Command2_Click()
         Wait::RemoveMessage();
         if (!fått) {
             QApplication::restoreOverrideCursor();
-            msgBox(QStringLiteral("Fikk ikke tilgang til å Fakturere!"));
+            msgBox(ikkeTilgangTekst());
             return avbryt();
         }
     }
@@ -372,6 +372,8 @@ void frmFakturering::Command2_Click()
         msgBox(m);
     if (res.firmaMangler) {
         msgBox(res.feil);
+    } else if (res.filBeholdt) {
+        msgBox(res.feil, MsgButtons::Ok, MsgIcon::Critical);
     } else if (!res.ok) {
         msgBox(QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n") + res.feil, MsgButtons::Ok,
                MsgIcon::Critical);

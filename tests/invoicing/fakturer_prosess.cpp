@@ -1,7 +1,8 @@
 // One workstation invoicing for the concurrency test: opens the program database named on the
 // command line, takes the invoicing lock as the run does (or, for "forbi", acts as if it had been
 // released by hand) and writes one batch of its share of the approved orders not yet invoiced, in
-// an order of its own. Prints the batch number it used (0 when none).
+// an order of its own. Prints the batch number it used (0 when none). With "krasj" it takes every
+// such order in turn and dies at the commit, after its batch file was put in place.
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
@@ -13,6 +14,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <csignal>
 
 using namespace vyra;
 
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
     const QString mappe = args[8];
     const int seed = args[9].toInt();
     const bool forbi = args[10] == QLatin1String("forbi");
+    const bool krasj = args[10] == QLatin1String("krasj");
 
     QList<FakturaRad> rader;
     QSqlQuery q = app().db().query(QStringLiteral(
@@ -48,17 +51,23 @@ int main(int argc, char** argv)
         "WHERE o.Godkjent = 1 AND o.Fakturert = 0 ORDER BY o.ID"));
     // Two thirds of the orders, overlapping with the other workstations' shares.
     for (int i = 0; q.next(); ++i)
-        if ((i + seed) % 3 != 0)
+        if (krasj || (i + seed) % 3 != 0)
             rader << FakturaRad{q.value(0).toInt(), q.value(1).toInt(), QStringLiteral("10021")};
     q.finish();
     QRandomGenerator r{quint32(seed)};
-    std::shuffle(rader.begin(), rader.end(), r);
+    if (!krasj)
+        std::shuffle(rader.begin(), rader.end(), r);
 
     if (!forbi && !taFaktureringsLås() && !ventPåFaktureringsLås(*app().clock, 30, true)) {
         QTextStream(stderr) << "Fikk ikke tilgang til å Fakturere!\n";
         return 4;
     }
-    const FakturaResultat res = fakturerBatch(mappe, rader, 100 + seed);
+    const auto dø = [krasj](FakturaSteg steg) {
+        if (krasj && steg == FakturaSteg::Commit)
+            std::raise(SIGKILL);
+        return false;
+    };
+    const FakturaResultat res = fakturerBatch(mappe, rader, 100 + seed, dø);
     if (!forbi)
         slippFaktureringsLås();
     if (!res.ok) {

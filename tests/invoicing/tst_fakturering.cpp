@@ -99,6 +99,7 @@ private slots:
         QTest::newRow("lone CR and LF") << "felt" << QVariant("a\rb\nc") << "a b c";
         QTest::newRow("separator") << "felt" << QVariant("x;y;;z") << "x y  z";
         QTest::newRow("blanks kept") << "felt" << QVariant(" 10020 ") << " 10020 ";
+        QTest::newRow("NUL left out") << "felt" << QVariant(QString("Ola") + QChar(0) + QString(" Hansen")) << "Ola Hansen";
     }
 
     void fieldValues()
@@ -179,6 +180,8 @@ private slots:
                                                                       << QStringList{"VYRAFAK1.txt"};
         QTest::newRow("an order twice in the list is written once") << "to ganger" << QList<int>{1, 59}
                                                                     << QStringList{"VYRAFAK1.txt"};
+        QTest::newRow("a line added after the list was filled is written") << "ny linje" << QList<int>{1, 59}
+                                                                            << QStringList{"VYRAFAK1.txt"};
         QTest::newRow("leftover file of the next number is not written over")
             << "fil finnes" << QList<int>{2, 59} << QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"};
     }
@@ -213,6 +216,8 @@ private slots:
             meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: %1").arg(id[0]);
         } else if (c == "to ganger") {
             rader = {rader[0], rader[1], rader[0], rader[1]};
+        } else if (c == "ny linje") {
+            rader[1].varelinjer = 0;
         } else if (c == "fil finnes") {
             QFile f(app().FakturaMappe + "VYRAFAK1.txt");
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -239,8 +244,8 @@ private slots:
         QCOMPARE(iFil, skrevet);
     }
 
-    // A batch that fails at any step keeps nothing: no file, counters and marks as they were; the
-    // next batch then takes the same number.
+    // A batch that fails at any step before its file is in place keeps nothing: no file, counters
+    // and marks as they were; the next batch then takes the same number.
     void failureAtEachStep_data()
     {
         QTest::addColumn<int>("steg");
@@ -273,11 +278,26 @@ private slots:
         QCOMPARE(r.batchnr, 0);
         if (lostConnection)
             app().DbConnection = pdb->connect();
-        ingentingEndret(0, 57);
+        // A file already in place may have been read by the ERP: it stays, and the user is told.
+        const bool iStand = steg == int(FakturaSteg::Commit);
+        QCOMPARE(r.filBeholdt, iStand);
+        if (iStand) {
+            QVERIFY2(r.feil.startsWith("Fakturafilen " + QDir::toNativeSeparators(app().FakturaMappe + "VYRAFAK1.txt")
+                                       + " er skrevet, men merkingen av oppdragene ble ikke lagret:"),
+                     qPrintable(r.feil));
+            QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+            QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{0, 57}));
+            QCOMPARE(fakturerte(db()), QList<int>{});
+        } else {
+            ingentingEndret(0, 57);
+        }
+        // The next run finishes a batch left in place instead of writing its orders again.
         const FakturaResultat igjen = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, "10020"}}, 77);
         QVERIFY2(igjen.ok, qPrintable(igjen.feil));
+        QCOMPARE(igjen.skrevet, iStand ? QList<int>{} : id);
         QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
         QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{1, 59}));
+        QCOMPARE(fakturerte(db()), id);
     }
 
     void withoutAFirmRecordNothingIsWritten()
@@ -290,6 +310,49 @@ private slots:
         QCOMPARE(r.feil, QStringLiteral("Greide ikke Åpne FirmaKartotek!"));
         QCOMPARE(filerIMappe(), QStringList());
         QCOMPARE(fakturerte(db()), QList<int>{});
+    }
+
+    // The lock of a holder that is gone (its process ended, its connection lost) does not block;
+    // a living holder's does, and the others are told who holds it.
+    void lockWhoseHolderIsGone_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("holder alive") << "levende" << false;
+        QTest::newRow("holder's connection ended") << "borte" << true;
+        QTest::newRow("flag left set, no holder") << "ingen" << true;
+    }
+
+    void lockWhoseHolderIsGone()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, taken);
+        std::unique_ptr<Db> annen = pdb->connect();
+        if (holder == "ingen")
+            db().exec("UPDATE Firma SET Faktureres = 1");
+        else
+            QVERIFY(taFaktureringsLås(*annen, "Kari Kontor på ws2 siden 27.03.2024 10:02"));
+        if (holder == "borte")
+            annen.reset();
+        QCOMPARE(tellere(db()).value(2), 1);
+        if (taken) {
+            // A server notices a closed connection a moment after.
+            QTRY_VERIFY(!faktureringsLåsTatt());
+            QVERIFY(taFaktureringsLås());
+            QCOMPARE(tellere(db()).value(2), 1);
+            slippFaktureringsLås();
+            QCOMPARE(tellere(db()).value(2), 0);
+        } else {
+            QString hvem;
+            QVERIFY(faktureringsLåsTatt(&hvem));
+            QCOMPARE(hvem, QStringLiteral("Kari Kontor på ws2 siden 27.03.2024 10:02"));
+            QVERIFY(!taFaktureringsLås());
+            QCOMPARE(ikkeTilgangTekst(), QStringLiteral("Fikk ikke tilgang til å Fakturere!\r\n"
+                                                        "Faktureringen er tatt av Kari Kontor på ws2 siden 27.03.2024 10:02."));
+            slippFaktureringsLås(*annen);
+            QVERIFY(!faktureringsLåsTatt());
+            QVERIFY(taFaktureringsLås());
+        }
     }
 
     void lockTakenOnceOnly()

@@ -1,9 +1,12 @@
 // Eight workstations invoicing the same firm at once, half of them as if the lock had been released
-// by hand: every batch number is used once, every order stands in exactly one file, once.
+// by hand: every batch number is used once, every order stands in exactly one file, once. A
+// workstation that dies between putting its file in place and its commit leaves a batch the next
+// run finishes rather than writes again.
 
 #include "FakturaSeed.h"
 
 #include "core/AppState.h"
+#include "invoicing/Fakturering.h"
 
 #include <QDir>
 #include <QProcess>
@@ -33,6 +36,56 @@ private slots:
         pdb.reset();
     }
 
+    QProcess* workstation(int n, const QString& mode)
+    {
+        const DbParams p = pdb->params();
+        auto* pr = new QProcess(this);
+        pr->start(QStringLiteral(FAKTURER_PROSESS),
+                  {p.engine == Engine::Postgres ? "postgres" : "sqlite", p.file, p.host, QString::number(p.port),
+                   p.database, p.user, p.password, app().FakturaMappe, QString::number(n), mode});
+        return pr;
+    }
+
+    void crashBetweenRenameAndCommit()
+    {
+        Db& db = app().db();
+        QList<int> ider;
+        for (int i = 0; i < 5; ++i) {
+            ider << godkjentOppdrag(db, s);
+            varelinje(db, ider.last(), "V", "Vare", 1, 10);
+        }
+        QProcess* pr = workstation(0, "krasj");
+        QVERIFY(pr->waitForFinished(60000));
+        QCOMPARE(pr->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+        QCOMPARE(fakturerte(db), QList<int>{});
+        QCOMPARE(tellere(db), (QList<int>{0, 0, 1}));
+        // The dead workstation's lock does not block the next one.
+        QTRY_VERIFY(!faktureringsLåsTatt());
+        QVERIFY(taFaktureringsLås());
+        slippFaktureringsLås();
+
+        // The next run marks what the file holds and writes none of it again.
+        QList<FakturaRad> rader;
+        for (int id : ider)
+            rader << FakturaRad{id, 1, QStringLiteral("10021")};
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, rader, 7);
+        QVERIFY2(r.ok, qPrintable(r.feil));
+        QCOMPARE(r.skrevet, QList<int>{});
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+        QCOMPARE(fakturerte(db), ider);
+        QCOMPARE(tellere(db).mid(0, 2), (QList<int>{1, 5}));
+
+        // A further order takes the numbers after the finished batch.
+        const int ny = godkjentOppdrag(db, s);
+        varelinje(db, ny, "V", "Vare", 1, 10);
+        const FakturaResultat neste = fakturerBatch(app().FakturaMappe, {{ny, 1, QStringLiteral("10021")}}, 7);
+        QVERIFY2(neste.ok, qPrintable(neste.feil));
+        QCOMPARE(filerIMappe(), (QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"}));
+        QVERIFY(lesFil("VYRAFAK2.txt").startsWith(QByteArray("H;6;1;10021;")));
+        QCOMPARE(tellere(db).mid(0, 2), (QList<int>{2, 6}));
+    }
+
     void eightWorkstationsAtOnce()
     {
         Db& db = app().db();
@@ -46,16 +99,9 @@ private slots:
                     varelinje(db, id, QStringLiteral("V%1").arg(l), QStringLiteral("Vare"), 1, 10 + l);
             }
         }
-        const DbParams p = pdb->params();
         QList<QProcess*> prosesser;
-        for (int n = 0; n < 8; ++n) {
-            auto* pr = new QProcess(this);
-            pr->start(QStringLiteral(FAKTURER_PROSESS),
-                      {p.engine == Engine::Postgres ? "postgres" : "sqlite", p.file, p.host, QString::number(p.port),
-                       p.database, p.user, p.password, app().FakturaMappe, QString::number(n),
-                       n % 2 ? "forbi" : "lås"});
-            prosesser << pr;
-        }
+        for (int n = 0; n < 8; ++n)
+            prosesser << workstation(n, n % 2 ? "forbi" : "lås");
         QList<int> brukt;
         for (QProcess* pr : prosesser) {
             QVERIFY(pr->waitForFinished(120000));

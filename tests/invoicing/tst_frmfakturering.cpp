@@ -38,7 +38,7 @@ public:
         slept += ms;
         current = current.addMSecs(ms);
         if (frigjørEtter >= 0 && slept >= frigjørEtter && annen) {
-            annen->exec("UPDATE Firma SET Faktureres = 0");
+            slippFaktureringsLås(*annen);
             frigjørEtter = -1;
         }
     }
@@ -269,10 +269,12 @@ private slots:
 
     void lockNeverFreed()
     {
-        db().exec("UPDATE Firma SET Faktureres = 1");
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(taFaktureringsLås(*annen, "Kari Kontor på ws2 siden 27.03.2024 10:02"));
         QVERIFY(åpne());
         w->Command2->click();
-        QCOMPARE(ts->messages->texts(), QStringList{"Fikk ikke tilgang til å Fakturere!"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Fikk ikke tilgang til å Fakturere!\r\n"
+                                                    "Faktureringen er tatt av Kari Kontor på ws2 siden 27.03.2024 10:02."});
         // Ten tries about a second apart.
         QVERIFY2(ts->clock->slept >= 9500 && ts->clock->slept <= 11000, qPrintable(QString::number(ts->clock->slept)));
         QVERIFY(!Wait::current());
@@ -290,7 +292,7 @@ private slots:
         klokke->annen = annen.get();
         klokke->frigjørEtter = 3000;
         app().clock.reset(klokke);
-        db().exec("UPDATE Firma SET Faktureres = 1");
+        QVERIFY(taFaktureringsLås(*annen, "Kari Kontor"));
         QVERIFY(åpne());
         ts->messages->answers.enqueue(MsgResult::No);
         w->Command2->click();
@@ -300,6 +302,26 @@ private slots:
         QCOMPARE(fakturerte(db()), QList<int>{});
         QVERIFY(w->isEnabled());
         QVERIFY(w->Command2->isEnabled());
+    }
+
+    // A lock left by a run whose workstation died or lost its server does not block the next one.
+    void lockLeftByAHolderThatIsGone()
+    {
+        {
+            std::unique_ptr<Db> annen = pdb->connect();
+            QVERIFY(taFaktureringsLås(*annen, "Kari Kontor"));
+        }
+        QCOMPARE(tellere(db()).value(2), 1);
+        QVERIFY(åpne());
+        QTRY_VERIFY(!faktureringsLåsTatt());
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        vedForhåndsvisning([](PageDocument&) {});
+        w->Command2->click();
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert at det skal faktureres? "});
+        QCOMPARE(ts->clock->slept, 0);
+        QCOMPARE(fakturerte(db()), (QList<int>{a, c}));
+        QCOMPARE(tellere(db()), (QList<int>{5, 101, 0}));
+        QVERIFY(!faktureringsLåsTatt());
     }
 
     void failedRunIsReportedAndKeepsNothing()
