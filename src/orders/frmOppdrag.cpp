@@ -631,6 +631,8 @@ void frmOppdrag::HentOppdraget(int ID)
     OppdragID = ID;
     a.RecordNotFound = false;
     LoadFormRecord(this, ID, kOppdrag);
+    // Its user may take the approval away and change the lines; the costs window reads it too.
+    setProperty("godkjentVedLasting", ChkGodkjenne->isChecked());
     if (a.RecordNotFound) {
         msgBox(QStringLiteral("Fant ikke Oppdrag nr: ") + QString::number(ID));
         OppdragID = 0;

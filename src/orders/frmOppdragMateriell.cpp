@@ -65,6 +65,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
     AppState& a = app();
     const int id = celle(Mgrid, row, 0).toInt();
     const QString modul = QStringLiteral("Servicemateriell");
+    const bool godkjent = property("godkjentVedLasting").toBool();
     switch (col) {
     case 2: {
         bool ok = false;
@@ -79,7 +80,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
             msgBox(QStringLiteral("Dato kan settet til Min: ") + tekst(3) + QStringLiteral(" og Maks til dagens dato!"));
             return;
         }
-        if (ExecuteSql(QStringLiteral("update ServiceMateriell set Dato = ? where ID = ?"), {dato, id}, modul,
+        if (endreMateriellLinje(QStringLiteral("Dato = ?"), {dato}, id, godkjent, modul,
                        QStringLiteral("frmOppdrag-Endre Dato Servicemateriell"))
             != 0) {
             msgBox(QStringLiteral("Greide ikke Oppdatere Basen!"));
@@ -109,9 +110,8 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
                                   : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell"));
             return;
         }
-        const QString sql = antall ? QStringLiteral("update ServiceMateriell set Antall = ? where ID = ?")
-                                   : QStringLiteral("update ServiceMateriell set Pris = ? where ID = ?");
-        if (ExecuteSql(sql, {verdi, id}, modul,
+        if (endreMateriellLinje(antall ? QStringLiteral("Antall = ?") : QStringLiteral("Pris = ?"), {verdi}, id,
+                                godkjent, modul,
                        antall ? QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")
                               : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell"))
             != 0)
@@ -125,7 +125,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
         if (svar.trimmed().isEmpty())
             return;
         const QString lagret = QString(svar).replace(QLatin1Char('|'), QLatin1Char('-'));
-        if (ExecuteSql(QStringLiteral("update ServiceMateriell set Merknad = ? where ID = ?"), {lagret, id}, modul,
+        if (endreMateriellLinje(QStringLiteral("Merknad = ?"), {lagret}, id, godkjent, modul,
                        QStringLiteral("frmOppdrag-Endre Kommentar Servicemateriell"))
             == 0)
             settCelle(Mgrid, row, col, lagret);
@@ -134,7 +134,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
     case 9: {
         const bool ja = msgBox(QStringLiteral("Faktureres?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
                         == MsgResult::Yes;
-        if (ExecuteSql(QStringLiteral("update ServiceMateriell set Faktureres = ? where ID = ?"), {ja ? 1 : 0, id}, modul,
+        if (endreMateriellLinje(QStringLiteral("Faktureres = ?"), {ja ? 1 : 0}, id, godkjent, modul,
                        QStringLiteral("frmOppdrag-Endre Faktureres Servicemateriell"))
             == 0)
             settCelle(Mgrid, row, col, ja ? QStringLiteral("Ja") : QStringLiteral("Nei"));

@@ -1,6 +1,9 @@
 #include "technician/Kostnader.h"
 
+#include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/ui/Messages.h"
+#include "orders/MateriellGrid.h"
 #include "output/frmVisSide.h"
 
 #include <QSqlError>
@@ -129,14 +132,19 @@ bool ordreFaktureres(Db& db, int oppdragId, DbError* err)
 
 int opprettMateriellLinje(const NyLinje& l)
 {
-    return InsertAndGetId(
+    // Added only while the order is open for changes, decided in the statement itself.
+    const int id = InsertAndGetId(
         QStringLiteral("insert into ServiceMateriell (Dato, OppdragsID, ProduktID, Antall, VareNr, Beskrivelse, "
                        "Serienummer, Type, AxaptaVareID, Pris, Faktureres, LagerNr) "
-                       "values (getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       "select getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? where ")
+            + materiellÅpenBetingelse(app().db(), QStringLiteral("?")),
         {l.oppdragId, l.vare.recId, l.antall, tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial),
          l.tjeneste ? QStringLiteral("T") : QStringLiteral("V"), l.vare.recId, l.vare.price.toDouble(),
-         l.faktureres ? 1 : 0, QString::number(l.lagerNr)},
+         l.faktureres ? 1 : 0, QString::number(l.lagerNr), l.oppdragId, l.godkjentTillatt ? 1 : 0},
         QStringLiteral("Servicemateriell"));
+    if (id == 0)
+        msgBox(QString::fromUtf8(kMateriellLåst));
+    return id;
 }
 
 int opprettLeveranse(const NyLeveranse& l)

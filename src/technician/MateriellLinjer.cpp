@@ -104,7 +104,7 @@ void MateriellLinjer::endreDato(int row, int id)
         msgBox(QStringLiteral("Dato kan settet til Min: ") + fra + QStringLiteral(" og Maks til dagens dato!"));
         return;
     }
-    if (ExecuteSql(QStringLiteral("update ServiceMateriell set Dato = ? where ID = ?"), {dato, id}, kModul,
+    if (endreMateriellLinje(QStringLiteral("Dato = ?"), {dato}, id, false, kModul,
                    QStringLiteral("frmOppdrag-Endre Antall Servicemateriell"))
         != 0) {
         msgBox(QStringLiteral("Greide ikke Oppdatere Basen!"));
@@ -124,7 +124,7 @@ void MateriellLinjer::endreAntall(int row, int id)
         msgBox(QStringLiteral("Det må angis et Positivt tall!"));
         return;
     }
-    if (ExecuteSql(QStringLiteral("update ServiceMateriell set Antall = ? where ID = ?"), {antall, id}, kModul,
+    if (endreMateriellLinje(QStringLiteral("Antall = ?"), {antall}, id, false, kModul,
                    QStringLiteral("frmOppdrag-Endre Antall Servicemateriell"))
         != 0)
         return;
@@ -137,7 +137,7 @@ void MateriellLinjer::endreKommentar(int row, int id)
     if (svar.trimmed().isEmpty())
         return;
     const QString lagret = QString(svar).replace(QLatin1Char('|'), QLatin1Char('-'));
-    if (ExecuteSql(QStringLiteral("update ServiceMateriell set Merknad = ? where ID = ?"), {lagret, id}, kModul,
+    if (endreMateriellLinje(QStringLiteral("Merknad = ?"), {lagret}, id, false, kModul,
                    QStringLiteral("frmTekniker-Endre Kommentar Servicemateriell"))
         != 0)
         return;
@@ -148,8 +148,7 @@ void MateriellLinjer::endreFaktureres(int row, int id)
 {
     const bool ja =
         msgBox(QStringLiteral("Faktureres?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes) == MsgResult::Yes;
-    if (ExecuteSql(QStringLiteral("update ServiceMateriell set Faktureres = ? where ID = ?"), {ja ? 1 : 0, id},
-                   kModul, QStringLiteral("frmTekniker-Endre Faktureres Servicemateriell"))
+    if (endreMateriellLinje(QStringLiteral("Faktureres = ?"), {ja ? 1 : 0}, id, false, kModul, QStringLiteral("frmTekniker-Endre Faktureres Servicemateriell"))
         != 0)
         return;
     settCelle(m_grid, row, 9, ja ? QStringLiteral("Ja") : QStringLiteral("Nei"));

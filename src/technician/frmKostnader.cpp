@@ -343,8 +343,11 @@ void frmKostnader::VareGrid_DblClick()
         return;
     }
     l.lagerNr = BilLagerNr;
+    l.godkjentTillatt = mål && mål->property("godkjentVedLasting").toBool();
     const int id = opprettMateriellLinje(l);
-    if (id <= 0) {
+    if (id == 0)
+        return;
+    if (id < 0) {
         msgBox(feil);
         return;
     }

@@ -11,7 +11,9 @@
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "fixtures/ErpFixture.h"
+#include "orders/MateriellGrid.h"
 #include "orders/frmOppdrag.h"
+#include "technician/Kostnader.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
@@ -515,6 +517,55 @@ private slots:
                                {s.oppdrag, l.x(), l.y()}));
         QVERIFY(apne(s.oppdrag));
         QCOMPARE(w->lblSum[1]->text(), sum);
+    }
+
+    // A line changes only while its order is open: approved or invoiced by another workstation
+    // after the window loaded it, the change is refused and says why. A window that loaded the
+    // order approved may change its lines (its user is taking the approval away).
+    void materialLinesOfAnOrderClosedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("vedLasting");
+        QTest::addColumn<QString>("siden");
+        QTest::addColumn<bool>("lagret");
+        QTest::newRow("open all along") << "" << "" << true;
+        QTest::newRow("approved since") << "" << "Godkjent" << false;
+        QTest::newRow("invoiced since") << "" << "Fakturert" << false;
+        QTest::newRow("approved when loaded") << "Godkjent" << "" << true;
+        QTest::newRow("approved when loaded, invoiced since") << "Godkjent" << "Fakturert" << false;
+    }
+
+    void materialLinesOfAnOrderClosedMeanwhile()
+    {
+        QFETCH(QString, vedLasting);
+        QFETCH(QString, siden);
+        QFETCH(bool, lagret);
+        rettigheter("KanEndreService KanGodkjenne");
+        if (!vedLasting.isEmpty())
+            QVERIFY(!db().exec(QStringLiteral("update Oppdrag set %1 = 1 where ID = ?").arg(vedLasting), {s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        if (!siden.isEmpty())
+            QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 = 1 where ID = ?").arg(siden), {s.oppdrag}));
+        const QString låst = QString::fromUtf8(kMateriellLåst);
+        ts->messages->inputs.enqueue("1200");
+        w->Mgrid_DblClick(0, 7);
+        QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{låst});
+        QCOMPARE(db().scalar("select Pris from ServiceMateriell where ID = ?", {s.linjeBatteri}).toDouble(),
+                 lagret ? 1200.0 : 349.75);
+        QCOMPARE(w->Mgrid->item(0, 7)->text(), lagret ? QStringLiteral("1200") : QStringLiteral("349,75"));
+
+        // A line added from the costs window on the window's behalf: the same rule.
+        ts->messages->shown.clear();
+        NyLinje l;
+        l.oppdragId = s.oppdrag;
+        l.vare.itemId = QStringLiteral("KAB");
+        l.antall = 2;
+        l.godkjentTillatt = w->property("godkjentVedLasting").toBool();
+        const int id = opprettMateriellLinje(l);
+        QCOMPARE(id > 0, lagret);
+        QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{låst});
+        QCOMPARE(db().scalar("select count(*) from ServiceMateriell where OppdragsID = ? and VareNr = 'KAB'", {s.oppdrag})
+                     .toInt(),
+                 lagret ? 1 : 0);
     }
 
     void materialLineDeleteAndAppend()
