@@ -69,6 +69,37 @@ DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil
     return e;
 }
 
+namespace {
+
+// The firm's numbering, one workstation at a time: taken before anything of the transaction is
+// written, so that a save never waits for it while holding what another one waits for.
+DbError låsNummereringen(Db& db)
+{
+    const QString lås = db.dialect().lockTableSql(QStringLiteral("Firma"));
+    return lås.isEmpty() ? DbError{} : db.exec(lås);
+}
+
+// The next number given to the order, inside the caller's transaction after låsNummereringen.
+int tildelNummer(Db& db, int oppdragId, DbError& e)
+{
+    const int start = db.scalar(QStringLiteral("SELECT StartNummer FROM Firma"), {}, &e).toInt();
+    if (e)
+        return 0;
+    const QVariant maks = db.scalar(QStringLiteral("SELECT max(Nummer) AS Maks FROM Oppdrag"), {}, &e);
+    if (e)
+        return 0;
+    if (!maks.isValid()) {
+        e = DbError{-1, QStringLiteral("Ingen rad")};
+        return 0;
+    }
+    const int høyeste = maks.toInt();
+    const int nummer = høyeste < start ? start : høyeste + 1;
+    e = db.exec(QStringLiteral("UPDATE Oppdrag SET Nummer = ? WHERE ID = ?"), {nummer, oppdragId});
+    return e ? 0 : nummer;
+}
+
+}  // namespace
+
 int NummererOppdrag(Db& db, int oppdragId, DbError* err)
 {
     DbError e;
@@ -80,22 +111,11 @@ int NummererOppdrag(Db& db, int oppdragId, DbError* err)
     };
     if (!db.transaction())
         return feil(db.lastError());
-    const QString lås = db.dialect().lockTableSql(QStringLiteral("Firma"));
-    if (!lås.isEmpty())
-        if (DbError l = db.exec(lås))
-            return feil(l);
-    const int start = db.scalar(QStringLiteral("SELECT StartNummer FROM Firma"), {}, &e).toInt();
+    if (DbError l = låsNummereringen(db))
+        return feil(l);
+    const int nummer = tildelNummer(db, oppdragId, e);
     if (e)
         return feil(e);
-    const QVariant maks = db.scalar(QStringLiteral("SELECT max(Nummer) AS Maks FROM Oppdrag"), {}, &e);
-    if (e)
-        return feil(e);
-    if (!maks.isValid())
-        return feil(DbError{-1, QStringLiteral("Ingen rad")});
-    const int høyeste = maks.toInt();
-    const int nummer = høyeste < start ? start : høyeste + 1;
-    if (DbError u = db.exec(QStringLiteral("UPDATE Oppdrag SET Nummer = ? WHERE ID = ?"), {nummer, oppdragId}))
-        return feil(u);
     if (!db.commit())
         return feil(db.lastError());
     if (err)
@@ -118,12 +138,19 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         ReportSqlError(e, QStringLiteral("Person"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
 
     int id = 0;
+    DbError e;
     if (v.anleggsId == 0) {
         id = ReportInsertError(DbError{-1, QStringLiteral("Det er ikke valgt noe anlegg.")}, QStringLiteral("Oppdrag"));
     } else if (v.tidsrom.size() > kTidsromLengde) {
         id = ReportInsertError(DbError{-1, QStringLiteral("Tidsrom kan ha høyst %1 tegn.").arg(kTidsromLengde)},
                                QStringLiteral("Oppdrag"));
+    } else if (!db.transaction()) {
+        id = ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
+    } else if ((e = låsNummereringen(db))) {
+        db.rollback();
+        id = ReportInsertError(e, QStringLiteral("Oppdrag"));
     } else {
+        // The order and its number are one whole: an order is never kept without its number.
         const QString kontakt = v.kontakt.left(kKontaktLengde);
         id = InsertAndGetId(
             QStringLiteral("INSERT INTO Oppdrag (AxaptaKunde, AnleggsID, Opprettet, Opprettet_AV, Utføres, UtføresTil, "
@@ -135,14 +162,20 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
              v.kontaktMobil.left(kKontaktLengde), kontakt, v.prosjektNummer, v.salgsOrdre, v.saksbehandler, v.selger,
              v.selgerNavn, v.salgsAnsvarlig, a.login.AktivBrukerInitialer},
             QStringLiteral("Oppdrag"));
+        if (id <= 0) {
+            db.rollback();
+        } else if (tildelNummer(db, id, e) == 0) {
+            db.rollback();
+            msgBox(QStringLiteral("Greide ikke lage Nytt Nummer til Oppdraget!"));
+            id = 0;
+        } else if (!db.commit()) {
+            id = ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
+        }
     }
     if (id == 0 || id == -1) {
         msgBox(QStringLiteral("Noe gikk galt under lagring av Service!"));
         return 0;
     }
-    DbError e;
-    if (NummererOppdrag(db, id, &e) == 0)
-        msgBox(QStringLiteral("Greide ikke lage Nytt Nummer til Oppdraget!"));
     return id;
 }
 

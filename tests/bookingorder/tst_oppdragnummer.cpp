@@ -282,6 +282,17 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Ny Kontakt'")).toInt(), skrevet);
     }
 
+    // A failure after the insert, before the order got its number, keeps no order at all.
+    void noOrderKeptWithoutItsNumber()
+    {
+        QVERIFY(!db().exec(QStringLiteral("ALTER TABLE Firma RENAME COLUMN StartNummer TO StartNr")));
+        db().forgetColumnCache();
+        QCOMPARE(LagreNyttOppdrag(verdier()), 0);
+        QCOMPARE(ts->messages->texts(), (QStringList{QStringLiteral("Greide ikke lage Nytt Nummer til Oppdraget!"),
+                                                     QStringLiteral("Noe gikk galt under lagring av Service!")}));
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 0);
+    }
+
     void twenty_character_time_text_is_kept()
     {
         NyttOppdragVerdier v = verdier();
