@@ -395,11 +395,28 @@ QByteArray HentFilFraBasen(const QString& fileName, const QString& fieldName, in
         where = QStringLiteral("Fil.FeltNavn = ?");
         params << fieldName;
     }
+    Db& db = app().db();
+    DbError e;
+    QList<qint64> ider;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID FROM Fil WHERE ") + where + QStringLiteral(" ORDER BY ID"), params, &e);
+    while (!e && q.next())
+        ider << q.value(0).toLongLong();
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    q.finish();
     QByteArray result;
-    const DbError e = forEachStoredChunk(app().db(), true, where, params, [&](const QByteArray& chunk) {
-        result += chunk;
-        return true;
-    });
+    // Each stored file is checked against its recorded size and digest, as a fetched document is:
+    // a missing chunk must not pass for the whole picture.
+    for (qsizetype i = 0; !e && i < ider.size(); ++i) {
+        QByteArray fil;
+        e = forEachStoredChunk(db, true, QStringLiteral("Fil.ID = ?"), {ider.at(i)}, [&](const QByteArray& chunk) {
+            fil += chunk;
+            return true;
+        });
+        if (!e)
+            e = checkFetchedWhole(db, true, ider.at(i), fil.size(), HashBytes(fil));
+        result += fil;
+    }
     // Nothing stored, or nothing read whole, reads as the single byte the callers know as "no
     // picture": part of a picture is never shown or passed on.
     if (e || result.isEmpty())

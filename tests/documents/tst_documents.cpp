@@ -496,6 +496,35 @@ private slots:
         }
     }
 
+    // A stored picture (a logo) read with a chunk missing or changed reads as no picture, never as
+    // part of one.
+    void aPictureNotReadWholeReadsAsNone_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("whole") << "";
+        QTest::newRow("a chunk lost") << "chunk";
+        QTest::newRow("the last chunk lost") << "last";
+        QTest::newRow("content changed in the base") << "content";
+    }
+    void aPictureNotReadWholeReadsAsNone()
+    {
+        QFETCH(QString, damage);
+        const QByteArray bilde = bytesOf(40000, 5);
+        const int id = addStored("logo.png", bilde);
+        QVERIFY(!db().exec("UPDATE Fil SET FeltNavn = 'Logo2' WHERE ID = ?", {id}));
+        const QList<qint64> chunks = chunkIds(id);
+        if (damage == "chunk")
+            QVERIFY(!db().exec("DELETE FROM FilData WHERE ID = ?", {chunks.at(1)}));
+        else if (damage == "last")
+            QVERIFY(!db().exec("DELETE FROM FilData WHERE ID = ?", {chunks.last()}));
+        else if (damage == "content")
+            QVERIFY(!db().exec("UPDATE FilData SET Data = ? WHERE ID = ?", {bytesOf(16384, 9), chunks.at(0)}));
+        const QByteArray forventet = damage.isEmpty() ? bilde : QByteArray(1, '\0');
+        QCOMPARE(HentFilFraBasen({}, "Logo2", 0), forventet);
+        QCOMPARE(HentFilFraBasen("logo.png", {}, 0), forventet);
+        QCOMPARE(HentFilFraBasen({}, {}, id), forventet);
+    }
+
     void longNamesFitTheFileSystem_data()
     {
         // 255 bytes is the limit of a name; the copy is written under the name and a short suffix.
