@@ -252,6 +252,74 @@ private slots:
         QVERIFY(!e.text.isEmpty());
     }
 
+    // Text the engines would each take their own way is stored alike: U+0000 left out, half of a
+    // surrogate pair as U+FFFD; whole pairs and plain text as given.
+    void hostileTextStoredAlike_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("stored");
+        const QChar nul(0);
+        QTest::newRow("NUL inside") << QString("Ola") + nul + QString("'; --") << "Ola'; --";
+        QTest::newRow("NUL only") << QString(nul) << "";
+        QTest::newRow("high surrogate alone") << QString("a") + QChar(0xD800) + QString("b") << QString("a\uFFFDb");
+        QTest::newRow("low surrogate alone at the end") << QString("ab") + QChar(0xDC00) << QString("ab\uFFFD");
+        QTest::newRow("pair reversed") << QString() + QChar(0xDE00) + QChar(0xD83D) + QString("x") << QString("\uFFFD\uFFFDx");
+        QTest::newRow("whole pair") << QString::fromUtf8("\xF0\x9F\x98\x80 smil") << QString::fromUtf8("\xF0\x9F\x98\x80 smil");
+    }
+
+    void hostileTextStoredAlike()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, stored);
+        QVERIFY(!db().exec(QStringLiteral("CREATE TABLE T (ID INTEGER, Navn %1)")
+                               .arg(db().dialect().typeName(ColumnKind::VarChar, 50))));
+        DbError e = db().exec("INSERT INTO T (ID, Navn) VALUES (1, ?)", {given});
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(db().scalar("SELECT Navn FROM T WHERE ID = 1").toString(), stored);
+        e = db().exec("UPDATE T SET Navn = ? WHERE ID = 1", {given + given});
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(db().scalar("SELECT Navn FROM T WHERE ID = 1").toString(), stored + stored);
+        // A comparison with the given text finds what was stored of it.
+        QCOMPARE(db().scalar("SELECT count(*) FROM T WHERE Navn = ?", {given + given}).toInt(), 1);
+    }
+
+    // A text longer than its column is refused by the layer with the same words on both engines,
+    // before the engine sees it; one that fits to the last character is kept whole.
+    void overLongTextRefusedAlike_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("error");
+        const QString over = "Teksten i feltet Navn er for lang: 6 tegn, feltet tar høyst 5.";
+        QTest::newRow("insert, one too many") << "INSERT INTO T (ID, Navn) VALUES (?, ?)" << QVariantList{1, "123456"} << over;
+        QTest::newRow("insert, exactly the length") << "INSERT INTO T (ID, Navn) VALUES (?, ?)" << QVariantList{1, "12345"}
+                                                    << "";
+        QTest::newRow("insert, five letters of two bytes") << "insert into t (id, navn) values (?, ?)"
+                                                           << QVariantList{1, "æøåÆØ"} << "";
+        QTest::newRow("insert with an expression before") << "INSERT INTO T (ID, Kode, Navn) VALUES (? + 1, ?, ?)"
+                                                          << QVariantList{0, "K", "ÆØÅæøå"} << over;
+        QTest::newRow("insert from a select") << "INSERT INTO T (ID, Navn) SELECT ?, ? WHERE 1 = 1"
+                                              << QVariantList{1, "123456"} << over;
+        QTest::newRow("update") << "UPDATE T SET Kode = ?, Navn = ? WHERE ID = ?" << QVariantList{"K", "123456", 7}
+                                << over;
+        QTest::newRow("other column") << "UPDATE T SET Kode = ? WHERE ID = ?" << QVariantList{"123", 7}
+                                      << "Teksten i feltet Kode er for lang: 3 tegn, feltet tar høyst 2.";
+    }
+
+    void overLongTextRefusedAlike()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, error);
+        QVERIFY(!db().exec(QStringLiteral("CREATE TABLE T (ID INTEGER, Kode %1, Navn %2)")
+                               .arg(db().dialect().typeName(ColumnKind::VarChar, 2),
+                                    db().dialect().typeName(ColumnKind::VarChar, 5))));
+        QVERIFY(!db().exec("INSERT INTO T (ID, Navn) VALUES (7, 'x')"));
+        const DbError e = db().exec(sql, values);
+        QCOMPARE(e.text, error);
+        QCOMPARE(db().scalar("SELECT count(*) FROM T WHERE Navn <> 'x' OR Kode IS NOT NULL").toInt(), error.isEmpty() ? 1 : 0);
+    }
+
     void statementErrorsAreReportedNotFatal()
     {
         const DbError e = db().exec("SELECT * FROM FinnesIkke");

@@ -3,7 +3,10 @@
 #include "core/db/DialectPostgres.h"
 #include "core/db/DialectSqlite.h"
 #include "core/db/PgBinary.h"
+#include "core/db/Dialect.h"
 #include "core/db/SqliteCheckpointer.h"
+
+#include <optional>
 
 #include <QAtomicInt>
 #include <QFile>
@@ -455,6 +458,189 @@ QString Db::catalogName(const QString& identifier) const
     return s;
 }
 
+namespace {
+
+// Text as both engines store it alike: U+0000 ends a value on PostgreSQL (whose driver puts values
+// into the statement text) and passes on unseen through SQLite, so it is left out; half of a
+// surrogate pair, which the engines mangle each its own way, becomes U+FFFD.
+QString storableText(const QString& s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && !s[i].isNull() && !s[i].isSurrogate())
+        ++i;
+    if (i == n)
+        return s;
+    // Reserved first, so that a text of nothing but NULs stays an empty text, not a NULL.
+    QString out;
+    out.reserve(n);
+    out += QStringView(s).left(i);
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (c.isNull())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            out += c;
+            out += s[++i];
+        } else if (c.isSurrogate()) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+qsizetype characters(const QString& s)
+{
+    qsizetype n = 0;
+    for (const QChar c : s)
+        if (!c.isLowSurrogate())
+            ++n;
+    return n;
+}
+
+// Splits at the commas outside parentheses.
+QStringList topLevelParts(QStringView s)
+{
+    QStringList parts;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            parts << s.mid(start, i - start).trimmed().toString();
+            start = i + 1;
+        }
+    }
+    parts << s.mid(start).trimmed().toString();
+    return parts;
+}
+
+// The position of the ')' that closes the '(' at open, or -1.
+qsizetype closingParen(const QString& s, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('('))
+            ++depth;
+        else if (s[i] == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The columns that the '?' values of an INSERT or UPDATE go into, in value order (empty where a
+// value goes into no column of its own); empty for other statements, and for shapes it cannot read
+// whole (the values after such a place go unchecked).
+QStringList valueColumns(const QString& statement, QString* table)
+{
+    static const QRegularExpression insertRe(
+        QStringLiteral("^\\s*insert\\s+into\\s+(\\w+)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression updateRe(
+        QStringLiteral("^\\s*update\\s+(\\w+)\\s+set\\s+"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression valuesRe(QStringLiteral("^\\s*(values\\s*\\(|select\\s)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression endOfListRe(QStringLiteral("\\s(from|where)\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression assignRe(
+        QStringLiteral("^(\\w+)\\s*=\\s*\\?$"), QRegularExpression::UseUnicodePropertiesOption);
+    // Literals, quoted names and comments stand aside: only their length is kept.
+    QString sql;
+    scanSql(
+        statement, [&](QStringView code) { sql += code; },
+        [&](QStringView other) { sql += QString(other.size(), QLatin1Char('x')); });
+    QStringList out;
+    if (const auto m = insertRe.match(sql); m.hasMatch()) {
+        *table = m.captured(1);
+        const qsizetype open = m.capturedEnd() - 1;
+        const qsizetype close = closingParen(sql, open);
+        if (close < 0)
+            return {};
+        const QStringList columns = topLevelParts(QStringView(sql).mid(open + 1, close - open - 1));
+        const QString rest = sql.mid(close + 1);
+        const auto v = valuesRe.match(rest);
+        if (!v.hasMatch())
+            return {};
+        QString list;
+        if (v.captured(1).startsWith(QLatin1Char('v'), Qt::CaseInsensitive)) {
+            const qsizetype vOpen = v.capturedEnd() - 1;
+            const qsizetype vClose = closingParen(rest, vOpen);
+            if (vClose < 0)
+                return {};
+            list = rest.mid(vOpen + 1, vClose - vOpen - 1);
+        } else {
+            list = rest.mid(v.capturedEnd());
+            const auto e = endOfListRe.match(list);
+            if (e.hasMatch())
+                list.truncate(e.capturedStart());
+        }
+        const QStringList exprs = topLevelParts(list);
+        if (exprs.size() != columns.size())
+            return {};
+        for (qsizetype i = 0; i < exprs.size(); ++i) {
+            const qsizetype marks = exprs[i].count(QLatin1Char('?'));
+            if (exprs[i] == QLatin1String("?"))
+                out << columns[i];
+            else
+                for (qsizetype k = 0; k < marks; ++k)
+                    out << QString();
+        }
+        return out;
+    }
+    if (const auto m = updateRe.match(sql); m.hasMatch()) {
+        *table = m.captured(1);
+        QString list = sql.mid(m.capturedEnd());
+        const auto e = endOfListRe.match(list);
+        if (e.hasMatch())
+            list.truncate(e.capturedStart());
+        for (const QString& part : topLevelParts(list)) {
+            if (const auto a = assignRe.match(part); a.hasMatch())
+                out << a.captured(1);
+            else
+                for (qsizetype k = 0; k < part.count(QLatin1Char('?')); ++k)
+                    out << QString();
+        }
+        return out;
+    }
+    return {};
+}
+
+// A text longer than its column refused before it reaches the engine, the same on both: PostgreSQL
+// would refuse it in its own words, SQLite would keep it whole.
+std::optional<DbError> overLongValue(Db& db, const QString& sql, const QVariantList& params)
+{
+    bool anyText = false;
+    for (const QVariant& v : params)
+        anyText = anyText || v.typeId() == QMetaType::QString;
+    if (!anyText)
+        return std::nullopt;
+    QString table;
+    const QStringList columns = valueColumns(sql, &table);
+    for (qsizetype i = 0; i < columns.size() && i < params.size(); ++i) {
+        if (columns[i].isEmpty() || params[i].typeId() != QMetaType::QString)
+            continue;
+        const std::optional<ColumnInfo> c = db.column(table, columns[i]);
+        if (!c || c->length <= 0)
+            continue;
+        const qsizetype n = characters(storableText(params[i].toString()));
+        if (n > c->length)
+            return DbError{-1, QStringLiteral("Teksten i feltet %1 er for lang: %2 tegn, feltet tar høyst %3.")
+                                   .arg(columns[i])
+                                   .arg(n)
+                                   .arg(c->length)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 QVariant Db::toDbValue(const QVariant& v) const
 {
     if (v.isNull())
@@ -466,6 +652,8 @@ QVariant Db::toDbValue(const QVariant& v) const
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
+    case QMetaType::QString:
+        return storableText(v.toString());
     default:
         return v;
     }
@@ -492,6 +680,11 @@ DbError Db::errorOf(const QSqlError& e) const
 
 QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err)
 {
+    if (const std::optional<DbError> langt = overLongValue(*this, sql, params)) {
+        if (err)
+            *err = *langt;
+        return QSqlQuery(m_db);
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok;
