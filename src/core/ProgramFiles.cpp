@@ -92,18 +92,49 @@ bool VerifyProgramSignature(const QString& path)
     return VerifyProgramSignature(file.readAll(), sigFile.readAll());
 }
 
-bool VerifyProgramSignature(const QByteArray& data, const QByteArray& sig)
+namespace {
+
+using PublicKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+QByteArray makerKeyText()
 {
-    const QByteArray pem =
-        app().installation->get(QStringLiteral("LiveUpdate"), QStringLiteral("PublicKey")).toLatin1();
-    if (pem.trimmed().isEmpty() || sig.isEmpty())
-        return false;
+    return app().installation->get(QStringLiteral("LiveUpdate"), QStringLiteral("PublicKey")).toLatin1();
+}
+
+PublicKey makerKey()
+{
+    PublicKey key(nullptr, &EVP_PKEY_free);
+    const QByteArray pem = makerKeyText();
+    if (pem.trimmed().isEmpty())
+        return key;
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())),
                                                   &BIO_free);
-    if (!bio)
+    if (bio)
+        key.reset(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    return key;
+}
+
+}  // namespace
+
+MakerKeyState makerKeyState()
+{
+    if (makerKeyText().trimmed().isEmpty())
+        return MakerKeyState::NotSet;
+    return makerKey() ? MakerKeyState::Usable : MakerKeyState::Unreadable;
+}
+
+QString unreadableMakerKeyText()
+{
+    return QStringLiteral("Produsentens offentlige nøkkel kan ikke leses (publickey i seksjonen [liveupdate] i ")
+        + app().installation->fileName()
+        + QStringLiteral(").\r\nNye programversjoner kan ikke kontrolleres og startes ikke.\r\nKontakt Systemansvarlige!");
+}
+
+bool VerifyProgramSignature(const QByteArray& data, const QByteArray& sig)
+{
+    if (sig.isEmpty())
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
-                                                             &EVP_PKEY_free);
+    const PublicKey key = makerKey();
     if (!key)
         return false;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -137,8 +168,8 @@ VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifi
 {
     if (!verify)
         return {};
-    const bool keySet =
-        !app().installation->get(QStringLiteral("LiveUpdate"), QStringLiteral("PublicKey")).trimmed().isEmpty();
+    // Without a usable key nothing can verify: a set-up fault, not a sign of planted files.
+    const bool keyUsable = makerKeyState() == MakerKeyState::Usable;
     QList<int> numbers;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
         if (const int n = numberOf(f); n > 0)
@@ -155,7 +186,7 @@ VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifi
             if (verify(v.bytes, signature.readAll()))
                 return v;
         }
-        if (!keySet)
+        if (!keyUsable)
             return {};
         DeleteProgramFile(file);
     }

@@ -23,6 +23,14 @@ QString numberedProgramFile(const QString& folder, int n);
 // The file beside a program file that holds its detached signature.
 QString signatureFileOf(const QString& programFile);
 
+// The maker's public key in the installation-wide settings (section "LiveUpdate", key
+// "PublicKey"): not set, set but no PEM public key (lines pasted into the file as they stand leave
+// only the first), or usable.
+enum class MakerKeyState { NotSet, Unreadable, Usable };
+MakerKeyState makerKeyState();
+// What the user is told when the key is set but cannot be read.
+QString unreadableMakerKeyText();
+
 // True when the file carries a valid signature of the maker: a detached signature in the file
 // beside it (signatureFileOf), made over the file's bytes with SHA-256 (or Ed25519), checked against
 // the maker's public key in the installation-wide settings (section "LiveUpdate", key "PublicKey",
@@ -48,8 +56,8 @@ struct VerifiedProgram {
 
 // The newest numbered program file of the folder that verify accepts, read once: the bytes
 // returned are the bytes verified. A refused one is deleted with its signature and the next lower
-// one tried, unless the maker's key is not configured at all: then nothing verifies and nothing is
-// deleted, so a set-up fault costs no installed version.
+// one tried, unless the maker's key is not set or cannot be read: then nothing verifies and nothing
+// is deleted, so a set-up fault costs no installed version.
 VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify);
 
 // The user's own folder for program copies (the runtime folder, which only the user can write).

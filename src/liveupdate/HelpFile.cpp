@@ -6,8 +6,16 @@
 #include "liveupdate/UpdateStore.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace vyra {
+
+QString HelpFileFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+}
 
 void UpdateHelpFile()
 {
@@ -19,19 +27,31 @@ void UpdateHelpFile()
     const int id = q.value(0).toInt();
     const QVariant hash = q.value(1);
     q.finish();
-    const QString local = a.TempMappe + helpUpdateName();
+    const QString folder = HelpFileFolder();
+    if (folder.isEmpty())
+        return;
+    const QString local = folder + helpUpdateName();
+    auto remove = [&] {
+        QFile old(local);
+        if (old.remove())
+            return true;
+        msgBox(QStringLiteral("Greide ikke slette lokal fil!\r\nFeil: ") + QString::number(int(old.error()))
+               + QLatin1Char(' ') + old.errorString());
+        return false;
+    };
     QString title = QStringLiteral("VYRAHELP");
-    if (QFile::exists(local)) {
+    const QFileInfo copy(local);
+    if (copy.isSymLink()) {
+        // A link in the copy's place is never followed: it goes, and the stored file is fetched.
+        if (!remove())
+            return;
+    } else if (copy.exists()) {
         if (hash.isNull() || HashFile(local) == hash.toString()) {
             a.HelpFile = local;
             return;
         }
-        QFile old(local);
-        if (!old.remove()) {
-            msgBox(QStringLiteral("Greide ikke slette lokal fil!\r\nFeil: ") + QString::number(int(old.error()))
-                   + QLatin1Char(' ') + old.errorString());
+        if (!remove())
             return;
-        }
         title = helpUpdateName();
     }
     frmLastNed transfer;

@@ -1,8 +1,14 @@
 #pragma once
-// The help file: the workstation's copy in the temp folder kept equal to the one in the update
-// store, and made the program's help file.
+// The help file: the workstation's copy in the user's own runtime folder kept equal to the one in
+// the update store, and made the program's help file.
+
+#include <QString>
 
 namespace vyra {
+
+// The user's runtime folder with a trailing "/", which only the user can write (a copy in the
+// shared temporary folder could be held or planted by another user); empty when there is none.
+QString HelpFileFolder();
 
 void UpdateHelpFile();
 

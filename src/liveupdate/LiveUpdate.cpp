@@ -6,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "documents/FileStore.h"
+#include "liveupdate/HelpFile.h"
 #include "liveupdate/UpdateStore.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ QString DownloadTarget(const QString& type, const QString& fileName, const QStri
     if (t == programUpdateType() || t == signatureUpdateType())
         return QDir(programFolder).filePath(QStringLiteral("New_") + name);
     if (t == helpUpdateType())
-        return app().TempMappe + name;
+        return HelpFileFolder().isEmpty() ? QString() : HelpFileFolder() + name;
     return name;
 }
 

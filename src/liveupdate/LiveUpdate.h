@@ -25,8 +25,8 @@ int Percent(qint64 pos, qint64 Total);
 // Below 1048576 bytes the size in whole KB followed by " KB", else in whole MB with " MB".
 QString AbbrevateBytes(qint64 FileSize);
 // Where a stored file of that type goes: the program file and its signature to the program
-// folder as "New_" + name, the help file to the temp folder, any other under its name in the
-// current folder. Empty for a name that is no plain file name.
+// folder as "New_" + name, the help file to the user's runtime folder, any other under its name in
+// the current folder. Empty for a name that is no plain file name.
 QString DownloadTarget(const QString& type, const QString& fileName, const QString& programFolder);
 
 class LiveUpdate : public QDialog {

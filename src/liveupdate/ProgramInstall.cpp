@@ -54,6 +54,10 @@ bool InstallProgramUpdate(const QString& folder, int running)
     AppState& a = app();
     if (!ProgUpdateExist(QStringLiteral("vyra.exe"), running, a.db()))
         return false;
+    if (makerKeyState() == MakerKeyState::Unreadable) {
+        msgBox(unreadableMakerKeyText(), MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
     if (!ProgramFolderWritable(folder)) {
         msgBox(QStringLiteral("Ny Programversjon er tilgjengelig, MEN\r\nDu har ikke skriverettigheter i Program "
                               "Mappen!\r\nKontakt Systemansvarlige"));

@@ -19,15 +19,12 @@ namespace vyra {
 
 namespace {
 
-constexpr int kListTimeoutMs = 30000;
+// A transfer ends when the server has sent nothing for this long; a slow one that moves goes on.
+constexpr int kSilenceMs = 30000;
 constexpr qint64 kListLimit = 1024 * 1024;
 constexpr qint64 kSignatureLimit = 64 * 1024;
-
-// A transfer may take a minute plus the time of the announced size at 50 KB a second.
-int fileTimeoutMs(qint64 size)
-{
-    return int(std::min<qint64>(60000 + size / 50, 3600000));
-}
+// The store's FileSize is a 32-bit column on both engines.
+constexpr qint64 kLargestFile = 2147483647;
 
 }  // namespace
 
@@ -87,7 +84,7 @@ HttpResponse LiveUpdate::fetch(const QString& path, qint64 maxBytes)
     url.setPath(path, QUrl::DecodedMode);
     const int row = m_current;
     bool first = true;
-    return app().network->get(url, fileTimeoutMs(maxBytes), maxBytes, [this, row, &first](qint64 received, qint64 total) {
+    return app().network->get(url, kSilenceMs, maxBytes, [this, row, &first](qint64 received, qint64 total) {
         if (total > 0) {
             const int p = Percent(received, total);
             if (first || p != ProgressBar1->value()) {
@@ -134,7 +131,7 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         return fail(0, QStringLiteral("Adressen til oppdateringstjeneren er ikke satt"));
     QUrl listUrl = server;
     listUrl.setPath(updateListPath());
-    const HttpResponse listResponse = a.network->get(listUrl, kListTimeoutMs, kListLimit);
+    const HttpResponse listResponse = a.network->get(listUrl, kSilenceMs, kListLimit);
     if (listResponse.status == 0 || (listResponse.status == 200 && !listResponse.error.isEmpty()))
         return fail(listResponse.errorNumber, listResponse.error);
     QList<UpdateListLine> lines;
@@ -200,7 +197,8 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         ListView1->scrollToItem(ListView1->topLevelItem(i));
         const QString refused = QStringLiteral("Greide ikke laste ned filen: ") + l.name;
         // A name must stay a file of the update folder, on the server and here.
-        if (SafeUpdateName(l.name).isEmpty()) {
+        // A file larger than the store can record is not fetched.
+        if (SafeUpdateName(l.name).isEmpty() || l.size > kLargestFile) {
             setLoaded(i, QStringLiteral("Feil!"));
             msgBox(refused, MsgButtons::Ok, MsgIcon::Information);
             continue;
@@ -222,7 +220,9 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
                 continue;
             }
             Wait::Msg(QStringLiteral("Overfører ny(e) Datafil(er) til SQL server!"));
-            const DbError e = ReplaceUpdateFiles(a.db(), {UpdateFile{l.name, l.type, l.hash, l.size, 0, m_content}});
+            // Stored with the size it has: the copy to a workstation is held to it.
+            const DbError e =
+                ReplaceUpdateFiles(a.db(), {UpdateFile{l.name, l.type, l.hash, m_content.size(), 0, m_content}});
             Wait::RemoveMessage();
             if (e)
                 return fail(e.number, e.text);
@@ -239,7 +239,7 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
                 signature = sig.body;
         }
         if (!hashOk || !VerifyProgramSignature(m_content, signature)) {
-            msgBox(refused);
+            msgBox(hashOk && makerKeyState() == MakerKeyState::Unreadable ? unreadableMakerKeyText() : refused);
             continue;
         }
         const QString numbered =
@@ -258,7 +258,7 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         MakeProgramExecutable(numbered);
         Wait::Msg(QStringLiteral("Overfører ny programversjon til SQL server!"));
         const DbError e = ReplaceUpdateFiles(
-            a.db(), {UpdateFile{l.name, l.type, l.hash, l.size, l.version, m_content},
+            a.db(), {UpdateFile{l.name, l.type, l.hash, m_content.size(), l.version, m_content},
                      UpdateFile{l.name + QStringLiteral(".sig"), signatureUpdateType(), HashBytes(signature),
                                 signature.size(), l.version, signature}});
         Wait::RemoveMessage();

@@ -82,8 +82,12 @@ bool StartUp::launcher()
     const QString folder = self.absolutePath();
     // Anyone who can write the program folder could plant a file there: only the maker's runs.
     const VerifiedProgram program = NewestVerifiedProgram(folder, m_seams.verifySignature);
-    if (program.file.isEmpty())
+    if (program.file.isEmpty()) {
+        // Installed versions wait for the key to be mended; the user must know why they do not start.
+        if (FindNewestExeNumber(folder) > 0 && makerKeyState() == MakerKeyState::Unreadable)
+            msgBox(unreadableMakerKeyText(), MsgButtons::Ok, MsgIcon::Warning);
         return false;
+    }
     // The installed file could be swapped between the check and the start: what starts is a
     // private copy of the bytes that were checked.
     const QString copy = PrivateProgramCopy(program.bytes, QFileInfo(program.file).fileName(), m_seams.privateProgramFolder);

@@ -1,5 +1,5 @@
-// The help file: the copy in the temp folder refreshed from the update store when it differs,
-// and made the program's help file.
+// The help file: the copy in the user's runtime folder refreshed from the update store when it
+// differs, and made the program's help file.
 
 #include "../customers/KundeSeed.h"
 #include "LiveUpdateTestSupport.h"
@@ -18,7 +18,8 @@ class TstHelpFile : public QObject {
 
     std::unique_ptr<UpdateDbState> s;
     std::unique_ptr<RecordingProgress> progress;
-    QString local() { return app().TempMappe + "VYRAHELP.CHM"; }
+    // The user's own runtime folder, never the temporary folder that all users share.
+    QString local() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/VYRAHELP.CHM"; }
     QByteArray readLocal()
     {
         QFile f(local());
@@ -99,6 +100,59 @@ private slots:
         QVERIFY(main);
         QCOMPARE(readLocal(), stored);
         QCOMPARE(app().HelpFile, local());
+    }
+
+    void neverTheSharedTemporaryFolder()
+    {
+        const QByteArray stored = bytesOf(100);
+        QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(stored), 100, 0, stored}}));
+        // Another user's copy there, which this user could not replace.
+        const QString shared = app().TempMappe + "VYRAHELP.CHM";
+        QFile other(shared);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("another user's copy");
+        other.close();
+        UpdateHelpFile();
+        QVERIFY(s->ts->messages->shown.isEmpty());
+        QCOMPARE(readLocal(), stored);
+        QCOMPARE(app().HelpFile, local());
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("another user's copy"));
+    }
+
+    void aLinkInTheCopysPlaceIsNotFollowed_data()
+    {
+        QTest::addColumn<QByteArray>("linked");  // "(none)": the link points nowhere
+        QTest::newRow("dangling link") << QByteArray("(none)");
+        QTest::newRow("link to a file like the stored one") << bytesOf(100);
+        QTest::newRow("link to another file") << QByteArray("elsewhere");
+    }
+    void aLinkInTheCopysPlaceIsNotFollowed()
+    {
+        QFETCH(QByteArray, linked);
+        const QByteArray stored = bytesOf(100);
+        QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(stored), 100, 0, stored}}));
+        const QString target = s->ts->dir.filePath("elsewhere/target");
+        QVERIFY(QDir().mkpath(s->ts->dir.filePath("elsewhere")));
+        if (linked != "(none)") {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write(linked);
+        }
+        QVERIFY(QFile::link(target, local()));
+        UpdateHelpFile();
+        QVERIFY(s->ts->messages->shown.isEmpty());
+        QVERIFY(!QFileInfo(local()).isSymLink());
+        QCOMPARE(readLocal(), stored);
+        QCOMPARE(app().HelpFile, local());
+        // What the link pointed at is as it was.
+        QFile t(target);
+        if (linked == "(none)") {
+            QVERIFY(!t.exists());
+        } else {
+            QVERIFY(t.open(QIODevice::ReadOnly));
+            QCOMPARE(t.readAll(), linked);
+        }
     }
 
     void undeletableCopyIsReported()

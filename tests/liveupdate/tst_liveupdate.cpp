@@ -89,7 +89,7 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(!w.Downloading());
         QCOMPARE(readFile(dir("prog/New_VYRA.EXE")), program);
-        QCOMPARE(readFile(dir("VYRAHELP.CHM")), help);
+        QCOMPARE(readFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/VYRAHELP.CHM"), help);
         QCOMPARE(w.writtenPath(1), dir("prog/New_VYRA.EXE"));
         QCOMPARE(lineTexts(w.ListView1, 1), (QStringList{"VYRAHELP.CHM", "1 KB", "100%", "", "", "", ""}));
         QCOMPARE(w.ListView1->headerItem()->text(0) + "|" + w.ListView1->headerItem()->text(6), QString("Fil Navn|Versjon"));
@@ -137,7 +137,7 @@ private slots:
                  (QStringList{"Kunne ikke skrive til filen: \r\n  " + dir("missing/New_VYRA.EXE") + "\r\n\r\nOppdatering feilet!",
                               "Kunne ikke skrive til filen: \r\n  ../evil\r\n\r\nOppdatering feilet!"}));
         QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Warning);
-        QCOMPARE(readFile(dir("VYRAHELP.CHM")), QByteArray("help"));
+        QCOMPARE(readFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/VYRAHELP.CHM"), QByteArray("help"));
         QVERIFY(!QFile::exists(dir("../evil")));
         QVERIFY(w.writtenPath(1).isEmpty());
     }

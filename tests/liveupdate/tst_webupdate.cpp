@@ -295,6 +295,83 @@ private slots:
         QCOMPARE(w->ListView1->topLevelItem(0)->text(2), QString("Feil!"));
     }
 
+    // The size a file is stored with is the size it has, whatever the list says; a list size that
+    // the store cannot hold is refused before anything is fetched.
+    void listedSizes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("listed");  // -1: the file's own size + 1
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("data file listed a byte too large") << "ENDR.TXT" << qint64(-1) << true;
+        QTest::newRow("listed 2 GB less a byte") << "ENDR.TXT" << qint64(2147483647) << true;
+        QTest::newRow("listed 2 GB") << "ENDR.TXT" << qint64(2147483648) << false;
+    }
+    void listedSizes()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, listed);
+        QFETCH(bool, stored);
+        const bool program = name == "VYRA.EXE";
+        const QByteArray content = program ? "#!/bin/sh\n" + bytesOf(1500).toHex() : bytesOf(1500);
+        const int version = program ? RunningVersionNumber() + 1 : 0;
+        const QString type = program ? "MAINPROG" : "ENDRINGER";
+        const qint64 size = listed < 0 ? content.size() + 1 : listed;
+        serveList({(name + ";" + type + ";" + HashBytes(content) + ";" + QString::number(version) + ";"
+                    + QString::number(size)).toLatin1()});
+        serve(name, content);
+        serve(name + ".sig", maker->sign(content));
+        s->ts->messages->answers << MsgResult::Yes;
+        check();
+        if (!stored) {
+            QCOMPARE(s->ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+                                                            "Greide ikke laste ned filen: " + name}));
+            QVERIFY(storedFiles().isEmpty());
+            QVERIFY(!server->requested.contains(kFolder + name));
+            return;
+        }
+        QCOMPARE(db().scalar("SELECT FileSize FROM LiveUpdate WHERE FileName = ?", {name}).toLongLong(),
+                 qint64(content.size()));
+        QCOMPARE(storedContent(name), content);
+        if (!program)
+            return;
+        // Every other workstation installs it from the store.
+        QVERIFY(QDir().mkpath(dir("other")));
+        s->ts->messages->shown.clear();
+        QVERIFY(InstallProgramUpdate(dir("other")));
+        QCOMPARE(s->ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
+        QCOMPARE(readFile(dir("other/vyra1")), content);
+    }
+
+    // The program and its signature come from the configured server only.
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("redirected");  // the file answered by a redirect
+        QTest::addColumn<bool>("elsewhere");      // to another port, else to another path of the same server
+        QTest::newRow("program to another port") << "VYRA.EXE" << true;
+        QTest::newRow("signature to another port") << "VYRA.EXE.sig" << true;
+        QTest::newRow("program within the same server") << "VYRA.EXE" << false;
+    }
+    void redirects()
+    {
+        QFETCH(QString, redirected);
+        QFETCH(bool, elsewhere);
+        const QByteArray program = "#!/bin/sh\necho redirected\n";
+        UpdateServer other;
+        QVERIFY(other.listening());
+        const QString moved = kFolder + "flyttet/" + redirected;
+        const QByteArray body = redirected.endsWith(".sig") ? maker->sign(program) : program;
+        serveList({line("VYRA.EXE", "MAINPROG", program, RunningVersionNumber() + 1)});
+        serve("VYRA.EXE", program);
+        serve("VYRA.EXE.sig", maker->sign(program));
+        (elsewhere ? other.answers : server->answers)[moved] = {200, body, {}};
+        server->answers[kFolder + redirected] = {302, {}, ((elsewhere ? other.url() : server->url()).toString() + moved).toLatin1()};
+        s->ts->messages->answers << MsgResult::Yes;
+        check();
+        QCOMPARE(other.requested, QStringList{});
+        QCOMPARE(QFile::exists(dir("prog/vyra1")), !elsewhere);
+        QCOMPARE(storedFiles().isEmpty(), elsewhere);
+    }
+
     void menuRunsTheCheckWithTheMainWindowDisabled()
     {
         serveList({line("HEN.DAT", "HEN", "data", 0)});

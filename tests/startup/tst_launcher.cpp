@@ -290,6 +290,57 @@ private slots:
         QVERIFY(!QFile::exists(path("vyra4")) && !QFile::exists(path("vyra4.sig")));
     }
 
+    // The maker's key as an administrator writes it into the installation-wide file by hand.
+    void makerKeyAsWrittenInTheFile_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("PEM lines pasted as they stand") << "pasted" << false;
+        QTest::newRow("no PEM at all") << "garbage" << false;
+        QTest::newRow("one line with \\n") << "one line" << true;
+    }
+    void makerKeyAsWrittenInTheFile()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, usable);
+        const Key maker("ED25519");
+        const QString pem = maker.publicPem().trimmed();
+        QByteArray value;
+        if (form == "pasted")
+            value = pem.toLatin1();
+        else if (form == "garbage")
+            value = "maker-key-goes-here";
+        else
+            value = '"' + pem.toLatin1().replace("\n", "\\n") + '"';
+        const QString file = app().installation->fileName();
+        app().installation.reset();
+        writeFile(file, "[liveupdate]\npublickey=" + value + "\n");
+        app().installation = std::make_unique<SettingsStore>(file);
+        QCOMPARE(makerKeyState(), usable ? MakerKeyState::Usable : MakerKeyState::Unreadable);
+
+        for (const QString& f : {QString("vyra3"), QString("vyra4")}) {
+            writeFile(path(f), f.toLatin1());
+            writeFile(path(f + ".sig"), maker.sign(f.toLatin1()));
+        }
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        if (usable) {
+            QCOMPARE(s.startedProgramFile(), path("vyra4"));
+            QVERIFY(ts->messages->texts().isEmpty());
+            return;
+        }
+        // A key that cannot be read is a set-up fault: nothing installed is thrown away, and the
+        // user is told why the new version does not start.
+        QVERIFY(s.startedProgramFile().isEmpty());
+        for (const char* kept : {"vyra3", "vyra3.sig", "vyra4", "vyra4.sig"})
+            QVERIFY2(QFile::exists(path(kept)), kept);
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Produsentens offentlige nøkkel kan ikke leses (publickey i seksjonen [liveupdate] i " + file
+                                  + ").\r\nNye programversjoner kan ikke kontrolleres og startes ikke.\r\n"
+                                    "Kontakt Systemansvarlige!"}));
+        QCOMPARE(dialogs, QStringList{"frmWizard"});  // the start went on with the running version
+    }
+
     void secondCopyIsRefused()
     {
         QVERIFY(QDir().mkpath(path("run")));

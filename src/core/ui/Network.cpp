@@ -21,7 +21,8 @@ HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, con
 {
     HttpResponse r;
     QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // What is fetched is the configured server's: another host or port could serve anything.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_nam->get(req);
     QEventLoop loop;
     QTimer timer;
@@ -29,7 +30,11 @@ HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, con
     QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     bool tooLong = false;
+    // The time-out is one of silence: every sign of life from the server starts the wait anew,
+    // so a slow transfer that keeps moving runs to its end.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&] { timer.start(timeoutMs); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+        timer.start(timeoutMs);
         if (maxBytes >= 0 && (received > maxBytes || total > maxBytes)) {
             tooLong = true;
             reply->abort();
