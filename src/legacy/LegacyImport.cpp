@@ -211,8 +211,13 @@ QString LegacyImport::columnOf(const QString& table, const QString& field)
     auto it = m_columns.find(table);
     if (it == m_columns.end()) {
         QHash<QString, QString> cols;
-        for (const ColumnInfo& c : m_db.columns(table))
+        QHash<QString, int> lengths;
+        for (const ColumnInfo& c : m_db.columns(table)) {
             cols.insert(c.name.toLower(), c.name);
+            if (c.kind == ColumnKind::VarChar && c.length > 0)
+                lengths.insert(c.name, c.length);
+        }
+        m_lengths.insert(table, lengths);
         it = m_columns.insert(table, cols);
     }
     return it->value(field.toLower());
@@ -240,6 +245,30 @@ bool LegacyImport::execInsert(const QString& table, const QStringList& columns, 
             if (!error->failed())
                 *error = DbError{-1, it->lastError().text()};
         }
+        return false;
+    }
+    return true;
+}
+
+bool LegacyImport::textsFit(const QString& table, const QStringList& columns, const QVariantList& values,
+                            const QString& row, DbError* error)
+{
+    // SQLite would keep an over-long text whole and PostgreSQL refuse it without naming it: the
+    // import refuses it on both, naming where it is, and the legacy file can be mended.
+    columnOf(table, QString());
+    const QHash<QString, int>& lengths = m_lengths[table];
+    for (int i = 0; i < columns.size(); ++i) {
+        const int room = lengths.value(columns[i]);
+        if (room <= 0 || values[i].userType() != QMetaType::QString)
+            continue;
+        const qsizetype length = values[i].toString().size();
+        if (length <= room)
+            continue;
+        if (error)
+            *error = DbError{-1, QStringLiteral("Feltet %1 i %2 har %3 tegn; det er plass til %4.")
+                                     .arg(columns[i], row)
+                                     .arg(length)
+                                     .arg(room)};
         return false;
     }
     return true;
@@ -284,7 +313,10 @@ bool LegacyImport::countRow()
 
 bool LegacyImport::Import(const QString& Tabell, DbError* error)
 {
-    if (isUpper(Tabell, "LIVEUPDATE") || isUpper(Tabell, "LIVEUPDATEDATA"))
+    // The update store, and the rows the program itself owns (the yes/no texts that lists join,
+    // the schema's versions), are never taken from the legacy file.
+    if (isUpper(Tabell, "LIVEUPDATE") || isUpper(Tabell, "LIVEUPDATEDATA") || isUpper(Tabell, "BOOL")
+        || isUpper(Tabell, "SCHEMAVERSION"))
         return true;
     const auto legacy = m_legacy.readTable(Tabell);
     if (!legacy || legacy->rows.isEmpty())
@@ -307,7 +339,10 @@ bool LegacyImport::Import(const QString& Tabell, DbError* error)
     const QDate loggStart(2006, 1, 1);
     bool withIds = false;
 
+    const int idField = legacy->fieldIndex(QStringLiteral("ID"));
+    int rowNumber = 0;
     for (const QVariantList& row : legacy->rows) {
+        ++rowNumber;
         if (userLog) {
             const QVariant opprettet = row.value(legacy->fieldIndex(QStringLiteral("Opprettet")));
             if (legacyIsNull(opprettet) || opprettet.toDateTime().date() < loggStart)
@@ -341,6 +376,10 @@ bool LegacyImport::Import(const QString& Tabell, DbError* error)
                 continue;
             }
             if (legacyIsNull(out))
+                continue;
+            // Login-log rows get keys of their own: the program's log already holds the keys
+            // of its own logins, the importing user's among them.
+            if (userLog && isUpper(f.name, "ID"))
                 continue;
             QString column;
             if (verdiliste && isUpper(f.name, "ID")) {
@@ -377,8 +416,13 @@ bool LegacyImport::Import(const QString& Tabell, DbError* error)
         }
         if (columns.isEmpty())
             continue;
-        if (!execInsert(table, columns, values, error))
+        const QString where = QStringLiteral("tabellen ") + table
+            + (idField >= 0 && !legacyIsNull(row.value(idField))
+                   ? QStringLiteral(", raden med ID ") + row.value(idField).toString()
+                   : QStringLiteral(", rad nr. ") + QString::number(rowNumber));
+        if (!textsFit(table, columns, values, where, error) || !execInsert(table, columns, values, error))
             return false;
+        ++m_copied;
         withIds = withIds || rowHasId;
         if (!countRow())
             return false;
@@ -412,6 +456,9 @@ bool LegacyImport::HentBrukere(DbError* error)
     // (a password required and none stored); elsewhere they log in without, as before.
     const bool passwords = m_ownBrukPassord || firmUsesPasswords();
     const QString aktiv = app().login.AktivBrukerNavn;
+    const QString personTable = tableOf(QStringLiteral("Person"));
+    const QStringList nameColumns{columnOf(personTable, QStringLiteral("LoginNavn")),
+                                  columnOf(personTable, QStringLiteral("Navn"))};
     QString forrige;
     qint64 id = 0;
     for (int r : order) {
@@ -419,6 +466,9 @@ bool LegacyImport::HentBrukere(DbError* error)
         if (bruker.isEmpty())
             continue;  // rights of no user
         if (bruker != forrige) {
+            if (!textsFit(personTable, nameColumns, {bruker, bruker},
+                          QStringLiteral("tabellen rettighet, rad nr. ") + QString::number(r + 1), error))
+                return false;
             DbError e;
             id = m_db.insertAndGetId(
                 QStringLiteral("INSERT INTO Person (PersonType, Navn, LoginNavn, Opprettet, Endret, Opprettet_AV, "
@@ -429,6 +479,7 @@ bool LegacyImport::HentBrukere(DbError* error)
                     *error = e;
                 return false;
             }
+            ++m_copied;
             forrige = bruker;
         }
         const QString tabell = t->rows[r].value(iTabell).toString();
@@ -521,6 +572,12 @@ qint64 LegacyImport::insertRecord(Inserter kind, const LegacyTable& legacy, int 
     }
     if (columns.isEmpty())
         return 0;  // nothing of the row has a place here
+    const QVariant legacyId = legacy.value(row, QStringLiteral("ID"));
+    const QString where = QStringLiteral("tabellen ") + table
+        + (!legacyIsNull(legacyId) ? QStringLiteral(", raden med ID ") + legacyId.toString()
+                                   : QStringLiteral(", rad nr. ") + QString::number(row + 1));
+    if (!textsFit(table, columns, values, where, error))
+        return -1;
     if (felles)
         return execInsert(table, columns, values, error) ? 0 : -1;
     DbError e;
@@ -599,6 +656,8 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
     if (!a.login.right(QStringLiteral("Supervisor")))
         return Outcome::NotAllowed;
     m_cancelled = false;
+    m_copied = 0;
+    m_step.clear();
     // The copy of Person takes the user's own row away; the row made again keeps its password.
     const QString loginName = a.login.LoginName.isEmpty() ? a.login.AktivBrukerNavn : a.login.LoginName;
     QVariant ownPassword, ownBrukPassord = 0;
@@ -628,6 +687,7 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
     for (const QString& table : m_db.tables()) {
         if (onTable)
             onTable(table);
+        m_step = QStringLiteral("i tabellen ") + table;
         RowCount = 0;
         if (!Import(table, &e)) {
             if (error)
@@ -636,12 +696,22 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
         }
     }
     m_prepared.clear();
+    m_step = QStringLiteral("ved brukerne og deres rettigheter (tabellen rettighet)");
     if (!HentBrukere(&e)) {
         if (error)
             *error = e;
         return undo();
     }
 
+    if (m_copied == 0) {
+        // A file with none of the program's tables, or only empty ones: nothing to bring over,
+        // and the logged-in user is left as he was.
+        m_db.rollback();
+        m_prepared.clear();
+        m_db.forgetColumnCache();
+        return Outcome::NothingFound;
+    }
+    m_step = QStringLiteral("da den innloggede brukeren ble gjort til Supervisor");
     qint64 ownId = 0;
     {
         QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Person WHERE PersonType = 'B' AND LoginNavn = ? "
@@ -676,6 +746,7 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
             *error = e;
         return undo();
     }
+    m_step = QStringLiteral("da endringene ble lagret");
     if (!m_db.commit()) {
         if (error)
             *error = m_db.lastError();

@@ -52,7 +52,8 @@ public:
     int RowCount = 0;
     int RowTotal = 0;
 
-    enum class Outcome { Done, Cancelled, Failed, NotAllowed };
+    // NothingFound: the file held no rows of the program's tables and no users; nothing changed.
+    enum class Outcome { Done, Cancelled, Failed, NotAllowed, NothingFound };
     // The whole import in one transaction. Needs Supervisor of the logged-in user. On Done the
     // login state points at the logged-in user's row as it stands after the import.
     Outcome run(DbError* error = nullptr);
@@ -65,6 +66,8 @@ public:
     bool ImportPostSteder(DbError* error);
     bool ImportVerdiliste(DbError* error);
     bool cancelled() const { return m_cancelled; }
+    // The step a failed run stopped in, as the user reads it: "i tabellen Kunde", "ved brukerne", ...
+    QString failedStep() const { return m_step; }
 
     // One legacy row into table `Tabell`, with the fields the table has a column for. `OldID`:
     // also write the legacy ID into Oldid. `avdeling` (when not negative) replaces every integer
@@ -85,6 +88,9 @@ private:
     QString columnOf(const QString& table, const QString& field);
     QString tableOf(const QString& name);
     bool execInsert(const QString& table, const QStringList& columns, const QVariantList& values, DbError* error);
+    // False with *error naming table, row and field when a text is longer than its column holds.
+    bool textsFit(const QString& table, const QStringList& columns, const QVariantList& values, const QString& row,
+                  DbError* error);
     bool advanceIdentity(const QString& table, DbError* error);
     void forgottenType(const QString& table, const LegacyField& field);
     bool firmUsesPasswords();
@@ -92,8 +98,11 @@ private:
     Db& m_db;
     LegacyDatabase& m_legacy;
     bool m_cancelled = false;
+    QString m_step;
+    int m_copied = 0;  // rows and users written
     bool m_ownBrukPassord = false;  // the importing user logs in with a password
     QHash<QString, QHash<QString, QString>> m_columns;  // table -> lower-case name -> column
+    QHash<QString, QHash<QString, int>> m_lengths;      // table -> column -> declared text length
     QHash<QString, QString> m_tables;                   // lower-case name -> table
     QHash<QString, QSqlQuery> m_prepared;
     QSet<QString> m_reportedTypes;

@@ -220,11 +220,14 @@ void frmImport::on_Command3_clicked()
     if (outcome == LegacyImport::Outcome::NotAllowed)
         msgBox(QStringLiteral("Bare en Supervisor kan importere fra JOX Database!"), MsgButtons::Ok,
                MsgIcon::Warning);
+    else if (outcome == LegacyImport::Outcome::NothingFound)
+        msgBox(QStringLiteral("Fant ingenting å importere i JOX Basen. Ingenting er endret i basen."), MsgButtons::Ok,
+               MsgIcon::Information);
     else if (outcome == LegacyImport::Outcome::Cancelled)
         msgBox(QStringLiteral("Importen er avbrutt. Ingenting er endret i basen."), MsgButtons::Ok,
                MsgIcon::Information);
     else
-        msgBox(QStringLiteral("Importen feilet i tabellen ") + Label5->text()
+        msgBox(QStringLiteral("Importen feilet ") + import.failedStep()
                    + QStringLiteral(". Ingenting er endret i basen.\n") + error.text,
                MsgButtons::Ok, MsgIcon::Critical);
     Label5->clear();

@@ -4,6 +4,7 @@
 #include "fixtures/LegacyFixture.h"
 #include "admin/Rettigheter.h"
 #include "core/AppState.h"
+#include "core/Login.h"
 #include "legacy/LegacyImport.h"
 #include "legacy/frmImport.h"
 #include "support/Doubles.h"
@@ -74,6 +75,7 @@ private slots:
         app().login.AktivBrukerNavn = QStringLiteral("Tone Tester");
         app().login.LoginName = QStringLiteral("tester");
         app().login.setRight(QStringLiteral("Supervisor"), true);
+        LogLogin(QStringLiteral("tester"), true);  // the database as the importing user has it
         app().windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) { return new QWidget; });
         m_main = app().windows.open(QStringLiteral("frmKunde"));
         QVERIFY(m_main);
@@ -277,20 +279,29 @@ private slots:
     void importCancelledOrFailed_data()
     {
         QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cancelled") << true << QStringLiteral("Importen er avbrutt. Ingenting er endret i basen.");
-        QTest::newRow("refused") << false << QStringLiteral("Importen feilet i tabellen ");
+        QTest::newRow("cancelled") << true << "" << QStringLiteral("Importen er avbrutt. Ingenting er endret i basen.");
+        QTest::newRow("refused") << false << "key" << QStringLiteral("Importen feilet i tabellen Oppdrag. ");
+        QTest::newRow("refused at the users")
+            << false << "user"
+            << QStringLiteral("Importen feilet ved brukerne og deres rettigheter (tabellen rettighet). Ingenting er "
+                              "endret i basen.\nFeltet LoginNavn i tabellen rettighet, rad nr. 1 har 51 tegn; det er "
+                              "plass til 50.");
     }
 
     void importCancelledOrFailed()
     {
         QFETCH(bool, cancel);
+        QFETCH(QString, fault);
         QFETCH(QString, message);
-        auto w = apne([cancel](MemoryLegacyDatabase& l) {
+        auto w = apne([fault](MemoryLegacyDatabase& l) {
             fillLegacy(l);
             fillLegacyFirm(l, 30, 1);
-            if (!cancel)
+            if (fault == QLatin1String("key"))
                 l.table(QStringLiteral("Oppdrag")).rows[15][0] = 2;  // a key twice
+            if (fault == QLatin1String("user"))
+                l.table(QStringLiteral("rettighet")).rows[0][0] = QString(51, QLatin1Char('x'));
         });
         ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
         w->on_Command1_clicked();
@@ -305,7 +316,9 @@ private slots:
             };
         w->on_Command3_clicked();
         QVERIFY(w);
-        QVERIFY2(ts->messages->lastText().startsWith(message), qPrintable(ts->messages->texts().join(" / ")));
+        // PostgreSQL names tables and columns in lower case.
+        QVERIFY2(ts->messages->lastText().toLower().startsWith(message.toLower()),
+                 qPrintable(ts->messages->texts().join(" / ")));
         QCOMPARE(ts->messages->lastText().endsWith(QLatin1String("Ingenting er endret i basen.")), cancel);
         QCOMPARE(snapshot(db(), tables), before);
         QVERIFY(w->Command3->isEnabled());
@@ -314,6 +327,25 @@ private slots:
         QVERIFY(!m_main->isEnabled());
         w->close();
         QVERIFY(m_main->isEnabled());
+    }
+
+    void aFileWithNothingToImportSaysSo()
+    {
+        auto w = apne([](MemoryLegacyDatabase& l) {
+            legacyTable(l, QStringLiteral("Regnskap"), {{QStringLiteral("ID"), JetType::Long}}, {{1}});
+        });
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person")};
+        const QStringList before = snapshot(db(), tables);
+        w->on_Command3_clicked();
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{QStringLiteral("Fant ingenting å importere i JOX Basen. Ingenting er endret i basen.")});
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Information);
+        QCOMPARE(snapshot(db(), tables), before);
+        QVERIFY(w);
+        QVERIFY(w->Command1->isEnabled());
+        w->close();
     }
 
     void opensForSupervisorsOnly()

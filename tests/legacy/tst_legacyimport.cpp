@@ -4,6 +4,7 @@
 
 #include "fixtures/LegacyFixture.h"
 #include "core/AppState.h"
+#include "core/Login.h"
 #include "core/PasswordHash.h"
 #include "legacy/LegacyImport.h"
 #include "startup/frmLogin.h"
@@ -97,8 +98,13 @@ private slots:
         app().login.AktivBrukerNavn = QStringLiteral("Tone Tester");
         app().login.LoginName = QStringLiteral("tester");
         app().login.setRight(QStringLiteral("Supervisor"), true);
+        // The importing user has logged in, as he must to import: the log holds his row, under
+        // the key the legacy log's copied row also has.
+        LogLogin(QStringLiteral("tester"), true);
+        QVERIFY(app().login.BrukerloggID > 0);
         legacy = MemoryLegacyDatabase();
         fillLegacy(legacy);
+        legacy.table(QStringLiteral("UserLog")).rows[1][0] = app().login.BrukerloggID;
     }
 
     void cleanup() { ts.reset(); }
@@ -201,9 +207,16 @@ private slots:
                  at(1965, 1, 2, 3, 4, 5));
         QCOMPARE(dbDateTime(field(QStringLiteral("SELECT UtføresTil FROM Oppdrag WHERE ID = 999"))), at(2020, 1, 3, 16));
 
-        // Login log: from 2006 on only, without the password.
-        QCOMPARE(field(QStringLiteral("SELECT count(*) FROM UserLog")).toInt(), 1);
-        QCOMPARE(field(QStringLiteral("SELECT Passord FROM UserLog WHERE ID = 2")).toString(), QString());
+        // Login log: from 2006 on only, without the password, under keys of its own beside the
+        // importing user's login.
+        QCOMPARE(field(QStringLiteral("SELECT count(*) FROM UserLog")).toInt(), 2);
+        QCOMPARE(field(QStringLiteral("SELECT Passord FROM UserLog WHERE Username = 'ola'")).toString(), QString());
+        QCOMPARE(field(QStringLiteral("SELECT Username FROM UserLog WHERE ID = ?"), {app().login.BrukerloggID}).toString(),
+                 QStringLiteral("tester"));
+        // The program's own rows stay its own.
+        QCOMPARE(field(QStringLiteral("SELECT count(*) FROM Bool")).toInt(), 2);
+        QCOMPARE(field(QStringLiteral("SELECT Tekst FROM Bool WHERE Verdi = 1")).toString(), QStringLiteral("Ja"));
+        QVERIFY(field(QStringLiteral("SELECT max(Version) FROM SchemaVersion")).toInt() < 999999);
         // The update store is never touched.
         QCOMPARE(field(QStringLiteral("SELECT count(*) FROM LiveUpdate WHERE FileName = 'GAMMEL.EXE'")).toInt(), 0);
 
@@ -390,6 +403,86 @@ private slots:
         QCOMPARE(app().login.AktivBrukerID, m_tester);
         // The connection is fit for work afterwards.
         QVERIFY(db().insertAndGetId(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Etter')")) > 0);
+    }
+
+    // A legacy text longer than its column: refused on both engines, naming table, row and field,
+    // and the step the run stopped in.
+    void overlongText_data()
+    {
+        QTest::addColumn<QString>("where");  // "kunde": a customer's name; "bruker": a user's name
+        QTest::addColumn<int>("extra");      // characters beyond the column's length
+        QTest::newRow("customer name as long as its column") << "kunde" << 0;
+        QTest::newRow("customer name a character longer") << "kunde" << 1;
+        QTest::newRow("user name as long as its column") << "bruker" << 0;
+        QTest::newRow("user name a character longer") << "bruker" << 1;
+    }
+    void overlongText()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, extra);
+        const bool kunde = where == QLatin1String("kunde");
+        const QString column = kunde ? QStringLiteral("Navn") : QStringLiteral("LoginNavn");
+        int room = 0;
+        for (const ColumnInfo& c : db().columns(kunde ? QStringLiteral("Kunde") : QStringLiteral("Person")))
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                room = c.length;
+        QVERIFY(room > 0);
+        const QString text = QString(room + extra, QChar(u'Ø'));
+        if (kunde)
+            legacy.table(QStringLiteral("Kunde")).rows[2][1] = text;
+        else
+            legacy.table(QStringLiteral("rettighet")).rows[0][0] = text;
+        const QStringList tables = kTables + QStringList{QStringLiteral("Person")};
+        const QStringList before = snapshot(db(), tables);
+        LegacyImport import(db(), legacy);
+        DbError e;
+        const LegacyImport::Outcome outcome = import.run(&e);
+        if (extra == 0) {
+            QCOMPARE(outcome, LegacyImport::Outcome::Done);
+            QCOMPARE(field(kunde ? QStringLiteral("SELECT count(*) FROM Kunde WHERE Navn = ?")
+                                 : QStringLiteral("SELECT count(*) FROM Person WHERE LoginNavn = ?"),
+                           {text})
+                         .toInt(),
+                     1);
+            return;
+        }
+        QCOMPARE(outcome, LegacyImport::Outcome::Failed);
+        // PostgreSQL names tables and columns in lower case.
+        QCOMPARE(import.failedStep().toLower(), kunde ? QStringLiteral("i tabellen kunde")
+                                                    : QStringLiteral("ved brukerne og deres rettigheter (tabellen rettighet)"));
+        QCOMPARE(e.text.toLower(), (kunde ? QStringLiteral("Feltet Navn i tabellen Kunde, raden med ID 3 har %1 tegn; det er plass til %2.")
+                                     .arg(room + 1)
+                                     .arg(room)
+                               : QStringLiteral("Feltet LoginNavn i tabellen rettighet, rad nr. 1 har %1 tegn; det er "
+                                                "plass til %2.")
+                                     .arg(room + 1)
+                                     .arg(room)).toLower());
+        QCOMPARE(snapshot(db(), tables), before);
+    }
+
+    // A file that holds none of the program's tables, or only empty ones, changes nothing.
+    void nothingToImport_data()
+    {
+        QTest::addColumn<bool>("emptyTables");
+        QTest::newRow("none of the tables") << false;
+        QTest::newRow("the tables without rows") << true;
+    }
+    void nothingToImport()
+    {
+        QFETCH(bool, emptyTables);
+        MemoryLegacyDatabase other;
+        if (emptyTables) {
+            fillLegacy(other);
+            for (const QString& t : other.tableNames())
+                other.table(t).rows.clear();
+        } else {
+            legacyTable(other, QStringLiteral("Regnskap"), {{QStringLiteral("ID"), JetType::Long}}, {{1}});
+        }
+        const QStringList tables = kTables + QStringList{QStringLiteral("Person")};
+        const QStringList before = snapshot(db(), tables);
+        LegacyImport import(db(), other);
+        QCOMPARE(import.run(), LegacyImport::Outcome::NothingFound);
+        QCOMPARE(snapshot(db(), tables), before);
     }
 
     // The per-table importers fill only empty tables, the supplier import keeps the legacy key in Oldid.
