@@ -118,15 +118,6 @@ QString rettighetKolonne(const QString& name)
     return {};
 }
 
-int tallFraTekst(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?\\d+(?:[.,]\\d+)?)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return 0;
-    return int(std::lround(QString(m.captured(1)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Persons
 

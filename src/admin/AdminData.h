@@ -29,9 +29,6 @@ const QList<RettighetBoks>& rettighetBokser();
 // The box column that names the same column as `name` (letter case ignored), or the empty text.
 QString rettighetKolonne(const QString& name);
 
-// The number a text begins with, rounded to a whole number ("-3,6 mm" -> -4); 0 when none.
-int tallFraTekst(const QString& text);
-
 // ---- Persons
 
 // The statement that lists the persons of one type (its value: 'B' users, 'S' technicians).

@@ -12,6 +12,7 @@
 #include "customers/GridFill.h"
 #include "customers/KundegruppeFilter.h"
 #include "customers/frmKunde.h"
+#include "output/PrintRoutines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -508,8 +509,8 @@ void Rettigheter::lukk()
         return;
     m_lukket = true;
     AppState& a = app();
-    a.WorkOrderOffsetY = tallFraTekst(Text1->text());
-    a.WorkOrderOffsetX = tallFraTekst(Text3->text());
+    a.WorkOrderOffsetY = offsetMillimetres(Text1->text());
+    a.WorkOrderOffsetX = offsetMillimetres(Text3->text());
     lagrePerson();
     lagreFirma();
     HentRettigheter(a.login.AktivBrukerID);

@@ -187,9 +187,9 @@ void Rettigheter::lagreFirma()
 {
     AppState& a = app();
     if (!Text1->text().isEmpty())
-        a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), QString::number(tallFraTekst(Text1->text())));
+        a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), offsetSettingText(Text1->text()));
     if (!Text3->text().isEmpty())
-        a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), QString::number(tallFraTekst(Text3->text())));
+        a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), offsetSettingText(Text3->text()));
     for (int c = 1; c <= 5 && c < TypeGrid->columnCount(); ++c)
         a.settings->save(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c),
                          QString::number(pixelsToTwips(TypeGrid->columnWidth(c))));

@@ -197,7 +197,8 @@ std::optional<ArbeidsordreRad> LesArbeidsordre(Db& db, int oppdragId, Arbeidsord
 QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, ArbeidsordreFeil* feil)
 {
     QList<ArbeidsordreRad> r;
-    lesAlle(db, kOrdreSql + QStringLiteral("WHERE Oppdrag.Utføres = ? ORDER BY Oppdrag.ID"),
+    // What the day shows: orders marked deleted are in neither the grid nor the list.
+    lesAlle(db, kOrdreSql + QStringLiteral("WHERE Oppdrag.Utføres = ? AND Oppdrag.Slettet = 0 ORDER BY Oppdrag.ID"),
             {QDateTime(dag, QTime(0, 0))}, feil, [&](const QSqlQuery& q) { r << ordreRad(q); });
     return r;
 }

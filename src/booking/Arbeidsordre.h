@@ -54,7 +54,7 @@ struct ArbeidsordreFeil {
 // The order with that ID and its agreed technician; nullopt when there is no such row (*feil tells
 // whether the read failed).
 std::optional<ArbeidsordreRad> LesArbeidsordre(Db& db, int oppdragId, ArbeidsordreFeil* feil);
-// Every order planned to start on that day at midnight, of every technician, by ID.
+// Every order not marked deleted planned to start on that day at midnight, of every technician, by ID.
 QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, ArbeidsordreFeil* feil);
 
 // Draws the order as the one page of a new document and returns the print job's name ("Arbeidsordre

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QDragMoveEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -30,9 +31,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QStyle>
 #include <QTableWidget>
 #include <cmath>
 
@@ -73,21 +74,6 @@ QTableWidgetItem* celle(QTableWidget* g, int r, int c)
     return i;
 }
 
-// The height a cell's text takes in its column: every line, wrapped lines included, with the
-// margins the grid draws around a cell's text.
-int tekstHoyde(const QTableWidget* g, int r, int c)
-{
-    const QTableWidgetItem* i = g->item(r, c);
-    if (!i || i->text().isEmpty())
-        return 0;
-    QString tekst = i->text();
-    tekst.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const int marg = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
-    const int rom = std::max(1, g->columnWidth(c) - 1 - 2 * marg);
-    const QFontMetrics fm(g->font());
-    return fm.boundingRect(QRect(0, 0, rom, 100000), g->wordWrap() ? Qt::TextWordWrap : 0, tekst).height() + 2 * marg;
-}
-
 QString forsteStor(const QString& s)
 {
     return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1);
@@ -109,10 +95,15 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
     setWindowTitle(QStringLiteral("Booke Bok / Oppdrag"));
     setProperty("Tag", tag);
     useWindowFont(this);
-    // The booking tab's controls need this much; a smaller stored placement opens at it.
-    setMinimumSize(twipRect(0, 0, 9200, 7000).size());
     resize(twipRect(0, 0, 12800, 11400).size());
     lagKontroller();
+    // The window holds both tabs whole: the booking tab's controls need 9200 x 7000, the order tab
+    // its own minimum inside the tab control's bar and frame, and the resize keeps margins around
+    // the tab control. A smaller stored placement, or none, opens at this size.
+    const QSize tab = Tab1->minimumSizeHint();
+    setMinimumSize(twipRect(0, 0, 9200, 7000)
+                       .size()
+                       .expandedTo(QSize(tab.width() + twipsToPixels(200), Tab1->y() + tab.height() + twipsToPixels(500))));
     qApp->installEventFilter(this);
 }
 
@@ -246,8 +237,11 @@ void NyttOppdrag::lagKontroller()
     connect(CmdSkrivService, &QPushButton::clicked, this, [this] { CmdSkrivService_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Fane, &NyttOppdragFane::OppdragLagret, this, [this](int) {
-        SetBookeGrid();
         Tab1->setCurrentIndex(0);
+        SetBookeGrid();
+        // The list runs its query again, so the new order shows under the chosen day.
+        if (m_listeDag.isValid())
+            fyllListe(m_listeDag, m_listePerson);
     });
 }
 
@@ -309,8 +303,19 @@ void NyttOppdrag::Form_Load()
 void NyttOppdrag::lastKunde()
 {
     auto* kunde = qobject_cast<frmKunde*>(app().windows.find(QStringLiteral("frmKunde")));
-    if (!kunde)
-        return;
+    if (!kunde) {
+        // Opened from the technician window there is no customer window yet: it is made as its
+        // opener makes it, but not shown, and its own load picks the customer (the last one used,
+        // else the first by name). It stays, hidden, as the program's customer window.
+        auto* ny = new frmKunde;
+        if (!ny->Form_Load()) {
+            delete ny;
+            return;
+        }
+        ny->setAttribute(Qt::WA_DeleteOnClose, true);
+        app().windows.adopt(QStringLiteral("frmKunde"), ny);
+        kunde = ny;
+    }
     m_aktivKundeId = kunde->LblID->text().toInt();
     auto tekst = [&](int i) {
         QWidget* w = kunde->txtFields.value(i);
@@ -360,6 +365,31 @@ void NyttOppdrag::bredderBookeGrid()
     // A day heading longer than a sixth keeps its whole text.
     for (int c = 0; c < 6; ++c)
         setTwipColumnWidth(BookeGrid, c, std::max(15, w));
+    hoyderBookeGrid();
+}
+
+void NyttOppdrag::hoyderBookeGrid()
+{
+    // A day cell's entries wrap at its column's width: a row whose fullest day cell takes more than
+    // one line is as high as those lines and a margin; every other row keeps the grid's default.
+    const int standard = BookeGrid->verticalHeader()->defaultSectionSize();
+    const QFontMetrics fm(BookeGrid->font());
+    // The item view draws a cell's text inside the focus frame's margin on either side, within the
+    // grid line.
+    const int marg = BookeGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, BookeGrid) + 1;
+    for (int r = 0; r < BookeGrid->rowCount(); ++r) {
+        int linjer = 1;
+        for (int c = 1; c <= 5; ++c) {
+            const QTableWidgetItem* i = BookeGrid->item(r, c);
+            if (!i || i->text().isEmpty())
+                continue;
+            const int bredde = std::max(1, BookeGrid->columnWidth(c) - 1 - 2 * marg);
+            const QString tekst = QString(i->text()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            const int hoyde = fm.boundingRect(QRect(0, 0, bredde, 1 << 20), Qt::TextWordWrap, tekst).height();
+            linjer = std::max(linjer, int(std::lround(double(hoyde) / fm.lineSpacing())));
+        }
+        BookeGrid->setRowHeight(r, linjer > 1 ? std::max(standard, linjer * fm.height() + twipsToPixels(70)) : standard);
+    }
 }
 
 void NyttOppdrag::resizeEvent(QResizeEvent* e)
@@ -483,7 +513,6 @@ void NyttOppdrag::SetBookeGrid()
     m_uke = LesBookeUke(a.db(), m_start, Combo2->currentText(), m_teknikere,
                         [&](const QString& t) { return FitTextToForm(t, tilpassBredde, this); });
     const QColor grå = palette().color(QPalette::Button);
-    const int h = fontMetrics().height();
     BookeGrid->setRowCount(int(m_uke.rader.size()));
     for (int c = 0; c < 6; ++c) {
         QTableWidgetItem* hode = BookeGrid->horizontalHeaderItem(c);
@@ -500,7 +529,6 @@ void NyttOppdrag::SetBookeGrid()
             navn->setBackground(kVakt);
         else if (rad.farge == NavnFarge::Reserve)
             navn->setBackground(kRod);
-        int linjer = 1;
         for (int c = 1; c <= 5; ++c) {
             QTableWidgetItem* i = celle(BookeGrid, r, c);
             const QStringList& innhold = rad.celler[c - 1];
@@ -511,15 +539,9 @@ void NyttOppdrag::SetBookeGrid()
                 i->setBackground(grå);
             else if (m_uke.helligdag[c - 1])
                 i->setBackground(kRod);
-            linjer = std::max(linjer, int(innhold.size()));
         }
-        // A message of two lines, or one wrapped in its day's column, makes its row taller too.
-        int hoyde = linjer > 1 ? linjer * h + twipsToPixels(70) : 0;
-        for (int c = 1; c <= 5; ++c)
-            hoyde = std::max(hoyde, tekstHoyde(BookeGrid, r, c));
-        if (hoyde > BookeGrid->verticalHeader()->defaultSectionSize())
-            BookeGrid->setRowHeight(r, hoyde);
     }
+    hoyderBookeGrid();
     BookeGrid->setVisible(true);
     a.FillingControls = false;
 }
@@ -543,6 +565,8 @@ void NyttOppdrag::BookeGrid_Velg()
     CmdSkrivService->setText(arbeidsordreTekst(d));
     CmdSkrivService->setProperty("Tag", d.toString(QStringLiteral("MM/dd/yyyy")));
     const int person = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
+    m_listeDag = d;
+    m_listePerson = person;
     if (!celle(BookeGrid, r, c)->text().isEmpty()) {
         fyllListe(d, person);
     } else {
@@ -888,8 +912,7 @@ void NyttOppdrag::Command2_Click()
     // Stored as read, decimals and all; the main window's load rounds it as above.
     const auto lagre = [&](const QLineEdit* boks, const QString& nokkel) {
         if (!boks->text().isEmpty())
-            a.settings->save(QStringLiteral("ArbeidsOrdre"), nokkel,
-                             QLocale::c().toString(leadingNumber(boks->text()), 'f', QLocale::FloatingPointShortest));
+            a.settings->save(QStringLiteral("ArbeidsOrdre"), nokkel, offsetSettingText(boks->text()));
     };
     lagre(Text1, QStringLiteral("Top"));
     lagre(Text3, QStringLiteral("Left"));

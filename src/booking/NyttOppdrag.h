@@ -98,6 +98,7 @@ private:
     void lastHoyder();
     void aktivert();
     void bredderBookeGrid();
+    void hoyderBookeGrid();
     void steg(int dager);
     void BookeGrid_Velg();
     // The lower list: the person's orders of the day.
@@ -132,6 +133,9 @@ private:
     int m_forrigeFane = 0;
     bool m_fraMelding = false;
     QDate m_start;
+    // The day and person of the lower list's query: the last chosen day cell.
+    QDate m_listeDag;
+    int m_listePerson = 0;
 };
 
 void registerNyttOppdrag(WindowRegistry& windows);

@@ -7,6 +7,7 @@
 #include "documents/FileStore.h"
 #include "output/frmVisSide.h"
 
+#include <QLocale>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QThread>
@@ -346,6 +347,11 @@ int offsetMillimetres(const QString& text)
     constexpr double lo = std::numeric_limits<int>::min();
     constexpr double hi = std::numeric_limits<int>::max();
     return int(std::clamp(v, lo, hi));
+}
+
+QString offsetSettingText(const QString& text)
+{
+    return QLocale::c().toString(leadingNumber(text), 'f', QLocale::FloatingPointShortest);
 }
 
 }  // namespace vyra

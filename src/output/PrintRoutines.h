@@ -64,5 +64,8 @@ QString properCase(const QString& text);
 // ("." as decimal point), rounded to whole millimetres with a half to the even neighbour (2.5 -> 2,
 // 3.5 -> 4); 0 when the text starts with no number. Held within the range of an int.
 int offsetMillimetres(const QString& text);
+// The same offset as the settings keep it: the number at the start of the text as decimal text with
+// "." as decimal point, not rounded ("2.5" stays "2.5"); offsetMillimetres reads it back.
+QString offsetSettingText(const QString& text);
 
 }  // namespace vyra

@@ -156,8 +156,10 @@ void MateriellLinjer::endreFaktureres(int row, int id)
 
 void MateriellLinjer::Mgrid_Delete()
 {
+    // Removing a line needs only an editable card: a technician takes back a wrong pick without
+    // the right to change lines.
     const int row = gjeldendeRad(m_grid);
-    if (row < 0 || !kanEndre())
+    if (row < 0 || !m_grid->isEnabled())
         return;
     if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(m_grid, row, 5),
                MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes)

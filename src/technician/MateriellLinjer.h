@@ -1,8 +1,8 @@
 #pragma once
 // The material and service lines of the order shown in the technician window: its grid `Mgrid`
 // (the work-order window's layout), filled, edited and extended here. The grid takes edits only
-// while it is enabled (the card is editable) and the user holds KanEndreService, deleting a line
-// included.
+// while it is enabled (the card is editable) and the user holds KanEndreService; deleting a line
+// needs the editable card alone.
 
 #include <QDateTime>
 #include <QObject>

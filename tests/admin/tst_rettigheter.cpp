@@ -323,6 +323,38 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM Profil")), QStringList{"0"});
     }
 
+    // The offsets follow the booking window's frame: the number the text starts with ("." as decimal
+    // point), rounded a half to even for the run, stored unrounded for the next start.
+    void offsetsRoundAsTheBookingFrame_data()
+    {
+        QTest::addColumn<QString>("tekst");
+        QTest::addColumn<int>("mm");
+        QTest::addColumn<QString>("lagret");
+        QTest::newRow("a half to even, down") << "2.5" << 2 << "2.5";
+        QTest::newRow("a half to even, up") << "3.5" << 4 << "3.5";
+        QTest::newRow("negative half") << "-2.5" << -2 << "-2.5";
+        QTest::newRow("comma ends the number") << "2,5" << 2 << "2";
+        QTest::newRow("unit after the number") << "12mm" << 12 << "12";
+        QTest::newRow("no number") << "mm" << 0 << "0";
+    }
+
+    void offsetsRoundAsTheBookingFrame()
+    {
+        QFETCH(QString, tekst);
+        QFETCH(int, mm);
+        QFETCH(QString, lagret);
+        auto w = apne();
+        QVERIFY(w);
+        w->Text3->setText(tekst);
+        w->Text1->setText(tekst);
+        ts->messages->answers << MsgResult::No << MsgResult::No;
+        w->close();
+        QCOMPARE(app().WorkOrderOffsetX, mm);
+        QCOMPARE(app().WorkOrderOffsetY, mm);
+        QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")), lagret);
+        QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")), lagret);
+    }
+
     // Closing saves the shown person, reloads the logged-in user's rights and the firm record.
     void closingReloadsRightsAndSavesFirm()
     {

@@ -7,6 +7,7 @@
 #include "core/Twips.h"
 #include "fixtures/ErpFixture.h"
 #include "output/frmVisSide.h"
+#include "booking/NyttOppdragFane.h"
 #include "BookingFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -109,6 +110,9 @@ private slots:
         registerNyttOppdrag(app().windows);
         f = std::make_unique<BookingRows>(db());
         f->clear();
+        // The firm row every database has: the customer window the booking window makes reads it.
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Firma")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Korvane')")));
         ts->clock->current = at(2009, 1, 1, 9);  // Thursday: the week starts Monday 29 December 2008
         ola = f->person(QStringLiteral("Ola Olsen"), QStringLiteral("S"), {}, QStringLiteral("Ola"));
         kari = f->person(QStringLiteral("Kari Dahl"), QStringLiteral("S"), {}, QStringLiteral("Kari"));
@@ -223,6 +227,58 @@ private slots:
                      QStringList{QStringLiteral("Du kan ikke lage nytt Oppdrag, da dine Initialer (Axapta.emplid) ikke "
                                                 "stemmer,\r\nEller Axapta basen er Off-line\r\nKontakt Systemansvarlige")});
         }
+    }
+
+    // Without a stored placement the window opens at its minimum, which holds the whole order tab:
+    // its frames and "Lagre" lie inside the tab page and the window.
+    void firstOpeningHoldsTheWholeOrderTab()
+    {
+        app().login.AktivBrukerInitialer = QStringLiteral("AB");
+        QString feil;
+        app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &feil);
+        QVERIFY(app().ErpConnection);
+        NyttOppdrag* w = apne(QStringLiteral("Kunde"));
+        QVERIFY(w);
+        QCOMPARE(w->size(), w->minimumSize());
+        velg(w, radFor(w, kari), 4);
+        w->Tab1->setCurrentIndex(1);
+        QCOMPARE(w->Tab1->currentIndex(), 1);
+        QVERIFY(w->Fane->width() >= twipsToPixels(14520));
+        QVERIFY(w->Fane->height() >= twipsToPixels(7560));
+        const QRect side(w->Fane->mapTo(w, QPoint(0, 0)), w->Fane->size());
+        QVERIFY(w->rect().contains(side));
+        for (QWidget* c : w->Fane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (c->isHidden())
+                continue;
+            QVERIFY2(w->Fane->rect().contains(c->geometry()), qPrintable(c->objectName()));
+        }
+        QVERIFY(side.contains(QRect(w->Fane->Lagre->mapTo(w->Fane, QPoint(0, 0)), w->Fane->Lagre->size())));
+    }
+
+    // A day cell's entries wrap at the column's width; the row is as high as the wrapped lines, so
+    // the second entry stays in sight.
+    void wrappedEntriesSetTheRowHeight()
+    {
+        const int gard = f->kunde(QStringLiteral("Bjørnstad Gård"));
+        f->oppdrag(gard, kari, at(2008, 12, 31), at(2008, 12, 31), QStringLiteral("08-12"));
+        f->oppdrag(gard, kari, at(2008, 12, 31), at(2008, 12, 31), QStringLiteral("13-15"));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        QVERIFY(w);
+        const int r = radFor(w, kari);
+        QCOMPARE(w->BookeGrid->item(r, 3)->text(), QStringLiteral("08-12-Bjørnstad Gård\r\n13-15-Bjørnstad Gård"));
+        const int toLinjer = w->BookeGrid->rowHeight(r);
+        // Columns as narrow as a small screen makes them: each entry takes two lines.
+        const int bredde = w->BookeGrid->fontMetrics().horizontalAdvance(QStringLiteral("08-12-Bjørnstad")) + 12;
+        for (int c = 0; c < 6; ++c)
+            w->BookeGrid->setColumnWidth(c, bredde);
+        w->Frem[0]->click();
+        w->Tilbake[0]->click();
+        const int hoyde = w->BookeGrid->rowHeight(r);
+        QVERIFY(hoyde > toLinjer);
+        // What the grid's own delegate needs for the row's wrapped texts.
+        w->BookeGrid->resizeRowToContents(r);
+        QVERIFY2(hoyde >= w->BookeGrid->rowHeight(r),
+                 qPrintable(QStringLiteral("%1 < %2").arg(hoyde).arg(w->BookeGrid->rowHeight(r))));
     }
 
     void orderTabNeedsTechnicianAndDay()

@@ -550,8 +550,8 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE Skrevet = 1")).toInt(), 0);
     }
 
-    // Day mode: every order planned at midnight of the day, of every technician, deleted ones too;
-    // marked ones asked one by one and left as they are.
+    // Day mode: every order planned at midnight of the day, of every technician, but not those marked
+    // deleted, which the day does not show; marked ones asked one by one and left as they are.
     void dayModePrintsTheDaysOrders()
     {
         const QDate dag(2010, 3, 9);
@@ -569,11 +569,11 @@ private slots:
         ts->messages->answers << MsgResult::Yes << MsgResult::No << MsgResult::Yes;
         SkrivArbeidsordre(nullptr, QStringLiteral("03/09/2010"), 0, dag);
         QCOMPARE(ts->messages->texts(), (QStringList{kDag, kSkrevet, kSkrevet}));
-        QCOMPARE(utskrifter(), 4);  // ny, merketTo, kari9, slettet
-        for (int id : {ny, kari9, slettet, merketTo})
+        QCOMPARE(utskrifter(), 3);  // ny, merketTo, kari9
+        for (int id : {ny, kari9, merketTo})
             QCOMPARE(skrevet(id).toInt(), 1);
         QCOMPARE(skrevet(merket).toInt(), 2);
-        for (int id : {morgen, dagenFor, dagenEtter, oppdrag})
+        for (int id : {slettet, morgen, dagenFor, dagenEtter, oppdrag})
             QCOMPARE(skrevet(id).toInt(), 0);
 
         // A day without orders prints nothing and says nothing after its question.
@@ -581,7 +581,7 @@ private slots:
         ts->messages->answers << MsgResult::Yes;
         SkrivArbeidsordre(nullptr, QStringLiteral("03/11/2010"), 0, QDate(2010, 3, 11));
         QCOMPARE(ts->messages->texts(), QStringList{kDag});
-        QCOMPARE(utskrifter(), 4);
+        QCOMPARE(utskrifter(), 3);
     }
 
     // The printer choice: frmPrinter over the booking window while none is chosen; Avbryt ends the

@@ -68,8 +68,9 @@ private slots:
 
     void settingsShowsTheOffsetsAndExitChangesNothing()
     {
-        app().WorkOrderOffsetX = 5;
-        app().WorkOrderOffsetY = -3;
+        // The customer window the booking window makes reads them from the settings.
+        app().settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), QStringLiteral("5"));
+        app().settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), QStringLiteral("-3"));
         NyttOppdrag* w = apne();
         QVERIFY(w);
         QVERIFY(!w->Frame3->isVisible());
@@ -94,7 +95,7 @@ private slots:
         QVERIFY(!w->Frame3->isVisible());
         QVERIFY(w->Tab1->isEnabled());
         QCOMPARE(app().WorkOrderOffsetX, 5);
-        QCOMPARE(lagret(QStringLiteral("Left")), QStringLiteral("(ingen)"));
+        QCOMPARE(lagret(QStringLiteral("Left")), QStringLiteral("5"));
         QVERIFY(ts->messages->shown.isEmpty());
 
         // The smallest the window gets: the frame moves in to stay whole.

@@ -1,10 +1,11 @@
 // The material and service lines of the order in the technician window's card: the lines listed,
 // the date, quantity, comment and invoicing flag changed by double-click, lines removed with
-// Delete, and nothing changed without the right or while the card is not editable.
+// Delete (without the right too), and nothing changed while the card is not editable.
 
 #include "../orders/OrderSeed.h"
 
 #include "core/AppState.h"
+#include "support/XKeys.h"
 #include "technician/MateriellLinjer.h"
 
 #include <QHeaderView>
@@ -178,10 +179,11 @@ private slots:
         QTest::newRow("ja") << "ja" << 1 << 1 << QStringList{spm};
         QTest::newRow("nei") << "nei" << 2 << 2 << QStringList{spm};
         QTest::newRow("eneste linje") << "eneste" << 0 << 0 << QStringList{spm, spm};
-        QTest::newRow("uten rett") << "uten rett" << 2 << 2 << QStringList{};
+        // A wrong pick from the costs window can be taken back without the right to change lines.
+        QTest::newRow("uten rett") << "uten rett" << 1 << 1 << QStringList{spm};
         QTest::newRow("låst kort") << "låst kort" << 2 << 2 << QStringList{};
     }
-    // Removing a line takes the same right as changing one, and an editable card.
+    // Removing a line takes an editable card, and no right beyond it.
     void slette()
     {
         QFETCH(QString, oppsett);
@@ -198,9 +200,9 @@ private slots:
         if (oppsett == QLatin1String("eneste"))
             ts->messages->answers.enqueue(MsgResult::Yes);
         grid->setCurrentCell(0, 3);
-        QTest::keyClick(grid, Qt::Key_Delete);
+        xKeyClick(grid, Qt::Key_Delete);
         if (oppsett == QLatin1String("eneste"))
-            QTest::keyClick(grid, Qt::Key_Delete);
+            xKeyClick(grid, Qt::Key_Delete);
         QCOMPARE(grid->rowCount(), raderEtter);
         QCOMPARE(db().scalar(QStringLiteral("select count(*) from ServiceMateriell where OppdragsID = ?"), {s.oppdrag})
                      .toInt(),

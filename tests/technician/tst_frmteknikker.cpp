@@ -12,6 +12,9 @@
 #include "core/Twips.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "fixtures/ErpFixture.h"
+#include "support/XKeys.h"
+#include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"
 
 #include <QAction>
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -585,6 +589,42 @@ private slots:
         QCOMPARE(kost->property("Tag").toString(), "Teknikker");
         QCOMPARE(kost->oppdrag, s.mars20);
         delete kost;
+        lukk();
+    }
+
+    // "Kostnader" opens the real costs window on the card's order; a service picked there becomes a
+    // line of the order and a row of the card's grid, and closing gives the window back.
+    void costsWindowHandsItsPickToTheCard()
+    {
+        QString feil;
+        app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &feil);
+        QVERIFY2(app().ErpConnection, qPrintable(feil));
+        registerFrmKostnader(app().windows);
+        QVERIFY(apne());
+        velg(s.mars20);
+        const int før = w->Mgrid->rowCount();
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QPointer<frmKostnader> kost = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        QVERIFY(kost);
+        QCOMPARE(kost->OppdragID, s.mars20);
+        QVERIFY(kost->Option2->isChecked());  // Ola has no car stock: services only
+        kost->Text5->setText(QStringLiteral("TJ-300"));
+        xKeyClick(kost->Text5, Qt::Key_Return);
+        QCOMPARE(kost->VareGrid->rowCount(), 1);
+        ts->messages->inputs.enqueue(QStringLiteral("2"));
+        const QPoint p = kost->VareGrid->visualRect(kost->VareGrid->model()->index(0, 1)).center();
+        QTest::mouseClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
+        const int id = db().scalar(QStringLiteral("select max(ID) from ServiceMateriell where OppdragsID = ?"), {s.mars20}).toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(w->Mgrid->rowCount(), før + 1);
+        QCOMPARE(w->Mgrid->item(før, 0)->text(), QString::number(id));
+        QCOMPARE(w->Mgrid->item(før, 3)->text(), QStringLiteral("TJ-300"));
+        QCOMPARE(w->Mgrid->item(før, 6)->text(), QStringLiteral("2"));
+        QTest::mouseClick(kost->Command2, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!kost);
+        QVERIFY(w->isEnabled());
         lukk();
     }
 

@@ -26,6 +26,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/WindowCheck.h"
+#include "fixtures/ErpFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +49,7 @@ namespace {
 // The mode a registered window opens in, by its registered name (lower case).
 const QHash<QString, QString> kModes{
     {QStringLiteral("frmkunde"), QString()},
+    {QStringLiteral("nyttoppdrag"), QStringLiteral("Kunde")},
 };
 
 // Each finding on a line of its own (a failure message is cut short), then the verdict.
@@ -316,10 +318,31 @@ private slots:
     void registeredWindows()
     {
         QFETCH(QString, name);
+        const bool booking = name == QLatin1String("nyttoppdrag");
+        if (booking) {
+            // The order tab is offered to a user the ERP system knows, as a technician has a name in
+            // the booking book.
+            QString why;
+            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
+            QVERIFY2(app().ErpConnection, qPrintable(why));
+            app().login.AktivBrukerInitialer = QStringLiteral("AB");
+            QVERIFY(!app().db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore' WHERE ID = ?"), {s.tekniker}));
+        }
         QWidget* w = app().windows.open(name, kModes.value(name));
         QVERIFY2(w, qPrintable(name + QStringLiteral(" did not open")));
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (booking) {
+            // A technician's day chosen, so that the order tab opens when the check shows it.
+            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+            QVERIFY(grid && grid->rowCount() > 0);
+            grid->setCurrentCell(0, 1);
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("Tab1"));
+            QVERIFY(tabs && tabs->isTabVisible(1));
+            tabs->setCurrentIndex(1);
+            QCOMPARE(tabs->currentIndex(), 1);
+            tabs->setCurrentIndex(0);
+        }
         const QStringList findings = checkWindow(w, named(w->objectName().isEmpty() ? name : w->objectName()));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }

@@ -1,0 +1,274 @@
+// The booking window together with the windows around it, each opened through the program's own
+// window registry as a user reaches it: from the customer window and from the technician window a
+// day cell and a site are chosen, the order tab is filled and "Lagre" writes the order; the lower
+// list's double-clicks open the technician card and the order window with what was chosen.
+
+#include "../customers/KundeSeed.h"
+
+#include "app/ProgramWindows.h"
+#include "booking/NyttOppdrag.h"
+#include "booking/NyttOppdragFane.h"
+#include "core/AppState.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
+#include "fixtures/ErpFixture.h"
+#include "orders/frmOppdrag.h"
+#include "people/frmPerson.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+#include "technician/frmTeknikker.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstBookingWiring : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    KundeSeed s;
+
+    Db& db() { return app().db(); }
+
+    static NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag"))); }
+
+    static int radFor(NyttOppdrag* w, int person)
+    {
+        for (int r = 0; r < w->BookeGrid->rowCount(); ++r)
+            if (w->BookeGrid->item(r, 0) && w->BookeGrid->item(r, 0)->data(Qt::UserRole).toInt() == person)
+                return r;
+        return -1;
+    }
+
+    static QPoint midt(QTableWidget* g, int r, int c)
+    {
+        return g->visualRect(g->model()->index(r, c)).center();
+    }
+
+    static void klikkCelle(QTableWidget* g, int r, int c)
+    {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, midt(g, r, c));
+    }
+
+    static void dobbeltklikkCelle(QTableWidget* g, int r, int c)
+    {
+        klikkCelle(g, r, c);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, midt(g, r, c));
+    }
+
+    static void klikkListe(QListWidget* l, int rad, bool dobbelt = false)
+    {
+        const QPoint p = l->visualItemRect(l->item(rad)).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, p);
+        if (dobbelt)
+            QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    static int radMedData(QListWidget* l, int data)
+    {
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->data(Qt::UserRole).toInt() == data)
+                return i;
+        return -1;
+    }
+
+    // Tore's cell on Wednesday 13 March 2024 (today), site `anlegg`, the order tab filled and saved.
+    void bookOnsdag(NyttOppdrag* w, int anlegg)
+    {
+        QVERIFY(w->Tab1->isTabVisible(1));
+        const int r = radFor(w, s.tekniker);
+        QVERIFY(r >= 0);
+        klikkCelle(w->BookeGrid, r, 3);
+        QCOMPARE(w->LblPerson->property("Tag").toString(), QString::number(s.tekniker));
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 0);
+        const int sted = radMedData(w->Anlegg, anlegg);
+        QVERIFY(sted >= 0);
+        klikkListe(w->Anlegg, sted);
+
+        QTabBar* faner = w->Tab1->tabBar();
+        QTest::mouseClick(faner, Qt::LeftButton, {}, faner->tabRect(1).center());
+        QCOMPARE(w->Tab1->currentIndex(), 1);
+        NyttOppdragFane* f = w->Fane;
+        QTest::mouseClick(f->VelgTyper, Qt::LeftButton);
+        int type = -1;
+        for (int i = 0; i < f->TypeList->count(); ++i)
+            if (f->TypeList->item(i)->text() == QLatin1String("Service"))
+                type = i;
+        QVERIFY(type >= 0);
+        klikkListe(f->TypeList, type, true);
+        QCOMPARE(f->txtFields6->text(), QStringLiteral("Service"));
+        f->txtFields0->setFocus();
+        QTest::keyClicks(f->txtFields0, QStringLiteral("Bytte batteri"));
+        QTest::keyClicks(f->txtFields1, QStringLiteral("08-12"));
+        QVERIFY(f->Lagre->isEnabled());
+        QTest::mouseClick(f->Lagre, Qt::LeftButton);
+    }
+
+    // The saved order as the database holds it.
+    QStringList nyeOppdrag()
+    {
+        QStringList r;
+        QSqlQuery q = db().query(QStringLiteral("SELECT AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, OppdragsType, "
+                                                "OppdragBeskrivelse, Tidsrom FROM Oppdrag WHERE Nummer > 0"));
+        while (q.next())
+            r << QStringList{q.value(0).toString(), q.value(1).toString(),
+                             dbDateTime(q.value(2)).toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                             dbDateTime(q.value(3)).toString(QStringLiteral("yyyy-MM-dd hh:mm")), q.value(4).toString(),
+                             q.value(5).toString(), q.value(6).toString()}
+                     .join(QLatin1Char('|'));
+        return r;
+    }
+
+    QString forventet(int anlegg)
+    {
+        return QStringLiteral("%1|%2|2024-03-13 00:00|2024-03-13 00:00|Service|Bytte batteri|08-12")
+            .arg(anlegg)
+            .arg(s.tekniker);
+    }
+
+    // The list below the grid shows the new order under the chosen day, and the grid its entry.
+    void listenViser(NyttOppdrag* w)
+    {
+        QCOMPARE(w->Tab1->currentIndex(), 0);
+        const int id = db().scalar(QStringLiteral("SELECT max(ID) FROM Oppdrag")).toInt();
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 1);
+        QCOMPARE(w->MSFlexGrid1->item(0, 0)->text(), QString::number(id));
+        QCOMPARE(w->MSFlexGrid1->item(0, 3)->text(), QStringLiteral("08-12"));
+        QCOMPARE(w->BookeGrid->item(radFor(w, s.tekniker), 3)->text(), QStringLiteral("08-12-Andersen AS"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        s = seedKunder(db());
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore', Initsialer = 'AB' WHERE ID = ?"), {s.tekniker}));
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM OppdragsType")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)")));
+        QString feil;
+        app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &feil);
+        QVERIFY2(app().ErpConnection, qPrintable(feil));
+        ts->clock->current = QDateTime(QDate(2024, 3, 13), QTime(9, 0));  // a Wednesday
+        registerProgramWindows(app().windows);
+        app().login.AktivBrukerNavn = QStringLiteral("Ola Kontor");
+        app().login.AktivBrukerInitialer = QStringLiteral("AB");
+        for (const QString& r : kAlleRettigheter)
+            app().login.setRight(r, true);
+    }
+
+    void cleanup()
+    {
+        for (const char* navn : {"frmOppdrag", "frmPerson", "NyttOppdrag", "frmTeknikker", "frmKunde"})
+            delete app().windows.find(QString::fromLatin1(navn));
+        ts.reset();
+    }
+
+    // The customer window's "Nytt Oppdrag" button: its customer and sites reach the order tab.
+    void orderFromTheCustomerWindow()
+    {
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        QVERIFY(kunde);
+        kunde->onProgramEnd = [] {};
+        QVERIFY(QTest::qWaitForWindowExposed(kunde));
+        QCOMPARE(kunde->LblID->text(), QString::number(s.andersen));
+        QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        // The site not current in the customer window.
+        const int andre = w->AnleggsID->text().toInt() == s.anleggEn ? s.anleggTo : s.anleggEn;
+        bookOnsdag(w, andre);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(nyeOppdrag(), QStringList{forventet(andre)});
+        listenViser(w);
+    }
+
+    // The technician window's "BookeBok" for a technician who may book: without a customer window
+    // open one is made, unseen, and its customer and sites serve the order tab.
+    void orderFromTheTechnicianWindow()
+    {
+        app().login.AktivBrukerID = s.tekniker;
+        app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
+        app().login.AktivBrukerErTekniker = true;
+        app().login.setRight(QStringLiteral("KanBrukebegge"), true);
+        auto* tek = qobject_cast<frmTeknikker*>(app().windows.open(QStringLiteral("frmTeknikker")));
+        QVERIFY(tek);
+        QVERIFY(QTest::qWaitForWindowExposed(tek));
+        QVERIFY(!app().windows.find(QStringLiteral("frmKunde")));
+        tek->mnuBookebok->trigger();
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"));
+        QVERIFY(kunde);
+        QVERIFY(!kunde->isVisible());
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        QCOMPARE(w->Anlegg->count(), 2);
+        bookOnsdag(w, s.anleggTo);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(nyeOppdrag(), QStringList{forventet(s.anleggTo)});
+        listenViser(w);
+    }
+
+    // A double-click on a technician's name opens the technician card with that technician; on an
+    // order of the lower list, the order window with that order.
+    void lowerListAndGridOpeners()
+    {
+        const int oppdrag = int(db().insertAndGetId(
+            QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
+                           "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, '10-14', 0, 'Service', 0, 0)"),
+            {s.anleggEn, s.tekniker, QDateTime(QDate(2024, 3, 12), QTime(0, 0)), QDateTime(QDate(2024, 3, 12), QTime(0, 0))}));
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        QVERIFY(kunde);
+        kunde->onProgramEnd = [] {};
+        kunde->Bok->trigger();
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const int r = radFor(w, s.tekniker);
+        QVERIFY(r >= 0);
+
+        dobbeltklikkCelle(w->BookeGrid, r, 0);
+        auto* person = qobject_cast<frmPerson*>(app().windows.find(QStringLiteral("frmPerson")));
+        QVERIFY(person);
+        QVERIFY(person->isVisible());
+        QVERIFY(person->isModal());
+        QCOMPARE(person->personId(), s.tekniker);
+        QCOMPARE(person->felt.value(QStringLiteral("Navn"))->property("text").toString(), QStringLiteral("Tore Tekniker"));
+        delete person;
+
+        klikkCelle(w->BookeGrid, r, 2);
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 1);
+        dobbeltklikkCelle(w->MSFlexGrid1, 0, 3);
+        auto* ordre = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
+        QVERIFY(ordre);
+        QVERIFY(ordre->isVisible());
+        QCOMPARE(ordre->OppdragID, oppdrag);
+        QCOMPARE(ordre->property("Tag").toString(), QStringLiteral("BookeBok"));
+    }
+};
+
+QTEST_MAIN(TstBookingWiring)
+#include "tst_bookingwiring.moc"
