@@ -172,18 +172,23 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<int>>("counters");  // batch number, last line number
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("red row is neither written nor marked") << "rød" << QList<int>{1, 58} << QStringList{"VYRAFAK1.txt"};
+        QTest::addColumn<int>("bit");  // orders read and marked in one statement
+        QTest::newRow("red row is neither written nor marked") << "rød" << QList<int>{1, 58} << QStringList{"VYRAFAK1.txt"} << kFakturaBit;
         QTest::newRow("marked elsewhere meanwhile uses no number") << "merket" << QList<int>{1, 58}
-                                                                   << QStringList{"VYRAFAK1.txt"};
-        QTest::newRow("orders without lines only marked, no file") << "uten linjer" << QList<int>{0, 57} << QStringList{};
+                                                                   << QStringList{"VYRAFAK1.txt"} << kFakturaBit;
+        QTest::newRow("orders without lines only marked, no file") << "uten linjer" << QList<int>{0, 57} << QStringList{} << kFakturaBit;
         QTest::newRow("a missing order is reported, the run goes on") << "mangler" << QList<int>{1, 58}
-                                                                      << QStringList{"VYRAFAK1.txt"};
+                                                                      << QStringList{"VYRAFAK1.txt"} << kFakturaBit;
         QTest::newRow("an order twice in the list is written once") << "to ganger" << QList<int>{1, 59}
-                                                                    << QStringList{"VYRAFAK1.txt"};
+                                                                    << QStringList{"VYRAFAK1.txt"} << kFakturaBit;
         QTest::newRow("a line added after the list was filled is written") << "ny linje" << QList<int>{1, 59}
-                                                                            << QStringList{"VYRAFAK1.txt"};
+                                                                            << QStringList{"VYRAFAK1.txt"} << kFakturaBit;
         QTest::newRow("leftover file of the next number is not written over")
-            << "fil finnes" << QList<int>{2, 59} << QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"};
+            << "fil finnes" << QList<int>{2, 59} << QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"} << kFakturaBit;
+        // Past a chunk: each order in a chunk of its own, and one order in two chunks.
+        QTest::newRow("orders in chunks of one") << "bit" << QList<int>{1, 59} << QStringList{"VYRAFAK1.txt"} << 1;
+        QTest::newRow("an order in two chunks is written once") << "to ganger" << QList<int>{1, 59}
+                                                               << QStringList{"VYRAFAK1.txt"} << 2;
     }
 
     void rowsOfABatch()
@@ -191,6 +196,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QList<int>, counters);
         QFETCH(QStringList, files);
+        QFETCH(int, bit);
         const QString& c = kind;
         const QList<int> id = toOrdre();
         QList<FakturaRad> rader{{id[0], 3, "10021"}, {id[1], 1, "10020"}};
@@ -223,7 +229,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("gammel\r\n");
         }
-        const FakturaResultat r = fakturerBatch(app().FakturaMappe, rader, 77);
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, rader, 77, {}, bit);
         QVERIFY2(r.ok, qPrintable(r.feil));
         QCOMPARE(r.skrevet, skrevet);
         QCOMPARE(r.meldinger, meldinger);
