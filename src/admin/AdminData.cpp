@@ -4,6 +4,7 @@
 #include "core/SqlRoutines.h"
 #include "core/ui/Messages.h"
 #include "output/PageModel.h"
+#include "output/PrintRoutines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -515,7 +516,8 @@ bool SkrivLoginLog(PageDocument& doc)
             at(2000, dato(r.ut));
             at(4000, varighetTekst(std::max<qint64>(0, r.inn.secsTo(r.ut))));
         }
-        at(5200, r.navn);
+        // A long user name is cut to its column: it ran over the result and wrapped onto the next row.
+        at(5200, FitTextToWidth(doc, r.navn, 3600));
         at(8800, r.ok ? QStringLiteral("Login OK") : QStringLiteral("Login Failed"));
         doc.printLine();
     }

@@ -718,21 +718,18 @@ void SkrivAnlegg()
             }
             centralShown = type == central;
             transmitterShown = type == transmitter;
-            if (centralShown) {
-                s.setX(10000);
-                s.print(description);
-            }
-            if (transmitterShown) {
-                s.setX(12400);
-                s.print(description);
-            }
+            // Each description is cut to its column: a long one ran over the next and wrapped
+            // at the right margin onto the next row.
+            if (centralShown)
+                s.fitText(10000, description, 1800);
+            if (transmitterShown)
+                s.fitText(12400, description, 1500);
         } else if (type == central || type == transmitter) {
             bool& shown = type == central ? centralShown : transmitterShown;
             if (shown)
                 s.newLine();
             shown = true;
-            s.setX(type == central ? 10000 : 12400);
-            s.print(description);
+            s.fitText(type == central ? 10000 : 12400, description, type == central ? 1800 : 1500);
         }
         first = false;
         previous = site;

@@ -299,13 +299,17 @@ void PrintHeadAndFoot(PageDocument& doc, QImage& logoHolder, const QString& titl
         const double right = doc.pageWidth() - doc.marginRight();
 
         doc.setFont(PageFont{QStringLiteral("Times New Roman"), 14, true});
-        if (!logoHolder.isNull())
+        double titleLeft = doc.marginLeft();
+        if (!logoHolder.isNull()) {
             doc.drawPicture(logoHolder, doc.marginLeft(),
                             doc.marginTop() - PageDocument::pictureHeight(logoHolder) + 100);
-
-        doc.setCurrentX(right - doc.textWidth(title));
+            titleLeft += PageDocument::pictureWidth(logoHolder) + 200;
+        }
+        // A long title (a person's name, say) is cut short of the logo.
+        const QString shownTitle = FitTextToWidth(doc, title, int(right - titleLeft));
+        doc.setCurrentX(right - doc.textWidth(shownTitle));
         doc.setCurrentY(doc.marginTop() - doc.textHeight(title) + 100);
-        doc.print(title + QLatin1String("\r\n"));
+        doc.print(shownTitle + QLatin1String("\r\n"));
         doc.setPenWidth(30);
         doc.drawLine(doc.marginLeft(), doc.currentY(), right, doc.currentY());
 
@@ -319,9 +323,14 @@ void PrintHeadAndFoot(PageDocument& doc, QImage& logoHolder, const QString& titl
 
         doc.setCurrentX(doc.marginLeft());
         doc.setCurrentY(footY);
-        doc.print(now.toString(QStringLiteral("dd.MM.yy")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm"))
-                  + QLatin1String(", ") + properCase(app().login.AktivBrukerNavn.trimmed()));
-        doc.setCurrentX(doc.pageWidth() / 2.0 - doc.textWidth(version) / 2);
+        // A long user name is cut short of the version in the middle.
+        const double versionX = doc.pageWidth() / 2.0 - doc.textWidth(version) / 2;
+        doc.print(FitTextToWidth(doc,
+                                 now.toString(QStringLiteral("dd.MM.yy")) + QLatin1Char(' ')
+                                     + now.toString(QStringLiteral("HH:mm")) + QLatin1String(", ")
+                                     + properCase(app().login.AktivBrukerNavn.trimmed()),
+                                 int(versionX - 200 - doc.marginLeft())));
+        doc.setCurrentX(versionX);
         doc.setCurrentY(footY);
         doc.print(version);
         const QString pageText = QStringLiteral("Side %1 av %2").arg(n).arg(doc.pageCount());

@@ -81,10 +81,11 @@ void tegnKodeListe(PageDocument& doc, const QTableWidget* grid)
             doc.setBrushColor(QColor());
             doc.setPenStyle(Qt::SolidLine);
         }
+        // Names are cut to their columns: a long customer name ran over the site.
         doc.setCurrentX(doc.marginLeft());
-        doc.print(cellText(grid, r, 2));
+        doc.print(FitTextToWidth(doc, cellText(grid, r, 2), int(5000 - doc.marginLeft())));
         doc.setCurrentX(5000);
-        doc.print(cellText(grid, r, 3));
+        doc.print(FitTextToWidth(doc, cellText(grid, r, 3), 3500));
         høyreJustert(doc, cellText(grid, r, 4), 9250);
         høyreJustert(doc, cellText(grid, r, 5), 10000);
         høyreJustert(doc, cellText(grid, r, 6), 10750);
