@@ -180,8 +180,7 @@ private slots:
         QVERIFY(previews.at(0).contains(QString::number(firm.orders.at(1)) + "  "));
         const int listRow = rowOf(f->FakGrid, QString::number(order));
         QVERIFY2(listRow >= 0, "the approved order is not in the invoicing list");
-        // Being mended: under C.UTF-8 the program writes numbers with the machine's decimal point.
-        QEXPECT_FAIL("C.UTF-8", "numbers follow the machine's locale, not the Norwegian one", Continue);
+        // Norwegian numbers whatever the machine's locale.
         QCOMPARE(f->FakGrid->item(listRow, 1)->text().trimmed(), QStringLiteral("699,50"));
 
         // The run: the question, the batch report, the file (the list is read again before and

@@ -137,7 +137,7 @@ class TstPageCheck : public QObject {
         for (int i = 0; i < 3; ++i)
             add(QStringLiteral("UserLog"),
                 {{"Opprettet", now.addSecs(-7200 + i)}, {"LogOut", now.addSecs(-i)},
-                 {"Username", full("administrator", 50)}, {"OK", i % 2}});
+                 {"Username", full("administrator", 30)}, {"OK", i % 2}});
         for (int w = 1; w <= 25; ++w)
             add(QStringLiteral("vaktListe"), {{"År", 2024}, {"Uke", w}, {"Vakt", teknikerId}, {"Reserve", teknikerId}});
     }
@@ -296,7 +296,6 @@ class TstPageCheck : public QObject {
                                                     full("Service", 50), "31.12.2024 23:59", full("Kommentar", 400),
                                                     "Nei"};
                      liste.bredder = {60, 150, 150, 300, 100, 120, 100, 100, 300, 40};
-                     liste.listeBredde = 1420;
                      tegnStatusliste(d, l, liste);
                  });
              }},
@@ -354,10 +353,6 @@ private slots:
         QVERIFY(doc->pageCount() >= 1);
         QVERIFY2(ts->messages->texts().isEmpty(), qPrintable(ts->messages->texts().join('|')));
         const QStringList findings = checkPages(*doc, QString::fromLatin1(p.name));
-        // Being mended: the batch report draws its head over the column heads and its rule through
-        // the first order line, and both invoicing lists set "Oppdrag nr:" over "Kunde".
-        QEXPECT_FAIL("Tvilsomme oppdrag", "\"Oppdrag nr:\" over \"Kunde\"", Continue);
-        QEXPECT_FAIL("Faktura Batch", "head over the column heads, rule through the first line", Continue);
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 

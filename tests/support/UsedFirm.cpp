@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Login.h"
+#include "core/NorwegianLocale.h"
 #include "fixtures/ErpFixture.h"
 #include "startup/Connections.h"
 #include "startup/LoginUser.h"
@@ -23,6 +24,8 @@ void useMachineLocale(const QByteArray& name)
 QString makeUsedFirm(const DbParams& params, const QString& folder, UsedFirm* firm, const QByteArray& locale)
 {
     useMachineLocale(locale);
+    // As the program does at start-up, whatever the machine's locale.
+    useNorwegianLocale();
     AppState& a = app();
     Db& db = a.db();
     *firm = UsedFirm();
