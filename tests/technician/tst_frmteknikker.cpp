@@ -7,6 +7,7 @@
 #include "../orders/OrderSeed.h"
 
 #include "core/AppState.h"
+#include "core/NorwegianLocale.h"
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -130,6 +131,7 @@ private slots:
     {
         QCoreApplication::setOrganizationName("VYRA");
         QCoreApplication::setApplicationName("VYRA");
+        useNorwegianLocale();  // as the program does at start-up, whatever the machine's locale
     }
 
     void init()

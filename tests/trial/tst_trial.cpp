@@ -126,6 +126,9 @@ private slots:
         ProgramDatabase program;
         QVERIFY2(program.schemaError().isEmpty(), qPrintable(program.schemaError()));
         app().DbConnection = program.connect();
+        // A firm's record and a first customer: the calendar's customer window reads them.
+        QVERIFY(!app().db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Prøvefirma')")));
+        QVERIFY(!app().db().exec(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Første Kunde')")));
         DbError e;
         app().ErpConnection = Db::open(erpParams(SettingsStore(installationSettingsFile())), e);
         QVERIFY2(app().erpOnline(), qPrintable(e.text));
