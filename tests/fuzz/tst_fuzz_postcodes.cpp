@@ -72,8 +72,9 @@ private slots:
                 if (l.endsWith(QLatin1Char('\r')))
                     l.chop(1);
                 const QString code = l.mid(1, 4);
+                // The database layer leaves NUL out of every stored text.
                 if (!expected.contains(code))
-                    expected.insert(code, l.mid(8, l.indexOf(QLatin1Char(';'), 8) - 9));
+                    expected.insert(code, l.mid(8, l.indexOf(QLatin1Char(';'), 8) - 9).remove(QChar(0)));
             }
             QStringList want;
             for (auto it = expected.cbegin(); it != expected.cend(); ++it)
