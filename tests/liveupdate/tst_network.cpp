@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 using namespace vyra;
 
@@ -27,11 +28,11 @@ public:
                 socket->readAll();
                 socket->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
                 auto* timer = new QTimer(socket);
-                auto* written = new int(0);
+                // Shared with the timer's slot: freed with it, also when the test ends mid-transfer.
+                auto written = std::make_shared<int>(0);
                 connect(timer, &QTimer::timeout, socket, [=] {
                     if (*written == size || *written == sent) {
                         timer->stop();
-                        delete written;
                         if (sent < 0)
                             socket->disconnectFromHost();
                         return;
