@@ -111,6 +111,7 @@ NyttOppdrag::~NyttOppdrag()
 {
     qApp->removeEventFilter(this);
     app().BookingBookOpen = false;
+    delete m_skjultKunde.data();
 }
 
 void NyttOppdrag::lagKontroller()
@@ -306,7 +307,7 @@ void NyttOppdrag::lastKunde()
     if (!kunde) {
         // Opened from the technician window there is no customer window yet: it is made as its
         // opener makes it, but not shown, and its own load picks the customer (the last one used,
-        // else the first by name). It stays, hidden, as the program's customer window.
+        // else the first by name).
         auto* ny = new frmKunde;
         if (!ny->Form_Load()) {
             delete ny;
@@ -314,6 +315,7 @@ void NyttOppdrag::lastKunde()
         }
         ny->setAttribute(Qt::WA_DeleteOnClose, true);
         app().windows.adopt(QStringLiteral("frmKunde"), ny);
+        m_skjultKunde = ny;
         kunde = ny;
     }
     m_aktivKundeId = kunde->LblID->text().toInt();

@@ -11,6 +11,7 @@
 #include <QBrush>
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QCalendarWidget;
@@ -93,6 +94,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The customer window this window made unseen for its customer (opened from the technician
+    // window); it serves this window only and goes with it.
+    QPointer<QWidget> m_skjultKunde;
     void lagKontroller();
     void lastKunde();
     void lastHoyder();
