@@ -1,22 +1,54 @@
 // The README's trial on one machine, as a new user follows it: scripts/trial.sh prepares a folder
 // with the sample ERP database and installation-wide settings of its own, and the program started
 // in that environment connects to the ERP database and lets a user with an ERP employee's initials
-// make work orders. The README's ODBC example reads back as the connection it shows.
+// make work orders. The whole chain of the README's steps is walked through the windows, from the
+// connection wizard to the invoice batch file. The README's ODBC example reads back as the
+// connection it shows.
 
-#include "booking/NyttOppdrag.h"
+#include "admin/Rettigheter.h"
 #include "app/ProgramWindows.h"
+#include "booking/NyttOppdrag.h"
+#include "booking/NyttOppdragFane.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
+#include "customers/frmKunde.h"
+#include "invoicing/frmFakturering.h"
+#include "orders/frmAxaptaCust.h"
+#include "orders/frmOppdrag.h"
+#include "output/frmVisSide.h"
+#include "people/frmPerson.h"
 #include "startup/Connections.h"
+#include "startup/StartUp.h"
+#include "startup/frmQuickConnect.h"
+#include "startup/frmWizard.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/UsedFirm.h"
+#include "support/XKeys.h"
+#include "technician/frmKostnader.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdlib>
@@ -57,6 +89,65 @@ void prepareTrial()
     }
 }
 
+QPoint middle(QTableWidget* grid, int row, int column)
+{
+    grid->scrollToItem(grid->item(row, column));
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+void clickCell(QTableWidget* grid, int row, int column, bool twice = false)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, middle(grid, row, column));
+    if (twice)
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, middle(grid, row, column));
+}
+
+void clickItem(QListWidget* list, int row, bool twice = false)
+{
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void clickTab(QTabWidget* tabs, const QString& text)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == text)
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+}
+
+// The row of a grid whose column holds the text; -1 when none.
+int rowOf(QTableWidget* grid, int column, const QString& text)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, column) && grid->item(r, column)->text().trimmed() == text)
+            return r;
+    return -1;
+}
+
+int rowOf(QListWidget* list, const QString& text)
+{
+    for (int r = 0; r < list->count(); ++r)
+        if (list->item(r)->text() == text)
+            return r;
+    return -1;
+}
+
+// The box of a window that carries the caption.
+QCheckBox* box(QWidget* window, const QString& caption)
+{
+    for (QCheckBox* b : window->findChildren<QCheckBox*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+void tick(QCheckBox* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+}
+
 }  // namespace
 
 class TstTrial : public QObject {
@@ -64,6 +155,40 @@ class TstTrial : public QObject {
 
     std::unique_ptr<TestState> ts;
     QString trial() const { return trialDir->filePath(QStringLiteral("trial")); }
+
+    // Opens the person window from the main window's menu, picks the person in its list, types the
+    // value into the field of the caption and closes the window with saving.
+    struct Entry {
+        QString column, caption, value;
+    };
+    void writeOnPersonCard(QAction* menu, int id, const QList<Entry>& entries,
+                           const QList<MsgResult>& answers = {MsgResult::Yes})
+    {
+        menu->trigger();
+        QPointer<frmPerson> person = qobject_cast<frmPerson*>(app().windows.find(QStringLiteral("frmPerson")));
+        QVERIFY(person);
+        QVERIFY(QTest::qWaitForWindowExposed(person));
+        const int row = rowOf(person->PersonGrid, 0, QString::number(id));
+        QVERIFY2(row >= 0, "the person is not in the list");
+        clickCell(person->PersonGrid, row, 1);
+        for (const Entry& e : entries) {
+            QCOMPARE(person->ledetekst.value(e.column)->text(), e.caption);
+            auto* field = qobject_cast<QLineEdit*>(person->felt.value(e.column));
+            QVERIFY(field && field->isEnabled());
+            field->setFocus();
+            QTest::keyClicks(field, e.value);
+        }
+        ts->messages->shown.clear();
+        ts->messages->answers << answers;
+        person->close();
+        if (person)
+            person->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY2(!person, qPrintable(ts->messages->texts().join(" | ")));
+        for (const Entry& e : entries)
+            QCOMPARE(app().db().scalar(QStringLiteral("SELECT %1 FROM Person WHERE ID = ?").arg(e.column), {id}).toString(),
+                     e.value);
+    }
 
 private slots:
     void init()
@@ -141,6 +266,332 @@ private slots:
         QCOMPARE(w->Tab1->isTabVisible(1), orders);
         QCOMPARE(ts->messages->texts().isEmpty(), orders);
         app().ErpConnection.reset();
+    }
+
+    // The README's steps as a new firm follows them in the trial, each through its window: the
+    // wizard makes the program database; the first user gives himself the initials of an ERP
+    // employee and starts again; in the System window he takes the approval and invoicing rights,
+    // makes a technician, an order type and the folder for invoice files; a site of the customer is
+    // booked on the technician for an ERP customer and a sales person; the work order gets a
+    // delivered product from the costs window, its day done typed and its approval; the invoicing
+    // run writes the batch file that names the order. Under C.UTF-8 and nb_NO.
+    void theReadmesChainToTheBatchFile_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << "provefirma_c";
+        QTest::newRow("nb_NO") << QByteArray("nb_NO.UTF-8") << "provefirma_nb";
+    }
+    void theReadmesChainToTheBatchFile()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, database);
+        useMachineLocale(locale);
+        ts->clock->current = QDateTime(QDate(2026, 12, 16), QTime(9, 0));  // a Wednesday
+        registerProgramWindows(app().windows);
+        auto end = [this] {
+            for (const char* name : {"frmVisSide", "frmFakturering", "frmKostnader", "frmOppdrag", "NyttOppdrag",
+                                     "Rettigheter", "frmPerson", "frmAnlegg", "frmKunde"})
+                delete app().windows.find(QString::fromLatin1(name));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app().DbConnection.reset();
+            app().ErpConnection.reset();
+            app().login = LoginState();
+        };
+        const auto ended = qScopeGuard(end);
+        QStringList dialogs;
+        StartUpSeams seams = StartUpSeams::system();
+        seams.programFile = ts->dir.filePath(QStringLiteral("vyra"));
+        seams.lockFolder = ts->dir.filePath(QStringLiteral("run"));
+        seams.osUserName = QStringLiteral("kari");
+        QStringList wizardTexts;
+        seams.runModal = [&dialogs, &wizardTexts](QDialog& d) -> int {
+            dialogs << d.objectName();
+            d.show();
+            if (auto* w = qobject_cast<frmWizard*>(&d)) {
+                // 1. "Lokal VYRA database på denne maskinen (SQLite)", "Neste >".
+                wizardTexts << w->optSQLite->text() << w->Neste->text();
+                w->optSQLite->click();
+                w->Neste->click();
+                // A trial that made a database before lists it: "<NY>" makes another.
+                if (w->isVisible() && w->step() == 3) {
+                    w->DatabaseCombo->setCurrentIndex(w->DatabaseCombo->findText(QStringLiteral("<NY>")));
+                    w->Neste->click();
+                }
+            } else if (auto* list = qobject_cast<frmQuickConnect*>(&d)) {
+                list->OKButton->click();
+            }
+            if (d.isVisible())
+                d.reject();
+            return d.result();
+        };
+        seams.connect.runModal = seams.runModal;
+        auto start = [&]() -> frmKunde* {
+            StartUp run(seams);
+            if (!run.StartProgram())
+                return nullptr;
+            return qobject_cast<frmKunde*>(run.firstWindow());
+        };
+
+        // 1. The wizard: "Ja" to a new database, and its name; the first user.
+        ts->messages->answers << MsgResult::Yes;
+        ts->messages->inputs << database;
+        QPointer<frmKunde> main = start();
+        QVERIFY2(main, qPrintable(ts->messages->texts().join(" | ") + " dialogs: " + dialogs.join(" ")));
+        main->onProgramEnd = [] {};
+        QCOMPARE(dialogs, QStringList{"frmWizard"});
+        QCOMPARE(wizardTexts, (QStringList{"Lokal VYRA database på denne maskinen (SQLite)", "Neste >"}));
+        QCOMPARE(ts->messages->texts().last(), QStringLiteral("Du er første bruker, og blir lagt inn med viktige rettigheter!"));
+        QVERIFY(app().erpOnline());
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        Db& db = app().db();
+        const int me = app().login.AktivBrukerID;
+
+        // 2. "&Ansatte" / "Brukere av VYRA": the initials AB, then a new start.
+        QCOMPARE(main->mnuBrukere->text(), QStringLiteral("Brukere av VYRA"));
+        writeOnPersonCard(main->mnuBrukere, me, {{"Initsialer", "Initialer:", "AB"}});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Initsialer FROM Person WHERE ID = ?"), {me}).toString(), QStringLiteral("AB"));
+        end();
+        ts->messages->shown.clear();
+        dialogs.clear();
+        main = start();
+        QVERIFY2(main, qPrintable(ts->messages->texts().join(" | ")));
+        main->onProgramEnd = [] {};
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
+        QCOMPARE(app().login.AktivBrukerInitialer, QStringLiteral("AB"));
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        Db& used = app().db();
+
+        // 3. "&System" / "System": the rights to approve and invoice, a technician, an order type
+        // and the folder for invoice files.
+        QVERIFY(!main->mnuFakturering->isVisible());
+        ts->messages->shown.clear();
+        main->mnuSystem->trigger();
+        QPointer<Rettigheter> system = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter")));
+        QVERIFY(system);
+        QVERIFY(QTest::qWaitForWindowExposed(system));
+        clickTab(system->SSTab1, QStringLiteral("Rettigheter"));
+        for (const QString caption : {QStringLiteral("Kan Godkjenne Oppdrag"), QStringLiteral("Kan Fakturere Oppdrag")}) {
+            QCheckBox* b = box(system, caption);
+            QVERIFY2(b, qPrintable(caption));
+            tick(b);
+            QVERIFY(b->isChecked());
+        }
+        ts->messages->answers << MsgResult::Yes;
+        system->optTekniker->click();
+        QCOMPARE(system->Command9->text(), QStringLiteral("Lag Ny Tekniker"));
+        ts->messages->answers << MsgResult::Yes;
+        ts->messages->inputs << QStringLiteral("Tore Tekniker");
+        QTest::mouseClick(system->Command9, Qt::LeftButton);
+        clickTab(system->SSTab1, QStringLiteral("Firma Opplysninger"));
+        ts->messages->inputs << QStringLiteral("Service");
+        QTest::mouseClick(system->Command11, Qt::LeftButton);
+        const QString folder = ts->dir.filePath(QStringLiteral("faktura"));
+        QVERIFY(QDir().mkpath(folder));
+        system->Text5->setFocus();
+        QTest::keyClicks(system->Text5, folder);
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(system, Qt::Key_Escape);
+        QTRY_VERIFY(!system);
+        QCOMPARE(ts->messages->texts(), (QStringList{"Er det sikker du vil lage ny Tekniker?",
+                                                     "Data er endret på: Person\r\nØnsker du å lagre?",
+                                                     "Data er endret på: Firma\r\nØnsker du å lagre?"}));
+        QCOMPARE(ts->messages->prompts.mid(ts->messages->prompts.size() - 2), (QStringList{"Navn:", "Ny OppdragsType: "}));
+        QVERIFY(main->isEnabled());
+        QVERIFY(main->mnuFakturering->isVisible());
+        QVERIFY(main->mnuStatus->menuAction()->isVisible());
+        const int technician =
+            used.scalar(QStringLiteral("SELECT ID FROM Person WHERE Navn = 'Tore Tekniker' AND PersonType = 'S'")).toInt();
+        QVERIFY(technician > 0);
+        // "&Ansatte" / "ServicePersonell": the name the booking calendar shows him by, and his car
+        // stock (the costs window draws the delivered products from it).
+        QCOMPARE(main->mnuServicePersoner->text(), QStringLiteral("ServicePersonell"));
+        writeOnPersonCard(main->mnuServicePersoner, technician, {{"NavnBB", "Navn BB:", "Tore"}, {"Lager", "Bil Lager", "23"}},
+                          {MsgResult::No, MsgResult::Yes});
+        // He has no orders that the new stock could be written to.
+        QCOMPARE(ts->messages->texts(), (QStringList{"Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?",
+                                                     "Data er endret på: Person\r\nØnsker du å lagre?"}));
+        if (QTest::currentTestFailed())
+            return;
+
+        // 4. A site of the customer, then "Nytt Oppdrag": the technician's cell on Thursday, the
+        // site, the order tab.
+        ts->messages->shown.clear();
+        ts->messages->answers << MsgResult::Yes;
+        main->AnleggGrid->setFocus();
+        xKeyClick(main->AnleggGrid, Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage nytt Anlegg? "});
+        const int site = used.scalar(QStringLiteral("SELECT max(ID) FROM Anlegg")).toInt();
+        QVERIFY(site > 0);
+        if (QWidget* card = app().windows.find(QStringLiteral("frmAnlegg")))
+            card->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(main->isEnabled());
+        QCOMPARE(main->Command8->text(), QStringLiteral("Nytt Oppdrag"));
+        QTest::mouseClick(main->Command8, Qt::LeftButton);
+        QPointer<NyttOppdrag> booking = qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag")));
+        QVERIFY(booking);
+        QVERIFY(QTest::qWaitForWindowExposed(booking));
+        QVERIFY2(booking->Tab1->isTabVisible(1), qPrintable(ts->messages->texts().join(" | ")));
+        int technicianRow = -1;
+        for (int r = 0; r < booking->BookeGrid->rowCount(); ++r)
+            if (booking->BookeGrid->item(r, 0) && booking->BookeGrid->item(r, 0)->data(Qt::UserRole).toInt() == technician)
+                technicianRow = r;
+        QVERIFY2(technicianRow >= 0, "the technician is not in the booking grid");
+        clickCell(booking->BookeGrid, technicianRow, 4);
+        QCOMPARE(booking->LblPerson->property("Tag").toString(), QString::number(technician));
+        const int siteItem = [&] {
+            for (int i = 0; i < booking->Anlegg->count(); ++i)
+                if (booking->Anlegg->item(i)->data(Qt::UserRole).toInt() == site)
+                    return i;
+            return -1;
+        }();
+        QVERIFY(siteItem >= 0);
+        clickItem(booking->Anlegg, siteItem);
+        clickTab(booking->Tab1, QStringLiteral("Nytt Oppdrag"));
+        NyttOppdragFane* tab = booking->Fane;
+        QVERIFY2(booking->Tab1->currentWidget() == tab, qPrintable(ts->messages->texts().join(" | ")));
+        QTest::mouseClick(tab->VelgTyper, Qt::LeftButton);
+        const int type = rowOf(tab->TypeList, QStringLiteral("Service"));
+        QVERIFY(type >= 0);
+        clickItem(tab->TypeList, type, true);
+        tab->txtFields0->setFocus();
+        QTest::keyClicks(tab->txtFields0, QStringLiteral("Bytte batteri i sentralen"));
+        // The ERP customer: "Bj" searched, "Bjørnstad Eiendom AS" picked.
+        QStringList names;
+        QTimer::singleShot(0, this, [&names] {
+            auto* picker = qobject_cast<frmAxaptaCust*>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            const int row = rowOf(picker->AxaptaGrid, 3, QStringLiteral("Bjørnstad Eiendom AS"));
+            for (int r = 0; r < picker->AxaptaGrid->rowCount(); ++r)
+                names << picker->AxaptaGrid->item(r, 3)->text();
+            if (row < 0) {
+                picker->close();
+                return;
+            }
+            clickCell(picker->AxaptaGrid, row, 3);
+            QTest::keyClick(picker->AxaptaGrid, Qt::Key_Return);
+        });
+        tab->Text4->setFocus();
+        QTest::keyClicks(tab->Text4, QStringLiteral("Bj"));
+        QTest::keyClick(tab->Text4, Qt::Key_Return);
+        QVERIFY2(names.contains(QStringLiteral("Bjørnstad Eiendom AS")), qPrintable(names.join(" | ")));
+        QCOMPARE(tab->txtFields18->text(), QStringLiteral("Bjørnstad Eiendom AS"));
+        // The sales person.
+        tab->Selger->setFocus();
+        QTest::keyClicks(tab->Selger, QStringLiteral("AB"));
+        QTest::keyClick(tab->Selger, Qt::Key_Return);
+        QCOMPARE(tab->lblSelger->text(), QStringLiteral("AB"));
+        QVERIFY(tab->Lagre->isEnabled());
+        ts->messages->shown.clear();
+        QTest::mouseClick(tab->Lagre, Qt::LeftButton);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        const int order = used.scalar(QStringLiteral("SELECT max(ID) FROM Oppdrag")).toInt();
+        QVERIFY(order > 0);
+        QSqlQuery q = used.query(QStringLiteral("SELECT AnleggsID, AvtaltTeknikerID, Utføres, OppdragsType, AxaptaKunde, "
+                                                "Selger FROM Oppdrag WHERE ID = ?"),
+                                 {order});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), site);
+        QCOMPARE(q.value(1).toInt(), technician);
+        QCOMPARE(dbDateTime(q.value(2)).date(), QDate(2026, 12, 17));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("Service"));
+        QCOMPARE(q.value(4).toInt(), 5001);
+        QCOMPARE(q.value(5).toString(), QStringLiteral("AB"));
+        q = QSqlQuery();
+        booking->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!booking);
+        QTRY_VERIFY(main->isEnabled());
+
+        // 5. The work order from the site's list: a delivered product from "Kostnader", the day
+        // done, "Godkjent", closed with saving.
+        const int siteRow = rowOf(main->AnleggGrid, 0, QString::number(site));
+        QVERIFY(siteRow >= 0);
+        clickCell(main->AnleggGrid, siteRow, 1);
+        const int orderRow = rowOf(main->ServiceGrid, 0, QString::number(order));
+        QVERIFY2(orderRow >= 0, "the order is not in the site's list");
+        clickCell(main->ServiceGrid, orderRow, 1, true);
+        QPointer<frmOppdrag> work = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
+        QVERIFY(work);
+        QVERIFY(QTest::qWaitForWindowExposed(work));
+        QCOMPARE(work->Command2->text(), QStringLiteral("Kostnader"));
+        QTest::mouseClick(work->Command2, Qt::LeftButton);
+        QPointer<frmKostnader> costs = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        QVERIFY2(costs, qPrintable(ts->messages->texts().join(" | ")));
+        QCOMPARE(costs->Frame5->title(), QStringLiteral("Søk i BilLager nr: 23"));
+        costs->Option1->click();
+        costs->Text5->setFocus();
+        QTest::keyClicks(costs->Text5, QStringLiteral("1200"));
+        QTest::keyClick(costs->Text5, Qt::Key_Return);
+        const int item = rowOf(costs->VareGrid, 1, QStringLiteral("1200"));
+        QVERIFY2(item >= 0, "the item is not found in the costs window");
+        ts->messages->inputs << QStringLiteral("2");
+        clickCell(costs->VareGrid, item, 1, true);
+        QTest::mouseClick(costs->Command2, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!costs);
+        QTRY_VERIFY(work->isEnabled());
+        QCOMPARE(used.scalar(QStringLiteral("SELECT count(*) FROM ServiceMateriell WHERE OppdragsID = ? AND VareNr = '1200'"),
+                             {order})
+                     .toInt(),
+                 1);
+        auto* done = qobject_cast<QLineEdit*>(work->txtFields[4]);
+        QVERIFY(done);
+        done->setFocus();
+        done->selectAll();
+        QTest::keyClicks(done, QStringLiteral("17.12.2026"));
+        QVERIFY(work->ChkGodkjenne->isEnabled());
+        tick(work->ChkGodkjenne);
+        QVERIFY2(work->ChkGodkjenne->isChecked(), qPrintable(ts->messages->texts().join(" | ")));
+        ts->messages->shown.clear();
+        ts->messages->answers << MsgResult::Yes;
+        work->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!work);
+        q = used.query(QStringLiteral("SELECT Godkjent, GodkjentAv, Utført FROM Oppdrag WHERE ID = ?"), {order});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toInt(), me);
+        QCOMPARE(dbDateTime(q.value(2)).date(), QDate(2026, 12, 17));
+        q = QSqlQuery();
+
+        // "&Fakturering": the run writes the batch file with the order in the folder of step 3.
+        QTimer previews;
+        previews.setInterval(10);
+        connect(&previews, &QTimer::timeout, this, [] {
+            if (frmVisSide* v = frmVisSide::loaded(); v && v->isVisible())
+                v->close();
+        });
+        previews.start();
+        main->mnuFakturering->trigger();
+        QPointer<frmFakturering> invoicing =
+            qobject_cast<frmFakturering*>(app().windows.find(QStringLiteral("frmFakturering")));
+        QVERIFY2(invoicing, qPrintable(ts->messages->texts().join(" | ")));
+        QVERIFY2(rowOf(invoicing->FakGrid, 0, QString::number(order)) >= 0, "the order is not in the invoicing list");
+        ts->messages->shown.clear();
+        ts->messages->answers << MsgResult::Yes;
+        QTest::mouseClick(invoicing->Command2, Qt::LeftButton);
+        QCOMPARE(ts->messages->texts().value(0), QStringLiteral("Er det sikkert at det skal faktureres? "));
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^VYRAFAK\\d+\\.txt$")).match(files.first()).hasMatch(),
+                 qPrintable(files.first()));
+        QFile batch(QDir(folder).filePath(files.first()));
+        QVERIFY(batch.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = batch.readAll().split('\n');
+        QVERIFY(lines.size() >= 2);
+        const QList<QByteArray> head = lines.at(0).trimmed().split(';');
+        QCOMPARE(head.value(0), QByteArray("H"));
+        QCOMPARE(head.value(3), QByteArray(" 10020 "));  // the ERP's account number as it stands there
+        QCOMPARE(head.value(4), QByteArray("17122026"));
+        QVERIFY2(head.contains(QByteArray::number(order)), lines.at(0).constData());
+        QVERIFY2(lines.at(1).startsWith("L;") && lines.at(1).contains(";1200;Kabel 2x0,8;"), lines.at(1).constData());
+        QCOMPARE(used.scalar(QStringLiteral("SELECT Fakturert FROM Oppdrag WHERE ID = ?"), {order}).toInt(), 1);
     }
 
     // The README's example for the firm's SQL Server, written as it stands there.
