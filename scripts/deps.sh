@@ -7,7 +7,8 @@ pkgs=(cmake ninja-build ccache g++ lld pkg-config
       libsqlite3-dev libpq-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
       fonts-liberation qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl binutils-mingw-w64-x86-64)
+  pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl binutils-mingw-w64-x86-64
+            openbox xdotool)
   # A machine that carries its own Node.js has npm with it; Debian's npm would conflict with that one.
   command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 fi

@@ -1,13 +1,16 @@
-// The built program as a user runs it: started as a process on an X display of the test's own, with a
-// stored connection to a prepared program database, closed through its window, and ending with exit
-// status 0 on each way out, having stamped the logout where it logged in.
+// The built program as a user runs it: started as a process on an X display of the test's own, under a
+// window manager (openbox), with a stored connection to a prepared program database, closed through its
+// window, and ending with exit status 0 on each way out, having stamped the logout where it logged in.
+// Keys and clicks go through the X server itself (xdotool), as a keyboard's do.
 
 #include "startup/Connections.h"
 #include "core/Login.h"
 #include "core/SettingsStore.h"
+#include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -38,6 +41,8 @@ public:
         m_utf8 = atom("UTF8_STRING");
         m_protocols = atom("WM_PROTOCOLS");
         m_delete = atom("WM_DELETE_WINDOW");
+        m_clients = atom("_NET_CLIENT_LIST");
+        m_wmCheck = atom("_NET_SUPPORTING_WM_CHECK");
     }
     ~XDisplay() { xcb_disconnect(m_c); }
     XDisplay(const XDisplay&) = delete;
@@ -45,24 +50,84 @@ public:
 
     bool ok() const { return m_root != 0; }
 
-    // The captions of the mapped top-level windows of the process, by window.
+    // A window manager runs on the display.
+    bool managed() { return !windows(m_root, m_wmCheck).isEmpty(); }
+
+    // The captions of the mapped top-level windows of the process, by window: those the window
+    // manager lists, or the root's children when none runs.
     QHash<xcb_window_t, QString> windowsOf(qint64 pid)
     {
         QHash<xcb_window_t, QString> out;
-        auto* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
-        if (!tree)
-            return out;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            const xcb_window_t w = children[i];
+        QList<xcb_window_t> tops = windows(m_root, m_clients);
+        if (tops.isEmpty()) {
+            auto* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+            if (!tree)
+                return out;
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+                tops << children[i];
+            free(tree);
+        }
+        for (const xcb_window_t w : std::as_const(tops)) {
             auto* attr = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
             const bool mapped = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
             free(attr);
             if (mapped && property(w, m_pid, XCB_ATOM_CARDINAL).toUInt() == pid)
                 out.insert(w, QString::fromUtf8(property(w, m_name, m_utf8)));
         }
-        free(tree);
         return out;
+    }
+
+    // The window's own area (frame not counted) in root coordinates.
+    QRect clientGeometry(xcb_window_t w)
+    {
+        auto* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+        auto* at = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr);
+        QRect r;
+        if (g && at)
+            r = QRect(at->dst_x, at->dst_y, g->width, g->height);
+        free(g);
+        free(at);
+        return r;
+    }
+
+    // The window as the screen shows it, its frame included: the geometry of its ancestor just
+    // below the root, in root coordinates.
+    QRect outerGeometry(xcb_window_t w)
+    {
+        xcb_window_t top = w;
+        for (;;) {
+            auto* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, top), nullptr);
+            if (!tree)
+                return {};
+            const xcb_window_t parent = tree->parent;
+            free(tree);
+            if (parent == m_root || parent == XCB_WINDOW_NONE)
+                break;
+            top = parent;
+        }
+        auto* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, top), nullptr);
+        if (!g)
+            return {};
+        const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        free(g);
+        return r;
+    }
+
+    // The whole screen as a picture (24-bit depth, 32 bits a pixel, as Xvfb's screen here).
+    QImage screen()
+    {
+        const xcb_screen_t* sc = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        auto* r = xcb_get_image_reply(m_c,
+                                      xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, sc->width_in_pixels,
+                                                    sc->height_in_pixels, ~0u),
+                                      nullptr);
+        if (!r)
+            return {};
+        QImage img(xcb_get_image_data(r), sc->width_in_pixels, sc->height_in_pixels, QImage::Format_RGB32);
+        img = img.copy();
+        free(r);
+        return img;
     }
 
     // What the title bar's close button sends.
@@ -80,6 +145,20 @@ public:
     }
 
 private:
+    // A window list property (WINDOW[]) of a window.
+    QList<xcb_window_t> windows(xcb_window_t w, xcb_atom_t name)
+    {
+        QList<xcb_window_t> out;
+        auto* r = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, name, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (r && r->type == XCB_ATOM_WINDOW && r->format == 32) {
+            const auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                out << data[i];
+        }
+        free(r);
+        return out;
+    }
+
     xcb_atom_t atom(const char* name)
     {
         auto* r = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
@@ -107,7 +186,7 @@ private:
 
     xcb_connection_t* m_c;
     xcb_window_t m_root = 0;
-    xcb_atom_t m_pid = 0, m_name = 0, m_utf8 = 0, m_protocols = 0, m_delete = 0;
+    xcb_atom_t m_pid = 0, m_name = 0, m_utf8 = 0, m_protocols = 0, m_delete = 0, m_clients = 0, m_wmCheck = 0;
 };
 
 QString frmKundeCaption()
@@ -125,6 +204,7 @@ class TstProgramRun : public QObject {
 
     QTemporaryDir home;
     QProcess xvfb;
+    QProcess wm;
     QByteArray display;
     std::unique_ptr<XDisplay> x;
     std::unique_ptr<ProgramDatabase> db;
@@ -180,6 +260,88 @@ class TstProgramRun : public QObject {
             return false;
         }
         return true;
+    }
+
+    // Runs xdotool on the test's display: keys and clicks through the X server, as a keyboard's.
+    bool xdo(const QStringList& args)
+    {
+        QProcess t;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(display));
+        t.setProcessEnvironment(env);
+        t.setProcessChannelMode(QProcess::MergedChannels);
+        t.start("xdotool", args);
+        if (!t.waitForFinished(waitMs) || t.exitCode() != 0) {
+            qWarning("xdotool %s: %s", qPrintable(args.join(' ')), t.readAll().constData());
+            return false;
+        }
+        return true;
+    }
+
+    // Brings the window to the front with the keyboard's focus and types keys into it.
+    bool keys(xcb_window_t w, const QStringList& keyNames)
+    {
+        return xdo({"windowactivate", "--sync", QString::number(w)})
+            && xdo(QStringList{"key", "--delay", "20"} + keyNames);
+    }
+
+    // A click at a point of the window (pixels from its top left corner, frame not counted).
+    bool click(xcb_window_t w, int px, int py)
+    {
+        return xdo({"windowactivate", "--sync", QString::number(w)})
+            && xdo({"mousemove", "--sync", "--window", QString::number(w), QString::number(px), QString::number(py)})
+            && xdo({"click", "1"});
+    }
+
+    // The centre of the pixels of that colour in the window (its own coordinates), once the window
+    // shows them; a null point when it does not.
+    QPoint waitForColour(xcb_window_t w, const QColor& colour)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < waitMs) {
+            const QRect client = x->clientGeometry(w);
+            const QImage img = x->screen().copy(client);
+            const QRgb want = colour.rgb();
+            QRect found;
+            for (int py = 0; py < img.height(); ++py) {
+                const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(py));
+                for (int px = 0; px < img.width(); ++px)
+                    if ((line[px] | 0xff000000u) == want)
+                        found |= QRect(px, py, 1, 1);
+            }
+            if (found.width() > 10 && found.height() > 5)
+                return found.center();
+            QTest::qWait(50);
+        }
+        return {};
+    }
+
+    // The outer geometry once the window manager has framed and placed the window.
+    QRect settledGeometry(xcb_window_t w)
+    {
+        QRect last = x->outerGeometry(w);
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(100);
+            const QRect now = x->outerGeometry(w);
+            if (now == last && i >= 2)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
+    // Waits until the process no longer shows that window.
+    bool waitGone(QProcess* p, xcb_window_t w)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < waitMs) {
+            if (!x->windowsOf(p->processId()).contains(w))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
     }
 
     void writeSettings()
@@ -273,10 +435,24 @@ private slots:
         display = ":" + number;
         x = std::make_unique<XDisplay>(display);
         QVERIFY(x->ok());
+
+        // The window manager a desk runs: it frames, places and focuses the windows.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(display));
+        wm.setProcessEnvironment(env);
+        wm.start("openbox", {"--sm-disable"});
+        QVERIFY2(wm.waitForStarted(waitMs), "openbox did not start (scripts/deps.sh --test installs it)");
+        t.restart();
+        while (!x->managed() && t.elapsed() < waitMs && wm.state() == QProcess::Running)
+            QTest::qWait(50);
+        QVERIFY2(x->managed(), wm.readAllStandardError().constData());
     }
 
     void cleanupTestCase()
     {
+        wm.terminate();
+        if (!wm.waitForFinished(waitMs))
+            wm.kill();
         x.reset();
         xvfb.terminate();
         if (!xvfb.waitForFinished(waitMs))
@@ -292,6 +468,10 @@ private slots:
 
     void cleanup()
     {
+        // A failed case leaves a picture of the screen as it stood.
+        if (QTest::currentTestFailed())
+            x->screen().save(QDir(testOutputDir()).filePath(QStringLiteral("programrun-%1.png")
+                                                                 .arg(QString::fromLatin1(QTest::currentTestFunction()))));
         for (QProcess* p : programs) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -379,6 +559,90 @@ private slots:
         QCOMPARE(userLog(), QStringList{"1/open"});  // the second never logged in
 
         QVERIFY(closeAndExpectCleanEnd(first, w));
+        QCOMPARE(userLog(), QStringList{"1/stamped"});
+    }
+    // A window opened, closed and opened again stands where it stood, at its size, frame and all:
+    // the placement stored at closing is the one the window manager shows. The System window has
+    // a fixed size; the booking window is sized by the user.
+    void reopenedWindowKeepsItsPlace()
+    {
+        QVERIFY(seed({"KanseKunde", "KanseService", "Supervisor"}, 0));
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const QList<QPair<QString, QStringList>> windows{{"System", {"alt+s", "Return"}},
+                                                        {"Booke Bok / Oppdrag", {"alt+b"}}};
+        for (const auto& [caption, opening] : windows) {
+            QList<QRect> seen;
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY(keys(main, opening));
+                const xcb_window_t w = waitForWindow(p, caption);
+                QVERIFY(w);
+                seen << settledGeometry(w);
+                x->close(w);
+                QVERIFY(waitGone(p, w));
+            }
+            QVERIFY2(!seen.first().isEmpty(), qPrintable(caption));
+            QCOMPARE(seen.at(1), seen.at(0));
+            QCOMPARE(seen.at(2), seen.at(0));
+        }
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
+    // Typed through the X server into the System window's "Oppdrag Start Nummer", which takes
+    // digits only: the editing and moving keys edit and move, a letter is refused with its message,
+    // and the Enter that closes that message does nothing more.
+    void digitsFieldTypedThroughX()
+    {
+        QVERIFY(seed({"KanseKunde", "Supervisor"}, 0));
+        QVERIFY(!db->db().exec("UPDATE Firma SET StartNummer = 5"));
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        QVERIFY(keys(main, {"alt+s", "Return"}));
+        const xcb_window_t w = waitForWindow(p, "System");
+        QVERIFY(w);
+        // The window opens on the firm's page; the field is the tenth of its Tab chain, which the
+        // window orders by place, and Tab selects its text.
+        QVERIFY(keys(w, QStringList(10, "Tab")));
+        QVERIFY(keys(w, {"7", "Home", "1", "End", "2", "3", "4", "BackSpace", "Left", "Delete"}));  // 172
+        QVERIFY(keys(w, {"x"}));
+        const xcb_window_t refused = waitForWindow(p, "VYRA");
+        QVERIFY2(refused, "a letter was taken");
+        QVERIFY(keys(refused, {"Return"}));
+        QVERIFY(waitGone(p, refused));
+        QVERIFY(keys(w, {"ctrl+a", "ctrl+c", "End", "ctrl+v", "BackSpace", "BackSpace", "BackSpace", "Tab"}));
+        // Closing asks whether to save the change: yes.
+        x->close(w);
+        const xcb_window_t save = waitForWindow(p, "VYRA");
+        QVERIFY(save);
+        QVERIFY(keys(save, {"alt+j"}));
+        QVERIFY(waitGone(p, w));
+        QCOMPARE(db->db().scalar("SELECT StartNummer FROM Firma").toInt(), 172);
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
+    // Enter closes a message box and does nothing else: the main window never sees a key release
+    // whose press went to the box. Here the box answers an order number that does not exist, typed
+    // into the main window's order search; the release of the Enter that closes it looked the
+    // number up again, and the box came back (as a customer field's released Enter opened the
+    // customer search). Whatever came back would hold the main window, which then would not close.
+    void enterOnAMessageBoxActsOnTheBoxAlone()
+    {
+        QVERIFY(seed({"KanseKunde"}, 0));
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        // The order search field, found by its colour.
+        const QPoint field = waitForColour(main, QColor(255, 224, 192));
+        QVERIFY2(!field.isNull(), "no order search field on the screen");
+        QVERIFY(click(main, field.x(), field.y()));
+        QVERIFY(keys(main, {"9", "9", "9", "9", "9", "Return"}));
+        const xcb_window_t box = waitForWindow(p, "VYRA");
+        QVERIFY2(box, "no box for the unknown order number");
+        QVERIFY(keys(box, {"Return"}));
+        QVERIFY(waitGone(p, box));
+        QVERIFY(closeAndExpectCleanEnd(p, main));
         QCOMPARE(userLog(), QStringList{"1/stamped"});
     }
 };
