@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "documents/FileStore.h"
 #include "output/PageModel.h"
+#include "output/PrintRoutines.h"
 #include "output/ValueText.h"
 
 #include <QLocale>
@@ -203,7 +204,7 @@ QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, Arbeidso
     return r;
 }
 
-void SkrivAbs(PageDocument& doc, const QVariant& value, int x, int y)
+void SkrivAbs(PageDocument& doc, const QVariant& value, int x, int y, double bredde, double hoyde)
 {
     if (!value.isValid() || value.isNull())
         return;
@@ -212,13 +213,24 @@ void SkrivAbs(PageDocument& doc, const QVariant& value, int x, int y)
     QString tekst = vanligTekst(value);
     tekst.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     tekst.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList linjer = tekst.split(QLatin1Char('\n'));
+    QStringList linjer = tekst.split(QLatin1Char('\n'));
+    const int grense = bredde > 0 ? int(bredde * TwipsPerMm) : -1;
+    if (hoyde > 0) {
+        const int plass = qMax(1, int(hoyde * TwipsPerMm / doc.lineHeight()));
+        if (linjer.size() > plass) {
+            linjer = linjer.mid(0, plass);
+            QString& siste = linjer.last();
+            while (!siste.isEmpty() && grense > 0 && doc.textWidth(siste + QLatin1String("..")) > grense * 0.98)
+                siste.chop(1);
+            siste += QLatin1String("..");
+        }
+    }
     for (int i = 0; i < linjer.size(); ++i) {
         if (i > 0) {
             doc.setCurrentX(venstre);
             doc.setCurrentY(doc.currentY() + doc.lineHeight());
         }
-        doc.print(linjer.at(i));
+        doc.print(grense > 0 ? FitTextToWidth(doc, linjer.at(i), grense) : linjer.at(i));
     }
 }
 
@@ -327,20 +339,34 @@ bool SkrivOppdrag(PageDocument& doc, const ArbeidsordreRad& ordre, const QPointF
         doc.drawPicture(logo, omrade.x() + 12 * TwipsPerMm, omrade.y() + 10 * TwipsPerMm);
     }
 
+    // The boxes of the paper: a field runs to the next one on its line, or to the right edge of the
+    // printable area, and down to the next line of the form.
+    const double kant = (doc.pageWidth() - 2 * omrade.x()) / TwipsPerMm;
+    const auto til = [](int x, int neste) { return double(neste - x); };
+    const auto tilKant = [kant](int x) { return kant - x; };
+
     if (firma) {
         const QSqlRecord& f = *firma;
         auto tekst = [&](int i) { return f.value(i).isNull() ? QString() : vanligTekst(f.value(i)); };
-        SkrivAbs(doc, f.value(0), 121, 2);
-        if (f.value(1).isNull())
-            flytt(doc, 121, 6);  // the post code follows where the address would have stood
-        else
-            SkrivAbs(doc, f.value(1), 121, 6);
-        doc.print(QStringLiteral(" - ") + tekst(2));
-        SkrivAbs(doc, QStringLiteral("Tlf.: ") + tekst(3), 121, 10);
-        doc.print(QStringLiteral(" - Faks: ") + tekst(4));
-        SkrivAbs(doc, QStringLiteral("E-Post: ") + tekst(5), 121, 14);
-        SkrivAbs(doc, QStringLiteral("Bankgiro: ") + tekst(6), 121, 18);
-        SkrivAbs(doc, QStringLiteral("Foretaksnr.: ") + tekst(7), 121, 22);
+        // The firm's lines stand 4 mm apart; the second part of a line follows the first in what
+        // is left of the box.
+        const auto linje = [&](const QVariant& forste, const QString& andre, int y) {
+            if (forste.isNull())
+                flytt(doc, 121, y);
+            else
+                SkrivAbs(doc, forste, 121, y, tilKant(121), 4);
+            if (andre.isNull())
+                return;
+            const double hoyre = doc.marginLeft() + (tilKant(121) + 121 + app().WorkOrderOffsetX) * TwipsPerMm;
+            doc.print(FitTextToWidth(doc, andre, qMax(0, int(hoyre - doc.currentX()))));
+        };
+        linje(f.value(0), QString(), 2);
+        // Without an address the post code follows where the address would have stood.
+        linje(f.value(1), QStringLiteral(" - ") + tekst(2), 6);
+        linje(QStringLiteral("Tlf.: ") + tekst(3), QStringLiteral(" - Faks: ") + tekst(4), 10);
+        linje(QStringLiteral("E-Post: ") + tekst(5), QString(), 14);
+        linje(QStringLiteral("Bankgiro: ") + tekst(6), QString(), 18);
+        linje(QStringLiteral("Foretaksnr.: ") + tekst(7), QString(), 22);
     }
     doc.setFontSize(12);
 
@@ -350,36 +376,37 @@ bool SkrivOppdrag(PageDocument& doc, const ArbeidsordreRad& ordre, const QPointF
         *jobbNavn = QStringLiteral("Arbeidsordre ") + (k.navn.isNull() ? QString() : k.navn.toString())
                     + (dag.isValid() ? QLocale().toString(dag, QStringLiteral("dddd MM yyyy")) : QString());
 
-    SkrivAbs(doc, k.navn, 38, 44);
-    SkrivAbs(doc, k.adresse, 38, 50);
-    SkrivAbs(doc, k.kundeNummer, 157, 50);
-    SkrivAbs(doc, k.postNummer, 38, 56);
-    SkrivAbs(doc, k.postSted, 50, 56);
-    SkrivAbs(doc, ordre.fAtt, 38, 68);
-    SkrivAbs(doc, ordre.fattTlf, 114, 68);
-    SkrivAbs(doc, k.telefon, 162, 68);
-    SkrivAbs(doc, ordre.opprettetAv, 53, 78);
-    SkrivAbs(doc, datoTekst(ordre.opprettet, QStringLiteral("dd.MM.yy")), 79, 78);
-    SkrivAbs(doc, datoTekst(ordre.opprettet, QStringLiteral("HH:mm")), 111, 78);
+    SkrivAbs(doc, k.navn, 38, 44, tilKant(38), 6);
+    SkrivAbs(doc, k.adresse, 38, 50, til(38, 157), 6);
+    SkrivAbs(doc, k.kundeNummer, 157, 50, tilKant(157), 6);
+    SkrivAbs(doc, k.postNummer, 38, 56, til(38, 50), 12);
+    SkrivAbs(doc, k.postSted, 50, 56, tilKant(50), 12);
+    SkrivAbs(doc, ordre.fAtt, 38, 68, til(38, 114), 10);
+    SkrivAbs(doc, ordre.fattTlf, 114, 68, til(114, 162), 10);
+    SkrivAbs(doc, k.telefon, 162, 68, tilKant(162), 10);
+    SkrivAbs(doc, ordre.opprettetAv, 53, 78, til(53, 79), 7);
+    SkrivAbs(doc, datoTekst(ordre.opprettet, QStringLiteral("dd.MM.yy")), 79, 78, til(79, 111), 7);
+    SkrivAbs(doc, datoTekst(ordre.opprettet, QStringLiteral("HH:mm")), 111, 78, til(111, 155), 7);
     if (kunde)
-        SkrivAbs(doc, !k.arligSK.isNull() && k.arligSK.toInt() != 0 ? QStringLiteral("JA") : QStringLiteral("NEI"), 155, 78);
-    SkrivAbs(doc, datoTekst(k.nesteAkkskift, QStringLiteral("yyMM")), 181, 78);
-    SkrivAbs(doc, teknikerTekst(ordre.initsialer, ordre.tekniker), 53, 85);
-    SkrivAbs(doc, datoTekst(ordre.utfores, QStringLiteral("dd.MM.yy")), 79, 85);
-    SkrivAbs(doc, ordre.tidsrom, 111, 85);
-    SkrivAbs(doc, k.dokumentasjon, 185, 85);
-    SkrivAbs(doc, k.overfortTil, 155, 91);
-    SkrivAbs(doc, sentral, 155, 98);
+        SkrivAbs(doc, !k.arligSK.isNull() && k.arligSK.toInt() != 0 ? QStringLiteral("JA") : QStringLiteral("NEI"), 155,
+                 78, til(155, 181), 7);
+    SkrivAbs(doc, datoTekst(k.nesteAkkskift, QStringLiteral("yyMM")), 181, 78, tilKant(181), 7);
+    SkrivAbs(doc, teknikerTekst(ordre.initsialer, ordre.tekniker), 53, 85, til(53, 79), 6);
+    SkrivAbs(doc, datoTekst(ordre.utfores, QStringLiteral("dd.MM.yy")), 79, 85, til(79, 111), 6);
+    SkrivAbs(doc, ordre.tidsrom, 111, 85, til(111, 185), 6);
+    SkrivAbs(doc, k.dokumentasjon, 185, 85, tilKant(185), 6);
+    SkrivAbs(doc, k.overfortTil, 155, 91, tilKant(155), 7);
+    SkrivAbs(doc, sentral, 155, 98, tilKant(155), 14);
     doc.setFontSize(10);
 
-    SkrivAbs(doc, ordre.merknad, 20, 112);
-    SkrivAbs(doc, ordre.beskrivelse, 20, 125);
+    SkrivAbs(doc, ordre.merknad, 20, 112, tilKant(20), 13);
+    SkrivAbs(doc, ordre.beskrivelse, 20, 125, tilKant(20), 60);
 
     int y = 185;
     for (const Tidligere& h : historikk) {
-        SkrivAbs(doc, datoTekst(h.utfort, QStringLiteral("dd.MM.yy")), 41, y);
-        SkrivAbs(doc, teknikerTekst(h.initsialer, h.navn), 74, y);
-        SkrivAbs(doc, KommentarLinje(doc, h.kommentar), 109, y);
+        SkrivAbs(doc, datoTekst(h.utfort, QStringLiteral("dd.MM.yy")), 41, y, til(41, 74), 7);
+        SkrivAbs(doc, teknikerTekst(h.initsialer, h.navn), 74, y, til(74, 109), 7);
+        SkrivAbs(doc, KommentarLinje(doc, h.kommentar), 109, y, tilKant(109), 7);
         y += 7;
     }
     doc.endDoc();

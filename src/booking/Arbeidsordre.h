@@ -66,8 +66,11 @@ bool SkrivOppdrag(PageDocument& doc, const ArbeidsordreRad& ordre, const QPointF
 
 // Prints one value at x, y millimetres plus the work-order offsets, in the document's current font,
 // and leaves the position right after it on the same line. Null prints nothing and moves nothing.
-// The lines of a value with line breaks start under one another at x.
-void SkrivAbs(PageDocument& doc, const QVariant& value, int x, int y);
+// The lines of a value with line breaks start under one another at x. The value keeps to its box
+// on the paper, `bredde` millimetres wide and `hoyde` high (0: as far as the paper goes): a line
+// too wide is cut short with ".." after it, and lines below the box are left out, the last one
+// shown then ending with "..".
+void SkrivAbs(PageDocument& doc, const QVariant& value, int x, int y, double bredde = 0, double hoyde = 0);
 
 // A technician comment as one line (line feeds as blanks, carriage returns dropped), cut from its
 // end until it is at most KommentarBreddeMm wide in the document's current font.

@@ -86,13 +86,16 @@ public:
         d.setOrientation(PageOrientation::Landscape);
         d.setMarginLeft(1000);
         d.setMarginRight(1000);
+        // Every page's text starts two lines of the heading font below the top margin, where the
+        // page head ends: the first page's blocks and the material lines that run on to another.
+        const double headTop = d.marginTop();
+        font(12, true);
+        d.setMarginTop(headTop + 2 * d.lineHeight());
         d.startDoc();
         const int W = d.pageWidth();
         const int F = qRound(W / 2.0 + 300);
 
         font(12, true);
-        d.printLine();
-        d.printLine();
         d.setCurrentX(1000);
         d.print(QStringLiteral("Anleggs Data"));
         d.setCurrentX(F);
@@ -114,14 +117,15 @@ public:
 
         if (erpFound) {
             d.setCurrentY(blockTop);
-            field(F, QStringLiteral("Nr./Navn"), F + 900, text(erp, "accountnum").trimmed() + QLatin1String("  ") + text(erp, "name"));
-            // A multi-line address starts every line under the first.
+            // A value that runs on to another line (a long name, a multi-line address) goes on under
+            // its first line, not into the site's block.
             d.setMarginLeft(F + 900);
+            field(F, QStringLiteral("Nr./Navn"), F + 900, text(erp, "accountnum").trimmed() + QLatin1String("  ") + text(erp, "name"));
             field(F, QStringLiteral("Adresse"), F + 900, text(erp, "address"));
-            d.setMarginLeft(1000);
             const QString zip = text(erp, "zipcode").trimmed();
             field(F, QStringLiteral("Post"), F + 900, zip + QLatin1String("  ") + HentPostSted(zip));
             field(F, QStringLiteral("Kontakt "), F + 900, text(order, "FNavn"));
+            d.setMarginLeft(1000);
             d.printLine();
         }
         d.printLine();
@@ -170,6 +174,7 @@ public:
                          text(l, "Pris"), text(l, "Merknad"), true);
         }
         d.endDoc();
+        d.setMarginTop(headTop);
         return std::nullopt;
     }
 

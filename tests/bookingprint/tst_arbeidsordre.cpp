@@ -395,22 +395,41 @@ private slots:
         QCOMPARE(navn, QStringLiteral("Arbeidsordre mandag 03 2010"));
     }
 
-    // Values are handed over whole: a long one is neither wrapped nor cut, and the lines of one with
-    // line breaks start under each other at its position.
+    // A value keeps to its box on the paper: a long line is cut short with ".." at the right edge of
+    // the printable area (the paper less the printable area's left margin on each side), the lines
+    // of a value with line breaks start under each other at its position, and lines below the box
+    // (three of the note's, before the description's place) are left out, the last one shown
+    // ending with "..". A value that fits is printed whole.
     void longAndMultiLineValues()
     {
         const QString lang = QString(QStringLiteral("Nøkkel hos vaktmester i første etasje. ")).repeated(8);
         exec(QStringLiteral("UPDATE Oppdrag SET Merknad = ?, OppdragBeskrivelse = ?"),
              {lang, QStringLiteral("Bytte batteri\r\nTeste sirener")});
-        const PageDocument doc = side(oppdrag);
+        PageDocument doc = side(oppdrag, QPointF(mm(4), 0));
         QCOMPARE(doc.pageCount(), 1);
-        QCOMPARE(ved(doc, 20, 112)->text, lang);
-        const auto forste = ved(doc, 20, 125);
+        const auto merknad = ved(doc, 24, 112);
+        QVERIFY(merknad);
+        QVERIFY2(merknad->text.endsWith(QLatin1String("..")), qPrintable(merknad->text));
+        QVERIFY(lang.startsWith(merknad->text.chopped(2)));
+        QVERIFY2(merknad->x2 <= mm(210 - 4) && merknad->x2 > mm(210 - 4 - 10), qPrintable(QString::number(merknad->x2)));
+        const auto forste = ved(doc, 24, 125);
         const auto andre = tekst(doc, QStringLiteral("Teste sirener"));
+        QVERIFY(forste);
         QCOMPARE(forste->text, QStringLiteral("Bytte batteri"));
         QVERIFY(andre);
         QCOMPARE(andre->x, forste->x);
         QCOMPARE(andre->y, forste->y2);
+
+        QStringList linjer;
+        for (int i = 1; i <= 6; ++i)
+            linjer << QStringLiteral("Linje %1").arg(i);
+        exec(QStringLiteral("UPDATE Oppdrag SET Merknad = ?"), {linjer.join(QStringLiteral("\r\n"))});
+        doc = side(oppdrag);
+        QStringList vist;
+        for (const PageOp& op : tekster(doc))
+            if (qAbs(op.x - mm(20)) < 0.5 && op.y >= mm(112) - 0.5 && op.y < mm(125))
+                vist << op.text;
+        QCOMPARE(vist, (QStringList{"Linje 1", "Linje 2", "Linje 3.."}));
     }
 
     // The two earlier orders of the site printed: done ones first, the latest first, then those not

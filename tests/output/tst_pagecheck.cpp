@@ -7,11 +7,15 @@
 
 #include "admin/AdminData.h"
 #include "admin/VaktListe.h"
+#include "booking/Arbeidsordre.h"
 #include "booking/BookeBok.h"
 #include "core/AppState.h"
 #include "customers/CustomerReports.h"
+#include "documents/FileStore.h"
+#include "fixtures/ErpFixture.h"
 #include "invoicing/FakturaRapport.h"
 #include "invoicing/StatusService.h"
+#include "output/Arbeidsseddel.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
 #include "people/Meldinger.h"
@@ -32,10 +36,9 @@ using namespace vyra::test;
 namespace {
 
 // A text of exactly n characters of wide letters, as a field full to its size holds.
-QString full(const QString& start, int n)
+QString full(const QString& start, int n, const QString& wide = QStringLiteral("WMØÅ mwæ "))
 {
     QString t = start + QLatin1Char(' ');
-    static const QString wide = QStringLiteral("WMØÅ mwæ ");
     while (t.size() < n)
         t += wide.at(t.size() % wide.size());
     return t.left(n);
@@ -70,6 +73,7 @@ class TstPageCheck : public QObject {
     std::unique_ptr<ProgramDatabase> pdb;
     qint64 kundeId = 0;
     int teknikerId = 0;
+    qint64 oppdragId = 0;  // a work order with every field of its paper and its sheet full
     Db& db() { return app().db(); }
 
     qint64 add(const QString& table, const QList<QPair<QString, QVariant>>& cols)
@@ -138,8 +142,50 @@ class TstPageCheck : public QObject {
             add(QStringLiteral("UserLog"),
                 {{"Opprettet", now.addSecs(-7200 + i)}, {"LogOut", now.addSecs(-i)},
                  {"Username", full("administrator", 30)}, {"OK", i % 2}});
+        seedWorkOrder(now);
         for (int w = 1; w <= 25; ++w)
             add(QStringLiteral("vaktListe"), {{"År", 2024}, {"Uke", w}, {"Vakt", teknikerId}, {"Reserve", teknikerId}});
+    }
+
+    // The firm's every field and logo, and one more order on the first customer's first site, whose
+    // two orders before it are its history: every field the work order and the work sheet print,
+    // full, with material lines and an invoicing customer of the ERP system.
+    void seedWorkOrder(const QDateTime& now)
+    {
+        const QString png = QDir(ts->dir.path()).filePath(QStringLiteral("logo.png"));
+        QVERIFY(logo().save(png));
+        QVERIFY(LagreFilIBasen(png, QStringLiteral("logo.png"), QStringLiteral("Logo2"), db(), false) > 0);
+        // The work order's paper sets the firm's lines 4 mm apart in 11 points, where the ring of an
+        // Å under a descender touches it: the firm's fields are filled with wide letters that have no
+        // accents.
+        const QString plain = QStringLiteral("WMWM mwm ");
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Firma SET Logo2 = 'logo.png', Navn = ?, Adresse = ?, Post = ?, "
+                                          "Telefon = ?, Fax = ?, Email = ?, BankGiro = ?, MVAno = ?"),
+                           {full("Alarmservice", 50, plain), full("Storgata 1", 50, plain),
+                            full("5003 BERGEN", 50, plain), full("55", 20, plain), full("56", 20, plain),
+                            full("post@alarm.no", 50, plain), full("1234", 20, plain), full("NO 987", 20, plain)}));
+        const QVariant anlegg = db().scalar(QStringLiteral("SELECT MIN(ID) FROM Anlegg WHERE KundeID = ?"), {kundeId});
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Anlegg SET Dokumentasjon = ?, NesteAkkskift = ? WHERE ID = ?"),
+                           {full("Perm", 50), QDateTime(now.date().addMonths(6), QTime(0, 0)), anlegg}));
+        add(QStringLiteral("AlarmOverføring"), {{"AnleggsID", anlegg}, {"OverførtTil", full("Alarmstasjon", 50)}});
+        // A note as an office writes it: a few lines, the last long.
+        const QString merknad = full("Ring", 60) + QStringLiteral("\r\n") + full("Nøkkel", 60) + QStringLiteral("\r\n")
+                                + full("Hund", 280);
+        oppdragId = add(QStringLiteral("Oppdrag"),
+                        {{"AnleggsID", anlegg}, {"Opprettet", now.addDays(-1)}, {"Opprettet_AV", full("Kontor", 50)},
+                         {"Utføres", QDateTime(now.date().addDays(1), QTime(0, 0))}, {"AvtaltTeknikerID", teknikerId},
+                         {"OppdragsType", full("Service", 50)}, {"Tidsrom", full("08-16", 20)},
+                         {"Merknad", merknad},
+                         {"OppdragBeskrivelse", full("Bytte batteri", 200) + QStringLiteral("\r\n")
+                                                    + full("Teste alle soner", 200)},
+                         {"TeknikerKommentar", full("Utført", 400)}, {"FAtt", full("Vaktmester", 30)},
+                         {"FattTlf", full("22", 30)}, {"FNavn", full("Regnskap", 30)}, {"AxaptaKunde", 5900},
+                         {"UtførtOK", 0}, {"Slettet", 0}});
+        for (int l = 0; l < 12; ++l)
+            add(QStringLiteral("ServiceMateriell"),
+                {{"OppdragsID", oppdragId}, {"Type", l % 2 ? "T" : "V"}, {"Dato", now}, {"VareNr", full("WM", 50)},
+                 {"Beskrivelse", full("Batteri", 100)}, {"Serienummer", full("SN", 100)}, {"Antall", 99999.5},
+                 {"Pris", -99999999.99}, {"Merknad", full("Byttet", 400)}});
     }
 
     static QList<RapportRad> rapportRader()
@@ -282,6 +328,39 @@ class TstPageCheck : public QObject {
                      tegnBatch(d, l, 99999, QStringLiteral("/srv/faktura/") + full("eksport", 120) + ".txt",
                                rapportRader(), full("Ola Kontor", 50), t.ts->clock->now());
                  });
+             }},
+            {"Arbeidsordre",
+             [own](TstPageCheck& t) {
+                 return own(QString(), [&t](PageDocument& d) {
+                     ArbeidsordreFeil feil;
+                     const std::optional<ArbeidsordreRad> ordre = LesArbeidsordre(t.db(), int(t.oppdragId), &feil);
+                     QVERIFY2(ordre, qPrintable(feil.error.text));
+                     QString navn;
+                     // The form counts from the corner of the printable area.
+                     QVERIFY2(SkrivOppdrag(d, *ordre, QPointF(kUnprintableEdge, kUnprintableEdge), &navn, &feil),
+                              qPrintable(feil.error.text));
+                 });
+             }},
+            {"Arbeidsseddel",
+             [](TstPageCheck& t) {
+                 QString error;
+                 app().ErpConnection = openErpFixture(QDir(t.ts->dir.path()).filePath(QStringLiteral("erp.db")), &error);
+                 if (!app().ErpConnection) {
+                     qWarning() << error;
+                     return static_cast<const PageDocument*>(nullptr);
+                 }
+                 const DbError e = app().ErpConnection->exec(
+                     QStringLiteral("INSERT INTO custtable (recid, accountnum, name, address, zipcode, custgroup, "
+                                    "dataareaid) VALUES (5900, ?, ?, ?, ?, '10', 'JWF')"),
+                     {full("100", 20), full("Regnskap Faktura", 60),
+                      full("Postboks", 80) + QStringLiteral("\n") + full("Storgata", 80) + QStringLiteral("\n")
+                          + full("Bygg", 80),
+                      full("5003", 10)});
+                 if (e)
+                     qWarning() << e.text;
+                 SkrivArbeidsseddel(int(t.oppdragId));
+                 app().ErpConnection.reset();
+                 return &preview();
              }},
             {"Status",
              [own](TstPageCheck&) {
