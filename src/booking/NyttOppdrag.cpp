@@ -359,6 +359,7 @@ void NyttOppdrag::lastHoyder()
         MSFlexGrid1->resize(MSFlexGrid1->width(), twipsToPixels(listeHoyde));
         Frame6->move(Frame6->x(), twipsToPixels(rammeTopp));
     }
+    plasserListe();
 }
 
 void NyttOppdrag::bredderBookeGrid()
@@ -399,16 +400,29 @@ void NyttOppdrag::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     const int fot = twipsToPixels(500);
     Tab1->resize(std::max(0, width() - twipsToPixels(200)), std::max(0, height() - Tab1->y() - fot));
-    QWidget* side = BookeGrid->parentWidget();
     const int bredde = std::max(0, Tab1->width() - twipsToPixels(400));
     BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
     Frame6->resize(bredde, Frame6->height());
+    plasserListe();
+    bredderBookeGrid();
+}
+
+void NyttOppdrag::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The tab control lays its pages out as it shows, under its bar: only now does the grid's
+    // place on the window count for the list below it.
+    plasserListe();
+}
+
+void NyttOppdrag::plasserListe()
+{
     // The lower list lies on the window, under the grid's bottom on the booking tab.
+    QWidget* side = BookeGrid->parentWidget();
     const int gridBunn = side->mapTo(this, QPoint(0, BookeGrid->geometry().bottom() + 1)).y();
     const int listeTopp = gridBunn + twipsToPixels(300);
-    MSFlexGrid1->setGeometry(BookeGrid->x() + side->mapTo(this, QPoint(0, 0)).x(), listeTopp, bredde,
+    MSFlexGrid1->setGeometry(BookeGrid->x() + side->mapTo(this, QPoint(0, 0)).x(), listeTopp, BookeGrid->width(),
                              std::max(0, Tab1->geometry().bottom() - listeTopp));
-    bredderBookeGrid();
 }
 
 void NyttOppdrag::splitterFlytt(int y)

@@ -92,6 +92,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     // The customer window this window made unseen for its customer (opened from the technician
@@ -100,6 +101,7 @@ private:
     void lagKontroller();
     void lastKunde();
     void lastHoyder();
+    void plasserListe();
     void aktivert();
     void bredderBookeGrid();
     void hoyderBookeGrid();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace vyra {
@@ -141,8 +142,29 @@ void frmAxaptaCust::HentDe()
             AxaptaGrid->setItem(row, c, new QTableWidgetItem(celler.at(c)));
     }
     AxaptaGrid->setVisible(true);
+    brukLedigBredde();
     if (e)
         ReportSqlError(e, QStringLiteral("custtable"), QStringLiteral("frmAxaptaCust"), QStringLiteral("HentDe"));
+}
+
+// A column the user has not sized yet widens to its longest text, left to right, as far as the
+// grid has room beside its columns: a name or an address is not cut short while there is space.
+void frmAxaptaCust::brukLedigBredde()
+{
+    int ledig = AxaptaGrid->width() - 2 * AxaptaGrid->frameWidth()
+              - AxaptaGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AxaptaGrid);
+    for (int c = 1; c < kKolonner; ++c)
+        ledig -= AxaptaGrid->columnWidth(c);
+    const QAbstractItemView* visning = AxaptaGrid;
+    for (int c = 1; c < kKolonner && ledig > 0; ++c) {
+        if (app().settings->contains(kSeksjon, QStringLiteral("ColWidth%1").arg(c)))
+            continue;
+        const int mer = std::min(visning->sizeHintForColumn(c) - AxaptaGrid->columnWidth(c), ledig);
+        if (mer > 0) {
+            AxaptaGrid->setColumnWidth(c, AxaptaGrid->columnWidth(c) + mer);
+            ledig -= mer;
+        }
+    }
 }
 
 void frmAxaptaCust::velg()

@@ -53,6 +53,7 @@ protected:
 private:
     void velg();
     void lagreKolonnebredder();
+    void brukLedigBredde();
     bool m_lagret = false;
 };
 

@@ -232,6 +232,39 @@ private slots:
         listenViser(w);
     }
 
+    // The list of the chosen day's orders lies under the grid, not over its bottom rows, whether
+    // the window opens with the heights a user dragged to or without any.
+    void theLowerListLiesUnderTheGrid_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("no stored heights") << false;
+        QTest::newRow("stored heights") << true;
+    }
+    void theLowerListLiesUnderTheGrid()
+    {
+        QFETCH(bool, stored);
+        if (stored) {
+            app().settings->save(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height"), QStringLiteral("2500"));
+            app().settings->save(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), QStringLiteral("2000"));
+            app().settings->save(QStringLiteral("Nyttopdrag_Frame"), QStringLiteral("Top"), QStringLiteral("4130"));
+        }
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        QVERIFY(kunde);
+        kunde->onProgramEnd = [] {};
+        QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect grid(w->BookeGrid->mapTo(w, QPoint(0, 0)), w->BookeGrid->size());
+        const QRect list(w->MSFlexGrid1->mapTo(w, QPoint(0, 0)), w->MSFlexGrid1->size());
+        QVERIFY2(list.top() > grid.bottom(), qPrintable(QStringLiteral("grid %1..%2, list from %3")
+                                                            .arg(grid.top())
+                                                            .arg(grid.bottom())
+                                                            .arg(list.top())));
+        QVERIFY(list.height() > 0);
+        QVERIFY(list.bottom() <= w->Tab1->geometry().bottom());
+    }
+
     // A double-click on a technician's name opens the technician card with that technician; on an
     // order of the lower list, the order window with that order.
     void lowerListAndGridOpeners()

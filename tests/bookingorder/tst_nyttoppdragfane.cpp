@@ -452,9 +452,21 @@ private slots:
         QTest::keyClicks(w->Text4, QStringLiteral("bjø"));
         bool åpnet = false;
         QStringList kontoer;
+        QStringList kuttet;
         iVelgeren(
             [&](frmAxaptaCust* p) {
                 kontoer = kolonne(p->AxaptaGrid, 2);
+                // Without widths of the user's own, name and address show whole while the grid
+                // has room for them, and every column stays within it.
+                const QAbstractItemView* v = p->AxaptaGrid;
+                int sum = 0;
+                for (int c = 1; c < p->AxaptaGrid->columnCount(); ++c) {
+                    sum += p->AxaptaGrid->columnWidth(c);
+                    if (p->AxaptaGrid->columnWidth(c) < v->sizeHintForColumn(c))
+                        kuttet << p->AxaptaGrid->horizontalHeaderItem(c)->text();
+                }
+                if (sum > p->AxaptaGrid->viewport()->width())
+                    kuttet << QStringLiteral("wider than the grid");
                 p->AxaptaGrid->setCurrentCell(0, 3);
                 p->AxaptaGrid->selectRow(0);
                 QTest::keyClick(p->AxaptaGrid, Qt::Key_Return);
@@ -463,6 +475,7 @@ private slots:
         QTest::keyClick(w->Text4, Qt::Key_Return);
         QVERIFY(åpnet);
         QCOMPARE(kontoer, QStringList{" 10020 "});
+        QCOMPARE(kuttet, QStringList());
         QCOMPARE(w->txtFields2->text(), QStringLiteral(" 10020 "));
         QCOMPARE(w->txtFields18->text(), QStringLiteral("Bjørnstad Eiendom AS"));
         QCOMPARE(w->txtFields11->toPlainText(), QStringLiteral("Postboks 12 Sentrum\nKirkegata 5"));
