@@ -288,6 +288,8 @@ bool taHolderLås(Db& db, const QString& holder)
     if (db.engine() == Engine::Postgres) {
         if (sesjonenHolder(db) || !db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}).toBool())
             return false;
+        // The lock goes with the session: a run whose connection is lost must not go on in a new one.
+        db.setSessionBound(true);
         // The session's name is what the others see of it in the server's list of sessions; the
         // server keeps only ASCII there.
         db.exec(QStringLiteral("SELECT set_config('application_name', ?, false)"),
@@ -315,6 +317,7 @@ bool taHolderLås(Db& db, const QString& holder)
 void slippHolderLås(Db& db)
 {
     if (db.engine() == Engine::Postgres) {
+        db.setSessionBound(false);
         db.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kLåsNøkkel});
         db.exec(QStringLiteral("SELECT set_config('application_name', '', false)"));
         return;

@@ -126,6 +126,57 @@ DbError AddColumn(Db& db, const QString& table, const ColumnDef& column)
     return e;
 }
 
+DbError MakeLengthCheck(Db& db, const QString& table)
+{
+    if (db.engine() != Engine::Sqlite)
+        return {};
+    const QString onNew = quoteIdentifier(table + QStringLiteral("_Lengde_Ny"));
+    const QString onChange = quoteIdentifier(table + QStringLiteral("_Lengde_Endret"));
+    if (DbError e = db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + onNew))
+        return e;
+    if (DbError e = db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + onChange))
+        return e;
+    QStringList columns;
+    QString newChecks;
+    QString changeChecks;
+    for (const ColumnInfo& c : db.columns(table)) {
+        if (c.kind != ColumnKind::VarChar || c.length <= 0)
+            continue;
+        const QString column = QStringLiteral("NEW.") + quoteIdentifier(c.name);
+        const QString refusal = QStringLiteral("Teksten i feltet %1 er for lang: feltet tar høyst %2 tegn.")
+                                    .arg(c.name)
+                                    .arg(c.length)
+                                    .replace(QLatin1Char('\''), QLatin1String("''"));
+        const QString tooLong = QStringLiteral("length(%1) > %2").arg(column).arg(c.length);
+        const QString raise = QStringLiteral(" THEN RAISE(ABORT, '%1')").arg(refusal);
+        columns << quoteIdentifier(c.name);
+        newChecks += QStringLiteral(" WHEN ") + tooLong + raise;
+        // Only a changed value is checked: a text stored before the check came in stops no
+        // change of another column.
+        changeChecks += QStringLiteral(" WHEN %1 AND %2 IS NOT OLD.%3").arg(tooLong, column, quoteIdentifier(c.name)) + raise;
+    }
+    if (columns.isEmpty())
+        return {};
+    // One statement per trigger, whatever the number of columns: the check runs for every row written.
+    const QString quotedTable = quoteIdentifier(table);
+    if (DbError e = db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN SELECT CASE%3 END; END")
+                                .arg(onNew, quotedTable, newChecks)))
+        return e;
+    return db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 BEGIN SELECT CASE%4 END; END")
+                       .arg(onChange, columns.join(QStringLiteral(", ")), quotedTable, changeChecks));
+}
+
+DbError MakeLengthChecks(Db& db)
+{
+    if (db.engine() != Engine::Sqlite)
+        return {};
+    db.forgetColumnCache();
+    for (const QString& table : db.tables())
+        if (DbError e = MakeLengthCheck(db, table))
+            return e;
+    return {};
+}
+
 QString indexName(const QString& table, const QStringList& columns)
 {
     return table + QStringLiteral("_Idx_") + columns.join(QLatin1Char('_'));

@@ -46,6 +46,14 @@ DbError CreateTable(Db& db, const TableDef& table);
 // Appends a column to an existing table, after its last column.
 DbError AddColumn(Db& db, const QString& table, const ColumnDef& column);
 
+// SQLite keeps a text of any length in a column declared with one, where PostgreSQL refuses it.
+// On SQLite, two triggers per table (table + "_Lengde_Ny" and "_Lengde_Endret") refuse it as
+// well, whatever writes it, by the lengths the table declares; made again when they are there.
+// Nothing on the other engines.
+DbError MakeLengthCheck(Db& db, const QString& table);
+// The same for every table of the database.
+DbError MakeLengthChecks(Db& db);
+
 // "Idx_" + the columns joined by "_", qualified by the table: "Idx_ID" on Kunde is "Kunde_Idx_ID".
 QString indexName(const QString& table, const QStringList& columns);
 DbError AddIndex(Db& db, const QString& table, bool unique, const QStringList& columns);

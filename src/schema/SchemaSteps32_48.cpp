@@ -236,6 +236,13 @@ DbError step1_52(const StepContext& c)
                       QStringLiteral("CREATE INDEX Fil_Idx_FeltNavn ON Fil (FeltNavn)")});
 }
 
+// SQLite stored a text longer than its column whole where PostgreSQL refused it: the check the
+// program makes before each write is made by the engine as well, for whatever writes past it.
+DbError step1_53(const StepContext& c)
+{
+    return MakeLengthChecks(c.db);
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -262,6 +269,7 @@ QList<SchemaStep> steps32to48()
         {10050, stepText(50), false, step1_50},
         {10051, stepText(51), false, step1_51},
         {10052, stepText(52), false, step1_52},
+        {10053, stepText(53), false, step1_53},
     };
 }
 

@@ -389,6 +389,60 @@ private slots:
         QCOMPARE(other->scalar("SELECT count(*) FROM U").toInt(), 1);
     }
 
+    // A session the server ends (a restart, an administrator) is opened again for the next
+    // statement outside a transaction, which then runs once. Inside a transaction every statement
+    // fails with a message the user understands, nothing of the transaction is kept, and once the
+    // caller has ended it the connection works again.
+    void lostServerSession_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<QString>("end");  // how the caller ends the lost transaction
+        QTest::newRow("outside a transaction") << false << "";
+        QTest::newRow("inside a transaction, rolled back") << true << "rollback";
+        QTest::newRow("inside a transaction, committed") << true << "commit";
+        QTest::newRow("inside a transaction, ROLLBACK as a statement") << true << "ROLLBACK";
+    }
+
+    void lostServerSession()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
+        QFETCH(bool, inTransaction);
+        QFETCH(QString, end);
+        const QString lost = "Forbindelsen til databasen ble brutt, og ingenting ble lagret.";
+        std::unique_ptr<Db> other = t->connect();
+        QVERIFY(other);
+        QVERIFY(!db().exec("CREATE TABLE T (A INTEGER)"));
+        if (inTransaction) {
+            QVERIFY(db().transaction());
+            QVERIFY(!db().exec("INSERT INTO T VALUES (1)"));
+        }
+        QCOMPARE(endServerSession(db(), *other), QString());
+        DbError e = db().exec("INSERT INTO T VALUES (2)");
+        if (inTransaction) {
+            QCOMPARE(e.text, lost);
+            // The rest of the transaction must not run on its own in a new session.
+            QCOMPARE(db().exec("INSERT INTO T VALUES (3)").text, lost);
+            if (end == "commit") {
+                QVERIFY(!db().commit());
+                QCOMPARE(db().lastError().text, lost);
+            } else if (end == "rollback") {
+                QVERIFY(db().rollback());
+            } else {
+                QVERIFY(!db().exec(end));
+            }
+        } else {
+            QVERIFY2(!e, qPrintable(e.text));
+        }
+        QCOMPARE(other->scalar("SELECT count(*) FROM T").toInt(), inTransaction ? 0 : 1);
+        QCOMPARE(other->scalar("SELECT count(*) FROM T WHERE A = 2").toInt(), inTransaction ? 0 : 1);
+        QCOMPARE(writeLands(db(), *other), QString());
+        QVERIFY(db().transaction());
+        QVERIFY(!db().exec("INSERT INTO T VALUES (4)"));
+        QVERIFY(db().commit());
+        QCOMPARE(other->scalar("SELECT count(*) FROM T WHERE A = 4").toInt(), 1);
+    }
+
     void datetimesAreLocalToTheSecond()
     {
         db().exec(QStringLiteral("CREATE TABLE T (D %1)").arg(db().dialect().typeName(ColumnKind::DateTime)));

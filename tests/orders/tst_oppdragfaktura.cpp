@@ -15,6 +15,7 @@
 #include "orders/frmOppdrag.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/TestDb.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -314,6 +316,59 @@ private slots:
             QCOMPARE(w->Label15->text(), QStringLiteral("27.03.2024 10:15"));
             QVERIFY(!db().scalar("select AxaptaFakDato from Oppdrag where ID = ?", {s.oppdrag}).isNull());
         }
+    }
+
+    // The number typed after the server ended the window's session: saved at once when the server
+    // takes the new session; otherwise the user is told in Norwegian that nothing was saved, and
+    // the next try, once the server takes sessions again, saves it.
+    void typedErpInvoiceNumberAfterTheServerEndedTheSession_data()
+    {
+        QTest::addColumn<bool>("serverTakesSessions");
+        QTest::newRow("server back") << true;
+        QTest::newRow("server not taking sessions") << false;
+    }
+
+    void typedErpInvoiceNumberAfterTheServerEndedTheSession()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
+        QFETCH(bool, serverTakesSessions);
+        app().login.setRight("Supervisor", true);
+        QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Godkjent = 1, Fakturert = 1 where ID = ?", {s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        std::unique_ptr<Db> other = Db::open(db().params());
+        QVERIFY(other);
+        // A database takes or refuses new sessions by a word from another database.
+        std::unique_ptr<Db> server = Db::open(postgresServerParams());
+        QVERIFY(server);
+        const QString database = db().params().database;
+        auto sessions = [&](bool allow) {
+            return server->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                                    .arg(database, allow ? "true" : "false"));
+        };
+        const auto allowAgain = qScopeGuard([&] { sessions(true); });
+        if (!serverTakesSessions)
+            QVERIFY(!sessions(false));
+        QCOMPARE(endServerSession(db(), *other), QString());
+        ts->messages->inputs.enqueue("F-7");
+        w->Label13_DblClick();
+        if (!serverTakesSessions) {
+            const QStringList texts = ts->messages->texts();
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].startsWith("Det oppstod feil nr: -1\r\n"
+                                         "Forbindelsen til databasen ble brutt, og ingenting ble lagret.\r\n"),
+                     qPrintable(texts[0]));
+            QVERIFY2(!texts[0].contains("FATAL") && !texts[0].contains("terminating"), qPrintable(texts[0]));
+            QCOMPARE(other->scalar("select AxaptaFakNr from Oppdrag where ID = ?", {s.oppdrag}).toString(), "");
+            QCOMPARE(w->Label13->text(), "");
+            QVERIFY(!sessions(true));
+            ts->messages->shown.clear();
+            ts->messages->inputs.enqueue("F-7");
+            w->Label13_DblClick();
+        }
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(other->scalar("select AxaptaFakNr from Oppdrag where ID = ?", {s.oppdrag}).toString(), "F-7");
+        QCOMPARE(w->Label13->text(), "F-7");
     }
 
     void customerGroupFilter()

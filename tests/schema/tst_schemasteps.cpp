@@ -8,6 +8,7 @@
 #include "support/TestDb.h"
 
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -426,6 +427,77 @@ private slots:
                                 "WHERE Fil.FeltNavn = ? AND FilData.ID > ? ORDER BY FilData.ID"),
                  {QStringLiteral("'Logo2'"), QStringLiteral("0")});
         QVERIFY2(byField.contains(QStringLiteral("fil_idx_feltnavn"), Qt::CaseInsensitive), qPrintable(byField));
+    }
+
+    // A text longer than its column, written past the program's own check by a statement of its
+    // own, is refused by SQLite as PostgreSQL refuses it: exactly the column's length is kept, one
+    // character more is not, in a new row or a changed one. On a database upgraded from the version
+    // before, a text stored long before stops no change of another column of its row.
+    void engineRefusesOverLongText_data()
+    {
+        QTest::addColumn<bool>("upgraded");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("other");  // another column of the row, changed on its own
+        for (const bool upgraded : {false, true}) {
+            const char* how = upgraded ? "upgraded, " : "new, ";
+            QTest::addRow("%scustomer name", how) << upgraded << "Kunde" << "Navn" << 50 << "Adresse";
+            QTest::addRow("%spost place", how) << upgraded << "PostSted" << "PostSted" << 50 << "PostNummer";
+            QTest::addRow("%scontact phone added by a step", how) << upgraded << "Oppdrag" << "FattTlf" << 30 << "Fatt";
+            QTest::addRow("%sNordic names, one letter's column", how)
+                << upgraded << QString::fromUtf8("AlarmOverføring") << QString::fromUtf8("OverførtTil") << 50
+                << QString::fromUtf8("OverføringsNummer");
+        }
+        QTest::newRow("new, a marker of one character") << false << "Oppdrag" << "PersonType" << 1 << "Fatt";
+    }
+
+    void engineRefusesOverLongText()
+    {
+        QFETCH(bool, upgraded);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, length);
+        QFETCH(QString, other);
+        upgradeTo(10052);
+        QCOMPARE(db().column(table, column)->length, length);
+        const QString stored = QString(length, QChar(0x00E5));
+        const QString over = stored + QLatin1Char('x');
+        // Past the program's check, as a statement of its own would write.
+        auto raw = [&](const QString& sql, const QVariantList& values) {
+            QSqlQuery q(db().qdb());
+            q.prepare(db().translate(sql));
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            return q.exec() ? QString() : q.lastError().text();
+        };
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column);
+        int old = 0;
+        if (upgraded) {
+            if (db().engine() == Engine::Sqlite) {
+                QCOMPARE(raw(insert, {over}), QString());
+                old = int(value(QStringLiteral("SELECT max(ID) FROM %1").arg(table)).toInt());
+            }
+        }
+        upgradeTo(10053);
+        const QString refused = db().engine() == Engine::Sqlite
+                                    ? QStringLiteral("Teksten i feltet %1 er for lang: feltet tar høyst %2 tegn.").arg(column).arg(length)
+                                    : QStringLiteral("value too long");
+        QVERIFY2(raw(insert, {over}).contains(refused), qPrintable(raw(insert, {over})));
+        QCOMPARE(raw(insert, {stored}), QString());
+        const int id = value(QStringLiteral("SELECT max(ID) FROM %1").arg(table)).toInt();
+        QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(column, table), {id}).toString(), stored);
+        const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, column);
+        QVERIFY(raw(update, {over, id}).contains(refused));
+        QCOMPARE(raw(update, {QStringLiteral("b"), id}), QString());
+        QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(column, table), {id}).toString(), "b");
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2) > ?").arg(table, column), {length}).toInt(),
+                 old ? 1 : 0);
+        if (old) {
+            QCOMPARE(raw(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, other), {QStringLiteral("1"), old}),
+                     QString());
+            QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(column, table), {old}).toString(), over);
+        }
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,

@@ -211,4 +211,16 @@ QString writeLands(Db& db, Db& other)
     return seen.toInt() == 1 ? QString() : QStringLiteral("the write was not committed: the connection is inside a transaction");
 }
 
+QString endServerSession(Db& db, Db& other)
+{
+    DbError e;
+    const QVariant pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()"), {}, &e);
+    if (e)
+        return QStringLiteral("pid: ") + e.text;
+    const QVariant ended = other.scalar(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid}, &e);
+    if (e)
+        return QStringLiteral("terminate: ") + e.text;
+    return ended.toBool() ? QString() : QStringLiteral("the session did not end");
+}
+
 }  // namespace vyra::test

@@ -57,6 +57,10 @@ QString allowStatementsOn(Db& db, const QString& kind, const QString& table);
 // lock). Empty when it does.
 QString writeLands(Db& db, Db& other);
 
+// Ends db's session on the PostgreSQL server from other, as a server's restart or an administrator
+// does, and waits until it is gone. Empty when done.
+QString endServerSession(Db& db, Db& other);
+
 // Parameters of the PostgreSQL test server (database "postgres"); fails the test run when unset.
 DbParams postgresServerParams();
 

@@ -321,8 +321,141 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
     DbError why;
     if (!db->prepareSession(&why))
         return fail(why.number, why.text);
+    db->m_reopenable = params.engine == Engine::Postgres;
     error = DbError{};
     return db;
+}
+
+QString lostConnectionText()
+{
+    return QStringLiteral("Forbindelsen til databasen ble brutt, og ingenting ble lagret.");
+}
+
+namespace {
+
+// Whether a statement ends the transaction it runs in.
+bool endsTransaction(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(commit|end|abort|rollback(?!\\s+to\\b))\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// The server's farewell to a session it ends (an administrator, a shutdown, a crash elsewhere) or
+// a broken link, by its SQLSTATE as errorOf numbers it; libpq may still call the connection good
+// until it has read the socket's end.
+bool isFarewell(const DbError& e)
+{
+    static const QList<int> states = [] {
+        QList<int> r;
+        for (const char* s : {"08000", "08003", "08006", "08001", "08004", "08007", "08P01", "57P01", "57P02", "57P03"}) {
+            bool ok = false;
+            const QString code = QString::fromLatin1(s);
+            int n = code.toInt(&ok);
+            if (!ok)
+                n = code.toInt(&ok, 36);
+            r << n;
+        }
+        return r;
+    }();
+    return states.contains(e.number);
+}
+
+bool isCommit(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(commit|end)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+}  // namespace
+
+// A statement runs on a lost connection only when it cannot run twice: the loss is seen before the
+// statement is sent (the server's farewell is read first), and the connection is opened again only
+// when no transaction was open, since the server has undone what an open one had done. A loss
+// seen only when the answer should come is reported, not retried: the server may have run it.
+bool Db::readyForStatement(const QString& sql, DbError* error)
+{
+    if (m_reopening || !m_reopenable)
+        return true;
+    if (m_lostInTransaction && endsTransaction(sql)) {
+        // The caller ends the transaction that was lost: nothing of it was kept, and a commit
+        // must say so.
+        m_lostInTransaction = false;
+        m_txOpen = false;
+        if (isCommit(sql)) {
+            *error = DbError{-1, lostConnectionText()};
+            return false;
+        }
+    }
+    if (m_lostInTransaction) {
+        *error = DbError{-1, lostConnectionText()};
+        return false;
+    }
+    switch (pgLink(*this, true)) {
+    case PgLink::Idle:
+        m_txOpen = false;
+        return true;
+    case PgLink::InTransaction:
+        m_txOpen = true;
+        return true;
+    case PgLink::None:
+    case PgLink::Busy:
+        return true;
+    case PgLink::Lost:
+        break;
+    }
+    if (m_txOpen) {
+        m_lostInTransaction = true;
+        *error = DbError{-1, lostConnectionText()};
+        return false;
+    }
+    if (m_sessionBound || !reopen()) {
+        *error = DbError{-1, lostConnectionText()};
+        return false;
+    }
+    return true;
+}
+
+void Db::afterStatement(DbError* error)
+{
+    if (!m_reopenable)
+        return;
+    const PgLink link = error->failed() && isFarewell(*error) ? PgLink::Lost : pgLink(*this, false);
+    switch (link) {
+    case PgLink::Idle:
+        m_txOpen = false;
+        return;
+    case PgLink::InTransaction:
+        m_txOpen = true;
+        return;
+    case PgLink::None:
+    case PgLink::Busy:
+        return;
+    case PgLink::Lost:
+        break;
+    }
+    if (!error->failed())
+        return;
+    // Closed here, so that the next statement sees the loss whatever libpq still thinks of it.
+    m_db.close();
+    if (m_txOpen && !m_reopening)
+        m_lostInTransaction = true;
+    error->number = -1;
+    error->text = lostConnectionText();
+}
+
+bool Db::reopen()
+{
+    m_reopening = true;
+    m_db.close();
+    // A server that cannot be reached must not hold the window for the system's own time-out.
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    DbError e;
+    const bool ok = m_db.open() && prepareSession(&e);
+    m_reopening = false;
+    m_txOpen = false;
+    m_lostInTransaction = false;
+    return ok;
 }
 
 bool Db::prepareSession(DbError* error)
@@ -685,6 +818,14 @@ QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err
             *err = *langt;
         return QSqlQuery(m_db);
     }
+    if (m_reopenable) {
+        DbError lost;
+        if (!readyForStatement(sql, &lost)) {
+            if (err)
+                *err = lost;
+            return QSqlQuery(m_db);
+        }
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok;
@@ -698,12 +839,14 @@ QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err
             ok = q.exec();
         }
     }
-    if (err) {
-        *err = ok ? DbError{} : errorOf(q.lastError());
-        // Qt refuses a statement on a closed or broken connection without recording an error.
-        if (!ok && !err->failed())
-            *err = DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
-    }
+    DbError e = ok ? DbError{} : errorOf(q.lastError());
+    // Qt refuses a statement on a closed or broken connection without recording an error.
+    if (!ok && !e.failed())
+        e = DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
+    if (m_reopenable)
+        afterStatement(&e);
+    if (err)
+        *err = e;
     if (!ok && !err)
         q.finish();
     return q;
@@ -778,11 +921,35 @@ bool Db::transaction()
         m_lastError = exec(QStringLiteral("BEGIN IMMEDIATE"));
         return !m_lastError;
     }
-    return noteDriverResult(m_db.transaction());
+    if (m_reopenable) {
+        DbError lost;
+        if (!readyForStatement(QStringLiteral("BEGIN"), &lost)) {
+            m_lastError = lost;
+            return false;
+        }
+    }
+    const bool ok = noteDriverResult(m_db.transaction());
+    if (m_reopenable)
+        afterStatement(&m_lastError);
+    return ok;
 }
 
 bool Db::commit()
 {
+    if (m_reopenable) {
+        if (m_lostInTransaction) {
+            m_lostInTransaction = false;
+            m_txOpen = false;
+            m_lastError = DbError{-1, lostConnectionText()};
+            return false;
+        }
+        const bool ok = noteDriverResult(m_db.commit());
+        afterStatement(&m_lastError);
+        // A commit that failed is over on PostgreSQL, lost or not.
+        m_txOpen = false;
+        m_lostInTransaction = false;
+        return ok;
+    }
     if (noteDriverResult(m_db.commit()))
         return true;
     // PostgreSQL ends a transaction whose commit fails; SQLite may keep it open (a deferred
@@ -797,6 +964,25 @@ bool Db::commit()
 
 bool Db::rollback()
 {
+    if (m_reopenable) {
+        // A transaction whose connection is gone is over on the server, nothing of it kept.
+        const bool lost = m_lostInTransaction || pgLink(*this, false) == PgLink::Lost;
+        m_lostInTransaction = false;
+        if (lost) {
+            m_txOpen = false;
+            m_lastError = {};
+            return true;
+        }
+        if (noteDriverResult(m_db.rollback()))
+            return true;
+        afterStatement(&m_lastError);
+        if (pgLink(*this, false) != PgLink::Lost)
+            return false;
+        m_lostInTransaction = false;
+        m_txOpen = false;
+        m_lastError = {};
+        return true;
+    }
     return noteDriverResult(m_db.rollback());
 }
 

@@ -64,7 +64,12 @@ public:
     const Dialect& dialect() const { return *m_dialect; }
     const DbParams& params() const { return m_params; }
     QSqlDatabase& qdb() { return m_db; }
-    bool isOpen() const { return m_db.isOpen(); }
+    // Also true for a PostgreSQL connection the server has closed: the next statement outside a
+    // transaction opens it again.
+    bool isOpen() const { return m_db.isOpen() || m_reopenable; }
+    // While set, a lost PostgreSQL connection is not opened again behind the caller's back: what
+    // the session holds (a lock of the server's) went with it, and the caller must hear so.
+    void setSessionBound(bool bound) { m_sessionBound = bound; }
 
     // Runs one statement with positional '?' values and returns the query, positioned before the
     // first row. *err (when given) receives the failure, else a failed query is simply inactive.
@@ -115,6 +120,13 @@ private:
     bool noteDriverResult(bool ok);
     bool extensionsComplete(DbError* error);
     bool installPostgresExtensions(DbError* error);
+    // PostgreSQL: before a statement, opens a connection the server has closed again when no
+    // transaction was open on it; false (with the lost-connection message) when it cannot run.
+    bool readyForStatement(const QString& sql, DbError* error);
+    // PostgreSQL: after a statement, notes whether a transaction is open, and turns the failure of
+    // a lost connection into the message the user understands.
+    void afterStatement(DbError* error);
+    bool reopen();
 
     DbParams m_params;
     QString m_connectionName;
@@ -123,7 +135,15 @@ private:
     QHash<QString, QList<ColumnInfo>> m_columnCache;
     DbError m_lastError;
     std::unique_ptr<SqliteCheckpointer> m_checkpointer;
+    bool m_reopenable = false;         // PostgreSQL, opened once: a lost connection may be reopened
+    bool m_txOpen = false;             // PostgreSQL: a transaction was open after the last statement
+    bool m_lostInTransaction = false;  // lost inside a transaction the caller has not yet ended
+    bool m_sessionBound = false;
+    bool m_reopening = false;
 };
+
+// What the user is told when the connection to the server went away under a statement.
+QString lostConnectionText();
 
 // Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).
 QDateTime dbDateTime(const QVariant& v);

@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <poll.h>
 #include <vector>
 
 namespace vyra {
@@ -34,10 +35,21 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 PGconn* connectionOf(Db& db)
 {
-    if (db.engine() != Engine::Postgres || !db.isOpen() || !db.qdb().driver())
+    if (db.engine() != Engine::Postgres || !db.qdb().isOpen() || !db.qdb().driver())
         return nullptr;
     const QVariant h = db.qdb().driver()->handle();
     // Qt names the type by its struct (pg_conn*); older versions used the typedef (PGconn*).
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// The driver's libpq connection, open or not; null when there is none.
+PGconn* rawConnectionOf(Db& db)
+{
+    if (db.engine() != Engine::Postgres || !db.qdb().driver())
+        return nullptr;
+    const QVariant h = db.qdb().driver()->handle();
     if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(h.constData());
@@ -147,6 +159,42 @@ bool binaryValue(const PGresult* r, int row, int col, QVariant* out)
 }
 
 }  // namespace
+
+PgLink pgLink(Db& db, bool probe)
+{
+    if (db.engine() != Engine::Postgres)
+        return PgLink::None;
+    PGconn* const conn = rawConnectionOf(db);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return PgLink::Lost;
+    if (probe && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        // Nothing is due from the server on an idle connection but a notification or its farewell
+        // message and the socket's end: read until the socket has nothing more to give.
+        for (int i = 0; i < 4 && PQstatus(conn) == CONNECTION_OK; ++i) {
+            pollfd p{PQsocket(conn), POLLIN, 0};
+            if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+                break;
+            if (!PQconsumeInput(conn))
+                break;
+            // Hands a farewell message to the notice processor, so a later statement does not
+            // report it as its own.
+            PQisBusy(conn);
+        }
+        if (PQstatus(conn) != CONNECTION_OK)
+            return PgLink::Lost;
+    }
+    switch (PQtransactionStatus(conn)) {
+    case PQTRANS_IDLE:
+        return PgLink::Idle;
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR:
+        return PgLink::InTransaction;
+    case PQTRANS_ACTIVE:
+        return PgLink::Busy;
+    default:
+        return PgLink::Lost;
+    }
+}
 
 bool pgBinaryAvailable(Db& db)
 {

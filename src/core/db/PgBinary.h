@@ -43,6 +43,19 @@ private:
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
                       const std::function<bool(const QVariantList&)>& onRow);
 
+// What a PostgreSQL connection's libpq state says before or after a statement.
+enum class PgLink {
+    None,           // not a PostgreSQL connection of libpq
+    Idle,           // open, no transaction
+    InTransaction,  // open, inside a transaction (a failed one included)
+    Busy,           // open, the rows of a statement still coming: whether a transaction is open is not known
+    Lost,           // the server closed it or can no longer be reached
+};
+// The link as it stands. With probe, an idle connection first reads what the server sent since
+// the last statement: a server that ended the session (a restart, a terminated backend) has sent
+// its farewell and closed the socket, and that is seen here before any statement is sent.
+PgLink pgLink(Db& db, bool probe);
+
 // The statement as libpq takes it: translated, and its '?' placeholders numbered $1, $2, ...
 // outside literals, quoted names and comments.
 QString pgNativeStatement(const Db& db, const QString& sql);
