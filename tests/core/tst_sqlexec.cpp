@@ -103,22 +103,25 @@ private slots:
         QCOMPARE(HentPostSted(QStringLiteral("7300")), QString());
     }
 
+    // A connection closed under the program fails every statement, each with its box. A session the
+    // PostgreSQL server ended (a restart, a dropped network) is opened again: the statements run,
+    // each once, without a box.
     void aLostConnectionFailsAndNeverSucceeds()
     {
-        if (testEngine() == Engine::Postgres) {
-            // The server ends this session, as a restart or a dropped network would.
-            std::unique_ptr<Db> admin = t->connect();
-            QVERIFY(admin);
-            const QVariant pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()"));
-            QVERIFY(!admin->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
-        } else {
+        const bool pg = testEngine() == Engine::Postgres;
+        std::unique_ptr<Db> other = t->connect();
+        QVERIFY(other);
+        if (pg)
+            QCOMPARE(endServerSession(db(), *other), QString());
+        else
             db().qdb().close();
-        }
         for (int i = 0; i < 2; ++i)
-            QVERIFY(ExecuteSql(QStringLiteral("INSERT INTO CustomerGroups (Kode) VALUES ('A')"), "m", "p") != 0);
-        QCOMPARE(InsertAndGetId(QStringLiteral("INSERT INTO OppdragsType (Tekst) VALUES ('X')"), "OppdragsType"), -1);
-        QCOMPARE(ts->messages->shown.size(), 3);
-        QVERIFY(db().exec(QStringLiteral("SELECT 1")).failed());
+            QCOMPARE(ExecuteSql(QStringLiteral("INSERT INTO CustomerGroups (Kode) VALUES ('A')"), "m", "p") != 0, !pg);
+        QCOMPARE(InsertAndGetId(QStringLiteral("INSERT INTO OppdragsType (Tekst) VALUES ('X')"), "OppdragsType"), pg ? 1 : -1);
+        QCOMPARE(ts->messages->shown.size(), pg ? 0 : 3);
+        QCOMPARE(db().exec(QStringLiteral("SELECT 1")).failed(), !pg);
+        if (pg)
+            QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM CustomerGroups WHERE Kode = 'A'")).toInt(), 2);
     }
 
     void insertAndGetId()

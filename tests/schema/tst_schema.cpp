@@ -117,7 +117,7 @@ private slots:
         // A second run adds nothing.
         waits.clear();
         QVERIFY(UpdateSchema(db, 0, &error, wait));
-        QCOMPARE(versions(db).size(), 49);
+        QCOMPARE(versions(db).size(), 50);
         QVERIFY(waits.isEmpty());
     }
 
