@@ -228,7 +228,7 @@ private slots:
         auto w = apne();
         QVERIFY(w);
         velgPerson(w.get(), QStringLiteral("Anne"));
-        QTest::keyClicks(w->txtPassord, QStringLiteral("hemmelig"));
+        xKeyClicks(w->txtPassord, QStringLiteral("hemmelig"));
         w->Check1[18]->setChecked(true);
         ts->messages->answers.enqueue(MsgResult::Yes);
         velgPerson(w.get(), QStringLiteral("Bjørn"));

@@ -10,6 +10,7 @@
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/XKeys.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -247,7 +248,7 @@ private slots:
         // Removing asks with the name and leaves the person's other weeks.
         w->VaktGrid->setCurrentCell(0, 2);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w->VaktGrid, Qt::Key_Delete);
+        xKeyClick(w->VaktGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikkert du vil fjerne: Ola fra Vaktlisten?"));
         QCOMPARE(column(w->VaktGrid, 2), QStringList{"Per"});
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE Vakt = ?"), {ola}).toInt(), 1);
@@ -261,7 +262,7 @@ private slots:
         QVERIFY(!uten->Command1_1->isEnabled());
         // Esc, wherever the focus is, closes the window.
         uten->Text1->setFocus();
-        QTest::keyClick(uten.get(), Qt::Key_Escape);
+        xKeyClick(uten.get(), Qt::Key_Escape);
         QTRY_VERIFY(!uten->isVisible());
     }
 

@@ -8,6 +8,7 @@
 #include "../customers/KundeSeed.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/XKeys.h"
 
 #include <QAction>
 #include <QLabel>
@@ -79,7 +80,7 @@ private slots:
         // Open with "BOK": the button only warns, the Insert key only says it is open, and the
         // window keeps its mode.
         kunde->Command8->click();
-        QTest::keyClick(kunde->ServiceGrid, Qt::Key_Insert);
+        xKeyClick(kunde->ServiceGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), (QStringList{QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"),
                                                      QStringLiteral("Bookebok allerede åpen!")}));
         QCOMPARE(bok(), w);
@@ -106,7 +107,7 @@ private slots:
     void insertKeyNeedsTheRight()
     {
         app().login.setRight(QStringLiteral("KanEndreService"), false);
-        QTest::keyClick(kunde->ServiceGrid, Qt::Key_Insert);
+        xKeyClick(kunde->ServiceGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Du har ikke rettigheter til å lage ny Service!")});
         QVERIFY(!bok());
     }

@@ -16,6 +16,7 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/XKeys.h"
 #include "technician/frmTeknikker.h"
 
 #include <QAction>
@@ -110,8 +111,8 @@ class TstBookingWiring : public QObject {
         klikkListe(f->TypeList, type, true);
         QCOMPARE(f->txtFields6->text(), QStringLiteral("Service"));
         f->txtFields0->setFocus();
-        QTest::keyClicks(f->txtFields0, QStringLiteral("Bytte batteri"));
-        QTest::keyClicks(f->txtFields1, QStringLiteral("08-12"));
+        xKeyClicks(f->txtFields0, QStringLiteral("Bytte batteri"));
+        xKeyClicks(f->txtFields1, QStringLiteral("08-12"));
         QVERIFY(f->Lagre->isEnabled());
         QTest::mouseClick(f->Lagre, Qt::LeftButton);
     }

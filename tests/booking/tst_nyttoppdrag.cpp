@@ -12,6 +12,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/WindowCheck.h"
+#include "support/XKeys.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -452,7 +453,7 @@ private slots:
         w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(enDag)), 1);
         for (MsgResult s : svar)
             ts->messages->answers.enqueue(s);
-        QTest::keyClick(w->MSFlexGrid1, Qt::Key_Delete);
+        xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
         const QStringList spm{QStringLiteral("Sikkert du vil slette denne SERVICE ?"),
                               QStringLiteral("SERVICEN er UTFØRT! Vil du LIKEVEL SLETTE DEN ?")};
         QCOMPARE(ts->messages->texts(), spm.mid(0, spørsmål));
@@ -470,7 +471,7 @@ private slots:
         NyttOppdrag* w = apne(QStringLiteral("BOK"));
         velg(w, radFor(w, ola), 2);
         w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(enDag)), 1);
-        QTest::keyClick(w->MSFlexGrid1, Qt::Key_Delete);
+        xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(),
                  QStringList{QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke slettes!")});
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE ID = ?"), {enDag}), QStringList{QStringLiteral("1")});
@@ -486,7 +487,7 @@ private slots:
         QVERIFY(w->Command1->isHidden());
         velg(w, radFor(w, ola), 2);
         w->MSFlexGrid1->setCurrentCell(0, 1);
-        QTest::keyClick(w->MSFlexGrid1, Qt::Key_Delete);
+        xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
         QVERIFY(ts->messages->shown.isEmpty());
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag")), QStringList{QStringLiteral("3")});
         w->Utskrift->click();
@@ -512,9 +513,9 @@ private slots:
         NyttOppdrag* w = apne(QStringLiteral("BOK"));
         w->VelgDato->click();
         QVERIFY(w->Calendar1->isVisible());
-        QTest::keyClick(w->BookeGrid, Qt::Key_Escape);
+        xKeyClick(w->BookeGrid, Qt::Key_Escape);
         QVERIFY(!w->Calendar1->isVisible());
-        QTest::keyClick(w->BookeGrid, Qt::Key_Escape);
+        xKeyClick(w->BookeGrid, Qt::Key_Escape);
         QTRY_VERIFY(!app().BookingBookOpen);
     }
 

@@ -12,6 +12,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/WindowCheck.h"
+#include "support/XKeys.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -227,13 +228,13 @@ private slots:
         QCOMPARE(w->txtFields6->text(), QStringLiteral("Service"));
         QVERIFY(!w->TypeList->isVisible());
         QVERIFY(!w->Lagre->isEnabled());
-        QTest::keyClicks(w->txtFields0, QStringLiteral("Bytte"));
+        xKeyClicks(w->txtFields0, QStringLiteral("Bytte"));
         QVERIFY(w->Lagre->isEnabled());
-        QTest::keyClicks(w->txtFields7, QStringLiteral("x"));
+        xKeyClicks(w->txtFields7, QStringLiteral("x"));
         QVERIFY(w->Lagre->isEnabled());
-        QTest::keyClick(w->txtFields7, Qt::Key_Backspace);
+        xKeyClick(w->txtFields7, Qt::Key_Backspace);
         QVERIFY(!w->Lagre->isEnabled());
-        QTest::keyClicks(w->txtFields0, QStringLiteral(" detektor"));
+        xKeyClicks(w->txtFields0, QStringLiteral(" detektor"));
         QVERIFY(w->Lagre->isEnabled());
         // A ready-made description replaces the typed one.
         QTest::mouseClick(w->VelgBeskrivelser, Qt::LeftButton);
@@ -245,7 +246,7 @@ private slots:
         QTest::mouseClick(w->VelgTyper, Qt::LeftButton);
         QCOMPARE(oppføringer(w->TypeList), (QStringList{"Montasje", "Service"}));
         w->TypeList->setCurrentRow(0);
-        QTest::keyClick(w->TypeList, Qt::Key_Delete);
+        xKeyClick(w->TypeList, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(),
                  QStringList{"Det er bare Systemansvarlig som kan slette Oppføringer i listen over OppdragsTyper!"});
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM OppdragsType")).toInt(), 2);
@@ -261,11 +262,11 @@ private slots:
         åpne();
         QSignalSpy lagret(w, &NyttOppdragFane::OppdragLagret);
         velgType(QStringLiteral("Service"));
-        QTest::keyClicks(w->txtFields0, QStringLiteral("Bytte 'røykvarsler'"));
-        QTest::keyClicks(w->txtFields1, QStringLiteral("Etter kl 12"));
+        xKeyClicks(w->txtFields0, QStringLiteral("Bytte 'røykvarsler'"));
+        xKeyClicks(w->txtFields1, QStringLiteral("Etter kl 12"));
         w->Combo1->setFocus();
-        QTest::keyClicks(w->Combo1, QStringLiteral(" Kari Nord"));
-        QTest::keyClicks(w->Text2_1, QStringLiteral("977 77 777"));
+        xKeyClicks(w->Combo1, QStringLiteral(" Kari Nord"));
+        xKeyClicks(w->Text2_1, QStringLiteral("977 77 777"));
         QVERIFY(w->HarEndringer());
         QTest::mouseClick(w->Lagre, Qt::LeftButton);
 
@@ -302,7 +303,7 @@ private slots:
 
         // The next order on a new day gets the next number.
         w->VelgTeknikerOgDag(s.tekniker, QStringLiteral("Ola T"), QDate(2009, 1, 6));
-        QTest::keyClicks(w->txtFields7, QStringLiteral("Ny"));
+        xKeyClicks(w->txtFields7, QStringLiteral("Ny"));
         QTest::mouseClick(w->Lagre, Qt::LeftButton);
         QCOMPARE(lagret.size(), 2);
         QCOMPARE(db().scalar(QStringLiteral("SELECT Nummer FROM Oppdrag WHERE ID = ?"), {lagret.at(1).first()}).toInt(), 1001);
@@ -336,7 +337,7 @@ private slots:
             c->addItem(QStringLiteral("Hovedbygg"), s.anlegg);
         }
         velgType(QStringLiteral("Service"));
-        QTest::keyClicks(w->txtFields0, QStringLiteral("Sjekk"));
+        xKeyClicks(w->txtFields0, QStringLiteral("Sjekk"));
         QTest::mouseClick(w->Lagre, Qt::LeftButton);
         QCOMPARE(ts->messages->texts(), meldinger);
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE AnleggsID = ?"), {s.anlegg}).toInt(),
@@ -449,7 +450,7 @@ private slots:
     {
         åpne();
         w->Combo1->setEditText(QStringLiteral("Per Vaktmester"));
-        QTest::keyClicks(w->Text4, QStringLiteral("bjø"));
+        xKeyClicks(w->Text4, QStringLiteral("bjø"));
         bool åpnet = false;
         QStringList kontoer;
         QStringList kuttet;
@@ -469,10 +470,10 @@ private slots:
                     kuttet << QStringLiteral("wider than the grid");
                 p->AxaptaGrid->setCurrentCell(0, 3);
                 p->AxaptaGrid->selectRow(0);
-                QTest::keyClick(p->AxaptaGrid, Qt::Key_Return);
+                xKeyClick(p->AxaptaGrid, Qt::Key_Return);
             },
             &åpnet);
-        QTest::keyClick(w->Text4, Qt::Key_Return);
+        xKeyClick(w->Text4, Qt::Key_Return);
         QVERIFY(åpnet);
         QCOMPARE(kontoer, QStringList{" 10020 "});
         QCOMPARE(kuttet, QStringList());
@@ -487,14 +488,14 @@ private slots:
         QCOMPARE(oppføringer(w->Combo1), (QStringList{"Per Vaktmester", "Lise Regnskap"}));
 
         // Closed without a pick: the fields stay.
-        iVelgeren([](frmAxaptaCust* p) { QTest::keyClick(p, Qt::Key_Escape); }, &åpnet);
-        QTest::keyClick(w->Text4, Qt::Key_Return);
+        iVelgeren([](frmAxaptaCust* p) { xKeyClick(p, Qt::Key_Escape); }, &åpnet);
+        xKeyClick(w->Text4, Qt::Key_Return);
         QVERIFY(åpnet);
         QCOMPARE(w->lblAxapta->text(), QStringLiteral("5001"));
 
         // The save books the order on the ERP customer and remembers it for this customer.
         velgType(QStringLiteral("Montasje"));
-        QTest::keyClicks(w->txtFields0, QStringLiteral("Ny sentral"));
+        xKeyClicks(w->txtFields0, QStringLiteral("Ny sentral"));
         QTest::mouseClick(w->Lagre, Qt::LeftButton);
         QCOMPARE(ts->messages->texts(), QStringList());
         QCOMPARE(db().scalar(QStringLiteral("SELECT AxaptaKunde FROM Oppdrag WHERE OppdragsType = 'Montasje'")).toInt(), 5001);
@@ -522,10 +523,10 @@ private slots:
         åpne();
         if (!erp)
             app().ErpConnection.reset();
-        QTest::keyClicks(w->Text4, tekst);
+        xKeyClicks(w->Text4, tekst);
         bool åpnet = false;
         iVelgeren([](frmAxaptaCust* p) { p->close(); }, &åpnet);
-        QTest::keyClick(w->Text4, Qt::Key_Return);
+        xKeyClick(w->Text4, Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(!åpnet);
         QCOMPARE(ts->messages->texts(), meldinger);
@@ -550,7 +551,7 @@ private slots:
         QFETCH(QStringList, idListe);
         åpne();
         w->Selger->setFocus();
-        QTest::keyClicks(w->Selger, tekst);
+        xKeyClicks(w->Selger, tekst);
         QCOMPARE(ts->messages->texts(), QStringList());
         QCOMPARE(w->SelgerGrid->isVisible(), !idListe.isEmpty());
         if (!idListe.isEmpty()) {
@@ -563,18 +564,18 @@ private slots:
     {
         åpne();
         w->Selger->setFocus();
-        QTest::keyClick(w->Selger, Qt::Key_A);
-        QTest::keyClick(w->Selger, Qt::Key_Backspace);  // cleared: every employee of the company
+        xKeyClick(w->Selger, Qt::Key_A);
+        xKeyClick(w->Selger, Qt::Key_Backspace);  // cleared: every employee of the company
         QCOMPARE(kolonne(w->SelgerGrid, 1), (QStringList{"AB", "AK", "BH", "O'B"}));
-        QTest::keyClick(w->Selger, Qt::Key_Up);
+        xKeyClick(w->Selger, Qt::Key_Up);
         QCOMPARE(w->SelgerGrid->currentRow(), 3);
-        QTest::keyClick(w->Selger, Qt::Key_Down);
+        xKeyClick(w->Selger, Qt::Key_Down);
         QCOMPARE(w->SelgerGrid->currentRow(), 0);
-        QTest::keyClick(w->Selger, Qt::Key_Down);
-        QTest::keyClick(w->Selger, Qt::Key_Down);
-        QTest::keyClick(w->Selger, Qt::Key_Up);
+        xKeyClick(w->Selger, Qt::Key_Down);
+        xKeyClick(w->Selger, Qt::Key_Down);
+        xKeyClick(w->Selger, Qt::Key_Up);
         QCOMPARE(w->SelgerGrid->currentRow(), 1);
-        QTest::keyClick(w->Selger, Qt::Key_Return);
+        xKeyClick(w->Selger, Qt::Key_Return);
         QVERIFY(!w->SelgerGrid->isVisible());
         QCOMPARE((QStringList{w->lblSelger->text(), w->LblSelgerNavn->text(), w->lblSalgsAnsvarlig->text()}),
                  (QStringList{"AK", "Arne Kvam", "S2"}));
@@ -583,11 +584,11 @@ private slots:
                  (QStringList{"AK", "Arne Kvam", "S2"}));
         QCOMPARE(w->Selger->text(), QString());
         // Enter with the list hidden takes nothing; typing never clears the labels.
-        QTest::keyClick(w->Selger, Qt::Key_Return);
-        QTest::keyClicks(w->Selger, QStringLiteral("Q"));
+        xKeyClick(w->Selger, Qt::Key_Return);
+        xKeyClicks(w->Selger, QStringLiteral("Q"));
         QCOMPARE(w->lblSelger->text(), QStringLiteral("AK"));
         // Leaving the field hides the list.
-        QTest::keyClick(w->Selger, Qt::Key_Backspace);
+        xKeyClick(w->Selger, Qt::Key_Backspace);
         QVERIFY(w->SelgerGrid->isVisible());
         w->txtFields4->setFocus();
         QVERIFY(!w->SelgerGrid->isVisible());
@@ -605,7 +606,7 @@ private slots:
         åpne();
         app().ErpConnection.reset();
         w->Selger->setFocus();
-        QTest::keyClicks(w->Selger, QStringLiteral("AB"));
+        xKeyClicks(w->Selger, QStringLiteral("AB"));
         QCOMPARE(ts->messages->texts(), (QStringList{"Axapta base er Off-Line!", "Axapta base er Off-Line!"}));
         QVERIFY(!w->SelgerGrid->isVisible());
     }
@@ -630,7 +631,7 @@ private slots:
         QWidget* f = w->findChild<QWidget*>(felt);
         QVERIFY(f);
         f->setFocus();
-        QTest::keyClicks(f, QStringLiteral("9"));
+        xKeyClicks(f, QStringLiteral("9"));
         QCOMPARE(w->HarEndringer(), teller);
     }
 };

@@ -13,6 +13,7 @@
 #include "orders/frmOppdrag.h"
 #include "sites/FrmLeveranse.h"
 #include "technician/frmKostnader.h"
+#include "support/XKeys.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -60,7 +61,7 @@ public slots:
 
 void trykkEnter(QLineEdit* felt)
 {
-    QTest::keyClick(felt, Qt::Key_Return);
+    xKeyClick(felt, Qt::Key_Return);
 }
 
 }  // namespace
@@ -178,7 +179,7 @@ private slots:
         frmKostnader* w = åpneForTekniker(s.oppdrag);
         QVERIFY(w);
         w->Option1->click();
-        QTest::keyClicks(w->Text5, QStringLiteral("12"));
+        xKeyClicks(w->Text5, QStringLiteral("12"));
         trykkEnter(w->Text5);
         QCOMPARE(w->Text5->text(), QStringLiteral("12"));
         QCOMPARE(kolonneTekst(w->VareGrid, 1), (QStringList{"1200", "1210", "1210"}));
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(kolonneTekst(w->VareGrid, 5), (QStringList{"12,5", "349,75", "349,75"}));
         QCOMPARE(w->Label1->text(), QStringLiteral("Funnet: 3"));
 
-        QTest::keyClicks(w->Text6, QStringLiteral("*kabel"));
+        xKeyClicks(w->Text6, QStringLiteral("*kabel"));
         trykkEnter(w->Text6);
         QCOMPARE(kolonneTekst(w->VareGrid, 2), (QStringList{"Kabel 2x0,8", "Skjermet kabel"}));
         QCOMPARE(kolonneTekst(w->VareGrid, 4), (QStringList{"50", "0,5"}));
@@ -336,7 +337,7 @@ private slots:
 
         // Esc in a search box closes the window and gives the technician window back.
         QPointer<frmKostnader> p(w);
-        QTest::keyClick(w->Text6, Qt::Key_Escape);
+        xKeyClick(w->Text6, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!p);
         QVERIFY(tek->isEnabled());
@@ -397,7 +398,7 @@ private slots:
         QCOMPARE(w->BilLagerNr, 11);
         QVERIFY(!lev->isEnabled());
         w->Option1->click();
-        QTest::keyClicks(w->Text5, QStringLiteral("*"));
+        xKeyClicks(w->Text5, QStringLiteral("*"));
         trykkEnter(w->Text5);
         QCOMPARE(kolonne(w->VareGrid, 1), (QStringList{"1200", "3000"}));
         QCOMPARE(kolonne(w->VareGrid, 4), (QStringList{QLocale().toString(-2), "0"}));

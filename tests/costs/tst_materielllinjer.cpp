@@ -209,7 +209,7 @@ private slots:
                  iDb);
         QCOMPARE(ts->messages->texts(), meldinger);
         // Another key does nothing.
-        QTest::keyClick(grid, Qt::Key_Backspace);
+        xKeyClick(grid, Qt::Key_Backspace);
         QCOMPARE(ts->messages->texts(), meldinger);
     }
 

@@ -228,14 +228,14 @@ private slots:
         QVERIFY(w);
         QCOMPARE(text(w->txtFields[2]), QStringLiteral("Åsen Hytter"));
         w->txtFields[3]->setFocus();
-        QTest::keyClick(w->txtFields[3], Qt::Key_PageDown);
+        xKeyClick(w->txtFields[3], Qt::Key_PageDown);
         QCOMPARE(w->AktivKundeID(), s.andersen);
-        QTest::keyClick(w->txtFields[3], Qt::Key_PageDown);
+        xKeyClick(w->txtFields[3], Qt::Key_PageDown);
         QCOMPARE(text(w->txtFields[2]), QStringLiteral("berit Olsen"));
         // From the contact grid too; PageUp runs the other way, from the first to the last.
         w->PersonGrid->setFocus();
-        QTest::keyClick(w->PersonGrid, Qt::Key_PageUp);
-        QTest::keyClick(w->PersonGrid, Qt::Key_PageUp);
+        xKeyClick(w->PersonGrid, Qt::Key_PageUp);
+        xKeyClick(w->PersonGrid, Qt::Key_PageUp);
         QCOMPARE(w->AktivKundeID(), s.asen);
         QVERIFY(ts->messages->shown.isEmpty());
     }
@@ -258,7 +258,7 @@ private slots:
         adresse->setFocus();
         adresse->setText(QStringLiteral("Ny gate 7"));
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(adresse, Qt::Key_PageDown);
+        xKeyClick(adresse, Qt::Key_PageDown);
         QCOMPARE(w->AktivKundeID(), s.berit);
         QCOMPARE(kolonne("select Adresse from Kunde where ID = ?", {s.andersen}),
                  kanEndre ? QStringLiteral("Ny gate 7") : QStringLiteral("Storgata 1"));
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(w);
         w->Text1->setFocus();
         w->Text1->setText(QString::number(s.oppdragGammel));
-        QTest::keyClick(w->Text1, Qt::Key_Return);
+        xKeyClick(w->Text1, Qt::Key_Return);
         QCOMPARE(w->AktivKundeID(), s.andersen);
         QCOMPARE(w->AktivtAnleggID(), s.anleggTo);
         QCOMPARE(w->AnleggGrid->item(selectedRow(w->AnleggGrid), 0)->text(), QString::number(s.anleggTo));
@@ -282,13 +282,13 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
 
         w->Text1->setText(QStringLiteral("987654"));
-        QTest::keyClick(w->Text1, Qt::Key_Return);
+        xKeyClick(w->Text1, Qt::Key_Return);
         QCOMPARE(ts->messages->texts(), QStringList{"Oppdrag nr: 987654 eksisterer ikke"});
         QCOMPARE(w->AktivKundeID(), s.andersen);
         // Blanks, 0 and letters look nothing up.
         for (const char* t : {"   ", "0", "abc"}) {
             w->Text1->setText(QString::fromLatin1(t));
-            QTest::keyClick(w->Text1, Qt::Key_Return);
+            xKeyClick(w->Text1, Qt::Key_Return);
         }
         QCOMPARE(ts->messages->shown.size(), 1);
     }
@@ -337,9 +337,9 @@ private slots:
             for (const QString& n : names)
                 nameRoom = std::min(nameRoom, f->DbGrid1->columnWidth(1) - fm.horizontalAdvance(n));
             f->DbGrid1->setCurrentCell(1, 1);
-            QTest::keyClick(f->DbGrid1, Qt::Key_Return);
+            xKeyClick(f->DbGrid1, Qt::Key_Return);
         });
-        QTest::keyClick(navn, Qt::Key_Return);
+        xKeyClick(navn, Qt::Key_Return);
         QCOMPARE(caption, QStringLiteral("Søk etter Aktive  3 funnet."));
         QCOMPARE(names, QStringList({"Andersen AS", "berit Olsen", "Åsen Hytter"}));
         QVERIFY2(nameRoom >= 6, qPrintable(QString::number(nameRoom)));
@@ -394,9 +394,9 @@ private slots:
             FinnRecord* f = w->finnRecord();
             w->MnuSøkSlettede->trigger();
             caption = f->windowTitle();
-            QTest::keyClick(f->DbGrid1, Qt::Key_Escape);
+            xKeyClick(f->DbGrid1, Qt::Key_Escape);
         });
-        QTest::keyClick(navn, Qt::Key_F3);
+        xKeyClick(navn, Qt::Key_F3);
         QCOMPARE(caption, QStringLiteral("Søk etter Slettede  1 funnet."));
         QVERIFY(w->MnuSøkSlettede->isChecked());
         QVERIFY(!w->mnusøkaktive->isChecked());
@@ -457,14 +457,14 @@ private slots:
         w->AnleggGrid_Click();
         w->ServiceGrid->selectRow(1);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w->ServiceGrid, Qt::Key_Delete);
+        xKeyClick(w->ServiceGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Servicen er UTFØRT! Vil du likevel SLETTE DEN ?"));
         QCOMPARE(db().scalar("select Slettet from Oppdrag where ID = ?", {s.oppdragGammel}).toInt(), 1);
         QCOMPARE(w->ServiceGrid->rowCount(), 1);
 
         w->LeveranseGrid->selectRow(2);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w->LeveranseGrid, Qt::Key_Delete);
+        xKeyClick(w->LeveranseGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikkert du vil slette levert produkt: B-12"));
         QCOMPARE(db().scalar("select count(*) from ServiceMateriell where ID = ?", {s.materiell}).toInt(), 0);
         QCOMPARE(db().scalar("select count(*) from Leveranse where AnleggsID = ?", {s.anleggTo}).toInt(), 3);
@@ -472,7 +472,7 @@ private slots:
 
         w->AnleggGrid->selectRow(0);
         ts->messages->answers.enqueue(MsgResult::No);
-        QTest::keyClick(w->AnleggGrid, Qt::Key_Delete);
+        xKeyClick(w->AnleggGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Sikkert du ønsker å slette Anlegget? "));
         QCOMPARE(db().scalar("select Slettet from Anlegg where ID = ?", {s.anleggEn}).toInt(), 0);
     }
@@ -482,7 +482,7 @@ private slots:
         auto w = apne();
         QVERIFY(w);
         ts->messages->inputs.enqueue(QStringLiteral("Per O'Neil"));
-        QTest::keyClick(w->PersonGrid, Qt::Key_Insert);
+        xKeyClick(w->PersonGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->prompts, QStringList{"Oppgi Navn på Kontakt Person:"});
         QCOMPARE(column(w->PersonGrid, 1), QStringList({"Kari Kontakt", "Per O'Neil"}));
         QCOMPARE(kolonne("select Opprettet_av from Person where Navn = ?", {"Per O'Neil"}), QStringLiteral("Ola Tester"));
@@ -491,14 +491,14 @@ private slots:
 
         w->PersonGrid->selectRow(0);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w->PersonGrid, Qt::Key_Delete);
+        xKeyClick(w->PersonGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Ønsker du å Slette Kari Kontakt?"));
         QCOMPARE(column(w->PersonGrid, 1), QStringList{"Per O'Neil"});
         w->Check1->click();
         QCOMPARE(column(w->PersonGrid, 1), QStringList({"Gammel Kontakt", "Kari Kontakt"}));
 
         ts->messages->inputs.enqueue(QStringLiteral("   "));
-        QTest::keyClick(w->PersonGrid, Qt::Key_Insert);
+        xKeyClick(w->PersonGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Kan ikke lage Person uten Navn!"));
     }
 
@@ -524,12 +524,12 @@ private slots:
         QVERIFY(!w->List1->isVisible());
         QCOMPARE(w->Label5[1]->text(), QStringLiteral("Privat"));
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w->txtFields[2], Qt::Key_PageDown);
+        xKeyClick(w->txtFields[2], Qt::Key_PageDown);
         QCOMPARE(kolonne("select Kategori from Kunde where ID = ?", {s.andersen}), QStringLiteral("Privat"));
 
         app().login.setRight("KanEndreVerdiliste", false);
         w->Command4[0]->click();
-        QTest::keyClick(w->List1, Qt::Key_Insert);
+        xKeyClick(w->List1, Qt::Key_Insert);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
         QVERIFY(ts->messages->prompts.isEmpty());
     }
@@ -549,7 +549,7 @@ private slots:
         QCOMPARE(w->DokGrid->columnWidth(0), 0);
         w->DokGrid->setCurrentCell(0, 3);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w->DokGrid, Qt::Key_Delete);
+        xKeyClick(w->DokGrid, Qt::Key_Delete);
         QCOMPARE(w->DokGrid->rowCount(), 0);
         QCOMPARE(db().scalar("select count(*) from Fil").toInt(), 1);
     }
@@ -610,7 +610,7 @@ private slots:
         QCOMPARE(shown.join(' '), synlig.join(' '));
 
         // What is hidden cannot be reached by keys either.
-        QTest::keyClick(w->PersonGrid, Qt::Key_Insert);
+        xKeyClick(w->PersonGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->prompts.size(), rettigheter.contains("KanEndreKunde") ? 1 : 0);
     }
 
@@ -661,7 +661,7 @@ private slots:
         w->mnubrukveiviser->trigger();
         QCOMPARE(app().settings->get("Connections", "QuickConnect"), QStringLiteral("0"));
         w->SSTab1->setCurrentIndex(1);
-        QTest::keyClick(w->txtFields[2], Qt::Key_PageDown);
+        xKeyClick(w->txtFields[2], Qt::Key_PageDown);
         QVERIFY(db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
         // The sites' first column, 800 twips at design, widened to its heading where the font needs it.
         const int anleggBredde = w->AnleggGrid->columnWidth(1);

@@ -10,6 +10,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/RecordingProgress.h"
+#include "support/XKeys.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(mark(a), "");
 
         table->setCurrentCell(0, 3);
-        QTest::keyClick(table.get(), Qt::Key_Delete);
+        xKeyClick(table.get(), Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), "Er det sikkert du vil slette dokumentet: a.pdf fra Basen?");
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(row(0)[3], "b.txt");

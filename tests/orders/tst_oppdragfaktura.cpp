@@ -16,6 +16,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/TestDb.h"
+#include "support/XKeys.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -428,7 +429,7 @@ private slots:
         QCOMPARE(kolonne(p->AxaptaGrid, 7), QStringList{"22 00 00 01"});
         p->AxaptaGrid->setCurrentCell(0, 3);
         p->AxaptaGrid->selectRow(0);
-        QTest::keyClick(p->AxaptaGrid, Qt::Key_Return);
+        xKeyClick(p->AxaptaGrid, Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!app().windows.find(QStringLiteral("frmAxaptaCust")));
         QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
@@ -447,7 +448,7 @@ private slots:
         w->Text4_Enter();
         p = qobject_cast<frmAxaptaCust*>(app().windows.find(QStringLiteral("frmAxaptaCust")));
         QVERIFY(p);
-        QTest::keyClick(p, Qt::Key_Escape);
+        xKeyClick(p, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
     }

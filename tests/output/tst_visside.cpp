@@ -5,6 +5,7 @@
 #include "output/frmVisSide.h"
 #include "core/Twips.h"
 #include "support/Doubles.h"
+#include "support/XKeys.h"
 
 #include <QFrame>
 #include <QPrinter>
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(top > 0);
         QPointer<frmVisSide> guard(v);
         // Esc on key release closes the window.
-        QTest::keyClick(v, Qt::Key_Escape);
+        xKeyClick(v, Qt::Key_Escape);
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(app().windows.find(QStringLiteral("frmVisSide")), nullptr);
         QCOMPARE(s.get("frmVisside", "State"), QStringLiteral("0"));
@@ -402,7 +403,7 @@ private slots:
             // The user prints once the window is active in front of its owner.
             QVERIFY(QTest::qWaitForWindowActive(v));
             v->CmdSkrivArbeid->click();
-            QTest::keyClick(v, Qt::Key_Escape);
+            xKeyClick(v, Qt::Key_Escape);
         });
         v->showModal(&owner);
         QVERIFY(wasModal);

@@ -7,6 +7,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/WindowCheck.h"
+#include "support/XKeys.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -198,11 +199,11 @@ private slots:
         w.show();
         // An empty name is refused; a named one is made and opened on its card.
         ts->messages->inputs.enqueue("   ");
-        QTest::keyClick(w.PersonGrid, Qt::Key_Insert);
+        xKeyClick(w.PersonGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->prompts, QStringList{"Oppgi Navn på Kontakt Person:"});
         QCOMPARE(ts->messages->lastText(), "Kan ikke lage Person uten Navn!");
         ts->messages->inputs.enqueue(" Per O'Neil ");
-        QTest::keyClick(w.PersonGrid, Qt::Key_Insert);
+        xKeyClick(w.PersonGrid, Qt::Key_Insert);
         QCOMPARE(column(w.PersonGrid, 1), QStringList{"Per O'Neil"});
         const int per = db().scalar("SELECT ID FROM Person WHERE Navn = ?", {"Per O'Neil"}).toInt();
         QCOMPARE(db().scalar("SELECT InstallatørID FROM Person WHERE ID = ?", {per}).toInt(), alarm);
@@ -222,7 +223,7 @@ private slots:
 
         w.PersonGrid->selectRow(0);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w.PersonGrid, Qt::Key_Delete);
+        xKeyClick(w.PersonGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), "Ønsker du å Slette Per Olsen?");
         QCOMPARE(w.PersonGrid->rowCount(), 0);
         w.Check2->click();
@@ -234,9 +235,9 @@ private slots:
         QVERIFY(!db().execBatch("DELETE FROM Installatør"));
         frmInstallatør w;
         QCOMPARE(w.List1->count(), 0);
-        QTest::keyClick(w.PersonGrid, Qt::Key_Insert);
+        xKeyClick(w.PersonGrid, Qt::Key_Insert);
         QVERIFY(ts->messages->prompts.isEmpty());
-        QTest::keyClick(&w, Qt::Key_Escape);
+        xKeyClick(&w, Qt::Key_Escape);
         QVERIFY(ts->messages->shown.isEmpty());
     }
 };

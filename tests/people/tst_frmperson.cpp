@@ -17,6 +17,7 @@
 #include "support/ProgramDb.h"
 #include "support/TestDb.h"
 #include "support/WindowCheck.h"
+#include "support/XKeys.h"
 
 #include <QCheckBox>
 #include <QScopeGuard>
@@ -175,9 +176,9 @@ private slots:
         QCOMPARE(w->personId(), b);
         QCOMPARE(w->Label1->text(), "");
         // The first-letter search: A finds Anne again; a key without a name changes nothing.
-        QTest::keyClick(w->PersonGrid, Qt::Key_A);
+        xKeyClick(w->PersonGrid, Qt::Key_A);
         QCOMPARE(w->personId(), a);
-        QTest::keyClick(w->PersonGrid, Qt::Key_X);
+        xKeyClick(w->PersonGrid, Qt::Key_X);
         QCOMPARE(w->personId(), a);
         QCOMPARE(edit(w.get(), "PostNummer")->text(), "0150");
         w->close();
@@ -233,7 +234,7 @@ private slots:
         w->Command3->click();
         QCOMPARE(w->List1->count(), 2);
         ts->messages->inputs.enqueue("Askim");
-        QTest::keyClick(w->List1, Qt::Key_Insert);
+        xKeyClick(w->List1, Qt::Key_Insert);
         if (kanEndre) {
             QCOMPARE(ts->messages->prompts, QStringList{"Skriv inn ny verdi:"});
             QCOMPARE(w->List1->count(), 3);
@@ -541,7 +542,7 @@ private slots:
         kort.show();
         QVERIFY(QTest::qWaitForWindowExposed(&kort));
         findings += checkWindow(&kort, "frmPerson contact card");
-        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        xKeyClick(w->MeldingGrid, Qt::Key_Insert);
         QVERIFY(w->meldingVindu());
         QVERIFY(QTest::qWaitForWindowExposed(w->meldingVindu()));
         w->meldingVindu()->Command3_Click();
@@ -561,7 +562,7 @@ private slots:
     {
         const int p = person("Tor", "S");
         auto w = register_("Tekniker");
-        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        xKeyClick(w->MeldingGrid, Qt::Key_Insert);
         FrmMelding* f = w->meldingVindu();
         QVERIFY(f);
         QCOMPARE(f->TeknikkerNavn->text(), "Tor");
@@ -579,7 +580,7 @@ private slots:
         QCOMPARE(db().scalar("SELECT count(*) FROM Melding").toInt(), 0);
 
         // A message edited and saved shows in the list; Delete marks it deleted after asking.
-        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
+        xKeyClick(w->MeldingGrid, Qt::Key_Insert);
         f = w->meldingVindu();
         f->Text1->setText("På kurs");
         ts->messages->answers.enqueue(MsgResult::Yes);
@@ -588,7 +589,7 @@ private slots:
         QCOMPARE(column(w->MeldingGrid, 4), QStringList{"På kurs"});
         w->MeldingGrid->selectRow(0);
         ts->messages->answers.enqueue(MsgResult::Yes);
-        QTest::keyClick(w->MeldingGrid, Qt::Key_Delete);
+        xKeyClick(w->MeldingGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), "Ønsker du å slette?");
         QCOMPARE(w->MeldingGrid->rowCount(), 0);
         QCOMPARE(db().scalar("SELECT Slettet FROM Melding WHERE PersonID = ?", {p}).toInt(), 1);
@@ -601,8 +602,8 @@ private slots:
         melding(p, QDate::currentDate(), QDate::currentDate(), "Ferie", "fri");
         auto w = register_("Tekniker");
         w->MeldingGrid->selectRow(0);
-        QTest::keyClick(w->MeldingGrid, Qt::Key_Insert);
-        QTest::keyClick(w->MeldingGrid, Qt::Key_Delete);
+        xKeyClick(w->MeldingGrid, Qt::Key_Insert);
+        xKeyClick(w->MeldingGrid, Qt::Key_Delete);
         QTest::mouseDClick(w->MeldingGrid->viewport(), Qt::LeftButton, {},
                            w->MeldingGrid->visualItemRect(w->MeldingGrid->item(0, 1)).center());
         QVERIFY(!w->meldingVindu());
@@ -649,7 +650,7 @@ private slots:
         f.show();
         QCOMPARE(f.TeknikkerNavn->text(), "Melding:");
         QCOMPARE(f.Label2->text(), "Ferie");
-        QTest::keyClick(&f, Qt::Key_Escape);
+        xKeyClick(&f, Qt::Key_Escape);
         QVERIFY(f.isVisible());
         f.close();
         QVERIFY(ts->messages->shown.isEmpty());

@@ -151,7 +151,7 @@ class TstFrmAnlegg : public QObject {
         return w;
     }
 
-    static void esc(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
+    static void esc(QWidget* w) { xKeyClick(w, Qt::Key_Escape); }
 
 private slots:
     void initTestCase()
@@ -253,7 +253,7 @@ private slots:
         k.AnleggGrid_Click();
         const int rows = k.LeveranseGrid->rowCount();
         k.LeveranseGrid->setFocus();
-        QTest::keyClick(k.LeveranseGrid, Qt::Key_Insert);
+        xKeyClick(k.LeveranseGrid, Qt::Key_Insert);
         auto* lev = apen<FrmLeveranse>("FrmLeveranse");
         QVERIFY(lev);
         QCOMPARE(lev->property("Tag").toString(), QStringLiteral("Kunde"));
@@ -261,7 +261,7 @@ private slots:
         QVERIFY(!k.isEnabled());
         lev->Mgrid->setCurrentCell(radMed(lev->Mgrid, 0, s.leveranseErp), 2);
         ts->messages->answers << MsgResult::Yes;
-        QTest::keyClick(lev->Mgrid, Qt::Key_Delete);
+        xKeyClick(lev->Mgrid, Qt::Key_Delete);
         esc(lev);
         QVERIFY(k.isEnabled());
         QCOMPARE(k.LeveranseGrid->rowCount(), rows - 1);
@@ -501,7 +501,7 @@ private slots:
         kort->Command2->click();
         QVERIFY(kort->BetList->isVisible());
         QCOMPARE(tekster(kort->BetList), (QStringList{"Ikke Spesifisert", "Bolig", "Næring"}));
-        QTest::keyClick(kort->BetList, Qt::Key_Down);
+        xKeyClick(kort->BetList, Qt::Key_Down);
         QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettighet til å endre Verdiliste"});
         dobbeltklikk(kort->BetList, "Næring");
         QVERIFY(!kort->BetList->isVisible());
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(!kort->AlarmKlList->isVisible());
         // Digits only in the price fields: the letter is dropped.
         kort->txtFields[8]->clear();
-        QTest::keyClicks(kort->txtFields[8], "12a");
+        xKeyClicks(kort->txtFields[8], "12a");
         QCOMPARE(kort->txtFields[8]->text(), QStringLiteral("12"));
         ts->messages->answers << MsgResult::Yes;
         esc(kort);
@@ -526,12 +526,12 @@ private slots:
         QVERIFY(kort);
         kort->VisAListe->click();
         ts->messages->inputs << QStringLiteral("Klasse 3");
-        QTest::keyClick(kort->AlarmKlList, Qt::Key_Insert);
+        xKeyClick(kort->AlarmKlList, Qt::Key_Insert);
         QCOMPARE(ts->messages->prompts, QStringList{"Skriv inn ny verdi:"});
         QCOMPARE(tekster(kort->AlarmKlList), (QStringList{"Ikke Spesifisert", "Klasse 3"}));
         QCOMPARE(verdi("select count(*) from Verdiliste where Type = 'AKL' and Verdi = 'Klasse 3'").toInt(), 1);
         // Keys other than Insert and Delete do nothing.
-        QTest::keyClick(kort->AlarmKlList, Qt::Key_Down);
+        xKeyClick(kort->AlarmKlList, Qt::Key_Down);
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
@@ -566,7 +566,7 @@ private slots:
         const int rows = kort->ProduktGrid->rowCount();
         kort->ProduktGrid->setCurrentCell(row, 2);
         ts->messages->answers << MsgResult::Yes;
-        QTest::keyClick(kort->ProduktGrid, Qt::Key_Delete);
+        xKeyClick(kort->ProduktGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(), meldinger);
         if (meldinger.size() == 1 && slettet) {
             QCOMPARE(ts->messages->shown[0].defaultButton, std::optional<MsgResult>(MsgResult::Yes));
@@ -581,7 +581,7 @@ private slots:
     {
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
-        QTest::keyClick(kort->ProduktGrid, Qt::Key_Insert);
+        xKeyClick(kort->ProduktGrid, Qt::Key_Insert);
         auto* lev = apen<FrmLeveranse>("FrmLeveranse");
         QVERIFY(lev);
         QCOMPARE(lev->windowTitle(), QStringLiteral("Nye Leveranser"));
@@ -616,15 +616,15 @@ private slots:
         bilde(lev, QStringLiteral("FrmLeveranse"));
         // The technician cleared with Delete must be chosen again.
         ts->messages->answers << MsgResult::Yes;
-        QTest::keyClick(lev->Text1_7, Qt::Key_Delete);
+        xKeyClick(lev->Text1_7, Qt::Key_Delete);
         QVERIFY(lev->Text1_7->text().isEmpty());
         lev->Command1->click();
 
         lev->Mgrid->setCurrentCell(materiellRad(lev->Mgrid, s.materiell), 2);
-        QTest::keyClick(lev->Mgrid, Qt::Key_Delete);
+        xKeyClick(lev->Mgrid, Qt::Key_Delete);
         lev->Mgrid->setCurrentCell(radMed(lev->Mgrid, 0, s.leveranse), 2);
         ts->messages->answers << MsgResult::Yes;
-        QTest::keyClick(lev->Mgrid, Qt::Key_Delete);
+        xKeyClick(lev->Mgrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(),
                  (QStringList{"Både Installatør og Tekniker MÅ velges!", "Både Installatør og Tekniker MÅ velges!",
                               "Vil du slette denne Tekniker ?", "Både Installatør og Tekniker MÅ velges!",
@@ -644,12 +644,12 @@ private slots:
         app().login.setRight("KanEndreLeveranse", false);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
-        QTest::keyClick(kort->ProduktGrid, Qt::Key_Insert);
+        xKeyClick(kort->ProduktGrid, Qt::Key_Insert);
         auto* lev = apen<FrmLeveranse>("FrmLeveranse");
         QVERIFY(lev);
         QVERIFY(!lev->Command1->isEnabled());
         lev->Mgrid->setCurrentCell(0, 2);
-        QTest::keyClick(lev->Mgrid, Qt::Key_Delete);
+        xKeyClick(lev->Mgrid, Qt::Key_Delete);
         QVERIFY(ts->messages->shown.isEmpty());
         QCOMPARE(verdi("select count(*) from Leveranse where AnleggsID = ? and Slettet = 0", {s.anleggTo}).toInt(), 2);
     }
@@ -691,7 +691,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         ts->messages->answers << MsgResult::Yes;
-        QTest::keyClick(kort->MSFlexGrid1, Qt::Key_Insert);
+        xKeyClick(kort->MSFlexGrid1, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage ny Adgangskort leveranse? "});
         QCOMPARE(ts->messages->shown[0].defaultButton, std::optional<MsgResult>(MsgResult::No));
         auto* w = apen<frmAdgangsKort>("frmAdgangsKort");
@@ -703,7 +703,7 @@ private slots:
         QCOMPARE(w->txtFields[3]->text(), QStringLiteral("Ola Tester"));
         w->txtFields[6]->setText("Mifare");
         w->txtFields[2]->clear();
-        QTest::keyClicks(w->txtFields[2], "1-2");
+        xKeyClicks(w->txtFields[2], "1-2");
         QCOMPARE(w->txtFields[2]->text(), QStringLiteral("12"));
         // Editing keys with the texts X gives them; the price refuses a decimal comma with a message.
         w->txtFields[2]->setCursorPosition(0);
@@ -812,7 +812,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         kort->MSFlexGrid1->setCurrentCell(0, 1);
-        QTest::keyClick(kort->MSFlexGrid1, Qt::Key(key));
+        xKeyClick(kort->MSFlexGrid1, Qt::Key(key));
         dobbeltklikk(kort->MSFlexGrid1, 0);
         QCOMPARE(ts->messages->texts(), QStringList{melding});
         QVERIFY(!apen<frmAdgangsKort>("frmAdgangsKort"));
@@ -825,7 +825,7 @@ private slots:
         QVERIFY(kort);
         kort->MSFlexGrid1->setCurrentCell(radMed(kort->MSFlexGrid1, 0, s.kortGammel), 1);
         ts->messages->answers << MsgResult::Yes;
-        QTest::keyClick(kort->MSFlexGrid1, Qt::Key_Delete);
+        xKeyClick(kort->MSFlexGrid1, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å slette denne leveranse adgangskort?"});
         QCOMPARE(kolonne(kort->MSFlexGrid1, 0), (QStringList{QString::number(s.kortNy), QString::number(s.kortUdatert)}));
     }
@@ -835,7 +835,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         ts->messages->answers << MsgResult::Yes;
-        QTest::keyClick(kort->Overforing, Qt::Key_Insert);
+        xKeyClick(kort->Overforing, Qt::Key_Insert);
         auto* w = apen<frmAlarmOverforing>("frmAlarmOverføring");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("AlarmOverføring"));
@@ -909,9 +909,9 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         ts->messages->answers << MsgResult::No << MsgResult::Yes;
-        QTest::keyClick(kort->Overforing, Qt::Key_Insert);
+        xKeyClick(kort->Overforing, Qt::Key_Insert);
         kort->Overforing->setCurrentCell(radMed(kort->Overforing, 0, s.alarmUten), 1);
-        QTest::keyClick(kort->Overforing, Qt::Key_Delete);
+        xKeyClick(kort->Overforing, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(), meldinger);
         QCOMPARE(verdi("select count(*) from AlarmOverføring where ID = ?", {s.alarmUten}).toInt(), rett ? 0 : 1);
         QCOMPARE(kort->Overforing->rowCount(), rett ? 2 : 3);

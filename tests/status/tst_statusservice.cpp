@@ -14,6 +14,7 @@
 #include "output/PageModel.h"
 #include "output/frmVisSide.h"
 #include "support/WindowCheck.h"
+#include "support/XKeys.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -350,7 +351,7 @@ private slots:
         emit w->Combo1->activated(w->Combo1->currentIndex());
         QCOMPARE(w->Grid->rowCount(), 0);
         w->Grid->setColumnWidth(4, twipsToPixels(2400));
-        QTest::keyClick(w->Grid, Qt::Key_Escape);
+        xKeyClick(w->Grid, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QCOMPARE(app().settings->get("Status", "ArbeidsSted"), QStringLiteral("3"));
