@@ -654,35 +654,61 @@ private slots:
         QCOMPARE(verdi("select count(*) from Leveranse where AnleggsID = ? and Slettet = 0", {s.anleggTo}).toInt(), 2);
     }
 
-    // The card's digits-only fields: editing keys pass with the texts X gives them; the cost price
-    // refuses a decimal comma or point with a message, other characters with a beep only.
-    void digitsOnlyFieldsOfTheCard_data()
+    // Every digits-only field of the card and of the access-card window: editing, moving and
+    // clipboard keys pass with the texts X gives them; the prices refuse a decimal comma or point
+    // with a message, other characters with a beep only.
+    void digitsOnlyFields_data()
     {
+        QTest::addColumn<bool>("adgangskort");
         QTest::addColumn<int>("felt");
         QTest::addColumn<QString>("melding");
-        QTest::newRow("TilbudService") << 3 << "";
-        QTest::newRow("KostPris") << 8 << "Prisen skrives i hele kroner, uten komma!";
+        const QString komma = QStringLiteral("Prisen skrives i hele kroner, uten komma!");
+        QTest::newRow("card TilbudService") << false << 3 << "";
+        QTest::newRow("card KostPris") << false << 8 << komma;
+        QTest::newRow("access cards Antall") << true << 2 << "";
+        QTest::newRow("access cards TagNrFra") << true << 4 << "";
+        QTest::newRow("access cards TagNrTil") << true << 5 << "";
+        QTest::newRow("access cards AvtaltPris") << true << 7 << komma;
     }
 
-    void digitsOnlyFieldsOfTheCard()
+    void digitsOnlyFields()
     {
+        QFETCH(bool, adgangskort);
         QFETCH(int, felt);
         QFETCH(QString, melding);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         QLineEdit* f = kort->txtFields[felt];
+        if (adgangskort) {
+            ts->messages->answers << MsgResult::Yes;
+            xKeyClick(kort->MSFlexGrid1, Qt::Key_Insert);
+            auto* w = apen<frmAdgangsKort>("frmAdgangsKort");
+            QVERIFY(w);
+            f = w->txtFields[felt];
+            ts->messages->shown.clear();
+        }
+        f->setFocus();
         f->setText(QStringLiteral("1234"));
         f->setCursorPosition(0);
         xKeyClick(f, Qt::Key_Delete);
         xKeyClick(f, Qt::Key_Right);
         xKeyClick(f, Qt::Key_Backspace);
+        QCOMPARE(f->text(), QStringLiteral("34"));
+        xKeyClick(f, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f->selectedText(), QStringLiteral("34"));
+        xKeyClick(f, Qt::Key_C, Qt::ControlModifier);
+        xKeyClick(f, Qt::Key_End);
+        xKeyClick(f, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f->text(), QStringLiteral("3434"));
+        xKeyClick(f, Qt::Key_Home);
+        xKeyClick(f, Qt::Key_Left);
         xKeyClick(f, Qt::Key_Return);
         xKeyClick(f, Qt::Key_Tab);
-        QCOMPARE(f->text(), QStringLiteral("34"));
+        QCOMPARE(f->text(), QStringLiteral("3434"));
         QCOMPARE(ts->messages->texts(), QStringList());
-        f->setCursorPosition(2);
+        f->setCursorPosition(4);
         xKeyClicks(f, QStringLiteral("x,5"));
-        QCOMPARE(f->text(), QStringLiteral("345"));
+        QCOMPARE(f->text(), QStringLiteral("34345"));
         QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
     }
 
