@@ -108,6 +108,56 @@ bool skrivFil(const QString& path, const QByteArray& data)
     return ::fsync(f.handle()) == 0;
 }
 
+// A rename is kept by the folder: until the folder is on disk, a crash after the commit could leave
+// the orders marked and their file gone.
+bool synkMappe(const QString& mappe)
+{
+    const int fd = ::open(QFile::encodeName(mappe.isEmpty() ? QStringLiteral(".") : mappe).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The post places of the post numbers not yet in steder, in one statement; the first row of a number
+// counts, as a lookup of one number would take it.
+DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QString, QString>& steder)
+{
+    QStringList merker;
+    QVariantList verdier;
+    QSet<QString> nye;
+    for (const FakturaOrdre& o : ordre) {
+        if (o.postNummer.isNull())
+            continue;
+        const QString post = o.postNummer.toString();
+        if (steder.contains(post) || nye.contains(post))
+            continue;
+        nye.insert(post);
+        merker << QStringLiteral("?");
+        verdier << post;
+    }
+    if (nye.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT PostNummer, PostSted FROM PostSted WHERE PostNummer IN (")
+                               + merker.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY ID"),
+                           verdier, &e);
+    while (!e && q.next()) {
+        const QString post = q.value(0).toString();
+        if (nye.remove(post))
+            steder.insert(post, q.value(1).isNull() ? QString() : q.value(1).toString());
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    if (e)
+        return e;
+    for (const QString& post : std::as_const(nye))
+        steder.insert(post, QString());
+    return {};
+}
+
 }  // namespace
 
 QString fakturaFelt(const QString& text)
@@ -504,6 +554,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
         if (e)
             return avbrutt(db, {}, {}, e.text);
         const QHash<int, FakturaOrdre> ordre = lesFakturaOrdre(ider, &e);
+        if (!e)
+            e = lesPostSteder(db, ordre, steder);
         if (e)
             return avbrutt(db, {}, {}, e.text);
         for (const FakturaRad& rad : del) {
@@ -520,10 +572,7 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
                 res.bareMerket << rad.id;
                 continue;
             }
-            const QString post = o.postNummer.isNull() ? QString() : o.postNummer.toString();
-            if (!steder.contains(post))
-                steder.insert(post, HentPostSted(o.postNummer));
-            linjer += lagFakLinjer(o, ++r, rad.konto, steder.value(post));
+            linjer += lagFakLinjer(o, ++r, rad.konto, o.postNummer.isNull() ? QString() : steder.value(o.postNummer.toString()));
             res.skrevet << rad.id;
         }
     }
@@ -543,6 +592,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
         // QFile::rename never replaces a file that is there.
         if (feiler(FakturaSteg::Flytting) || !QFile::rename(temp, fil))
             return avbrutt(db, temp, {}, QStringLiteral("Kunne ikke skrive til filen: ") + fil);
+        if (!synkMappe(mappe))
+            return avbrutt(db, {}, fil, QStringLiteral("Kunne ikke skrive til filen: ") + fil);
     }
     if (feiler(FakturaSteg::Commit) || !db.commit()) {
         const QString grunn = db.lastError() ? db.lastError().text : QStringLiteral("Lagringen feilet");
