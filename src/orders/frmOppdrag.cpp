@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,18 @@ namespace {
 
 const QString kOppdrag = QStringLiteral("Oppdrag");
 const QString kAnlegg = QStringLiteral("Anlegg");
+
+// The print button's icon, drawn once per style: the style draws it anew on every request.
+QIcon skrivIkon(QStyle* style)
+{
+    const char* navn = "vyraSkrivIkon";
+    QVariant ikon = style->property(navn);
+    if (!ikon.canConvert<QIcon>()) {
+        ikon = QVariant::fromValue(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+        style->setProperty(navn, ikon);
+    }
+    return ikon.value<QIcon>();
+}
 
 }  // namespace
 
@@ -60,6 +73,21 @@ frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
 
 frmOppdrag::~frmOppdrag() = default;
 
+QCalendarWidget* frmOppdrag::kalenderen()
+{
+    if (kalender)
+        return kalender;
+    kalender = new QCalendarWidget(this);
+    kalender->setWindowFlags(Qt::Popup);
+    kalender->setObjectName(QStringLiteral("DTPicker1_kalender"));
+    kalender->setGridVisible(true);
+    connect(kalender, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+        kalender->hide();
+        DTPicker1_CloseUp(d);
+    });
+    return kalender;
+}
+
 void frmOppdrag::byggVindu()
 {
     setFixedSize(twipRect(0, 0, 11640, 8760).size());
@@ -76,7 +104,7 @@ void frmOppdrag::byggVindu()
     byggGodkjenning();
 
     CmdSkrivArbeid = knapp(this, QString(), twipRect(9480, 7320, 900, 720), QStringLiteral("CmdSkrivArbeid"));
-    CmdSkrivArbeid->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    CmdSkrivArbeid->setIcon(skrivIkon(style()));
     CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
     connect(CmdSkrivArbeid, &QPushButton::clicked, this, &frmOppdrag::CmdSkrivArbeid_Click);
 
@@ -211,15 +239,8 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
     DTPicker1->setArrowType(Qt::DownArrow);
     DTPicker1->setGeometry(twipRect(3330, 4500, 330, 285));
-    kalender = new QCalendarWidget(this);
-    kalender->setWindowFlags(Qt::Popup);
-    kalender->setObjectName(QStringLiteral("DTPicker1_kalender"));
-    kalender->setGridVisible(true);
+    // The calendar is built when it first drops down: building it costs more than the rest of the frame.
     connect(DTPicker1, &QToolButton::clicked, this, &frmOppdrag::DTPicker1_DropDown);
-    connect(kalender, &QCalendarWidget::clicked, this, [this](const QDate& d) {
-        kalender->hide();
-        DTPicker1_CloseUp(d);
-    });
 
     rad(7, QStringLiteral("Merknad:"), 4860);
     flerlinje(txtFields[7], QStringLiteral("txtFields_7"), "Merknad", twipRect(1800, 4860, 4660, 780));

@@ -73,7 +73,8 @@ public:
     QTableWidget* SelgerGrid = nullptr;
     QTimer* Timer1 = nullptr;
     QToolButton* DTPicker1 = nullptr;
-    QCalendarWidget* kalender = nullptr;  // the picker's drop-down
+    QCalendarWidget* kalender = nullptr;  // the picker's drop-down, once it has dropped down
+    QCalendarWidget* kalenderen();
     QCheckBox* Check2 = nullptr;  // "Arbeid Gjenstår"
     QCheckBox* Check3 = nullptr;  // "Arbeid Fullført"
     QCheckBox* Check4 = nullptr;

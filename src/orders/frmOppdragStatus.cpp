@@ -182,6 +182,7 @@ void frmOppdrag::DTPicker1_DropDown()
         return;
     }
     const QDate idag = app().clock->today();
+    QCalendarWidget* kalender = kalenderen();
     if (start.date() > idag) {
         kalender->setDateRange(idag.addDays(-360), idag);
         kalender->setSelectedDate(idag);

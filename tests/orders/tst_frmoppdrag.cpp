@@ -668,7 +668,7 @@ private slots:
         app().FillingControls = false;
         w->DTPicker1_DropDown();
         QCOMPARE(ts->messages->texts(), melding.isEmpty() ? QStringList() : QStringList{melding});
-        QCOMPARE(w->kalender->isVisible(), melding.isEmpty());
+        QCOMPARE(w->kalender && w->kalender->isVisible(), melding.isEmpty());
         if (!melding.isEmpty())
             return;
         QCOMPARE(w->kalender->minimumDate(), min);
