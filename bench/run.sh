@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds VYRA and runs the benchmarks (build/bench/bench_*) on SQLite and PostgreSQL. Each figure is
-# one line on standard output: "<name> <engine> <value> <unit> ratio <x>"; everything else goes to
+# one line on standard output: "<name> <engine> <value> <unit> ratio <x>" (a window's line names the
+# time of its reads before the ratio); everything else goes to
 # standard error. A benchmark that fails does not stop the others; the run then ends with status 1.
 # The benchmark firm is generated at the first run and kept under bench/data/ (a SQLite file, and the
 # PostgreSQL server's data in bench/data/pg).

@@ -5,6 +5,7 @@
 #include "core/db/PgBinary.h"
 #include "core/db/Dialect.h"
 #include "core/db/SqliteCheckpointer.h"
+#include "core/db/StatementWatch.h"
 
 #include <optional>
 
@@ -811,8 +812,23 @@ DbError Db::errorOf(const QSqlError& e) const
     return r;
 }
 
+namespace {
+StatementWatch& statementWatch()
+{
+    static StatementWatch watch;
+    return watch;
+}
+}  // namespace
+
+void watchStatements(StatementWatch watch)
+{
+    statementWatch() = std::move(watch);
+}
+
 QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err)
 {
+    if (const StatementWatch& watch = statementWatch())
+        watch(sql, params);
     if (const std::optional<DbError> langt = overLongValue(*this, sql, params)) {
         if (err)
             *err = *langt;
