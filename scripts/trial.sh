@@ -22,7 +22,7 @@ fi
 mkdir -p "$trial"
 trial=$(cd "$trial" && pwd)
 mkdir -p "$trial/home/.config" "$trial/xdg/VYRA"
-[ -f "$trial/erp.db" ] || "$build/tests/trial/vyra-erp-fixture" "$trial/erp.db"
+[ -f "$trial/erp.db" ] || "$build/tests/app/vyra-erp-fixture" "$trial/erp.db"
 # The installation-wide settings VYRA reads (section and keys in lower case): the ERP database is
 # the sample file.
 cat >"$trial/xdg/VYRA/VYRA.ini" <<INI

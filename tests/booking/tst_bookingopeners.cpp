@@ -5,7 +5,7 @@
 #include "core/AppState.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
-#include "../customers/KundeSeed.h"
+#include "support/KundeSeed.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/XKeys.h"

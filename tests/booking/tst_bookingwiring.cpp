@@ -3,7 +3,7 @@
 // day cell and a site are chosen, the order tab is filled and "Lagre" writes the order; the lower
 // list's double-clicks open the technician card and the order window with what was chosen.
 
-#include "../customers/KundeSeed.h"
+#include "support/KundeSeed.h"
 
 #include "app/ProgramWindows.h"
 #include "booking/NyttOppdrag.h"
@@ -11,7 +11,7 @@
 #include "core/AppState.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "orders/frmOppdrag.h"
 #include "people/frmPerson.h"
 #include "support/Doubles.h"

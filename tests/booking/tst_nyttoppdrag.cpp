@@ -5,7 +5,7 @@
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/Twips.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "output/frmVisSide.h"
 #include "booking/NyttOppdragFane.h"
 #include "BookingFixture.h"

@@ -1,7 +1,7 @@
 // The office main window as a user meets it: the start customer and tab, stepping, the order
 // search, new customers and contacts, the customer search window, the rights, and the close.
 
-#include "KundeSeed.h"
+#include "support/KundeSeed.h"
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
@@ -10,7 +10,7 @@
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
 #include "documents/FileStore.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/XKeys.h"

@@ -1,7 +1,7 @@
 // The reconciliation when the invoicing window opens: which orders marked invoiced it selects, and
 // what the ERP sales table and the batch files decide for each.
 
-#include "FakturaSeed.h"
+#include "support/FakturaSeed.h"
 
 #include "core/AppState.h"
 #include "invoicing/FakturaAvstemming.h"

@@ -1,7 +1,7 @@
 // The two printed lists of the invoicing window, drawn into a page document: where each column of
 // a row lands, the heads on every page, the cut of long texts, the batch report's closing lines.
 
-#include "FakturaSeed.h"
+#include "support/FakturaSeed.h"
 
 #include "core/AppState.h"
 #include "invoicing/FakturaRapport.h"

@@ -2,7 +2,7 @@
 // which orders a batch takes, and a batch that fails at any step leaving counters, files and marks
 // agreeing.
 
-#include "FakturaSeed.h"
+#include "support/FakturaSeed.h"
 
 #include "core/AppState.h"
 #include "invoicing/FakturaRapport.h"

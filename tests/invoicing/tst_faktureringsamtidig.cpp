@@ -3,7 +3,7 @@
 // workstation that dies between putting its file in place and its commit leaves a batch the next
 // run finishes rather than writes again.
 
-#include "FakturaSeed.h"
+#include "support/FakturaSeed.h"
 
 #include "core/AppState.h"
 #include "invoicing/Fakturering.h"

@@ -1,7 +1,7 @@
 // The invoicing window on the screen: its list and total, taking rows out, the doubtful orders'
 // report before the list, and the run from its button: the lock, the question, the batch report.
 
-#include "FakturaSeed.h"
+#include "support/FakturaSeed.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"

@@ -8,7 +8,7 @@
 #include "core/AppState.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "invoicing/frmFakturering.h"
 #include "orders/frmOppdrag.h"
 #include "output/PageModel.h"

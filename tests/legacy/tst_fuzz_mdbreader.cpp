@@ -3,7 +3,7 @@
 // damaged file is kept for repeating it.
 
 #include "legacy/MdbLegacyDatabase.h"
-#include "../fuzz/FuzzInput.h"
+#include "support/FuzzInput.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // scripts (windres and the PE linker of binutils-mingw-w64), and on the program's own file.
 
 #include "core/AppState.h"
-#include "fixtures/PeFixture.h"
+#include "support/PeFixture.h"
 #include "liveupdate/CFileVersionInfo.h"
 
 #include <QCoreApplication>

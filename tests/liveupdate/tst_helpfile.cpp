@@ -1,7 +1,7 @@
 // The help file: the copy in the user's runtime folder refreshed from the update store when it
 // differs, and made the program's help file.
 
-#include "../customers/KundeSeed.h"
+#include "support/KundeSeed.h"
 #include "LiveUpdateTestSupport.h"
 #include "app/ProgramWindows.h"
 #include "core/Digests.h"

@@ -3,7 +3,7 @@
 
 #include "LiveUpdateTestSupport.h"
 #include "core/Digests.h"
-#include "fixtures/UpdateServer.h"
+#include "support/UpdateServer.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
 #include "liveupdate/UpdateStore.h"

@@ -5,7 +5,7 @@
 #include "LiveUpdateTestSupport.h"
 #include "core/Digests.h"
 #include "core/Wait.h"
-#include "fixtures/UpdateServer.h"
+#include "support/UpdateServer.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
 #include "liveupdate/UpdateStore.h"

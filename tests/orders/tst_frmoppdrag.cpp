@@ -2,7 +2,7 @@
 // material lines, the reconciliation with the ERP invoice state on load, the rights matrix, the
 // life-cycle marks with the follow-up order, and the corrections of material lines.
 
-#include "OrderSeed.h"
+#include "support/OrderSeed.h"
 
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
@@ -10,7 +10,7 @@
 #include "core/NorwegianLocale.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "orders/MateriellGrid.h"
 #include "orders/frmOppdrag.h"
 #include "technician/Kostnader.h"

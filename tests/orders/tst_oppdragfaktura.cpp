@@ -2,13 +2,13 @@
 // firm's customer groups, the receiver history, the sales-person search, the typed ERP invoice
 // number, the rule of the planned dates, and the invoice batch files read back.
 
-#include "OrderSeed.h"
+#include "support/OrderSeed.h"
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/NorwegianLocale.h"
 #include "customers/KundegruppeFilter.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "orders/FakturaStatus.h"
 #include "orders/OppdragData.h"
 #include "orders/frmAxaptaCust.h"

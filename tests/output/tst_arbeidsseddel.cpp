@@ -4,7 +4,7 @@
 
 #include "core/AppState.h"
 #include "documents/FileStore.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "output/Arbeidsseddel.h"
 #include "output/frmVisSide.h"
 #include "support/Doubles.h"

@@ -12,7 +12,7 @@
 #include "core/AppState.h"
 #include "customers/CustomerReports.h"
 #include "documents/FileStore.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "invoicing/FakturaRapport.h"
 #include "invoicing/StatusService.h"
 #include "output/Arbeidsseddel.h"

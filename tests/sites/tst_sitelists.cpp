@@ -1,10 +1,10 @@
 // The equipment lists of a site and the site-code list with its printout, on the program database.
 
-#include "SiteSeed.h"
+#include "support/SiteSeed.h"
 
 #include "core/AppState.h"
 #include "output/PageModel.h"
-#include "reports/ReportPages.h"
+#include "support/ReportPages.h"
 #include "sites/EquipmentLists.h"
 #include "sites/SiteCodes.h"
 #include "support/Doubles.h"

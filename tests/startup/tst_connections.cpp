@@ -5,7 +5,7 @@
 #include "startup/FrmDialUp.h"
 #include "core/Twips.h"
 #include "startup/frmQuickConnect.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"
 

@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/NorwegianLocale.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "startup/Connections.h"
 #include "startup/LoginUser.h"
 #include "support/TestDb.h"

@@ -2,9 +2,9 @@
 // order, the card and when it may be edited, saving, the status boxes with the follow-up order on
 // the next working day, acting as another technician, the tabs, the openers and closing.
 
-#include "TeknikerSeed.h"
+#include "support/TeknikerSeed.h"
 
-#include "../orders/OrderSeed.h"
+#include "support/OrderSeed.h"
 
 #include "core/AppState.h"
 #include "core/NorwegianLocale.h"
@@ -13,7 +13,7 @@
 #include "core/Twips.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
-#include "fixtures/ErpFixture.h"
+#include "support/ErpFixture.h"
 #include "support/XKeys.h"
 #include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"

@@ -1,0 +1,434 @@
+// Every window of the program as a user reads it on this machine's fonts: each window the program
+// registers, and the dialogs it builds on its own, opened on the offscreen platform at the program
+// font and walked tab by tab with the generic window check (support/WindowCheck.h).
+//
+// A window that needs a mode to open gets it from kModes, one line per window; every other
+// registered window opens without one. A finding reads, for example:
+//   frmKunde [tab "Anlegg / Oppdrag"]: Frame5/SLabel_1 "Responstid:" shows less than its text: needs 74x13 px, has 72x19
+// CTest runs the program twice: at the program font, and with it in Liberation Sans.
+
+#include "support/KundeSeed.h"
+
+#include "app/ProgramWindows.h"
+#include "booking/frmPrinter.h"
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "startup/Connections.h"
+#include "core/Twips.h"
+#include "core/Wait.h"
+#include "startup/frmLogin.h"
+#include "startup/frmQuickConnect.h"
+#include "startup/frmVelgModul.h"
+#include "startup/frmWizard.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
+#include "output/frmVisSide.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+#include "support/WindowCheck.h"
+#include "support/ErpFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// The mode a registered window opens in, by its registered name (lower case).
+const QHash<QString, QString> kModes{
+    {QStringLiteral("frmkunde"), QString()},
+    {QStringLiteral("nyttoppdrag"), QStringLiteral("Kunde")},
+};
+
+// Each finding on a line of its own (a failure message is cut short), then the verdict.
+QByteArray report(const QStringList& findings)
+{
+    for (const QString& f : findings)
+        qWarning().noquote() << f;
+    return QStringLiteral("%1 finding(s), listed above").arg(findings.size()).toUtf8();
+}
+
+// The window's name in findings and picture files, with the font family of a second run.
+QString named(const QString& name)
+{
+    const QString family = qEnvironmentVariable("VYRA_WINDOW_FONT_FAMILY");
+    return family.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, family);
+}
+
+bool shown(QWidget* w)
+{
+    w->show();
+    return QTest::qWaitForWindowExposed(w);
+}
+
+template <typename T>
+T* placed(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* w = new T(parent);
+    w->setObjectName(name);
+    w->setGeometry(r);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int widthChange)
+{
+    auto* l = placed<QLabel>(parent, QStringLiteral("Label1"), QRect(10, 10, 0, 20));
+    l->setText(text);
+    l->resize(l->fontMetrics().horizontalAdvance(text) + widthChange, 20);
+    return l;
+}
+
+template <typename T>
+void atSizeHint(QWidget* parent, const QString& text, int widthChange)
+{
+    auto* b = placed<T>(parent, QStringLiteral("Knapp1"), QRect(10, 10, 0, 0));
+    b->setText(text);
+    b->resize(b->sizeHint() + QSize(widthChange, 0));
+}
+
+void grid(QWidget* parent, int widthChange)
+{
+    auto* g = placed<QTableWidget>(parent, QStringLiteral("Grid1"), QRect(10, 10, 280, 100));
+    g->setColumnCount(2);
+    g->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("OppdragsNummer")});
+    g->setColumnWidth(0, 0);
+    g->setColumnWidth(1, g->horizontalHeader()->sectionSizeHint(1) + widthChange);
+}
+
+// A grid of rows as a window fills it: headings (none: the heading row hidden), one row of cells.
+QTableWidget* filledGrid(QWidget* parent, const QStringList& headings, const QStringList& cells, int rowHeight)
+{
+    auto* g = placed<QTableWidget>(parent, QStringLiteral("Grid1"), QRect(10, 10, 280, 150));
+    g->setColumnCount(int(cells.size()));
+    g->setRowCount(1);
+    g->verticalHeader()->hide();
+    if (headings.isEmpty())
+        g->horizontalHeader()->hide();
+    else
+        g->setHorizontalHeaderLabels(headings);
+    for (int c = 0; c < cells.size(); ++c) {
+        g->setItem(0, c, new QTableWidgetItem(cells[c]));
+        g->setColumnWidth(c, 120);
+    }
+    g->setRowHeight(0, rowHeight);
+    return g;
+}
+
+// A small window for each fault the check knows, and for its neighbours that are no fault. A check
+// box's size hint leaves a few pixels spare after its text; 6 fewer cut the text's last pixel.
+const QMap<QString, std::function<void(QWidget*)>> kFixtures{
+    {"label as wide as its text", [](QWidget* w) { label(w, QStringLiteral("KundeNummer:"), 0); }},
+    {"label a pixel short", [](QWidget* w) { label(w, QStringLiteral("KundeNummer:"), -1); }},
+    {"label of a data field",
+     [](QWidget* w) { label(w, QStringLiteral("Gjensidige Forsikring ASA"), -40)->setProperty(kDataField, "Forsikring"); }},
+    {"button at its size hint", [](QWidget* w) { atSizeHint<QPushButton>(w, QStringLiteral("Nytt Oppdrag på anlegget"), 0); }},
+    {"button a pixel short", [](QWidget* w) { atSizeHint<QPushButton>(w, QStringLiteral("Nytt Oppdrag på anlegget"), -1); }},
+    {"check box at its size hint", [](QWidget* w) { atSizeHint<QCheckBox>(w, QStringLiteral("ASP/Fjernstyring"), 0); }},
+    {"check box short of its text", [](QWidget* w) { atSizeHint<QCheckBox>(w, QStringLiteral("ASP/Fjernstyring"), -6); }},
+    {"option button short of its text", [](QWidget* w) { atSizeHint<QRadioButton>(w, QStringLiteral("PostgreSQL"), -6); }},
+    {"heading at its column's size hint", [](QWidget* w) { grid(w, 0); }},
+    {"heading a pixel short", [](QWidget* w) { grid(w, -1); }},
+    {"two lines in a row of two", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 40); }},
+    {"two lines in a row of one", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 18); }},
+    {"data under no heading", [](QWidget* w) { filledGrid(w, {"Navn", ""}, {"Bjerke Bakeri", "22 00 00 01"}, 30); }},
+    {"fixed rows that fit",
+     [](QWidget* w) {
+         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 30);
+         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         g->resize(280, 2 * g->frameWidth() + 30);
+     }},
+    {"fixed rows cut at the edge",
+     [](QWidget* w) {
+         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 30);
+         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         g->resize(280, 2 * g->frameWidth() + 15);
+     }},
+    {"frame title wider than the frame",
+     [](QWidget* w) { placed<QGroupBox>(w, QStringLiteral("Frame1"), QRect(10, 10, 60, 80))->setTitle(QStringLiteral("Servicekontrakt")); }},
+    {"control over the frame title",
+     [](QWidget* w) {
+         auto* g = placed<QGroupBox>(w, QStringLiteral("Frame1"), QRect(10, 10, 200, 80));
+         g->setTitle(QStringLiteral("Servicekontrakt"));
+         placed<QLineEdit>(g, QStringLiteral("Text1"), QRect(8, 2, 100, 20));
+     }},
+    {"controls side by side",
+     [](QWidget* w) {
+         placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 100, 20));
+         placed<QLineEdit>(w, QStringLiteral("Text2"), QRect(110, 10, 100, 20));
+     }},
+    {"controls a pixel over each other",
+     [](QWidget* w) {
+         placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 100, 20));
+         placed<QLineEdit>(w, QStringLiteral("Text2"), QRect(109, 10, 100, 20));
+     }},
+    {"controls over each other on purpose",
+     [](QWidget* w) {
+         auto* a = placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 100, 20));
+         allowOverlap(placed<QListWidget>(w, QStringLiteral("List1"), QRect(10, 10, 100, 80)), a);
+     }},
+    {"control out of the window", [](QWidget* w) { placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(250, 10, 100, 20)); }},
+    {"fault on the second tab",
+     [](QWidget* w) {
+         auto* tabs = placed<QTabWidget>(w, QStringLiteral("SSTab1"), QRect(0, 0, 300, 200));
+         tabs->addTab(new QWidget, QStringLiteral("Side 1"));
+         auto* page = new QWidget;
+         tabs->addTab(page, QStringLiteral("Side 2"));
+         label(page, QStringLiteral("Oppdrag på Anlegget"), -1);
+     }},
+};
+
+}  // namespace
+
+class TstWindowCheck : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    KundeSeed s;
+
+    // The search window as F3 in the customer name shows it, checked while it is open.
+    QStringList checkFinnRecord()
+    {
+        frmKunde main;
+        if (!main.Form_Load() || !shown(&main))
+            return {QStringLiteral("FinnRecord: the customer window did not open")};
+        auto* navn = qobject_cast<QLineEdit*>(main.txtFields[2]);
+        navn->setFocus();
+        navn->clear();
+        QStringList findings{QStringLiteral("FinnRecord: the search window did not open")};
+        QTimer::singleShot(0, this, [&] {
+            FinnRecord* f = main.finnRecord();
+            if (f && QTest::qWaitForWindowExposed(f))
+                findings = checkWindow(f, named(QStringLiteral("FinnRecord")));
+            if (f)
+                QTest::keyClick(f->DbGrid1, Qt::Key_Escape);
+        });
+        QTest::keyClick(navn, Qt::Key_F3);
+        return findings;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ProgramDatabase>();
+        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+        qInfo().noquote() << QStringLiteral("Program font %1 %2 pt, windows in %3 %4 pt; twip scale %5")
+                                 .arg(QApplication::font().family())
+                                 .arg(QApplication::font().pointSizeF())
+                                 .arg(QFontInfo(windowFont()).family())
+                                 .arg(windowFont().pointSizeF())
+                                 .arg(twipScale(), 0, 'f', 3);
+    }
+
+    void init()
+    {
+        ts = std::make_unique<TestState>();
+        registerProgramWindows(app().windows);
+        app().DbConnection = m_db->connect();
+        QVERIFY(app().DbConnection);
+        s = seedKunder(app().db());
+        // The seeded technician is the logged-in user, with every right.
+        app().login.AktivBrukerID = s.tekniker;
+        app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
+        app().login.AktivBrukerInitialer = QStringLiteral("TT");
+        app().login.LoginName = QStringLiteral("tore");
+        app().login.ValgtModul = QStringLiteral("VYRA");
+        app().login.BrukerloggID = s.brukerlogg;
+        for (const QString& r : kAlleRettigheter)
+            app().login.setRight(r, true);
+    }
+
+    void cleanup()
+    {
+        ts.reset();
+    }
+
+    // The check itself: each fault it knows, at the pixel where it starts.
+    void checkFindsEachFault_data()
+    {
+        QTest::addColumn<QString>("finding");  // how the only finding starts; empty: none
+        QTest::newRow("label as wide as its text") << QString();
+        QTest::newRow("label a pixel short") << QStringLiteral("Prøve: Label1 \"KundeNummer:\" shows less than its text");
+        QTest::newRow("label of a data field") << QString();
+        QTest::newRow("button at its size hint") << QString();
+        QTest::newRow("button a pixel short")
+            << QStringLiteral("Prøve: Knapp1 \"Nytt Oppdrag på anlegget\" shows less than its text");
+        QTest::newRow("check box at its size hint") << QString();
+        QTest::newRow("check box short of its text") << QStringLiteral("Prøve: Knapp1 \"ASP/Fjernstyring\" shows less than its text");
+        QTest::newRow("option button short of its text") << QStringLiteral("Prøve: Knapp1 \"PostgreSQL\" shows less than its text");
+        QTest::newRow("heading at its column's size hint") << QString();
+        QTest::newRow("heading a pixel short")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("two lines in a row of two") << QString();
+        QTest::newRow("two lines in a row of one")
+            << QStringLiteral("Prøve: Grid1 row 0 column 0 \"Ferie\" shows less than its lines");
+        QTest::newRow("data under no heading") << QStringLiteral("Prøve: Grid1 column 1 shows data under no heading");
+        QTest::newRow("fixed rows that fit") << QString();
+        QTest::newRow("fixed rows cut at the edge") << QStringLiteral("Prøve: Grid1 row 0 is cut at the grid's edge");
+        QTest::newRow("frame title wider than the frame")
+            << QStringLiteral("Prøve: Frame1 \"Servicekontrakt\" shows less than its title");
+        QTest::newRow("control over the frame title")
+            << QStringLiteral("Prøve: Frame1/Text1 covers the title of Frame1 \"Servicekontrakt\"");
+        QTest::newRow("controls side by side") << QString();
+        QTest::newRow("controls a pixel over each other") << QStringLiteral("Prøve: Text1 and Text2 overlap in Prøve (1x20 px at 109,10)");
+        QTest::newRow("controls over each other on purpose") << QString();
+        QTest::newRow("control out of the window") << QStringLiteral("Prøve: Text1 sticks out of Prøve by 50 px right");
+        QTest::newRow("fault on the second tab")
+            << QStringLiteral("Prøve [tab \"Side 2\"]: Label1 \"Oppdrag på Anlegget\" shows less than its text");
+    }
+
+    void checkFindsEachFault()
+    {
+        QFETCH(QString, finding);
+        QWidget w;
+        w.setObjectName(QStringLiteral("Prøve"));
+        w.resize(300, 200);
+        kFixtures.value(QString::fromUtf8(QTest::currentDataTag()))(&w);
+        QVERIFY(shown(&w));
+        const QStringList findings = checkWindow(&w, QStringLiteral("Prøve"));
+        if (finding.isEmpty()) {
+            QVERIFY2(findings.isEmpty(), report(findings).constData());
+        } else {
+            QCOMPARE(findings.size(), 1);
+            QVERIFY2(findings.first().startsWith(finding), qPrintable(findings.first()));
+        }
+    }
+
+    void registeredWindows_data()
+    {
+        QTest::addColumn<QString>("name");
+        WindowRegistry registry;
+        registerProgramWindows(registry);
+        for (const QString& name : registry.names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void registeredWindows()
+    {
+        QFETCH(QString, name);
+        const bool booking = name == QLatin1String("nyttoppdrag");
+        if (booking) {
+            // The order tab is offered to a user the ERP system knows, as a technician has a name in
+            // the booking book.
+            QString why;
+            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
+            QVERIFY2(app().ErpConnection, qPrintable(why));
+            app().login.AktivBrukerInitialer = QStringLiteral("AB");
+            QVERIFY(!app().db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore' WHERE ID = ?"), {s.tekniker}));
+        }
+        QWidget* w = app().windows.open(name, kModes.value(name));
+        QVERIFY2(w, qPrintable(name + QStringLiteral(" did not open")));
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (booking) {
+            // A technician's day chosen, so that the order tab opens when the check shows it.
+            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+            QVERIFY(grid && grid->rowCount() > 0);
+            grid->setCurrentCell(0, 1);
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("Tab1"));
+            QVERIFY(tabs && tabs->isTabVisible(1));
+            tabs->setCurrentIndex(1);
+            QCOMPARE(tabs->currentIndex(), 1);
+            tabs->setCurrentIndex(0);
+        }
+        const QStringList findings = checkWindow(w, named(w->objectName().isEmpty() ? name : w->objectName()));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
+    // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.
+    void customerWindowAtItsDesignSize()
+    {
+        app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("State"), QStringLiteral("0"));
+        app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("Width"), QStringLiteral("15240"));
+        app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("Heigth"), QStringLiteral("10335"));
+        QWidget* w = app().windows.open(QStringLiteral("frmKunde"));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->size(), QSize(twipsToPixels(15240), twipsToPixels(10335)));
+        const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde at design size")));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
+    void programDialogs_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"FinnRecord", "frmVisSide", "frmWizard", "frmQuickConnect", "frmLogin",
+                                 "frmVelgModul", "Wait", "Wait med Avbryt", "frmPassord", "frmPrinter"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void programDialogs()
+    {
+        QFETCH(QString, name);
+        QStringList findings;
+        if (name == QLatin1String("FinnRecord")) {
+            findings = checkFinnRecord();
+        } else if (name == QLatin1String("Wait")) {
+            Wait::Msg(QStringLiteral("Oppgraderer databasen til versjon 1.48.0, vennligst vent..."));
+            QVERIFY(Wait::current() && QTest::qWaitForWindowExposed(Wait::current()));
+            findings = checkWindow(Wait::current(), named(name));
+            Wait::RemoveMessage();
+        } else if (name == QLatin1String("Wait med Avbryt")) {
+            Wait::Progress(QStringLiteral("Ikke Innleverte ArbeidsSedler\r\nSide 12"));
+            QVERIFY(Wait::current() && QTest::qWaitForWindowExposed(Wait::current()));
+            findings = checkWindow(Wait::current(), named(name));
+            Wait::RemoveMessage();
+        } else {
+            std::unique_ptr<QWidget> w;
+            if (name == QLatin1String("frmVisSide")) {
+                frmVisSide::get()->ShowExcel(false);
+                w.reset(frmVisSide::get());
+            } else if (name == QLatin1String("frmWizard")) {
+                w = std::make_unique<frmWizard>();
+            } else if (name == QLatin1String("frmQuickConnect")) {
+                w = std::make_unique<frmQuickConnect>();
+            } else if (name == QLatin1String("frmLogin")) {
+                w = std::make_unique<frmLogin>();
+            } else if (name == QLatin1String("frmVelgModul")) {
+                w = std::make_unique<frmVelgModul>();
+            } else if (name == QLatin1String("frmPrinter")) {
+                w = std::make_unique<frmPrinter>();
+            } else if (name == QLatin1String("frmPassord")) {
+                ConnectionSettings c;
+                c.UserName = QStringLiteral("kontor");
+                c.Server = QStringLiteral("db.alarmservice.local");
+                w = passwordDialog(c);
+            }
+            QVERIFY(w && shown(w.get()));
+            findings = checkWindow(w.get(), named(name));
+        }
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A desk-sized screen: the main windows open maximized.
+    useOffscreenScreen(QSize(1920, 1080));
+    QApplication a(argc, argv);
+    // The second run: the program font in another family the desktops here use.
+    const QString family = qEnvironmentVariable("VYRA_WINDOW_FONT_FAMILY");
+    if (!family.isEmpty()) {
+        QFont f = QApplication::font();
+        f.setFamily(family);
+        QApplication::setFont(f);
+    }
+    TstWindowCheck t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_windowcheck.moc"

@@ -1,0 +1,327 @@
+// The save of a new work order without its tab: the numbering from the firm's start number, one
+// workstation at a time; the order row as the tab hands it over; the contact person and the
+// remembered invoice place that the save writes before the order.
+
+#include "support/BookingSeed.h"
+
+#include "booking/OppdragLagring.h"
+#include "core/AppState.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstOppdragNummer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramDatabase> m_db;
+    std::unique_ptr<TestState> ts;
+    BookingSeed s;
+
+    Db& db() { return app().db(); }
+
+    NyttOppdragVerdier verdier() const
+    {
+        NyttOppdragVerdier v;
+        v.kundeId = s.kunde;
+        v.anleggsId = s.anlegg;
+        v.teknikerId = s.tekniker;
+        v.utføres = QDate(2024, 3, 20);
+        v.utføresTil = QDate(2024, 3, 22);
+        v.oppdragsType = QStringLiteral("Service");
+        v.beskrivelse = QStringLiteral("Bytte detektor i 2. etg");
+        return v;
+    }
+
+    int antall(const QString& table)
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    }
+
+    int nummer(int id)
+    {
+        return db().scalar(QStringLiteral("SELECT Nummer FROM Oppdrag WHERE ID = ?"), {id}).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        const QString why = startBookingTest(ts, m_db, s);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+
+    void cleanup()
+    {
+        ts.reset();
+        m_db.reset();
+    }
+
+    void numbersFromStartNumberThenOnFromHighest_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("finnes");
+        QTest::addColumn<int>("første");
+        QTest::addColumn<int>("neste");
+        QTest::newRow("no orders, start 0") << 0 << QList<int>{} << 1 << 2;
+        QTest::newRow("start 1000, highest 57") << 1000 << QList<int>{12, 57, 0} << 1000 << 1001;
+        QTest::newRow("highest one below start") << 1000 << QList<int>{999} << 1000 << 1001;
+        QTest::newRow("highest equal to start") << 1000 << QList<int>{1000} << 1001 << 1002;
+        QTest::newRow("start raised above highest") << 5000 << QList<int>{1000, 1001} << 5000 << 5001;
+        QTest::newRow("start lowered below highest") << 10 << QList<int>{1001} << 1002 << 1003;
+    }
+
+    void numbersFromStartNumberThenOnFromHighest()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, finnes);
+        QFETCH(int, første);
+        QFETCH(int, neste);
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Firma SET StartNummer = ?"), {start}));
+        for (int n : finnes)
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, Nummer) VALUES (?, ?)"), {s.anlegg, n}));
+
+        const int a = LagreNyttOppdrag(verdier());
+        const int b = LagreNyttOppdrag(verdier());
+        QVERIFY(a > 0 && b > a);
+        QCOMPARE(nummer(a), første);
+        QCOMPARE(nummer(b), neste);
+        QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    void concurrentWorkstationsNeverShareANumber()
+    {
+        // SQLite serialises writers on one file; the server takes eight at once.
+        const int prosesser = testEngine() == Engine::Postgres ? 8 : 2;
+        const int hver = 10;
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Firma SET StartNummer = 1000")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, Nummer) VALUES (?, 57)"), {s.anlegg}));
+        const QString startFil = ts->dir.filePath(QStringLiteral("start"));
+        const QString forbindelse = connectionText(m_db->params());
+
+        std::vector<std::unique_ptr<QProcess>> hjelpere;
+        for (int i = 0; i < prosesser; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(NUMMER_HJELPER), {forbindelse, startFil, QString::number(hver),
+                                                      QString::number(s.kunde), QString::number(s.anlegg)});
+            QVERIFY2(p->waitForStarted(), qPrintable(p->errorString()));
+            hjelpere.push_back(std::move(p));
+        }
+        QFile f(startFil);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+
+        QList<int> alle;
+        for (auto& p : hjelpere) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                     p->readAllStandardError().constData());
+            for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    alle << line.trimmed().toInt();
+        }
+        QCOMPARE(alle.size(), prosesser * hver);
+        QSet<int> ulike(alle.begin(), alle.end());
+        QCOMPARE(ulike.size(), alle.size());
+        std::sort(alle.begin(), alle.end());
+        QCOMPARE(alle.first(), 1000);
+        QCOMPARE(alle.last(), 1000 + prosesser * hver - 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(DISTINCT Nummer) FROM Oppdrag WHERE Nummer >= 1000")).toInt(),
+                 prosesser * hver);
+    }
+
+    void orderRowHoldsTheFieldsAsEntered()
+    {
+        NyttOppdragVerdier v = verdier();
+        v.axaptaKunde = 5001;
+        v.axaptaNavn = QStringLiteral("Bjørnstad Eiendom AS");
+        v.tidsrom = QStringLiteral("Før kl 12");
+        v.beskrivelse = QStringLiteral("Sjekk 'sone 4' | dør");
+        v.merknad = QStringLiteral("Nøkkel hos vakt");
+        v.kontakt = QStringLiteral("  Kari Nordmann-Langnavnsen fra Oppdal AS");  // 42 characters
+        v.kontaktMobil = QStringLiteral("900 00 002 / 900 00 003 / 900 00 004");
+        v.prosjektNummer = QStringLiteral("00000");
+        v.salgsOrdre = QStringLiteral("SO-77");
+        v.saksbehandler = QStringLiteral("Lise");
+        v.selger = QStringLiteral("AB");
+        v.selgerNavn = QStringLiteral("Anne Berg");
+        v.salgsAnsvarlig = QStringLiteral("S1");
+        const int id = LagreNyttOppdrag(v);
+        QVERIFY(id > 0);
+
+        QSqlQuery q = db().query(
+            QStringLiteral("SELECT AxaptaKunde, AnleggsID, Opprettet_AV, Utføres, UtføresTil, OppdragsType, "
+                           "AvtaltTeknikerID, Tidsrom, OppdragBeskrivelse, Merknad, FAtt, FattTlf, FNavn, ProsjektNummer, "
+                           "SalgsOrdre, Saksbehandler, Selger, SelgerNavn, SalgsAnsvarlig, DriftsAnsvarlig, Slettet, "
+                           "Skrevet, Opprettet FROM Oppdrag WHERE ID = ?"),
+            {id});
+        QVERIFY(q.next());
+        const QString tretti = v.kontakt.left(30);
+        const QVariantList forventet{5001, s.anlegg, "Kari O'Neill", "2024-03-20 00:00:00", "2024-03-22 00:00:00",
+                                     "Service", s.tekniker, "Før kl 12", "Sjekk 'sone 4' | dør", "Nøkkel hos vakt",
+                                     tretti, v.kontaktMobil.left(30), tretti, "00000", "SO-77", "Lise", "AB",
+                                     "Anne Berg", "S1", "KO", 0, 0};
+        for (int c = 0; c < forventet.size(); ++c) {
+            QString faktisk = q.value(c).toString();
+            if (c == 3 || c == 4)
+                faktisk = dbDateTime(q.value(c)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QCOMPARE(faktisk, forventet.at(c).toString());
+        }
+        QVERIFY(dbDateTime(q.value(22)).isValid());
+        // The new person holds the whole name, without the blanks around it.
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE KundeID = ? AND Navn = ?"),
+                             {s.kunde, v.kontakt.trimmed()})
+                     .toInt(),
+                 1);
+    }
+
+    void contactPersonAddedOnceOnly_data()
+    {
+        QTest::addColumn<QString>("kontakt");
+        QTest::addColumn<int>("nye");
+        QTest::newRow("a person of the customer") << "Per Vaktmester" << 0;
+        QTest::newRow("the same in other case") << "per VAKTMESTER" << 0;
+        QTest::newRow("the same with blanks around") << "  Per Vaktmester " << 0;
+        QTest::newRow("a deleted person") << "Gamle Geir" << 0;
+        QTest::newRow("a new name") << "Kari Nord" << 1;
+        QTest::newRow("a new name with blanks") << "  Kari Nord  " << 1;
+        QTest::newRow("blank") << "   " << 0;
+    }
+
+    void contactPersonAddedOnceOnly()
+    {
+        QFETCH(QString, kontakt);
+        QFETCH(int, nye);
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Person (KundeID, Navn, Slettet) VALUES (?, 'Gamle Geir', 1)"),
+                           {s.kunde}));
+        const int før = antall(QStringLiteral("Person"));
+        NyttOppdragVerdier v = verdier();
+        v.kontakt = kontakt;
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QCOMPARE(antall(QStringLiteral("Person")), før + nye);
+        // A second order with the same contact adds no second person.
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QCOMPARE(antall(QStringLiteral("Person")), før + nye);
+        // Another customer's person of that name is not this customer's.
+        const int annen = static_cast<int>(db().insertAndGetId(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Annen')")));
+        v.kundeId = annen;
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QCOMPARE(antall(QStringLiteral("Person")), før + nye + (kontakt.trimmed().isEmpty() ? 0 : 1));
+    }
+
+    void rememberedInvoicePlaceKeptOncePerPair()
+    {
+        NyttOppdragVerdier v = verdier();
+        v.axaptaKunde = 5001;
+        v.axaptaNavn = QStringLiteral("Bjørnstad Eiendom AS");
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO SisteFakturaSted (AnleggsID, AxaptaID, Navn, Opprettet) "
+                                          "VALUES (?, 5001, 'Gammelt navn', '2020-01-01 08:00:00')"),
+                           {s.kunde}));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO SisteFakturaSted (AnleggsID, AxaptaID, Navn) VALUES (?, 5002, 'Åsen')"),
+                           {s.kunde}));
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QSqlQuery q = db().query(QStringLiteral("SELECT AxaptaID, Navn, Person, Opprettet FROM SisteFakturaSted "
+                                                "WHERE AnleggsID = ? ORDER BY AxaptaID"),
+                                 {s.kunde});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 5001);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Bjørnstad Eiendom AS"));
+        QVERIFY(q.value(2).toString().isEmpty());
+        QVERIFY(dbDateTime(q.value(3)).date().year() > 2020);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 5002);
+        QVERIFY(!q.next());
+        q = QSqlQuery();
+        // No ERP customer chosen: nothing remembered.
+        v.axaptaKunde = 0;
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QCOMPARE(antall(QStringLiteral("SisteFakturaSted")), 2);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE AxaptaKunde = 0")).toInt(), 1);
+    }
+
+    void refusedSavesTellWhy_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("anlegg");
+        QTest::addColumn<QString>("tidsrom");
+        QTest::addColumn<QStringList>("meldinger");
+        QTest::addColumn<int>("skrevet");  // remembered place and contact written before the insert
+        const QString slutt = QStringLiteral("Noe gikk galt under lagring av Service!");
+        QTest::newRow("blank type") << "  " << 1 << "" << QStringList{"OppdragsType MÅ være utfylt!"} << 0;
+        QTest::newRow("no site")
+            << "Service" << 0 << ""
+            << QStringList{"Det oppstod feil -1 Det er ikke valgt noe anlegg.\r\nVed opprettelse av ny Oppdrag", slutt} << 1;
+        QTest::newRow("time text of 21 characters")
+            << "Service" << 1 << "123456789012345678901"
+            << QStringList{"Det oppstod feil -1 Tidsrom kan ha høyst 20 tegn.\r\nVed opprettelse av ny Oppdrag", slutt} << 1;
+    }
+
+    void refusedSavesTellWhy()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, anlegg);
+        QFETCH(QString, tidsrom);
+        QFETCH(QStringList, meldinger);
+        QFETCH(int, skrevet);
+        NyttOppdragVerdier v = verdier();
+        v.oppdragsType = type;
+        v.anleggsId = anlegg ? s.anlegg : 0;
+        v.tidsrom = tidsrom;
+        v.axaptaKunde = 5002;
+        v.kontakt = QStringLiteral("Ny Kontakt");
+        QCOMPARE(LagreNyttOppdrag(v), 0);
+        QCOMPARE(ts->messages->texts(), meldinger);
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 0);
+        QCOMPARE(antall(QStringLiteral("SisteFakturaSted")), skrevet);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Ny Kontakt'")).toInt(), skrevet);
+    }
+
+    // A failure after the insert, before the order got its number, keeps no order at all.
+    void noOrderKeptWithoutItsNumber()
+    {
+        QVERIFY(!db().exec(QStringLiteral("ALTER TABLE Firma RENAME COLUMN StartNummer TO StartNr")));
+        db().forgetColumnCache();
+        QCOMPARE(LagreNyttOppdrag(verdier()), 0);
+        QCOMPARE(ts->messages->texts(), (QStringList{QStringLiteral("Greide ikke lage Nytt Nummer til Oppdraget!"),
+                                                     QStringLiteral("Noe gikk galt under lagring av Service!")}));
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 0);
+    }
+
+    void twenty_character_time_text_is_kept()
+    {
+        NyttOppdragVerdier v = verdier();
+        v.tidsrom = QStringLiteral("12345678901234567890");
+        const int id = LagreNyttOppdrag(v);
+        QVERIFY(id > 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Tidsrom FROM Oppdrag WHERE ID = ?"), {id}).toString(), v.tidsrom);
+    }
+
+    void dayTexts_data()
+    {
+        QTest::addColumn<QDate>("dag");
+        QTest::addColumn<bool>("hvertOrd");
+        QTest::addColumn<QString>("tekst");
+        QTest::newRow("grid day") << QDate(2009, 1, 5) << false << "Mandag 05 jan 2009";
+        QTest::newRow("calendar day") << QDate(2009, 1, 5) << true << "Mandag 05 Jan 2009";
+        QTest::newRow("sunday, last of the year") << QDate(2023, 12, 31) << true << "Søndag 31 Des 2023";
+        QTest::newRow("saturday in may") << QDate(2024, 5, 18) << false << "Lørdag 18 mai 2024";
+        QTest::newRow("none") << QDate() << false << "";
+    }
+
+    void dayTexts()
+    {
+        QFETCH(QDate, dag);
+        QFETCH(bool, hvertOrd);
+        QFETCH(QString, tekst);
+        QCOMPARE(DagTekst(dag, hvertOrd), tekst);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOppdragNummer)
+#include "tst_oppdragnummer.moc"

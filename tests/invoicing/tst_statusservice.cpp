@@ -1,0 +1,661 @@
+// The service status overview: the five stages with their captions, columns and inclusive date
+// range, the filters (apostrophes, "Ukjent", an order without technician), the stored work place
+// and column widths, sorting by a heading, opening an order, and the printout with its CSV export
+// and the marking of a fully printed list of approved orders as invoiced.
+
+#include "support/FakturaSeed.h"
+
+#include "app/ProgramWindows.h"
+#include "core/AppState.h"
+#include "core/Twips.h"
+#include "invoicing/StatusService.h"
+#include "invoicing/frmStatusService.h"
+#include "orders/frmOppdrag.h"
+#include "output/PageModel.h"
+#include "output/frmVisSide.h"
+#include "support/WindowCheck.h"
+#include "support/XKeys.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+const QDateTime kFra(QDate(2024, 2, 26), QTime(0, 0));      // today (27 March) minus 30 days
+const QDateTime kEtterTil(QDate(2024, 3, 28), QTime(0, 0)); // midnight at the start of the day after "Til"
+const QDateTime kGammel(QDate(2024, 1, 2), QTime(0, 0));
+const QString kSpørsmål = QStringLiteral("Skal disse Oppdragene Merkes med at de er Fakturert?");
+
+// The columns that put an order in a stage, with the stage's date column at d.
+QVariantMap stegKolonner(int steg, const QDateTime& d)
+{
+    switch (steg) {
+    case 0:
+        return {{"Opprettet", d}};
+    case 1:
+        return {{"Opprettet", d}, {"Startet", d}};
+    case 2:
+        return {{"Opprettet", kGammel}, {"Startet", kGammel}, {"Utført", d}};
+    case 3:
+        return {{"Opprettet", kGammel}, {"Startet", kGammel}, {"Utført", kGammel}, {"Godkjent", 1}, {"GodkjentDato", d}};
+    default:
+        return {{"Opprettet", kGammel}, {"Startet", kGammel}, {"Utført", kGammel}, {"Godkjent", 1},
+                {"GodkjentDato", kGammel}, {"Fakturert", 1}, {"FakturertDato", d}, {"FakturertAv", 5}};
+    }
+}
+
+QVariantMap med(QVariantMap a, const QVariantMap& b)
+{
+    for (auto it = b.begin(); it != b.end(); ++it)
+        a.insert(it.key(), it.value());
+    return a;
+}
+
+}  // namespace
+
+class TstStatusService : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestState> ts;
+    std::unique_ptr<ProgramDatabase> pdb;
+    OrderSeed s;
+    QPointer<frmStatusService> w;
+    std::unique_ptr<QWidget> kunde;  // stands in for the main window
+    int åse = 0;
+    // Per stage: the orders at the range's two bounds, newest first, and those just outside.
+    QList<QList<int>> inne;
+    QList<QList<int>> ute;
+
+    Db& db() { return app().db(); }
+
+    frmStatusService* åpne()
+    {
+        w = qobject_cast<frmStatusService*>(app().windows.open("frmStatusService"));
+        return w;
+    }
+
+    QStringList ider(const QList<int>& l)
+    {
+        QStringList r;
+        for (int i : l)
+            r << QString::number(i);
+        return r;
+    }
+
+    QStringList hoder()
+    {
+        QStringList r;
+        for (int c = 0; c < w->Grid->columnCount(); ++c)
+            r << w->Grid->horizontalHeaderItem(c)->text();
+        return r;
+    }
+
+    QStringList rad(int r)
+    {
+        QStringList t;
+        for (int c = 0; c < w->Grid->columnCount(); ++c)
+            t << (w->Grid->item(r, c) ? w->Grid->item(r, c)->text() : QString());
+        return t;
+    }
+
+    QStringList comboTekster(QComboBox* c)
+    {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i)
+            r << c->itemText(i);
+        return r;
+    }
+
+    void velg(QComboBox* c, const QString& tekst)
+    {
+        const int i = c->findText(tekst);
+        QVERIFY2(i >= 0, qPrintable(tekst));
+        c->setCurrentIndex(i);
+    }
+
+    void klikkHode(int kolonne)
+    {
+        QHeaderView* h = w->Grid->horizontalHeader();
+        const QPoint p(h->sectionViewportPosition(kolonne) + 4, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    QVariant felt(const QString& kolonne, int id)
+    {
+        return db().scalar("SELECT " + kolonne + " FROM Oppdrag WHERE ID = ?", {id});
+    }
+
+private slots:
+    void init()
+    {
+        const QString feil = startFakturaTest(ts, pdb, s);
+        QVERIFY2(feil.isEmpty(), qPrintable(feil));
+        registerProgramWindows(app().windows);
+        kunde = std::make_unique<QWidget>();
+        app().windows.adopt("frmKunde", kunde.get());
+        kunde->setEnabled(false);  // as the menu leaves it
+
+        QVERIFY(!db().exec("UPDATE Person SET ArbeidsSted = 'Bryne''s lager' WHERE ID = ?", {s.tekniker}));
+        åse = int(db().insertAndGetId("INSERT INTO Person (Navn, PersonType, ArbeidsSted) VALUES ('Åse Ås', 'S', 'Ålesund')"));
+        db().exec("INSERT INTO Person (Navn, PersonType, ArbeidsSted, Slettet) VALUES ('Gammel Tekniker', 'S', 'Nedlagt', 1)");
+        db().exec("INSERT INTO Person (Navn, PersonType, ArbeidsSted) VALUES ('Kari Kontor', 'B', 'Kontoret')");
+        db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Kunde''s avtale', 1)");
+        // The seed's own order is deleted: in range and started, it must not show.
+        QVERIFY(!db().exec("UPDATE Oppdrag SET Slettet = 1, Opprettet = ?, Startet = ? WHERE ID = ?",
+                           {kFra.addDays(3), kFra.addDays(3), s.oppdrag}));
+
+        inne.clear();
+        ute.clear();
+        for (int steg = 0; steg < 5; ++steg) {
+            const int nedre = addOrder(db(), s, stegKolonner(steg, kFra));
+            const int øvre = addOrder(db(), s, stegKolonner(steg, kEtterTil));
+            inne << QList<int>{øvre, nedre};
+            ute << QList<int>{addOrder(db(), s, stegKolonner(steg, kEtterTil.addSecs(1))),
+                              addOrder(db(), s, stegKolonner(steg, kFra.addSecs(-1)))};
+        }
+    }
+
+    void cleanup()
+    {
+        if (QWidget* o = app().windows.find("frmOppdrag"))
+            o->close();
+        if (w)
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app().windows.adopt("frmKunde", nullptr);
+        kunde.reset();
+        ts.reset();
+        pdb.reset();
+    }
+
+    void opensOnStartedOrdersOfTheLastThirtyDays()
+    {
+        QVERIFY(åpne());
+        QVERIFY(w->Option1->isChecked());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Status for Påbegynte men ikke Utførte Oppdrag"));
+        QCOMPARE(w->DTFra->dateTime(), kFra);
+        QCOMPARE(w->DTTil->dateTime(), QDateTime(QDate(2024, 3, 27), QTime(0, 0)));
+        QCOMPARE(kolonne(w->Grid, 0), ider(inne[1]));
+        QCOMPARE(comboTekster(w->Combo1), (QStringList{"Alle", "Ukjent", "Bryne's lager", "Ålesund"}));
+        QCOMPARE(comboTekster(w->Combo2), (QStringList{"Alle", "Intern", "Kunde's avtale", "Service"}));
+        QCOMPARE(comboTekster(w->Combo3), (QStringList{"Alle", "Berit Vikar", "Ola Tekniker", "Åse Ås"}));
+        QCOMPARE(w->Combo3->itemData(3).toInt(), åse);
+        QCOMPARE(w->Combo1->currentIndex(), 0);
+        QCOMPARE(w->CmdSkrivArbeid->toolTip(), QStringLiteral("Start Valgt Utskrift"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    void stages_data()
+    {
+        QTest::addColumn<int>("steg");
+        QTest::addColumn<QString>("tittel");
+        QTest::addColumn<QStringList>("kolonner");
+        const QStringList slutt{"Kunde", "OppdragsType", "OppdragsBeskrivelse", "Merknad", "Tekniker", "Kommentar"};
+        QTest::newRow("Ikke Startet") << 0 << "Status for Ikke Påbegynte Oppdrag"
+                                      << QStringList{"Nr", "ArbeidsSted", "Opprettet", "Utføres", "Tidsrom"} + slutt;
+        QTest::newRow("Startet, Ikke Utført") << 1 << "Status for Påbegynte men ikke Utførte Oppdrag"
+                                              << QStringList{"Nr", "ArbeidsSted", "Opprettet", "Utføres", "tidsrom"} + slutt;
+        QTest::newRow("Utført, Ikke Godkjent") << 2 << "Status for Utførte men ikke Godkjente Oppdrag"
+                                               << QStringList{"Nr", "ArbeidsSted", "Utføres", "Utført"} + slutt;
+        QTest::newRow("Godkjent, ikke Fakturert") << 3 << "Status for Godkjente men Ikke Fakturerte Oppdrag"
+                                                  << QStringList{"Nr", "ArbeidsSted", "Utført", "Godkjent"} + slutt;
+        QTest::newRow("Fakturert") << 4 << "Status for Fakturerte Oppdrag"
+                                   << QStringList{"Nr", "ArbeidsSted", "Godkjent", "Fakturert"} + slutt;
+    }
+
+    // Each stage lists its own orders from "Fra" at midnight up to and including midnight after
+    // "Til", newest first; a second outside either bound, or another stage, keeps an order out.
+    void stages()
+    {
+        QFETCH(int, steg);
+        QFETCH(QString, tittel);
+        QFETCH(QStringList, kolonner);
+        QVERIFY(åpne());
+        QRadioButton* knapper[] = {w->Option5, w->Option1, w->Option2, w->Option3, w->Option4};
+        const QStringList tekster{"Ikke Startet", "Startet, Ikke Utført", "Utført, Ikke Godkjent",
+                                  "Godkjent, ikke Fakturert", "Fakturert"};
+        // Away first, so that choosing the stage itself reloads.
+        knapper[steg == 0 ? 1 : 0]->click();
+        knapper[steg]->click();
+        QCOMPARE(knapper[steg]->text(), tekster[steg]);
+        QCOMPARE(w->windowTitle(), tittel);
+        QCOMPARE(hoder(), kolonner);
+        QCOMPARE(kolonne(w->Grid, 0), ider(inne[steg]));
+        // The rows behind the list are the statement's, the same orders.
+        QCOMPARE(w->Rader->rowCount(), 2);
+        QCOMPARE(w->Rader->data(w->Rader->index(0, 0)).toInt(), inne[steg][0]);
+        // The bounds are those of the pickers: one day earlier takes in the order before "Fra".
+        w->DTFra->setDateTime(kFra.addDays(-1));
+        w->Command1->click();
+        QCOMPARE(kolonne(w->Grid, 0), ider({inne[steg][0], inne[steg][1], ute[steg][1]}));
+    }
+
+    // Picking a day in a calendar reloads the list; typing a date does not.
+    void calendarReloadsTypingDoesNot()
+    {
+        QVERIFY(åpne());
+        QCOMPARE(w->Grid->rowCount(), 2);
+        w->DTFra->setDateTime(kFra.addDays(-1));
+        QCOMPARE(w->Grid->rowCount(), 2);
+        emit w->DTFra->calendarWidget()->clicked(kFra.addDays(-1).date());
+        QTRY_COMPARE(w->Grid->rowCount(), 3);
+        w->DTTil->setDateTime(kFra);
+        emit w->DTTil->calendarWidget()->activated(kFra.date());
+        QTRY_COMPARE(kolonne(w->Grid, 0), ider({inne[1][1], ute[1][1]}));
+    }
+
+    void rowsAndFilters_data()
+    {
+        QTest::addColumn<QString>("sted");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("tekniker");
+        QTest::addColumn<QString>("ventet");  // orders a (Ola), b (Berit, no work place), c (no technician)
+        QTest::newRow("all") << "Alle" << "Alle" << "Alle" << "abc";
+        QTest::newRow("work place Ukjent") << "Ukjent" << "Alle" << "Alle" << "bc";
+        QTest::newRow("work place with apostrophe") << "Bryne's lager" << "Alle" << "Alle" << "a";
+        QTest::newRow("work place without orders") << "Ålesund" << "Alle" << "Alle" << "";
+        QTest::newRow("order type with apostrophe") << "Alle" << "Kunde's avtale" << "Alle" << "a";
+        QTest::newRow("type and Ukjent") << "Ukjent" << "Service" << "Alle" << "bc";
+        QTest::newRow("technician Ola") << "Alle" << "Alle" << "Ola Tekniker" << "a";
+        QTest::newRow("technician Berit") << "Alle" << "Alle" << "Berit Vikar" << "b";
+        QTest::newRow("technician with Ukjent") << "Ukjent" << "Alle" << "Berit Vikar" << "b";
+    }
+
+    void rowsAndFilters()
+    {
+        QFETCH(QString, sted);
+        QFETCH(QString, type);
+        QFETCH(QString, tekniker);
+        QFETCH(QString, ventet);
+        const int a = addOrder(db(), s,
+                               {{"Opprettet", QDateTime(QDate(2024, 3, 25), QTime(14, 30))},
+                                {"Startet", kGammel},
+                                {"OppdragsType", "Kunde's avtale"},
+                                {"Tidsrom", "08-16"},
+                                {"OppdragBeskrivelse", "Bytte av alle detektorer i andre etasje og kjeller"}});
+        const int b = addOrder(db(), s, {{"Opprettet", QDateTime(QDate(2024, 3, 24), QTime(0, 0))}, {"Startet", kGammel},
+                                         {"AvtaltTeknikerID", s.alternativ}});
+        const int c = addOrder(db(), s, {{"Opprettet", QDateTime(QDate(2024, 3, 23), QTime(8, 0))}, {"Startet", kGammel},
+                                         {"AvtaltTeknikerID", 0}, {"Merknad", QVariant()},
+                                         {"TeknikerKommentar", QVariant()}});
+        QVERIFY(åpne());
+        // Only the three new orders lie in these days.
+        w->DTFra->setDateTime(QDateTime(QDate(2024, 3, 23), QTime(0, 0)));
+        w->DTTil->setDateTime(QDateTime(QDate(2024, 3, 25), QTime(0, 0)));
+        velg(w->Combo1, sted);
+        velg(w->Combo2, type);
+        velg(w->Combo3, tekniker);
+        w->Command1->click();
+        const QHash<QChar, int> id{{'a', a}, {'b', b}, {'c', c}};
+        QStringList forventet;
+        for (QChar ch : ventet)
+            forventet << QString::number(id[ch]);
+        QCOMPARE(kolonne(w->Grid, 0), forventet);
+        if (ventet != "abc")
+            return;
+        QCOMPARE(rad(0), (QStringList{QString::number(a), "Bryne's lager", "25.03.2024 14:30:00", "20.03.2024", "08-16",
+                                      "Bjørnstad Gård", "Kunde's avtale", "Bytte av alle detektorer i and",
+                                      "Nøkkel i resepsjonen          ", "Ola Tekniker",
+                                      "Byttet to" + QString(51, ' ')}));
+        // No agreed technician: no work place, no name.
+        QCOMPARE(rad(2), (QStringList{QString::number(c), "", "23.03.2024 08:00:00", "20.03.2024", "", "Bjørnstad Gård",
+                                      "Service", "Bytte detektor" + QString(16, ' '), "", "", ""}));
+    }
+
+    void storedWorkPlace_data()
+    {
+        QTest::addColumn<QString>("lagret");
+        QTest::addColumn<QString>("valgt");
+        QTest::addColumn<int>("rader");
+        QTest::newRow("none stored") << "" << "Alle" << 2;
+        QTest::newRow("Ukjent") << "1" << "Ukjent" << 0;
+        QTest::newRow("last entry") << "2" << "Bryne's lager" << 2;
+        QTest::newRow("just beyond the end") << "3" << "Alle" << 2;
+        QTest::newRow("negative") << "-1" << "Alle" << 2;
+    }
+
+    void storedWorkPlace()
+    {
+        QFETCH(QString, lagret);
+        QFETCH(QString, valgt);
+        QFETCH(int, rader);
+        QVERIFY(!db().exec("UPDATE Person SET Slettet = 1 WHERE ID = ?", {åse}));  // "Ålesund" is gone
+        if (!lagret.isEmpty())
+            app().settings->save("Status", "ArbeidsSted", lagret);
+        QVERIFY(åpne());
+        QCOMPARE(comboTekster(w->Combo1), (QStringList{"Alle", "Ukjent", "Bryne's lager"}));
+        QCOMPARE(w->Combo1->currentText(), valgt);
+        QCOMPARE(w->Grid->rowCount(), rader);
+    }
+
+    void escClosesAndStoresWidthsAndWorkPlace()
+    {
+        QVERIFY(åpne());
+        velg(w->Combo1, "Ålesund");
+        emit w->Combo1->activated(w->Combo1->currentIndex());
+        QCOMPARE(w->Grid->rowCount(), 0);
+        w->Grid->setColumnWidth(4, twipsToPixels(2400));
+        xKeyClick(w->Grid, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(app().settings->get("Status", "ArbeidsSted"), QStringLiteral("3"));
+        QCOMPARE(app().settings->get("StatusGrid", "ColWidth4").toInt(), pixelsToTwips(twipsToPixels(2400)));
+        // The eleventh column is stored too.
+        QVERIFY(app().settings->get("StatusGrid", "ColWidth10").toInt() >= 700);
+        QVERIFY(!app().settings->get("frmStatusService", "Width").isEmpty());
+        QVERIFY(kunde->isEnabled());
+
+        // The next opening takes the width back and lists that work place.
+        QVERIFY(åpne());
+        QCOMPARE(w->Combo1->currentText(), QStringLiteral("Ålesund"));
+        QCOMPARE(w->Grid->columnWidth(4), twipsToPixels(pixelsToTwips(twipsToPixels(2400))));
+    }
+
+    // A click in the header sorts by the column picked at the press: ascending, then descending,
+    // numbers as numbers; a press right of the seventh column keeps the column picked before.
+    void sortingByTheHeader()
+    {
+        const int x = addOrder(db(), s, stegKolonner(1, kFra.addDays(5)));
+        const int y = addOrder(db(), s, stegKolonner(1, kFra.addDays(6)));
+        QVERIFY(åpne());
+        w->resize(1800, w->height());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(x >= 10 && inne[1][1] < 10);  // as text, "1x" would sort before the lower IDs
+        const QStringList stigende = ider({inne[1][1], inne[1][0], x, y});
+        QStringList synkende = stigende;
+        std::reverse(synkende.begin(), synkende.end());
+
+        klikkHode(0);
+        QCOMPARE(kolonne(w->Grid, 0), stigende);
+        klikkHode(0);
+        QCOMPARE(kolonne(w->Grid, 0), synkende);
+        klikkHode(8);
+        QCOMPARE(kolonne(w->Grid, 0), stigende);
+        // The whole row moves with its number.
+        QCOMPARE(w->Grid->item(3, 2)->text(), QStringLiteral("03.03.2024"));
+
+        // A double-click in the header opens no order.
+        QHeaderView* h = w->Grid->horizontalHeader();
+        QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 4, h->height() / 2));
+        QVERIFY(!app().windows.find("frmOppdrag"));
+        QVERIFY(w->isEnabled());
+    }
+
+    void doubleClickOpensTheOrder()
+    {
+        QVERIFY(åpne());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect celle = w->Grid->visualRect(w->Grid->model()->index(1, 1));
+        // A user's double-click: the first click's press, then the double-click.
+        QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
+        QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
+        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find("frmOppdrag"));
+        QVERIFY(o);
+        QCOMPARE(o->property("Tag").toString(), QStringLiteral("Status"));
+        QCOMPARE(o->OppdragID, inne[1][1]);
+        QVERIFY(o->isVisible());
+        QVERIFY(!w->isEnabled());
+        closeOrder(o, ts->messages);
+        QVERIFY(!o);
+        // Back to the status window; the main window stays off until that closes.
+        QVERIFY(w->isEnabled());
+        QVERIFY(!kunde->isEnabled());
+        QCOMPARE(kolonne(w->Grid, 0), ider(inne[1]));
+        w->close();
+        QVERIFY(kunde->isEnabled());
+    }
+
+    // The printout: the list's columns on paper in the proportions of the screen, the order number
+    // right-aligned, line breaks removed, the column names on every page.
+    void printedColumns()
+    {
+        PageDocument doc;
+        QImage logo(4, 4, QImage::Format_RGB32);  // 60 twips high
+        logo.fill(Qt::red);
+        StatusUtskrift liste;
+        liste.hoder = QStringList{"Nr", "ArbeidsSted", "Utført", "Godkjent", "Kunde", "OppdragsType",
+                                  "OppdragsBeskrivelse", "Merknad", "Tekniker", "Kommentar"};
+        liste.rader << QStringList{"17", "Bryne", "02.01.2024", "28.03.2024", "Bjørnstad Gård", "Service", "Bytte",
+                                   "Li\r\nne", "Ola", "Ok"};
+        for (int i = 0; i < 60; ++i)
+            liste.rader << QStringList{QString::number(100 + i), "", "", "", "", "", "", "", "", ""};
+        liste.bredder = {100, 100, 100, 300, 100, 100, 100, 100, 100, 100};
+        tegnStatusliste(doc, logo, liste);
+
+        QCOMPARE(doc.orientation(), PageOrientation::Landscape);
+        QCOMPARE(doc.pageWidth(), 16840);
+        QCOMPARE(doc.pageCount(), 2);
+        const auto op = [&](int side, const QString& tekst) -> PageOp {
+            for (const PageOp& o : doc.page(side).ops)
+                if (o.kind == PageOp::Kind::Text && o.text == tekst)
+                    return o;
+            return {};
+        };
+        // 14640 twips of paper shared out by twelfths: 2220, 3440, 4660, and the column three times
+        // as wide on screen is three times as wide on paper.
+        const int x1 = 2220;
+        const int x3 = 4660;
+        const int x4 = 8320;
+        QCOMPARE(op(1, "Godkjent").x, double(x3));
+        QCOMPARE(op(1, "Kunde").x, double(x4));
+        QCOMPARE(op(1, "28.03.2024").x, double(x3));
+        // The number ends one blank short of the next column, in the body and in the heading.
+        PageDocument mål;
+        mål.setFont(PageFont{"Arial", 9, false});
+        QCOMPARE(op(1, "17").x, x1 - mål.textWidth("17 "));
+        mål.setFontBold(true);
+        QCOMPARE(op(2, "Nr").x, x1 - mål.textWidth("Nr "));
+        QVERIFY(op(2, "Nr").font->bold);
+        // The break is taken out, not made a blank.
+        QVERIFY(doc.pageTexts(1).contains("Line"));
+        QVERIFY(!doc.pageTexts(1).join('|').contains("Li ne"));
+        // The heading on both pages, the title, and the foot.
+        for (int side = 1; side <= 2; ++side) {
+            QVERIFY(doc.pageTexts(side).contains("Status"));
+            QVERIFY(doc.pageTexts(side).contains("Tekniker"));
+            QVERIFY(doc.pageTexts(side).contains(QStringLiteral("Side %1 av 2").arg(side)));
+        }
+        // The first order line lies below the heading's rule, which lies below the page head.
+        QVERIFY(op(1, "17").y > op(1, "Nr").y);
+    }
+
+    // The printed columns fill the page between its margins whatever room the list has on the
+    // screen: a list twice as wide as its first ten columns prints them across the whole page.
+    void printedColumnsFillThePage()
+    {
+        QVERIFY(åpne());
+        const int b = w->Grid->width() / 20;
+        for (int c = 0; c < w->Grid->columnCount(); ++c)
+            w->Grid->setColumnWidth(c, b);
+        QList<PageOp> hoder;
+        int bredde = 0;
+        vedForhåndsvisning([&](PageDocument& doc) {
+            bredde = doc.pageWidth();
+            for (const PageOp& op : doc.page(1).ops)
+                if (op.kind == PageOp::Kind::Text && op.font->bold && op.font->name == QLatin1String("Arial"))
+                    hoder << op;
+        });
+        w->CmdSkrivArbeid->click();
+        QCOMPARE(hoder.size(), 10);
+        // Ten equal columns share the page less 2200 twips from x = 1000 on.
+        const double kolonne = (bredde - 2200) / 10.0;
+        QCOMPARE(hoder.last().text, QStringLiteral("Tekniker"));
+        QCOMPARE(hoder.last().x, qRound(1000 + 9 * kolonne) * 1.0);
+        QCOMPARE(hoder.at(5).x, qRound(1000 + 5 * kolonne) * 1.0);
+        QVERIFY(hoder.last().x2 <= bredde - 1000);
+    }
+
+    // The eleventh column of the first two stages is not printed.
+    void printoutOfStartedOrdersAndItsCsv()
+    {
+        QVERIFY(åpne());
+        QStringList tekster;
+        QByteArray csv;
+        const QString fil = QDir(ts->dir.path()).filePath("status.csv");
+        vedVisning([&](frmVisSide* v) {
+            tekster = sideTekster(*v->VSPrinter1);
+            ts->files->answers.enqueue(fil);
+            v->Command2->click();
+            QFile f(fil);
+            if (f.open(QIODevice::ReadOnly))
+                csv = f.readAll();
+        });
+        w->CmdSkrivArbeid->click();
+        QVERIFY(tekster.contains("Tekniker"));
+        QVERIFY(!tekster.contains("Kommentar"));
+        QVERIFY(tekster.contains(QString::number(inne[1][0])));
+        const QStringList linjer = QString::fromLatin1(csv).split("\r\n");
+        QCOMPARE(linjer.value(0), QStringLiteral("Nr;ArbeidsSted;Opprettet;Utføres;tidsrom;Kunde;OppdragsType;"
+                                                 "OppdragsBeskrivelse;Merknad;Tekniker;Kommentar"));
+        QCOMPARE(linjer.value(1), QString::number(inne[1][0])
+                                      + QStringLiteral(";Bryne's lager;28.03.2024;20.03.2024;;Bjørnstad Gård;Service;"
+                                                       "Bytte detektor                ;Nøkkel i resepsjonen          ;"
+                                                       "Ola Tekniker;Byttet to")
+                                      + QString(51, ' '));
+        QCOMPARE(linjer.size(), 4);  // two orders and the end of the last line
+        QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    // The question comes only for the approved orders, after every page went to the printer, to a
+    // user with the invoicing right; Yes marks the listed orders and they leave the list.
+    void markingAfterAFullPrint_data()
+    {
+        QTest::addColumn<int>("steg");
+        QTest::addColumn<bool>("rett");
+        QTest::addColumn<QString>("utskrift");  // "alle", "ingen", "side 1"
+        QTest::addColumn<bool>("tom");          // the list holds no order
+        QTest::addColumn<MsgResult>("svar");
+        QTest::addColumn<bool>("spurt");
+        QTest::addColumn<bool>("merket");
+        QTest::newRow("printed, Yes") << 3 << true << "alle" << false << MsgResult::Yes << true << true;
+        QTest::newRow("printed, No") << 3 << true << "alle" << false << MsgResult::No << true << false;
+        QTest::newRow("closed unprinted") << 3 << true << "ingen" << false << MsgResult::Yes << false << false;
+        QTest::newRow("first page of two") << 3 << true << "side 1" << false << MsgResult::Yes << false << false;
+        QTest::newRow("no invoicing right") << 3 << false << "alle" << false << MsgResult::Yes << false << false;
+        QTest::newRow("done, not approved") << 2 << true << "alle" << false << MsgResult::Yes << false << false;
+        QTest::newRow("invoiced") << 4 << true << "alle" << false << MsgResult::Yes << false << false;
+        QTest::newRow("empty list") << 3 << true << "alle" << true << MsgResult::Yes << false << false;
+    }
+
+    void markingAfterAFullPrint()
+    {
+        QFETCH(int, steg);
+        QFETCH(bool, rett);
+        QFETCH(QString, utskrift);
+        QFETCH(bool, tom);
+        QFETCH(MsgResult, svar);
+        QFETCH(bool, spurt);
+        QFETCH(bool, merket);
+        QList<int> listet = inne[steg];
+        if (utskrift == "side 1")
+            for (int i = 0; i < 50; ++i)
+                listet << addOrder(db(), s, stegKolonner(steg, kFra.addDays(1)));
+        app().login.setRight("kanfakturere", rett);
+        QVERIFY(åpne());
+        QRadioButton* knapper[] = {w->Option5, w->Option1, w->Option2, w->Option3, w->Option4};
+        knapper[steg]->click();
+        if (tom) {
+            velg(w->Combo3, "Åse Ås");
+            emit w->Combo3->activated(w->Combo3->currentIndex());
+        }
+        QCOMPARE(w->Grid->rowCount(), tom ? 0 : listet.size());
+        const int fakturertFør = db().scalar("SELECT count(*) FROM Oppdrag WHERE Fakturert = 1").toInt();
+
+        int sider = 0;
+        vedVisning([&](frmVisSide* v) {
+            sider = v->VSPrinter1->pageCount();
+            if (utskrift == "ingen")
+                return;
+            ts->printers->onChoose = [&](QPrinter* p) {
+                if (utskrift == "side 1") {
+                    p->setPrintRange(QPrinter::PageRange);
+                    p->setFromTo(1, 1);
+                }
+            };
+            v->CmdSkrivArbeid->click();
+        });
+        ts->messages->answers.enqueue(svar);
+        w->CmdSkrivArbeid->click();
+        QCOMPARE(sider, utskrift == "side 1" ? 2 : 1);
+        QCOMPARE(ts->messages->texts(), spurt ? QStringList{kSpørsmål} : QStringList());
+        if (spurt) {
+            const MessageRequest& m = ts->messages->shown.first();
+            QCOMPARE(m.buttons, MsgButtons::YesNo);
+            QCOMPARE(m.icon, MsgIcon::Question);
+            QVERIFY(m.defaultButton == MsgResult::Yes);
+        }
+        const int fakturertEtter = db().scalar("SELECT count(*) FROM Oppdrag WHERE Fakturert = 1").toInt();
+        QCOMPARE(fakturertEtter - fakturertFør, merket ? int(listet.size()) : 0);
+        if (!merket)
+            return;
+        const QDateTime nå = QDateTime::currentDateTime();
+        for (int id : listet) {
+            QCOMPARE(felt("FakturertAv", id).toInt(), 77);
+            const QDateTime dato = dbDateTime(felt("FakturertDato", id));
+            QVERIFY2(qAbs(dato.secsTo(nå)) < 300, qPrintable(dato.toString(Qt::ISODate)));
+        }
+        // The orders just outside the range were not listed and stay as they were.
+        for (int id : ute[steg])
+            QCOMPARE(felt("Fakturert", id).toInt(), 0);
+        // The list is loaded again: the marked orders have left the stage ...
+        QCOMPARE(w->Grid->rowCount(), 0);
+        // ... and are found under "Fakturert" for today.
+        w->DTFra->setDateTime(QDateTime(nå.date(), QTime(0, 0)));
+        w->DTTil->setDateTime(QDateTime(nå.date(), QTime(0, 0)));
+        w->Option4->click();
+        QStringList forventet = ider(listet);
+        QStringList funnet = kolonne(w->Grid, 0);
+        forventet.sort();
+        funnet.sort();
+        QCOMPARE(funnet, forventet);
+    }
+
+    // An order that a batch run invoices while the list is printed keeps that run's date and user.
+    void anOrderInvoicedMeanwhileKeepsItsMarks()
+    {
+        QVERIFY(åpne());
+        w->Option3->click();
+        const int tatt = inne[3][0];
+        const QDateTime kjørt(QDate(2024, 3, 27), QTime(9, 30));
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        vedVisning([&](frmVisSide* v) {
+            v->CmdSkrivArbeid->click();
+            annen->exec("UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 12, FakturertDato = ? WHERE ID = ?", {kjørt, tatt});
+        });
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->CmdSkrivArbeid->click();
+        QCOMPARE(ts->messages->texts(), QStringList{kSpørsmål});
+        QCOMPARE(felt("FakturertAv", tatt).toInt(), 12);
+        QCOMPARE(dbDateTime(felt("FakturertDato", tatt)), kjørt);
+        QCOMPARE(felt("FakturertAv", inne[3][1]).toInt(), 77);
+        QCOMPARE(felt("Fakturert", inne[3][1]).toInt(), 1);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    useOffscreenScreen(QSize(1920, 1080));
+    QApplication a(argc, argv);
+    TstStatusService t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_statusservice.moc"
