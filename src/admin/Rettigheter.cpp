@@ -9,6 +9,7 @@
 #include "core/PasswordHash.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/WaitCursor.h"
 #include "customers/GridFill.h"
 #include "customers/KundegruppeFilter.h"
 #include "customers/frmKunde.h"
@@ -195,10 +196,7 @@ bool Rettigheter::Form_Load()
     if (QWidget* main = a.windows.find(QStringLiteral("frmKunde")))
         main->setEnabled(false);
     GetFormLayout(this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    WaitCursor wait;
     Personergrid->setColumnWidth(0, 0);
     Personergrid->setColumnHidden(0, true);
     setTwipColumnWidth(Personergrid, 1, 1700);

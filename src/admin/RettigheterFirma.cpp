@@ -10,6 +10,7 @@
 #include "core/DigitFields.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "core/WaitCursor.h"
 #include "customers/GridFill.h"
 #include "documents/FileStore.h"
 #include "output/PrintRoutines.h"
@@ -43,11 +44,6 @@ QLabel* hovedvinduBilde(const char* name)
     QWidget* main = app().windows.find(QStringLiteral("frmKunde"));
     return main ? main->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
 }
-
-struct Ventepeker {
-    Ventepeker() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ventepeker() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -296,7 +292,7 @@ void Rettigheter::on_Command8_clicked()
     const QString path = app().fileDialogs->openFile(QString(), QString(), QStringLiteral("PostNummer (PostnrSS.txt POSTNRSS.TXT postnrss.txt)"));
     PostnummerResultat r;
     {
-        Ventepeker peker;
+        WaitCursor peker;
         r = ImporterPostnummer(path, [this](int n) {
             Command8->setText(QStringLiteral("Nye Postnummer (%1)").arg(n));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -479,7 +475,7 @@ void Rettigheter::on_Command12_clicked()
         return;
     bool ok = false;
     {
-        Ventepeker peker;
+        WaitCursor peker;
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         ok = retteLagerNummer();
     }

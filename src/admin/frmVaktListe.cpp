@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/FormLayout.h"
 #include "core/Twips.h"
+#include "core/WaitCursor.h"
 #include "customers/GridFill.h"
 #include "output/PageModel.h"
 #include "output/frmVisSide.h"
@@ -274,9 +275,8 @@ void frmVaktListe::on_Command2_clicked()
     PageDocument doc;
     int antall = 0;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         antall = SkrivVaktliste(doc, valgtAar(), valgtUke(), tekst.isEmpty() ? nullptr : &slutt, a.clock->today());
-        QApplication::restoreOverrideCursor();
     }
     if (antall < 0) {
         msgBox(QStringLiteral("Ingen VaktLister funnet!"), MsgButtons::Ok, MsgIcon::Information);

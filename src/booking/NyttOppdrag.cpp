@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/FormLayout.h"
 #include "core/Twips.h"
+#include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
@@ -846,7 +847,7 @@ void NyttOppdrag::Utskrift_Click()
 
 void NyttOppdrag::SkrivBookebok()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     QString overskrift[6];
     for (int c = 0; c < 6; ++c)
         overskrift[c] = BookeGrid->horizontalHeaderItem(c)->text();
@@ -863,7 +864,6 @@ void NyttOppdrag::SkrivBookebok()
     vis->HideExcel();
     vyra::SkrivBookebok(*vis->VSPrinter1, overskrift, rader);
     vis->showPreview();
-    QApplication::restoreOverrideCursor();
 }
 
 void NyttOppdrag::CmdSkrivService_Click()

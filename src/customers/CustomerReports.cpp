@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "core/Wait.h"
+#include "core/WaitCursor.h"
 #include "output/ValueText.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
@@ -60,29 +61,6 @@ bool askFilters(const QString& caption, QString* category, QString* designation)
     *designation = ask(designationPrompt(), caption);
     return !designation->isEmpty();
 }
-
-// The hourglass from the first statement until the preview shows or the report ends.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            QCoreApplication::processEvents();
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
 
 // Turns the main window off while a report asks and draws, and on again on every way out.
 class DisabledWhile {
@@ -554,7 +532,7 @@ void SkrivKundeliste()
     QString category, designation;
     if (!askFilters(QStringLiteral("Kunde Liste"), &category, &designation))
         return;
-    WaitCursor wait;
+    WaitCursor wait(true);
     const QString cat = reports::likePattern(category);
     const bool anyCategory = cat == QLatin1String("%");
     QSqlQuery q = run(reports::customerListSql(anyCategory), {cat, reports::likePattern(designation)},
@@ -588,7 +566,7 @@ void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
     QString category, designation;
     if (!askFilters(QStringLiteral("Kunde Liste"), &category, &designation))
         return;
-    WaitCursor wait;
+    WaitCursor wait(true);
     const QVariantList params{reports::likePattern(category), reports::likePattern(designation)};
     QSqlQuery rows = prepareExport(reports::serviceContractSql(Kontrakt), params);
     QSqlQuery q = run(reports::serviceContractSql(Kontrakt, true), params,
@@ -672,7 +650,7 @@ void SkrivAnlegg()
     QSqlQuery q = run(reports::sitesPerGroupSql(), {reports::likePattern(category)}, QStringLiteral("SkrivAnlegg"));
     if (!firstRow(q, QStringLiteral("Finner ingen Kunder!?")))
         return;
-    WaitCursor wait;
+    WaitCursor wait(true);
     ReportSheet s(QStringLiteral("Anleggsliste"));
     s.landscape();
     s.setFont(QStringLiteral("Arial"), 9, false);
@@ -836,7 +814,7 @@ void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
 
 void SkrivIkkeLeverteArbeidssedler()
 {
-    WaitCursor wait;
+    WaitCursor wait(true);
     const QVariantList params{app().clock->now(), QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
     QSqlQuery q = run(reports::openWorkSheetsSql(), params, QStringLiteral("SkrivIkkeLeverteArbeidssedler"));
     if (!firstRow(q, kNothingToPrint))

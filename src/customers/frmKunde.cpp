@@ -452,7 +452,6 @@ void frmKunde::closeEvent(QCloseEvent* event)
     settings().save(s, QStringLiteral("Top"), QString::number(toTwips(g.y())));
     settings().save(s, QStringLiteral("Width"), QString::number(toTwips(g.width())));
     settings().save(s, QStringLiteral("Heigth"), QString::number(toTwips(g.height())));
-    QApplication::restoreOverrideCursor();
 
     for (const char* name : {"frmOppdrag", "frmPerson"})
         if (QWidget* w = app().windows.find(QString::fromLatin1(name)))

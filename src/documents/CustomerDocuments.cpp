@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
+#include "core/WaitCursor.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "documents/OpenDocuments.h"
@@ -19,25 +20,6 @@ namespace vyra {
 namespace {
 
 constexpr int kCommentLength = 500;
-
-// Hourglass over the program while the block runs.
-class BusyCursor {
-public:
-    BusyCursor()
-        : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on;
-};
 
 }  // namespace
 
@@ -198,7 +180,7 @@ bool deleteDocument(int filId, const QString& fileName, bool showStatus)
     DbError e;
     int rows = 0;
     {
-        BusyCursor busy;
+        WaitCursor busy;
         // Chunks and row go together or not at all.
         if (!db.transaction()) {
             e = db.lastError();

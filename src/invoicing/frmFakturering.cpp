@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
+#include "core/WaitCursor.h"
 #include "invoicing/FakturaAvstemming.h"
 #include "invoicing/FakturaRapport.h"
 #include "invoicing/Fakturering.h"
@@ -173,11 +174,9 @@ bool frmFakturering::Form_Load()
              a.settings->get(kSeksjon, QStringLiteral("OppdragsType") + bruker));
     a.FillingControls = false;
     show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
+    WaitCursor wait(true);
     SjekkGamleOppdrag();
     HentServicer();
-    QApplication::restoreOverrideCursor();
     return true;
 }
 
@@ -198,7 +197,7 @@ void frmFakturering::HentServicer()
         msgBox(QStringLiteral("Axapta base er Off-Line!"));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     FakGrid->setRowCount(0);
     Command2->setEnabled(false);
     QCoreApplication::processEvents();
@@ -225,9 +224,9 @@ void frmFakturering::HentServicer()
         tvil = tvilsommeRader(q);
     }
     if (!tvil.isEmpty()) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         VisTvilsommeOppdrag(tvil, this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        wait.resume();
     }
 
     FakGrid->hide();
@@ -294,7 +293,6 @@ void frmFakturering::HentServicer()
     if (FakGrid->rowCount() > 0)
         Command2->setEnabled(true);
     FakGrid->show();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmFakturering::SjekkSum()
@@ -332,10 +330,10 @@ void frmFakturering::Command2_Click()
     const auto avbryt = [this] { settKontrollerAktive(true); };
 
     if (faktureringsLåsTatt()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         Wait::Msg(QStringLiteral("Venter på at Fakturering blir ledig!"));
         const bool ledig = ventPåFaktureringsLås(*a.clock, 10, false);
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         Wait::RemoveMessage();
         if (!ledig) {
             msgBox(ikkeTilgangTekst());
@@ -346,15 +344,14 @@ void frmFakturering::Command2_Click()
         != MsgResult::Yes)
         return avbryt();
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
+    WaitCursor wait(true);
     // Another workstation may have taken the lock since it was seen free: wait for it once more.
     if (!taFaktureringsLås()) {
         Wait::Msg(QStringLiteral("Venter på at Fakturering blir ledig!"));
         const bool fått = ventPåFaktureringsLås(*a.clock, 10, true);
         Wait::RemoveMessage();
         if (!fått) {
-            QApplication::restoreOverrideCursor();
+            wait.restore();
             msgBox(ikkeTilgangTekst());
             return avbryt();
         }
@@ -366,7 +363,7 @@ void frmFakturering::Command2_Click()
         rader << FakturaRad{tekst(FakGrid, rad, 0).toInt(), tekst(FakGrid, rad, 2).toInt(), tekst(FakGrid, rad, 12)};
     const FakturaResultat res = fakturerBatch(a.FakturaMappe, rader, a.login.AktivBrukerID, feilVed);
     slippFaktureringsLås();
-    QApplication::restoreOverrideCursor();
+    wait.restore();
 
     for (const QString& m : res.meldinger)
         msgBox(m);

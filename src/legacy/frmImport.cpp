@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Twips.h"
+#include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
 #include "core/Wait.h"
 #include "legacy/LegacyDatabase.h"
@@ -153,14 +154,15 @@ void frmImport::on_Command1_clicked()
 
 void frmImport::HentGamleAvdelinger()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Wait::Msg(QStringLiteral("Vennligst vent. Basen Analyseres"));
-    const LegacyStatistics s = vyra::HentGamleAvdelinger(*m_legacy);
-    const QString values[] = {s.kunder, s.sisteKunde, s.produkter, s.sisteProdukt, s.servicer, s.sisteService};
-    for (int c = 0; c < 6; ++c)
-        Grid->item(1, c)->setText(values[c]);
-    Wait::RemoveMessage();
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursor wait;
+        Wait::Msg(QStringLiteral("Vennligst vent. Basen Analyseres"));
+        const LegacyStatistics s = vyra::HentGamleAvdelinger(*m_legacy);
+        const QString values[] = {s.kunder, s.sisteKunde, s.produkter, s.sisteProdukt, s.servicer, s.sisteService};
+        for (int c = 0; c < 6; ++c)
+            Grid->item(1, c)->setText(values[c]);
+        Wait::RemoveMessage();
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{Command3, Label5, Label9, ProgressBar1})
         w->setVisible(true);
 }

@@ -411,7 +411,6 @@ void frmAnlegg::closeEvent(QCloseEvent* event)
     lagreAnlegg();
     m_lukker = true;
     SaveFormLayout(this);
-    QApplication::restoreOverrideCursor();
     lagreKolonnebredder(ProduktGrid, QStringLiteral("AnleggProd_Flex"), 2, 10);
     lagreKolonnebredder(Overforing, QStringLiteral("Overføring_Flex"), 1, 4);
     lagreKolonnebredder(MSFlexGrid1, QStringLiteral("AnleggAdg_Flex"), 1, 9);

@@ -4,6 +4,7 @@
 #include "startup/Connections.h"
 #include "startup/NewDatabase.h"
 #include "core/Wait.h"
+#include "core/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,12 +32,6 @@ namespace vyra {
 namespace {
 
 const QString newEntry = QStringLiteral("<NY>");
-
-// The hourglass while the wizard talks to a server.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A plain Qt connection for looking around a server: the program's own connection would prepare
 // every database it touches as a program database.
@@ -450,7 +445,7 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
 
 void frmWizard::connectAndList()
 {
-    BusyCursor busy;
+    WaitCursor busy;
     bool dialled = false;
     const QString entry = chosenEntry(DialupCombo);
     if (!entry.isEmpty() && !m_dialer.isConnected(entry)) {
@@ -581,7 +576,7 @@ void frmWizard::on_DatabaseCombo_currentIndexChanged(int index)
         clearSelection();
         return;
     }
-    BusyCursor busy;
+    WaitCursor busy;
     clearSelection();
     const QString server = local() ? serverName() : serverText();
     if (msgBox(QStringLiteral("Ønsker du å opprette en ny VYRA database på %1?").arg(server), MsgButtons::YesNo,

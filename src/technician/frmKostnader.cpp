@@ -6,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "core/DTPicker.h"
+#include "core/WaitCursor.h"
 #include "customers/KundeData.h"
 #include "orders/MateriellGrid.h"
 #include "sites/FrmLeveranse.h"
@@ -33,14 +34,6 @@ namespace {
 const QString kNavn = QStringLiteral("frmKostnader");
 const QString kBredder = QStringLiteral("Varegrid_Flex");
 constexpr int kPrisRolle = Qt::UserRole;
-
-// The hourglass for as long as the search runs.
-struct Venter {
-    Venter() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Venter() { QApplication::restoreOverrideCursor(); }
-    Venter(const Venter&) = delete;
-    Venter& operator=(const Venter&) = delete;
-};
 
 QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name)
 {
@@ -226,7 +219,7 @@ void frmKostnader::FinnVarer(const QString& Hva, const QString& Hvor)
         return;
     }
     tømGrid();
-    Venter venter;
+    WaitCursor venter;
     VareGrid->repaint();
     DbError e;
     visTreff(finnVarer(*a.ErpConnection, søkeMønster(Hva), Hvor == QLatin1String("NR"), BilLagerNr, OppdragID != 0, &e),
@@ -242,7 +235,7 @@ void frmKostnader::FinnTjenester(const QString& Hva, const QString& Hvor)
         msgBox(QStringLiteral("Axapta base er Off-Line!"));
         return;
     }
-    Venter venter;
+    WaitCursor venter;
     DbError e;
     const QList<VareTreff> treff = finnTjenester(*a.ErpConnection, søkeMønster(Hva), Hvor == QLatin1String("NR"), &e);
     VareGrid->setVisible(false);

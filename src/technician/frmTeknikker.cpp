@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Twips.h"
+#include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
 #include "customers/GridFill.h"
 #include "documents/DocumentGrid.h"
@@ -446,14 +447,14 @@ void frmTeknikker::mnuTek_Click(int index)
     if (AktivtOppdragID != 0)
         Lagre(AktivtOppdragID);
     TeknikerID = valgt->data().toInt();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     setEnabled(false);
     QCoreApplication::processEvents();
     HentÅpneServicer(QString());
     SSTab1->setEnabled(SGrid->rowCount() > 0);
     if (SGrid->rowCount() == 0)
         settKortAktivt(false);
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     TeknikerNavn = valgt->text();
     oppdaterTittel();
     setEnabled(true);

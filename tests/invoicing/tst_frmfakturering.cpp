@@ -338,6 +338,48 @@ private slots:
         QCOMPARE(w->FakGrid->rowCount(), 3);
     }
 
+    // The hourglass is off while a box speaks to the user and gone after every way the run ends.
+    void cursorRestoredOnEveryWayOut_data()
+    {
+        QTest::addColumn<QString>("vei");
+        QTest::newRow("lock never freed") << "lås";
+        QTest::newRow("answered no") << "nei";
+        QTest::newRow("lock taken after the question") << "tatt";
+        QTest::newRow("failed run") << "feil";
+        QTest::newRow("invoiced") << "ok";
+    }
+
+    void cursorRestoredOnEveryWayOut()
+    {
+        QFETCH(QString, vei);
+        std::unique_ptr<Db> annen = pdb->connect();
+        if (vei == "lås")
+            QVERIFY(taFaktureringsLås(*annen, "Kari Kontor"));
+        QVERIFY(åpne());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QList<bool> medTimeglass;
+        ts->messages->onShow = [&](const MessageRequest&) {
+            medTimeglass << (QGuiApplication::overrideCursor() != nullptr);
+            if (vei == "tatt" && medTimeglass.size() == 1)
+                QVERIFY(taFaktureringsLås(*annen, "Kari Kontor"));
+        };
+        if (vei != "lås")
+            ts->messages->answers.enqueue(vei == "nei" ? MsgResult::No : MsgResult::Yes);
+        if (vei == "feil")
+            w->feilVed = [](FakturaSteg s) { return s == FakturaSteg::Fil; };
+        if (vei == "ok")
+            vedForhåndsvisning([](PageDocument&) {});
+        w->Command2->click();
+        ts->messages->onShow = nullptr;
+        QVERIFY(!medTimeglass.isEmpty());
+        QCOMPARE(medTimeglass, QList<bool>(medTimeglass.size(), false));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(w->isEnabled());
+        if (vei == "tatt")
+            QCOMPARE(ts->messages->texts().last(), QStringLiteral("Fikk ikke tilgang til å Fakturere!\r\n"
+                                                                  "Faktureringen er tatt av Kari Kontor."));
+    }
+
     void doubleClickOpensTheOrder()
     {
         QVERIFY(åpne());
