@@ -15,7 +15,7 @@
 #include "liveupdate/ProgramInstall.h"
 #include "orders/frmOppdrag.h"
 #include "people/FrmMelding.h"
-#include "people/frmInstallatør.h"
+#include "people/frmInstallatoer.h"
 #include "people/frmPerson.h"
 #include "sites/FrmLeveranse.h"
 #include "sites/frmAdgangsKort.h"

@@ -7,7 +7,7 @@
 #include "core/AppState.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
-#include "people/frmInstallatør.h"
+#include "people/frmInstallatoer.h"
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"

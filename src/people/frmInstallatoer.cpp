@@ -1,4 +1,4 @@
-#include "people/frmInstallatør.h"
+#include "people/frmInstallatoer.h"
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
