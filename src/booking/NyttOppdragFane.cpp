@@ -465,12 +465,7 @@ void NyttOppdragFane::VelgTyper_Click()
         return;
     }
     TypeList->raise();
-    TypeList->clear();
-    QSqlQuery q = app().db().query(QStringLiteral("SELECT ID, Tekst FROM OppdragsType ORDER BY Tekst COLLATE nb"));
-    while (q.next()) {
-        auto* item = new QListWidgetItem(q.value(1).toString(), TypeList);
-        item->setData(Qt::UserRole, q.value(0).toInt());
-    }
+    FyllOppdragsTyper(TypeList);
     TypeList->show();
 }
 

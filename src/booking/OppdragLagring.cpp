@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "orders/OppdragData.h"
 
 #include <QDateTime>
 
@@ -49,24 +50,6 @@ DbError HuskFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn)
         return e;
     return db.exec(QStringLiteral("INSERT INTO SisteFakturaSted (AnleggsID, Navn, AxaptaID) VALUES (?, ?, ?)"),
                    {kundeId, navn.left(kFakturaNavnLengde), axaptaId});
-}
-
-DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil)
-{
-    if (lagtTil)
-        *lagtTil = false;
-    const QString trimmet = navn.trimmed();
-    if (trimmet.isEmpty())
-        return {};
-    DbError e;
-    const QVariant finnes = db.scalar(QStringLiteral("SELECT ID FROM Person WHERE KundeID = ? AND Navn = ? COLLATE nb"),
-                                      {kundeId, trimmet}, &e);
-    if (e || finnes.isValid())
-        return e;
-    db.insertAndGetId(QStringLiteral("INSERT INTO Person (KundeID, Navn) VALUES (?, ?)"), {kundeId, trimmet}, &e);
-    if (!e && lagtTil)
-        *lagtTil = true;
-    return e;
 }
 
 namespace {

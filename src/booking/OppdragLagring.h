@@ -40,11 +40,6 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v);
 // Keeps one remembered invoice place per customer and ERP customer, stamped now.
 DbError HuskFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn);
 
-// Adds the contact as a person of the customer unless the customer already has a person of that
-// name (deleted ones too; blanks around the name and letter case do not make another person).
-// *lagtTil tells whether a row was added.
-DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil = nullptr);
-
 // Gives the order the firm's next number: the start number while every number is below it, else
 // one above the highest. One workstation at a time, so two saves never share a number. Returns
 // the number, or 0 with *err set when none was given.

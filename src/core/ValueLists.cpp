@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace vyra {
 
@@ -197,13 +199,40 @@ void lagNyOppdragsType(Box box)
         return;
     }
     box.clear();
-    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Tekst FROM OppdragsType ORDER BY Tekst COLLATE nb"));
-    while (q.next())
-        box.add(q.value(1).toString(), q.value(0).toInt());
+    for (const OppdragsTypeValg& t : OppdragsTyper())
+        box.add(t.tekst, t.id);
     box.selectNone();
 }
 
 }  // namespace
+
+QList<OppdragsTypeValg> OppdragsTyper(DbError* err)
+{
+    Db& db = app().db();
+    DbError e;
+    QList<OppdragsTypeValg> typer;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Tekst FROM OppdragsType ORDER BY Tekst COLLATE nb"), {}, &e);
+    if (!e) {
+        while (q.next())
+            typer << OppdragsTypeValg{q.value(0).toInt(), q.value(1).toString()};
+        if (q.lastError().isValid())
+            e = db.errorOf(q.lastError());
+    }
+    if (err)
+        *err = e;
+    return typer;
+}
+
+DbError FyllOppdragsTyper(QListWidget* box)
+{
+    DbError e;
+    box->clear();
+    for (const OppdragsTypeValg& t : OppdragsTyper(&e)) {
+        auto* item = new QListWidgetItem(t.tekst, box);
+        item->setData(Qt::UserRole, t.id);
+    }
+    return e;
+}
 
 DbError HentVerdiliste(QListWidget* box) { return hentVerdiliste(Box(box)); }
 DbError HentVerdiliste(QComboBox* box) { return hentVerdiliste(Box(box)); }

@@ -7,6 +7,7 @@
 
 #include "core/db/Db.h"
 
+#include <QList>
 #include <QString>
 
 class QComboBox;
@@ -30,6 +31,18 @@ void NyVerdi(QComboBox* box);
 // Deletes the box's selected value from its list after asking, then refills and hides the box.
 void SlettVerdi(QListWidget* box);
 void SlettVerdi(QComboBox* box);
+
+// A work-order type as its pick lists show it.
+struct OppdragsTypeValg {
+    int id = 0;
+    QString tekst;
+};
+// Every work-order type in Norwegian order (case-insensitive, æ, ø, å after z): the one order all
+// lists of types show, so that a list does not reorder itself when a type is added. A failing query
+// or read is returned in *err (the list then holds what was read).
+QList<OppdragsTypeValg> OppdragsTyper(DbError* err = nullptr);
+// Fills the list with every work-order type, each entry carrying its ID (Qt::UserRole).
+DbError FyllOppdragsTyper(QListWidget* box);
 
 // Asks for the text of a new work-order type and whether it is invoiced, creates it and refills
 // the box with all types, each entry carrying the type's ID as its data (Qt::UserRole).

@@ -5,11 +5,13 @@
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "core/ValueLists.h"
 #include "core/Wait.h"
 #include "core/WaitCursor.h"
 #include "invoicing/FakturaAvstemming.h"
 #include "invoicing/FakturaRapport.h"
 #include "invoicing/Fakturering.h"
+#include "invoicing/FaktureringsListe.h"
 #include "orders/frmOppdrag.h"
 
 #include <QApplication>
@@ -17,14 +19,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableWidget>
 
 namespace vyra {
@@ -34,35 +33,6 @@ namespace {
 const QString kSeksjon = QStringLiteral("Fakturering");
 const QColor kRød(255, 0, 0);
 const QColor kBlå(0, 0, 255);
-
-// The columns of both lists; the doubtful orders leave out the line count.
-QString kolonner(bool medVarelinjer)
-{
-    return QStringLiteral("SELECT o.ID AS \"ONr.\", s.Verdi AS \"FakturaVerdi\", ")
-           + (medVarelinjer ? QStringLiteral("c.Antall AS \"Varelinjer\", ") : QString())
-           + QStringLiteral("t.Navn AS \"Tekniker\", t.ArbeidsSted AS \"ArbeidsSted\", o.GodkjentDato AS \"GodkjentDato\", "
-                            "o.Utført AS \"Utført\", o.AxaptaKunde AS \"AxaptaKunde\", o.OppdragsType AS \"Oppdragstype\", "
-                            "substr(o.OppdragBeskrivelse, 1, 50) AS \"OppdragBeskrivelse\", k.Navn AS \"KundeNavn\", "
-                            "g.Navn AS \"Godkjenner\" ");
-}
-
-QString fra(bool fakturerbare)
-{
-    // The type is asked for, not joined: an order that two types' texts match is listed once.
-    return QStringLiteral("FROM Oppdrag o INNER JOIN Anlegg a ON a.ID = o.AnleggsID INNER JOIN Kunde k ON k.ID = a.KundeID "
-                          "LEFT JOIN Person g ON g.ID = o.GodkjentAv LEFT JOIN Person t ON t.ID = o.AvtaltTeknikerID "
-                          "LEFT JOIN (SELECT OppdragsID, sum(Pris * Antall) AS Verdi FROM ServiceMateriell ")
-           + (fakturerbare ? QStringLiteral("WHERE Faktureres = 1 ") : QString())
-           + QStringLiteral("GROUP BY OppdragsID) s ON s.OppdragsID = o.ID "
-                            "LEFT JOIN (SELECT OppdragsID, count(*) AS Antall FROM ServiceMateriell GROUP BY OppdragsID) c "
-                            "ON c.OppdragsID = o.ID "
-                            "WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 "
-                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') "
-                            "AND EXISTS (SELECT 1 FROM OppdragsType ot WHERE ")
-           + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("ot.Tekst"))
-           + QStringLiteral(" AND ot.Faktureres = ")
-           + (fakturerbare ? QStringLiteral("1)") : QStringLiteral("0) AND s.Verdi > 0"));
-}
 
 QTableWidgetItem* celle(QTableWidget* grid, int rad, int kol)
 {
@@ -135,14 +105,10 @@ frmFakturering::frmFakturering(QWidget* parent)
     FakGrid->installEventFilter(this);
 }
 
-void frmFakturering::fyllBoks(QComboBox* box, const QString& sql, const QString& lagret)
+void frmFakturering::fyllBoks(QComboBox* box, const QStringList& verdier, const QString& lagret)
 {
     box->clear();
     box->addItem(QStringLiteral("Alle"));
-    QSqlQuery q = app().db().query(sql);
-    QStringList verdier;
-    while (q.next())
-        verdier << (q.value(0).isNull() ? QStringLiteral("Ukjent") : q.value(0).toString());
     box->addItems(verdier);
     // Case counts; a stored value no longer in the box leaves it without a selection.
     box->setCurrentIndex(lagret.isEmpty() ? 0 : box->findText(lagret, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -166,12 +132,11 @@ bool frmFakturering::Form_Load()
                                         QStringLiteral("Faktura Post"), QStringLiteral("Godkjent"), QString(), QString()});
     const QString bruker = QString::number(a.login.AktivBrukerID);
     a.FillingControls = true;
-    fyllBoks(Combo1,
-             QStringLiteral("SELECT ArbeidsSted FROM Person WHERE PersonType = 'S' AND Slettet = 0 "
-                            "GROUP BY ArbeidsSted ORDER BY ArbeidsSted COLLATE nb"),
-             a.settings->get(kSeksjon, QStringLiteral("Arbeidssted") + bruker));
-    fyllBoks(Combo2, QStringLiteral("SELECT Tekst FROM OppdragsType ORDER BY Tekst COLLATE nb"),
-             a.settings->get(kSeksjon, QStringLiteral("OppdragsType") + bruker));
+    fyllBoks(Combo1, faktureringsArbeidssteder(a.db()), a.settings->get(kSeksjon, QStringLiteral("Arbeidssted") + bruker));
+    QStringList typer;
+    for (const OppdragsTypeValg& t : OppdragsTyper())
+        typer << t.tekst;
+    fyllBoks(Combo2, typer, a.settings->get(kSeksjon, QStringLiteral("OppdragsType") + bruker));
     a.FillingControls = false;
     show();
     WaitCursor wait(true);
@@ -202,26 +167,20 @@ void frmFakturering::HentServicer()
     Command2->setEnabled(false);
     QCoreApplication::processEvents();
 
-    QString filter;
-    QVariantList verdier;
+    FaktureringsFilter filter;
     // No selection (a stored filter no longer in the box) filters on nothing, like "Alle".
-    const QString sted = Combo1->currentIndex() > 0 ? Combo1->currentText() : QString();
-    if (sted == QLatin1String("Ukjent")) {
-        filter += QStringLiteral(" AND t.ArbeidsSted IS NULL");
-    } else if (!sted.isEmpty()) {
-        filter += QStringLiteral(" AND t.ArbeidsSted = ?");
-        verdier << sted;
-    }
-    if (Combo2->currentIndex() > 0) {
-        filter += QStringLiteral(" AND o.OppdragsType = ?");
-        verdier << Combo2->currentText();
-    }
-    const QString orden = QStringLiteral(" ORDER BY o.Utført, o.ID");
+    if (Combo1->currentIndex() > 0)
+        filter.arbeidssted = Combo1->currentText();
+    if (Combo2->currentIndex() > 0)
+        filter.oppdragsType = Combo2->currentText();
 
-    QList<RapportRad> tvil;
-    {
-        QSqlQuery q = a.db().query(kolonner(false) + fra(false) + filter + orden, verdier);
-        tvil = tvilsommeRader(q);
+    DbError feil;
+    QString sql;
+    const QList<RapportRad> tvil = tvilsommeOppdrag(a.db(), filter, &feil, &sql);
+    if (feil) {
+        wait.restore();
+        ReportSqlError(feil, sql, objectName(), QStringLiteral("HentServicer"));
+        return;
     }
     if (!tvil.isEmpty()) {
         wait.restore();
@@ -234,60 +193,26 @@ void frmFakturering::HentServicer()
     raise();
     QCoreApplication::processEvents();
 
-    QSqlQuery q = a.db().query(kolonner(true) + fra(true) + filter + orden, verdier);
-    const QSqlRecord rec = q.record();
-    QStringList hoder;
-    for (int i = 0; i < rec.count(); ++i)
-        hoder << rec.fieldName(i);
-    hoder << QString();
-    FakGrid->setHorizontalHeaderLabels(hoder);
-    while (q.next()) {
-        const int rad = FakGrid->rowCount();
-        FakGrid->insertRow(rad);
-        for (int c = 0; c < rec.count(); ++c) {
-            const QVariant v = q.value(c);
-            QString t;
-            if (v.isNull())
-                t = QString();
-            else if (c == 5 || c == 6)
-                t = RegionalDateText(dbDateTime(v));
-            else
-                t = v.toString();
-            celle(FakGrid, rad, c)->setText(t);
-        }
-        celle(FakGrid, rad, 12);
+    const FaktureringsListe liste = ventendeOppdrag(a.db(), *a.ErpConnection, filter);
+    if (liste.feil) {
+        SjekkSum();
+        FakGrid->show();
+        wait.restore();
+        ReportSqlError(liste.feil, liste.sql, objectName(), QStringLiteral("HentServicer"));
+        return;
     }
-
-    if (FakGrid->rowCount() > 0) {
-        // The rows by the ERP record ID in column 7, to be given the customer's name and account.
-        QHash<QString, QList<int>> perKunde;
-        for (int rad = 0; rad < FakGrid->rowCount(); ++rad) {
-            if (tekst(FakGrid, rad, 2).isEmpty())
-                celle(FakGrid, rad, 2)->setText(QStringLiteral("0"));
-            perKunde[tekst(FakGrid, rad, 7)] << rad;
+    FakGrid->setHorizontalHeaderLabels(liste.kolonner);
+    FakGrid->setRowCount(int(liste.rader.size()));
+    for (int rad = 0; rad < liste.rader.size(); ++rad) {
+        const QStringList& tekster = liste.rader[rad];
+        // A customer the ERP system does not know has no account: the row shows red.
+        const bool ukjent = tekster.value(kKolonner - 1).isEmpty();
+        for (int c = 0; c < kKolonner; ++c) {
+            QTableWidgetItem* it = celle(FakGrid, rad, c);
+            it->setText(tekster.value(c));
+            if (ukjent && c > 0)
+                it->setBackground(kRød);
         }
-        const QStringList liste = perKunde.keys();
-        for (qsizetype start = 0; start < liste.size(); start += 1000) {
-            QStringList merker;
-            QVariantList id;
-            for (const QString& v : liste.mid(start, 1000)) {
-                merker << QStringLiteral("?");
-                id << v.toInt();
-            }
-            QSqlQuery erp = a.ErpConnection->query(
-                QStringLiteral("SELECT recid, accountnum, name FROM custtable WHERE dataareaid = 'JWF' AND recid IN (")
-                    + merker.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                id);
-            while (erp.next())
-                for (int rad : perKunde.value(erp.value(0).toString())) {
-                    celle(FakGrid, rad, 7)->setText(erp.value(2).toString());
-                    celle(FakGrid, rad, 12)->setText(erp.value(1).toString());
-                }
-        }
-        for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
-            if (tekst(FakGrid, rad, 12).isEmpty())
-                for (int c = 1; c < kKolonner; ++c)
-                    celle(FakGrid, rad, c)->setBackground(kRød);
     }
     SjekkSum();
     if (FakGrid->rowCount() > 0)

@@ -50,7 +50,7 @@ private:
     void apneOppdrag();
     void fjernRader();
     void settKontrollerAktive(bool on);
-    void fyllBoks(QComboBox* box, const QString& sql, const QString& lagret);
+    void fyllBoks(QComboBox* box, const QStringList& verdier, const QString& lagret);
 };
 
 }  // namespace vyra

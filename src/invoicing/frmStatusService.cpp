@@ -5,6 +5,7 @@
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
+#include "core/ValueLists.h"
 #include "customers/GridFill.h"
 #include "documents/FileStore.h"
 #include "orders/frmOppdrag.h"
@@ -201,11 +202,8 @@ void frmStatusService::Form_Load()
     a.FillingControls = true;
     Combo2->clear();
     Combo2->addItem(QStringLiteral("Alle"));
-    {
-        QSqlQuery q = a.db().query(QStringLiteral("SELECT Tekst FROM OppdragsType ORDER BY Tekst COLLATE nb"));
-        while (q.next())
-            Combo2->addItem(q.value(0).toString());
-    }
+    for (const OppdragsTypeValg& t : OppdragsTyper())
+        Combo2->addItem(t.tekst);
     Combo2->setCurrentIndex(0);
     Combo3->clear();
     Combo3->addItem(QStringLiteral("Alle"), 0);

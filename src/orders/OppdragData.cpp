@@ -207,4 +207,23 @@ DbError registrerFakturaSted(Db& db, int kundeId, int axaptaId, const QString& n
                    {kundeId, navn.left(50), person.left(50), axaptaId});
 }
 
+DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil)
+{
+    if (lagtTil)
+        *lagtTil = false;
+    const QString trimmet = navn.trimmed().left(50);
+    if (trimmet.isEmpty())
+        return {};
+    // The collation compares without regard to case on both engines, Norwegian letters included.
+    DbError e;
+    const QVariant finnes = db.scalar(QStringLiteral("SELECT ID FROM Person WHERE KundeID = ? AND Navn = ? COLLATE nb"),
+                                      {kundeId, trimmet}, &e);
+    if (e || finnes.isValid())
+        return e;
+    db.insertAndGetId(QStringLiteral("INSERT INTO Person (KundeID, Navn) VALUES (?, ?)"), {kundeId, trimmet}, &e);
+    if (!e && lagtTil)
+        *lagtTil = true;
+    return e;
+}
+
 }  // namespace vyra

@@ -891,12 +891,7 @@ void frmOppdrag::VelgTyper_Click()
         return;
     }
     TypeList->raise();
-    TypeList->clear();
-    QSqlQuery q = app().db().query(QStringLiteral("select ID, Tekst from OppdragsType order by Tekst"));
-    while (q.next()) {
-        auto* item = new QListWidgetItem(q.value(1).toString(), TypeList);
-        item->setData(Qt::UserRole, q.value(0).toInt());
-    }
+    FyllOppdragsTyper(TypeList);
     TypeList->setVisible(true);
     TypeList->setFocus();
 }
@@ -1038,11 +1033,8 @@ void frmOppdrag::lagreOppdraget()
     // services as well.
     const bool kanVelgeKontakt = right("KanEndreService") || KanGodkjenneEllerFakturere;
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
-        const QVariant finnes = db.scalar(QStringLiteral("select ID from Person where KundeID = ? and Navn = ?"),
-                                          {m_kundeId, kontakt});
-        if (!finnes.isValid())
-            ExecuteSql(QStringLiteral("insert into Person (KundeID, Navn) values (?, ?)"), {m_kundeId, kontakt.left(50)},
-                       kOppdrag, QStringLiteral("Form_Unload"));
+        if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))
+            ReportSqlError(e, QStringLiteral("Person"), kOppdrag, QStringLiteral("Form_Unload"));
         ExecuteSql(QStringLiteral("update Oppdrag set Fatt = ? where ID = ?"), {kontakt.left(30), OppdragID}, kOppdrag,
                    QStringLiteral("Form_Unload"));
     }

@@ -1,15 +1,17 @@
-// The invoicing run without its window: the batch file byte for byte, the values of its fields,
-// which orders a batch takes, and a batch that fails at any step leaving counters, files and marks
-// agreeing.
+// The invoicing run without its window: the list of orders to invoice with their ERP customers,
+// the batch file byte for byte, the values of its fields, which orders a batch takes, and a batch
+// that fails at any step leaving counters, files and marks agreeing.
 
 #include "support/FakturaSeed.h"
 
 #include "core/AppState.h"
 #include "invoicing/FakturaRapport.h"
 #include "invoicing/Fakturering.h"
+#include "invoicing/FaktureringsListe.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace vyra;
@@ -77,6 +79,77 @@ private slots:
     {
         ts.reset();
         pdb.reset();
+    }
+
+    void waitingOrdersWithTheirErpCustomers_data()
+    {
+        QTest::addColumn<int>("kunder");     // approved orders, each of its own ERP customer
+        QTest::addColumn<bool>("ukjent");    // the last customer is missing in the ERP system
+        QTest::addColumn<QString>("feil");   // "program": the program database fails; "erp": the ERP read breaks off
+        QTest::newRow("a customer unknown to the ERP system") << 3 << true << "";
+        QTest::newRow("exactly one chunk") << kErpKunderPerSpørring << false << "";
+        QTest::newRow("one into the second chunk") << kErpKunderPerSpørring + 1 << false << "";
+        QTest::newRow("program database fails") << 2 << false << "program";
+        QTest::newRow("ERP read breaks off after its first rows") << 3 << false << "erp";
+    }
+
+    void waitingOrdersWithTheirErpCustomers()
+    {
+        QFETCH(int, kunder);
+        QFETCH(bool, ukjent);
+        QFETCH(QString, feil);
+        Db& erp = *app().ErpConnection;
+        const int første = 600001;
+        // One statement each, so that a thousand rows cost little on either engine.
+        const QString tall = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                 .arg(kunder - 1);
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, OppdragsType, Godkjent, "
+                                          "GodkjentAv, AxaptaKunde) ")
+                           + tall
+                           + QStringLiteral("SELECT %1, %2, 'Service', 1, %2, %3 + i FROM n").arg(s.anlegg).arg(s.tekniker).arg(første)));
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET GodkjentDato = ?, Utført = ? WHERE AxaptaKunde >= ?"),
+                           {QDateTime(QDate(2024, 3, 22), QTime(8, 0)), QDateTime(QDate(2024, 3, 21), QTime(9, 0)), første}));
+        QVERIFY(!erp.exec(QStringLiteral("INSERT INTO custtable (recid, accountnum, name, dataareaid) ") + tall
+                          + QStringLiteral("SELECT %1 + i, 'K' || i, 'Kunde ' || i, 'JWF' FROM n WHERE i < %2")
+                                .arg(første)
+                                .arg(ukjent ? kunder - 1 : kunder)));
+        QList<int> ordre;
+        QSqlQuery q = db().query(QStringLiteral("SELECT ID FROM Oppdrag WHERE AxaptaKunde >= ? ORDER BY ID"), {første});
+        while (q.next())
+            ordre << q.value(0).toInt();
+        QCOMPARE(ordre.size(), kunder);
+        if (feil == "program")
+            QVERIFY(!db().exec(QStringLiteral("ALTER TABLE ServiceMateriell RENAME TO ServiceMateriellBorte")));
+        if (feil == "erp")
+            // The last customer's row cannot be computed: the rows before it are read, then the read fails.
+            QVERIFY(!erp.execBatch(QStringLiteral(
+                "ALTER TABLE custtable RENAME TO custtable_ekte;\n"
+                "CREATE VIEW custtable AS SELECT recid, accountnum, CASE WHEN recid = %1 "
+                "THEN abs(recid - recid - 9223372036854775807 - 1) ELSE name END AS name, dataareaid FROM custtable_ekte")
+                                          .arg(første + kunder - 1)));
+
+        const FaktureringsListe liste = ventendeOppdrag(db(), erp, FaktureringsFilter{});
+        if (!feil.isEmpty()) {
+            QVERIFY(liste.feil.failed());
+            QVERIFY(!liste.feil.text.isEmpty());
+            QVERIFY(liste.sql.contains(feil == "erp" ? QStringLiteral("custtable") : QStringLiteral("ServiceMateriell")));
+            QCOMPARE(liste.rader.size(), 0);
+            return;
+        }
+        QVERIFY2(!liste.feil.failed(), qPrintable(liste.feil.text));
+        QCOMPARE(liste.kolonner.size(), 13);
+        QCOMPARE(liste.kolonner.at(0), QStringLiteral("ONr."));
+        QCOMPARE(liste.rader.size(), kunder);
+        for (int i = 0; i < kunder; ++i) {
+            const QStringList& rad = liste.rader.at(i);
+            QCOMPARE(rad.size(), 13);
+            QCOMPARE(rad.at(0), QString::number(ordre.at(i)));
+            QCOMPARE(rad.at(2), QStringLiteral("0"));  // no lines
+            const bool kjent = !(ukjent && i == kunder - 1);
+            // A customer the ERP system does not know keeps its record ID and gets no account.
+            QCOMPARE(rad.at(7), kjent ? QStringLiteral("Kunde %1").arg(i) : QString::number(første + i));
+            QCOMPARE(rad.at(12), kjent ? QStringLiteral("K%1").arg(i) : QString());
+        }
     }
 
     void fieldValues_data()

@@ -15,6 +15,7 @@
 #include "orders/frmOppdrag.h"
 #include "technician/Kostnader.h"
 #include "support/Doubles.h"
+#include "support/XKeys.h"
 #include "support/ProgramDb.h"
 
 #include <QCalendarWidget>
@@ -604,15 +605,41 @@ private slots:
         QCOMPARE(w->lblSum[1]->text(), QStringLiteral("0,00"));
     }
 
+    void pickLists_data()
+    {
+        QTest::addColumn<QStringList>("typer");  // order types added to the seed's "Service" and "Intern"
+        QTest::addColumn<QStringList>("vist");   // the type list as shown
+        QTest::addColumn<QStringList>("medNy");  // the list after "Kontroll" is added from it
+        QTest::newRow("the seed's types")
+            << QStringList{} << QStringList{"Intern", "Service"} << QStringList{"Intern", "Kontroll", "Service"};
+        QTest::newRow("small and Norwegian first letters")
+            << QStringList{"alarm", "Årskontroll"} << QStringList{"alarm", "Intern", "Service", "Årskontroll"}
+            << QStringList{"alarm", "Intern", "Kontroll", "Service", "Årskontroll"};
+    }
+
     void pickLists()
     {
+        QFETCH(QStringList, typer);
+        QFETCH(QStringList, vist);
+        QFETCH(QStringList, medNy);
         rettigheter("KanEndreService KanGodkjenne Supervisor");
         QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('Obe', 'Årlig kontroll')"));
+        for (const QString& t : typer)
+            QVERIFY(!db().exec("insert into OppdragsType (Tekst, Faktureres) values (?, 1)", {t}));
         QVERIFY(apne(s.oppdrag));
         // Each "::" opens its list and closes it again; opening one closes the other.
         w->VelgTyper_Click();
         QVERIFY(w->TypeList->isVisible());
-        QCOMPARE(elementer(w->TypeList), (QStringList{"Intern", "Service"}));
+        QCOMPARE(elementer(w->TypeList), vist);
+        // A type added from the list keeps the list's order.
+        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), true);
+        ts->messages->inputs << QStringLiteral("Kontroll");
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(w->TypeList, Qt::Key_Insert);
+        QCOMPARE(ts->messages->texts(), QStringList{"Faktureres?"});
+        ts->messages->shown.clear();
+        QCOMPARE(elementer(w->TypeList), medNy);
+        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), false);
         w->VelgBeskrivelser_Click();
         QVERIFY(!w->TypeList->isVisible() && w->BeskrList->isVisible());
         QCOMPARE(elementer(w->BeskrList), (QStringList{"Ikke Spesifisert", "Årlig kontroll"}));
@@ -837,10 +864,18 @@ private slots:
         QTest::addColumn<QString>("rettigheter");
         QTest::addColumn<int>("svar");   // the answer to the save question
         QTest::addColumn<bool>("lagret");
-        QTest::newRow("saved") << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true;
-        QTest::newRow("not saved") << "KanEndreService KanGodkjenne" << int(MsgResult::No) << false;
-        QTest::newRow("read-only user") << "" << int(MsgResult::Yes) << false;
-        QTest::newRow("approver without the right to change services") << "KanGodkjenne" << int(MsgResult::Yes) << true;
+        QTest::addColumn<QString>("kontakt");  // typed into the contact box
+        QTest::addColumn<int>("nye");          // persons added to the customer
+        const QString ny = QStringLiteral("  Nils Ny  ");
+        QTest::newRow("saved") << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true << ny << 1;
+        QTest::newRow("not saved") << "KanEndreService KanGodkjenne" << int(MsgResult::No) << false << ny << 0;
+        QTest::newRow("read-only user") << "" << int(MsgResult::Yes) << false << ny << 0;
+        QTest::newRow("approver without the right to change services") << "KanGodkjenne" << int(MsgResult::Yes) << true
+                                                                         << ny << 1;
+        QTest::newRow("known contact in other case") << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true
+                                                      << "per vaktmester" << 0;
+        QTest::newRow("known contact, Norwegian letters in other case")
+            << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true << " ÆRLIGE ÅSE ØSTBØ " << 0;
     }
 
     void closingStoresContactOnlyWhenSavedWithTheRight()
@@ -848,15 +883,25 @@ private slots:
         QFETCH(QString, rettigheter);
         QFETCH(int, svar);
         QFETCH(bool, lagret);
+        QFETCH(QString, kontakt);
+        QFETCH(int, nye);
+        QVERIFY(!db().exec("insert into Person (KundeID, Navn) values (?, 'Ærlige Åse Østbø')", {s.kunde}));
+        const auto personer = [this] {
+            return db().scalar("select count(*) from Person where KundeID = ?", {s.kunde}).toInt();
+        };
+        const int før = personer();
         this->rettigheter(rettigheter);
         QVERIFY(apne(s.oppdrag));
-        w->Combo1->setEditText(QStringLiteral("  Nils Ny  "));
+        w->Combo1->setEditText(kontakt);
         if (lagret || svar == int(MsgResult::No))
             static_cast<QLineEdit*>(w->txtFields[1])->setText(QStringLiteral("08-16"));
         lukk({MsgResult(svar)});
-        QCOMPARE(db().scalar("select count(*) from Person where KundeID = ? and Navn = 'Nils Ny'", {s.kunde}).toInt(),
-                 lagret ? 1 : 0);
-        QCOMPARE(felt("Fatt", s.oppdrag).toString(), lagret ? QStringLiteral("Nils Ny") : QStringLiteral("Lise Regnskap"));
+        QCOMPARE(personer(), før + nye);
+        if (nye > 0)
+            QCOMPARE(db().scalar("select count(*) from Person where KundeID = ? and Navn = ?", {s.kunde, kontakt.trimmed()})
+                         .toInt(),
+                     1);
+        QCOMPARE(felt("Fatt", s.oppdrag).toString(), lagret ? kontakt.trimmed() : QStringLiteral("Lise Regnskap"));
         QCOMPARE(felt("Tidsrom", s.oppdrag).toString(), lagret ? QStringLiteral("08-16") : QString());
     }
 };

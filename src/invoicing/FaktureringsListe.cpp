@@ -1,0 +1,179 @@
+#include "invoicing/FaktureringsListe.h"
+
+#include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vyra {
+
+namespace {
+
+// The columns of both lists; the doubtful orders leave out the line count.
+QString kolonner(bool medVarelinjer)
+{
+    return QStringLiteral("SELECT o.ID AS \"ONr.\", s.Verdi AS \"FakturaVerdi\", ")
+           + (medVarelinjer ? QStringLiteral("c.Antall AS \"Varelinjer\", ") : QString())
+           + QStringLiteral("t.Navn AS \"Tekniker\", t.ArbeidsSted AS \"ArbeidsSted\", o.GodkjentDato AS \"GodkjentDato\", "
+                            "o.Utført AS \"Utført\", o.AxaptaKunde AS \"AxaptaKunde\", o.OppdragsType AS \"Oppdragstype\", "
+                            "substr(o.OppdragBeskrivelse, 1, 50) AS \"OppdragBeskrivelse\", k.Navn AS \"KundeNavn\", "
+                            "g.Navn AS \"Godkjenner\" ");
+}
+
+QString fra(bool fakturerbare)
+{
+    // The type is asked for, not joined: an order that two types' texts match is listed once.
+    return QStringLiteral("FROM Oppdrag o INNER JOIN Anlegg a ON a.ID = o.AnleggsID INNER JOIN Kunde k ON k.ID = a.KundeID "
+                          "LEFT JOIN Person g ON g.ID = o.GodkjentAv LEFT JOIN Person t ON t.ID = o.AvtaltTeknikerID "
+                          "LEFT JOIN (SELECT OppdragsID, sum(Pris * Antall) AS Verdi FROM ServiceMateriell ")
+           + (fakturerbare ? QStringLiteral("WHERE Faktureres = 1 ") : QString())
+           + QStringLiteral("GROUP BY OppdragsID) s ON s.OppdragsID = o.ID "
+                            "LEFT JOIN (SELECT OppdragsID, count(*) AS Antall FROM ServiceMateriell GROUP BY OppdragsID) c "
+                            "ON c.OppdragsID = o.ID "
+                            "WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 "
+                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') "
+                            "AND EXISTS (SELECT 1 FROM OppdragsType ot WHERE ")
+           + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("ot.Tekst"))
+           + QStringLiteral(" AND ot.Faktureres = ")
+           + (fakturerbare ? QStringLiteral("1)") : QStringLiteral("0) AND s.Verdi > 0"));
+}
+
+// The statement's end after the columns and tables: the filter and the order.
+QString filterOgOrden(const FaktureringsFilter& f, QVariantList* verdier)
+{
+    QString filter;
+    if (f.arbeidssted == kUkjentArbeidssted) {
+        filter += QStringLiteral(" AND t.ArbeidsSted IS NULL");
+    } else if (!f.arbeidssted.isEmpty()) {
+        filter += QStringLiteral(" AND t.ArbeidsSted = ?");
+        *verdier << f.arbeidssted;
+    }
+    if (!f.oppdragsType.isEmpty()) {
+        filter += QStringLiteral(" AND o.OppdragsType = ?");
+        *verdier << f.oppdragsType;
+    }
+    return filter + QStringLiteral(" ORDER BY o.Utført, o.ID");
+}
+
+// The error of a query once its rows are read: the end of the rows and a lost connection look alike.
+DbError lesefeil(Db& db, const QSqlQuery& q)
+{
+    return q.lastError().isValid() ? db.errorOf(q.lastError()) : DbError{};
+}
+
+}  // namespace
+
+QStringList faktureringsArbeidssteder(Db& db, DbError* err)
+{
+    DbError e;
+    QStringList steder;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ArbeidsSted FROM Person WHERE PersonType = 'S' AND Slettet = 0 "
+                                          "GROUP BY ArbeidsSted ORDER BY ArbeidsSted COLLATE nb"),
+                           {}, &e);
+    if (!e) {
+        while (q.next())
+            steder << (q.value(0).isNull() ? kUkjentArbeidssted : q.value(0).toString());
+        e = lesefeil(db, q);
+    }
+    if (err)
+        *err = e;
+    return steder;
+}
+
+QList<RapportRad> tvilsommeOppdrag(Db& db, const FaktureringsFilter& filter, DbError* err, QString* sql)
+{
+    QVariantList verdier;
+    const QString s = kolonner(false) + fra(false) + filterOgOrden(filter, &verdier);
+    DbError e;
+    QList<RapportRad> rader;
+    QSqlQuery q = db.query(s, verdier, &e);
+    if (!e) {
+        rader = tvilsommeRader(q);
+        e = lesefeil(db, q);
+    }
+    if (e)
+        rader.clear();
+    if (err)
+        *err = e;
+    if (sql)
+        *sql = s;
+    return rader;
+}
+
+FaktureringsListe ventendeOppdrag(Db& db, Db& erp, const FaktureringsFilter& filter)
+{
+    FaktureringsListe liste;
+    const auto feilet = [&liste](const DbError& e, const QString& sql) {
+        liste.feil = e;
+        liste.sql = sql;
+        liste.rader.clear();
+        return liste;
+    };
+
+    QVariantList verdier;
+    const QString sql = kolonner(true) + fra(true) + filterOgOrden(filter, &verdier);
+    DbError e;
+    QSqlQuery q = db.query(sql, verdier, &e);
+    if (e)
+        return feilet(e, sql);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        liste.kolonner << rec.fieldName(i);
+    liste.kolonner << QString();
+    const int kontoKolonne = rec.count();
+    while (q.next()) {
+        QStringList rad;
+        for (int c = 0; c < rec.count(); ++c) {
+            const QVariant v = q.value(c);
+            if (v.isNull())
+                rad << QString();
+            else if (c == 5 || c == 6)
+                rad << RegionalDateText(dbDateTime(v));
+            else
+                rad << v.toString();
+        }
+        rad << QString();
+        liste.rader << rad;
+    }
+    if (DbError les = lesefeil(db, q))
+        return feilet(les, sql);
+
+    // The rows by the ERP record ID in column 7, to be given the customer's name and account.
+    QHash<QString, QList<int>> perKunde;
+    QStringList kunder;
+    for (int i = 0; i < liste.rader.size(); ++i) {
+        QStringList& rad = liste.rader[i];
+        if (rad[2].isEmpty())
+            rad[2] = QStringLiteral("0");
+        if (!perKunde.contains(rad[7]))
+            kunder << rad[7];
+        perKunde[rad[7]] << i;
+    }
+    for (qsizetype start = 0; start < kunder.size(); start += kErpKunderPerSpørring) {
+        QStringList merker;
+        QVariantList id;
+        for (const QString& v : kunder.mid(start, kErpKunderPerSpørring)) {
+            merker << QStringLiteral("?");
+            id << v.toInt();
+        }
+        const QString erpSql =
+            QStringLiteral("SELECT recid, accountnum, name FROM custtable WHERE dataareaid = 'JWF' AND recid IN (")
+            + merker.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QSqlQuery k = erp.query(erpSql, id, &e);
+        if (e)
+            return feilet(e, erpSql);
+        while (k.next())
+            for (int i : perKunde.value(k.value(0).toString())) {
+                liste.rader[i][7] = k.value(2).toString();
+                liste.rader[i][kontoKolonne] = k.value(1).toString();
+            }
+        if (DbError les = lesefeil(erp, k))
+            return feilet(les, erpSql);
+    }
+    return liste;
+}
+
+}  // namespace vyra
