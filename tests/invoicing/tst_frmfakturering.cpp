@@ -2,6 +2,7 @@
 // report before the list, and the run from its button: the lock, the question, the batch report.
 
 #include "support/FakturaSeed.h"
+#include "support/XKeys.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
@@ -119,7 +120,7 @@ private slots:
     {
         QVERIFY(åpne());
         setTwipColumnWidth(w->FakGrid, 3, 2400);
-        QTest::keyRelease(w, Qt::Key_Escape);
+        vyra::test::xKeyClick(w, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         const int lagret = app().settings->get("Fakturering", "FakGrid3").toInt();
@@ -179,7 +180,7 @@ private slots:
             w->FakGrid->selectionModel()->select(w->FakGrid->model()->index(r, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
         ts->messages->answers.enqueue(answer);
-        QTest::keyRelease(w->FakGrid, Qt::Key_Delete);
+        vyra::test::xKeyClick(w->FakGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(), QStringList{question.contains("%1") ? question.arg(a) : question});
         QCOMPARE(w->FakGrid->rowCount(), left);
         QCOMPARE(w->Label2->text(), left == 3 ? QStringLiteral("  699,50") : QStringLiteral("  0,00"));

@@ -653,10 +653,10 @@ private slots:
 
         // Types are deleted in the administration only, also by a supervisor; persons in theirs.
         w->VelgTyper_Click();
-        QTest::keyRelease(w->TypeList, Qt::Key_Delete);
+        vyra::test::xKeyClick(w->TypeList, Qt::Key_Delete);
         w->VisPListe_Click();
         QCOMPARE(elementer(w->PersonList), (QStringList{"Berit Vikar", "Ola Tekniker"}));
-        QTest::keyRelease(w->PersonList, Qt::Key_Insert);
+        vyra::test::xKeyClick(w->PersonList, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(),
                  (QStringList{"Det er bare Systemansvarlig som kan slette Oppføringer i listen over OppdragsTyper!",
                               "Endringer av Personer må gjøres i Hovedmeny-Personer"}));
