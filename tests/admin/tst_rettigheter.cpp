@@ -457,24 +457,7 @@ private slots:
         QVERIFY(w);
         auto* f = w->findChild<QLineEdit*>(felt);
         QVERIFY(f);
-        f->setFocus();
-        f->setText(QStringLiteral("1234"));
-        f->setCursorPosition(0);
-        xKeyClick(f, Qt::Key_Delete);
-        xKeyClick(f, Qt::Key_Right);
-        xKeyClick(f, Qt::Key_Backspace);
-        QCOMPARE(f->text(), QStringLiteral("34"));
-        xKeyClick(f, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(f->selectedText(), QStringLiteral("34"));
-        xKeyClick(f, Qt::Key_C, Qt::ControlModifier);
-        xKeyClick(f, Qt::Key_End);
-        xKeyClick(f, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f->text(), QStringLiteral("3434"));
-        xKeyClick(f, Qt::Key_Home);
-        xKeyClick(f, Qt::Key_Left);
-        xKeyClick(f, Qt::Key_Return);
-        xKeyClick(f, Qt::Key_Tab);
-        QCOMPARE(f->text(), QStringLiteral("3434"));
+        QCOMPARE(editDigitsWithXKeys(f), QString());
         QCOMPARE(ts->messages->texts(), QStringList());
         QVERIFY(!f->hasFocus());
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace vyra::test {
@@ -75,6 +76,33 @@ void xKeyClicks(QWidget* target, const QString& text)
         send(target, QEvent::KeyPress, key, modifiers, t);
         send(target, QEvent::KeyRelease, key, modifiers, t);
     }
+}
+
+QString editDigitsWithXKeys(QLineEdit* f)
+{
+    f->setFocus();
+    f->setText(QStringLiteral("1234"));
+    f->setCursorPosition(0);
+    xKeyClick(f, Qt::Key_Delete);
+    xKeyClick(f, Qt::Key_Right);
+    xKeyClick(f, Qt::Key_Backspace);
+    if (f->text() != QLatin1String("34"))
+        return QStringLiteral("Delete, Right, Backspace gave ") + f->text();
+    xKeyClick(f, Qt::Key_A, Qt::ControlModifier);
+    if (f->selectedText() != QLatin1String("34"))
+        return QStringLiteral("Ctrl+A selected ") + f->selectedText();
+    xKeyClick(f, Qt::Key_C, Qt::ControlModifier);
+    xKeyClick(f, Qt::Key_End);
+    xKeyClick(f, Qt::Key_V, Qt::ControlModifier);
+    if (f->text() != QLatin1String("3434"))
+        return QStringLiteral("Ctrl+C, End, Ctrl+V gave ") + f->text();
+    xKeyClick(f, Qt::Key_Home);
+    xKeyClick(f, Qt::Key_Left);
+    xKeyClick(f, Qt::Key_Return);
+    xKeyClick(f, Qt::Key_Tab);
+    if (f->text() != QLatin1String("3434"))
+        return QStringLiteral("Home, Left, Enter, Tab gave ") + f->text();
+    return {};
 }
 
 }  // namespace vyra::test

@@ -8,6 +8,7 @@
 #include <QString>
 #include <Qt>
 
+class QLineEdit;
 class QWidget;
 
 namespace vyra::test {
@@ -21,5 +22,10 @@ void xKeyClick(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Q
 
 // Types each character of `text` as X sends it (a printable character carries itself as text).
 void xKeyClicks(QWidget* target, const QString& text);
+
+// Edits a digits-only field with the editing, moving, clipboard and leaving keys as X sends them,
+// starting from "1234"; returns the first step that left the wrong text, empty when none did.
+// The field ends holding "3434".
+QString editDigitsWithXKeys(QLineEdit* field);
 
 }  // namespace vyra::test
