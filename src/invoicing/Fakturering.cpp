@@ -78,19 +78,12 @@ DbError fullførEtterlatteBatcher(Db& db, const QString& mappe, int& batchnr, in
             if (ok)
                 ider << id;
         }
-        for (qsizetype start = 0; start < ider.size(); start += bit) {
-            QStringList merker;
-            QVariantList verdier{brukerId};
-            for (int id : ider.mid(start, bit)) {
-                merker << QStringLiteral("?");
-                verdier << id;
-            }
+        for (qsizetype start = 0; start < ider.size(); start += bit)
             if (DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), "
                                                    "FakturertAv = ? WHERE Fakturert = 0 AND ID IN (")
-                                        + merker.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                                    verdier))
+                                        + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                                    {brukerId, jsonList(ider.mid(start, bit))}))
                 return e;
-        }
     }
     if (!funnet)
         return {};
@@ -125,8 +118,7 @@ bool synkMappe(const QString& mappe)
 // counts, as a lookup of one number would take it.
 DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QString, QString>& steder)
 {
-    QStringList merker;
-    QVariantList verdier;
+    QStringList verdier;
     QSet<QString> nye;
     for (const FakturaOrdre& o : ordre) {
         if (o.postNummer.isNull())
@@ -135,15 +127,14 @@ DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QStri
         if (steder.contains(post) || nye.contains(post))
             continue;
         nye.insert(post);
-        merker << QStringLiteral("?");
         verdier << post;
     }
     if (nye.isEmpty())
         return {};
     DbError e;
     QSqlQuery q = db.query(QStringLiteral("SELECT PostNummer, PostSted FROM PostSted WHERE PostNummer IN (")
-                               + merker.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY ID"),
-                           verdier, &e);
+                               + db.dialect().valueListSql(false) + QStringLiteral(") ORDER BY ID"),
+                           {jsonList(verdier)}, &e);
     while (!e && q.next()) {
         const QString post = q.value(0).toString();
         if (nye.remove(post))
@@ -240,15 +231,11 @@ QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto,
 QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil)
 {
     QHash<int, FakturaOrdre> ordre;
-    QStringList merker;
-    QVariantList verdier;
-    for (int id : ider) {
-        merker << QStringLiteral("?");
-        verdier << id;
-    }
+    ordre.reserve(ider.size());
+    Db& db = app().db();
     // Outer joins all the way: an order without its site or customer comes back with an empty
     // customer, to be told from one that is gone or already invoiced.
-    QSqlQuery q = app().db().query(
+    QSqlQuery q = db.query(
         QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Oppdrag.Utført, "
                        "Oppdrag.FAtt, Oppdrag.TeknikerKommentar, Oppdrag.Selger, Oppdrag.SalgsAnsvarlig, "
                        "ServiceMateriell.ID, ServiceMateriell.VareNr, ServiceMateriell.Beskrivelse, "
@@ -258,8 +245,8 @@ QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil)
                        "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
                        "LEFT JOIN ServiceMateriell ON ServiceMateriell.OppdragsID = Oppdrag.ID "
                        "WHERE Oppdrag.ID IN (")
-            + merker.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY Oppdrag.ID, ServiceMateriell.ID"),
-        verdier, feil);
+            + db.dialect().valueListSql(true) + QStringLiteral(") ORDER BY Oppdrag.ID, ServiceMateriell.ID"),
+        {jsonList(ider)}, feil);
     while (q.next()) {
         const int id = q.value(0).toInt();
         auto it = ordre.find(id);
@@ -283,7 +270,7 @@ QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil)
                                                q.value(16), q.value(17)};
     }
     if (q.lastError().isValid() && feil && !*feil)
-        *feil = app().db().errorOf(q.lastError());
+        *feil = db.errorOf(q.lastError());
     return ordre;
 }
 
@@ -529,24 +516,20 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     // after it are the ones the order has when it is marked.
     for (qsizetype start = 0; start < kandidater.size(); start += bit) {
         const QList<FakturaRad> del = kandidater.mid(start, bit);
-        QStringList merker;
         QList<int> ider;
-        QVariantList verdier{brukerId};
-        for (const FakturaRad& rad : del) {
-            merker << QStringLiteral("?");
+        ider.reserve(del.size());
+        for (const FakturaRad& rad : del)
             ider << rad.id;
-            verdier << rad.id;
-        }
         // Only a mark this run made counts: an order marked elsewhere meanwhile stays out of the file.
         QSet<int> merket;
         if (feiler(FakturaSteg::Merking))
             return avbrutt(db, {}, {}, QStringLiteral("Merkingen feilet"));
         QSqlQuery m = db.query(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
                                               "WHERE Fakturert = 0 AND ID IN (")
-                                   + merker.join(QStringLiteral(", "))
+                                   + db.dialect().valueListSql(true)
                                    + QStringLiteral(") AND EXISTS (SELECT 1 FROM Anlegg INNER JOIN Kunde ON Kunde.ID = "
                                                     "Anlegg.KundeID WHERE Anlegg.ID = Oppdrag.AnleggsID) RETURNING ID"),
-                               verdier, &e);
+                               {brukerId, jsonList(ider)}, &e);
         while (!e && m.next())
             merket.insert(m.value(0).toInt());
         if (!e && m.lastError().isValid())

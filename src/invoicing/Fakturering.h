@@ -99,7 +99,7 @@ bool ventPåFaktureringsLås(Clock& clock, int forsøk = 10, bool ta = true);
 
 // Writes one batch of the rows into the folder (ending in a separator) and marks its orders
 // invoiced by the user, as one whole. feilVed, when set, makes the named step fail (tests).
-// Orders are read and marked bit orders to a statement (SQL Server takes at most 2100 values in one).
+// Orders are read and marked bit orders to a statement, each list of them bound as one value.
 FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rader, int brukerId,
                               const std::function<bool(FakturaSteg)>& feilVed = {}, int bit = kFakturaBit);
 

@@ -20,6 +20,9 @@ using namespace vyra::test;
 class TstDb : public QObject {
     Q_OBJECT
 
+    // Texts a list of values must carry as they are: quotes, a backslash, a tab, an empty one.
+    inline static const QStringList kNavn{QString::fromUtf8("Ærlig \"Øst\""), "a\\b", "O'Hara; --", "", "tab\there"};
+
     std::unique_ptr<TestDatabase> t;
     Db& db() { return t->db(); }
 
@@ -281,6 +284,49 @@ private slots:
         QCOMPARE(db().scalar("SELECT Navn FROM T WHERE ID = 1").toString(), stored + stored);
         // A comparison with the given text finds what was stored of it.
         QCOMPARE(db().scalar("SELECT count(*) FROM T WHERE Navn = ?", {given + given}).toInt(), 1);
+    }
+
+    // A list bound as one parameter picks the rows of its values, however long it is, whatever a
+    // text holds; an empty list picks none.
+    void valueListsPickTheirRows_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QStringList>("names");  // by name when not empty
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("none") << QList<int>{} << QStringList{} << QStringList{};
+        QTest::newRow("one") << QList<int>{2} << QStringList{} << QStringList{"2"};
+        QTest::newRow("the first and the last row, one not there")
+            << QList<int>{1, 2000, 2001} << QStringList{} << QStringList{"1", "2000"};
+        QList<int> all;
+        QStringList every;
+        for (int i = 1; i <= 2000; ++i) {
+            all.prepend(i);
+            every << QString::number(i);
+        }
+        QTest::newRow("every row, twice, backwards") << (all + all) << QStringList{} << every;
+        QTest::newRow("texts") << QList<int>{} << kNavn << QStringList{"3", "4", "5", "6", "7"};
+        QTest::newRow("texts not there, or in another case")
+            << QList<int>{} << QStringList{QString::fromUtf8("ærlig \"øst\""), "a\\", "n"} << QStringList{};
+    }
+
+    void valueListsPickTheirRows()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, found);
+        QVERIFY(!db().exec(QStringLiteral("CREATE TABLE T (ID INTEGER, Navn %1)")
+                               .arg(db().dialect().typeName(ColumnKind::VarChar, 50))));
+        QVERIFY(db().transaction());
+        for (int i = 1; i <= 2000; ++i)
+            QVERIFY(!db().exec("INSERT INTO T VALUES (?, ?)",
+                               {i, i >= 3 && i <= 7 ? kNavn.at(i - 3) : QStringLiteral("n%1").arg(i)}));
+        QVERIFY(db().commit());
+        const QStringList got =
+            names.isEmpty()
+                ? column("SELECT ID FROM T WHERE ID IN (" + db().dialect().valueListSql(true) + ") ORDER BY ID", {jsonList(ids)})
+                : column("SELECT ID FROM T WHERE Navn IN (" + db().dialect().valueListSql(false) + ") ORDER BY ID",
+                         {jsonList(names)});
+        QCOMPARE(got, found);
     }
 
     // A text longer than its column is refused by the layer with the same words on both engines,

@@ -12,6 +12,8 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -1142,6 +1144,24 @@ QDateTime dbDateTime(const QVariant& v)
             dt = QDateTime(d, QTime(0, 0));
     }
     return dt;
+}
+
+QString jsonList(const QList<int>& values)
+{
+    QString t;
+    t.reserve(values.size() * 8 + 2);
+    t += QLatin1Char('[');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            t += QLatin1Char(',');
+        t += QString::number(values[i]);
+    }
+    return t + QLatin1Char(']');
+}
+
+QString jsonList(const QStringList& values)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
 }
 
 QStringList splitSqlBatch(const QString& batch)

@@ -151,6 +151,9 @@ QDateTime dbDateTime(const QVariant& v);
 // stores, as local time, read without Qt's general date parser (reading them is most of the time
 // a list of dates takes); anything else, or a local time that does not exist, gives an invalid one.
 QDateTime plainDateTime(QStringView s);
+// The values as the one parameter of Dialect::valueListSql: a JSON array.
+QString jsonList(const QList<int>& values);
+QString jsonList(const QStringList& values);
 // Splits a batch on ';' outside string literals, quoted names and comments.
 QStringList splitSqlBatch(const QString& batch);
 

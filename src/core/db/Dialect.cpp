@@ -28,6 +28,11 @@ QString Dialect::limitClause(int n) const
     return QStringLiteral(" LIMIT %1").arg(n);
 }
 
+QString Dialect::valueListSql(bool) const
+{
+    return QStringLiteral("SELECT value FROM json_each(?)");
+}
+
 QString Dialect::lockTableSql(const QString&) const
 {
     return {};

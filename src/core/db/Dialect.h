@@ -32,6 +32,10 @@ public:
     // the table until the transaction ends, while plain reads go on; empty where the write
     // transaction itself already holds the whole database (SQLite's BEGIN IMMEDIATE).
     virtual QString lockTableSql(const QString& table) const;
+    // A subquery of the values of a list bound as one parameter, a JSON array (jsonList), for
+    // "x IN (...)". A '?' for each value makes the statement's text, its parsing and its binding grow
+    // with the list, on SQLite with the square of its length (Qt names every placeholder there).
+    virtual QString valueListSql(bool integers) const;
     // A statement listing the user tables (one column, the table name).
     virtual QString listTablesSql() const = 0;
     virtual QString listViewsSql() const = 0;

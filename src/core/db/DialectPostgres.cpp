@@ -34,6 +34,12 @@ QString DialectPostgres::listViewsSql() const
                           "current_schema() ORDER BY table_name");
 }
 
+QString DialectPostgres::valueListSql(bool integers) const
+{
+    return integers ? QStringLiteral("SELECT CAST(value AS integer) FROM json_array_elements_text(CAST(? AS json))")
+                    : QStringLiteral("SELECT value FROM json_array_elements_text(CAST(? AS json))");
+}
+
 QString DialectPostgres::lockTableSql(const QString& table) const
 {
     // EXCLUSIVE conflicts with itself and with writers, not with plain SELECTs.

@@ -12,6 +12,7 @@ public:
     QString listTablesSql() const override;
     QString listViewsSql() const override;
     QString lockTableSql(const QString& table) const override;
+    QString valueListSql(bool integers) const override;
     // The functions and the collation that make PostgreSQL answer the portable dialect as SQLite
     // does; each statement may run again (idempotent). The last one records extensionVersion() in
     // the database: raise it whenever a statement is added or changed.

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace vyra {
 
 QString DialectSqlite::typeName(ColumnKind kind, int length) const
@@ -81,9 +83,17 @@ QString dateText(const QDateTime& dt)
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// Called for every row a statement writes: formatted by hand, Qt's date formatter costs far more
+// than the write.
 void fnGetdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    resultText(ctx, dateText(QDateTime::currentDateTime()));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                                t.hour(), t.minute(), t.second());
+    sqlite3_result_text(ctx, text, n, SQLITE_TRANSIENT);
 }
 
 template <typename F>
