@@ -6,9 +6,10 @@
 // control back to the opener. Other windows reach it through the window registry ("frmOppdrag")
 // and call its public slots by name.
 //
-// The window's code is split by area: frmOppdrag.cpp (building, loading, rights, pick lists,
-// closing), frmOppdragStatus.cpp (the life-cycle marks), frmOppdragFaktura.cpp (invoice receiver,
-// sales person, dates) and frmOppdragMateriell.cpp (the material lines).
+// The window's code is split by area: frmOppdrag.cpp (loading, rights, closing), frmOppdragBygg.cpp
+// (building), frmOppdragLister.cpp (pick lists and keys), frmOppdragStatus.cpp (the life-cycle
+// marks), frmOppdragFaktura.cpp (invoice receiver, sales person, dates) and frmOppdragMateriell.cpp
+// (the material lines).
 
 #include <QWidget>
 

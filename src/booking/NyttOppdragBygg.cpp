@@ -1,0 +1,325 @@
+// Building the window's controls, and fitting the grid, the list and the splitter bar to its size.
+#include "booking/NyttOppdrag.h"
+
+#include "booking/NyttOppdragFane.h"
+#include "booking/NyttOppdragIntern.h"
+#include "core/AppState.h"
+#include "core/Twips.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <cmath>
+
+namespace vyra {
+
+using namespace detail;
+
+namespace {
+
+QPushButton* knapp(QWidget* parent, const char* name, const QString& caption, const QRect& r)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setGeometry(r);
+    return b;
+}
+
+QLabel* etikett(QWidget* parent, const char* name, const QString& text, const QRect& r, bool ramme = false)
+{
+    auto* l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QString::fromUtf8(name));
+    l->setGeometry(r);
+    if (ramme)
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return l;
+}
+
+}  // namespace
+
+void NyttOppdrag::lagKontroller()
+{
+    Tab1 = new QTabWidget(this);
+    Tab1->setObjectName(QStringLiteral("Tab1"));
+    Tab1->setGeometry(twipRect(60, 90, 12600, 10810));
+    auto* side = new QWidget;
+    side->setObjectName(QStringLiteral("BookeBokSide"));
+    Tab1->addTab(side, QStringLiteral("Booke Bok"));
+    Fane = new NyttOppdragFane;
+    Fane->setObjectName(QStringLiteral("NyttOppdragFane"));
+    Tab1->addTab(Fane, QStringLiteral("Nytt Oppdrag"));
+
+    Tilbake[1] = knapp(side, "Tilbake_1", QStringLiteral("< 1 Uke"), twipRect(120, 120, 1000, 375));
+    Tilbake[0] = knapp(side, "Tilbake_0", QStringLiteral("< 1 Dag"), twipRect(1180, 120, 1000, 375));
+    VelgDato = knapp(side, "VelgDato", QStringLiteral("Velg oppdrags dato"), twipRect(2240, 120, 1900, 375));
+    Frem[0] = knapp(side, "Frem_0", QStringLiteral("1 Dag >"), twipRect(4200, 120, 1000, 375));
+    Frem[1] = knapp(side, "Frem_1", QStringLiteral("1 Uke >"), twipRect(5260, 120, 1000, 375));
+    etikett(side, nullptr, QStringLiteral("Uke"), twipRect(6400, 180, 450, 240));
+    LblUke = etikett(side, "LblUke", QString(), twipRect(6850, 150, 450, 285), true);
+    etikett(side, nullptr, QStringLiteral("År"), twipRect(7400, 180, 350, 240));
+    LblÅr = etikett(side, "LblÅr", QString(), twipRect(7750, 150, 700, 285), true);
+
+    etikett(side, nullptr, QStringLiteral("Arbeids Sted"), twipRect(120, 660, 1100, 240));
+    Combo2 = new QComboBox(side);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setGeometry(twipRect(1250, 600, 2200, 315));
+    Command1 = knapp(side, "Command1", QStringLiteral("Settings"), twipRect(3600, 570, 1200, 375));
+    Utskrift = knapp(side, "Utskrift", QStringLiteral("Utskrift"), twipRect(4900, 570, 1200, 375));
+    LblPerson = etikett(side, "LblPerson", QString(), twipRect(6250, 615, 2200, 285), true);
+
+    CmdSkrivService = knapp(side, "CmdSkrivService", QStringLiteral("Arbeidsordre"), twipRect(120, 1050, 3300, 375));
+    Label1_5 = etikett(side, "Label1_5", QStringLiteral("Anlegg"), twipRect(3550, 1110, 650, 240));
+    Anlegg = new QListWidget(side);
+    Anlegg->setObjectName(QStringLiteral("Anlegg"));
+    Anlegg->setGeometry(twipRect(4250, 1050, 1900, 420));
+    AnleggsID = etikett(side, "AnleggsID", QString(), twipRect(4250, 1050, 10, 10));
+    AnleggsID->setVisible(false);
+    LblDato = etikett(side, "LblDato", QString(), twipRect(6250, 1110, 2200, 285), true);
+
+    BookeGrid = new QTableWidget(side);
+    BookeGrid->setObjectName(QStringLiteral("BookeGrid"));
+    BookeGrid->setGeometry(twipRect(120, 1530, 12200, 3000));
+    BookeGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    BookeGrid->setColumnCount(6);
+    BookeGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BookeGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    BookeGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    BookeGrid->verticalHeader()->setVisible(false);
+    BookeGrid->verticalHeader()->setDefaultSectionSize(twipsToPixels(240));
+    BookeGrid->setWordWrap(true);
+    BookeGrid->viewport()->setAcceptDrops(true);
+    BookeGrid->viewport()->installEventFilter(this);
+    for (int c = 0; c < 6; ++c)
+        BookeGrid->setHorizontalHeaderItem(c, new QTableWidgetItem);
+
+    Frame6 = new QFrame(side);
+    Frame6->setObjectName(QStringLiteral("Frame6"));
+    Frame6->setGeometry(twipRect(120, 6750, 12200, 150));
+    Frame6->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Frame6->setCursor(Qt::SizeVerCursor);
+    Frame6->installEventFilter(this);
+
+    Calendar1 = new QCalendarWidget(side);
+    Calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Calendar1->setGeometry(twipRect(2240, 1530, 4200, 3000));
+    Calendar1->setVisible(false);
+    allowOverlap(Calendar1, BookeGrid);
+
+    MSFlexGrid1 = new QTableWidget(this);
+    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setGeometry(twipRect(180, 8685, 12200, 2000));
+    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MSFlexGrid1->verticalHeader()->setVisible(false);
+    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+    MSFlexGrid1->setWordWrap(false);
+    MSFlexGrid1->setToolTip(QStringLiteral("DEL for å slette."));
+    MSFlexGrid1->setHorizontalHeaderLabels(oppdragListeOverskrifter());
+    MSFlexGrid1->setColumnCount(int(oppdragListeOverskrifter().size()));
+    MSFlexGrid1->setHorizontalHeaderLabels(oppdragListeOverskrifter());
+    MSFlexGrid1->setColumnHidden(0, true);
+    MSFlexGrid1->viewport()->setAcceptDrops(true);
+    MSFlexGrid1->viewport()->installEventFilter(this);
+    MSFlexGrid1->installEventFilter(this);
+    allowOverlap(Tab1, MSFlexGrid1);
+    lagOffsetRamme();
+
+    connect(Tilbake[0], &QPushButton::clicked, this, [this] { steg(-1); });
+    connect(Tilbake[1], &QPushButton::clicked, this, [this] { steg(-7); });
+    connect(Frem[0], &QPushButton::clicked, this, [this] { steg(1); });
+    connect(Frem[1], &QPushButton::clicked, this, [this] { steg(7); });
+    connect(VelgDato, &QPushButton::clicked, this, [this] {
+        Calendar1->raise();
+        Calendar1->setVisible(true);
+    });
+    connect(Calendar1, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+        m_start = d;
+        SetBookeGrid();
+        Calendar1->setVisible(false);
+    });
+    connect(Combo2, &QComboBox::currentIndexChanged, this, [this] {
+        if (!app().FillingControls)
+            SetBookeGrid();
+    });
+    connect(BookeGrid, &QTableWidget::currentCellChanged, this, [this] { BookeGrid_Velg(); });
+    connect(BookeGrid, &QTableWidget::cellClicked, this, [this] { BookeGrid_Velg(); });
+    connect(BookeGrid, &QTableWidget::cellDoubleClicked, this, [this] { BookeGrid_DblClick(); });
+    connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this, [this] { MSFlexGrid1_Velg(); });
+    connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this] { MSFlexGrid1_Velg(); });
+    connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
+    connect(Anlegg, &QListWidget::currentRowChanged, this, [this](int r) {
+        QListWidgetItem* i = r >= 0 ? Anlegg->item(r) : nullptr;
+        AnleggsID->setText(i ? QString::number(i->data(Qt::UserRole).toInt()) : QString());
+    });
+    connect(Tab1, &QTabWidget::currentChanged, this, [this](int) {
+        const int forrige = m_forrigeFane;
+        m_forrigeFane = Tab1->currentIndex();
+        Tab1_Click(forrige);
+    });
+    connect(Utskrift, &QPushButton::clicked, this, [this] { Utskrift_Click(); });
+    connect(CmdSkrivService, &QPushButton::clicked, this, [this] { CmdSkrivService_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Fane, &NyttOppdragFane::OppdragLagret, this, [this](int) {
+        Tab1->setCurrentIndex(0);
+        SetBookeGrid();
+        // The list runs its query again, so the new order shows under the chosen day.
+        if (m_listeDag.isValid())
+            fyllListe(m_listeDag, m_listePerson);
+    });
+}
+
+void NyttOppdrag::lastHoyder()
+{
+    // The tab control takes the window's restored size now; the grids are measured against it.
+    Tab1->resize(std::max(0, width() - twipsToPixels(200)), std::max(0, height() - Tab1->y() - twipsToPixels(500)));
+    const int listeHoyde = innstilling(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), 3000);
+    const int gridHoyde = innstilling(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height"), 3000);
+    const int gridTopp = pixelsToTwips(BookeGrid->y());
+    // Without a stored bar the bar lies under the grid, where a reset would put it too.
+    const int rammeTopp =
+        innstilling(QStringLiteral("Nyttopdrag_Frame"), QStringLiteral("Top"), gridTopp + gridHoyde + 100);
+    const int tabHoyde = pixelsToTwips(Tab1->height());
+    if (listeHoyde < 1000 || gridHoyde < 1000 || gridHoyde > tabHoyde - gridTopp - 2000) {
+        app().FillingControls = true;
+        const int ny = std::max(0, tabHoyde - gridTopp - 1500);
+        BookeGrid->resize(BookeGrid->width(), twipsToPixels(ny));
+        MSFlexGrid1->resize(MSFlexGrid1->width(), twipsToPixels(1000));
+        Frame6->move(Frame6->x(), twipsToPixels(gridTopp + ny + 100));
+        app().FillingControls = false;
+    } else {
+        BookeGrid->resize(BookeGrid->width(), twipsToPixels(gridHoyde));
+        MSFlexGrid1->resize(MSFlexGrid1->width(), twipsToPixels(listeHoyde));
+        Frame6->move(Frame6->x(), twipsToPixels(rammeTopp));
+    }
+    plasserListe();
+}
+
+void NyttOppdrag::bredderBookeGrid()
+{
+    const int w = int(std::lround(pixelsToTwips(BookeGrid->width()) / 6.0 - 80));
+    // A day heading longer than a sixth keeps its whole text.
+    for (int c = 0; c < 6; ++c)
+        setTwipColumnWidth(BookeGrid, c, std::max(15, w));
+    hoyderBookeGrid();
+}
+
+void NyttOppdrag::hoyderBookeGrid()
+{
+    // A day cell's entries wrap at its column's width: a row whose fullest day cell takes more than
+    // one line is as high as those lines and a margin; every other row keeps the grid's default.
+    const int standard = BookeGrid->verticalHeader()->defaultSectionSize();
+    const QFontMetrics fm(BookeGrid->font());
+    // The item view draws a cell's text inside the focus frame's margin on either side, within the
+    // grid line.
+    const int marg = BookeGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, BookeGrid) + 1;
+    for (int r = 0; r < BookeGrid->rowCount(); ++r) {
+        int linjer = 1;
+        for (int c = 1; c <= 5; ++c) {
+            const QTableWidgetItem* i = BookeGrid->item(r, c);
+            if (!i || i->text().isEmpty())
+                continue;
+            const int bredde = std::max(1, BookeGrid->columnWidth(c) - 1 - 2 * marg);
+            const QString tekst = QString(i->text()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            const int hoyde = fm.boundingRect(QRect(0, 0, bredde, 1 << 20), Qt::TextWordWrap, tekst).height();
+            linjer = std::max(linjer, int(std::lround(double(hoyde) / fm.lineSpacing())));
+        }
+        BookeGrid->setRowHeight(r, linjer > 1 ? std::max(standard, linjer * fm.height() + twipsToPixels(70)) : standard);
+    }
+}
+
+void NyttOppdrag::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const int fot = twipsToPixels(500);
+    Tab1->resize(std::max(0, width() - twipsToPixels(200)), std::max(0, height() - Tab1->y() - fot));
+    const int bredde = std::max(0, Tab1->width() - twipsToPixels(400));
+    BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
+    Frame6->resize(bredde, Frame6->height());
+    plasserListe();
+    bredderBookeGrid();
+}
+
+void NyttOppdrag::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The tab control lays its pages out as it shows, under its bar: only now does the grid's
+    // place on the window count for the list below it.
+    plasserListe();
+}
+
+void NyttOppdrag::plasserListe()
+{
+    // The lower list lies on the window, under the grid's bottom on the booking tab.
+    QWidget* side = BookeGrid->parentWidget();
+    const int gridBunn = side->mapTo(this, QPoint(0, BookeGrid->geometry().bottom() + 1)).y();
+    const int listeTopp = gridBunn + twipsToPixels(300);
+    MSFlexGrid1->setGeometry(BookeGrid->x() + side->mapTo(this, QPoint(0, 0)).x(), listeTopp, BookeGrid->width(),
+                             std::max(0, Tab1->geometry().bottom() - listeTopp));
+}
+
+void NyttOppdrag::splitterFlytt(int y)
+{
+    const int nyTopp = Frame6->y() + y - m_splitterStartY;
+    const int gridTopp = BookeGrid->y();
+    const int rad0 = BookeGrid->horizontalHeader()->height();
+    if (y <= m_splitterStartY && nyTopp <= gridTopp + 2 * rad0)
+        return;
+    if (y >= m_splitterStartY && Tab1->height() - nyTopp <= twipsToPixels(1000))
+        return;
+    Frame6->move(Frame6->x(), nyTopp);
+    BookeGrid->resize(BookeGrid->width(), Frame6->y() - gridTopp);
+    QWidget* side = BookeGrid->parentWidget();
+    const int listeTopp = side->mapTo(this, QPoint(0, BookeGrid->geometry().bottom() + 1)).y() + twipsToPixels(300);
+    MSFlexGrid1->setGeometry(MSFlexGrid1->x(), listeTopp, MSFlexGrid1->width(),
+                             std::max(0, Tab1->geometry().bottom() - listeTopp - twipsToPixels(100)));
+    if (BookeGrid->height() > 0 && MSFlexGrid1->height() > 0) {
+        SettingsStore& s = *app().settings;
+        s.save(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"),
+               QString::number(pixelsToTwips(MSFlexGrid1->height())));
+        s.save(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height"),
+               QString::number(pixelsToTwips(BookeGrid->height())));
+        s.save(QStringLiteral("Nyttopdrag_Frame"), QStringLiteral("Top"), QString::number(pixelsToTwips(Frame6->y())));
+    }
+}
+
+void NyttOppdrag::lagOffsetRamme()
+{
+    Frame3 = new QGroupBox(QStringLiteral("Offset for Arbeidsordre"), this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    QFont tittel = windowFont();
+    tittel.setPointSizeF(9.75);
+    tittel.setBold(true);
+    Frame3->setFont(tittel);
+    Frame3->setGeometry(twipRect(7155, 3060, 4215, 1890));
+    auto* x = etikett(Frame3, "Label5", QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 420, 2775, 255));
+    Text3 = new QLineEdit(Frame3);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->setGeometry(twipRect(3000, 390, 1095, 315));
+    auto* y = etikett(Frame3, "Label6", QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 870, 2775, 255));
+    Text1 = new QLineEdit(Frame3);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipRect(3000, 840, 1095, 315));
+    Command3 = knapp(Frame3, "Command3", QStringLiteral("Exit"), twipRect(120, 1365, 1215, 375));
+    Command2 = knapp(Frame3, "Command2", QStringLiteral("Lagre"), twipRect(2880, 1365, 1215, 375));
+    for (QWidget* w : std::initializer_list<QWidget*>{x, y, Text3, Text1, Command3, Command2})
+        w->setFont(windowFont());
+    Frame3->setVisible(false);
+    allowOverlap(Frame3, Tab1);
+    allowOverlap(Frame3, MSFlexGrid1);
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { lukkOffsetRamme(); });
+}
+
+}  // namespace vyra

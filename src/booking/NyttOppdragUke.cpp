@@ -1,0 +1,427 @@
+// The week grid and the day's order list: choosing a cell, opening, deleting and dragging orders.
+#include "booking/NyttOppdrag.h"
+
+#include "booking/NyttOppdragFane.h"
+#include "booking/NyttOppdragIntern.h"
+#include "core/AppState.h"
+#include "core/Twips.h"
+#include "core/WindowRegistry.h"
+#include "output/PrintRoutines.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <cmath>
+
+namespace vyra {
+
+using namespace detail;
+
+namespace {
+
+const QColor kVakt(0, 255, 0);
+const QColor kRod(255, 0, 0);
+
+QString forsteStor(const QString& s)
+{
+    return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1);
+}
+
+}  // namespace
+
+void NyttOppdrag::SetBookeGrid()
+{
+    AppState& a = app();
+    BookeGrid->clearContents();
+    BookeGrid->setRowCount(0);
+    const UkeEtikett uke = ukeFor(m_start);
+    LblÅr->setText(QString::number(uke.aar));
+    LblUke->setText(QString::number(uke.uke));
+    for (QLabel* l : {LblPerson, LblDato}) {
+        l->clear();
+        l->setProperty("Tag", QString());
+    }
+    Fane->VelgTeknikerOgDag(0, QString(), QDate());
+    a.FillingControls = true;
+    // Absence texts are cut to a sixth of the grid, measured in the window's font.
+    const int tilpassBredde = int(std::nearbyint((pixelsToTwips(BookeGrid->width()) - 100) / 6.0));
+    BookeGrid->setVisible(false);
+    m_uke = LesBookeUke(a.db(), m_start, Combo2->currentText(), m_teknikere,
+                        [&](const QString& t) { return FitTextToForm(t, tilpassBredde, this); });
+    const QColor grå = palette().color(QPalette::Button);
+    BookeGrid->setRowCount(int(m_uke.rader.size()));
+    for (int c = 0; c < 6; ++c) {
+        QTableWidgetItem* hode = BookeGrid->horizontalHeaderItem(c);
+        hode->setText(m_uke.overskrift[c]);
+        hode->setBackground(c > 0 && m_uke.helligdag[c - 1] ? QBrush(kRod) : QBrush());
+    }
+    for (int r = 0; r < m_uke.rader.size(); ++r) {
+        const BookeRad& rad = m_uke.rader.at(r);
+        QTableWidgetItem* navn = celle(BookeGrid, r, 0);
+        navn->setText(rad.navn);
+        navn->setData(Qt::UserRole, rad.personId);
+        navn->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if (rad.farge == NavnFarge::Vakt)
+            navn->setBackground(kVakt);
+        else if (rad.farge == NavnFarge::Reserve)
+            navn->setBackground(kRod);
+        for (int c = 1; c <= 5; ++c) {
+            QTableWidgetItem* i = celle(BookeGrid, r, c);
+            const QStringList& innhold = rad.celler[c - 1];
+            i->setText(innhold.join(QStringLiteral("\r\n")));
+            if (!innhold.isEmpty())
+                i->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (!rad.tekniker)
+                i->setBackground(grå);
+            else if (m_uke.helligdag[c - 1])
+                i->setBackground(kRod);
+        }
+    }
+    hoyderBookeGrid();
+    BookeGrid->setVisible(true);
+    a.FillingControls = false;
+}
+
+int NyttOppdrag::gridRad() const
+{
+    return BookeGrid->currentRow() + 1;
+}
+
+void NyttOppdrag::BookeGrid_Velg()
+{
+    AppState& a = app();
+    if (a.FillingControls)
+        return;
+    const int r = BookeGrid->currentRow();
+    const int c = BookeGrid->currentColumn();
+    // The name column stands for no day.
+    if (r < 0 || c < 1)
+        return;
+    const QDate d = kolonneDag(c);
+    CmdSkrivService->setText(arbeidsordreTekst(d));
+    CmdSkrivService->setProperty("Tag", d.toString(QStringLiteral("MM/dd/yyyy")));
+    const int person = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
+    m_listeDag = d;
+    m_listePerson = person;
+    if (!celle(BookeGrid, r, c)->text().isEmpty()) {
+        fyllListe(d, person);
+    } else {
+        MSFlexGrid1->setRowCount(0);
+    }
+    bool funnet = false;
+    for (const Tekniker& t : m_teknikere)
+        funnet = funnet || t.id == person;
+    if (funnet) {
+        a.FillingControls = true;
+        LblDato->setProperty("Tag", d.toString(QStringLiteral("dd.MM.yyyy")));
+        LblDato->setText(forsteStor(QLocale().toString(d, QStringLiteral("dddd dd MMM yyyy"))));
+        LblPerson->setText(celle(BookeGrid, r, 0)->text());
+        LblPerson->setProperty("Tag", QString::number(person));
+        Fane->VelgTeknikerOgDag(person, LblPerson->text(), d);
+        a.FillingControls = false;
+    } else {
+        for (QLabel* l : {LblPerson, LblDato}) {
+            l->clear();
+            l->setProperty("Tag", QString());
+        }
+        Fane->VelgTeknikerOgDag(0, QString(), QDate());
+    }
+}
+
+void NyttOppdrag::fyllListe(const QDate& dag, int person)
+{
+    AppState& a = app();
+    a.FillingControls = true;
+    const QList<OppdragLinje> linjer = LesDagensOppdrag(a.db(), dag, person);
+    MSFlexGrid1->setRowCount(int(linjer.size()));
+    for (int i = 0; i < linjer.size(); ++i) {
+        const OppdragLinje& l = linjer.at(i);
+        const QStringList verdier{QString::number(l.id), QString::number(l.id), l.dato, l.tidsrom, l.kunde,
+                                  l.adresse, l.poststed, l.tekniker, l.type, l.beskrivelse, l.ok, l.skrevet};
+        for (int k = 0; k < verdier.size(); ++k)
+            celle(MSFlexGrid1, i, k)->setText(verdier.at(k));
+    }
+    a.FillingControls = false;
+}
+
+void NyttOppdrag::MSFlexGrid1_Velg()
+{
+    AppState& a = app();
+    const int r = MSFlexGrid1->currentRow();
+    if (a.FillingControls || r < 0)
+        return;
+    a.FillingControls = true;
+    const QString kunde = celle(MSFlexGrid1, r, 4)->text();
+    CmdSkrivService->setText(kunde.isEmpty() ? QStringLiteral("Arbeidsordre (uten navn)")
+                                             : QStringLiteral("Arbeidsordre ") + kunde);
+    CmdSkrivService->setProperty("Tag", QStringLiteral("Oppdrag"));
+    MSFlexGrid1->selectRow(r);
+    a.FillingControls = false;
+}
+
+void NyttOppdrag::BookeGrid_DblClick()
+{
+    const int r = BookeGrid->currentRow();
+    if (r < 0)
+        return;
+    const int person = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
+    QWidget* w = app().windows.open(QStringLiteral("frmPerson"));
+    if (!w)
+        return;
+    w->hide();
+    if (auto* t = w->findChild<QTabWidget*>(QStringLiteral("SSTab1")))
+        t->setTabVisible(0, false);
+    QMetaObject::invokeMethod(w, "Start");
+    if (auto* o = w->findChild<QAbstractButton*>(QStringLiteral("Option1")))
+        o->setChecked(true);
+    QMetaObject::invokeMethod(w, "Hentpersoner");
+    if (auto* g = w->findChild<QTableWidget*>(QStringLiteral("PersonGrid"))) {
+        for (int i = 0; i < g->rowCount(); ++i) {
+            if (g->item(i, 0) && g->item(i, 0)->text().toInt() == person) {
+                if (auto* id = w->findChild<QLabel*>(QStringLiteral("LblID")))
+                    id->setText(QString::number(person));
+                g->scrollToItem(g->item(i, 0), QAbstractItemView::PositionAtTop);
+                g->setCurrentCell(i, 0);
+                QMetaObject::invokeMethod(w, "HentPerson");
+                break;
+            }
+        }
+    }
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+}
+
+void NyttOppdrag::MSFlexGrid1_DblClick()
+{
+    const int r = MSFlexGrid1->currentRow();
+    if (bareTekniker() || r < 0 || MSFlexGrid1->rowCount() < 1)
+        return;
+    const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
+    if (QWidget* w = app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("BookeBok"))) {
+        w->setProperty("Tag", QStringLiteral("BookeBok"));
+        QMetaObject::invokeMethod(w, "HentOppdraget", Q_ARG(int, id));
+        QMetaObject::invokeMethod(w, "SetOpp");
+        w->raise();
+    }
+}
+
+void NyttOppdrag::MSFlexGrid1_Slett()
+{
+    AppState& a = app();
+    const int r = MSFlexGrid1->currentRow();
+    if (bareTekniker() || r < 0 || !a.login.right(QStringLiteral("KanEndreService")))
+        return;
+    const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
+    const SlettSjekk sjekk = SjekkSletting(a.db(), id);
+    if (sjekk == SlettSjekk::Mangler)
+        return;
+    if (sjekk == SlettSjekk::Låst) {
+        msgBox(QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke slettes!"));
+        return;
+    }
+    if (msgBox(QStringLiteral("Sikkert du vil slette denne SERVICE ?"), MsgButtons::YesNo, MsgIcon::Question,
+               MsgResult::No)
+        != MsgResult::Yes)
+        return;
+    if (sjekk == SlettSjekk::Utfort
+        && msgBox(QStringLiteral("SERVICEN er UTFØRT! Vil du LIKEVEL SLETTE DEN ?"), MsgButtons::YesNo,
+                  MsgIcon::Question, MsgResult::No)
+            != MsgResult::Yes)
+        return;
+    SlettOppdrag(a.db(), id);
+    // The list runs its last query again: the day and person it shows.
+    const int gr = BookeGrid->currentRow();
+    const int gc = BookeGrid->currentColumn();
+    if (gr >= 0 && gc >= 1)
+        fyllListe(kolonneDag(gc), celle(BookeGrid, gr, 0)->data(Qt::UserRole).toInt());
+    SetBookeGrid();
+}
+
+void NyttOppdrag::startDrag()
+{
+    const int r = MSFlexGrid1->currentRow();
+    if (bareTekniker() || r < 0)
+        return;
+    m_merketRad = 0;
+    m_merketKol = 0;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kOppdragMime), celle(MSFlexGrid1, r, 0)->text().toUtf8());
+    auto* drag = new QDrag(MSFlexGrid1);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+}
+
+void NyttOppdrag::dragOver(const QPoint& pos)
+{
+    // The grid as a whole: the header row on top of the rows.
+    QList<int> hoyder{BookeGrid->horizontalHeader()->height()};
+    for (int r = 0; r < BookeGrid->rowCount(); ++r)
+        hoyder << BookeGrid->rowHeight(r);
+    const int topp = std::max(0, BookeGrid->rowAt(0)) + 1;
+    const int kol = dropKolonne(pos.x() - BookeGrid->columnViewportPosition(0), BookeGrid->columnWidth(0),
+                                BookeGrid->columnWidth(1));
+    const int rad = dropRad(pos.y() + hoyder.at(0), hoyder, topp);
+    if (rad < 1)
+        return;
+    if (m_merketRad != 0 && rad == gridRad() && kol == BookeGrid->currentColumn())
+        return;
+    AppState& a = app();
+    a.FillingControls = true;
+    if (m_merketRad != 0)
+        celle(BookeGrid, m_merketRad - 1, m_merketKol)->setBackground(m_merketFarge);
+    BookeGrid->setCurrentCell(rad - 1, kol);
+    QTableWidgetItem* i = celle(BookeGrid, rad - 1, kol);
+    m_merketFarge = i->background();
+    i->setBackground(kRod);
+    m_merketRad = rad;
+    m_merketKol = kol;
+    a.FillingControls = false;
+}
+
+void NyttOppdrag::fjernMerke()
+{
+    const int r = BookeGrid->currentRow();
+    const int c = BookeGrid->currentColumn();
+    if (r >= 0 && c >= 0)
+        celle(BookeGrid, r, c)->setBackground(m_merketFarge);
+}
+
+void NyttOppdrag::slipp()
+{
+    AppState& a = app();
+    const bool merket = m_merketRad != 0;
+    m_merketRad = 0;
+    m_merketKol = 0;
+    const int lr = MSFlexGrid1->currentRow();
+    if (!merket || lr < 0 || !a.login.right(QStringLiteral("KanEndreService"))) {
+        if (merket)
+            fjernMerke();
+        return;
+    }
+    const int id = celle(MSFlexGrid1, lr, 0)->text().toInt();
+    const FlyttOrdre ordre = SjekkFlytting(a.db(), id);
+    QString nekt;
+    if (ordre.sjekk == FlyttSjekk::Mangler)
+        nekt = QStringLiteral("Fant ikke Oppdraget som skulle flyttes!");
+    else if (ordre.sjekk == FlyttSjekk::FlereDager)
+        nekt = QStringLiteral("Service over flere dager kan ikke flyttes i denne versjon av VYRA");
+    else if (ordre.sjekk == FlyttSjekk::Låst)
+        nekt = QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke flyttes!");
+    const int r = BookeGrid->currentRow();
+    const int c = BookeGrid->currentColumn();
+    const int tekniker = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
+    if (nekt.isEmpty() && !ErAktivTekniker(a.db(), tekniker))
+        nekt = QStringLiteral("Oppdrag kan bare flyttes til en tekniker!");
+    if (!nekt.isEmpty()) {
+        msgBox(nekt);
+        fjernMerke();
+        return;
+    }
+    const QString spm = QStringLiteral("Ønsker du å flytte ") + celle(MSFlexGrid1, lr, 3)->text()
+        + QStringLiteral("\r\n FRA ") + forsteStor(QLocale().toString(ordre.dag, QStringLiteral("dddd d MMM")))
+        + QStringLiteral("\r\n TIL ") + BookeGrid->horizontalHeaderItem(c)->text();
+    if (msgBox(spm, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes) {
+        fjernMerke();
+        return;
+    }
+    if (!FlyttOppdrag(a.db(), id, tekniker, kolonneDag(c))) {
+        msgBox(QStringLiteral("Greide ikke flytte Servicen!"));
+        fjernMerke();
+        return;
+    }
+    SetBookeGrid();
+    a.FillingControls = true;
+    BookeGrid->setCurrentCell(r, c);
+    a.FillingControls = false;
+    SetAvtaleBok();
+    BookeGrid_Velg();
+}
+
+bool NyttOppdrag::eventFilter(QObject* o, QEvent* e)
+{
+    const QEvent::Type t = e->type();
+    if ((t == QEvent::KeyPress || t == QEvent::KeyRelease)) {
+        auto* w = qobject_cast<QWidget*>(o);
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (w && w->window() == this && k->key() == Qt::Key_Escape) {
+            if (t == QEvent::KeyRelease && !k->isAutoRepeat()) {
+                if (Calendar1->isVisible())
+                    Calendar1->setVisible(false);
+                else
+                    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            }
+            return true;
+        }
+        if (o == MSFlexGrid1 && t == QEvent::KeyRelease && k->key() == Qt::Key_Delete) {
+            MSFlexGrid1_Slett();
+            return true;
+        }
+        return false;
+    }
+    if (o == BookeGrid->viewport()) {
+        if (t == QEvent::DragEnter || t == QEvent::DragMove) {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            if (!d->mimeData()->hasFormat(QString::fromLatin1(kOppdragMime)))
+                return false;
+            d->acceptProposedAction();
+            dragOver(d->position().toPoint());
+            return true;
+        }
+        if (t == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (!d->mimeData()->hasFormat(QString::fromLatin1(kOppdragMime)))
+                return false;
+            d->acceptProposedAction();
+            slipp();
+            return true;
+        }
+        return false;
+    }
+    if (o == MSFlexGrid1->viewport()) {
+        if (t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+            if (!bareTekniker() && MSFlexGrid1->rowCount() > 0)
+                startDrag();
+            return true;  // a right press does not move the current row
+        }
+        if (t == QEvent::DragEnter || t == QEvent::DragMove) {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            if (d->mimeData()->hasFormat(QString::fromLatin1(kOppdragMime)))
+                d->acceptProposedAction();
+            return true;
+        }
+        if (t == QEvent::Drop) {
+            static_cast<QDropEvent*>(e)->acceptProposedAction();
+            if (!bareTekniker() && m_merketRad != 0)
+                celle(BookeGrid, m_merketRad - 1, m_merketKol)->setBackground(m_merketFarge);
+            m_merketRad = 0;
+            m_merketKol = 0;
+            return true;
+        }
+        return false;
+    }
+    if (o == Frame6 && (t == QEvent::MouseButtonPress || t == QEvent::MouseMove)) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (t == QEvent::MouseButtonPress) {
+            m_splitterStartY = int(m->position().y());
+            return true;
+        }
+        if (t == QEvent::MouseMove && m->buttons() == Qt::LeftButton) {
+            splitterFlytt(int(m->position().y()));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vyra

@@ -1,0 +1,436 @@
+// Running statements: binding values as the engine stores them, and reading values back.
+#include "core/db/Db.h"
+
+#include "core/db/DbIntern.h"
+#include "core/db/StatementWatch.h"
+
+#include <optional>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace vyra {
+
+using namespace detail;
+
+namespace {
+
+// Text as both engines store it alike: U+0000 ends a value on PostgreSQL (whose driver puts values
+// into the statement text) and passes on unseen through SQLite, so it is left out; half of a
+// surrogate pair, which the engines mangle each its own way, becomes U+FFFD.
+QString storableText(const QString& s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && !s[i].isNull() && !s[i].isSurrogate())
+        ++i;
+    if (i == n)
+        return s;
+    // Reserved first, so that a text of nothing but NULs stays an empty text, not a NULL.
+    QString out;
+    out.reserve(n);
+    out += QStringView(s).left(i);
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (c.isNull())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            out += c;
+            out += s[++i];
+        } else if (c.isSurrogate()) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+qsizetype characters(const QString& s)
+{
+    qsizetype n = 0;
+    for (const QChar c : s)
+        if (!c.isLowSurrogate())
+            ++n;
+    return n;
+}
+
+// Splits at the commas outside parentheses.
+QStringList topLevelParts(QStringView s)
+{
+    QStringList parts;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            parts << s.mid(start, i - start).trimmed().toString();
+            start = i + 1;
+        }
+    }
+    parts << s.mid(start).trimmed().toString();
+    return parts;
+}
+
+// The position of the ')' that closes the '(' at open, or -1.
+qsizetype closingParen(const QString& s, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('('))
+            ++depth;
+        else if (s[i] == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The columns that the '?' values of an INSERT or UPDATE go into, in value order (empty where a
+// value goes into no column of its own); empty for other statements, and for shapes it cannot read
+// whole (the values after such a place go unchecked).
+QStringList valueColumns(const QString& statement, QString* table)
+{
+    static const QRegularExpression insertRe(
+        QStringLiteral("^\\s*insert\\s+into\\s+(\\w+)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression updateRe(
+        QStringLiteral("^\\s*update\\s+(\\w+)\\s+set\\s+"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression valuesRe(QStringLiteral("^\\s*(values\\s*\\(|select\\s)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression endOfListRe(QStringLiteral("\\s(from|where)\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression assignRe(
+        QStringLiteral("^(\\w+)\\s*=\\s*\\?$"), QRegularExpression::UseUnicodePropertiesOption);
+    // Literals, quoted names and comments stand aside: only their length is kept.
+    QString sql;
+    scanSql(
+        statement, [&](QStringView code) { sql += code; },
+        [&](QStringView other) { sql += QString(other.size(), QLatin1Char('x')); });
+    QStringList out;
+    if (const auto m = insertRe.match(sql); m.hasMatch()) {
+        *table = m.captured(1);
+        const qsizetype open = m.capturedEnd() - 1;
+        const qsizetype close = closingParen(sql, open);
+        if (close < 0)
+            return {};
+        const QStringList columns = topLevelParts(QStringView(sql).mid(open + 1, close - open - 1));
+        const QString rest = sql.mid(close + 1);
+        const auto v = valuesRe.match(rest);
+        if (!v.hasMatch())
+            return {};
+        QString list;
+        if (v.captured(1).startsWith(QLatin1Char('v'), Qt::CaseInsensitive)) {
+            const qsizetype vOpen = v.capturedEnd() - 1;
+            const qsizetype vClose = closingParen(rest, vOpen);
+            if (vClose < 0)
+                return {};
+            list = rest.mid(vOpen + 1, vClose - vOpen - 1);
+        } else {
+            list = rest.mid(v.capturedEnd());
+            const auto e = endOfListRe.match(list);
+            if (e.hasMatch())
+                list.truncate(e.capturedStart());
+        }
+        const QStringList exprs = topLevelParts(list);
+        if (exprs.size() != columns.size())
+            return {};
+        for (qsizetype i = 0; i < exprs.size(); ++i) {
+            const qsizetype marks = exprs[i].count(QLatin1Char('?'));
+            if (exprs[i] == QLatin1String("?"))
+                out << columns[i];
+            else
+                for (qsizetype k = 0; k < marks; ++k)
+                    out << QString();
+        }
+        return out;
+    }
+    if (const auto m = updateRe.match(sql); m.hasMatch()) {
+        *table = m.captured(1);
+        QString list = sql.mid(m.capturedEnd());
+        const auto e = endOfListRe.match(list);
+        if (e.hasMatch())
+            list.truncate(e.capturedStart());
+        for (const QString& part : topLevelParts(list)) {
+            if (const auto a = assignRe.match(part); a.hasMatch())
+                out << a.captured(1);
+            else
+                for (qsizetype k = 0; k < part.count(QLatin1Char('?')); ++k)
+                    out << QString();
+        }
+        return out;
+    }
+    return {};
+}
+
+// A text longer than its column refused before it reaches the engine, the same on both: PostgreSQL
+// would refuse it in its own words, SQLite would keep it whole.
+std::optional<DbError> overLongValue(Db& db, const QString& sql, const QVariantList& params)
+{
+    bool anyText = false;
+    for (const QVariant& v : params)
+        anyText = anyText || v.typeId() == QMetaType::QString;
+    if (!anyText)
+        return std::nullopt;
+    QString table;
+    const QStringList columns = valueColumns(sql, &table);
+    for (qsizetype i = 0; i < columns.size() && i < params.size(); ++i) {
+        if (columns[i].isEmpty() || params[i].typeId() != QMetaType::QString)
+            continue;
+        const std::optional<ColumnInfo> c = db.column(table, columns[i]);
+        if (!c || c->length <= 0)
+            continue;
+        const qsizetype n = characters(storableText(params[i].toString()));
+        if (n > c->length)
+            return DbError{-1, QStringLiteral("Teksten i feltet %1 er for lang: %2 tegn, feltet tar høyst %3.")
+                                   .arg(columns[i])
+                                   .arg(n)
+                                   .arg(c->length)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QVariant Db::toDbValue(const QVariant& v) const
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QString:
+        return storableText(v.toString());
+    default:
+        return v;
+    }
+}
+
+DbError Db::errorOf(const QSqlError& e) const
+{
+    DbError r;
+    if (e.type() == QSqlError::NoError)
+        return r;
+    r.text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const QString code = e.nativeErrorCode();
+    bool ok = false;
+    int n = code.toInt(&ok);
+    if (!ok && !code.isEmpty())
+        n = code.toInt(&ok, 36);  // SQLSTATE with letters, e.g. 42P01
+    r.number = (ok && n != 0) ? n : -1;
+    // SQLITE_BUSY and SQLITE_LOCKED (with their extended codes): the busy time-out ran out.
+    if (m_params.engine == Engine::Sqlite && ok && ((n & 0xff) == 5 || (n & 0xff) == 6))
+        r.text = QStringLiteral("Databasen er opptatt: en annen arbeidsstasjon skriver i den. Prøv igjen om litt.\n(%1)")
+                     .arg(r.text);
+    return r;
+}
+
+namespace {
+StatementWatch& statementWatch()
+{
+    static StatementWatch watch;
+    return watch;
+}
+}  // namespace
+
+void watchStatements(StatementWatch watch)
+{
+    statementWatch() = std::move(watch);
+}
+
+QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err)
+{
+    if (const StatementWatch& watch = statementWatch())
+        watch(sql, params);
+    if (const std::optional<DbError> langt = overLongValue(*this, sql, params)) {
+        if (err)
+            *err = *langt;
+        return QSqlQuery(m_db);
+    }
+    if (m_reopenable) {
+        DbError lost;
+        if (!readyForStatement(sql, &lost)) {
+            if (err)
+                *err = lost;
+            return QSqlQuery(m_db);
+        }
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(translate(sql));
+    } else {
+        ok = q.prepare(translate(sql));
+        if (ok) {
+            for (const QVariant& v : params)
+                q.addBindValue(toDbValue(v));
+            ok = q.exec();
+        }
+    }
+    DbError e = ok ? DbError{} : errorOf(q.lastError());
+    // Qt refuses a statement on a closed or broken connection without recording an error.
+    if (!ok && !e.failed())
+        e = DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
+    if (m_reopenable)
+        afterStatement(&e);
+    if (err)
+        *err = e;
+    if (!ok && !err)
+        q.finish();
+    return q;
+}
+
+DbError Db::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
+{
+    if (sql.trimmed().isEmpty())
+        return DbError{-1, QStringLiteral("Tom SQL-setning.")};
+    DbError e;
+    QSqlQuery q = query(sql, params, &e);
+    if (rowsAffected)
+        *rowsAffected = e ? 0 : q.numRowsAffected();
+    return e;
+}
+
+DbError Db::execBatch(const QString& batch)
+{
+    const QStringList parts = splitSqlBatch(batch);
+    if (parts.isEmpty())
+        return DbError{-1, QStringLiteral("Tom SQL-setning.")};
+    for (const QString& s : parts)
+        if (DbError e = exec(s))
+            return e;
+    return {};
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& params, DbError* err)
+{
+    QSqlQuery q = query(sql, params, err);
+    if (q.isActive() && q.next())
+        return q.value(0);
+    return {};
+}
+
+qint64 Db::insertAndGetId(const QString& insert, const QVariantList& params, DbError* err)
+{
+    static const QRegularExpression tableRe(QStringLiteral("^\\s*insert\\s+into\\s+\"?([\\w]+)\"?"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::UseUnicodePropertiesOption);
+    QString sql = insert.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    const auto m = tableRe.match(sql);
+    const bool hasId = m.hasMatch() && column(m.captured(1), QStringLiteral("ID")).has_value();
+    if (hasId)
+        sql += m_dialect->returningClause(QStringLiteral("ID"));
+    DbError e;
+    QSqlQuery q = query(sql, params, &e);
+    if (err)
+        *err = e;
+    if (e)
+        return -1;
+    if (hasId && q.next() && !q.value(0).isNull())
+        return q.value(0).toLongLong();
+    return 0;
+}
+
+QDateTime plainDateTime(QStringView s)
+{
+    const qsizetype n = s.size();
+    if (n != 10 && n != 16 && n != 19)
+        return {};
+    int at = 0;
+    bool ok = true;
+    const auto digits = [&](int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i, ++at) {
+            const char16_t c = s[at].unicode();
+            ok = ok && c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const auto sep = [&](char16_t a, char16_t b = 0) {
+        const char16_t c = s[at++].unicode();
+        ok = ok && (c == a || (b && c == b));
+    };
+    const int y = digits(4);
+    sep(u'-');
+    const int mo = digits(2);
+    sep(u'-');
+    const int d = digits(2);
+    int h = 0, mi = 0, sec = 0;
+    if (n > 10) {
+        sep(u' ', u'T');
+        h = digits(2);
+        sep(u':');
+        mi = digits(2);
+        if (n == 19) {
+            sep(u':');
+            sec = digits(2);
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!ok || !date.isValid() || !time.isValid())
+        return {};
+    QDateTime dt(date, time);
+    // A local time that does not exist (the hour skipped in spring) is left to Qt's own parser.
+    if (dt.date() != date || dt.time() != time)
+        return {};
+    return dt;
+}
+
+QDateTime dbDateTime(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    const QString s = v.toString().trimmed();
+    QDateTime dt = plainDateTime(s);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid() && s.size() == 10)
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+QString jsonList(const QList<int>& values)
+{
+    QString t;
+    t.reserve(values.size() * 8 + 2);
+    t += QLatin1Char('[');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            t += QLatin1Char(',');
+        t += QString::number(values[i]);
+    }
+    return t + QLatin1Char(']');
+}
+
+QString jsonList(const QStringList& values)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace vyra

@@ -1,0 +1,94 @@
+// Transactions: begun, committed and rolled back on either engine, also on a lost connection.
+#include "core/db/Db.h"
+
+#include "core/db/DbIntern.h"
+#include "core/db/PgBinary.h"
+
+#include <QSqlError>
+
+namespace vyra {
+
+using namespace detail;
+
+bool Db::noteDriverResult(bool ok)
+{
+    m_lastError = ok ? DbError{} : errorOf(m_db.lastError());
+    if (!ok && !m_lastError)
+        m_lastError = DbError{-1, QStringLiteral("Forbindelsen til databasen er ikke åpen.")};
+    return ok;
+}
+
+bool Db::transaction()
+{
+    // A deferred BEGIN that reads first gets SQLITE_BUSY on its first write, without waiting, once
+    // another connection has written: IMMEDIATE waits for the lock up front (the busy time-out).
+    if (m_params.engine == Engine::Sqlite) {
+        m_lastError = exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return !m_lastError;
+    }
+    if (m_reopenable) {
+        DbError lost;
+        if (!readyForStatement(QStringLiteral("BEGIN"), &lost)) {
+            m_lastError = lost;
+            return false;
+        }
+    }
+    const bool ok = noteDriverResult(m_db.transaction());
+    if (m_reopenable)
+        afterStatement(&m_lastError);
+    return ok;
+}
+
+bool Db::commit()
+{
+    if (m_reopenable) {
+        if (m_lostInTransaction) {
+            m_lostInTransaction = false;
+            m_txOpen = false;
+            m_lastError = DbError{-1, lostConnectionText()};
+            return false;
+        }
+        const bool ok = noteDriverResult(m_db.commit());
+        afterStatement(&m_lastError);
+        // A commit that failed is over on PostgreSQL, lost or not.
+        m_txOpen = false;
+        m_lostInTransaction = false;
+        return ok;
+    }
+    if (noteDriverResult(m_db.commit()))
+        return true;
+    // PostgreSQL ends a transaction whose commit fails; SQLite may keep it open (a deferred
+    // constraint, a lock it could not get), and every later statement would run inside it, never
+    // to be kept. Ended here, both engines leave the connection free, and the commit's error stays
+    // the one reported.
+    if (m_params.engine == Engine::Sqlite)
+        if (sqlite3* const handle = sqliteHandle(m_db); handle && !sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool Db::rollback()
+{
+    if (m_reopenable) {
+        // A transaction whose connection is gone is over on the server, nothing of it kept.
+        const bool lost = m_lostInTransaction || pgLink(*this, false) == PgLink::Lost;
+        m_lostInTransaction = false;
+        if (lost) {
+            m_txOpen = false;
+            m_lastError = {};
+            return true;
+        }
+        if (noteDriverResult(m_db.rollback()))
+            return true;
+        afterStatement(&m_lastError);
+        if (pgLink(*this, false) != PgLink::Lost)
+            return false;
+        m_lostInTransaction = false;
+        m_txOpen = false;
+        m_lastError = {};
+        return true;
+    }
+    return noteDriverResult(m_db.rollback());
+}
+
+}  // namespace vyra
