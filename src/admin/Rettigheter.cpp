@@ -1,9 +1,10 @@
 #include "admin/Rettigheter.h"
 
 #include "admin/AdminData.h"
-#include "admin/WindowParts.h"
+#include "core/Controls.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
@@ -33,8 +34,6 @@ namespace vyra {
 
 namespace {
 
-using admin::frame;
-using admin::label;
 
 const QString kPerson = QStringLiteral("Person");
 
@@ -60,6 +59,7 @@ Rettigheter::Rettigheter(QWidget* parent)
     byggFirma(tab1);
     // Every key and double-click of the window's controls passes the window first (eventFilter).
     qApp->installEventFilter(this);
+    escLukker(this);
 }
 
 Rettigheter::~Rettigheter()
@@ -79,7 +79,7 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     connect(optBrukere, &QRadioButton::clicked, this, [this] { Hentpersoner(); });
     connect(optTekniker, &QRadioButton::clicked, this, [this] { Hentpersoner(); });
 
-    Personergrid = admin::grid(tab, "Personergrid", twipRect(120, 450, 3400, 3600));
+    Personergrid = rutenett(tab, twipRect(120, 450, 3400, 3600), QStringLiteral("Personergrid"));
     Personergrid->setColumnCount(3);
     Personergrid->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Navn"), QStringLiteral("Loginnavn")});
     connect(Personergrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int prev, int) {
@@ -87,20 +87,20 @@ void Rettigheter::byggRettigheter(QWidget* tab)
             radEndret();
     });
 
-    fraProfiler = frame(tab, QStringLiteral("Profiler"), twipRect(120, 4150, 3400, 3050));
+    fraProfiler = ramme(tab, QStringLiteral("Profiler"), twipRect(120, 4150, 3400, 3050), {}, Tittel::Vanlig);
     fraProfiler->setObjectName(QStringLiteral("fraProfiler"));
     fraProfiler->setEnabled(false);
     List2 = new QListWidget(fraProfiler);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setGeometry(twipRect(120, 300, 3160, 2100));
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { on_List2_dblClick(); });
-    Command1 = admin::button(fraProfiler, "Command1", QStringLiteral("Lagre som Profil"), twipRect(120, 2520, 3160, 375));
+    Command1 = knapp(fraProfiler, QStringLiteral("Lagre som Profil"), twipRect(120, 2520, 3160, 375), QStringLiteral("Command1"));
     connect(Command1, &QPushButton::clicked, this, [this] { on_Command1_clicked(); });
 
     // The person frames; every one of them but "ServiceKontrakt" waits for the first person.
     QHash<QString, QGroupBox*> frames;
     auto addFrame = [&](const QString& caption, int x, int y, int h) {
-        QGroupBox* f = frame(tab, caption, twipRect(x, y, 2700, h));
+        QGroupBox* f = ramme(tab, caption, twipRect(x, y, 2700, h), {}, Tittel::Vanlig);
         f->setObjectName(QStringLiteral("Frame6_%1").arg(frames.size()));
         frames.insert(caption, f);
         if (caption != QLatin1String("ServiceKontrakt")) {
@@ -129,31 +129,31 @@ void Rettigheter::byggRettigheter(QWidget* tab)
         y += 910;
     }
 
-    label(bruker, QStringLiteral("Navn"), twipRect(120, 280, 1000, 240));
-    lblNavn = label(bruker, QString(), twipRect(1150, 250, 1430, 285), true);
+    etikett(bruker, QStringLiteral("Navn"), twipRect(120, 280, 1000, 240));
+    lblNavn = verdi(bruker, twipRect(1150, 250, 1430, 285), {});
     lblNavn->setObjectName(QStringLiteral("Label7_0"));
     BindControl(lblNavn, kPerson, QStringLiteral("Navn"));
-    label(bruker, QStringLiteral("ArbeidsSted"), twipRect(120, 640, 1000, 240));
-    lblArbeidsSted = label(bruker, QString(), twipRect(1150, 610, 1100, 285), true);
+    etikett(bruker, QStringLiteral("ArbeidsSted"), twipRect(120, 640, 1000, 240));
+    lblArbeidsSted = verdi(bruker, twipRect(1150, 610, 1100, 285), {});
     lblArbeidsSted->setObjectName(QStringLiteral("Label7_2"));
     BindControl(lblArbeidsSted, kPerson, QStringLiteral("ArbeidsSted"));
-    Command7 = admin::button(bruker, "Command7", QStringLiteral("::"), twipRect(2280, 610, 300, 285));
+    Command7 = knapp(bruker, QStringLiteral("::"), twipRect(2280, 610, 300, 285), QStringLiteral("Command7"));
     connect(Command7, &QPushButton::clicked, this, [this] { on_Command7_clicked(); });
     Check2 = new QCheckBox(QStringLiteral("Kan Benytte Begge Moduler"), bruker);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setGeometry(twipRect(120, 1300, 2460, 255));
     BindControl(Check2, kPerson, QStringLiteral("KanBrukeBegge"));
-    Command9 = admin::button(bruker, "Command9", QStringLiteral("Lag Ny Bruker"), twipRect(120, 1650, 2460, 375));
+    Command9 = knapp(bruker, QStringLiteral("Lag Ny Bruker"), twipRect(120, 1650, 2460, 375), QStringLiteral("Command9"));
     connect(Command9, &QPushButton::clicked, this, [this] { on_Command9_clicked(); });
 
-    label(login, QStringLiteral("LoginNavn"), twipRect(120, 260, 1500, 240));
+    etikett(login, QStringLiteral("LoginNavn"), twipRect(120, 260, 1500, 240));
     txtLoginNavn = new QLineEdit(login);
     txtLoginNavn->setObjectName(QStringLiteral("Text4_1"));
     txtLoginNavn->setGeometry(twipRect(120, 500, 2460, 285));
     txtLoginNavn->setMaxLength(50);
     BindControl(txtLoginNavn, kPerson, QStringLiteral("LoginNavn"));
     connect(txtLoginNavn, &QLineEdit::textChanged, this, [this] { loginNavnEndret(); });
-    label(login, QStringLiteral("Passord"), twipRect(120, 850, 1500, 240));
+    etikett(login, QStringLiteral("Passord"), twipRect(120, 850, 1500, 240));
     txtPassord = new QLineEdit(login);
     txtPassord->setObjectName(QStringLiteral("Text4_0"));
     txtPassord->setGeometry(twipRect(120, 1090, 2460, 285));
@@ -473,20 +473,16 @@ void Rettigheter::on_List2_key(int key)
 
 bool Rettigheter::eventFilter(QObject* o, QEvent* e)
 {
-    if (admin::escapeClosesWindow(this, o, e))
-        return true;
     if (e->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Escape) {
-            if (o == List1)
-                on_List1_key(key);
-            else if (o == List2)
-                on_List2_key(key);
-            else if (o == List3)
-                on_List3_key(key);
-            else if (o == TypeGrid)
-                on_TypeGrid_key(key);
-        }
+        if (o == List1)
+            on_List1_key(key);
+        else if (o == List2)
+            on_List2_key(key);
+        else if (o == List3)
+            on_List3_key(key);
+        else if (o == TypeGrid)
+            on_TypeGrid_key(key);
     } else if (e->type() == QEvent::MouseButtonDblClick && o == lblNavn) {
         on_Label7_dblClick();
         return true;

@@ -3,7 +3,7 @@
 
 #include "admin/AdminData.h"
 #include "admin/Rettigheter.h"
-#include "admin/WindowParts.h"
+#include "core/Controls.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Digests.h"
@@ -35,9 +35,6 @@ namespace {
 
 const QString kFirma = QStringLiteral("Firma");
 
-using admin::button;
-using admin::frame;
-using admin::label;
 
 QLabel* hovedvinduBilde(const char* name)
 {
@@ -49,7 +46,7 @@ QLabel* hovedvinduBilde(const char* name)
 
 void Rettigheter::byggFirma(QWidget* tab)
 {
-    QGroupBox* firma = frame(tab, QStringLiteral("Firma Opplysninger"), twipRect(120, 60, 5400, 4560));
+    QGroupBox* firma = ramme(tab, QStringLiteral("Firma Opplysninger"), twipRect(120, 60, 5400, 4560), {}, Tittel::Vanlig);
     const QList<QPair<QString, QString>> felter{
         {QStringLiteral("Firma Navn"), QStringLiteral("Navn")},
         {QStringLiteral("Firma Adresse"), QStringLiteral("Adresse")},
@@ -63,7 +60,7 @@ void Rettigheter::byggFirma(QWidget* tab)
         {QStringLiteral("Oppdrag Start Nummer"), QStringLiteral("StartNummer")},
         {QStringLiteral("Retur Mail"), QStringLiteral("ReturMail")}};
     for (int i = 0; i < felter.size(); ++i) {
-        label(firma, felter[i].first, twipRect(120, 330 + i * 340, 1900, 240));
+        etikett(firma, felter[i].first, twipRect(120, 330 + i * 340, 1900, 240));
         auto* e = new QLineEdit(firma);
         e->setObjectName(QStringLiteral("Text2_%1").arg(i));
         e->setGeometry(twipRect(2100, 300 + i * 340, 3150, 285));
@@ -71,56 +68,57 @@ void Rettigheter::byggFirma(QWidget* tab)
         Text2 << e;
     }
     kunSifre(Text2[9], QString(), [](QChar) { msgBox(QStringLiteral("Bare Tall er tillatt")); });
-    Command10 = button(firma, "Command10", QStringLiteral("Slett ForhandlerNavn som er lik med Kundenavn"),
-                       twipRect(120, 4080, 5130, 375));
+    Command10 = knapp(firma, QStringLiteral("Slett ForhandlerNavn som er lik med Kundenavn"),
+                      twipRect(120, 4080, 5130, 375), QStringLiteral("Command10"));
     Command10->setVisible(false);
     connect(Command10, &QPushButton::clicked, this, [this] { on_Command10_clicked(); });
 
-    QGroupBox* faktura = frame(tab, QStringLiteral("Fakturering"), twipRect(120, 4700, 5400, 1950));
-    label(faktura, QStringLiteral("Mappe for FaktureringsFil"), twipRect(120, 300, 3000, 240));
+    QGroupBox* faktura = ramme(tab, QStringLiteral("Fakturering"), twipRect(120, 4700, 5400, 1950), {}, Tittel::Vanlig);
+    etikett(faktura, QStringLiteral("Mappe for FaktureringsFil"), twipRect(120, 300, 3000, 240));
     Text5 = new QLineEdit(faktura);
     Text5->setObjectName(QStringLiteral("Text5"));
     Text5->setGeometry(twipRect(120, 560, 5130, 285));
     BindControl(Text5, kFirma, QStringLiteral("FakturaMappe"));
-    Command6 = button(faktura, "Command6", QStringLiteral("Åpne Fakturering"), twipRect(120, 1000, 2100, 375));
+    Command6 = knapp(faktura, QStringLiteral("Åpne Fakturering"), twipRect(120, 1000, 2100, 375), QStringLiteral("Command6"));
     connect(Command6, &QPushButton::clicked, this, [this] { on_Command6_clicked(); });
-    label(faktura, QStringLiteral("Siste Batch nr.:"), twipRect(2350, 1060, 1500, 240));
-    lblBatchNr = label(faktura, QStringLiteral("0"), twipRect(3900, 1040, 1000, 285), true);
+    etikett(faktura, QStringLiteral("Siste Batch nr.:"), twipRect(2350, 1060, 1500, 240));
+    lblBatchNr = verdi(faktura, twipRect(3900, 1040, 1000, 285), {});
+    lblBatchNr->setText(QStringLiteral("0"));
     lblBatchNr->setObjectName(QStringLiteral("lblBatchNr"));
-    Command12 = button(faktura, "Command12", QStringLiteral("Rette LagerNummer"), twipRect(120, 1450, 2100, 375));
+    Command12 = knapp(faktura, QStringLiteral("Rette LagerNummer"), twipRect(120, 1450, 2100, 375), QStringLiteral("Command12"));
     Command12->setVisible(false);
     connect(Command12, &QPushButton::clicked, this, [this] { on_Command12_clicked(); });
 
-    QGroupBox* database = frame(tab, QStringLiteral("Database"), twipRect(120, 6710, 5400, 700));
-    lblDatabase = label(database, QString(), twipRect(120, 280, 5130, 300), true);
+    QGroupBox* database = ramme(tab, QStringLiteral("Database"), twipRect(120, 6710, 5400, 700), {}, Tittel::Vanlig);
+    lblDatabase = verdi(database, twipRect(120, 280, 5130, 300), {});
     lblDatabase->setObjectName(QStringLiteral("lblDatabase"));
     LblFirmaID = new QLabel(tab);
     LblFirmaID->setObjectName(QStringLiteral("LblFirmaID"));
     LblFirmaID->setVisible(false);
 
-    QGroupBox* logo1 = frame(tab, QStringLiteral("Logo på StartModul"), twipRect(5640, 60, 3200, 2200));
-    Label2 = label(logo1, QString(), twipRect(120, 280, 2960, 285), true);
+    QGroupBox* logo1 = ramme(tab, QStringLiteral("Logo på StartModul"), twipRect(5640, 60, 3200, 2200), {}, Tittel::Vanlig);
+    Label2 = verdi(logo1, twipRect(120, 280, 2960, 285), {});
     Label2->setObjectName(QStringLiteral("Label2"));
-    Image1 = label(logo1, QString(), twipRect(120, 620, 2960, 1000));
+    Image1 = etikett(logo1, QString(), twipRect(120, 620, 2960, 1000));
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
-    Command2 = button(logo1, "Command2", QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375));
+    Command2 = knapp(logo1, QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375), QStringLiteral("Command2"));
     connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
 
-    QGroupBox* logo2 = frame(tab, QStringLiteral("Logo på Utskrifter"), twipRect(5640, 2320, 3200, 2950));
-    Label4 = label(logo2, QString(), twipRect(120, 280, 2960, 285), true);
+    QGroupBox* logo2 = ramme(tab, QStringLiteral("Logo på Utskrifter"), twipRect(5640, 2320, 3200, 2950), {}, Tittel::Vanlig);
+    Label4 = verdi(logo2, twipRect(120, 280, 2960, 285), {});
     Label4->setObjectName(QStringLiteral("Label4"));
-    Image2 = label(logo2, QString(), twipRect(120, 620, 2960, 1000));
+    Image2 = etikett(logo2, QString(), twipRect(120, 620, 2960, 1000));
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setScaledContents(true);
-    Command3 = button(logo2, "Command3", QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375));
+    Command3 = knapp(logo2, QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375), QStringLiteral("Command3"));
     connect(Command3, &QPushButton::clicked, this, [this] { on_Command3_clicked(); });
-    label(logo2, QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 2170, 2250, 240));
+    etikett(logo2, QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 2170, 2250, 240));
     Text3 = new QLineEdit(logo2);
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setGeometry(twipRect(2450, 2140, 630, 285));
     BindControl(Text3, kFirma, QStringLiteral("Xoffset"));
-    label(logo2, QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 2530, 2250, 240));
+    etikett(logo2, QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 2530, 2250, 240));
     Text1 = new QLineEdit(logo2);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipRect(2450, 2500, 630, 285));
@@ -128,23 +126,23 @@ void Rettigheter::byggFirma(QWidget* tab)
     for (QLineEdit* offset : {Text3, Text1})
         kunSifre(offset, QStringLiteral("-"), [](QChar) { msgBox(QStringLiteral("Kun Tall!")); });
 
-    QGroupBox* log = frame(tab, QStringLiteral("Log"), twipRect(5640, 5330, 3200, 800));
-    Command5 = button(log, "Command5", QStringLiteral("Login Log"), twipRect(120, 300, 1400, 375));
-    Command4 = button(log, "Command4", QStringLiteral("Slett Log"), twipRect(1680, 300, 1400, 375));
+    QGroupBox* log = ramme(tab, QStringLiteral("Log"), twipRect(5640, 5330, 3200, 800), {}, Tittel::Vanlig);
+    Command5 = knapp(log, QStringLiteral("Login Log"), twipRect(120, 300, 1400, 375), QStringLiteral("Command5"));
+    Command4 = knapp(log, QStringLiteral("Slett Log"), twipRect(1680, 300, 1400, 375), QStringLiteral("Command4"));
     connect(Command5, &QPushButton::clicked, this, [this] { on_Command5_clicked(); });
     connect(Command4, &QPushButton::clicked, this, [this] { on_Command4_clicked(); });
 
-    QGroupBox* post = frame(tab, QStringLiteral("PostNummer"), twipRect(5640, 6190, 3200, 800));
-    Command8 = button(post, "Command8", QStringLiteral("Nye PostNummer"), twipRect(120, 300, 2960, 375));
+    QGroupBox* post = ramme(tab, QStringLiteral("PostNummer"), twipRect(5640, 6190, 3200, 800), {}, Tittel::Vanlig);
+    Command8 = knapp(post, QStringLiteral("Nye PostNummer"), twipRect(120, 300, 2960, 375), QStringLiteral("Command8"));
     connect(Command8, &QPushButton::clicked, this, [this] { on_Command8_clicked(); });
 
-    QGroupBox* typer = frame(tab, QStringLiteral("OppdragsTyper"), twipRect(8960, 60, 4800, 4300));
-    TypeGrid = admin::grid(typer, "TypeGrid", twipRect(120, 280, 4560, 3400), QAbstractItemView::SelectItems);
+    QGroupBox* typer = ramme(tab, QStringLiteral("OppdragsTyper"), twipRect(8960, 60, 4800, 4300), {}, Tittel::Vanlig);
+    TypeGrid = rutenett(typer, twipRect(120, 280, 4560, 3400), QStringLiteral("TypeGrid"), QAbstractItemView::SelectItems);
     connect(TypeGrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { on_TypeGrid_dblClick(r, c); });
-    Command11 = button(typer, "Command11", QStringLiteral("Lag Ny"), twipRect(120, 3780, 1200, 375));
+    Command11 = knapp(typer, QStringLiteral("Lag Ny"), twipRect(120, 3780, 1200, 375), QStringLiteral("Command11"));
     connect(Command11, &QPushButton::clicked, this, [this] { on_Command11_clicked(); });
 
-    QGroupBox* grupper = frame(tab, QStringLiteral("Axapta Kunde Grupper"), twipRect(8960, 4420, 4800, 2700));
+    QGroupBox* grupper = ramme(tab, QStringLiteral("Axapta Kunde Grupper"), twipRect(8960, 4420, 4800, 2700), {}, Tittel::Vanlig);
     List3 = new QListWidget(grupper);
     List3->setObjectName(QStringLiteral("List3"));
     List3->setGeometry(twipRect(120, 280, 4560, 2300));

@@ -1,8 +1,10 @@
 #include "admin/frmVaktListe.h"
 
 #include "admin/VaktListe.h"
-#include "admin/WindowParts.h"
+#include "core/ColumnWidths.h"
+#include "core/Controls.h"
 #include "core/AppState.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
@@ -26,9 +28,9 @@ namespace vyra {
 
 namespace {
 
-using admin::button;
-using admin::grid;
-using admin::label;
+const Kolonnebredder kPersonBredder{QStringLiteral("PersonGrid"), 1, 5, 1100};
+const Kolonnebredder kVaktBredder{QStringLiteral("vaktGrid"), 1, 5, 1100};
+const Kolonnebredder kReserveBredder{QStringLiteral("reserveGrid"), 1, 5, 1100};
 
 }  // namespace
 
@@ -40,22 +42,22 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     useWindowFont(this);
     setFixedSize(twipRect(0, 0, 12000, 7600).size());
 
-    label(this, QStringLiteral("År"), twipRect(120, 150, 400, 240));
+    etikett(this, QStringLiteral("År"), twipRect(120, 150, 400, 240));
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setGeometry(twipRect(520, 90, 1000, 315));
-    label(this, QStringLiteral("Uke"), twipRect(1700, 150, 400, 240));
+    etikett(this, QStringLiteral("Uke"), twipRect(1700, 150, 400, 240));
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setGeometry(twipRect(2100, 90, 800, 315));
-    Label4 = label(this, QString(), twipRect(3050, 150, 1800, 240));
+    Label4 = etikett(this, QString(), twipRect(3050, 150, 1800, 240));
     Label4->setObjectName(QStringLiteral("Label4"));
     connect(Combo1, &QComboBox::activated, this, [this] { on_Combo1_click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { on_Combo2_click(); });
 
     auto* sted = new QGroupBox(QStringLiteral("Arbeids Sted"), this);
     sted->setGeometry(twipRect(120, 500, 5800, 800));
-    label(sted, QStringLiteral("Velg Arbeids Sted"), twipRect(120, 330, 1500, 240));
+    etikett(sted, QStringLiteral("Velg Arbeids Sted"), twipRect(120, 330, 1500, 240));
     Combo3 = new QComboBox(sted);
     Combo3->setObjectName(QStringLiteral("Combo3"));
     Combo3->setGeometry(twipRect(1650, 300, 2500, 315));
@@ -63,34 +65,35 @@ frmVaktListe::frmVaktListe(QWidget* parent)
 
     auto* personell = new QGroupBox(QStringLiteral("Service Personell"), this);
     personell->setGeometry(twipRect(120, 1360, 5800, 4550));
-    PersonGrid = grid(personell, "PersonGrid", twipRect(120, 280, 5560, 4150));
-    Command1_0 = button(this, "Command1_0", QStringLiteral("Gjør selektert person til Vakthavende"),
-                        twipRect(120, 6000, 3900, 375));
+    PersonGrid = rutenett(personell, twipRect(120, 280, 5560, 4150), QStringLiteral("PersonGrid"));
+    Command1_0 = knapp(this, QStringLiteral("Gjør selektert person til Vakthavende"),
+                       twipRect(120, 6000, 3900, 375), QStringLiteral("Command1_0"));
     Command1_0->setEnabled(false);
-    Command1_1 = button(this, "Command1_1", QStringLiteral("Gjør selektert person til Reserve"),
-                        twipRect(120, 6440, 3900, 375));
+    Command1_1 = knapp(this, QStringLiteral("Gjør selektert person til Reserve"),
+                       twipRect(120, 6440, 3900, 375), QStringLiteral("Command1_1"));
     Command1_1->setEnabled(false);
     connect(Command1_0, &QPushButton::clicked, this, [this] { on_Command1_clicked(0); });
     connect(Command1_1, &QPushButton::clicked, this, [this] { on_Command1_clicked(1); });
 
     auto* vakt = new QGroupBox(QStringLiteral("Vakthavende (for ALLE arbeids steder)"), this);
     vakt->setGeometry(twipRect(6040, 90, 5800, 2950));
-    VaktGrid = grid(vakt, "VaktGrid", twipRect(120, 280, 5560, 2550));
+    VaktGrid = rutenett(vakt, twipRect(120, 280, 5560, 2550), QStringLiteral("VaktGrid"));
     auto* reserve = new QGroupBox(QStringLiteral("Reserve (for ALLE arbeids steder)"), this);
     reserve->setGeometry(twipRect(6040, 3100, 5800, 2950));
-    Reservegrid = grid(reserve, "Reservegrid", twipRect(120, 280, 5560, 2550));
+    Reservegrid = rutenett(reserve, twipRect(120, 280, 5560, 2550), QStringLiteral("Reservegrid"));
 
     auto* skriv = new QGroupBox(QStringLiteral("Skriv VaktListe"), this);
     skriv->setGeometry(twipRect(6040, 6110, 5800, 1300));
-    label(skriv, QStringLiteral("Fra og med valgt år og uke."), twipRect(120, 300, 3500, 240));
-    label(skriv, QStringLiteral("Til og med: (ÅÅÅÅUU)"), twipRect(120, 690, 2000, 240));
+    etikett(skriv, QStringLiteral("Fra og med valgt år og uke."), twipRect(120, 300, 3500, 240));
+    etikett(skriv, QStringLiteral("Til og med: (ÅÅÅÅUU)"), twipRect(120, 690, 2000, 240));
     Text1 = new QLineEdit(skriv);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipRect(2200, 660, 1000, 285));
-    Command2 = button(skriv, "Command2", QStringLiteral("Skriv!"), twipRect(3400, 640, 1200, 375));
+    Command2 = knapp(skriv, QStringLiteral("Skriv!"), twipRect(3400, 640, 1200, 375), QStringLiteral("Command2"));
     connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
     // Every key of the window's controls passes the window first (eventFilter).
     qApp->installEventFilter(this);
+    escLukker(this);
 }
 
 frmVaktListe::~frmVaktListe()
@@ -98,22 +101,10 @@ frmVaktListe::~frmVaktListe()
     qApp->removeEventFilter(this);
 }
 
-void frmVaktListe::settBredder(QTableWidget* g, const QString& section)
+void frmVaktListe::settBredder(QTableWidget* g, const Kolonnebredder& k)
 {
     g->setColumnHidden(0, true);
-    for (int c = 1; c <= 5 && c < g->columnCount(); ++c) {
-        bool ok = false;
-        int w = app().settings->get(section, QStringLiteral("ColWidth%1").arg(c)).toInt(&ok);
-        if (!ok || w <= 0)
-            w = 1100;
-        setTwipColumnWidth(g, c, w);
-    }
-}
-
-void frmVaktListe::lagreBredder(QTableWidget* g, const QString& section)
-{
-    for (int c = 1; c <= 5 && c < g->columnCount(); ++c)
-        app().settings->save(section, QStringLiteral("ColWidth%1").arg(c), QString::number(pixelsToTwips(g->columnWidth(c))));
+    lesBredder(g, k);
 }
 
 void frmVaktListe::Form_Load()
@@ -168,8 +159,8 @@ void frmVaktListe::HentVaktliste()
 {
     fillGridFromQuery(VaktGrid, app().db(), vaktGridSql(false), {valgtAar(), valgtUke()});
     fillGridFromQuery(Reservegrid, app().db(), vaktGridSql(true), {valgtAar(), valgtUke()});
-    settBredder(VaktGrid, QStringLiteral("vaktGrid"));
-    settBredder(Reservegrid, QStringLiteral("reserveGrid"));
+    settBredder(VaktGrid, kVaktBredder);
+    settBredder(Reservegrid, kReserveBredder);
 }
 
 void frmVaktListe::on_Combo1_click()
@@ -205,7 +196,7 @@ void frmVaktListe::on_Combo3_click()
     QVariantList params;
     const QString sql = personGridSql(pos <= 0 ? QString() : Combo3->currentText(), &params);
     fillGridFromQuery(PersonGrid, app().db(), sql, params);
-    settBredder(PersonGrid, QStringLiteral("PersonGrid"));
+    settBredder(PersonGrid, kPersonBredder);
 }
 
 void frmVaktListe::on_Command1_clicked(int index)
@@ -308,8 +299,6 @@ void frmVaktListe::visVaktliste(const VaktSlutt* slutt)
 
 bool frmVaktListe::eventFilter(QObject* o, QEvent* e)
 {
-    if (admin::escapeClosesWindow(this, o, e))
-        return true;
     if (e->type() == QEvent::KeyRelease && (o == VaktGrid || o == Reservegrid))
         on_Grid_key(static_cast<QTableWidget*>(o), static_cast<QKeyEvent*>(e)->key());
     return QWidget::eventFilter(o, e);
@@ -318,9 +307,9 @@ bool frmVaktListe::eventFilter(QObject* o, QEvent* e)
 
 void frmVaktListe::closeEvent(QCloseEvent* e)
 {
-    lagreBredder(PersonGrid, QStringLiteral("PersonGrid"));
-    lagreBredder(VaktGrid, QStringLiteral("vaktGrid"));
-    lagreBredder(Reservegrid, QStringLiteral("reserveGrid"));
+    lagreBredder(PersonGrid, kPersonBredder);
+    lagreBredder(VaktGrid, kVaktBredder);
+    lagreBredder(Reservegrid, kReserveBredder);
     SaveFormLayout(this);
     e->accept();
 }

@@ -13,6 +13,7 @@ class QTableWidget;
 
 namespace vyra {
 
+struct Kolonnebredder;
 struct VaktSlutt;
 
 class frmVaktListe : public QWidget {
@@ -54,8 +55,7 @@ private:
     int valgtAar() const;
     int valgtUke() const;
     void fyllUker();
-    void settBredder(QTableWidget* grid, const QString& section);
-    void lagreBredder(QTableWidget* grid, const QString& section);
+    void settBredder(QTableWidget* grid, const Kolonnebredder& k);
     // The roster in the print preview, for a workstation that cannot print it.
     void visVaktliste(const VaktSlutt* slutt);
 };

@@ -3,6 +3,7 @@
 #include "booking/OppdragLagring.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Controls.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -36,18 +37,10 @@ constexpr int kErpKontakt = Qt::UserRole + 1;
 const QColor kLysOransje(255, 224, 192);
 const QColor kLysGrå(224, 224, 224);
 
-QLabel* etikett(QWidget* eier, const QString& navn, const QString& tekst, const QRect& r)
-{
-    auto* l = new QLabel(tekst, eier);
-    l->setObjectName(navn);
-    l->setGeometry(r);
-    return l;
-}
-
 // A display label in the tooltip colour.
 QLabel* visning(QWidget* eier, const QString& navn, const QRect& r)
 {
-    QLabel* l = etikett(eier, navn, QString(), r);
+    QLabel* l = etikett(eier, QString(), r, navn);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
@@ -78,15 +71,6 @@ QPlainTextEdit* flerlinjet(QWidget* eier, const QString& navn, const QRect& r)
     e->setTabChangesFocus(true);
     BindControl(e, QString(), QString());
     return e;
-}
-
-QPushButton* knapp(QWidget* eier, const QString& navn, const QString& tekst, const QRect& r)
-{
-    auto* b = new QPushButton(tekst, eier);
-    b->setObjectName(navn);
-    b->setGeometry(r);
-    b->setAutoDefault(false);
-    return b;
 }
 
 void farge(QWidget* w, const QColor& bakgrunn)
@@ -144,24 +128,24 @@ void NyttOppdragFane::byggOrdre()
 
     const int ledetekstV = 120, ledetekstB = 1440, feltV = 1620;
     auto ledetekst = [&](int indeks, const QString& tekst, int topp) {
-        return etikett(f, QStringLiteral("lblLabels_%1").arg(indeks), tekst, twipRect(ledetekstV, topp + 45, ledetekstB, 240));
+        return etikett(f, tekst, twipRect(ledetekstV, topp + 45, ledetekstB, 240), QStringLiteral("lblLabels_%1").arg(indeks));
     };
 
     ledetekst(6, QStringLiteral("OppdragsType:"), 300);
     txtFields6 = tekstfelt(f, QStringLiteral("txtFields_6"), twipRect(feltV, 300, 5340, 315), 50);
     txtFields6->setReadOnly(true);
-    VelgTyper = knapp(f, QStringLiteral("VelgTyper"), QStringLiteral("::"), twipRect(7020, 300, 480, 315));
+    VelgTyper = knapp(f, QStringLiteral("::"), twipRect(7020, 300, 480, 315), QStringLiteral("VelgTyper"));
 
     ledetekst(0, QStringLiteral("Beskrivelse:"), 705);
     txtFields0 = flerlinjet(f, QStringLiteral("txtFields_0"), twipRect(feltV, 705, 5340, 1170));
-    VelgBeskrivelser = knapp(f, QStringLiteral("VelgBeskrivelser"), QStringLiteral("::"), twipRect(7020, 705, 480, 315));
+    VelgBeskrivelser = knapp(f, QStringLiteral("::"), twipRect(7020, 705, 480, 315), QStringLiteral("VelgBeskrivelser"));
 
     ledetekst(3, QStringLiteral("Utføres fra:"), 1995);
     txtFields3 = tekstfelt(f, QStringLiteral("txtFields_3"), twipRect(feltV, 1995, 3300, 315));
-    Command5 = knapp(f, QStringLiteral("Command5"), QStringLiteral("::"), twipRect(4980, 1995, 480, 315));
+    Command5 = knapp(f, QStringLiteral("::"), twipRect(4980, 1995, 480, 315), QStringLiteral("Command5"));
     ledetekst(10, QStringLiteral("Utføres til:"), 2400);
     txtFields10 = tekstfelt(f, QStringLiteral("txtFields_10"), twipRect(feltV, 2400, 3300, 315));
-    Command4 = knapp(f, QStringLiteral("Command4"), QStringLiteral("::"), twipRect(4980, 2400, 480, 315));
+    Command4 = knapp(f, QStringLiteral("::"), twipRect(4980, 2400, 480, 315), QStringLiteral("Command4"));
     for (QLineEdit* dag : {txtFields3, txtFields10}) {
         dag->setReadOnly(true);
         farge(dag, dag->palette().color(QPalette::ToolTipBase));
@@ -170,11 +154,11 @@ void NyttOppdragFane::byggOrdre()
     ledetekst(1, QStringLiteral("Tidsrom:"), 2805);
     txtFields1 = tekstfelt(f, QStringLiteral("txtFields_1"), twipRect(feltV, 2805, 3300, 315));
 
-    etikett(f, QStringLiteral("Label1_2"), QStringLiteral("AvtaltTekniker"), twipRect(ledetekstV, 3255, ledetekstB, 240));
+    etikett(f, QStringLiteral("AvtaltTekniker"), twipRect(ledetekstV, 3255, ledetekstB, 240), QStringLiteral("Label1_2"));
     Label1_3 = visning(f, QStringLiteral("Label1_3"), twipRect(feltV, 3210, 3300, 315));
-    Label2_3 = etikett(f, QStringLiteral("Label2_3"), QString(), twipRect(5040, 3210, 600, 315));
+    Label2_3 = etikett(f, QString(), twipRect(5040, 3210, 600, 315), QStringLiteral("Label2_3"));
     Label2_3->hide();
-    AnleggsID = etikett(f, QStringLiteral("AnleggsID"), QString(), twipRect(5700, 3210, 600, 315));
+    AnleggsID = etikett(f, QString(), twipRect(5700, 3210, 600, 315), QStringLiteral("AnleggsID"));
     AnleggsID->hide();
 
     ledetekst(4, QStringLiteral("Prosjekt Num:"), 3615);
@@ -194,13 +178,13 @@ void NyttOppdragFane::byggOrdre()
     BindControl(Selger, QString(), QString());
     lblSelger = visning(f, QStringLiteral("lblSelger"), twipRect(2820, 4830, 1140, 315));
     LblSelgerNavn = visning(f, QStringLiteral("LblSelgerNavn"), twipRect(4020, 4830, 3480, 315));
-    lblSalgsAnsvarlig = etikett(f, QStringLiteral("lblSalgsAnsvarlig"), QString(), twipRect(6900, 4500, 600, 240));
+    lblSalgsAnsvarlig = etikett(f, QString(), twipRect(6900, 4500, 600, 240), QStringLiteral("lblSalgsAnsvarlig"));
     lblSalgsAnsvarlig->hide();
 
     ledetekst(7, QStringLiteral("Merknad:"), 5235);
     txtFields7 = flerlinjet(f, QStringLiteral("txtFields_7"), twipRect(feltV, 5235, 5880, 1170));
 
-    Lagre = knapp(f, QStringLiteral("Lagre"), QStringLiteral("Lagre"), twipRect(6180, 6600, 1320, 435));
+    Lagre = knapp(f, QStringLiteral("Lagre"), twipRect(6180, 6600, 1320, 435), QStringLiteral("Lagre"));
     Lagre->setEnabled(false);
 
     // Pop-ups over the fields, hidden until asked for.
@@ -264,20 +248,20 @@ void NyttOppdragFane::byggSted()
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(twipRect(7920, 120, 6480, 2280));
     QWidget* f = Frame2;
-    Kunde0 = etikett(f, QStringLiteral("Kunde_0"), QString(), twipRect(120, 300, 6240, 285));
-    Label4 = etikett(f, QStringLiteral("Label4"), QString(), twipRect(120, 630, 6240, 285));
-    etikett(f, QStringLiteral("Label3_0"), QStringLiteral("K.Person:"), twipRect(120, 1035, 1080, 240));
+    Kunde0 = etikett(f, QString(), twipRect(120, 300, 6240, 285), QStringLiteral("Kunde_0"));
+    Label4 = etikett(f, QString(), twipRect(120, 630, 6240, 285), QStringLiteral("Label4"));
+    etikett(f, QStringLiteral("K.Person:"), twipRect(120, 1035, 1080, 240), QStringLiteral("Label3_0"));
     Combo1 = new QComboBox(f);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setGeometry(twipRect(1260, 990, 5100, 315));
     Combo1->setProperty(kDataChanged, false);
-    etikett(f, QStringLiteral("Label3_1"), QStringLiteral("Tlf:"), twipRect(120, 1440, 1080, 240));
+    etikett(f, QStringLiteral("Tlf:"), twipRect(120, 1440, 1080, 240), QStringLiteral("Label3_1"));
     Text2_0 = tekstfelt(f, QStringLiteral("Text2_0"), twipRect(1260, 1395, 2100, 315));
     Text2_0->setEnabled(false);
     farge(Text2_0, Text2_0->palette().color(QPalette::Button));
-    etikett(f, QStringLiteral("Label3_2"), QStringLiteral("Mobil:"), twipRect(3480, 1440, 720, 240));
+    etikett(f, QStringLiteral("Mobil:"), twipRect(3480, 1440, 720, 240), QStringLiteral("Label3_2"));
     Text2_1 = tekstfelt(f, QStringLiteral("Text2_1"), twipRect(4260, 1395, 2100, 315));
 
     connect(Combo1, &QComboBox::editTextChanged, this, [this] { Combo1->setProperty(kDataChanged, true); });
@@ -293,16 +277,16 @@ void NyttOppdragFane::byggFaktura()
     Text4 = tekstfelt(f, QStringLiteral("Text4"), twipRect(120, 300, 6240, 315));
     farge(Text4, kLysOransje);
     const int v = 120, b = 1260, feltV = 1440;
-    etikett(f, QStringLiteral("lblLabels_2"), QStringLiteral("Axapta Nr.:"), twipRect(v, 750, b, 240));
+    etikett(f, QStringLiteral("Axapta Nr.:"), twipRect(v, 750, b, 240), QStringLiteral("lblLabels_2"));
     txtFields2 = tekstfelt(f, QStringLiteral("txtFields_2"), twipRect(feltV, 705, 2100, 315));
-    etikett(f, QStringLiteral("lblLabels_18"), QStringLiteral("Navn:"), twipRect(v, 1155, b, 240));
+    etikett(f, QStringLiteral("Navn:"), twipRect(v, 1155, b, 240), QStringLiteral("lblLabels_18"));
     txtFields18 = tekstfelt(f, QStringLiteral("txtFields_18"), twipRect(feltV, 1110, 4920, 315));
-    etikett(f, QStringLiteral("lblLabels_11"), QStringLiteral("Adresse:"), twipRect(v, 1560, b, 240));
+    etikett(f, QStringLiteral("Adresse:"), twipRect(v, 1560, b, 240), QStringLiteral("lblLabels_11"));
     txtFields11 = flerlinjet(f, QStringLiteral("txtFields_11"), twipRect(feltV, 1515, 4920, 660));
-    etikett(f, QStringLiteral("lblLabels_13"), QStringLiteral("PostNummer:"), twipRect(v, 2310, b, 240));
+    etikett(f, QStringLiteral("PostNummer:"), twipRect(v, 2310, b, 240), QStringLiteral("lblLabels_13"));
     txtFields13 = tekstfelt(f, QStringLiteral("txtFields_13"), twipRect(feltV, 2265, 900, 315));
-    Label2_1 = etikett(f, QStringLiteral("Label2_1"), QString(), twipRect(2460, 2310, 3900, 240));
-    lblAxapta = etikett(f, QStringLiteral("lblAxapta"), QStringLiteral("0"), twipRect(3660, 705, 600, 315));
+    Label2_1 = etikett(f, QString(), twipRect(2460, 2310, 3900, 240), QStringLiteral("Label2_1"));
+    lblAxapta = etikett(f, QStringLiteral("0"), twipRect(3660, 705, 600, 315), QStringLiteral("lblAxapta"));
     lblAxapta->hide();
     for (QWidget* erp : {static_cast<QWidget*>(txtFields2), static_cast<QWidget*>(txtFields18),
                          static_cast<QWidget*>(txtFields11), static_cast<QWidget*>(txtFields13)}) {

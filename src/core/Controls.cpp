@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace vyra {
 
@@ -36,12 +38,14 @@ QLabel* skjult(QWidget* parent, const QString& name)
     return l;
 }
 
-QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name)
+QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name, Tittel tittel)
 {
     auto* g = plassert(new QGroupBox(title, parent), r, name);
-    QFont f = g->font();
-    f.setBold(true);
-    g->setFont(f);
+    if (tittel == Tittel::Fet) {
+        QFont f = g->font();
+        f.setBold(true);
+        g->setFont(f);
+    }
     return g;
 }
 
@@ -58,6 +62,19 @@ QCheckBox* kryss(QWidget* parent, const QString& text, const QRect& r, const QSt
     auto* c = plassert(new QCheckBox(text, parent), r, name);
     vanligSkrift(c);
     return c;
+}
+
+QTableWidget* rutenett(QWidget* parent, const QRect& r, const QString& name,
+                       QAbstractItemView::SelectionBehavior select)
+{
+    auto* g = plassert(new QTableWidget(parent), r, name);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(select);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+    g->setWordWrap(false);
+    return g;
 }
 
 }  // namespace vyra

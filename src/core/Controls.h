@@ -1,7 +1,9 @@
 #pragma once
 // Controls placed where a window's drawing puts them (a rectangle already turned into pixels),
-// named as the window names them. Frames title in bold; the controls in them keep the regular face.
+// named as the window names them: text first, then the place, then the name. Frames title in bold
+// unless asked otherwise; the controls in them keep the regular face.
 
+#include <QAbstractItemView>
 #include <QRect>
 #include <QString>
 
@@ -9,6 +11,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace vyra {
@@ -28,9 +31,14 @@ QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QStr
 QLabel* verdi(QWidget* parent, const QRect& r, const QString& name);
 // A label that holds a value the window keeps out of sight.
 QLabel* skjult(QWidget* parent, const QString& name);
-QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name);
+enum class Tittel { Fet, Vanlig };
+QGroupBox* ramme(QWidget* parent, const QString& title, const QRect& r, const QString& name = {},
+                 Tittel tittel = Tittel::Fet);
 QPushButton* knapp(QWidget* parent, const QString& text, const QRect& r, const QString& name);
 QCheckBox* kryss(QWidget* parent, const QString& text, const QRect& r, const QString& name);
+// A read-only grid of whole rows (or single cells), one selected at a time, without row headings.
+QTableWidget* rutenett(QWidget* parent, const QRect& r, const QString& name,
+                       QAbstractItemView::SelectionBehavior select = QAbstractItemView::SelectRows);
 // The regular face for a control inside a bold-titled frame, which would otherwise inherit it.
 void vanligSkrift(QWidget* w);
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ColumnWidths.h"
 #include "customers/GridFill.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
@@ -24,6 +25,7 @@ namespace vyra {
 namespace {
 
 const QString kSection = QStringLiteral("FinnRecord");
+const Kolonnebredder kBredder{kSection, 1, 6, 800};
 
 int setting(const QString& key, int def)
 {
@@ -94,8 +96,7 @@ bool FinnRecord::Søket()
         return false;
     }
     DbGrid1->setColumnHidden(0, true);
-    for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
-        setTwipColumnWidth(DbGrid1, c, setting(QStringLiteral("ColWidth%1").arg(c), 800));
+    lesBredder(DbGrid1, kBredder);
     brukLedigBredde();
     setWindowTitle((slettede ? QStringLiteral("Søk etter Slettede  ") : QStringLiteral("Søk etter Aktive  "))
                    + QString::number(DbGrid1->rowCount()) + QStringLiteral(" funnet."));
@@ -118,7 +119,7 @@ void FinnRecord::brukLedigBredde()
             ledig -= DbGrid1->columnWidth(c);
     const QAbstractItemView* visning = DbGrid1;
     for (int c = 1; c <= 6 && c < DbGrid1->columnCount() && ledig > 0; ++c) {
-        if (app().settings->contains(kSection, QStringLiteral("ColWidth%1").arg(c)))
+        if (harLagretBredde(kBredder, c))
             continue;
         const int mer = std::min(visning->sizeHintForColumn(c) - DbGrid1->columnWidth(c), ledig);
         if (mer > 0) {
@@ -184,8 +185,7 @@ void FinnRecord::resizeEvent(QResizeEvent* event)
 void FinnRecord::lagreOppsett()
 {
     SettingsStore& s = *app().settings;
-    for (int c = 1; c <= 6 && c < DbGrid1->columnCount(); ++c)
-        s.save(kSection, QStringLiteral("ColWidth%1").arg(c), QString::number(pixelsToTwips(DbGrid1->columnWidth(c))));
+    lagreBredder(DbGrid1, kBredder);
     const QRect g = geometry();
     s.save(kSection, QStringLiteral("Top"), QString::number(pixelsToTwips(g.y())));
     s.save(kSection, QStringLiteral("Left"), QString::number(pixelsToTwips(g.x())));

@@ -158,21 +158,13 @@ void frmKunde::rettigheterEndret()
 
 void frmKunde::settKolonnebredder()
 {
-    auto width = [](const QString& section, int col, int def) {
-        return settingInt(section, QStringLiteral("ColWidth%1").arg(col), def);
-    };
-    // Lists bound to statements get their columns when they are first filled; the widths are
-    // kept here and applied by fyllGrid.
-    PersonGrid->setProperty("Section", QStringLiteral("Person_Flex"));
-    ServiceGrid->setProperty("Section", QStringLiteral("service_Flex"));
-    AnleggGrid->setProperty("Section", QStringLiteral("KundeAnl_Flex"));
+    // Lists bound to statements get their columns when they are first filled: fyllGrid applies
+    // their widths.
     settLeveranseOverskrifter();
-    for (int c = 2; c <= 10; ++c)
-        setTwipColumnWidth(LeveranseGrid, c, width(QStringLiteral("KundeLev_Flex"), c, 1000));
+    lesBredder(LeveranseGrid, kLeveranseBredder);
     LeveranseGrid->setColumnHidden(0, true);
     LeveranseGrid->setColumnHidden(1, true);
-    for (int c = 1; c <= 5; ++c)
-        setTwipColumnWidth(DokGrid, c, width(QStringLiteral("DokGrid_Flex"), c, c == 2 || c == 3 ? 3000 : 1500));
+    lesBredder(DokGrid, kDokBredder);
 }
 
 void frmKunde::settLeveranseOverskrifter()
@@ -202,7 +194,7 @@ void frmKunde::plasser()
         width = 8000;
     if (height <= 0)
         height = 6000;
-    setGeometry(tw(left), tw(top), tw(width), tw(height));
+    setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
     setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
@@ -255,8 +247,8 @@ void frmKunde::Form_Resize()
     if (!centralWidget())
         return;
     const QSize inner = centralWidget()->size();
-    const int tabWidth = inner.width() - tw(50);
-    const int tabHeight = inner.height() - SSTab1->y() - tw(50);
+    const int tabWidth = inner.width() - twipsToPixels(50);
+    const int tabHeight = inner.height() - SSTab1->y() - twipsToPixels(50);
     if (tabWidth > 0 && tabHeight > 0)
         SSTab1->resize(tabWidth, tabHeight);
     // The pages take the tab control's area below its tab row; they are laid out later than this.
@@ -269,26 +261,26 @@ void frmKunde::Form_Resize()
     };
     switch (SSTab1->currentIndex()) {
     case 0:
-        if (pw - tw(200) > 0 && ph - tw(500) > 0)
-            PersonGrid->resize(pw - tw(200), ph - tw(500));
+        if (pw - twipsToPixels(200) > 0 && ph - twipsToPixels(500) > 0)
+            PersonGrid->resize(pw - twipsToPixels(200), ph - twipsToPixels(500));
         break;
     case 1:
-        setWidth(LeveranseGrid, pw - LeveranseGrid->x() - tw(100));
-        if (pw - ServiceGrid->x() - tw(100) > 0 && ph - ServiceGrid->y() - tw(100) > 0)
-            ServiceGrid->resize(pw - ServiceGrid->x() - tw(100), ph - ServiceGrid->y() - tw(100));
+        setWidth(LeveranseGrid, pw - LeveranseGrid->x() - twipsToPixels(100));
+        if (pw - ServiceGrid->x() - twipsToPixels(100) > 0 && ph - ServiceGrid->y() - twipsToPixels(100) > 0)
+            ServiceGrid->resize(pw - ServiceGrid->x() - twipsToPixels(100), ph - ServiceGrid->y() - twipsToPixels(100));
         break;
     case 2: {
-        const int top = ph - Command1->height() - tw(100);
+        const int top = ph - Command1->height() - twipsToPixels(100);
         if (top <= DokGrid->y())
             break;
         Command1->move(Command1->x(), top);
-        if (pw - DokGrid->x() - tw(100) > 0)
-            DokGrid->resize(pw - DokGrid->x() - tw(100), top - DokGrid->y() - tw(100));
+        if (pw - DokGrid->x() - twipsToPixels(100) > 0)
+            DokGrid->resize(pw - DokGrid->x() - twipsToPixels(100), top - DokGrid->y() - twipsToPixels(100));
         for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(Bar),
                            static_cast<QWidget*>(Command2)})
             w->move(w->x(), top);
-        Command2->move(pw - Command2->width() - tw(100), top);
-        setWidth(Label7, pw - Label7->x() - Command2->width() - tw(150));
+        Command2->move(pw - Command2->width() - twipsToPixels(100), top);
+        setWidth(Label7, pw - Label7->x() - Command2->width() - twipsToPixels(150));
         break;
     }
     default: break;
@@ -423,15 +415,11 @@ void frmKunde::sokOmfang(QAction* clicked)
 
 void frmKunde::lagreKolonnebredder()
 {
-    auto save = [](const QString& section, QTableWidget* g, int from, int to) {
-        for (int c = from; c <= to && c < g->columnCount(); ++c)
-            settings().save(section, QStringLiteral("ColWidth%1").arg(c), QString::number(toTwips(g->columnWidth(c))));
-    };
-    save(QStringLiteral("Service_Flex"), ServiceGrid, 1, 6);
-    save(QStringLiteral("Person_Flex"), PersonGrid, 1, 7);
-    save(QStringLiteral("KundeLev_Flex"), LeveranseGrid, 2, 10);
-    save(QStringLiteral("KundeAnl_Flex"), AnleggGrid, 1, 3);
-    save(QStringLiteral("DokGrid_Flex"), DokGrid, 1, 5);
+    lagreBredder(ServiceGrid, kServiceBredder);
+    lagreBredder(PersonGrid, kPersonBredder);
+    lagreBredder(LeveranseGrid, kLeveranseBredder);
+    lagreBredder(AnleggGrid, kAnleggBredder);
+    lagreBredder(DokGrid, kDokBredder);
 }
 
 void frmKunde::closeEvent(QCloseEvent* event)
@@ -448,10 +436,10 @@ void frmKunde::closeEvent(QCloseEvent* event)
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     settings().save(s, QStringLiteral("State"), QString::number(state));
     const QRect g = state == 0 ? geometry() : normalGeometry();
-    settings().save(s, QStringLiteral("Left"), QString::number(toTwips(g.x())));
-    settings().save(s, QStringLiteral("Top"), QString::number(toTwips(g.y())));
-    settings().save(s, QStringLiteral("Width"), QString::number(toTwips(g.width())));
-    settings().save(s, QStringLiteral("Heigth"), QString::number(toTwips(g.height())));
+    settings().save(s, QStringLiteral("Left"), QString::number(pixelsToTwips(g.x())));
+    settings().save(s, QStringLiteral("Top"), QString::number(pixelsToTwips(g.y())));
+    settings().save(s, QStringLiteral("Width"), QString::number(pixelsToTwips(g.width())));
+    settings().save(s, QStringLiteral("Heigth"), QString::number(pixelsToTwips(g.height())));
 
     for (const char* name : {"frmOppdrag", "frmPerson"})
         if (QWidget* w = app().windows.find(QString::fromLatin1(name)))

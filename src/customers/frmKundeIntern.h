@@ -2,21 +2,10 @@
 // Small helpers the customer window's files share; nothing outside the window uses them.
 
 #include "core/AppState.h"
+#include "core/ColumnWidths.h"
 #include "core/Twips.h"
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QTableWidget>
-
 namespace vyra::detail {
-
-inline int tw(int twips) { return twipsToPixels(twips); }
-inline int toTwips(int px) { return pixelsToTwips(px); }
-
-inline QRect twr(int left, int top, int width, int height)
-{
-    return twipRect(left, top, width, height);
-}
 
 inline bool right(const char* name) { return app().login.right(QString::fromUtf8(name)); }
 inline bool right(const QString& name) { return app().login.right(name); }
@@ -30,11 +19,12 @@ inline int settingInt(const QString& section, const QString& key, int def)
     return ok ? v : def;
 }
 
-inline QLabel* caption(QWidget* parent, const QString& text, const QRect& r)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    return l;
-}
+// The window's grids that keep their column widths.
+inline const Kolonnebredder kPersonBredder{QStringLiteral("Person_Flex"), 1, 7, 1200};
+inline const Kolonnebredder kServiceBredder{QStringLiteral("Service_Flex"), 1, 6, 1200};
+inline const Kolonnebredder kAnleggBredder{QStringLiteral("KundeAnl_Flex"), 1, 3, 800};
+inline const Kolonnebredder kLeveranseBredder{QStringLiteral("KundeLev_Flex"), 2, 10, 1000};
+inline const Kolonnebredder kDokBredder{QStringLiteral("DokGrid_Flex"), 1, 5, 1500, QStringLiteral("ColWidth"),
+                                        {1500, 3000, 3000, 1500, 1500}};
 
 }  // namespace vyra::detail

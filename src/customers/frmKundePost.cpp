@@ -30,17 +30,17 @@ void frmKunde::fyllGrid(QTableWidget* grid, const QString& sql, const QVariantLi
                         const QStringList& dateColumns)
 {
     fillGridFromQuery(grid, app().db(), sql, params, dateColumns);
-    const QString section = grid->property("Section").toString();
-    if (section.isEmpty() || grid->columnCount() == 0)
+    const Kolonnebredder* bredder = grid == PersonGrid    ? &kPersonBredder
+                                  : grid == ServiceGrid ? &kServiceBredder
+                                  : grid == AnleggGrid  ? &kAnleggBredder
+                                                        : nullptr;
+    if (!bredder || grid->columnCount() == 0)
         return;
     grid->setColumnHidden(0, true);
-    const int last = grid == PersonGrid ? 7 : grid == ServiceGrid ? 6 : 3;
-    const int def = grid == AnleggGrid ? 800 : 1200;
-    for (int c = 1; c <= last && c < grid->columnCount(); ++c) {
-        setTwipColumnWidth(grid, c, settingInt(section, QStringLiteral("ColWidth%1").arg(c), def));
-        if (grid == ServiceGrid)
+    if (grid == ServiceGrid)
+        for (int c = 1; c <= bredder->til && c < grid->columnCount(); ++c)
             grid->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    lesBredder(grid, *bredder);
 }
 
 void frmKunde::tomGrid(QTableWidget* grid)
@@ -161,7 +161,7 @@ void frmKunde::Command4_Click(int index)
     static const char* codes[] = {"FOR", "KKA", "KAN", "BRA"};
     List1->setProperty("Tag", QString::fromLatin1(codes[index]));
     const QPoint at = Label5[index]->mapTo(centralWidget(), QPoint(0, Label5[index]->height()));
-    List1->move(at.x() + tw(100), at.y());
+    List1->move(at.x() + twipsToPixels(100), at.y());
     HentVerdiliste(List1);
     List1->raise();
     List1->setVisible(true);

@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ColumnWidths.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -31,6 +33,7 @@ namespace vyra {
 namespace {
 
 const QString kSeksjon = QStringLiteral("Fakturering");
+const Kolonnebredder kBredder{kSeksjon, 0, 9, 1500, QStringLiteral("FakGrid")};
 const QColor kRød(255, 0, 0);
 const QColor kBlå(0, 0, 255);
 
@@ -103,6 +106,7 @@ frmFakturering::frmFakturering(QWidget* parent)
     connect(Combo2, &QComboBox::activated, this, [this] { filterValgt(Combo2, QStringLiteral("OppdragsType")); });
     connect(FakGrid, &QTableWidget::cellDoubleClicked, this, &frmFakturering::apneOppdrag);
     FakGrid->installEventFilter(this);
+    escLukker(this);
 }
 
 void frmFakturering::fyllBoks(QComboBox* box, const QStringList& verdier, const QString& lagret)
@@ -120,11 +124,7 @@ bool frmFakturering::Form_Load()
     if (!a.login.right(QStringLiteral("kanfakturere")))
         return false;
     GetFormLayout(this);
-    for (int c = 0; c < 10; ++c) {
-        bool ok = false;
-        int twips = a.settings->get(kSeksjon, QStringLiteral("FakGrid%1").arg(c), QStringLiteral("1500")).toInt(&ok);
-        setTwipColumnWidth(FakGrid, c, ok && twips >= 0 ? twips : 1500);
-    }
+    lesBredder(FakGrid, kBredder);
     FakGrid->setHorizontalHeaderLabels({QStringLiteral("Oppdrag nr."), QStringLiteral("ArbeidsSted"),
                                         QStringLiteral("OppdragsType"), QStringLiteral("Beskrivelse"),
                                         QStringLiteral("Sum"), QStringLiteral("Kunde"), QStringLiteral("Fak Kunde Nr"),
@@ -367,14 +367,6 @@ bool frmFakturering::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-void frmFakturering::keyReleaseEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyReleaseEvent(e);
-}
-
 void frmFakturering::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
@@ -396,9 +388,7 @@ void frmFakturering::closeEvent(QCloseEvent* e)
         kunde->show();
         kunde->raise();
     }
-    for (int c = 0; c < 10; ++c)
-        app().settings->save(kSeksjon, QStringLiteral("FakGrid%1").arg(c),
-                             QString::number(pixelsToTwips(FakGrid->columnWidth(c))));
+    lagreBredder(FakGrid, kBredder);
     e->accept();
 }
 

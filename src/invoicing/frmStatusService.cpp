@@ -1,7 +1,10 @@
 #include "invoicing/frmStatusService.h"
 
 #include "core/AppState.h"
+#include "core/ColumnWidths.h"
+#include "core/Controls.h"
 #include "core/Digests.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -40,17 +43,9 @@ namespace vyra {
 namespace {
 
 const QString kModul = QStringLiteral("FrmStatus");
-const QString kGridSeksjon = QStringLiteral("StatusGrid");
 const QString kSeksjon = QStringLiteral("Status");
+const Kolonnebredder kBredder{QStringLiteral("StatusGrid"), 0, frmStatusService::kKolonner - 1, 800};
 constexpr int kSorterbare = 7;  // only the first seven columns are picked for sorting
-
-QLabel* ledetekst(QWidget* parent, const QString& navn, const QString& tekst, const QRect& r)
-{
-    auto* l = new QLabel(tekst, parent);
-    l->setObjectName(navn);
-    l->setGeometry(r);
-    return l;
-}
 
 QComboBox* liste(QWidget* parent, const QString& navn, const QRect& r)
 {
@@ -121,15 +116,15 @@ frmStatusService::frmStatusService(QWidget* parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipRect(60, 60, 9720, 1560));
 
-    ledetekst(Frame1, QStringLiteral("Label1"), QStringLiteral("Fra:"), twipRect(120, 345, 420, 255));
+    etikett(Frame1, QStringLiteral("Fra:"), twipRect(120, 345, 420, 255), QStringLiteral("Label1"));
     DTFra = dato(Frame1, QStringLiteral("DTFra"), twipRect(600, 300, 1560, 315));
-    ledetekst(Frame1, QStringLiteral("Label2"), QStringLiteral("Til:"), twipRect(2280, 345, 420, 255));
+    etikett(Frame1, QStringLiteral("Til:"), twipRect(2280, 345, 420, 255), QStringLiteral("Label2"));
     DTTil = dato(Frame1, QStringLiteral("DTTil"), twipRect(2760, 300, 1560, 315));
-    ledetekst(Frame1, QStringLiteral("Label3"), QStringLiteral("Arbeids Sted:"), twipRect(4440, 345, 1260, 255));
+    etikett(Frame1, QStringLiteral("Arbeids Sted:"), twipRect(4440, 345, 1260, 255), QStringLiteral("Label3"));
     Combo1 = liste(Frame1, QStringLiteral("Combo1"), twipRect(5760, 300, 2400, 315));
-    ledetekst(Frame1, QStringLiteral("Label4"), QStringLiteral("OppdragsType"), twipRect(120, 765, 1260, 255));
+    etikett(Frame1, QStringLiteral("OppdragsType"), twipRect(120, 765, 1260, 255), QStringLiteral("Label4"));
     Combo2 = liste(Frame1, QStringLiteral("Combo2"), twipRect(1440, 720, 2880, 315));
-    ledetekst(Frame1, QStringLiteral("Label5"), QStringLiteral("Tekniker"), twipRect(4440, 765, 1260, 255));
+    etikett(Frame1, QStringLiteral("Tekniker"), twipRect(4440, 765, 1260, 255), QStringLiteral("Label5"));
     Combo3 = liste(Frame1, QStringLiteral("Combo3"), twipRect(5760, 720, 2400, 315));
 
     Command1 = new QPushButton(QStringLiteral("Oppdater"), Frame1);
@@ -179,9 +174,7 @@ frmStatusService::frmStatusService(QWidget* parent)
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmStatusService::sorter);
     Grid->horizontalHeader()->setSectionsClickable(true);
     Grid->horizontalHeader()->viewport()->installEventFilter(this);
-    // Esc closes from any control: the window sees the keys first.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    escLukker(this);
 }
 
 void frmStatusService::Form_Load()
@@ -193,11 +186,8 @@ void frmStatusService::Form_Load()
     DTTil->setDateTime(QDateTime(idag, QTime(0, 0)));
 
     m_bredder.clear();
-    for (int c = 0; c < kKolonner; ++c) {
-        bool ok = false;
-        const int twips = a.settings->get(kGridSeksjon, QStringLiteral("ColWidth%1").arg(c), QStringLiteral("800")).toInt(&ok);
-        m_bredder << twipsToPixels(ok && twips >= 0 ? twips : 800);
-    }
+    for (int c = 0; c < kKolonner; ++c)
+        m_bredder << twipsToPixels(lagretBredde(kBredder, c));
 
     a.FillingControls = true;
     Combo2->clear();
@@ -415,13 +405,6 @@ bool frmStatusService::eventFilter(QObject* o, QEvent* e)
         } else if (e->type() == QEvent::MouseButtonRelease) {
             m_hodeTrykket = false;
         }
-    } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        // Not in a drop-down of a list or calendar: those are windows of their own.
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->window() == this) {
-            close();
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }
@@ -445,7 +428,7 @@ void frmStatusService::closeEvent(QCloseEvent* e)
     for (int c = 0; c < Grid->columnCount() && c < kKolonner; ++c)
         m_bredder[c] = Grid->columnWidth(c);
     for (int c = 0; c < m_bredder.size(); ++c)
-        s.save(kGridSeksjon, QStringLiteral("ColWidth%1").arg(c), QString::number(pixelsToTwips(m_bredder[c])));
+        s.save(kBredder.seksjon, kBredder.nøkkel(c), QString::number(pixelsToTwips(m_bredder[c])));
     s.save(kSeksjon, QStringLiteral("ArbeidsSted"), QString::number(qMax(0, Combo1->currentIndex())));
     SaveFormLayout(this);
     if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"))) {

@@ -1,6 +1,8 @@
 #include "orders/frmAxaptaCust.h"
 
 #include "core/AppState.h"
+#include "core/ColumnWidths.h"
+#include "core/EscapeKey.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/TabOrder.h"
@@ -18,8 +20,8 @@ namespace vyra {
 
 namespace {
 
-const QString kSeksjon = QStringLiteral("Axapta_Flex");
 constexpr int kKolonner = 8;
+const Kolonnebredder kBredder{QStringLiteral("Axapta_Flex"), 1, kKolonner - 1, 1000};
 
 }  // namespace
 
@@ -92,19 +94,14 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
                                            QStringLiteral("Poststed"), QStringLiteral("Telefon")});
     AxaptaGrid->setColumnWidth(0, 0);
     AxaptaGrid->setColumnHidden(0, true);
-    for (int c = 1; c < kKolonner; ++c) {
-        bool ok = false;
-        int twips = app().settings->get(kSeksjon, QStringLiteral("ColWidth%1").arg(c), QStringLiteral("1000")).toInt(&ok);
-        if (!ok || twips < 0)
-            twips = 1000;
-        setTwipColumnWidth(AxaptaGrid, c, twips);
-    }
+    lesBredder(AxaptaGrid, kBredder);
 
     connect(Command1, &QPushButton::clicked, this, &frmAxaptaCust::HentDe);
     connect(Command2, &QPushButton::clicked, this, &QDialog::close);
     connect(AxaptaGrid, &QTableWidget::cellDoubleClicked, this, [this] { velg(); });
     Text1->installEventFilter(this);
     AxaptaGrid->installEventFilter(this);
+    escLukker(this);
 }
 
 void frmAxaptaCust::HentDe()
@@ -157,7 +154,7 @@ void frmAxaptaCust::brukLedigBredde()
         ledig -= AxaptaGrid->columnWidth(c);
     const QAbstractItemView* visning = AxaptaGrid;
     for (int c = 1; c < kKolonner && ledig > 0; ++c) {
-        if (app().settings->contains(kSeksjon, QStringLiteral("ColWidth%1").arg(c)))
+        if (harLagretBredde(kBredder, c))
             continue;
         const int mer = std::min(visning->sizeHintForColumn(c) - AxaptaGrid->columnWidth(c), ledig);
         if (mer > 0) {
@@ -193,9 +190,6 @@ void frmAxaptaCust::velg()
 void frmAxaptaCust::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        close();
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter never closes the window as a dialog's default button would.
@@ -225,9 +219,7 @@ void frmAxaptaCust::lagreKolonnebredder()
     if (m_lagret)
         return;
     m_lagret = true;
-    for (int c = 1; c < kKolonner; ++c)
-        app().settings->save(kSeksjon, QStringLiteral("ColWidth%1").arg(c),
-                             QString::number(pixelsToTwips(AxaptaGrid->columnWidth(c))));
+    lagreBredder(AxaptaGrid, kBredder);
 }
 
 void frmAxaptaCust::closeEvent(QCloseEvent* event)

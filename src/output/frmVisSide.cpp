@@ -1,6 +1,7 @@
 #include "output/frmVisSide.h"
 
 #include "core/AppState.h"
+#include "core/EscapeKey.h"
 #include "core/Twips.h"
 #include "output/CsvExport.h"
 #include "output/SaveAs.h"
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
 #include <QScreen>
@@ -97,6 +97,7 @@ frmVisSide::frmVisSide()
     setObjectName(windowName());
     useWindowFont(this);
     setAttribute(Qt::WA_DeleteOnClose, true);
+    escLukker(this);
     setWindowTitle(QStringLiteral("Forhåndsvisning"));
     resize(twipsToPixels(7000), twipsToPixels(5000));
 
@@ -299,24 +300,6 @@ void frmVisSide::closeEvent(QCloseEvent* e)
         app().windows.adopt(windowName(), nullptr);
 }
 
-void frmVisSide::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void frmVisSide::keyReleaseEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        close();
-        return;
-    }
-    QWidget::keyReleaseEvent(e);
-}
 
 void frmVisSide::showPreview()
 {

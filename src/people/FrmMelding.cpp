@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Controls.h"
+#include "core/EscapeKey.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
@@ -23,13 +25,6 @@ namespace vyra {
 namespace {
 
 const QString kTable = QStringLiteral("Melding");
-
-QLabel* caption(QWidget* parent, const QString& text, QRect r)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    return l;
-}
 
 bool changed(QWidget* w)
 {
@@ -56,7 +51,7 @@ FrmMelding::FrmMelding(QWidget* parent)
     TeknikkerNavn->setAlignment(Qt::AlignCenter);
     TeknikkerNavn->setGeometry(twipRect(120, 120, 4560, 300));
 
-    caption(this, QStringLiteral("Type Melding"), twipRect(120, 560, 1200, 255));
+    etikett(this, QStringLiteral("Type Melding"), twipRect(120, 560, 1200, 255));
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFrameShape(QFrame::Panel);
@@ -67,7 +62,7 @@ FrmMelding::FrmMelding(QWidget* parent)
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setGeometry(twipRect(4260, 540, 420, 285));
 
-    caption(this, QStringLiteral("Tekst"), twipRect(120, 980, 1200, 255));
+    etikett(this, QStringLiteral("Tekst"), twipRect(120, 980, 1200, 255));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(50);
@@ -82,10 +77,10 @@ FrmMelding::FrmMelding(QWidget* parent)
         d->setGeometry(twipRect(1380, top, 1800, 300));
         return d;
     };
-    caption(this, QStringLiteral("Fra Dato:"), twipRect(120, 1400, 1200, 255));
+    etikett(this, QStringLiteral("Fra Dato:"), twipRect(120, 1400, 1200, 255));
     DTPicker1 = picker(QStringLiteral("DTPicker1"), 1380);
     BindControl(DTPicker1, kTable, QStringLiteral("Dato"));
-    caption(this, QStringLiteral("Til Dato:"), twipRect(120, 1820, 1200, 255));
+    etikett(this, QStringLiteral("Til Dato:"), twipRect(120, 1820, 1200, 255));
     DTPicker2 = picker(QStringLiteral("DTPicker2"), 1800);
     BindControl(DTPicker2, kTable, QStringLiteral("TilOgMed"));
 
@@ -98,6 +93,8 @@ FrmMelding::FrmMelding(QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(DTPicker1), static_cast<QWidget*>(DTPicker2)})
         allowOverlap(List1, w);
     List1->installEventFilter(this);
+    // Esc does not close the editor: only the close box does, through the text check.
+    escGjorIngenting(this);
 
     setFixedSize(twipsToPixels(4800), twipsToPixels(2320));
 
@@ -169,16 +166,6 @@ bool FrmMelding::eventFilter(QObject* o, QEvent* e)
             SlettVerdi(List1);
     }
     return QDialog::eventFilter(o, e);
-}
-
-void FrmMelding::keyPressEvent(QKeyEvent* e)
-{
-    // Esc does not close the editor: only the close box does, through the text check.
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void FrmMelding::closeEvent(QCloseEvent* e)

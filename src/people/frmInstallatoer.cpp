@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ColumnWidths.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -18,13 +20,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 
 namespace vyra {
 
 namespace {
 
+const Kolonnebredder kBredder{QStringLiteral("Installatør_Flex"), 1, 5, 1600};
 const QString kTable = QStringLiteral("Installatør");
 
 struct Felt {
@@ -126,9 +128,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     PersonGrid->installEventFilter(this);
     setFixedSize(twipsToPixels(8880), twipsToPixels(7740));
 
-    // Esc does nothing here: the shortcut takes it before any control does.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
+    escGjorIngenting(this);
 
     connect(static_cast<QLineEdit*>(txtFields.value(kPostNummer)), &QLineEdit::textChanged, this,
             [this](const QString& t) { Label1->setText(t.size() == 4 ? HentPostSted(t) : QString()); });
@@ -147,11 +147,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     // Opening.
     GetFormLayout(this);
     PersonGrid->setColumnHidden(0, true);
-    for (int c = 1; c <= 5; ++c) {
-        bool ok = false;
-        const int w = app().settings->get(QStringLiteral("Installatør_Flex"), QStringLiteral("ColWidth%1").arg(c)).toInt(&ok);
-        PersonGrid->setColumnWidth(c, twipsToPixels(ok && w > 0 ? w : 1600));
-    }
+    lesBredder(PersonGrid, kBredder);
     if (right("KanEndreInstallatør")) {
         for (QWidget* w : std::as_const(txtFields))
             w->setEnabled(true);
@@ -279,9 +275,7 @@ void frmInstallatør::closeEvent(QCloseEvent* e)
         return;
     }
     m_lukket = true;
-    for (int c = 1; c <= 5; ++c)
-        app().settings->save(QStringLiteral("Installatør_Flex"), QStringLiteral("ColWidth%1").arg(c),
-                             QString::number(pixelsToTwips(PersonGrid->columnWidth(c))));
+    lagreBredder(PersonGrid, kBredder);
     if (m_id != 0) {
         SaveFormRecord(this, m_id, kTable, true);
         app().settings->save(QStringLiteral("Installatør"), QStringLiteral("Siste"), QString::number(m_id));

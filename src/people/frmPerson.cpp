@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ColumnWidths.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -27,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSqlRecord>
 #include <QStyle>
 #include <QTabWidget>
@@ -39,6 +40,7 @@ namespace {
 
 const QString kPerson = QStringLiteral("Person");
 const QString kSection = QStringLiteral("frmPerson");
+const Kolonnebredder kMeldingBredder{kSection, 1, 4, 1000, QStringLiteral("Meldingcol")};
 
 // Card rows, top to bottom: caption and column. The two check boxes carry their own caption.
 struct Rad {
@@ -115,8 +117,7 @@ frmPerson::frmPerson(QWidget* parent)
     LblId->setObjectName(QStringLiteral("LblId"));
     LblId->hide();
 
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    escLukker(this);
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) { settRad(QStringLiteral("Lager"), index == 0); });
     SSTab1->setCurrentIndex(1);
 
@@ -316,11 +317,7 @@ void frmPerson::lagMeldinger()
     MeldingGrid->verticalHeader()->hide();
     MeldingGrid->setColumnHidden(0, true);
     MeldingGrid->setColumnHidden(5, true);
-    for (int c = 1; c <= 4; ++c) {
-        bool ok = false;
-        const int w = app().settings->get(kSection, QStringLiteral("Meldingcol%1").arg(c), QStringLiteral("1000")).toInt(&ok);
-        MeldingGrid->setColumnWidth(c, twipsToPixels(ok && w > 0 ? w : 1000));
-    }
+    lesBredder(MeldingGrid, kMeldingBredder);
     MeldingGrid->installEventFilter(this);
 
     lblmelding = new QLabel(QStringLiteral("0"), Frame2);
@@ -838,9 +835,7 @@ void frmPerson::closeEvent(QCloseEvent* e)
             i->show();
         }
     }
-    for (int c = 1; c <= 4; ++c)
-        app().settings->save(kSection, QStringLiteral("Meldingcol%1").arg(c),
-                             QString::number(pixelsToTwips(MeldingGrid->columnWidth(c))));
+    lagreBredder(MeldingGrid, kMeldingBredder);
     SaveFormLayout(this);
     if (QWidget* k = hovedvindu()) {
         k->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Controls.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -39,13 +40,6 @@ namespace {
 
 const QString kTabell = QStringLiteral("Anlegg");
 const QString kListeTips = QStringLiteral("Klikk for å vise/fjerne liste.");
-
-QLabel* ledetekst(QWidget* parent, const QString& text, const QRect& r)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(r);
-    return l;
-}
 
 // A check box with its caption on the left of the box.
 QCheckBox* kontraktBoks(QWidget* parent, const QString& name, const QString& text, const QString& column)
@@ -86,7 +80,7 @@ void frmAnlegg::byggVindu()
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipRect(0, 0, 11100, 5700));
 
-    ledetekst(Frame1, QStringLiteral("AnleggsNummer:"), twipRect(120, 150, 1400, 240));
+    etikett(Frame1, QStringLiteral("AnleggsNummer:"), twipRect(120, 150, 1400, 240));
     lblLabels14 = new QLabel(Frame1);
     lblLabels14->setObjectName(QStringLiteral("lblLabels_14"));
     lblLabels14->setGeometry(twipRect(1560, 120, 1000, 285));
@@ -146,9 +140,9 @@ void frmAnlegg::byggVindu()
                                   QStringLiteral("FGAttest:"),    QStringLiteral("Dokumentasjon:"),
                                   QStringLiteral("Referanse:"),   QStringLiteral("KostPris:")};
     for (int i = 0; i < ledetekster.size(); ++i)
-        ledetekst(Frame1, ledetekster[i], twipRect(lx, rad(i) + 30, lw, 240));
-    ledetekst(Frame1, QStringLiteral("Merknader:"), twipRect(5000, 120, 1500, 240));
-    ledetekst(Frame1, QStringLiteral("Overføring:"), twipRect(5000, 2220, 1500, 240));
+        etikett(Frame1, ledetekster[i], twipRect(lx, rad(i) + 30, lw, 240));
+    etikett(Frame1, QStringLiteral("Merknader:"), twipRect(5000, 120, 1500, 240));
+    etikett(Frame1, QStringLiteral("Overføring:"), twipRect(5000, 2220, 1500, 240));
     Overforing = makeListGrid(Frame1, QStringLiteral("Overføring"));
     Overforing->setGeometry(twipRect(5000, 2460, 5950, 1350));
     Overforing->setToolTip(QStringLiteral("INS for ny, DEL for å slette!"));
@@ -183,7 +177,7 @@ void frmAnlegg::byggVindu()
     AlarmKlList->setToolTip(QStringLiteral("INS for å lage NY, DEL for å fjerne"));
     BetList = liste(QStringLiteral("BetList"), QStringLiteral("ABL"), 1600);
 
-    QLabel* produkter = ledetekst(this, QStringLiteral("Leverte Produkter"), twipRect(60, 5730, 2000, 240));
+    QLabel* produkter = etikett(this, QStringLiteral("Leverte Produkter"), twipRect(60, 5730, 2000, 240));
     produkter->setObjectName(QStringLiteral("Label_Produkter"));
     ProduktGrid = makeListGrid(this, QStringLiteral("ProduktGrid"));
     ProduktGrid->setGeometry(twipRect(60, 5970, 10950, 1200));
@@ -195,7 +189,7 @@ void frmAnlegg::byggVindu()
                                             QStringLiteral("Merknad"), QStringLiteral("Installatør"),
                                             QStringLiteral("Navn")});
     ProduktGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QLabel* adgangskort = ledetekst(this, QStringLiteral("Leverte Adgangskort"), twipRect(60, 7230, 2000, 240));
+    QLabel* adgangskort = etikett(this, QStringLiteral("Leverte Adgangskort"), twipRect(60, 7230, 2000, 240));
     adgangskort->setObjectName(QStringLiteral("Label_Adgangskort"));
     MSFlexGrid1 = makeListGrid(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(twipRect(60, 7470, 10950, 1200));
@@ -275,7 +269,7 @@ void frmAnlegg::byggKontrakt()
     sett(Service[2], 1, 2, w);
     sett(Service[0], 2, 2, w);
     sett(Check1, 0, 3, w);
-    ledetekst(Frame5, QStringLiteral("Responstid:"), twipRect(5700, 330, 1200, 240));
+    etikett(Frame5, QStringLiteral("Responstid:"), twipRect(5700, 330, 1200, 240));
     SText1->setGeometry(twipRect(6950, 300, 3700, 285));
     SText0->setGeometry(twipRect(5700, 660, 4950, 1000));
     // Only the frame's title is bold.

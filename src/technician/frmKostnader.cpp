@@ -1,6 +1,7 @@
 #include "technician/frmKostnader.h"
 
 #include "core/AppState.h"
+#include "core/Controls.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -34,14 +35,6 @@ namespace {
 const QString kNavn = QStringLiteral("frmKostnader");
 const QString kBredder = QStringLiteral("Varegrid_Flex");
 constexpr int kPrisRolle = Qt::UserRole;
-
-QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(r);
-    return l;
-}
 
 QLineEdit* søkefelt(QWidget* parent, const QRect& r, const QString& name)
 {

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ColumnWidths.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
@@ -37,16 +38,12 @@ namespace {
 
 const QString kOppdrag = QStringLiteral("Oppdrag");
 
-// The grids whose column widths the window keeps: section, first and last column, default width.
-struct Bredder {
-    const char* seksjon;
-    int fra;
-    int til;
-    int standard;
-};
-const Bredder kBredder[] = {{"sgrid_Flex", 1, 9, 800},     {"hgrid_Flex", 1, 10, 800},     {"Mgrid_Flex", 1, 9, 800},
-                            {"Prod_Flex", 2, 10, 800},     {"Overføring_Flex", 1, 4, 800}, {"KortGrid_Flex", 1, 9, 800},
-                            {"DokGrid_Tek", 1, 5, 3000}};
+// The grids whose column widths the window keeps, in the order frmTeknikker::lesBredder lists them.
+const Kolonnebredder kBredder[] = {
+    {QStringLiteral("sgrid_Flex"), 1, 9, 800},      {QStringLiteral("hgrid_Flex"), 1, 10, 800},
+    {QStringLiteral("Mgrid_Flex"), 1, 9, 800},      {QStringLiteral("Prod_Flex"), 2, 10, 800},
+    {QStringLiteral("Overføring_Flex"), 1, 4, 800}, {QStringLiteral("KortGrid_Flex"), 1, 9, 800},
+    {QStringLiteral("DokGrid_Tek"), 1, 5, 3000}};
 
 }  // namespace
 
@@ -297,17 +294,8 @@ void frmTeknikker::lesBredder()
     ProdGrid->setColumnCount(11);
     Overføring->setColumnCount(5);
     KortGrid->setColumnCount(11);
-    for (int g = 0; g < 7; ++g) {
-        const Bredder& b = kBredder[g];
-        for (int c = b.fra; c <= b.til; ++c) {
-            bool ok = false;
-            int twips = app().settings->get(QString::fromUtf8(b.seksjon), QStringLiteral("ColWidth%1").arg(c),
-                                            QString::number(b.standard)).toInt(&ok);
-            if (!ok || twips < 0)
-                twips = b.standard;
-            grids[g]->setColumnWidth(c, twipsToPixels(twips));
-        }
-    }
+    for (int g = 0; g < 7; ++g)
+        vyra::lesBredder(grids[g], kBredder[g]);
     SGrid->setColumnHidden(0, true);
     Hgrid->setColumnHidden(0, true);
     ProdGrid->setColumnHidden(0, true);
@@ -319,12 +307,8 @@ void frmTeknikker::lesBredder()
 void frmTeknikker::lagreBredder()
 {
     QTableWidget* grids[] = {SGrid, Hgrid, Mgrid, ProdGrid, Overføring, KortGrid, DokGrid};
-    for (int g = 0; g < 7; ++g) {
-        const Bredder& b = kBredder[g];
-        for (int c = b.fra; c <= b.til && c < grids[g]->columnCount(); ++c)
-            app().settings->save(QString::fromUtf8(b.seksjon), QStringLiteral("ColWidth%1").arg(c),
-                                 QString::number(pixelsToTwips(grids[g]->columnWidth(c))));
-    }
+    for (int g = 0; g < 7; ++g)
+        vyra::lagreBredder(grids[g], kBredder[g]);
 }
 
 void frmTeknikker::oppdaterTittel()

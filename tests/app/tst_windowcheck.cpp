@@ -347,6 +347,59 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // A stored column width of 0 or less is none the user set: the column opens at its default
+    // width (widened to its heading, as every column is), not squeezed to its heading or to nothing.
+    void storedWidthOfNothingGivesTheDefault_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("standard");  // twips
+        struct Row {
+            const char* window;
+            const char* grid;
+            const char* section;
+            const char* key;
+            int column;
+            int standard;
+        };
+        const Row rows[] = {
+            {"frmKunde", "LeveranseGrid", "KundeLev_Flex", "ColWidth3", 3, 1000},
+            {"frmKunde", "DokGrid", "DokGrid_Flex", "ColWidth2", 2, 3000},
+            {"frmTeknikker", "SGrid", "sgrid_Flex", "ColWidth4", 4, 800},
+            {"frmFakturering", "FakGrid", "Fakturering", "FakGrid4", 4, 1500},
+            {"frmStatusService", "Grid", "StatusGrid", "ColWidth4", 4, 800},
+            {"frmAxaptaCust", "AxaptaGrid", "Axapta_Flex", "ColWidth3", 3, 1000},
+            {"frmVaktListe", "VaktGrid", "vaktGrid", "ColWidth2", 2, 1100},
+            {"frmInstallatør", "PersonGrid", "Installatør_Flex", "ColWidth2", 2, 1600},
+        };
+        for (const Row& r : rows)
+            for (const char* stored : {"0", "-15"})
+                QTest::addRow("%s %s %s", r.window, r.grid, stored)
+                    << QString::fromUtf8(r.window) << QString::fromUtf8(r.grid) << QString::fromUtf8(r.section)
+                    << QString::fromUtf8(r.key) << r.column << r.standard;
+    }
+
+    void storedWidthOfNothingGivesTheDefault()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, grid);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(int, column);
+        QFETCH(int, standard);
+        const QString stored = QString::fromUtf8(QTest::currentDataTag()).section(QLatin1Char(' '), -1);
+        app().settings->save(section, key, stored);
+        QWidget* w = app().windows.open(window, kModes.value(window.toLower()));
+        QVERIFY2(w, qPrintable(window + QStringLiteral(" did not open")));
+        const std::unique_ptr<QWidget> owned(w);
+        auto* g = w->findChild<QTableView*>(grid);
+        QVERIFY(g);
+        QCOMPARE(g->columnWidth(column), qMax(twipsToPixels(standard), headingWidth(g->horizontalHeader(), column)));
+    }
+
     // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.
     void customerWindowAtItsDesignSize()
     {

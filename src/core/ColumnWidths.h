@@ -1,0 +1,36 @@
+#pragma once
+// Column widths a grid keeps between runs, in twips, in its window's section of the settings store:
+// one key per column, the key's stem and the column number ("ColWidth3"). Each window declares its
+// grids' keys and defaults once and reads and saves through them. A width that is missing, not a
+// number, or 0 or less is no width a user set: the column takes its default.
+
+#include <QList>
+#include <QString>
+
+class QTableView;
+
+namespace vyra {
+
+struct Kolonnebredder {
+    QString seksjon;
+    int fra;
+    int til;
+    int standard;
+    QString stamme = QStringLiteral("ColWidth");
+    // Defaults of their own, from column `fra` on, where columns differ.
+    QList<int> standarder = {};
+
+    QString nøkkel(int kolonne) const;
+    int standardFor(int kolonne) const;
+};
+
+// The stored width of a column in twips, or its default.
+int lagretBredde(const Kolonnebredder& k, int kolonne);
+// True when the user has given the column a width of its own.
+bool harLagretBredde(const Kolonnebredder& k, int kolonne);
+// Sets the columns `fra` to `til` (those the grid has) to their stored widths, never narrower than
+// their headings.
+void lesBredder(QTableView* grid, const Kolonnebredder& k);
+void lagreBredder(const QTableView* grid, const Kolonnebredder& k);
+
+}  // namespace vyra
