@@ -1,7 +1,9 @@
 #include "sites/SiteWidgets.h"
 
 #include "core/AppState.h"
+#include "core/ColumnWidths.h"
 #include "core/DigitFields.h"
+#include "core/EscapeKey.h"
 #include "core/Twips.h"
 
 #include <QApplication>
@@ -31,18 +33,12 @@ void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int
         grid->setColumnCount(to + 1);
     for (int c = 0; c < from; ++c)
         grid->setColumnHidden(c, true);
-    for (int c = from; c <= to; ++c) {
-        bool ok = false;
-        const int w = app().settings->get(section, QStringLiteral("ColWidth%1").arg(c)).toInt(&ok);
-        setTwipColumnWidth(grid, c, ok && w >= 0 ? w : 800);
-    }
+    lesBredder(grid, {section, from, to, 800});
 }
 
 void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int from, int to)
 {
-    for (int c = from; c <= to && c < grid->columnCount(); ++c)
-        app().settings->save(section, QStringLiteral("ColWidth%1").arg(c),
-                             QString::number(pixelsToTwips(grid->columnWidth(c))));
+    lagreBredder(grid, {section, from, to, 800});
 }
 
 void kunSifre(QLineEdit* field)
@@ -70,6 +66,7 @@ void leggOver(QListWidget* list, QWidget* field, bool sameWidth)
 
 void seAlleTaster(QWidget* window)
 {
+    escLukker(window);
     window->installEventFilter(window);
     for (QWidget* w : window->findChildren<QWidget*>())
         w->installEventFilter(window);
@@ -80,11 +77,9 @@ int vinduTast(QWidget* window, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return 0;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke->key() == Qt::Key_Escape) {
-        if (event->type() == QEvent::KeyPress && !ke->isAutoRepeat())
-            window->close();
+    // Esc is taken before the window's filter sees it (escLukker); should one pass, it is no key.
+    if (ke->key() == Qt::Key_Escape)
         return -1;
-    }
     return event->type() == QEvent::KeyRelease && !ke->isAutoRepeat() ? ke->key() : 0;
 }
 

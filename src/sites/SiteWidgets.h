@@ -16,8 +16,8 @@ QString celle(const QTableWidget* grid, int row, int col);
 // The current data row, or -1.
 int gjeldendeRad(const QTableWidget* grid);
 
-// Column widths in twips under the keys "ColWidth" + column number (default 800), never narrower
-// than the heading; columns below `from` are hidden (width 0).
+// Column widths in twips under the keys "ColWidth" + column number (default 800, also for a stored
+// width of 0 or less), never narrower than the heading; columns below `from` are hidden (width 0).
 void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int to);
 void lagreKolonnebredder(const QTableWidget* grid, const QString& section, int from, int to);
 
@@ -34,10 +34,11 @@ void leggOver(QListWidget* list, QWidget* field, bool sameWidth = true);
 
 bool rett(const char* right);
 
-// The window sees every key before its controls (call once its controls are built).
+// The window sees every key before its controls (call once its controls are built), and Esc
+// closes it (core/EscapeKey.h).
 void seAlleTaster(QWidget* window);
-// For the window's event filter: Esc pressed anywhere closes the window and no control sees it
-// (-1: the event is taken); a key released, not repeated, gives its code; anything else 0.
+// For the window's event filter: Esc is the window's (-1: the event is taken); a key released, not
+// repeated, gives its code; anything else 0.
 int vinduTast(QWidget* window, QEvent* event);
 
 }  // namespace vyra

@@ -374,6 +374,7 @@ private slots:
             {"frmAxaptaCust", "AxaptaGrid", "Axapta_Flex", "ColWidth3", 3, 1000},
             {"frmVaktListe", "VaktGrid", "vaktGrid", "ColWidth2", 2, 1100},
             {"frmInstallatør", "PersonGrid", "Installatør_Flex", "ColWidth2", 2, 1600},
+            {"frmAnlegg", "ProduktGrid", "AnleggProd_Flex", "ColWidth3", 3, 800},
         };
         for (const Row& r : rows)
             for (const char* stored : {"0", "-15"})
