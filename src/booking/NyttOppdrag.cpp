@@ -4,6 +4,8 @@
 #include "booking/NyttOppdragFane.h"
 #include "booking/NyttOppdragIntern.h"
 #include "core/AppState.h"
+#include "core/ColumnWidths.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
@@ -27,6 +29,7 @@ using namespace detail;
 
 namespace {
 
+const Kolonnebredder kListeBredder{QStringLiteral("Nyttopdrag_Flex"), 1, 10, 800};
 const QString kSeksjon = QStringLiteral("NyttOppdrag");
 
 }  // namespace
@@ -48,6 +51,13 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
                        .size()
                        .expandedTo(QSize(tab.width() + twipsToPixels(200), Tab1->y() + tab.height() + twipsToPixels(500))));
     qApp->installEventFilter(this);
+    // An open calendar takes Esc before the window does.
+    escLukker(this, [this] {
+        if (!Calendar1->isVisible())
+            return false;
+        Calendar1->setVisible(false);
+        return true;
+    });
 }
 
 NyttOppdrag::~NyttOppdrag()
@@ -83,9 +93,7 @@ void NyttOppdrag::Form_Load()
     AppState& a = app();
     GetFormLayout(this);
     m_teknikere = LesTeknikere(a.db());
-    for (int c = 1; c <= 10; ++c)
-        setTwipColumnWidth(MSFlexGrid1, c,
-                           innstilling(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("ColWidth%1").arg(c), 800));
+    lesBredder(MSFlexGrid1, kListeBredder);
     m_start = startDagFor(a.clock->today());
     Calendar1->setSelectedDate(m_start);
     MSFlexGrid1->setRowCount(0);
@@ -234,9 +242,7 @@ void NyttOppdrag::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    for (int c = 1; c <= 10; ++c)
-        a.settings->save(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("ColWidth%1").arg(c),
-                         QString::number(pixelsToTwips(MSFlexGrid1->columnWidth(c))));
+    lagreBredder(MSFlexGrid1, kListeBredder);
     a.BookingBookOpen = false;
     a.settings->save(QStringLiteral("Bookebok"), QStringLiteral("Combo2"), QString::number(Combo2->currentIndex()));
     if (isMinimized() || isMaximized())

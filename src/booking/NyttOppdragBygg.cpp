@@ -4,6 +4,7 @@
 #include "booking/NyttOppdragFane.h"
 #include "booking/NyttOppdragIntern.h"
 #include "core/AppState.h"
+#include "core/Controls.h"
 #include "core/Twips.h"
 
 #include <QCalendarWidget>
@@ -25,29 +26,6 @@ namespace vyra {
 
 using namespace detail;
 
-namespace {
-
-QPushButton* knapp(QWidget* parent, const char* name, const QString& caption, const QRect& r)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setGeometry(r);
-    return b;
-}
-
-QLabel* etikett(QWidget* parent, const char* name, const QString& text, const QRect& r, bool ramme = false)
-{
-    auto* l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QString::fromUtf8(name));
-    l->setGeometry(r);
-    if (ramme)
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    return l;
-}
-
-}  // namespace
-
 void NyttOppdrag::lagKontroller()
 {
     Tab1 = new QTabWidget(this);
@@ -60,32 +38,32 @@ void NyttOppdrag::lagKontroller()
     Fane->setObjectName(QStringLiteral("NyttOppdragFane"));
     Tab1->addTab(Fane, QStringLiteral("Nytt Oppdrag"));
 
-    Tilbake[1] = knapp(side, "Tilbake_1", QStringLiteral("< 1 Uke"), twipRect(120, 120, 1000, 375));
-    Tilbake[0] = knapp(side, "Tilbake_0", QStringLiteral("< 1 Dag"), twipRect(1180, 120, 1000, 375));
-    VelgDato = knapp(side, "VelgDato", QStringLiteral("Velg oppdrags dato"), twipRect(2240, 120, 1900, 375));
-    Frem[0] = knapp(side, "Frem_0", QStringLiteral("1 Dag >"), twipRect(4200, 120, 1000, 375));
-    Frem[1] = knapp(side, "Frem_1", QStringLiteral("1 Uke >"), twipRect(5260, 120, 1000, 375));
-    etikett(side, nullptr, QStringLiteral("Uke"), twipRect(6400, 180, 450, 240));
-    LblUke = etikett(side, "LblUke", QString(), twipRect(6850, 150, 450, 285), true);
-    etikett(side, nullptr, QStringLiteral("År"), twipRect(7400, 180, 350, 240));
-    LblÅr = etikett(side, "LblÅr", QString(), twipRect(7750, 150, 700, 285), true);
+    Tilbake[1] = knapp(side, QStringLiteral("< 1 Uke"), twipRect(120, 120, 1000, 375), QStringLiteral("Tilbake_1"));
+    Tilbake[0] = knapp(side, QStringLiteral("< 1 Dag"), twipRect(1180, 120, 1000, 375), QStringLiteral("Tilbake_0"));
+    VelgDato = knapp(side, QStringLiteral("Velg oppdrags dato"), twipRect(2240, 120, 1900, 375), QStringLiteral("VelgDato"));
+    Frem[0] = knapp(side, QStringLiteral("1 Dag >"), twipRect(4200, 120, 1000, 375), QStringLiteral("Frem_0"));
+    Frem[1] = knapp(side, QStringLiteral("1 Uke >"), twipRect(5260, 120, 1000, 375), QStringLiteral("Frem_1"));
+    etikett(side, QStringLiteral("Uke"), twipRect(6400, 180, 450, 240));
+    LblUke = verdi(side, twipRect(6850, 150, 450, 285), QStringLiteral("LblUke"));
+    etikett(side, QStringLiteral("År"), twipRect(7400, 180, 350, 240));
+    LblÅr = verdi(side, twipRect(7750, 150, 700, 285), QStringLiteral("LblÅr"));
 
-    etikett(side, nullptr, QStringLiteral("Arbeids Sted"), twipRect(120, 660, 1100, 240));
+    etikett(side, QStringLiteral("Arbeids Sted"), twipRect(120, 660, 1100, 240));
     Combo2 = new QComboBox(side);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setGeometry(twipRect(1250, 600, 2200, 315));
-    Command1 = knapp(side, "Command1", QStringLiteral("Settings"), twipRect(3600, 570, 1200, 375));
-    Utskrift = knapp(side, "Utskrift", QStringLiteral("Utskrift"), twipRect(4900, 570, 1200, 375));
-    LblPerson = etikett(side, "LblPerson", QString(), twipRect(6250, 615, 2200, 285), true);
+    Command1 = knapp(side, QStringLiteral("Settings"), twipRect(3600, 570, 1200, 375), QStringLiteral("Command1"));
+    Utskrift = knapp(side, QStringLiteral("Utskrift"), twipRect(4900, 570, 1200, 375), QStringLiteral("Utskrift"));
+    LblPerson = verdi(side, twipRect(6250, 615, 2200, 285), QStringLiteral("LblPerson"));
 
-    CmdSkrivService = knapp(side, "CmdSkrivService", QStringLiteral("Arbeidsordre"), twipRect(120, 1050, 3300, 375));
-    Label1_5 = etikett(side, "Label1_5", QStringLiteral("Anlegg"), twipRect(3550, 1110, 650, 240));
+    CmdSkrivService = knapp(side, QStringLiteral("Arbeidsordre"), twipRect(120, 1050, 3300, 375), QStringLiteral("CmdSkrivService"));
+    Label1_5 = etikett(side, QStringLiteral("Anlegg"), twipRect(3550, 1110, 650, 240), QStringLiteral("Label1_5"));
     Anlegg = new QListWidget(side);
     Anlegg->setObjectName(QStringLiteral("Anlegg"));
     Anlegg->setGeometry(twipRect(4250, 1050, 1900, 420));
-    AnleggsID = etikett(side, "AnleggsID", QString(), twipRect(4250, 1050, 10, 10));
+    AnleggsID = etikett(side, QString(), twipRect(4250, 1050, 10, 10), QStringLiteral("AnleggsID"));
     AnleggsID->setVisible(false);
-    LblDato = etikett(side, "LblDato", QString(), twipRect(6250, 1110, 2200, 285), true);
+    LblDato = verdi(side, twipRect(6250, 1110, 2200, 285), QStringLiteral("LblDato"));
 
     BookeGrid = new QTableWidget(side);
     BookeGrid->setObjectName(QStringLiteral("BookeGrid"));
@@ -303,16 +281,16 @@ void NyttOppdrag::lagOffsetRamme()
     tittel.setBold(true);
     Frame3->setFont(tittel);
     Frame3->setGeometry(twipRect(7155, 3060, 4215, 1890));
-    auto* x = etikett(Frame3, "Label5", QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 420, 2775, 255));
+    auto* x = etikett(Frame3, QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 420, 2775, 255), QStringLiteral("Label5"));
     Text3 = new QLineEdit(Frame3);
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setGeometry(twipRect(3000, 390, 1095, 315));
-    auto* y = etikett(Frame3, "Label6", QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 870, 2775, 255));
+    auto* y = etikett(Frame3, QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 870, 2775, 255), QStringLiteral("Label6"));
     Text1 = new QLineEdit(Frame3);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipRect(3000, 840, 1095, 315));
-    Command3 = knapp(Frame3, "Command3", QStringLiteral("Exit"), twipRect(120, 1365, 1215, 375));
-    Command2 = knapp(Frame3, "Command2", QStringLiteral("Lagre"), twipRect(2880, 1365, 1215, 375));
+    Command3 = knapp(Frame3, QStringLiteral("Exit"), twipRect(120, 1365, 1215, 375), QStringLiteral("Command3"));
+    Command2 = knapp(Frame3, QStringLiteral("Lagre"), twipRect(2880, 1365, 1215, 375), QStringLiteral("Command2"));
     for (QWidget* w : std::initializer_list<QWidget*>{x, y, Text3, Text1, Command3, Command2})
         w->setFont(windowFont());
     Frame3->setVisible(false);

@@ -352,17 +352,7 @@ bool NyttOppdrag::eventFilter(QObject* o, QEvent* e)
 {
     const QEvent::Type t = e->type();
     if ((t == QEvent::KeyPress || t == QEvent::KeyRelease)) {
-        auto* w = qobject_cast<QWidget*>(o);
         auto* k = static_cast<QKeyEvent*>(e);
-        if (w && w->window() == this && k->key() == Qt::Key_Escape) {
-            if (t == QEvent::KeyRelease && !k->isAutoRepeat()) {
-                if (Calendar1->isVisible())
-                    Calendar1->setVisible(false);
-                else
-                    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-            }
-            return true;
-        }
         if (o == MSFlexGrid1 && t == QEvent::KeyRelease && k->key() == Qt::Key_Delete) {
             MSFlexGrid1_Slett();
             return true;

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -39,6 +40,7 @@ frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
     setProperty("Tag", tag);
     setWindowTitle(kOppdrag);
     useWindowFont(this);
+    escLukker(this);
     byggVindu();
     Form_Load();
 }
@@ -166,7 +168,7 @@ void frmOppdrag::Form_Load()
     if (right("kanfakturere"))
         chkFakturert->setEnabled(true);
 
-    settOppMateriellGrid(Mgrid, QStringLiteral("Mogrid_Flex"));
+    settOppMateriellGrid(Mgrid, kMateriellSeksjon);
 
     SelgerGrid->setColumnWidth(0, 0);
     SelgerGrid->setColumnHidden(0, true);
@@ -528,7 +530,6 @@ void frmOppdrag::closeEvent(QCloseEvent* event)
         lagreOppdraget();
     else if (OppdragID != 0)
         lagreKolonnebredder();
-    QApplication::restoreOverrideCursor();
     giTilbake();
     event->accept();
 }

@@ -131,13 +131,5 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmOppdrag::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
 
 }  // namespace vyra

@@ -9,6 +9,8 @@
 #include "core/Twips.h"
 #include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"
+#include "orders/frmOppdragIntern.h"
+#include "sites/SiteWidgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -164,9 +166,7 @@ void frmOppdrag::Mgrid_Delete()
 
 void frmOppdrag::lagreKolonnebredder()
 {
-    for (int c = 1; c <= 9; ++c)
-        app().settings->save(QStringLiteral("Mogrid_Flex"), QStringLiteral("ColWidth%1").arg(c),
-                             QString::number(pixelsToTwips(Mgrid->columnWidth(c))));
+    vyra::lagreKolonnebredder(Mgrid, detail::kMateriellSeksjon, 2, 9);
 }
 
 }  // namespace vyra
