@@ -243,6 +243,21 @@ DbError step1_53(const StepContext& c)
     return MakeLengthChecks(c.db);
 }
 
+// The status list of orders reads a month of one of four dates, newest first: without an index
+// on that date the engines read every order the firm ever had, and its site and customer, first.
+// The orders not yet done are listed by their creation date behind the missing done date: an index
+// on the done date alone looks to the engines as if it found them, and reads all of them.
+DbError step1_54(const StepContext& c)
+{
+    const QString oppdrag = QStringLiteral("Oppdrag");
+    for (const QStringList& kolonner : {QStringList{QStringLiteral("Utført"), QStringLiteral("Opprettet")},
+                                        QStringList{QStringLiteral("GodkjentDato")},
+                                        QStringList{QStringLiteral("FakturertDato")}})
+        if (DbError e = AddIndex(c.db, oppdrag, false, kolonner))
+            return e;
+    return {};
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -270,6 +285,7 @@ QList<SchemaStep> steps32to48()
         {10051, stepText(51), false, step1_51},
         {10052, stepText(52), false, step1_52},
         {10053, stepText(53), false, step1_53},
+        {10054, stepText(54), false, step1_54},
     };
 }
 

@@ -59,12 +59,12 @@ private slots:
         QCOMPARE(db.tables().size(), 30);
         QCOMPARE(lower(db.views()), lower({"AlleKunder", "Detektorer", "MedOverføring"}));
         QList<int> expected{10000, 10001, 10002, 10003, 10004, 10005, 10006, 10008, 10011, 10012, 10013};
-        for (int v = 10015; v <= 10053; ++v)
+        for (int v = 10015; v <= 10054; ++v)
             expected << v;
         QCOMPARE(versions(db), expected);
         QCOMPARE(knownSchemaVersions(), expected);
         QCOMPARE(db.scalar("SELECT count(*) FROM SchemaVersion WHERE Comment = ? AND UpdateDate IS NOT NULL",
-                           {schemaComment()}).toInt(), 50);
+                           {schemaComment()}).toInt(), 51);
         QVERIFY(schemaComment().startsWith("Schema updated by VYRA v"));
 
         QCOMPARE(waits.first(), QStringLiteral("Generer database Versjon 1.0!"));
@@ -117,7 +117,7 @@ private slots:
         // A second run adds nothing.
         waits.clear();
         QVERIFY(UpdateSchema(db, 0, &error, wait));
-        QCOMPARE(versions(db).size(), 50);
+        QCOMPARE(versions(db).size(), 51);
         QVERIFY(waits.isEmpty());
     }
 

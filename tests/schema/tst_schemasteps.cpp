@@ -500,6 +500,71 @@ private slots:
         }
     }
 
+    // 1.54: each list of the status window reads the month of its date column through an index
+    // that holds that date, from its first bound to its last, newest first, and finds the same
+    // orders as before.
+    void statusDateIndex_data()
+    {
+        QTest::addColumn<QString>("dato");
+        QTest::addColumn<QString>("vilkår");
+        QTest::addColumn<QString>("felles");  // what every order of the case has besides its date
+        QTest::addColumn<QString>("indeks");
+        QTest::newRow("not started") << "Opprettet" << "o.Utført IS NULL AND o.Startet IS NULL" << "Slettet = Slettet"
+                                     << "oppdrag_idx_utført_opprettet";
+        QTest::newRow("started") << "Opprettet" << "o.Utført IS NULL AND o.Startet IS NOT NULL"
+                                 << "Startet = Opprettet" << "oppdrag_idx_utført_opprettet";
+        QTest::newRow("done") << "Utført" << "o.Utført IS NOT NULL AND o.Godkjent = 0" << "Godkjent = 0"
+                              << "oppdrag_idx_utført_opprettet";
+        QTest::newRow("approved") << "GodkjentDato" << "o.Godkjent = 1 AND o.Fakturert = 0" << "Godkjent = 1"
+                                  << "oppdrag_idx_godkjentdato";
+        QTest::newRow("invoiced") << "FakturertDato" << "o.Fakturert = 1" << "Fakturert = 1"
+                                  << "oppdrag_idx_fakturertdato";
+    }
+    void statusDateIndex()
+    {
+        QFETCH(QString, dato);
+        QFETCH(QString, vilkår);
+        QFETCH(QString, felles);
+        QFETCH(QString, indeks);
+        upgradeTo(10053);
+        const int kunde = insert("INSERT INTO Kunde (Navn) VALUES ('K')");
+        const int anlegg = insert("INSERT INTO Anlegg (KundeID) VALUES (?)", {kunde});
+        const QDateTime fra(QDate(2024, 3, 4), QTime(0, 0)), til(QDate(2024, 4, 4), QTime(0, 0));
+        const struct {
+            QDateTime dato;
+            int slettet;
+            const char* navn;
+        } rows[] = {
+            {fra.addSecs(-1), 0, "før"}, {fra, 0, "første"},       {fra.addDays(10), 0, "midt"},
+            {fra.addDays(11), 1, "slettet"}, {til, 0, "siste"}, {til.addSecs(1), 0, "etter"},
+            {QDateTime(), 0, "uten dato"},
+        };
+        for (const auto& r : rows)
+            order(QStringLiteral("AnleggsID, Slettet, Tidsrom, ") + dato,
+                  {anlegg, r.slettet, QString::fromUtf8(r.navn),
+                   r.dato.isValid() ? QVariant(r.dato) : QVariant(QMetaType(QMetaType::QDateTime))});
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET ") + felles));
+        const QString sql = QStringLiteral("SELECT o.Tidsrom FROM Oppdrag o INNER JOIN Anlegg a ON a.ID = o.AnleggsID "
+                                           "INNER JOIN Kunde k ON k.ID = a.KundeID "
+                                           "LEFT JOIN Person t ON t.ID = o.AvtaltTeknikerID "
+                                           "WHERE o.Slettet = 0 AND o.%1 >= ? AND o.%1 <= ? AND %2 "
+                                           "ORDER BY o.%1 DESC, o.ID DESC")
+                                .arg(dato, vilkår);
+        auto month = [&] {
+            QStringList r;
+            QSqlQuery q = db().query(sql, {fra, til});
+            while (q.next())
+                r << q.value(0).toString();
+            return r;
+        };
+        const QStringList before = month();
+        QCOMPARE(before, (QStringList{"siste", "midt", "første"}));
+        upgradeTo(10054);
+        QCOMPARE(month(), before);
+        const QString p = plan(sql, {QStringLiteral("'2024-03-04 00:00:00'"), QStringLiteral("'2024-04-04 00:00:00'")});
+        QVERIFY2(p.contains(indeks, Qt::CaseInsensitive), qPrintable(p));
+    }
+
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
     // and the search works as before.
     void customerSearchWithoutTrigrams()
