@@ -5,6 +5,9 @@
 #include "schema/SchemaUpgrade.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -67,12 +70,44 @@ SchemaTemplate* buildTemplate()
     return r;
 }
 
+// The file in the shared template folder that names the template of the engine the test runs for.
+QString sharedMarker(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("program-%1.template").arg(testEngineName()));
+}
+
+// The server a PostgreSQL template lives on: a marker left by a run on another server is stale.
+QString serverText()
+{
+    return testEngine() == Engine::Postgres ? qEnvironmentVariable("VYRA_TEST_PG") : QStringLiteral("sqlite");
+}
+
+// The template the ctest run built before its tests (vyra-test-template), when there is one for
+// this engine and server: then no test program builds the schema on its own.
+SchemaTemplate* sharedTemplate()
+{
+    const QString folder = qEnvironmentVariable("VYRA_TEST_TEMPLATES");
+    if (folder.isEmpty())
+        return nullptr;
+    QFile marker(sharedMarker(folder));
+    if (!marker.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'));
+    if (lines.size() < 2 || lines.at(0) != serverText() || lines.at(1).isEmpty())
+        return nullptr;
+    auto* r = new SchemaTemplate;
+    r->source = lines.at(1);
+    return r;
+}
+
 // One template per engine: a program (a benchmark) may make databases on both.
 SchemaTemplate& schemaTemplate()
 {
     static SchemaTemplate* sqlite = nullptr;
     static SchemaTemplate* postgres = nullptr;
     SchemaTemplate*& t = testEngine() == Engine::Sqlite ? sqlite : postgres;
+    if (!t)
+        t = sharedTemplate();
     if (!t)
         t = buildTemplate();
     return *t;
@@ -85,6 +120,50 @@ QString templateSource()
 }
 
 }  // namespace
+
+QString buildSharedTemplate(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("cannot make %1").arg(folder);
+    const QString markerPath = sharedMarker(folder);
+    // The previous run's template goes first: its schema may be older than this build's.
+    QFile old(markerPath);
+    if (old.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(old.readAll()).split(QLatin1Char('\n'));
+        old.close();
+        QFile::remove(markerPath);
+        if (lines.size() >= 2 && lines.at(0) == serverText()) {
+            if (testEngine() == Engine::Postgres)
+                execOnServer(postgresServerParams(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(lines.at(1)));
+            else
+                QFile::remove(lines.at(1));
+        }
+    }
+    DbParams p;
+    if (testEngine() == Engine::Sqlite) {
+        p.engine = Engine::Sqlite;
+        p.file = QDir(folder).filePath(QStringLiteral("program-%1.db").arg(QCoreApplication::applicationPid()));
+        p.createIfMissing = true;
+        QFile::remove(p.file);
+    } else {
+        p = postgresServerParams();
+        p.database = QStringLiteral("vyra_tpl_shared_%1").arg(QCoreApplication::applicationPid());
+        execOnServer(postgresServerParams(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(p.database));
+        if (DbError e = execOnServer(postgresServerParams(), QStringLiteral("CREATE DATABASE ") + p.database))
+            return e.text;
+    }
+    if (const QString error = buildSchema(p); !error.isEmpty())
+        return error;
+    // SQLite's write-ahead log folds into the file when its last connection closes, so the file
+    // alone is the whole template by now. The marker is written last: a test that finds it finds
+    // the template whole.
+    const QString source = p.engine == Engine::Sqlite ? p.file : p.database;
+    QSaveFile marker(markerPath);
+    if (!marker.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1").arg(markerPath);
+    marker.write((serverText() + QLatin1Char('\n') + source + QLatin1Char('\n')).toUtf8());
+    return marker.commit() ? QString() : QStringLiteral("cannot write %1").arg(markerPath);
+}
 
 ProgramDatabase::ProgramDatabase()
     : TestDatabase(templateSource())

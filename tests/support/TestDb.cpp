@@ -1,6 +1,5 @@
 #include "support/TestDb.h"
 
-#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -8,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,32 +39,51 @@ DbParams postgresServerParams()
 
 namespace {
 
+// The connection to the server's maintenance database: one per thread for the whole program, since
+// a test makes and drops a database for every case and a new session each time cost as much again.
+QSqlDatabase adminConnection()
+{
+    const QString name = QStringLiteral("vyra-admin-%1").arg(quintptr(QThread::currentThreadId()));
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    const DbParams p = postgresServerParams();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(p.host);
+    db.setPort(p.port);
+    db.setUserName(p.user);
+    db.setPassword(p.password);
+    db.setDatabaseName(p.database);
+    // Closed before the program's end, where the sanitizers count what is left open.
+    qAddPostRoutine([] {
+        const QStringList names = QSqlDatabase::connectionNames();
+        for (const QString& n : names)
+            if (n.startsWith(QLatin1String("vyra-admin-")))
+                QSqlDatabase::removeDatabase(n);
+    });
+    return db;
+}
+
 // Runs a statement on the server's maintenance database, outside any Db (CREATE/DROP DATABASE).
 bool onServer(const QString& sql, QString* error)
 {
-    static QAtomicInt n;
-    const QString name = QStringLiteral("vyra-admin-%1").arg(n.fetchAndAddRelaxed(1));
-    bool ok = false;
-    {
-        const DbParams p = postgresServerParams();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(p.host);
-        db.setPort(p.port);
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        db.setDatabaseName(p.database);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok && error)
-                *error = q.lastError().text();
-        } else if (error) {
-            *error = db.lastError().text();
+    QSqlDatabase db = adminConnection();
+    // A session the server ended meanwhile is opened again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!db.isOpen() && !db.open()) {
+            if (error)
+                *error = db.lastError().text();
+            return false;
         }
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = q.lastError().text();
+        if (q.lastError().type() != QSqlError::ConnectionError)
+            return false;
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return false;
 }
 
 }  // namespace
@@ -101,7 +120,11 @@ void TestDatabase::create(const QString& templateSource)
             m_error = QStringLiteral("%1 names no PostgreSQL database to copy").arg(templateSource);
             return;
         }
-        const QString from = templateSource.isEmpty() ? QString() : QStringLiteral(" TEMPLATE ") + templateSource;
+        // A file copy of the template's few hundred small files is several times quicker than
+        // the default of writing every page through the write-ahead log; the test server runs
+        // without fsync, so the checkpoints that the copy asks for cost little.
+        const QString from = templateSource.isEmpty() ? QString()
+                                                      : QStringLiteral(" TEMPLATE %1 STRATEGY FILE_COPY").arg(templateSource);
         if (!onServer(QStringLiteral("CREATE DATABASE %1%2").arg(m_params.database, from), &m_error))
             return;
     }
