@@ -7,6 +7,7 @@
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -16,13 +17,8 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstAdminData : public QObject {
+class TstAdminData : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
-
-    Db& db() { return app().db(); }
 
     QStringList rows(const QString& sql, const QVariantList& params = {}) { return test::rows(db(), sql, params); }
 
@@ -37,24 +33,14 @@ class TstAdminData : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         app().login.setRight(QStringLiteral("Supervisor"), true);
-        for (const char* t : {"Profil", "PostSted", "OppdragsType", "Oppdrag", "CustomerGroups", "UserLog", "Kunde",
-                              "ServiceMateriell", "Firma", "Person"})
-            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     // A profile row naming anything but a rights column is never written: the column comes from
     // the program's own list, with its own spelling.

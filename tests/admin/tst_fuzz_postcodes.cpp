@@ -5,17 +5,15 @@
 #include "admin/AdminData.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QtTest>
 
 using namespace vyra;
 using namespace vyra::test;
 
-class TstFuzzPostcodes : public QObject {
+class TstFuzzPostcodes : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> t;
 
     QStringList stored()
     {
@@ -28,15 +26,12 @@ class TstFuzzPostcodes : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<ProgramDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        ts->state.DbConnection = t->take();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
     }
     void cleanup()
     {
-        ts.reset();
-        t.reset();
+        endProgramDb();
     }
 
     void allOrNothing()

@@ -15,6 +15,7 @@
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
 #include <QCheckBox>
@@ -45,14 +46,10 @@ const QString kSporsmal = QStringLiteral("Data er endret på: Person\r\nØnsker 
 
 }  // namespace
 
-class TstRettigheter : public QObject {
+class TstRettigheter : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     int sjef = 0, anne = 0, bjorn = 0, tekniker = 0;
-
-    Db& db() { return app().db(); }
 
     QStringList rows(const QString& sql, const QVariantList& params = {}) { return test::rows(db(), sql, params); }
 
@@ -88,20 +85,10 @@ class TstRettigheter : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
-        for (const char* t : {"Person", "Firma", "Profil", "Fil", "FilData", "OppdragsType", "Oppdrag", "CustomerGroups",
-                              "PostSted"})
-            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         sjef = person(QStringLiteral("Sjef Supervisor"), QStringLiteral("B"), QStringLiteral("sjef"));
         anne = person(QStringLiteral("Anne"), QStringLiteral("B"), QStringLiteral("anne"));
         bjorn = person(QStringLiteral("Bjørn"), QStringLiteral("B"), QString());
@@ -116,7 +103,7 @@ private slots:
         app().login.setRight(QStringLiteral("KanEndreVerdiliste"), true);
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void opensOnFirmTabWithOwnRowLoaded()
     {

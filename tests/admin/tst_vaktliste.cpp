@@ -10,6 +10,7 @@
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
 #include <QComboBox>
@@ -26,14 +27,10 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstVaktListe : public QObject {
+class TstVaktListe : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     int ola = 0, kari = 0, per = 0;
-
-    Db& db() { return app().db(); }
 
     int tekniker(const QString& navn, const QVariant& sted)
     {
@@ -63,19 +60,10 @@ class TstVaktListe : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
-        QVERIFY(!db().exec(QStringLiteral("DELETE FROM vaktListe")));
-        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Person")));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ola = tekniker(QStringLiteral("Ola"), QStringLiteral("Bergen"));
         kari = tekniker(QStringLiteral("Kari Kristine Karlsen-Kvernmo"), QVariant());
         per = tekniker(QStringLiteral("Per"), QStringLiteral("Oslo"));
@@ -85,7 +73,7 @@ private slots:
         app().StandardSkriver = QStringLiteral("Skriver B");
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void weekDates_data()
     {

@@ -27,6 +27,7 @@
 #include "support/ProgramDb.h"
 #include "support/WindowCheck.h"
 #include "support/ErpFixture.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,11 +192,9 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
 
 }  // namespace
 
-class TstWindowCheck : public QObject {
+class TstWindowCheck : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     KundeSeed s;
 
     // The search window as F3 in the customer name shows it, checked while it is open.
@@ -222,8 +221,6 @@ class TstWindowCheck : public QObject {
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
         qInfo().noquote() << QStringLiteral("Program font %1 %2 pt, windows in %3 %4 pt; twip scale %5")
                                  .arg(QApplication::font().family())
                                  .arg(QApplication::font().pointSizeF())
@@ -234,10 +231,9 @@ private slots:
 
     void init()
     {
-        ts = std::make_unique<TestState>();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         registerProgramWindows(app().windows);
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
         s = seedKunder(app().db());
         // The seeded technician is the logged-in user, with every right.
         app().login.AktivBrukerID = s.tekniker;
@@ -252,7 +248,7 @@ private slots:
 
     void cleanup()
     {
-        ts.reset();
+        endProgramDb();
     }
 
     // The check itself: each fault it knows, at the pixel where it starts.

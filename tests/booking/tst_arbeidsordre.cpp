@@ -11,6 +11,7 @@
 #include "output/PageModel.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -125,15 +126,11 @@ QString pdfTittel(const QString& fil)
 
 }  // namespace
 
-class TstArbeidsordre : public QObject {
+class TstArbeidsordre : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     SviktendeSkrivere* skrivere = nullptr;
     int kunde = 0, anlegg = 0, ola = 0, kari = 0, oppdrag = 0;
-
-    Db& db() { return app().db(); }
 
     int ins(const QString& sql, const QVariantList& params = {})
     {
@@ -222,23 +219,17 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
     }
 
     void init()
     {
-        ts = std::make_unique<TestState>();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         auto p = std::make_unique<SviktendeSkrivere>(ts->dir.path());
         skrivere = p.get();
         app().printers = std::move(p);
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
         registerNyttOppdrag(app().windows);
         ts->clock->current = at(2010, 3, 10, 9);  // Wednesday: the week starts Monday 8 March 2010
-        for (const char* t : {"Oppdrag", "Person", "Anlegg", "Kunde", "PostSted", "AlarmOverføring", "Leveranse",
-                              "Produkt", "Firma", "Fil", "FilData", "Melding", "vaktListe"})
-            exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(t));
         ins(QStringLiteral("INSERT INTO Firma (Navn, Adresse, Post, Telefon, Fax, Email, BankGiro, MVAno) VALUES "
                            "('Vakt og Alarm AS', 'Industriveien 3', '0580 OSLO', '22 33 44 55', NULL, "
                            "'post@vakt.no', '1234.56.78901', '987 654 321')"));
@@ -272,7 +263,7 @@ private slots:
         if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag")))
             delete w;
         skrivere = nullptr;
-        ts.reset();
+        endProgramDb();
     }
 
     // Every value at its position, shifted by the offsets and the printable area, in its size; the

@@ -8,6 +8,7 @@
 #include "BookingFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -46,28 +47,21 @@ const Tilpass kUendret = [](const QString& t) { return t; };
 
 }  // namespace
 
-class TstBookeBok : public QObject {
+class TstBookeBok : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     std::unique_ptr<BookingRows> f;
-
-    Db& db() { return app().db(); }
 
 private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
     }
 
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         f = std::make_unique<BookingRows>(db());
         f->clear();
     }
@@ -75,7 +69,7 @@ private slots:
     void cleanup()
     {
         f.reset();
-        ts.reset();
+        endProgramDb();
     }
 
     void weekLabels_data()
@@ -407,7 +401,7 @@ private slots:
         QCOMPARE(int(SjekkSletting(db(), id + 1000)), int(SlettSjekk::Mangler));
         QVERIFY(SlettOppdrag(db(), id));
         QVERIFY(!SlettOppdrag(db(), fakturert));
-        QCOMPARE(writeLands(db(), *m_db->connect()), QString());
+        QCOMPARE(writeLands(db(), *pdb->connect()), QString());
         QCOMPARE(f->rows(QStringLiteral("SELECT ID FROM Oppdrag ORDER BY ID")),
                  (QStringList{QString::number(annen), QString::number(fakturert)}));
         QCOMPARE(f->rows(QStringLiteral("SELECT OppdragsID FROM ServiceMateriell ORDER BY OppdragsID")),

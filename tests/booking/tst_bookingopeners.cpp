@@ -8,6 +8,7 @@
 #include "support/KundeSeed.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
 #include <QAction>
@@ -21,28 +22,19 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstBookingOpeners : public QObject {
+class TstBookingOpeners : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     KundeSeed s;
     std::unique_ptr<frmKunde> kunde;
 
     NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag"))); }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(app().db());
         app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
         for (const QString& r : kAlleRettigheter)
@@ -62,7 +54,7 @@ private slots:
         if (QWidget* w = bok())
             delete w;
         kunde.reset();
-        ts.reset();
+        endProgramDb();
     }
 
     void menuOpensBookingOnlyWithTheCustomer()

@@ -16,6 +16,7 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 #include "technician/frmTeknikker.h"
 
@@ -34,14 +35,10 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstBookingWiring : public QObject {
+class TstBookingWiring : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     KundeSeed s;
-
-    Db& db() { return app().db(); }
 
     static NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag"))); }
 
@@ -154,15 +151,12 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
     }
 
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(db());
         QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore', Initsialer = 'AB' WHERE ID = ?"), {s.tekniker}));
         QVERIFY(!db().exec(QStringLiteral("DELETE FROM OppdragsType")));
@@ -182,7 +176,7 @@ private slots:
     {
         for (const char* navn : {"frmOppdrag", "frmPerson", "NyttOppdrag", "frmTeknikker", "frmKunde"})
             delete app().windows.find(QString::fromLatin1(navn));
-        ts.reset();
+        endProgramDb();
     }
 
     // The customer window's "Nytt Oppdrag" button: its customer and sites reach the order tab.

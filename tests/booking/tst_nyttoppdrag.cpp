@@ -11,6 +11,7 @@
 #include "BookingFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
@@ -31,16 +32,12 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstNyttOppdrag : public QObject {
+class TstNyttOppdrag : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     std::unique_ptr<BookingRows> f;
     int ola = 0, kari = 0, selger = 0, anlegg = 0;
     int enDag = 0, flereDager = 0;
-
-    Db& db() { return app().db(); }
 
     NyttOppdrag* apne(const QString& tag)
     {
@@ -99,15 +96,12 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
     }
 
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         registerNyttOppdrag(app().windows);
         f = std::make_unique<BookingRows>(db());
         f->clear();
@@ -134,7 +128,7 @@ private slots:
         if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag")))
             delete w;
         f.reset();
-        ts.reset();
+        endProgramDb();
     }
 
     // Cells of two lines (a message written on two lines, two orders on a day) show both: their

@@ -11,6 +11,7 @@
 #include "orders/frmAxaptaCust.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
@@ -66,16 +67,12 @@ void dobbeltklikk(QListWidget* l, int rad)
 
 }  // namespace
 
-class TstNyttOppdragFane : public QObject {
+class TstNyttOppdragFane : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     BookingSeed s;
     std::unique_ptr<QTabWidget> faner;
     NyttOppdragFane* w = nullptr;
-
-    Db& db() { return app().db(); }
 
     // The tab as the booking window has it after its load, with a technician and day chosen.
     void åpne()
@@ -117,7 +114,7 @@ class TstNyttOppdragFane : public QObject {
 private slots:
     void init()
     {
-        QString why = startBookingTest(ts, m_db, s);
+        QString why = startBookingTest(ts, pdb, s);
         QVERIFY2(why.isEmpty(), qPrintable(why));
         app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
         QVERIFY2(app().ErpConnection, qPrintable(why));
@@ -131,8 +128,7 @@ private slots:
     {
         faner.reset();
         w = nullptr;
-        ts.reset();
-        m_db.reset();
+        endProgramDb();
     }
 
     void takesOverTheCustomersPlacesAndContacts()

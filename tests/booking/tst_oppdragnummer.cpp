@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,14 +18,10 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstOppdragNummer : public QObject {
+class TstOppdragNummer : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     BookingSeed s;
-
-    Db& db() { return app().db(); }
 
     NyttOppdragVerdier verdier() const
     {
@@ -52,14 +49,13 @@ class TstOppdragNummer : public QObject {
 private slots:
     void init()
     {
-        const QString why = startBookingTest(ts, m_db, s);
+        const QString why = startBookingTest(ts, pdb, s);
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void cleanup()
     {
-        ts.reset();
-        m_db.reset();
+        endProgramDb();
     }
 
     void numbersFromStartNumberThenOnFromHighest_data()
@@ -102,7 +98,7 @@ private slots:
         QVERIFY(!db().exec(QStringLiteral("UPDATE Firma SET StartNummer = 1000")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, Nummer) VALUES (?, 57)"), {s.anlegg}));
         const QString startFil = ts->dir.filePath(QStringLiteral("start"));
-        const QString forbindelse = connectionText(m_db->params());
+        const QString forbindelse = connectionText(pdb->params());
 
         std::vector<std::unique_ptr<QProcess>> hjelpere;
         for (int i = 0; i < prosesser; ++i) {

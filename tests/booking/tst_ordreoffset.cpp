@@ -9,6 +9,7 @@
 #include "support/KundeSeed.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowCheck.h"
 
 #include <QGroupBox>
@@ -20,11 +21,8 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstOrdreOffset : public QObject {
+class TstOrdreOffset : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
 
     NyttOppdrag* apne()
     {
@@ -42,17 +40,10 @@ class TstOrdreOffset : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         seedKunder(app().db());
         for (const QString& r : kAlleRettigheter)
             app().login.setRight(r, true);
@@ -63,7 +54,7 @@ private slots:
     {
         if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag")))
             delete w;
-        ts.reset();
+        endProgramDb();
     }
 
     void settingsShowsTheOffsetsAndExitChangesNothing()

@@ -4,6 +4,7 @@
 #include "core/ValueLists.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -63,13 +64,9 @@ struct TestBox {
 
 }  // namespace
 
-class TstValueLists : public QObject {
+class TstValueLists : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> t;
-    std::unique_ptr<TestState> ts;
-
-    Db& db() { return app().db(); }
     QStringList stored(const QString& type = "KKA")
     {
         QStringList r;
@@ -86,21 +83,13 @@ class TstValueLists : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        auto p = std::make_unique<ProgramDatabase>();
-        QVERIFY2(p->schemaError().isEmpty(), qPrintable(p->schemaError()));
-        t = std::move(p);
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        ts->state.DbConnection = t->connect();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->state.login.AktivBrukerID = 7;
         ts->state.login.setRight("KanEndreVerdiliste", true);
-        QVERIFY(!db().execBatch("DELETE FROM Verdiliste; DELETE FROM OppdragsType;"
-                                "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'Service');"
+        QVERIFY(!db().execBatch("INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'Service');"
                                 "INSERT INTO Verdiliste (Type, Verdi) VALUES ('AS', 'Lager');"
                                 "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'O''Brien');"
                                 "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'Ærlig & Å');"
@@ -110,7 +99,7 @@ private slots:
                                 "INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Alarm', 0)"));
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void fillStartsWithIkkeSpesifisertAndReselects_data() { boxKinds(); }
     void fillStartsWithIkkeSpesifisertAndReselects()

@@ -5,6 +5,7 @@
 #include "output/PageModel.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/ReportPages.h"
 #include "output/frmVisSide.h"
 #include "support/TestDb.h"
@@ -27,12 +28,9 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0)
 
 }  // namespace
 
-class TstCustomerReports : public QObject {
+class TstCustomerReports : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
-    Db& db() { return app().db(); }
     static const PageDocument& preview() { return *frmVisSide::get()->VSPrinter1; }
     static void closePreview()
     {
@@ -154,10 +152,8 @@ class TstCustomerReports : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        pdb = std::make_unique<ProgramDatabase>();
-        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
-        app().DbConnection = pdb->take();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         app().login.AktivBrukerNavn = QStringLiteral("kari nordmann");
         add("PostSted", {{"PostNummer", "0150"}, {"PostSted", "OSLO"}});
         add("PostSted", {{"PostNummer", "0150"}, {"PostSted", "OSLO SENTRUM"}});
@@ -166,9 +162,7 @@ private slots:
     void cleanup()
     {
         closePreview();
-        app().DbConnection.reset();
-        pdb.reset();
-        ts.reset();
+        endProgramDb();
     }
 
     void customerList_data()

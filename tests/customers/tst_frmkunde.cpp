@@ -13,6 +13,7 @@
 #include "support/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
 #include <QAction>
@@ -59,14 +60,10 @@ int selectedRow(QTableWidget* g)
 
 }  // namespace
 
-class TstFrmKunde : public QObject {
+class TstFrmKunde : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     KundeSeed s;
-
-    Db& db() { return app().db(); }
 
     void loggInn(const QStringList& rettigheter)
     {
@@ -98,24 +95,17 @@ class TstFrmKunde : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(db());
         loggInn(kAlleRettigheter);
     }
 
     void cleanup()
     {
-        ts.reset();
+        endProgramDb();
     }
 
     void loadWithoutSettingsShowsFirstCustomerByName()

@@ -9,6 +9,7 @@
 #include "documents/StatusAreaProgress.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/RecordingProgress.h"
 #include "support/XKeys.h"
 
@@ -20,14 +21,11 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstDocumentGrid : public QObject {
+class TstDocumentGrid : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> t;
     std::unique_ptr<QTableWidget> table;
     std::unique_ptr<DocumentGrid> grid;
-    Db& db() { return app().db(); }
 
     int add(const QString& name, const QByteArray& content, int kundeId = 7)
     {
@@ -61,10 +59,8 @@ class TstDocumentGrid : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<ProgramDatabase>();
-        QVERIFY2(t->ok() && t->schemaError().isEmpty(), qPrintable(t->error() + t->schemaError()));
-        ts->state.DbConnection = t->take();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->state.login.AktivBrukerNavn = QStringLiteral("Ola");
         ts->state.login.setRight("KanEndredok", true);
     }
@@ -72,8 +68,7 @@ private slots:
     {
         grid.reset();
         table.reset();
-        ts.reset();
-        t.reset();
+        endProgramDb();
     }
 
     void officeGrid()

@@ -10,6 +10,7 @@
 #include "support/Doubles.h"
 #include "support/RecordingProgress.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,13 +32,10 @@ QByteArray bytesOf(int size, char seed)
 
 }  // namespace
 
-class TstDocuments : public QObject {
+class TstDocuments : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> t;
     std::unique_ptr<RecordingProgress> progress;
-    Db& db() { return app().db(); }
     DocumentWatcher& watcher() { return documentSession().watcher; }
 
     // A document of customer 7 with the given content, stored under the given name.
@@ -72,11 +70,8 @@ class TstDocuments : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<ProgramDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        QVERIFY2(t->schemaError().isEmpty(), qPrintable(t->schemaError()));
-        ts->state.DbConnection = t->take();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->state.login.AktivBrukerNavn = QStringLiteral("Ola O'Hara");
         ts->state.login.setRight("KanEndredok", true);
         progress = std::make_unique<RecordingProgress>();
@@ -84,8 +79,7 @@ private slots:
     }
     void cleanup()
     {
-        ts.reset();
-        t.reset();
+        endProgramDb();
         progress.reset();
     }
 

@@ -8,6 +8,7 @@
 #include "support/Doubles.h"
 #include "support/RecordingProgress.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QtTest>
 
@@ -31,13 +32,10 @@ public:
     }
 };
 
-class TstFileStore : public QObject {
+class TstFileStore : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> t;
     std::unique_ptr<RecordingProgress> progress;
-    Db& db() { return app().db(); }
     QString dir() { return ts->dir.path() + QLatin1Char('/'); }
 
     QList<int> chunkSizes(int filId)
@@ -52,18 +50,14 @@ class TstFileStore : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<ProgramDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        QVERIFY2(t->schemaError().isEmpty(), qPrintable(t->schemaError()));
-        ts->state.DbConnection = t->take();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         progress = std::make_unique<RecordingProgress>();
         setDocumentProgress(progress.get());
     }
     void cleanup()
     {
-        ts.reset();
-        t.reset();
+        endProgramDb();
         progress.reset();
     }
 
@@ -345,7 +339,7 @@ private slots:
             // kind is its first byte, whatever the page size.
             const int pageSize = db().scalar("PRAGMA page_size").toInt();
             db().scalar("PRAGMA wal_checkpoint(TRUNCATE)");
-            const QString file = t->params().file;
+            const QString file = pdb->params().file;
             ts->state.DbConnection.reset();
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -355,12 +349,12 @@ private slots:
             QVERIFY(f.seek(at / pageSize * pageSize));
             QCOMPARE(f.write(QByteArray(4, '\xff')), 4);
             f.close();
-            ts->state.DbConnection = t->connect();
+            ts->state.DbConnection = pdb->connect();
             QVERIFY(ts->state.DbConnection);
         } else if (damage == "server") {
             // Another session ends this connection's server process while the chunks come in.
             const qint64 pid = db().scalar("SELECT pg_backend_pid()").toLongLong();
-            other = t->connect();
+            other = pdb->connect();
             QVERIFY(other);
             progressNow->onValue = [&other, pid](int v) {
                 if (v == 3)

@@ -2,6 +2,7 @@
 // what the ERP sales table and the batch files decide for each.
 
 #include "support/FakturaSeed.h"
+#include "support/ProgramFixture.h"
 
 #include "core/AppState.h"
 #include "invoicing/FakturaAvstemming.h"
@@ -12,14 +13,10 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstFakturaAvstemming : public QObject {
+class TstFakturaAvstemming : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
-
-    Db& db() { return app().db(); }
 
 private slots:
     void init()
@@ -30,8 +27,7 @@ private slots:
 
     void cleanup()
     {
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void decide_data()

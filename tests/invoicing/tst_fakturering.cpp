@@ -3,6 +3,7 @@
 // that fails at any step leaving counters, files and marks agreeing.
 
 #include "support/FakturaSeed.h"
+#include "support/ProgramFixture.h"
 
 #include "core/AppState.h"
 #include "invoicing/FakturaRapport.h"
@@ -17,16 +18,12 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstFakturering : public QObject {
+class TstFakturering : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
     int kunde = 0;
     int anlegg = 0;
-
-    Db& db() { return app().db(); }
 
     // The customer and site of the batch cases: a ";" in the address, a post code with a place.
     void nyKunde()
@@ -77,8 +74,7 @@ private slots:
 
     void cleanup()
     {
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void waitingOrdersWithTheirErpCustomers_data()

@@ -4,6 +4,7 @@
 // run finishes rather than writes again.
 
 #include "support/FakturaSeed.h"
+#include "support/ProgramFixture.h"
 
 #include "core/AppState.h"
 #include "invoicing/Fakturering.h"
@@ -16,11 +17,9 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstFaktureringSamtidig : public QObject {
+class TstFaktureringSamtidig : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
 
 private slots:
@@ -32,8 +31,7 @@ private slots:
 
     void cleanup()
     {
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     QProcess* workstation(int n, const QString& mode)

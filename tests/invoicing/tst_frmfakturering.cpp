@@ -2,6 +2,7 @@
 // report before the list, and the run from its button: the lock, the question, the batch report.
 
 #include "support/FakturaSeed.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
 #include "app/ProgramWindows.h"
@@ -47,18 +48,14 @@ public:
 
 }  // namespace
 
-class TstFrmFakturering : public QObject {
+class TstFrmFakturering : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
     QPointer<frmFakturering> w;
     int a = 0;  // 2 lines, 2 × 349,75 invoiceable
     int b = 0;  // no ERP customer: red
     int c = 0;  // no lines
-
-    Db& db() { return app().db(); }
 
     frmFakturering* åpne()
     {
@@ -91,8 +88,7 @@ private slots:
         if (QWidget* o = app().windows.find("frmOppdrag"))
             o->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void listAndTotal()

@@ -15,6 +15,7 @@
 #include "output/frmVisSide.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/UsedFirm.h"
 
 #include <QApplication>
@@ -78,15 +79,11 @@ QTimer* readPreviews(QList<QStringList>* shown)
 
 }  // namespace
 
-class TstInvoicingChain : public QObject {
+class TstInvoicingChain : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     UsedFirm firm;
     QList<QPointer<QTimer>> waits;
-
-    Db& db() { return app().db(); }
 
 private slots:
     void cleanup()
@@ -98,9 +95,7 @@ private slots:
             if (QWidget* w = app().windows.find(QString::fromLatin1(name)))
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app().DbConnection.reset();
-        pdb.reset();
-        ts.reset();
+        endProgramDb();
     }
 
     void chain_data()
@@ -113,12 +108,10 @@ private slots:
     void chain()
     {
         QFETCH(QByteArray, locale);
-        ts = std::make_unique<TestState>();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->clock->current = QDateTime(QDate(2024, 3, 27), QTime(10, 15));
-        pdb = std::make_unique<ProgramDatabase>();
-        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
         const DbParams params = pdb->params();
-        app().DbConnection = pdb->take();
         const QString failed = makeUsedFirm(params, ts->dir.path(), &firm, locale);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         registerProgramWindows(app().windows);

@@ -4,6 +4,7 @@
 // and the marking of a fully printed list of approved orders as invoiced.
 
 #include "support/FakturaSeed.h"
+#include "support/ProgramFixture.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
@@ -69,11 +70,9 @@ QVariantMap med(QVariantMap a, const QVariantMap& b)
 
 }  // namespace
 
-class TstStatusService : public QObject {
+class TstStatusService : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
     QPointer<frmStatusService> w;
     std::unique_ptr<QWidget> kunde;  // stands in for the main window
@@ -81,8 +80,6 @@ class TstStatusService : public QObject {
     // Per stage: the orders at the range's two bounds, newest first, and those just outside.
     QList<QList<int>> inne;
     QList<QList<int>> ute;
-
-    Db& db() { return app().db(); }
 
     frmStatusService* åpne()
     {
@@ -180,8 +177,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app().windows.adopt("frmKunde", nullptr);
         kunde.reset();
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void opensOnStartedOrdersOfTheLastThirtyDays()

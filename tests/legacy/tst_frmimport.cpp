@@ -9,6 +9,7 @@
 #include "legacy/frmImport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,15 +23,11 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstFrmImport : public QObject {
+class TstFrmImport : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     QPointer<QWidget> m_main;
     int m_tester = 0;
-
-    Db& db() { return app().db(); }
 
     // The window with the fixture's legacy database behind the file dialog's answer.
     QPointer<frmImport> apne(const std::function<void(MemoryLegacyDatabase&)>& fill = fillLegacy)
@@ -54,20 +51,10 @@ class TstFrmImport : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
-        for (const char* t : {"Firma", "Kunde", "Person", "Oppdrag", "Anlegg", "Produkt", "Verdiliste", "UserLog",
-                              "Leveranse", "ServiceMateriell"})
-            QVERIFY(!db().exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(t)));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Ny Kunde')")));
         m_tester = int(db().insertAndGetId(QStringLiteral(
             "INSERT INTO Person (PersonType, Navn, LoginNavn, Supervisor) VALUES ('B', 'Tone Tester', 'tester', 1)")));
@@ -84,7 +71,7 @@ private slots:
     void cleanup()
     {
         delete m_main;
-        ts.reset();
+        endProgramDb();
     }
 
     void layout()

@@ -10,6 +10,7 @@
 #include "startup/frmLogin.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,15 +21,11 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstLegacyImport : public QObject {
+class TstLegacyImport : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     MemoryLegacyDatabase legacy;
     int m_tester = 0;
-
-    Db& db() { return app().db(); }
 
     QVariant field(const QString& sql, const QVariantList& params = {})
     {
@@ -73,17 +70,10 @@ class TstLegacyImport : public QObject {
                               QStringLiteral("ServiceMateriell"), QStringLiteral("LiveUpdate")};
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         for (const QString& t : kTables)
             QVERIFY(!db().exec(QStringLiteral("DELETE FROM ") + t));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Nytt Firma')")));
@@ -107,7 +97,7 @@ private slots:
         legacy.table(QStringLiteral("UserLog")).rows[1][0] = app().login.BrukerloggID;
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void valuesByJetType_data()
     {

@@ -17,6 +17,7 @@
 #include "support/Doubles.h"
 #include "support/XKeys.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -48,15 +49,11 @@ QStringList elementer(QListWidget* l)
 
 }  // namespace
 
-class TstFrmOppdrag : public QObject {
+class TstFrmOppdrag : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
     QPointer<frmOppdrag> w;
-
-    Db& db() { return app().db(); }
 
     void rettigheter(const QString& liste)
     {
@@ -108,8 +105,7 @@ private slots:
     void cleanup()
     {
         lukk({MsgResult::No});
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void loadShowsOrderCustomerLinesAndLists()

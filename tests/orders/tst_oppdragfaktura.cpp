@@ -15,6 +15,7 @@
 #include "orders/frmOppdrag.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/XKeys.h"
 
@@ -32,15 +33,11 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstOppdragFaktura : public QObject {
+class TstOppdragFaktura : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
     QPointer<frmOppdrag> w;
-
-    Db& db() { return app().db(); }
 
     frmOppdrag* apne(int id)
     {
@@ -69,8 +66,7 @@ private slots:
         if (QWidget* p = app().windows.find(QStringLiteral("frmAxaptaCust")))
             p->close();
         lukk({MsgResult::No});
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void plannedDates_data()

@@ -9,6 +9,7 @@
 #include "output/frmVisSide.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QToolButton>
 #include <QtTest>
@@ -35,16 +36,12 @@ std::optional<Found> findText(const PageDocument& d, const QString& text, bool p
 
 }  // namespace
 
-class TstArbeidsseddel : public QObject {
+class TstArbeidsseddel : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;  // outlives the connection handed to the program
     int orderId = 0;
     int technicianId = 0;
     int siteId = 0;
-
-    Db& db() { return app().db(); }
 
     int insert(const QString& sql, const QVariantList& values)
     {
@@ -74,10 +71,8 @@ class TstArbeidsseddel : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        pdb = std::make_unique<ProgramDatabase>();
-        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
-        app().DbConnection = pdb->take();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         QString error;
         app().ErpConnection = openErpFixture(QDir(ts->dir.path()).filePath(QStringLiteral("erp.db")), &error);
         QVERIFY2(app().ErpConnection, qPrintable(error));
@@ -104,8 +99,7 @@ private slots:
     void cleanup()
     {
         delete frmVisSide::loaded();
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void sheetWithEveryFieldInPlace()

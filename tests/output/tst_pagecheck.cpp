@@ -23,6 +23,7 @@
 #include "support/Doubles.h"
 #include "support/PageCheck.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -66,15 +67,12 @@ const PageDocument& preview()
 
 }  // namespace
 
-class TstPageCheck : public QObject {
+class TstPageCheck : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     qint64 kundeId = 0;
     int teknikerId = 0;
     qint64 oppdragId = 0;  // a work order with every field of its paper and its sheet full
-    Db& db() { return app().db(); }
 
     qint64 add(const QString& table, const QList<QPair<QString, QVariant>>& cols)
     {
@@ -397,20 +395,16 @@ class TstPageCheck : public QObject {
 private slots:
     void initTestCase()
     {
-        ts = std::make_unique<TestState>();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->clock->current = QDateTime(QDate(2024, 9, 18), QTime(9, 0));
-        pdb = std::make_unique<ProgramDatabase>();
-        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
-        app().DbConnection = pdb->take();
         app().login.AktivBrukerNavn = full("kari nordmann", 50);
         seed();
     }
     void cleanupTestCase()
     {
         closePreview();
-        app().DbConnection.reset();
-        pdb.reset();
-        ts.reset();
+        endProgramDb();
     }
     void init() { ts->messages->shown.clear(); }
     void cleanup() { closePreview(); }

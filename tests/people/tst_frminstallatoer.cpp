@@ -6,6 +6,7 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
@@ -45,14 +46,11 @@ QLineEdit* felt(frmInstallatør& w, int index)
 
 }  // namespace
 
-class TstFrmInstallatoer : public QObject {
+class TstFrmInstallatoer : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     int alarm = 0, borg = 0, nedlagt = 0;
 
-    Db& db() { return app().db(); }
     int firma(const QString& navn, int slettet = 0)
     {
         return int(db().insertAndGetId("INSERT INTO Installatør (Navn, Slettet) VALUES (?, ?)", {navn, slettet}));
@@ -64,18 +62,10 @@ class TstFrmInstallatoer : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
-        QVERIFY(!db().execBatch("DELETE FROM Installatør; DELETE FROM Person; DELETE FROM PostSted"));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         app().login.AktivBrukerNavn = "Ola Tester";
         app().login.setRight("KanEndreInstallatør", true);
         registerFrmPerson(app().windows);
@@ -84,7 +74,7 @@ private slots:
         nedlagt = firma("Nedlagt AS", 1);
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void listShowsFirmsAndOnlyDeletedOnes()
     {

@@ -15,6 +15,7 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
@@ -52,14 +53,10 @@ QLineEdit* edit(frmPerson* w, const char* column)
 
 }  // namespace
 
-class TstFrmPerson : public QObject {
+class TstFrmPerson : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     QPointer<QWidget> m_kunde;
-
-    Db& db() { return app().db(); }
 
     int person(const QString& navn, const QVariant& type, int slettet = 0, const QVariant& lager = {})
     {
@@ -94,17 +91,10 @@ class TstFrmPerson : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         QVERIFY(!db().execBatch("DELETE FROM Person; DELETE FROM Melding; DELETE FROM Oppdrag; "
                                 "DELETE FROM ServiceMateriell; DELETE FROM OppdragsType; DELETE FROM Verdiliste"));
         ts->clock->current = QDateTime::currentDateTime();
@@ -118,7 +108,7 @@ private slots:
     void cleanup()
     {
         delete m_kunde;
-        ts.reset();
+        endProgramDb();
     }
 
     void registerListsByNameOrOnlyDeleted_data()

@@ -11,6 +11,7 @@
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -21,26 +22,17 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstPeopleMenus : public QObject {
+class TstPeopleMenus : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     std::unique_ptr<frmKunde> kunde;
     KundeSeed s;
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(app().db());
         app().login.AktivBrukerNavn = "Ola Tester";
         app().login.BrukerloggID = s.brukerlogg;
@@ -59,7 +51,7 @@ private slots:
         for (const char* n : {"frmPerson", "frmInstallatør"})
             delete app().windows.find(QString::fromUtf8(n));
         kunde.reset();
-        ts.reset();
+        endProgramDb();
     }
 
     void registersFromTheStaffMenu_data()

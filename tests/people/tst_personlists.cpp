@@ -4,6 +4,7 @@
 #include "people/PersonLists.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -33,13 +34,9 @@ QList<QPair<QString, int>> items(QComboBox* c)
 
 }  // namespace
 
-class TstPersonLists : public QObject {
+class TstPersonLists : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> t;
-    std::unique_ptr<TestState> ts;
-
-    Db& db() { return app().db(); }
     int person(const QVariant& name, const QString& type, int deleted = 0)
     {
         return int(db().insertAndGetId("INSERT INTO Person (Navn, PersonType, Slettet) VALUES (?, ?, ?)",
@@ -51,21 +48,13 @@ class TstPersonLists : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        auto p = std::make_unique<ProgramDatabase>();
-        QVERIFY2(p->schemaError().isEmpty(), qPrintable(p->schemaError()));
-        t = std::move(p);
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        ts->state.DbConnection = t->connect();
-        QVERIFY(!db().execBatch("DELETE FROM Person; DELETE FROM Installatør"));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void techniciansOnlyByNameWithIds()
     {

@@ -19,6 +19,7 @@
 #include "sites/frmAnlegg.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
 #include <QCheckBox>
@@ -121,14 +122,11 @@ T* apen(const char* name)
 
 }  // namespace
 
-class TstFrmAnlegg : public QObject {
+class TstFrmAnlegg : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     SiteSeed s;
 
-    Db& db() { return app().db(); }
     QVariant verdi(const QString& sql, const QVariantList& p = {}) { return db().scalar(sql, p); }
 
     void loggInn(const QStringList& rettigheter)
@@ -157,15 +155,12 @@ private slots:
     void initTestCase()
     {
         useNorwegianLocale();
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
     }
 
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedAnlegg(db());
         loggInn(kKortRettigheter);
         registerProgramWindows(app().windows);
@@ -178,7 +173,7 @@ private slots:
             if (w->isVisible())
                 w->hide();
         qDeleteAll(QApplication::topLevelWidgets());
-        ts.reset();
+        endProgramDb();
     }
 
     void opensFromMainWindowAndHandsBack()

@@ -9,6 +9,7 @@
 #include "sites/SiteCodes.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -36,14 +37,10 @@ QStringList overskrifter(const QTableWidget& g)
 
 }  // namespace
 
-class TstSiteLists : public QObject {
+class TstSiteLists : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
     SiteSeed s;
-
-    Db& db() { return app().db(); }
 
     void koder(int anlegg, int land, int inst, int kunde)
     {
@@ -68,21 +65,14 @@ class TstSiteLists : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
-    }
-
     void init()
     {
-        ts = std::make_unique<TestState>();
-        app().DbConnection = m_db->connect();
-        QVERIFY(app().DbConnection);
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedAnlegg(db());
     }
 
-    void cleanup() { ts.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void accessCardsNewestDeliveryFirstUndatedLast()
     {

@@ -1,6 +1,7 @@
 #include "support/BookingSeed.h"
 
 #include "core/AppState.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -27,13 +28,8 @@ BookingSeed seedBooking(Db& db, int startNummer)
 
 QString startBookingTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDatabase>& pdb, BookingSeed& s)
 {
-    ts = std::make_unique<TestState>();
-    pdb = std::make_unique<ProgramDatabase>();
-    if (!pdb->schemaError().isEmpty())
-        return pdb->schemaError();
-    app().DbConnection = pdb->connect();
-    if (!app().DbConnection)
-        return QStringLiteral("no connection");
+    if (const QString error = startProgramDb(ts, pdb); !error.isEmpty())
+        return error;
     s = seedBooking(app().db());
     app().login.AktivBrukerNavn = QStringLiteral("Kari O'Neill");
     app().login.AktivBrukerInitialer = QStringLiteral("KO");

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "support/ErpFixture.h"
 #include "orders/frmOppdrag.h"
+#include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -62,17 +63,13 @@ OrderSeed seedOrders(Db& db)
 
 QString startOrderTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDatabase>& pdb, OrderSeed& s)
 {
-    ts = std::make_unique<TestState>();
-    pdb = std::make_unique<ProgramDatabase>();
-    if (!pdb->ok() || !pdb->schemaError().isEmpty())
-        return pdb->error() + pdb->schemaError();
-    app().DbConnection = pdb->take();
-    QString error;
+    QString error = startProgramDb(ts, pdb);
+    if (!error.isEmpty())
+        return error;
     app().ErpConnection = openErpFixture(QDir(ts->dir.path()).filePath(QStringLiteral("erp.db")), &error);
     if (!app().ErpConnection)
         return error;
-    app().login.AktivBrukerID = 77;
-    app().login.AktivBrukerNavn = QStringLiteral("Ola Kontor");
+    logIn(77, QStringLiteral("Ola Kontor"));
     ts->clock->current = QDateTime(QDate(2024, 3, 27), QTime(10, 15));
     registerOrderWindows(app().windows);
     s = seedOrders(app().db());

@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "support/ErpFixture.h"
+#include "support/ProgramFixture.h"
 #include "orders/frmOppdrag.h"
 #include "sites/FrmLeveranse.h"
 #include "technician/frmKostnader.h"
@@ -66,15 +67,11 @@ void trykkEnter(QLineEdit* felt)
 
 }  // namespace
 
-class TstFrmKostnader : public QObject {
+class TstFrmKostnader : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
     std::unique_ptr<Tekniker> tek;
-
-    Db& db() { return app().db(); }
 
     void settLager(const QVariant& lager)
     {
@@ -127,8 +124,7 @@ private slots:
     {
         lukkAlt();
         tek.reset();
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void lagerOverskrift_data()

@@ -14,6 +14,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ErpFixture.h"
+#include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 #include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"
@@ -67,15 +68,11 @@ public slots:
 
 }  // namespace
 
-class TstFrmTeknikker : public QObject {
+class TstFrmTeknikker : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     TeknikerSeed s;
     QPointer<frmTeknikker> w;
-
-    Db& db() { return app().db(); }
 
     QVariant felt(const QString& kolonne, int id)
     {
@@ -136,10 +133,8 @@ private slots:
 
     void init()
     {
-        ts = std::make_unique<TestState>();
-        pdb = std::make_unique<ProgramDatabase>();
-        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
-        app().DbConnection = pdb->take();
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedTeknikere(app().db());
         ts->clock->current = QDateTime(QDate(2010, 3, 31), QTime(10, 15));
         registerFrmTeknikker(app().windows);
@@ -149,8 +144,7 @@ private slots:
     void cleanup()
     {
         delete w;
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void ownOpenOrdersSortedAndHeaderToggles()

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "support/ErpFixture.h"
+#include "support/ProgramFixture.h"
 #include "technician/Kostnader.h"
 
 #include <QtTest>
@@ -13,14 +14,10 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstKostnader : public QObject {
+class TstKostnader : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
-
-    Db& db() { return app().db(); }
 
     static QStringList treffTekst(const QList<VareTreff>& treff)
     {
@@ -41,8 +38,7 @@ private slots:
     }
     void cleanup()
     {
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void lagerNummer_data()

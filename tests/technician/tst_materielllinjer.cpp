@@ -3,6 +3,7 @@
 // Delete (without the right too), and nothing changed while the card is not editable.
 
 #include "support/OrderSeed.h"
+#include "support/ProgramFixture.h"
 
 #include "core/AppState.h"
 #include "support/XKeys.h"
@@ -15,17 +16,13 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstMateriellLinjer : public QObject {
+class TstMateriellLinjer : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<ProgramDatabase> pdb;
     OrderSeed s;
     std::unique_ptr<QWidget> kort;
     QTableWidget* grid = nullptr;
     MateriellLinjer* linjer = nullptr;
-
-    Db& db() { return app().db(); }
 
     QStringList rad(int r)
     {
@@ -54,8 +51,7 @@ private slots:
     void cleanup()
     {
         kort.reset();
-        ts.reset();
-        pdb.reset();
+        endProgramDb();
     }
 
     void liste()
