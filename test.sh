@@ -30,6 +30,13 @@ fi
 
 source "$root/scripts/pg.sh"
 vyra_pg_start
+# The tests' throwaway files (database copies, ERP fixtures, settings) live in memory where the
+# machine has a tmpfs: on disk, SQLite's sync of every commit took most of a database test's time.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR=$(mktemp -d /dev/shm/vyra-test.XXXXXX)
+  export TMPDIR
+  trap 'vyra_pg_stop; rm -rf "$TMPDIR"' EXIT
+fi
 export QT_QPA_PLATFORM=offscreen
 export VYRA_TEST_OUTPUT="$build/test-output"
 mkdir -p "$VYRA_TEST_OUTPUT"

@@ -1,7 +1,7 @@
 // Builds the newest program schema once for a ctest run, on the engine VYRA_TEST_ENGINE names, into
 // the folder given as the argument; the test programs of the run copy it for every fresh database.
 
-#include "support/ProgramDb.h"
+#include "support/SharedTemplate.h"
 
 #include <QApplication>
 

@@ -1,4 +1,5 @@
 #include "support/ProgramDb.h"
+#include "support/SharedTemplate.h"
 
 #include "startup/NewDatabase.h"
 #include "schema/SchemaObjects.h"
@@ -11,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace vyra::test {
 
 namespace {
@@ -20,7 +23,7 @@ namespace {
 struct SchemaTemplate {
     QString source;  // file (SQLite) or database name (PostgreSQL)
     QString error;
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> dir;  // of a file the program built itself
 };
 
 QString buildSchema(const DbParams& params)
@@ -42,13 +45,14 @@ QString& postgresTemplateName()
     return name;
 }
 
-SchemaTemplate* buildTemplate()
+std::unique_ptr<SchemaTemplate> buildTemplate()
 {
-    auto* r = new SchemaTemplate;
+    auto r = std::make_unique<SchemaTemplate>();
     DbParams p;
     if (testEngine() == Engine::Sqlite) {
+        r->dir = std::make_unique<QTemporaryDir>();
         p.engine = Engine::Sqlite;
-        p.file = r->dir.filePath(QStringLiteral("template.db"));
+        p.file = r->dir->filePath(QStringLiteral("template.db"));
         p.createIfMissing = true;
     } else {
         p = postgresServerParams();
@@ -84,7 +88,7 @@ QString serverText()
 
 // The template the ctest run built before its tests (vyra-test-template), when there is one for
 // this engine and server: then no test program builds the schema on its own.
-SchemaTemplate* sharedTemplate()
+std::unique_ptr<SchemaTemplate> sharedTemplate()
 {
     const QString folder = qEnvironmentVariable("VYRA_TEST_TEMPLATES");
     if (folder.isEmpty())
@@ -95,17 +99,18 @@ SchemaTemplate* sharedTemplate()
     const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'));
     if (lines.size() < 2 || lines.at(0) != serverText() || lines.at(1).isEmpty())
         return nullptr;
-    auto* r = new SchemaTemplate;
+    auto r = std::make_unique<SchemaTemplate>();
     r->source = lines.at(1);
     return r;
 }
 
-// One template per engine: a program (a benchmark) may make databases on both.
+// One template per engine: a program (a benchmark) may make databases on both. Released at the
+// program's end, so that the folder of a template file goes with it.
 SchemaTemplate& schemaTemplate()
 {
-    static SchemaTemplate* sqlite = nullptr;
-    static SchemaTemplate* postgres = nullptr;
-    SchemaTemplate*& t = testEngine() == Engine::Sqlite ? sqlite : postgres;
+    static std::unique_ptr<SchemaTemplate> sqlite;
+    static std::unique_ptr<SchemaTemplate> postgres;
+    std::unique_ptr<SchemaTemplate>& t = testEngine() == Engine::Sqlite ? sqlite : postgres;
     if (!t)
         t = sharedTemplate();
     if (!t)

@@ -15,9 +15,4 @@ private:
     QString m_schemaError;
 };
 
-// Builds the newest schema once for a whole test run into folder, on the engine the run is for;
-// every ProgramDatabase of a test that names the folder in VYRA_TEST_TEMPLATES copies it instead
-// of building its own. Empty when built; otherwise why not.
-QString buildSharedTemplate(const QString& folder);
-
 }  // namespace vyra::test
