@@ -4,8 +4,10 @@
 # and removes the server when the calling shell exits. With VYRA_PG_KEEP naming a folder, the server's
 # data lives there instead and is kept from one run to the next (the benchmarks' generated firm).
 # Only the throwaway server trades durability for speed (no fsync, synchronous commit or full-page
-# writes); the kept one runs as PostgreSQL ships, as a firm's server does, so that benchmarks show
-# what a firm would see.
+# writes) and compiles no query: a test's fresh database has tables never analysed, whose guessed
+# sizes send a join of a few empty tables to the JIT compiler, whose start took half a second in
+# every session. The kept one runs as PostgreSQL ships, as a firm's server does, so that benchmarks
+# show what a firm would see.
 
 vyra_pg_stop() {
   if [ -n "${VYRA_PG_DIR:-}" ]; then
@@ -37,7 +39,7 @@ vyra_pg_start() {
       --locale-provider=icu --icu-locale=nb-NO >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
   fi
   local opts="-c listen_addresses=127.0.0.1 -c max_connections=200"
-  [ -n "${VYRA_PG_KEEP:-}" ] || opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  [ -n "${VYRA_PG_KEEP:-}" ] || opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c jit=off"
   # Other runs on this machine look for a port at the same moment: a port taken in between is
   # passed over and the next free one tried.
   local port="" p
