@@ -368,6 +368,7 @@ void slippHolderLås(Db& db)
 }
 
 // Whether anyone holds the holder's part, this connection included; *holder gets the holder's text.
+// An advisory lock belongs to its database: another firm's database on the same server has its own.
 bool holderLåsTatt(Db& db, QString* holder)
 {
     if (holder)
@@ -376,7 +377,8 @@ bool holderLåsTatt(Db& db, QString* holder)
         QSqlQuery q = db.query(QStringLiteral("SELECT a.application_name FROM pg_locks l "
                                               "INNER JOIN pg_stat_activity a ON a.pid = l.pid "
                                               "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 "
-                                              "AND CAST(l.objid AS bigint) = ?"),
+                                              "AND CAST(l.objid AS bigint) = ? AND l.database = "
+                                              "(SELECT oid FROM pg_database WHERE datname = current_database())"),
                                {kLåsNøkkel});
         if (!q.next())
             return false;

@@ -396,6 +396,8 @@ private slots:
         QTest::newRow("holder alive") << "levende" << false;
         QTest::newRow("holder's connection ended") << "borte" << true;
         QTest::newRow("flag left set, no holder") << "ingen" << true;
+        // Another firm's database on the same server: its run holds a lock of the same number there.
+        QTest::newRow("held in another database") << "annen base" << true;
     }
 
     void lockWhoseHolderIsGone()
@@ -403,10 +405,18 @@ private slots:
         QFETCH(QString, holder);
         QFETCH(bool, taken);
         std::unique_ptr<Db> annen = pdb->connect();
-        if (holder == "ingen")
+        std::unique_ptr<ProgramDatabase> annenBase;
+        if (holder == "ingen") {
             db().exec("UPDATE Firma SET Faktureres = 1");
-        else
+        } else if (holder == "annen base") {
+            annenBase = std::make_unique<ProgramDatabase>();
+            QVERIFY2(annenBase->schemaError().isEmpty(), qPrintable(annenBase->schemaError()));
+            seedInsert(annenBase->db(), "INSERT INTO Firma (FakturaBatchnr, SisteFakturaLinje, Faktureres) VALUES (1, 0, 0)");
+            QVERIFY(taFaktureringsLås(annenBase->db(), "Kari Kontor på ws2 siden 27.03.2024 10:02"));
+            db().exec("UPDATE Firma SET Faktureres = 1");
+        } else {
             QVERIFY(taFaktureringsLås(*annen, "Kari Kontor på ws2 siden 27.03.2024 10:02"));
+        }
         if (holder == "borte")
             annen.reset();
         QCOMPARE(tellere(db()).value(2), 1);

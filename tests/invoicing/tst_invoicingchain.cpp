@@ -188,7 +188,7 @@ private slots:
             if (p.contains("Faktura Batch nr: 5"))
                 report = p;
         QVERIFY2(!report.isEmpty(), "no batch report");
-        QVERIFY(report.contains("Fakturering utført av: Kari Nordmann den 27.03.2024 10:15:00"));
+        QVERIFY2(report.contains("Fakturering utført av: Kari Nordmann den 27.03.2024 10:15:00"), qPrintable(report.join(" | ")));
         QCOMPARE(QDir(firm.invoiceFolder).entryList(QDir::Files), QStringList{"VYRAFAK5.txt"});
         QFile file(firm.invoiceFolder + "VYRAFAK5.txt");
         QVERIFY(file.open(QIODevice::ReadOnly));
