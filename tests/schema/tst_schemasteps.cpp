@@ -561,6 +561,15 @@ private slots:
         QCOMPARE(before, (QStringList{"siste", "midt", "første"}));
         upgradeTo(10054);
         QCOMPARE(month(), before);
+        // Among a handful of rows PostgreSQL may as well take the site's index. With a firm's years of
+        // orders at one site, analysed, the month's range is the narrow way in, as it is at a firm.
+        if (db().engine() == Engine::Postgres) {
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, Slettet, Tidsrom, Opprettet) "
+                                              "SELECT ?, 0, 'eldre', CAST('2020-01-01' AS timestamp) + g * INTERVAL '1 hour' "
+                                              "FROM generate_series(1, 3000) AS g"),
+                               {anlegg}));
+            QVERIFY(!db().exec(QStringLiteral("ANALYZE Oppdrag")));
+        }
         const QString p = plan(sql, {QStringLiteral("'2024-03-04 00:00:00'"), QStringLiteral("'2024-04-04 00:00:00'")});
         QVERIFY2(p.contains(indeks, Qt::CaseInsensitive), qPrintable(p));
     }
