@@ -59,24 +59,6 @@ QString personGridSql(const QString& sted, QVariantList* params)
         + where + QStringLiteral(" ORDER BY coalesce(Navn, '') COLLATE nb, ID");
 }
 
-QStringList arbeidsSteder()
-{
-    QStringList r;
-    bool ukjent = false;
-    QSqlQuery q = db().query(QStringLiteral("SELECT ArbeidsSted FROM Person WHERE PersonType = 'S' AND Slettet = 0 "
-                                            "GROUP BY ArbeidsSted ORDER BY ArbeidsSted COLLATE nb"));
-    while (q.next()) {
-        const QString s = q.value(0).toString();
-        if (s.isEmpty())
-            ukjent = true;
-        else if (!r.contains(s))
-            r << s;
-    }
-    if (ukjent)
-        r.prepend(QStringLiteral("Ukjent"));
-    return r;
-}
-
 QList<int> vaktAar(const QDate& idag)
 {
     int isoAar = 0;

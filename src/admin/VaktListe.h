@@ -23,8 +23,6 @@ QString Finnvakten(int year, int week);
 QString vaktGridSql(bool reserve);
 // Position 0 "Alle": every technician; "Ukjent": those without a work place; else that place.
 QString personGridSql(const QString& sted, QVariantList* params);
-// "Ukjent" for technicians without a work place, then the others in order.
-QStringList arbeidsSteder();
 // Years from the lowest in the roster, or the year of today's ISO week when that is lower (the
 // first days of January may belong to last year's week 52 or 53), to this year + 5.
 QList<int> vaktAar(const QDate& idag);

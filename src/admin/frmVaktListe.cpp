@@ -6,11 +6,12 @@
 #include "core/AppState.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
+#include "core/GridFill.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
-#include "customers/GridFill.h"
 #include "output/PageModel.h"
 #include "output/frmVisSide.h"
+#include "people/PersonLists.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,5 @@
 #include "booking/NyttOppdrag.h"
 
-#include "admin/VaktListe.h"
 #include "booking/NyttOppdragFane.h"
 #include "booking/NyttOppdragIntern.h"
 #include "core/AppState.h"
@@ -10,6 +9,7 @@
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "customers/frmKunde.h"
+#include "people/PersonLists.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -3,7 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
-#include "customers/GridFill.h"
+#include "core/GridFill.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 
 #include <QLocale>
@@ -124,25 +125,6 @@ QString sokeMonster(const QString& term)
     QString p = term;
     p.replace(QLatin1Char('*'), QLatin1Char('%'));
     return p + QLatin1Char('%');
-}
-
-QString datoTekst(const QVariant& v)
-{
-    const QDateTime dt = dbDateTime(v);
-    if (!dt.isValid())
-        return v.isNull() ? QString() : v.toString();
-    return RegionalDateText(dt);
-}
-
-QString tallTekst(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        return v.toString();
-    return QLocale().toString(d, 'g', QLocale::FloatingPointShortest);
 }
 
 QList<LeveranseRad> hentLeveranseRader(Db& db, int anleggId, DbError* err)

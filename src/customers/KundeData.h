@@ -56,11 +56,6 @@ using LeveranseRad = QStringList;
 // all the site's work orders.
 QList<LeveranseRad> hentLeveranseRader(Db& db, int anleggId, DbError* err = nullptr);
 
-// Values as the lists show them: a date in the user's short form with the time only when it is
-// not midnight (empty for Null), a number in the user's regional form.
-QString datoTekst(const QVariant& v);
-QString tallTekst(const QVariant& v);
-
 // Whose contact person a new one is: a customer's (KundeID) or an installer firm's (InstallatørID).
 enum class KontaktEier { Kunde, Installasjonsfirma };
 // Asks for the new contact's name and inserts the contact person, created by the logged-in user;

@@ -3,9 +3,10 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "customers/FinnRecord.h"
-#include "customers/GridFill.h"
+#include "customers/LeveranseListe.h"
 #include "customers/frmKundeIntern.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/ValueLists.h"
 #include "customers/FinnRecord.h"
-#include "customers/GridFill.h"
 #include "customers/frmKundeIntern.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
+#include "core/WidgetRoutines.h"
 #include "core/ui/Messages.h"
-#include "sites/SiteWidgets.h"
 
 #include <QLocale>
 #include <QSqlError>

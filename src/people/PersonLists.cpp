@@ -51,4 +51,22 @@ void HentTeknikerListe(QComboBox* list) { fill(list, technicianSql, QStringLiter
 void HentInstallatørListe(QListWidget* list) { fill(list, installerSql, QStringLiteral("HentInstallatørListe")); }
 void HentInstallatørListe(QComboBox* list) { fill(list, installerSql, QStringLiteral("HentInstallatørListe")); }
 
+QStringList arbeidsSteder()
+{
+    QStringList r;
+    bool ukjent = false;
+    QSqlQuery q = app().db().query(QStringLiteral("SELECT ArbeidsSted FROM Person WHERE PersonType = 'S' AND Slettet = 0 "
+                                                  "GROUP BY ArbeidsSted ORDER BY ArbeidsSted COLLATE nb"));
+    while (q.next()) {
+        const QString s = q.value(0).toString();
+        if (s.isEmpty())
+            ukjent = true;
+        else if (!r.contains(s))
+            r << s;
+    }
+    if (ukjent)
+        r.prepend(QStringLiteral("Ukjent"));
+    return r;
+}
+
 }  // namespace vyra

@@ -2,6 +2,8 @@
 // Pick lists of technicians and installer firms: item text the name, item data the ID. Callers fill
 // the list each time they show it, so it reflects the database at that moment.
 
+#include <QStringList>
+
 class QComboBox;
 class QListWidget;
 
@@ -14,5 +16,7 @@ void HentTeknikerListe(QComboBox* list);
 // Installer firms not deleted, by name.
 void HentInstallatørListe(QListWidget* list);
 void HentInstallatørListe(QComboBox* list);
+// The technicians' work places: "Ukjent" for technicians without one, then the others in order.
+QStringList arbeidsSteder();
 
 }  // namespace vyra

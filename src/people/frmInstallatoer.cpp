@@ -5,10 +5,10 @@
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/TabOrder.h"
-#include "customers/GridFill.h"
 #include "customers/KundeData.h"
 
 #include <QCheckBox>

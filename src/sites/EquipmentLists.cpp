@@ -1,7 +1,7 @@
 #include "sites/EquipmentLists.h"
 
 #include "core/AppState.h"
-#include "customers/GridFill.h"
+#include "core/GridFill.h"
 
 #include <QTableWidget>
 

@@ -1,7 +1,7 @@
 #include "sites/SiteCodes.h"
 
 #include "core/AppState.h"
-#include "customers/GridFill.h"
+#include "core/GridFill.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
 

@@ -1,5 +1,4 @@
 #include "sites/frmAdgangsKort.h"
-#include "sites/SiteWidgets.h"
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
@@ -7,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "core/TabOrder.h"
+#include "core/WidgetRoutines.h"
 #include "sites/frmAnlegg.h"
 
 #include <QCheckBox>

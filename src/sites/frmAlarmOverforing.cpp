@@ -1,11 +1,11 @@
 #include "sites/frmAlarmOverforing.h"
-#include "sites/SiteWidgets.h"
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/TabOrder.h"
+#include "core/WidgetRoutines.h"
 #include "sites/frmAnlegg.h"
 
 #include <QCloseEvent>

@@ -3,9 +3,9 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
+#include "core/WidgetRoutines.h"
 #include "orders/MateriellGrid.h"
 #include "output/frmVisSide.h"
-#include "sites/SiteWidgets.h"
 
 #include <QKeyEvent>
 #include <QTableWidget>

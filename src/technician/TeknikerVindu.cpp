@@ -2,8 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/Twips.h"
-#include "customers/GridFill.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

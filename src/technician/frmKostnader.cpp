@@ -3,15 +3,15 @@
 #include "core/AppState.h"
 #include "core/Controls.h"
 #include "core/FormLayout.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "core/DTPicker.h"
 #include "core/WaitCursor.h"
-#include "customers/KundeData.h"
+#include "core/WidgetRoutines.h"
 #include "orders/MateriellGrid.h"
 #include "sites/FrmLeveranse.h"
-#include "sites/SiteWidgets.h"
 #include "technician/Kostnader.h"
 
 #include <QApplication>

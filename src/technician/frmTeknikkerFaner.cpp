@@ -5,8 +5,9 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/Twips.h"
-#include "customers/GridFill.h"
+#include "customers/LeveranseListe.h"
 #include "documents/DocumentGrid.h"
 #include "sites/EquipmentLists.h"
 #include "technician/TeknikerData.h"

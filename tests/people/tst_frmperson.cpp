@@ -3,11 +3,11 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
 #include "startup/LoginUser.h"
 #include "startup/frmLogin.h"
-#include "customers/KundeData.h"
 #include "output/frmVisSide.h"
 #include "output/PreviewControl.h"
 #include "people/FrmMelding.h"

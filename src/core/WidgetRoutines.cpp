@@ -1,4 +1,4 @@
-#include "sites/SiteWidgets.h"
+#include "core/WidgetRoutines.h"
 
 #include "core/AppState.h"
 #include "core/ColumnWidths.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Filling the office main window's lists: a grid from a statement, with the statement's column
-// names as headings, and the delivered-products list of a site.
+// Filling the windows' lists: a grid from a statement, with the statement's column names as
+// headings, and values as the lists show them.
 
 #include "core/Twips.h"
 #include "core/db/Db.h"
@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace vyra {
 
@@ -15,14 +16,18 @@ namespace vyra {
 // headings, rows of 270 twips, cells that do not wrap.
 QTableWidget* makeListGrid(QWidget* parent, const QString& name);
 
+// A cell that can be selected but not edited.
+QTableWidgetItem* readOnlyCell(const QString& text);
+
 // Replaces the grid's rows (and columns and headings) by the statement's result; the columns named
 // in dateColumns show as dates. Returns the failure of the statement, if any (the grid is then
 // empty).
 DbError fillGridFromQuery(QTableWidget* grid, Db& db, const QString& sql, const QVariantList& params,
                           const QStringList& dateColumns = {});
 
-// Empties the grid to its headings and lists the products delivered to the site followed by the
-// material lines of its work orders, in the 11 columns the delivered-products lists share.
-void HentLeveranser(int anleggId, QTableWidget* grid);
+// Values as the lists show them: a date in the user's short form with the time only when it is
+// not midnight (empty for Null), a number in the user's regional form.
+QString datoTekst(const QVariant& v);
+QString tallTekst(const QVariant& v);
 
 }  // namespace vyra

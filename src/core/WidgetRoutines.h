@@ -1,6 +1,6 @@
 #pragma once
-// What the site windows share: their grids, column widths in the settings store, the digit-only
-// fields, and the pick lists that hang over a field.
+// What the windows share on their controls: grid cells, column widths in the settings store, the
+// digit-only fields, the pick lists that hang over a field, keys and rights.
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "customers/GridFill.h"
+#include "core/GridFill.h"
 
-#include "core/AppState.h"
-#include "customers/KundeData.h"
+#include "core/BoundRecord.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QSqlRecord>
 #include <QTableWidget>
 
@@ -23,16 +23,12 @@ QTableWidget* makeListGrid(QWidget* parent, const QString& name)
     return g;
 }
 
-namespace {
-
-QTableWidgetItem* cell(const QString& text)
+QTableWidgetItem* readOnlyCell(const QString& text)
 {
     auto* it = new QTableWidgetItem(text);
     it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     return it;
 }
-
-}  // namespace
 
 DbError fillGridFromQuery(QTableWidget* grid, Db& db, const QString& sql, const QVariantList& params,
                           const QStringList& dateColumns)
@@ -60,7 +56,7 @@ DbError fillGridFromQuery(QTableWidget* grid, Db& db, const QString& sql, const 
         grid->insertRow(row);
         for (int c = 0; c < rec.count(); ++c) {
             const QVariant v = q.value(c);
-            grid->setItem(row, c, cell(isDate[c] ? datoTekst(v) : v.toString()));
+            grid->setItem(row, c, readOnlyCell(isDate[c] ? datoTekst(v) : v.toString()));
         }
         ++row;
     }
@@ -68,16 +64,23 @@ DbError fillGridFromQuery(QTableWidget* grid, Db& db, const QString& sql, const 
     return {};
 }
 
-void HentLeveranser(int anleggId, QTableWidget* grid)
+QString datoTekst(const QVariant& v)
 {
-    grid->setRowCount(0);
-    const QList<LeveranseRad> rows = hentLeveranseRader(app().db(), anleggId);
-    if (grid->columnCount() < 11)
-        grid->setColumnCount(11);
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < 11; ++c)
-            grid->setItem(r, c, cell(rows[r].value(c)));
+    const QDateTime dt = dbDateTime(v);
+    if (!dt.isValid())
+        return v.isNull() ? QString() : v.toString();
+    return RegionalDateText(dt);
+}
+
+QString tallTekst(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return v.toString();
+    return QLocale().toString(d, 'g', QLocale::FloatingPointShortest);
 }
 
 }  // namespace vyra
