@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 
+#include "core/db/Db.h"
 #include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 

@@ -9,6 +9,7 @@
 #include "booking/BookeBok.h"
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "support/Doubles.h"
 
 #include <QApplication>

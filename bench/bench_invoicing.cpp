@@ -7,6 +7,7 @@
 #include "FirmGenerator.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "invoicing/Fakturering.h"
 #include "support/Doubles.h"
 

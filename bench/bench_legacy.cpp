@@ -2,6 +2,7 @@
 // the in-memory reader, into an empty program database: on SQLite and, when VYRA_TEST_PG names a
 // server, on PostgreSQL. One round per engine; the figure is the whole run, commit included.
 
+#include "core/db/Db.h"
 #include "support/LegacyFixture.h"
 #include "FirmGenerator.h"
 #include "core/AppState.h"

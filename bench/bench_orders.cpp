@@ -7,6 +7,7 @@
 #include "FirmGenerator.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "orders/frmOppdrag.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"

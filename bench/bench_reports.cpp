@@ -11,6 +11,7 @@
 #include "FirmGenerator.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "customers/CustomerReports.h"
 #include "output/Arbeidsseddel.h"
 #include "output/frmVisSide.h"

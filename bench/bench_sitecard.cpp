@@ -7,6 +7,7 @@
 #include "FirmGenerator.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "sites/EquipmentLists.h"
 #include "sites/frmAnlegg.h"

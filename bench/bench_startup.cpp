@@ -13,6 +13,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/SettingsStore.h"
+#include "core/db/Db.h"
 #include "core/ui/QtTexts.h"
 #include "startup/LoginUser.h"
 #include "startup/StartUp.h"

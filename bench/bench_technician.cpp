@@ -10,6 +10,7 @@
 #include "FirmGenerator.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "support/Doubles.h"
 #include "technician/TeknikerData.h"
 #include "technician/frmTeknikker.h"

@@ -12,6 +12,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "core/db/StatementWatch.h"
 #include "customers/frmKunde.h"
 #include "orders/frmOppdrag.h"

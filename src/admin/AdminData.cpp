@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 #include "core/ui/Messages.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"

@@ -12,6 +12,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"

@@ -1,6 +1,7 @@
 #include "admin/VaktListe.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 

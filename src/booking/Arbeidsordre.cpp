@@ -1,9 +1,11 @@
 #include "booking/Arbeidsordre.h"
 
+#include "booking/OrderPrinter.h"
 #include "booking/frmPrinter.h"
 #include "core/AppState.h"
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
@@ -134,20 +136,21 @@ void rapporter(const ArbeidsordreFeil& f, const QString& prosedyre)
 std::unique_ptr<QPrinter> velgSkriver(QWidget* eier)
 {
     AppState& a = app();
+    OrderPrinter& valgt = orderPrinter();
     for (;;) {
-        if (a.OrderPrinterName.isEmpty()) {
+        if (valgt.OrderPrinterName.isEmpty()) {
             frmPrinter valg(eier);
             valg.exec();
-            if (a.OrderPrinterName.isEmpty())
+            if (valgt.OrderPrinterName.isEmpty())
                 return nullptr;
         }
         // A printer removed since it was chosen leaves the current one in place.
-        if (a.printers->names().contains(a.OrderPrinterName))
-            a.CurrentPrinter = a.OrderPrinterName;
-        std::unique_ptr<QPrinter> p = a.printers->create(a.CurrentPrinter);
+        if (a.printers->names().contains(valgt.OrderPrinterName))
+            valgt.CurrentPrinter = valgt.OrderPrinterName;
+        std::unique_ptr<QPrinter> p = a.printers->create(valgt.CurrentPrinter);
         if (p && p->isValid())
             return p;
-        a.OrderPrinterName.clear();
+        valgt.OrderPrinterName.clear();
     }
 }
 
@@ -156,7 +159,7 @@ std::unique_ptr<QPrinter> velgSkriver(QWidget* eier)
 bool skrivEn(std::unique_ptr<QPrinter>& proevd, const ArbeidsordreRad& ordre)
 {
     AppState& a = app();
-    std::unique_ptr<QPrinter> p = proevd ? std::move(proevd) : a.printers->create(a.CurrentPrinter);
+    std::unique_ptr<QPrinter> p = proevd ? std::move(proevd) : a.printers->create(orderPrinter().CurrentPrinter);
     const QString ikkeSkrevet = QStringLiteral("Greide ikke skrive ut Arbeidsordre!");
     if (!p) {
         msgBox(ikkeSkrevet, MsgButtons::Ok, MsgIcon::Critical);

@@ -8,6 +8,7 @@
 #include "core/FormLayout.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
+#include "core/db/Db.h"
 #include "customers/frmKunde.h"
 #include "people/PersonLists.h"
 

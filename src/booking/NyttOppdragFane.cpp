@@ -7,6 +7,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/db/Db.h"
 #include "orders/SelgerListe.h"
 #include "orders/frmAxaptaCust.h"
 #include "output/frmVisSide.h"

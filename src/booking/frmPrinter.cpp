@@ -1,5 +1,6 @@
 #include "booking/frmPrinter.h"
 
+#include "booking/OrderPrinter.h"
 #include "core/AppState.h"
 #include "core/Twips.h"
 
@@ -7,6 +8,11 @@
 #include <QPushButton>
 
 namespace vyra {
+
+OrderPrinter& orderPrinter()
+{
+    return app().subsystemState<OrderPrinter>();
+}
 
 frmPrinter::frmPrinter(QWidget* owner)
     : QDialog(owner)
@@ -34,7 +40,8 @@ frmPrinter::frmPrinter(QWidget* owner)
     AppState& a = app();
     const QStringList navn = a.printers->names();
     Combo1->addItems(navn);
-    const QString gjeldende = a.CurrentPrinter.isEmpty() ? a.printers->defaultName() : a.CurrentPrinter;
+    const QString& sist = orderPrinter().CurrentPrinter;
+    const QString gjeldende = sist.isEmpty() ? a.printers->defaultName() : sist;
     Combo1->setCurrentIndex(gjeldende.isEmpty() ? -1 : int(navn.indexOf(gjeldende)));
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -47,13 +54,13 @@ void frmPrinter::Command1_Click()
         msgBox(QStringLiteral("Du må først velge en Skriver!"));
         return;
     }
-    app().OrderPrinterName = Combo1->currentText();
+    orderPrinter().OrderPrinterName = Combo1->currentText();
     accept();
 }
 
 void frmPrinter::reject()
 {
-    app().OrderPrinterName.clear();
+    orderPrinter().OrderPrinterName.clear();
     QDialog::reject();
 }
 

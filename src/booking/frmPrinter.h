@@ -1,6 +1,6 @@
 #pragma once
 // frmPrinter, "Valg av Ordre Printer": the choice of the printer for printed work orders, once per
-// run. Its result is app().OrderPrinterName: the chosen printer's name, or empty when cancelled.
+// run. Its result is orderPrinter().OrderPrinterName: the chosen printer's name, or empty when cancelled.
 
 #include <QDialog>
 

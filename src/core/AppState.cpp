@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/VersionNote.h"
+#include "core/db/Db.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,11 @@ AppState::AppState()
 }
 
 AppState::~AppState() = default;
+
+bool AppState::erpOnline() const
+{
+    return ErpConnection && ErpConnection->isOpen();
+}
 
 namespace {
 std::unique_ptr<AppState>& holder()

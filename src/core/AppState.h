@@ -4,7 +4,7 @@
 
 #include "core/SettingsStore.h"
 #include "core/WindowRegistry.h"
-#include "core/db/Db.h"
+#include "core/db/Dialect.h"
 #include "core/ui/Clock.h"
 #include "core/ui/FileDialogs.h"
 #include "core/ui/Messages.h"
@@ -13,19 +13,17 @@
 #include "core/ui/Processes.h"
 #include "core/ui/Secrets.h"
 
-#include <QAbstractItemModel>
 #include <QHash>
-#include <QList>
-#include <QPointer>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
-#include <optional>
+#include <typeindex>
 
 namespace vyra {
 
+class Db;
 class DocumentSession;  // src/documents: the opened documents and the progress display
 
 // The connection in use, as the connect step, the quick-connect list or the wizard set it.
@@ -76,17 +74,8 @@ public:
     // True while the booking window is loaded; the main window's openers look here first.
     bool BookingBookOpen = false;
     bool RecordNotFound = false;
-    int DialErrorNumber = 0;
-    QString DialErrorText;
     // Rows printed by the lists that rule every third row; runs on from one printout to the next.
     qint16 PrintRowCounter = 0;
-
-    // The print preview's state that printouts share: one printed flag per page of the last
-    // previewed document (index 0 unused), and the rows a report hands the preview for the CSV
-    // export (a query on the main connection, or a grid's model).
-    QList<bool> PagePrinted;
-    std::optional<QSqlQuery> ExportRecordset;
-    QPointer<QAbstractItemModel> ExportDaoRecordset;
 
     // Set by the office main window's load.
     bool AxaptaSalgOk = false;      // the ERP sales table answers
@@ -94,11 +83,6 @@ public:
     QString StandardSkriver;        // the default printer at load
     int WorkOrderOffsetX = 0;       // millimetres added to the printed work order's positions
     int WorkOrderOffsetY = 0;
-    // The printer chosen for printed work orders in this run (never stored; empty = not chosen),
-    // and the printer the program's printouts that choose one last made current (empty = the
-    // system's default printer).
-    QString OrderPrinterName;
-    QString CurrentPrinter;
     // The firm's customer groups as LIKE patterns that limit the ERP customer searches; empty =
     // every group. Built at the main window's load and when the system window closes.
     QStringList KundegruppeFilter;
@@ -127,7 +111,21 @@ public:
     std::function<bool()> InstallProgramUpdate;
 
     Db& db() { return *DbConnection; }
-    bool erpOnline() const { return ErpConnection && ErpConnection->isOpen(); }
+    bool erpOnline() const;
+
+    // What one subsystem alone keeps for the whole run, made on its first use and gone with this
+    // AppState (before the connections), so a fresh AppState starts every subsystem afresh.
+    template <typename T>
+    T& subsystemState()
+    {
+        std::shared_ptr<void>& state = m_subsystemStates[std::type_index(typeid(T))];
+        if (!state)
+            state = std::make_shared<T>();
+        return *static_cast<T*>(state.get());
+    }
+
+private:
+    std::map<std::type_index, std::shared_ptr<void>> m_subsystemStates;
 };
 
 // The program's one AppState.

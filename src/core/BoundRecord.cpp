@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DTPicker.h"
+#include "core/db/Db.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "core/Login.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 
 #include <QSqlRecord>
 

@@ -1,6 +1,7 @@
 #include "core/SqlRoutines.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 
 #include <QDir>
 #include <QTemporaryFile>

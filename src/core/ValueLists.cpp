@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,5 +1,7 @@
 #include "core/WindowRegistry.h"
 
+#include <QWidget>
+
 namespace vyra {
 
 void WindowRegistry::registerFactory(const QString& windowName, Factory factory)

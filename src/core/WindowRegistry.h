@@ -6,8 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <functional>
+
+class QWidget;
 
 namespace vyra {
 

@@ -4,6 +4,8 @@
 #include "core/SqlRoutines.h"
 #include "core/Wait.h"
 #include "core/WaitCursor.h"
+#include "core/db/Db.h"
+#include "output/PreviewState.h"
 #include "output/ValueText.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
@@ -310,13 +312,13 @@ ReportSheet::ReportSheet(const QString& title)
     // A new printout replaces the export of the one before; exportRows hands over its own. The rows
     // handed over before are released only when this report has read its own: releasing a
     // statement talks to the server, which would cut off the rows still to come.
-    m_released = std::exchange(app().ExportRecordset, std::nullopt);
+    m_released = std::exchange(previewState().ExportRecordset, std::nullopt);
     frmVisSide::get()->HideExcel();
 }
 
 void ReportSheet::exportRows(QSqlQuery rows)
 {
-    app().ExportRecordset = std::move(rows);
+    previewState().ExportRecordset = std::move(rows);
     frmVisSide::get()->ShowExcel(false);
 }
 
@@ -360,7 +362,7 @@ bool ReportSheet::going()
         return true;
     endWait();
     // Nothing of the stopped report stays: neither its pages nor the rows it handed over.
-    app().ExportRecordset.reset();
+    previewState().ExportRecordset.reset();
     m_released.reset();
     if (frmVisSide* v = frmVisSide::loaded())
         v->close();

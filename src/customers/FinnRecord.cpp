@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
 #include "core/GridFill.h"
+#include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
 

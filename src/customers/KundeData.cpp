@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #include "customers/KundegruppeFilter.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 
 #include <QSqlError>
 

@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 #include "customers/FinnRecord.h"
 #include "customers/KundegruppeFilter.h"
 #include "customers/frmKundeIntern.h"

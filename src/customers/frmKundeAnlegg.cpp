@@ -1,4 +1,5 @@
 // The sites tab: sites, their deliveries and their work orders.
+#include "core/db/Db.h"
 #include "customers/frmKunde.h"
 
 #include "core/AppState.h"

@@ -4,6 +4,7 @@
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
 #include "core/WaitCursor.h"
+#include "core/db/Db.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 #include "documents/OpenDocuments.h"

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Digests.h"
+#include "core/db/Db.h"
 #include "core/db/PgBinary.h"
 #include "documents/DocumentProgress.h"
 

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 #include "documents/DocumentProgress.h"
 #include "documents/FileStore.h"
 

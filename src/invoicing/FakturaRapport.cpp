@@ -1,6 +1,7 @@
 #include "invoicing/FakturaRapport.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"

@@ -10,6 +10,7 @@
 #include "core/ValueLists.h"
 #include "core/Wait.h"
 #include "core/WaitCursor.h"
+#include "core/db/Db.h"
 #include "invoicing/FakturaAvstemming.h"
 #include "invoicing/FakturaRapport.h"
 #include "invoicing/Fakturering.h"

@@ -10,9 +10,11 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "orders/frmOppdrag.h"
 #include "output/PreviewControl.h"
+#include "output/PreviewState.h"
 #include "output/ValueText.h"
 #include "output/frmVisSide.h"
 
@@ -350,7 +352,7 @@ void frmStatusService::CmdSkrivArbeid_Click()
 {
     AppState& a = app();
     frmVisSide* vis = frmVisSide::get();
-    a.ExportDaoRecordset = Rader;
+    previewState().ExportDaoRecordset = Rader;
     vis->ShowExcel(true);
     vis->Picture1 = PictureFromBytes(HentFilFraBasen(QString(), QStringLiteral("Logo2"), 0));
 
@@ -370,15 +372,15 @@ void frmStatusService::CmdSkrivArbeid_Click()
 
     const int sider = vis->VSPrinter1->pageCount();
     // Only a print from this preview counts, never the flags of an earlier one.
-    a.PagePrinted = QList<bool>(sider + 1, false);
+    previewState().PagePrinted = QList<bool>(sider + 1, false);
     vis->showModal(this);
 
     if (valgtSteg() != StatusSteg::GodkjentIkkeFakturert || Grid->rowCount() == 0)
         return;
-    if (a.PagePrinted.size() < sider + 1)
+    if (previewState().PagePrinted.size() < sider + 1)
         return;
     for (int n = 1; n <= sider; ++n)
-        if (!a.PagePrinted.at(n))
+        if (!previewState().PagePrinted.at(n))
             return;
     if (!a.login.right(QStringLiteral("kanfakturere")))
         return;

@@ -7,6 +7,7 @@
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
 #include "core/Wait.h"
+#include "core/db/Db.h"
 #include "legacy/LegacyDatabase.h"
 #include "legacy/LegacyImport.h"
 #include "legacy/MdbLegacyDatabase.h"

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Digests.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "liveupdate/UpdateStore.h"
 

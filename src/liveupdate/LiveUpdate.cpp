@@ -5,6 +5,7 @@
 #include "core/ProgramFiles.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/UpdateStore.h"

@@ -4,6 +4,7 @@
 #include "core/Digests.h"
 #include "core/ProgramFiles.h"
 #include "core/Wait.h"
+#include "core/db/Db.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/UpdateStore.h"
 

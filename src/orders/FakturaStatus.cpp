@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 
 #include <QSqlError>
 #include <QDir>

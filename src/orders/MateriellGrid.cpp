@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/WidgetRoutines.h"
+#include "core/db/Db.h"
 #include "core/ui/Messages.h"
 
 #include <QLocale>

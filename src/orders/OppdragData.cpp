@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/WorkingDays.h"
+#include "core/db/Db.h"
 
 #include <QSqlError>
 #include <QLocale>

@@ -1,6 +1,7 @@
 #include "orders/SelgerListe.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 
 #include <QTableWidget>
 

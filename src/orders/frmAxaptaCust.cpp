@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/TabOrder.h"
+#include "core/db/Db.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -8,6 +8,7 @@
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "core/TabOrder.h"
+#include "core/db/Db.h"
 #include "orders/FakturaStatus.h"
 #include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"

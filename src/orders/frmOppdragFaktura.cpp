@@ -1,6 +1,7 @@
 // The work-order window's invoice receiver, its history, the sales person, the typed ERP invoice
 // number and the rule of the planned dates.
 
+#include "core/db/Db.h"
 #include "orders/frmOppdrag.h"
 #include "orders/SelgerListe.h"
 

@@ -1,6 +1,7 @@
 // The work-order window's material and service lines: the grid, its sum, and the corrections of a
 // line's date, quantity, price, comment and invoiceable flag, each written at once.
 
+#include "core/db/Db.h"
 #include "orders/frmOppdrag.h"
 
 #include "core/AppState.h"

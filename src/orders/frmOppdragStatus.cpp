@@ -1,6 +1,7 @@
 // The work-order window's life-cycle marks: remaining, done, approved, invoiced; the follow-up
 // order, the done-date picker and the buttons beside them.
 
+#include "core/db/Db.h"
 #include "orders/frmOppdrag.h"
 
 #include "core/AppState.h"

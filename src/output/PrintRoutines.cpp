@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/Digests.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "output/frmVisSide.h"
 

@@ -4,6 +4,7 @@
 #include "core/EscapeKey.h"
 #include "core/Twips.h"
 #include "output/CsvExport.h"
+#include "output/PreviewState.h"
 #include "output/SaveAs.h"
 
 #include <QApplication>
@@ -211,9 +212,9 @@ bool frmVisSide::LagreExcel(const QString& fil)
     QString error;
     bool ok;
     if (Frame1->property("Tag").toString() == QLatin1String("Dao")) {
-        ok = writeCsv(fil, app().ExportDaoRecordset.data(), &error);
-    } else if (app().ExportRecordset) {
-        ok = writeCsv(fil, *app().ExportRecordset, &error);
+        ok = writeCsv(fil, previewState().ExportDaoRecordset.data(), &error);
+    } else if (previewState().ExportRecordset) {
+        ok = writeCsv(fil, *previewState().ExportRecordset, &error);
     } else {
         ok = false;
     }
@@ -228,7 +229,7 @@ void frmVisSide::on_CmdSkrivArbeid_clicked()
     // Printing must not move the view the user is looking at.
     const double keptZoom = VSPrinter1->zoom();
     const int pages = VSPrinter1->pageCount();
-    app().PagePrinted = QList<bool>(pages + 1, false);
+    previewState().PagePrinted = QList<bool>(pages + 1, false);
     std::unique_ptr<QPrinter> printer = app().printers->create({});
     if (printer && app().printers->choose(printer.get())) {
         int from = 1;
@@ -240,7 +241,7 @@ void frmVisSide::on_CmdSkrivArbeid_clicked()
         QString error;
         if (printPages(*VSPrinter1, *printer, from, to, &error)) {
             for (int n = qMax(1, from); n <= to; ++n)
-                app().PagePrinted[n] = true;
+                previewState().PagePrinted[n] = true;
         } else {
             msgBox(QStringLiteral("Feil nr: %1").arg(PrinterErrorNumber));
         }
@@ -272,7 +273,7 @@ void frmVisSide::activated()
 {
     VSPrinter1->setScrollLeft(app().settings->get(settingsSection(), QStringLiteral("ScrollLeft"),
                                                   QStringLiteral("0")).toInt());
-    app().PagePrinted = QList<bool>(VSPrinter1->pageCount() + 1, false);
+    previewState().PagePrinted = QList<bool>(VSPrinter1->pageCount() + 1, false);
 }
 
 bool frmVisSide::event(QEvent* e)

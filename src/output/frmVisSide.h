@@ -4,8 +4,8 @@
 // when the report handed over its rows, saves them as CSV.
 //
 // A caller: frmVisSide::get() (loads the window when it is not loaded), optionally sets
-// app().ExportRecordset / ExportDaoRecordset and calls ShowExcel, draws into VSPrinter1 (startDoc ..
-// endDoc), calls PrintHeadAndFoot(title, 1, pageCount), then showPreview() or showModal().
+// previewState().ExportRecordset / ExportDaoRecordset and calls ShowExcel, draws into VSPrinter1
+// (startDoc .. endDoc), calls PrintHeadAndFoot(title, 1, pageCount), then showPreview() or showModal().
 // Closing the window releases it; the next get() starts with an empty document and logo.
 
 #include "output/PreviewControl.h"

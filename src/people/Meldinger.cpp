@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/ValueLists.h"
+#include "core/db/Db.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/PasswordHash.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 
 namespace vyra {
 

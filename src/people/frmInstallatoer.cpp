@@ -9,6 +9,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/TabOrder.h"
+#include "core/db/Db.h"
 #include "customers/KundeData.h"
 
 #include <QCheckBox>

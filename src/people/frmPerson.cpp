@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "core/TabOrder.h"
+#include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"

@@ -1,7 +1,8 @@
 // Schema steps 1.1 to 1.15.
 
-#include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
+#include "core/ui/Messages.h"
 #include "schema/SchemaSteps.h"
 
 namespace vyra::schema {

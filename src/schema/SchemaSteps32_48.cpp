@@ -1,7 +1,7 @@
 // Schema steps 1.32 to 1.47, 1.48, which makes room for salted password hashes, and the indexes
 // of 1.49, 1.50 and 1.51.
 
-#include "core/AppState.h"
+#include "core/db/Db.h"
 #include "schema/SchemaSteps.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "schema/SchemaUpgrade.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "schema/SchemaSteps.h"
 
 #include <QCoreApplication>

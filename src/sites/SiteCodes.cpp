@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/GridFill.h"
+#include "core/db/Db.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
 

@@ -6,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/TabOrder.h"
 #include "core/WidgetRoutines.h"
+#include "core/db/Db.h"
 #include "sites/frmAnlegg.h"
 
 #include <QCloseEvent>

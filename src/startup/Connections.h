@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/ModalRunner.h"
+#include "core/db/Db.h"
 
 #include <QDialog>
 #include <QString>

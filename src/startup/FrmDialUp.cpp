@@ -4,6 +4,11 @@
 
 namespace vyra {
 
+DialError& dialError()
+{
+    return app().subsystemState<DialError>();
+}
+
 namespace {
 
 const QString nmcli = QStringLiteral("nmcli");
@@ -53,8 +58,8 @@ bool FrmDialUp::dial(const QString& entry)
     m_errorCode = !r.started ? -1 : r.exitCode;
     if (m_errorCode == 0)
         return true;
-    app().DialErrorNumber = m_errorCode;
-    app().DialErrorText = r.started ? r.output.trimmed() : QStringLiteral("nmcli kunne ikke startes");
+    dialError().number = m_errorCode;
+    dialError().text = r.started ? r.output.trimmed() : QStringLiteral("nmcli kunne ikke startes");
     return false;
 }
 

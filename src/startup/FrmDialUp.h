@@ -8,6 +8,13 @@
 
 namespace vyra {
 
+// The last failed dial: the dialler's error code and its text.
+struct DialError {
+    int number = 0;
+    QString text;
+};
+DialError& dialError();
+
 class FrmDialUp {
 public:
     // Names of the connections NetworkManager knows (the phonebook), in its order.
@@ -16,7 +23,7 @@ public:
     QStringList activeEntries();
     bool isConnected(const QString& entry) { return activeEntries().contains(entry); }
     // Brings the entry up and waits for the attempt to end; false on failure, which is kept in
-    // errorCode() and in the program's DialErrorNumber/DialErrorText.
+    // errorCode() and in dialError().
     bool dial(const QString& entry);
     void hangUp(const QString& entry);
     int errorCode() const { return m_errorCode; }

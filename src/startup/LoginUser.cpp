@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/SqlRoutines.h"
+#include "core/db/Db.h"
 #include "startup/frmLogin.h"
 
 namespace vyra {

@@ -1,6 +1,7 @@
 #include "startup/NewDatabase.h"
 
-#include "core/AppState.h"
+#include "core/db/Db.h"
+#include "core/ui/Messages.h"
 
 #include <QDir>
 

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "core/db/Db.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

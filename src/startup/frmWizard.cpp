@@ -1,7 +1,9 @@
 #include "startup/frmWizard.h"
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "startup/Connections.h"
+#include "startup/FrmDialUp.h"
 #include "startup/NewDatabase.h"
 #include "core/Wait.h"
 #include "core/WaitCursor.h"
@@ -466,8 +468,8 @@ void frmWizard::connectAndList()
     if (errorNumber != 0 || tooOld)
         Wait::RemoveMessage();
     if (errorNumber != 0) {
-        app().DialErrorNumber = errorNumber;
-        app().DialErrorText = error;
+        dialError().number = errorNumber;
+        dialError().text = error;
         msgBox(QStringLiteral("Tilkobling feilet!\r\nFeil nummer %1: \r\n  %2").arg(errorNumber).arg(error),
                MsgButtons::Ok, MsgIcon::Information);
         hangUpIfDialled(dialled);

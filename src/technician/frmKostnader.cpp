@@ -10,6 +10,7 @@
 #include "core/DTPicker.h"
 #include "core/WaitCursor.h"
 #include "core/WidgetRoutines.h"
+#include "core/db/Db.h"
 #include "orders/MateriellGrid.h"
 #include "sites/FrmLeveranse.h"
 #include "technician/Kostnader.h"

@@ -7,6 +7,7 @@
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
+#include "core/db/Db.h"
 #include "documents/DocumentGrid.h"
 #include "output/Arbeidsseddel.h"
 #include "technician/MateriellLinjer.h"

@@ -1,6 +1,7 @@
 // The technician window's history, site, customer and documents tabs: each reads its data the first
 // time it is opened after an order was shown. The site and customer fields are for looking only.
 
+#include "core/db/Db.h"
 #include "technician/frmTeknikker.h"
 
 #include "core/AppState.h"

@@ -1,6 +1,7 @@
 // The technician window's status boxes: starting the work, the flags, closing the order as done or
 // with work remaining, and the follow-up order for the technician's alternative.
 
+#include "core/db/Db.h"
 #include "technician/frmTeknikker.h"
 
 #include "core/AppState.h"

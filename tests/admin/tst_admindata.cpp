@@ -3,6 +3,7 @@
 
 #include "admin/AdminData.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "output/PageModel.h"
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"

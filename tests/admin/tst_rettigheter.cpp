@@ -4,6 +4,7 @@
 
 #include "admin/Rettigheter.h"
 #include "app/ProgramWindows.h"
+#include "core/db/Db.h"
 #include "output/frmVisSide.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"

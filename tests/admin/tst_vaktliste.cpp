@@ -5,6 +5,7 @@
 #include "admin/frmVaktListe.h"
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "output/PageModel.h"
 #include "output/frmVisSide.h"
 #include "AdminTestSupport.h"

@@ -11,6 +11,7 @@
 #include "booking/NyttOppdragFane.h"
 #include "core/AppState.h"
 #include "core/SettingsStore.h"
+#include "core/db/Db.h"
 #include "customers/frmKunde.h"
 #include "invoicing/frmFakturering.h"
 #include "orders/frmAxaptaCust.h"

@@ -7,6 +7,7 @@
 //   frmKunde [tab "Anlegg / Oppdrag"]: Frame5/SLabel_1 "Responstid:" shows less than its text: needs 74x13 px, has 72x19
 // CTest runs the program twice: at the program font, and with it in Liberation Sans.
 
+#include "core/db/Db.h"
 #include "support/KundeSeed.h"
 
 #include "app/ProgramWindows.h"

@@ -2,6 +2,7 @@
 // test starts at once, saves the given number of orders and prints the number each one got.
 // Arguments: connection text, start file, number of orders, customer ID, site ID.
 
+#include "core/db/Db.h"
 #include "support/BookingSeed.h"
 
 #include "booking/OppdragLagring.h"

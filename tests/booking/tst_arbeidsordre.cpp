@@ -5,8 +5,10 @@
 
 #include "booking/Arbeidsordre.h"
 #include "booking/NyttOppdrag.h"
+#include "booking/OrderPrinter.h"
 #include "booking/frmPrinter.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "output/PageModel.h"
 #include "support/Doubles.h"
@@ -255,7 +257,7 @@ private slots:
                                      "'Bytte batteri', 'Per Vaktmester', '900 00 001', 0, 0, 0)"),
                       {anlegg, ola, at(2010, 3, 1, 14, 35), at(2010, 3, 8), at(2010, 3, 8)});
         app().login.setRight(QStringLiteral("KanEndreService"), true);
-        app().OrderPrinterName = QStringLiteral("Skriver B");
+        orderPrinter().OrderPrinterName = QStringLiteral("Skriver B");
     }
 
     void cleanup()
@@ -528,7 +530,7 @@ private slots:
         QCOMPARE(r.defaultButton.value_or(MsgResult::Yes), MsgResult::No);
         QCOMPARE(skrevet(oppdrag).toInt(), 1);
         QCOMPARE(skrivere->requested, QStringList{"Skriver B"});
-        QCOMPARE(app().CurrentPrinter, QStringLiteral("Skriver B"));
+        QCOMPARE(orderPrinter().CurrentPrinter, QStringLiteral("Skriver B"));
         QCOMPARE(utskrifter(), 1);
         const QString pdf = skrivere->files.first();
         QCOMPARE(pdfTittel(pdf), QStringLiteral("Arbeidsordre Bjørnstad Gårdmandag 03 2010"));
@@ -599,7 +601,7 @@ private slots:
     // a chosen printer that has gone leaves the current one.
     void printerChoice()
     {
-        app().OrderPrinterName.clear();
+        orderPrinter().OrderPrinterName.clear();
         QWidget eier;
         Skrivervalg valg;
         // Avbryt: nothing printed, nothing marked.
@@ -610,7 +612,7 @@ private slots:
         QCOMPARE(valg.eiere, QList<QWidget*>{&eier});
         QVERIFY(skrivere->requested.isEmpty());
         QCOMPARE(skrevet(oppdrag).toInt(), 0);
-        QVERIFY(app().OrderPrinterName.isEmpty());
+        QVERIFY(orderPrinter().OrderPrinterName.isEmpty());
 
         // Skriver B cannot be used: asked again, Skriver A then prints.
         skrivere->virkerIkke = QStringLiteral("Skriver B");
@@ -620,8 +622,8 @@ private slots:
         QCOMPARE(valg.tilbudt.size(), 3);
         QCOMPARE(skrivere->requested, (QStringList{"Skriver B", "Skriver A"}));
         QCOMPARE(ts->messages->texts(), (QStringList{kOppdrag, kOppdrag}));
-        QCOMPARE(app().OrderPrinterName, QStringLiteral("Skriver A"));
-        QCOMPARE(app().CurrentPrinter, QStringLiteral("Skriver A"));
+        QCOMPARE(orderPrinter().OrderPrinterName, QStringLiteral("Skriver A"));
+        QCOMPARE(orderPrinter().CurrentPrinter, QStringLiteral("Skriver A"));
         QCOMPARE(skrevet(oppdrag).toInt(), 1);
 
         // The choice holds for the run: no window the next time.
@@ -631,14 +633,14 @@ private slots:
         QCOMPARE(skrivere->requested.last(), QStringLiteral("Skriver A"));
 
         // The chosen printer removed since: the current printer, without a question.
-        app().OrderPrinterName = QStringLiteral("Fjernet");
-        app().CurrentPrinter = QStringLiteral("Skriver B");
+        orderPrinter().OrderPrinterName = QStringLiteral("Fjernet");
+        orderPrinter().CurrentPrinter = QStringLiteral("Skriver B");
         skrivere->virkerIkke.clear();
         ts->messages->answers << MsgResult::Yes;
         SkrivArbeidsordre(&eier, QStringLiteral("Oppdrag"), oppdrag, {});
         QCOMPARE(valg.tilbudt.size(), 3);
         QCOMPARE(skrivere->requested.last(), QStringLiteral("Skriver B"));
-        QCOMPARE(app().CurrentPrinter, QStringLiteral("Skriver B"));
+        QCOMPARE(orderPrinter().CurrentPrinter, QStringLiteral("Skriver B"));
         QCOMPARE(ts->messages->shown.size(), 4);
     }
 
@@ -659,20 +661,20 @@ private slots:
             QVERIFY(p.isVisible());
             p.Command2->click();
             QVERIFY(!p.isVisible());
-            QVERIFY(app().OrderPrinterName.isEmpty());
+            QVERIFY(orderPrinter().OrderPrinterName.isEmpty());
         }
         skrivere->printerNames = QStringList{"Skriver A", "Skriver B"};
-        app().CurrentPrinter = QStringLiteral("Borte");
+        orderPrinter().CurrentPrinter = QStringLiteral("Borte");
         frmPrinter p;
         QCOMPARE(p.Combo1->currentIndex(), -1);
-        app().CurrentPrinter = QStringLiteral("Skriver B");
+        orderPrinter().CurrentPrinter = QStringLiteral("Skriver B");
         frmPrinter q;
         QCOMPARE(q.Combo1->currentText(), QStringLiteral("Skriver B"));
         q.show();
         q.Command1->click();
         QCOMPARE(q.result(), int(QDialog::Accepted));
-        QCOMPARE(app().OrderPrinterName, QStringLiteral("Skriver B"));
-        QCOMPARE(app().CurrentPrinter, QStringLiteral("Skriver B"));  // choosing does not make it current
+        QCOMPARE(orderPrinter().OrderPrinterName, QStringLiteral("Skriver B"));
+        QCOMPARE(orderPrinter().CurrentPrinter, QStringLiteral("Skriver B"));  // choosing does not make it current
     }
 
     // Through the booking window: an order row of the lower list prints that order; a day cell

@@ -4,6 +4,7 @@
 
 #include "booking/BookeBok.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "output/PageModel.h"
 #include "BookingFixture.h"
 #include "support/Doubles.h"

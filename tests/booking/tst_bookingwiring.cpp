@@ -3,6 +3,7 @@
 // day cell and a site are chosen, the order tab is filled and "Lagre" writes the order; the lower
 // list's double-clicks open the technician card and the order window with what was chosen.
 
+#include "core/db/Db.h"
 #include "support/KundeSeed.h"
 
 #include "app/ProgramWindows.h"

@@ -5,6 +5,7 @@
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/Twips.h"
+#include "core/db/Db.h"
 #include "support/ErpFixture.h"
 #include "output/frmVisSide.h"
 #include "booking/NyttOppdragFane.h"

@@ -2,6 +2,7 @@
 // data it takes over, the chosen technician and days, the pick lists, the save, the ERP invoice
 // customer and the sales person.
 
+#include "core/db/Db.h"
 #include "support/BookingSeed.h"
 
 #include "booking/NyttOppdragFane.h"

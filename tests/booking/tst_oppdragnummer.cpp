@@ -2,6 +2,7 @@
 // workstation at a time; the order row as the tab hands it over; the contact person and the
 // remembered invoice place that the save writes before the order.
 
+#include "core/db/Db.h"
 #include "support/BookingSeed.h"
 
 #include "booking/OppdragLagring.h"

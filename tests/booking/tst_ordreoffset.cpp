@@ -4,6 +4,7 @@
 
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "support/KundeSeed.h"

@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/NorwegianLocale.h"
 #include "core/DTPicker.h"
+#include "core/db/Db.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/ValueLists.h"
+#include "core/db/Db.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"

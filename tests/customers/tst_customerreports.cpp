@@ -3,6 +3,7 @@
 #include "customers/CustomerReports.h"
 #include "core/Wait.h"
 #include "output/PageModel.h"
+#include "output/PreviewState.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
@@ -822,7 +823,7 @@ private slots:
         // Stopped: nothing half-drawn to see, print or export.
         QCOMPARE(shown.size(), stopAt - 1);
         QVERIFY(!frmVisSide::loaded());
-        QVERIFY(!app().ExportRecordset);
+        QVERIFY(!previewState().ExportRecordset);
         // The next run draws the whole report again.
         stopAt = 0;
         run[report]();
@@ -837,7 +838,7 @@ private slots:
         ts->clock->current = at(2024, 1, 15, 9);
         answer({"*", "*"});
         SkrivNesteSKBesøk();
-        QVERIFY(frmVisSide::loaded() && frmVisSide::get()->csvVisible() && app().ExportRecordset);
+        QVERIFY(frmVisSide::loaded() && frmVisSide::get()->csvVisible() && previewState().ExportRecordset);
         QVERIFY(frmVisSide::loaded()->isVisible());
         bool painting = false;
         QTimer user;
@@ -854,7 +855,7 @@ private slots:
         user.stop();
         QVERIFY(!painting);
         QVERIFY(!frmVisSide::loaded());
-        QVERIFY(!app().ExportRecordset);
+        QVERIFY(!previewState().ExportRecordset);
         QCOMPARE(Wait::current(), nullptr);
     }
 

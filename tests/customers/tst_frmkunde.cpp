@@ -1,6 +1,7 @@
 // The office main window as a user meets it: the start customer and tab, stepping, the order
 // search, new customers and contacts, the customer search window, the rights, and the close.
 
+#include "core/db/Db.h"
 #include "support/KundeSeed.h"
 
 #include "core/AppState.h"

@@ -3,6 +3,7 @@
 // do use those indexes for it.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"

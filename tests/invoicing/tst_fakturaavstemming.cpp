@@ -1,6 +1,7 @@
 // The reconciliation when the invoicing window opens: which orders marked invoiced it selects, and
 // what the ERP sales table and the batch files decide for each.
 
+#include "core/db/Db.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 

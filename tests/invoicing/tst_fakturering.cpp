@@ -2,6 +2,7 @@
 // the batch file byte for byte, the values of its fields, which orders a batch takes, and a batch
 // that fails at any step leaving counters, files and marks agreeing.
 
+#include "core/db/Db.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 

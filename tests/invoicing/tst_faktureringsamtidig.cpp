@@ -3,6 +3,7 @@
 // workstation that dies between putting its file in place and its commit leaves a batch the next
 // run finishes rather than writes again.
 
+#include "core/db/Db.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 

@@ -1,6 +1,7 @@
 // The invoicing window on the screen: its list and total, taking rows out, the doubtful orders'
 // report before the list, and the run from its button: the lock, the question, the batch report.
 
+#include "core/db/Db.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 #include "support/XKeys.h"

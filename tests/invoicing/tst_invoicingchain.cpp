@@ -6,6 +6,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "support/ErpFixture.h"

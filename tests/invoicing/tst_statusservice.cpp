@@ -3,6 +3,7 @@
 // and column widths, sorting by a heading, opening an order, and the printout with its CSV export
 // and the marking of a fully printed list of approved orders as invoiced.
 
+#include "core/db/Db.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 

@@ -1,6 +1,7 @@
 // The import window as the user sees it: choosing the legacy file, its statistics, the progress
 // per table, and the run with its end, its cancel and its failure, on both engines.
 
+#include "core/db/Db.h"
 #include "support/LegacyFixture.h"
 #include "admin/Rettigheter.h"
 #include "core/AppState.h"

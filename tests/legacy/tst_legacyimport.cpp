@@ -2,6 +2,7 @@
 // Jet type, the special tables, the legacy users and their rights, the logged-in user, and that a
 // failure, a cancel or a missing right leaves the program database as it was.
 
+#include "core/db/Db.h"
 #include "support/LegacyFixture.h"
 #include "core/AppState.h"
 #include "core/Login.h"

@@ -2,6 +2,7 @@
 // What the live update's tests share: a program database on the current engine in a fresh state.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "documents/DocTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"

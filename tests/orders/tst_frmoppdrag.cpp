@@ -2,6 +2,7 @@
 // material lines, the reconciliation with the ERP invoice state on load, the rights matrix, the
 // life-cycle marks with the follow-up order, and the corrections of material lines.
 
+#include "core/db/Db.h"
 #include "support/OrderSeed.h"
 
 #include "booking/NyttOppdrag.h"

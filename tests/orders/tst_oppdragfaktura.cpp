@@ -2,6 +2,7 @@
 // firm's customer groups, the receiver history, the sales-person search, the typed ERP invoice
 // number, the rule of the planned dates, and the invoice batch files read back.
 
+#include "core/db/Db.h"
 #include "support/OrderSeed.h"
 
 #include "core/AppState.h"

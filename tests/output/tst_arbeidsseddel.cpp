@@ -3,6 +3,7 @@
 // messages for a missing order and for a failure while drawing.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "support/ErpFixture.h"
 #include "output/Arbeidsseddel.h"

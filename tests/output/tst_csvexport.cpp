@@ -2,7 +2,9 @@
 // query on the main connection and from a grid's model, also after the report read all rows.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "output/CsvExport.h"
+#include "output/PreviewState.h"
 #include "output/frmVisSide.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"
@@ -77,10 +79,10 @@ private slots:
 
     void exportFromTheMainConnection()
     {
-        app().ExportRecordset = app().db().query(QString::fromUtf8(Select));
+        previewState().ExportRecordset = app().db().query(QString::fromUtf8(Select));
         // The report has read every row before the preview exports them.
         int n = 0;
-        while (app().ExportRecordset->next())
+        while (previewState().ExportRecordset->next())
             ++n;
         QCOMPARE(n, 5);
         frmVisSide* v = frmVisSide::get();
@@ -103,7 +105,7 @@ private slots:
         QVERIFY(rows.exec(app().db().translate(QString::fromUtf8(Select))));
         QSqlQueryModel model;
         model.setQuery(std::move(rows));
-        app().ExportDaoRecordset = &model;
+        previewState().ExportDaoRecordset = &model;
         frmVisSide* v = frmVisSide::get();
         v->ShowExcel(true);
         const QString path = QDir(ts->dir.path()).filePath(QStringLiteral("status.csv"));
@@ -113,8 +115,8 @@ private slots:
 
     void rowsNoLongerThereAreReported()
     {
-        app().ExportRecordset = app().db().query(QString::fromUtf8(Select));
-        app().ExportRecordset->finish();
+        previewState().ExportRecordset = app().db().query(QString::fromUtf8(Select));
+        previewState().ExportRecordset->finish();
         QVERIFY(!app().db().exec(QStringLiteral("DROP TABLE Eksport")));
         frmVisSide* v = frmVisSide::get();
         v->ShowExcel(false);

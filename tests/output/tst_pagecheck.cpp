@@ -10,6 +10,7 @@
 #include "booking/Arbeidsordre.h"
 #include "booking/BookeBok.h"
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "customers/CustomerReports.h"
 #include "documents/FileStore.h"
 #include "support/ErpFixture.h"

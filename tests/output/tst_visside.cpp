@@ -1,6 +1,7 @@
 // The print preview window: placement and view, printing with the printed flags, saving as PDF,
 // the CSV button, Esc, and the picture of a two-page printout for a person to look at.
 
+#include "output/PreviewState.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
 #include "core/Twips.h"
@@ -171,7 +172,7 @@ private slots:
         // Cancelled in the dialog: nothing printed, nothing marked.
         ts->printers->chooseAnswer = false;
         v->CmdSkrivArbeid->click();
-        QCOMPARE(app().PagePrinted, QList<bool>(pages + 1, false));
+        QCOMPARE(previewState().PagePrinted, QList<bool>(pages + 1, false));
 
         // Pages 2 to 3 chosen: only those are marked, and the file holds only those.
         ts->printers->chooseAnswer = true;
@@ -180,7 +181,7 @@ private slots:
             p->setFromTo(2, 3);
         };
         v->CmdSkrivArbeid->click();
-        QCOMPARE(app().PagePrinted, (QList<bool>{false, false, true, true}));
+        QCOMPARE(previewState().PagePrinted, (QList<bool>{false, false, true, true}));
         const QString ranged = pdfText(ts->printers->files.last());
         QVERIFY(ranged.contains(QStringLiteral("Side 2 av 3")));
         QVERIFY(!ranged.contains(QStringLiteral("Side 1 av 3")));
@@ -188,7 +189,7 @@ private slots:
         // All pages.
         ts->printers->onChoose = nullptr;
         v->CmdSkrivArbeid->click();
-        QCOMPARE(app().PagePrinted, (QList<bool>{false, true, true, true}));
+        QCOMPARE(previewState().PagePrinted, (QList<bool>{false, true, true, true}));
         const QString all = pdfText(ts->printers->files.last());
         QVERIFY(all.contains(QStringLiteral("Kundeliste Østlandet")));
         QVERIFY(all.contains(QStringLiteral("Side 3 av 3")));
@@ -198,7 +199,7 @@ private slots:
         ts->printers->onChoose = [](QPrinter* p) { p->setOutputFileName(QStringLiteral("/proc/vyra/nei.pdf")); };
         v->CmdSkrivArbeid->click();
         QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Feil nr: 482")});
-        QCOMPARE(app().PagePrinted, QList<bool>(pages + 1, false));
+        QCOMPARE(previewState().PagePrinted, QList<bool>(pages + 1, false));
         QCOMPARE(frmVisSide::loaded(), v);
     }
 
@@ -381,14 +382,14 @@ private slots:
     void activationClearsThePrintedFlags()
     {
         frmVisSide* v = previewWithReport();
-        app().PagePrinted = {false, true, true};
+        previewState().PagePrinted = {false, true, true};
         QWidget other;
         other.show();
         v->showPreview();
         QVERIFY(QTest::qWaitForWindowActive(v));
-        QCOMPARE(app().PagePrinted, (QList<bool>{false, false, false}));
+        QCOMPARE(previewState().PagePrinted, (QList<bool>{false, false, false}));
         v->CmdSkrivArbeid->click();
-        QCOMPARE(app().PagePrinted, (QList<bool>{false, true, true}));
+        QCOMPARE(previewState().PagePrinted, (QList<bool>{false, true, true}));
     }
 
     void modalShowReturnsWhenClosedWithTheFlagsOfItsPrint()
@@ -409,7 +410,7 @@ private slots:
         QVERIFY(wasModal);
         QVERIFY(guard.isNull());
         // The caller reads what was printed after the window has gone.
-        QCOMPARE(app().PagePrinted, (QList<bool>{false, true, true}));
+        QCOMPARE(previewState().PagePrinted, (QList<bool>{false, true, true}));
     }
 
     void screenshotOfTwoPages()

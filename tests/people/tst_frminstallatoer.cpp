@@ -2,6 +2,7 @@
 // shown, new firms, the card's post place and rights, and the contact persons with their cards.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "people/frmInstallatoer.h"
 #include "people/frmPerson.h"
 #include "support/Doubles.h"

@@ -6,6 +6,7 @@
 #include "core/GridFill.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "core/db/Db.h"
 #include "startup/LoginUser.h"
 #include "startup/frmLogin.h"
 #include "output/frmVisSide.h"

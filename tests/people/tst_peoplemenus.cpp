@@ -1,6 +1,7 @@
 // The customer window opens the person and installer windows registered for the program: the
 // "&Ansatte" menu's registers, a customer contact's card and the installer register.
 
+#include "core/db/Db.h"
 #include "support/KundeSeed.h"
 
 #include "app/ProgramWindows.h"

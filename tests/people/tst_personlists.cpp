@@ -1,6 +1,7 @@
 // Technician and installer pick lists: which rows, in which order, with their IDs.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "people/PersonLists.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"

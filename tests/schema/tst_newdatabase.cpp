@@ -2,6 +2,7 @@
 // server, each with SchemaVersion and JOXIDTBL only; a typed name never leaves its place.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "startup/NewDatabase.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"

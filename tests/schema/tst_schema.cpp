@@ -1,6 +1,7 @@
 // The schema upgrade: a new database gets the whole schema, each step once, in one transaction.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "startup/NewDatabase.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"

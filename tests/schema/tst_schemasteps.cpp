@@ -1,6 +1,7 @@
 // The data fixes and indexes of the schema steps, each on rows seeded just before it runs.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"

@@ -2,6 +2,7 @@
 // window and handing back, the next-visit rule, the exclusive contract options, the value-list
 // pickers, the rights, and the deliveries, access cards and alarm lines with their messages.
 
+#include "core/db/Db.h"
 #include "support/SiteSeed.h"
 
 #include "app/ProgramWindows.h"

@@ -1,5 +1,6 @@
 // The equipment lists of a site and the site-code list with its printout, on the program database.
 
+#include "core/db/Db.h"
 #include "support/SiteSeed.h"
 
 #include "core/AppState.h"

@@ -1,6 +1,7 @@
 // Stored connections, the quick-connect list and dial-up before connecting.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "startup/Connections.h"
 #include "startup/FrmDialUp.h"
 #include "core/Twips.h"
@@ -364,7 +365,7 @@ private slots:
         QCOMPARE(ts->processes->runs[1].args, (QStringList{"connection", "up", "id", "Mobil"}));
         QCOMPARE(ts->messages->texts(), QStringList{"Tilkobling feilet.\r\nFeilkode: 4"});
         QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Critical);
-        QCOMPARE(app().DialErrorNumber, 4);
+        QCOMPARE(dialError().number, 4);
 
         // Already up through the entry: no dialling; no ERP is configured, so none is tried.
         ts->processes->runs.clear();

@@ -1,6 +1,7 @@
 // Login at start: password hashes, the first user of an empty database, the password dialog with
 // its three tries, and the rights that decide whether the user is let in.
 
+#include "core/db/Db.h"
 #include "support/LoginFixture.h"
 
 #include "core/AppState.h"

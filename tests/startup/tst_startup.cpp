@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/db/Db.h"
 #include "startup/Connections.h"
 #include "startup/StartUp.h"
 #include "core/Wait.h"

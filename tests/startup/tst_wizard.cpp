@@ -2,6 +2,7 @@
 // databases are offered, "<NY>" makes a new one, and finishing writes the stored connection.
 
 #include "core/AppState.h"
+#include "core/db/Db.h"
 #include "startup/Connections.h"
 #include "startup/NewDatabase.h"
 #include "startup/frmWizard.h"

@@ -1,3 +1,4 @@
+#include "core/db/Db.h"
 #include "support/BookingSeed.h"
 
 #include "core/AppState.h"

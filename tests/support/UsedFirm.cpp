@@ -1,3 +1,4 @@
+#include "core/db/Db.h"
 #include "support/UsedFirm.h"
 
 #include "core/AppState.h"

@@ -2,6 +2,7 @@
 // searches typed in the two boxes, picks that become material and service lines of a work order
 // or delivered products of a site, and the caller disabled while the window is open.
 
+#include "core/db/Db.h"
 #include "support/OrderSeed.h"
 
 #include "app/ProgramWindows.h"

@@ -2,6 +2,7 @@
 // order, the card and when it may be edited, saving, the status boxes with the follow-up order on
 // the next working day, acting as another technician, the tabs, the openers and closing.
 
+#include "core/db/Db.h"
 #include "support/TeknikerSeed.h"
 
 #include "support/OrderSeed.h"

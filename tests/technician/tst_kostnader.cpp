@@ -1,6 +1,7 @@
 // The costs window's routines without a screen: the stock location of an order's technician, the
 // search pattern, the ERP item and service searches, and the rows a pick stores.
 
+#include "core/db/Db.h"
 #include "support/OrderSeed.h"
 
 #include "core/AppState.h"

@@ -2,6 +2,7 @@
 // the date, quantity, comment and invoicing flag changed by double-click, lines removed with
 // Delete (without the right too), and nothing changed while the card is not editable.
 
+#include "core/db/Db.h"
 #include "support/OrderSeed.h"
 #include "support/ProgramFixture.h"
 
