@@ -11,7 +11,7 @@
 #include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"
 #include "orders/frmOppdragIntern.h"
-#include "sites/SiteWidgets.h"
+#include "core/WidgetRoutines.h"
 
 #include <QLabel>
 #include <QLineEdit>
