@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

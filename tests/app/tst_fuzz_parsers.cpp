@@ -12,7 +12,7 @@
 #include "output/PageModel.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -41,7 +41,8 @@
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -7,7 +7,7 @@
 
 #include <QDateTime>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 namespace vyra::test {
 

@@ -12,7 +12,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

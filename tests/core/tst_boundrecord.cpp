@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -5,7 +5,7 @@
 
 #include <QBuffer>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

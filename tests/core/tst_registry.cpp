@@ -5,7 +5,8 @@
 #include "core/Registry.h"
 #include "support/Doubles.h"
 
-#include <QtTest>
+#include <QSettings>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -5,7 +5,7 @@
 #include "support/Doubles.h"
 #include "support/TestDb.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

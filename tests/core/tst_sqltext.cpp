@@ -5,7 +5,7 @@
 #include "core/db/Db.h"
 #include "support/Doubles.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 #include <time.h>

@@ -3,7 +3,7 @@
 #include "core/WorkingDays.h"
 #include "support/Doubles.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

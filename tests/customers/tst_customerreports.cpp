@@ -13,7 +13,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 using namespace vyra;
 using namespace vyra::test;

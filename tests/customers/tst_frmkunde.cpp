@@ -29,7 +29,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -9,7 +9,7 @@
 #include "support/ProgramDb.h"
 
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -13,7 +13,8 @@
 #include "support/ProgramFixture.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <sys/stat.h>
 

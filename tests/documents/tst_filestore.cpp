@@ -10,7 +10,7 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <functional>

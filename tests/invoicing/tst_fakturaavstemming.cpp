@@ -9,7 +9,7 @@
 #include "invoicing/FakturaAvstemming.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -8,7 +8,7 @@
 #include "output/PageModel.h"
 
 #include <QRectF>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -32,7 +32,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -9,7 +9,7 @@
 
 #include <QFile>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace vyra::test {

@@ -29,7 +29,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTimer>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

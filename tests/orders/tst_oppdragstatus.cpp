@@ -2,7 +2,7 @@
 
 #include "orders/OppdragStatus.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 

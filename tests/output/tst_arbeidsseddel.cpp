@@ -12,8 +12,9 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 
+#include <QProcess>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

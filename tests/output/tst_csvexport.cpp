@@ -11,7 +11,7 @@
 
 #include <QSqlQueryModel>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -29,7 +29,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 using namespace vyra;

@@ -12,7 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

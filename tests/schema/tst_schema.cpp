@@ -8,7 +8,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
-#include <QtTest>
+#include <QTest>
 #include <thread>
 
 using namespace vyra;

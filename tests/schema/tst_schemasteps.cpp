@@ -11,7 +11,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -13,7 +13,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

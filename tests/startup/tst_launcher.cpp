@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -16,7 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QRandomGenerator>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

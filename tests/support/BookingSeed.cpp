@@ -5,7 +5,7 @@
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace vyra::test {
 

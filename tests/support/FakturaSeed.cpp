@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 #include <QFile>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 #include <QApplication>
 
 namespace vyra::test {

@@ -2,7 +2,7 @@
 
 #include "support/TestDb.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace vyra::test {
 

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QTableWidget>
 
-#include <QtTest>
+#include <QTest>
 
 namespace vyra::test {
 

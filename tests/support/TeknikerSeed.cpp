@@ -4,7 +4,7 @@
 #include "support/TestDb.h"
 
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 namespace vyra::test {
 

@@ -10,7 +10,7 @@
 #include "support/ProgramFixture.h"
 #include "technician/Kostnader.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -12,7 +12,7 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;

@@ -2,7 +2,7 @@
 
 #include "technician/TeknikerData.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vyra;
 
