@@ -24,26 +24,42 @@ struct ErpSalg {
 
 }  // namespace
 
+QList<int> avstemmingsOppdrag(Db& db, DbError* feil)
+{
+    // Only an order with an invoiceable line can have a sum other than 0, so the orders are found
+    // from those lines through their index: the orders marked invoiced are nearly all the orders
+    // the firm ever had, and summing the lines of each took the opening of the window.
+    DbError e;
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT o.ID FROM Oppdrag o WHERE o.ID IN (SELECT m.OppdragsID FROM ServiceMateriell m "
+                       "WHERE m.Faktureres = 1) AND o.Fakturert = 1 AND o.AxaptaFakNr IS NULL "
+                       "AND EXISTS (SELECT 1 FROM OppdragsType t WHERE ")
+            + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("t.Tekst"))
+            + QStringLiteral(" AND t.Faktureres = 1) "
+                             "AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
+                             "WHERE m.OppdragsID = o.ID AND m.Faktureres = 1) <> 0 ORDER BY o.ID"),
+        {}, &e);
+    QList<int> valgt;
+    while (!e && q.next())
+        valgt << q.value(0).toInt();
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    if (e)
+        valgt.clear();
+    if (feil)
+        *feil = e;
+    return valgt;
+}
+
 Avstemming SjekkGamleOppdrag()
 {
     Avstemming res;
     AppState& a = app();
     Db& db = a.db();
     DbError e;
-    QSqlQuery q = db.query(
-        QStringLiteral("SELECT o.ID FROM Oppdrag o WHERE o.Fakturert = 1 AND o.AxaptaFakNr IS NULL "
-                       "AND EXISTS (SELECT 1 FROM OppdragsType t WHERE ")
-            + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("t.Tekst"))
-            + QStringLiteral(" AND t.Faktureres = 1) "
-                       "AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
-                       "WHERE m.OppdragsID = o.ID AND m.Faktureres = 1) <> 0 ORDER BY o.ID"),
-        {}, &e);
-    QList<int> valgt;
-    while (q.next())
-        valgt << q.value(0).toInt();
-    if (e || q.lastError().isValid() || valgt.isEmpty() || !a.erpOnline())
+    const QList<int> valgt = avstemmingsOppdrag(db, &e);
+    if (e || valgt.isEmpty() || !a.erpOnline())
         return res;
-    q.finish();
 
     // The batch files are read after the orders: a run marks its orders only once its file is in
     // place, so every order selected above already has its file there to be found.

@@ -258,6 +258,14 @@ DbError step1_54(const StepContext& c)
     return {};
 }
 
+// The reconciliation on opening the invoicing window looks for the orders with invoiceable lines:
+// the lines' index by that flag finds them, where every order marked invoiced was summed before.
+DbError step1_55(const StepContext& c)
+{
+    return AddIndex(c.db, QStringLiteral("ServiceMateriell"), false,
+                    {QStringLiteral("Faktureres"), QStringLiteral("OppdragsID")});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -286,6 +294,7 @@ QList<SchemaStep> steps32to48()
         {10052, stepText(52), false, step1_52},
         {10053, stepText(53), false, step1_53},
         {10054, stepText(54), false, step1_54},
+        {10055, stepText(55), false, step1_55},
     };
 }
 

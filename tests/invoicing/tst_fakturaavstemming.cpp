@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("deleted order is treated the same") << "slettet" << 0 << "<null>";
         QTest::newRow("invoiceable lines summing to 0 untouched") << "sum 0" << 1 << "<null>";
         QTest::newRow("no invoiceable line untouched") << "ikke fakturerbar" << 1 << "<null>";
+        QTest::newRow("no line at all untouched") << "uten linjer" << 1 << "<null>";
+        QTest::newRow("a credit known nowhere: back to invoicing") << "kreditt" << 0 << "<null>";
         QTest::newRow("type not invoiceable untouched") << "intern" << 1 << "<null>";
         QTest::newRow("empty ERP number is not Null: untouched") << "tom" << 1 << "";
         QTest::newRow("unreadable invoice folder proves nothing") << "ingen mappe" << 1 << "<null>";
@@ -59,7 +61,8 @@ private slots:
         QFETCH(QString, fakturaNr);
         const int id = godkjentOppdrag(db(), s, {{"Fakturert", 1}, {"FakturertAv", 55},
                                                  {"FakturertDato", QDateTime(QDate(2024, 3, 1), QTime(12, 0))}});
-        varelinje(db(), id, "A", "A", 2, 100, kind == "ikke fakturerbar" ? 0 : 1);
+        if (kind != "uten linjer")
+            varelinje(db(), id, "A", "A", 2, kind == "kreditt" ? -100 : 100, kind == "ikke fakturerbar" ? 0 : 1);
         if (kind == "sum 0")
             varelinje(db(), id, "B", "B", 1, -200, 1);
         const auto batch = [&](const QString& navn, const QByteArray& tekst) {

@@ -60,12 +60,12 @@ private slots:
         QCOMPARE(db.tables().size(), 30);
         QCOMPARE(lower(db.views()), lower({"AlleKunder", "Detektorer", "MedOverføring"}));
         QList<int> expected{10000, 10001, 10002, 10003, 10004, 10005, 10006, 10008, 10011, 10012, 10013};
-        for (int v = 10015; v <= 10054; ++v)
+        for (int v = 10015; v <= 10055; ++v)
             expected << v;
         QCOMPARE(versions(db), expected);
         QCOMPARE(knownSchemaVersions(), expected);
         QCOMPARE(db.scalar("SELECT count(*) FROM SchemaVersion WHERE Comment = ? AND UpdateDate IS NOT NULL",
-                           {schemaComment()}).toInt(), 51);
+                           {schemaComment()}).toInt(), 52);
         QVERIFY(schemaComment().startsWith("Schema updated by VYRA v"));
 
         QCOMPARE(waits.first(), QStringLiteral("Generer database Versjon 1.0!"));
@@ -118,7 +118,7 @@ private slots:
         // A second run adds nothing.
         waits.clear();
         QVERIFY(UpdateSchema(db, 0, &error, wait));
-        QCOMPARE(versions(db).size(), 51);
+        QCOMPARE(versions(db).size(), 52);
         QVERIFY(waits.isEmpty());
     }
 

@@ -2,7 +2,9 @@
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
+#include "core/db/StatementWatch.h"
 #include "documents/FileStore.h"
+#include "invoicing/FakturaAvstemming.h"
 #include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
@@ -574,6 +576,74 @@ private slots:
         } else {
             const QString p = plan(sql, {QStringLiteral("'2024-03-04 00:00:00'"), QStringLiteral("'2024-04-04 00:00:00'")});
             QVERIFY2(p.contains(indeks, Qt::CaseInsensitive), qPrintable(p));
+        }
+    }
+
+    // 1.55: the reconciliation of the invoicing window finds the orders with invoiceable lines
+    // through the lines' index, and the same orders as before it.
+    void reconciliationIndex()
+    {
+        upgradeTo(10054);
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1), ('Intern', 0)")));
+        const struct {
+            const char* navn;
+            int fakturert;
+            const char* fakNr;  // null for none
+            const char* type;
+            QList<QPair<double, int>> linjer;  // amount, invoiceable
+            bool valgt;
+        } rows[] = {
+            {"sum", 1, nullptr, "Service", {{100, 1}}, true},
+            {"credit", 1, nullptr, "Service", {{-50, 1}}, true},
+            {"lower case type", 1, nullptr, "service", {{10, 1}}, true},
+            {"mixed lines", 1, nullptr, "Service", {{100, 0}, {30, 1}}, true},
+            {"sum 0", 1, nullptr, "Service", {{100, 1}, {-100, 1}}, false},
+            {"not invoiceable", 1, nullptr, "Service", {{100, 0}}, false},
+            {"no line", 1, nullptr, "Service", {}, false},
+            {"ERP number", 1, "F1", "Service", {{100, 1}}, false},
+            {"not invoiced", 0, nullptr, "Service", {{100, 1}}, false},
+            {"internal type", 1, nullptr, "Intern", {{100, 1}}, false},
+        };
+        QStringList forventet;
+        for (const auto& r : rows) {
+            const int id = order(QStringLiteral("Tidsrom, Fakturert, AxaptaFakNr, OppdragsType"),
+                                 {QString::fromUtf8(r.navn), r.fakturert,
+                                  r.fakNr ? QVariant(QString::fromUtf8(r.fakNr)) : QVariant(QMetaType(QMetaType::QString)),
+                                  QString::fromUtf8(r.type)});
+            for (const auto& [beløp, faktureres] : r.linjer)
+                insert(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, Antall, Pris, Faktureres) VALUES (?, 2, ?, ?)"),
+                       {id, beløp / 2, faktureres});
+            if (r.valgt)
+                forventet << QString::fromUtf8(r.navn);
+        }
+        QString sql;
+        const auto valgt = [&] {
+            watchStatements([&sql](const QString& s, const QVariantList&) {
+                if (sql.isEmpty())
+                    sql = s;
+            });
+            DbError e;
+            const QList<int> ider = avstemmingsOppdrag(db(), &e);
+            watchStatements({});
+            if (e)
+                qWarning() << e.text;
+            QStringList navn;
+            for (int id : ider)
+                navn << value(QStringLiteral("SELECT Tidsrom FROM Oppdrag WHERE ID = ?"), {id}).toString();
+            return navn;
+        };
+        QCOMPARE(valgt(), forventet);
+        upgradeTo(10055);
+        QCOMPARE(valgt(), forventet);
+        if (db().engine() == Engine::Postgres) {
+            QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = 'servicemateriell' "
+                                          "AND indexname = 'servicemateriell_idx_faktureres_oppdragsid'"))
+                         .toInt(),
+                     1);
+        } else {
+            const QString p = plan(sql, {});
+            QVERIFY2(p.contains(QStringLiteral("ServiceMateriell_Idx_Faktureres_OppdragsID (Faktureres=?)")), qPrintable(p));
+            QVERIFY2(!p.contains(QStringLiteral("SCAN o")), qPrintable(p));
         }
     }
 
