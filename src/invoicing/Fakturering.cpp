@@ -150,6 +150,85 @@ DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QStri
     return {};
 }
 
+// Each order of the IDs that exists, with whether it is invoiced and its site's customer, where the
+// site and the customer are there.
+DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre>& ordre)
+{
+    DbError e;
+    // Outer joins all the way: an order without its site or customer comes back with an empty
+    // customer, to be told from one that is gone or already invoiced.
+    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer "
+                                          "FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
+                                          "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
+                               + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                           {jsonList(ider)}, &e);
+    while (!e && q.next()) {
+        FakturaOrdre o;
+        o.id = q.value(0).toInt();
+        o.fakturert = q.value(1).toInt() == 1;
+        o.funnet = !q.value(2).isNull();
+        o.adresse = q.value(3);
+        o.postNummer = q.value(4);
+        ordre.insert(o.id, o);
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    return e;
+}
+
+// Marks the orders invoiced by the user where they are not yet, and gives each order marked here
+// the fields of its own that the file takes; *merket gets those orders. Only a mark this run made
+// counts: an order marked elsewhere meanwhile stays out of the file.
+DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int, FakturaOrdre>& ordre, QSet<int>* merket)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
+                                          "WHERE Fakturert = 0 AND ID IN (")
+                               + db.dialect().valueListSql(true)
+                               + QStringLiteral(") RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig"),
+                           {brukerId, jsonList(ider)}, &e);
+    while (!e && q.next()) {
+        const auto it = ordre.find(q.value(0).toInt());
+        if (it == ordre.end())
+            continue;
+        it->utført = q.value(1);
+        it->fAtt = q.value(2);
+        it->kommentar = q.value(3);
+        it->selger = q.value(4);
+        it->salgsAnsvarlig = q.value(5);
+        merket->insert(it->id);
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    return e;
+}
+
+// The material and service lines of the orders, each in its order's line order.
+DbError lesFakturaLinjer(Db& db, const QSet<int>& ider, QHash<int, FakturaOrdre>& ordre)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT OppdragsID, VareNr, Beskrivelse, Antall, Pris, Faktureres, LagerNr, "
+                                          "SerieNummer FROM ServiceMateriell WHERE OppdragsID IN (")
+                               + db.dialect().valueListSql(true) + QStringLiteral(") ORDER BY OppdragsID, ID"),
+                           {jsonList(QList<int>(ider.cbegin(), ider.cend()))}, &e);
+    auto it = ordre.end();
+    while (!e && q.next()) {
+        const int id = q.value(0).toInt();
+        if (it == ordre.end() || it->id != id)
+            it = ordre.find(id);
+        if (it != ordre.end())
+            it->linjer << FakturaOrdre::Linje{q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6),
+                                               q.value(7)};
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    return e;
+}
+
 }  // namespace
 
 QString fakturaFelt(const QString& text)
@@ -227,52 +306,6 @@ QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto,
         linjer << linje(lf);
     }
     return linjer;
-}
-
-QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil)
-{
-    QHash<int, FakturaOrdre> ordre;
-    ordre.reserve(ider.size());
-    Db& db = app().db();
-    // Outer joins all the way: an order without its site or customer comes back with an empty
-    // customer, to be told from one that is gone or already invoiced.
-    QSqlQuery q = db.query(
-        QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Oppdrag.Utført, "
-                       "Oppdrag.FAtt, Oppdrag.TeknikerKommentar, Oppdrag.Selger, Oppdrag.SalgsAnsvarlig, "
-                       "ServiceMateriell.ID, ServiceMateriell.VareNr, ServiceMateriell.Beskrivelse, "
-                       "ServiceMateriell.Antall, ServiceMateriell.Pris, ServiceMateriell.Faktureres, "
-                       "ServiceMateriell.LagerNr, ServiceMateriell.SerieNummer "
-                       "FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
-                       "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
-                       "LEFT JOIN ServiceMateriell ON ServiceMateriell.OppdragsID = Oppdrag.ID "
-                       "WHERE Oppdrag.ID IN (")
-            + db.dialect().valueListSql(true) + QStringLiteral(") ORDER BY Oppdrag.ID, ServiceMateriell.ID"),
-        {jsonList(ider)}, feil);
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        auto it = ordre.find(id);
-        if (it == ordre.end()) {
-            FakturaOrdre o;
-            o.id = id;
-            o.fakturert = q.value(1).toInt() == 1;
-            o.funnet = !q.value(2).isNull();
-            o.adresse = q.value(3);
-            o.postNummer = q.value(4);
-            o.utført = q.value(5);
-            o.fAtt = q.value(6);
-            o.kommentar = q.value(7);
-            o.selger = q.value(8);
-            o.salgsAnsvarlig = q.value(9);
-            it = ordre.insert(id, o);
-        }
-        // An order has lines when the outer join found one, whatever its ERP item number holds.
-        if (!q.value(10).isNull())
-            it->linjer << FakturaOrdre::Linje{q.value(11), q.value(12), q.value(13), q.value(14), q.value(15),
-                                               q.value(16), q.value(17)};
-    }
-    if (q.lastError().isValid() && feil && !*feil)
-        *feil = db.errorOf(q.lastError());
-    return ordre;
 }
 
 QByteArray batchTekst(const QStringList& linjer)
@@ -514,32 +547,34 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             kandidater << rad;
         }
     QHash<QString, QString> steder;
-    // In chunks: one marking and one read statement for each, not a round trip per order. The
-    // marking comes first: a line is changed only while its order is not invoiced, so the lines read
-    // after it are the ones the order has when it is marked.
+    // In chunks: a few statements for each, not a round trip per order. The lines are read after the
+    // marking: a line is changed only while its order is not invoiced, so the lines read after it
+    // are the ones the order has when it is marked. The marking gives back the order's own fields.
     for (qsizetype start = 0; start < kandidater.size(); start += bit) {
         const QList<FakturaRad> del = kandidater.mid(start, bit);
         QList<int> ider;
         ider.reserve(del.size());
         for (const FakturaRad& rad : del)
             ider << rad.id;
-        // Only a mark this run made counts: an order marked elsewhere meanwhile stays out of the file.
+        QHash<int, FakturaOrdre> ordre;
+        ordre.reserve(ider.size());
+        e = lesFakturaKunder(db, ider, ordre);
+        if (e)
+            return avbrutt(db, {}, {}, e.text);
+        // An order without its site or customer is not marked: it is reported after the run.
+        QList<int> åMerke;
+        åMerke.reserve(ider.size());
+        for (int id : std::as_const(ider)) {
+            const auto it = ordre.constFind(id);
+            if (it != ordre.cend() && it->funnet && !it->fakturert)
+                åMerke << id;
+        }
         QSet<int> merket;
         if (feiler(FakturaSteg::Merking))
             return avbrutt(db, {}, {}, QStringLiteral("Merkingen feilet"));
-        QSqlQuery m = db.query(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
-                                              "WHERE Fakturert = 0 AND ID IN (")
-                                   + db.dialect().valueListSql(true)
-                                   + QStringLiteral(") AND EXISTS (SELECT 1 FROM Anlegg INNER JOIN Kunde ON Kunde.ID = "
-                                                    "Anlegg.KundeID WHERE Anlegg.ID = Oppdrag.AnleggsID) RETURNING ID"),
-                               {brukerId, jsonList(ider)}, &e);
-        while (!e && m.next())
-            merket.insert(m.value(0).toInt());
-        if (!e && m.lastError().isValid())
-            e = db.errorOf(m.lastError());
-        if (e)
-            return avbrutt(db, {}, {}, e.text);
-        const QHash<int, FakturaOrdre> ordre = lesFakturaOrdre(ider, &e);
+        e = merkFakturaOrdre(db, åMerke, brukerId, ordre, &merket);
+        if (!e)
+            e = lesFakturaLinjer(db, merket, ordre);
         if (!e)
             e = lesPostSteder(db, ordre, steder);
         if (e)

@@ -23,8 +23,9 @@ namespace vyra {
 
 class Clock;
 
-// Orders read and marked in one statement.
-inline constexpr int kFakturaBit = 500;
+// Orders read and marked in one statement: each statement costs the server its planning and the
+// connection its round trips, so a month's run goes in one or two.
+inline constexpr int kFakturaBit = 5000;
 
 // What the run takes from one row of the invoicing list.
 struct FakturaRad {
@@ -72,8 +73,6 @@ struct FakturaOrdre {
     QList<Linje> linjer;  // in line order
 };
 
-// The orders of the IDs (those that exist), each with its lines; *feil when the reading failed.
-QHash<int, FakturaOrdre> lesFakturaOrdre(const QList<int>& ider, DbError* feil = nullptr);
 // The H line and the L lines of one order numbered r, without line ends; none for an order
 // without material or service lines.
 QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto, const QString& postSted);
