@@ -12,7 +12,7 @@
 namespace vyra {
 
 namespace {
-Db& db() { return app().db(); }
+Db& vaktDb() { return app().db(); }
 }  // namespace
 
 bool harUke53(int year)
@@ -65,7 +65,7 @@ QList<int> vaktAar(const QDate& idag)
     int isoAar = 0;
     idag.weekNumber(&isoAar);
     const int iAar = idag.year();
-    const QVariant low = db().scalar(QStringLiteral("SELECT min(År) FROM vaktListe"));
+    const QVariant low = vaktDb().scalar(QStringLiteral("SELECT min(År) FROM vaktListe"));
     const int from = std::min(low.isNull() ? iAar : low.toInt(), isoAar);
     QList<int> r;
     for (int y = from; y <= iAar + 5; ++y)
@@ -75,13 +75,13 @@ QList<int> vaktAar(const QDate& idag)
 
 VaktResultat leggTilVakt(int personId, int year, int week, bool reserve)
 {
-    if (db().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE År = ? AND Uke = ? AND (Vakt = ? OR Reserve = ?)"),
+    if (vaktDb().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE År = ? AND Uke = ? AND (Vakt = ? OR Reserve = ?)"),
                     {year, week, personId, personId})
             .toInt()
         > 0)
         return VaktResultat::AlleredeVakt;
     int n = 0;
-    const DbError e = db().exec(
+    const DbError e = vaktDb().exec(
         QStringLiteral("INSERT INTO vaktListe (Opprettet, OpprettetAv, År, Uke, Vakt, Reserve) VALUES (getdate(), ?, ?, ?, ?, ?)"),
         {app().login.AktivBrukerNavn, year, week, reserve ? 0 : personId, reserve ? personId : 0}, &n);
     return e || n < 1 ? VaktResultat::Feilet : VaktResultat::Lagt;
@@ -89,7 +89,7 @@ VaktResultat leggTilVakt(int personId, int year, int week, bool reserve)
 
 bool slettVakt(int vaktId)
 {
-    return !db().exec(QStringLiteral("DELETE FROM vaktListe WHERE ID = ?"), {vaktId});
+    return !vaktDb().exec(QStringLiteral("DELETE FROM vaktListe WHERE ID = ?"), {vaktId});
 }
 
 int ledendeTall(const QString& text)
@@ -140,7 +140,7 @@ void sideHode(PageDocument& doc, double left, double right, const QDate& idag)
 
 int SkrivVaktliste(PageDocument& doc, int startYear, int startWeek, const VaktSlutt* slutt, const QDate& idag)
 {
-    QSqlQuery q = db().query(QStringLiteral(
+    QSqlQuery q = vaktDb().query(QStringLiteral(
         "SELECT v.År, v.Uke, p.Navn, p.Adresse, p.Telefon, p.AlternativTlf, p.MobilTlf, "
         "Person_1.Navn AS Navn1, Person_1.Adresse AS adresse1, Person_1.Telefon AS telefon1, "
         "Person_1.AlternativTlf AS alt1, Person_1.MobilTlf AS mob1 FROM vaktListe v "

@@ -1,4 +1,5 @@
 #include "booking/BookeBok.h"
+#include "booking/OppdragLagring.h"
 
 #include "core/SqlRoutines.h"
 #include "core/WorkingDays.h"
@@ -15,12 +16,8 @@ namespace vyra {
 
 namespace {
 
-const QString kModul = QStringLiteral("NyttOppdrag");
+const QString kBokModul = QStringLiteral("NyttOppdrag");
 
-QString forsteStor(const QString& s)
-{
-    return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1);
-}
 
 QDateTime midnatt(const QDate& d)
 {
@@ -64,7 +61,7 @@ BookeRad& radFor(BookeUke& uke, int personId, const QString& navn)
 bool lastRad(const DbError& e, const QString& sql, const QString& prosedyre)
 {
     if (e) {
-        ReportSqlError(e, sql, kModul, prosedyre);
+        ReportSqlError(e, sql, kBokModul, prosedyre);
         return false;
     }
     return true;
@@ -139,13 +136,13 @@ QDate startDagFor(const QDate& idag)
 
 QString dagOverskrift(const QDate& dag)
 {
-    return forsteStor(QLocale().toString(dag, QStringLiteral("dddd dd MMM")));
+    return storForbokstav(QLocale().toString(dag, QStringLiteral("dddd dd MMM")));
 }
 
 QString arbeidsordreTekst(const QDate& dag)
 {
     return QStringLiteral("Arbeidsordre ") + dag.toString(QStringLiteral("dd")) + QLatin1Char(' ')
-        + forsteStor(QLocale().toString(dag, QStringLiteral("MMM")));
+        + storForbokstav(QLocale().toString(dag, QStringLiteral("MMM")));
 }
 
 QString listeDato(const QDateTime& utfores)
@@ -360,7 +357,7 @@ bool SlettOppdrag(Db& db, int oppdragId)
     const QString ordre = QStringLiteral(
         "DELETE FROM Oppdrag WHERE ID = ? AND coalesce(Godkjent, 0) = 0 AND coalesce(Fakturert, 0) = 0");
     if (!db.transaction()) {
-        ReportSqlError(db.lastError(), linjer, kModul, QStringLiteral("Slett Oppdrag"));
+        ReportSqlError(db.lastError(), linjer, kBokModul, QStringLiteral("Slett Oppdrag"));
         return false;
     }
     int n = 0;
@@ -374,11 +371,11 @@ bool SlettOppdrag(Db& db, int oppdragId)
     if (e || n == 0) {
         db.rollback();
         if (e)
-            ReportSqlError(e, feilet, kModul, QStringLiteral("Slett Oppdrag"));
+            ReportSqlError(e, feilet, kBokModul, QStringLiteral("Slett Oppdrag"));
         return false;
     }
     if (!db.commit()) {
-        ReportSqlError(db.lastError(), ordre, kModul, QStringLiteral("Slett Oppdrag"));
+        ReportSqlError(db.lastError(), ordre, kBokModul, QStringLiteral("Slett Oppdrag"));
         return false;
     }
     return true;

@@ -30,7 +30,7 @@ namespace vyra {
 
 namespace {
 
-const QString kSeksjon = QStringLiteral("NyttOppdrag");
+const QString kFaneSeksjon = QStringLiteral("NyttOppdrag");
 constexpr char kDag[] = "Dag";
 // Entries of Combo1 taken from the ERP system carry the ERP contact's record ID, not a person's.
 constexpr int kErpKontakt = Qt::UserRole + 1;
@@ -400,9 +400,9 @@ int NyttOppdragFane::anleggIVinduet() const
 void NyttOppdragFane::VisesNå()
 {
     SettingsStore& s = *app().settings;
-    lblSelger->setText(s.get(kSeksjon, QStringLiteral("SE")));
-    LblSelgerNavn->setText(s.get(kSeksjon, QStringLiteral("SEN")));
-    lblSalgsAnsvarlig->setText(s.get(kSeksjon, QStringLiteral("SA")));
+    lblSelger->setText(s.get(kFaneSeksjon, QStringLiteral("SE")));
+    LblSelgerNavn->setText(s.get(kFaneSeksjon, QStringLiteral("SEN")));
+    lblSalgsAnsvarlig->setText(s.get(kFaneSeksjon, QStringLiteral("SA")));
 }
 
 bool NyttOppdragFane::HarEndringer() const
@@ -646,9 +646,9 @@ void NyttOppdragFane::Selger_KeyUp(int key)
         lblSalgsAnsvarlig->setText(celle(0));
         SelgerGrid->hide();
         SettingsStore& s = *app().settings;
-        s.save(kSeksjon, QStringLiteral("SE"), lblSelger->text());
-        s.save(kSeksjon, QStringLiteral("SEN"), LblSelgerNavn->text());
-        s.save(kSeksjon, QStringLiteral("SA"), lblSalgsAnsvarlig->text());
+        s.save(kFaneSeksjon, QStringLiteral("SE"), lblSelger->text());
+        s.save(kFaneSeksjon, QStringLiteral("SEN"), LblSelgerNavn->text());
+        s.save(kFaneSeksjon, QStringLiteral("SA"), lblSalgsAnsvarlig->text());
         return;
     }
     FlyttISelgerListe(SelgerGrid, key);

@@ -3,6 +3,7 @@
 
 #include "booking/NyttOppdragFane.h"
 #include "booking/NyttOppdragIntern.h"
+#include "booking/OppdragLagring.h"
 #include "core/AppState.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
@@ -33,10 +34,6 @@ namespace {
 const QColor kVakt(0, 255, 0);
 const QColor kRod(255, 0, 0);
 
-QString forsteStor(const QString& s)
-{
-    return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1);
-}
 
 }  // namespace
 
@@ -125,7 +122,7 @@ void NyttOppdrag::BookeGrid_Velg()
     if (funnet) {
         a.FillingControls = true;
         LblDato->setProperty("Tag", d.toString(QStringLiteral("dd.MM.yyyy")));
-        LblDato->setText(forsteStor(QLocale().toString(d, QStringLiteral("dddd dd MMM yyyy"))));
+        LblDato->setText(storForbokstav(QLocale().toString(d, QStringLiteral("dddd dd MMM yyyy"))));
         LblPerson->setText(celle(BookeGrid, r, 0)->text());
         LblPerson->setProperty("Tag", QString::number(person));
         Fane->VelgTeknikerOgDag(person, LblPerson->text(), d);
@@ -329,7 +326,7 @@ void NyttOppdrag::slipp()
         return;
     }
     const QString spm = QStringLiteral("Ønsker du å flytte ") + celle(MSFlexGrid1, lr, 3)->text()
-        + QStringLiteral("\r\n FRA ") + forsteStor(QLocale().toString(ordre.dag, QStringLiteral("dddd d MMM")))
+        + QStringLiteral("\r\n FRA ") + storForbokstav(QLocale().toString(ordre.dag, QStringLiteral("dddd d MMM")))
         + QStringLiteral("\r\n TIL ") + BookeGrid->horizontalHeaderItem(c)->text();
     if (msgBox(spm, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes) {
         fjernMerke();

@@ -20,12 +20,12 @@ QVariant dagVerdi(const QDate& dag)
     return dag.isValid() ? QVariant(QDateTime(dag, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
+}  // namespace
+
 QString storForbokstav(const QString& ord)
 {
     return ord.isEmpty() ? ord : ord.left(1).toUpper() + ord.mid(1);
 }
-
-}  // namespace
 
 QString DagTekst(const QDate& dag, bool hvertOrd)
 {

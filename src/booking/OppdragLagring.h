@@ -48,5 +48,7 @@ int NummererOppdrag(Db& db, int oppdragId, DbError* err = nullptr);
 // A day as the order tab shows it, "Mandag 05 jan 2009": weekday, two-digit day, short month and
 // year, the first letter upper-case; with `hvertOrd` every word begins upper-case ("Jan").
 QString DagTekst(const QDate& dag, bool hvertOrd);
+// The text with its first letter upper-case.
+QString storForbokstav(const QString& ord);
 
 }  // namespace vyra

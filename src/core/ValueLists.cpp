@@ -13,7 +13,7 @@ namespace vyra {
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+const QString kCrLf = QStringLiteral("\r\n");
 
 // A list box or a combo box, seen the same way.
 class Box {
@@ -89,7 +89,7 @@ bool mayEditLists()
 {
     if (app().login.right(QStringLiteral("KanEndreVerdiliste")))
         return true;
-    msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdilisten!") + crlf + QStringLiteral("Kontakt Systemansvarlige"));
+    msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdilisten!") + kCrLf + QStringLiteral("Kontakt Systemansvarlige"));
     return false;
 }
 

@@ -27,6 +27,13 @@ int gjeldendeRad(const QTableWidget* grid)
     return r >= 0 && r < grid->rowCount() ? r : -1;
 }
 
+int valgtRad(const QTableWidget* grid)
+{
+    const QItemSelectionModel* sel = grid->selectionModel();
+    const QModelIndexList rows = sel ? sel->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
 void lesKolonnebredder(QTableWidget* grid, const QString& section, int from, int to)
 {
     if (grid->columnCount() <= to)

@@ -15,6 +15,8 @@ namespace vyra {
 QString celle(const QTableWidget* grid, int row, int col);
 // The current data row, or -1.
 int gjeldendeRad(const QTableWidget* grid);
+// The first selected row, or -1.
+int valgtRad(const QTableWidget* grid);
 
 // Column widths in twips under the keys "ColWidth" + column number (default 800, also for a stored
 // width of 0 or less), never narrower than the heading; columns below `from` are hidden (width 0).

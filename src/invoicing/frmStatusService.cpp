@@ -44,9 +44,9 @@ namespace vyra {
 
 namespace {
 
-const QString kModul = QStringLiteral("FrmStatus");
-const QString kSeksjon = QStringLiteral("Status");
-const Kolonnebredder kBredder{QStringLiteral("StatusGrid"), 0, frmStatusService::kKolonner - 1, 800};
+const QString kStatusModul = QStringLiteral("FrmStatus");
+const QString kStatusSeksjon = QStringLiteral("Status");
+const Kolonnebredder kStatusBredder{QStringLiteral("StatusGrid"), 0, frmStatusService::kKolonner - 1, 800};
 constexpr int kSorterbare = 7;  // only the first seven columns are picked for sorting
 
 QComboBox* liste(QWidget* parent, const QString& navn, const QRect& r)
@@ -189,7 +189,7 @@ void frmStatusService::Form_Load()
 
     m_bredder.clear();
     for (int c = 0; c < kKolonner; ++c)
-        m_bredder << twipsToPixels(lagretBredde(kBredder, c));
+        m_bredder << twipsToPixels(lagretBredde(kStatusBredder, c));
 
     a.FillingControls = true;
     Combo2->clear();
@@ -223,7 +223,7 @@ void frmStatusService::Form_Load()
         }
     }
     bool ok = false;
-    const int lagret = a.settings->get(kSeksjon, QStringLiteral("ArbeidsSted"), QStringLiteral("0")).toInt(&ok);
+    const int lagret = a.settings->get(kStatusSeksjon, QStringLiteral("ArbeidsSted"), QStringLiteral("0")).toInt(&ok);
     Combo1->setCurrentIndex(ok && lagret >= 0 && lagret < Combo1->count() ? lagret : 0);
     HentServicer();
 }
@@ -275,7 +275,7 @@ void frmStatusService::lastListe()
     DbError feil;
     QSqlQuery q = app().db().query(m_sporring.sql, m_sporring.verdier, &feil);
     if (feil) {
-        ReportSqlError(feil, m_sporring.sql, kModul, QStringLiteral("HentServicer"));
+        ReportSqlError(feil, m_sporring.sql, kStatusModul, QStringLiteral("HentServicer"));
         return;
     }
     const QSqlRecord rec = q.record();
@@ -302,7 +302,7 @@ void frmStatusService::lastListe()
     }
     Grid->setUpdatesEnabled(true);
     if (q.lastError().isValid()) {
-        ReportSqlError(app().db().errorOf(q.lastError()), m_sporring.sql, kModul, QStringLiteral("HentServicer"));
+        ReportSqlError(app().db().errorOf(q.lastError()), m_sporring.sql, kStatusModul, QStringLiteral("HentServicer"));
         return;
     }
     for (int c = 0; c < Grid->columnCount() && c < kKolonner; ++c)
@@ -430,8 +430,8 @@ void frmStatusService::closeEvent(QCloseEvent* e)
     for (int c = 0; c < Grid->columnCount() && c < kKolonner; ++c)
         m_bredder[c] = Grid->columnWidth(c);
     for (int c = 0; c < m_bredder.size(); ++c)
-        s.save(kBredder.seksjon, kBredder.nøkkel(c), QString::number(pixelsToTwips(m_bredder[c])));
-    s.save(kSeksjon, QStringLiteral("ArbeidsSted"), QString::number(qMax(0, Combo1->currentIndex())));
+        s.save(kStatusBredder.seksjon, kStatusBredder.nøkkel(c), QString::number(pixelsToTwips(m_bredder[c])));
+    s.save(kStatusSeksjon, QStringLiteral("ArbeidsSted"), QString::number(qMax(0, Combo1->currentIndex())));
     SaveFormLayout(this);
     if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"))) {
         kunde->setEnabled(true);

@@ -24,9 +24,9 @@ namespace vyra {
 
 namespace {
 
-const QString kTable = QStringLiteral("Melding");
+const QString kMeldingTabell = QStringLiteral("Melding");
 
-bool changed(QWidget* w)
+bool meldingEndret(QWidget* w)
 {
     return w->property(kDataChanged).toBool();
 }
@@ -57,7 +57,7 @@ FrmMelding::FrmMelding(QWidget* parent)
     Label2->setFrameShape(QFrame::Panel);
     Label2->setFrameShadow(QFrame::Sunken);
     Label2->setGeometry(twipRect(1380, 540, 2800, 285));
-    BindControl(Label2, kTable, QStringLiteral("Type"));
+    BindControl(Label2, kMeldingTabell, QStringLiteral("Type"));
     Command3 = new QPushButton(QStringLiteral("::"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setGeometry(twipRect(4260, 540, 420, 285));
@@ -67,7 +67,7 @@ FrmMelding::FrmMelding(QWidget* parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(50);
     Text1->setGeometry(twipRect(1380, 960, 3300, 285));
-    BindControl(Text1, kTable, QStringLiteral("Melding"));
+    BindControl(Text1, kMeldingTabell, QStringLiteral("Melding"));
 
     auto picker = [this](const QString& name, int top) {
         auto* d = new QDateEdit(this);
@@ -79,10 +79,10 @@ FrmMelding::FrmMelding(QWidget* parent)
     };
     etikett(this, QStringLiteral("Fra Dato:"), twipRect(120, 1400, 1200, 255));
     DTPicker1 = picker(QStringLiteral("DTPicker1"), 1380);
-    BindControl(DTPicker1, kTable, QStringLiteral("Dato"));
+    BindControl(DTPicker1, kMeldingTabell, QStringLiteral("Dato"));
     etikett(this, QStringLiteral("Til Dato:"), twipRect(120, 1820, 1200, 255));
     DTPicker2 = picker(QStringLiteral("DTPicker2"), 1800);
-    BindControl(DTPicker2, kTable, QStringLiteral("TilOgMed"));
+    BindControl(DTPicker2, kMeldingTabell, QStringLiteral("TilOgMed"));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
@@ -113,7 +113,7 @@ void FrmMelding::Form_Load(int meldingId)
     const QDate today = app().clock->now().date();
     DTPicker1->setDate(today);
     DTPicker2->setDate(today);
-    LoadFormRecord(this, meldingId, kTable);
+    LoadFormRecord(this, meldingId, kMeldingTabell);
 }
 
 void FrmMelding::Command3_Click()
@@ -183,8 +183,8 @@ void FrmMelding::closeEvent(QCloseEvent* e)
         }
         ExecuteSql(QStringLiteral("delete from Melding where id = ?"), {m_id}, QStringLiteral("FrmMelding"),
                    QStringLiteral("Unload Slett Melding"));
-    } else if (changed(Label2) || changed(Text1) || changed(DTPicker1) || changed(DTPicker2)) {
-        SaveFormRecord(this, m_id, kTable, true);
+    } else if (meldingEndret(Label2) || meldingEndret(Text1) || meldingEndret(DTPicker1) || meldingEndret(DTPicker2)) {
+        SaveFormRecord(this, m_id, kMeldingTabell, true);
     }
     m_closed = true;
     e->accept();

@@ -9,6 +9,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/TabOrder.h"
+#include "core/WidgetRoutines.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
 
@@ -28,7 +29,7 @@ namespace vyra {
 namespace {
 
 const Kolonnebredder kBredder{QStringLiteral("Installatør_Flex"), 1, 5, 1600};
-const QString kTable = QStringLiteral("Installatør");
+const QString kInstallatorTabell = QStringLiteral("Installatør");
 
 struct Felt {
     int index;
@@ -44,16 +45,7 @@ const Felt kFelt[] = {
 };
 constexpr int kPostNummer = 6;
 
-bool right(const char* name)
-{
-    return app().login.right(QString::fromUtf8(name));
-}
 
-int valgtRad(QTableWidget* g)
-{
-    const QModelIndexList rows = g->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
 
 }  // namespace
 
@@ -96,7 +88,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
         }
         w->setObjectName(QStringLiteral("txtFields_%1").arg(f.index));
         w->setEnabled(false);
-        BindControl(w, kTable, QString::fromUtf8(f.column));
+        BindControl(w, kInstallatorTabell, QString::fromUtf8(f.column));
         txtFields.insert(f.index, w);
         y += 315;
     }
@@ -109,7 +101,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     chkFields->setObjectName(QStringLiteral("chkFields"));
     chkFields->setGeometry(twipRect(3360, 4140, 1800, 285));
     chkFields->setEnabled(false);
-    BindControl(chkFields, kTable, QStringLiteral("Slettet"));
+    BindControl(chkFields, kInstallatorTabell, QStringLiteral("Slettet"));
 
     auto* k = new QLabel(QStringLiteral("Kontaktpersoner"), this);
     k->setGeometry(twipRect(120, 4920, 3000, 255));
@@ -149,7 +141,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     GetFormLayout(this);
     PersonGrid->setColumnHidden(0, true);
     lesBredder(PersonGrid, kBredder);
-    if (right("KanEndreInstallatør")) {
+    if (rett("KanEndreInstallatør")) {
         for (QWidget* w : std::as_const(txtFields))
             w->setEnabled(true);
         chkFields->setEnabled(true);
@@ -194,12 +186,12 @@ void frmInstallatør::HentAlle()
 void frmInstallatør::HentInstallatør()
 {
     if (m_id != 0)
-        SaveFormRecord(this, m_id, kTable, true);
+        SaveFormRecord(this, m_id, kInstallatorTabell, true);
     QListWidgetItem* it = List1->currentItem();
     if (!it)
         return;
     m_id = it->data(Qt::UserRole).toInt();
-    LoadFormRecord(this, m_id, kTable);
+    LoadFormRecord(this, m_id, kInstallatorTabell);
     Hentpersoner();
 }
 
@@ -220,7 +212,7 @@ void frmInstallatør::Command1_Click()
         return;
     const int id = InsertAndGetId(
         QStringLiteral("INSERT INTO Installatør (Navn, Opprettet, Opprettet_av) VALUES ('Ny Installatør', getdate(), ?)"),
-        {app().login.AktivBrukerNavn}, kTable);
+        {app().login.AktivBrukerNavn}, kInstallatorTabell);
     if (id <= 0)
         return;
     auto* it = new QListWidgetItem(QStringLiteral("Ny Installatør"));
@@ -278,7 +270,7 @@ void frmInstallatør::closeEvent(QCloseEvent* e)
     m_lukket = true;
     lagreBredder(PersonGrid, kBredder);
     if (m_id != 0) {
-        SaveFormRecord(this, m_id, kTable, true);
+        SaveFormRecord(this, m_id, kInstallatorTabell, true);
         app().settings->save(QStringLiteral("Installatør"), QStringLiteral("Siste"), QString::number(m_id));
     }
     SaveFormLayout(this);

@@ -9,6 +9,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
+#include "core/WidgetRoutines.h"
 #include "core/TabOrder.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
@@ -64,15 +65,11 @@ constexpr int kFeltBredde = 4800;
 constexpr int kKortBredde = 6540;
 constexpr int kKortHoyde = 6900;
 
-bool changed(QWidget* w)
+bool personEndret(QWidget* w)
 {
     return w->property(kDataChanged).toBool();
 }
 
-bool right(const char* name)
-{
-    return app().login.right(QString::fromUtf8(name));
-}
 
 QString tekst(QTableWidget* g, int row, int col)
 {
@@ -80,11 +77,6 @@ QString tekst(QTableWidget* g, int row, int col)
     return it ? it->text() : QString();
 }
 
-int valgtRad(QTableWidget* g)
-{
-    const QModelIndexList rows = g->selectionModel() ? g->selectionModel()->selectedRows() : QModelIndexList();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
 
 QWidget* hovedvindu()
 {
@@ -126,7 +118,7 @@ frmPerson::frmPerson(QWidget* parent)
     if (QWidget* k = hovedvindu())
         k->setEnabled(false);
     GetFormLayout(this);
-    Command1->setVisible(right("KanEndrePerson"));
+    Command1->setVisible(rett("KanEndrePerson"));
 }
 
 frmPerson::~frmPerson() = default;
@@ -377,10 +369,10 @@ void frmPerson::Start()
         SSTab1->setGeometry(twipRect(60, 60, kKortBredde + 400, kKortHoyde + 600));
         setFixedSize(twipsToPixels(kKortBredde + 520), twipsToPixels(kKortHoyde + 720));
         const QString t = tag();
-        if (t == QLatin1String("FraKunde") && right("KanEndreKunde")) {
+        if (t == QLatin1String("FraKunde") && rett("KanEndreKunde")) {
             for (const QString& c : tekstfelt)
-                felt.value(c)->setEnabled(c != QLatin1String("Navn") || right("Supervisor"));
-        } else if (t == QStringLiteral("FraInstallatør") && right("KanEndreInstallatør")) {
+                felt.value(c)->setEnabled(c != QLatin1String("Navn") || rett("Supervisor"));
+        } else if (t == QStringLiteral("FraInstallatør") && rett("KanEndreInstallatør")) {
             for (const QString& c : tekstfelt)
                 felt.value(c)->setEnabled(true);
             felt.value(QStringLiteral("Slettet"))->setEnabled(true);
@@ -392,7 +384,7 @@ void frmPerson::Start()
     Frame1->setGeometry(twipRect(3240, 60, kKortBredde, kKortHoyde));
     Frame1->show();
     Frame2->raise();
-    if (right("KanEndrePerson")) {
+    if (rett("KanEndrePerson")) {
         for (const QString& c : tekstfelt)
             felt.value(c)->setEnabled(true);
         felt.value(QStringLiteral("Slettet"))->setEnabled(true);
@@ -400,16 +392,16 @@ void frmPerson::Start()
         Command4->setEnabled(true);
     }
     settRedigerbar();
-    if (!right("KanSeMelding"))
+    if (!rett("KanSeMelding"))
         Frame2->hide();
 }
 
 bool frmPerson::kanEndreInnlogging() const
 {
     // Another user's login name, password and "Bruk Passord" belong to the supervisors.
-    if (isContactCard() || !right("KanEndrePerson"))
+    if (isContactCard() || !rett("KanEndrePerson"))
         return false;
-    return right("Supervisor") || (personId() != 0 && personId() == app().login.AktivBrukerID);
+    return rett("Supervisor") || (personId() != 0 && personId() == app().login.AktivBrukerID);
 }
 
 void frmPerson::settRedigerbar()
@@ -459,7 +451,7 @@ void frmPerson::lagre()
         return;
     bool bundet = false;
     for (QWidget* w : std::as_const(felt))
-        bundet = bundet || changed(w);
+        bundet = bundet || personEndret(w);
     const QString passord = txtPassord->text();
     if (!bundet && passord.isEmpty())
         return;
@@ -471,7 +463,7 @@ void frmPerson::lagre()
     }
     const bool kan = kanEndreInnlogging();
     QWidget* login = felt.value(QStringLiteral("LoginNavn"));
-    if (changed(login)) {
+    if (personEndret(login)) {
         // Login names are stored and compared without blanks around them.
         const QString navn = ControlText(login).trimmed();
         if (auto* e = qobject_cast<QLineEdit*>(login); e && e->text() != navn)
@@ -641,7 +633,7 @@ void frmPerson::List1_DblClick()
 
 void frmPerson::List1_KeyUp(int key)
 {
-    if (!right("KanEndreVerdiliste")) {
+    if (!rett("KanEndreVerdiliste")) {
         msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
         return;
     }
@@ -659,7 +651,7 @@ void frmPerson::List1_KeyUp(int key)
 void frmPerson::BilLagerSjekk()
 {
     QWidget* lager = felt.value(QStringLiteral("Lager"));
-    if (app().FillingControls || !changed(lager) || m_lagerSpurt)
+    if (app().FillingControls || !personEndret(lager) || m_lagerSpurt)
         return;
     m_lagerSpurt = true;
     if (msgBox(QStringLiteral("Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?"),
@@ -677,7 +669,7 @@ void frmPerson::BilLagerSjekk()
         lager->setProperty(kDataChanged, false);
         break;
     case BilLagerUtfall::Feilet:
-        // The error has been shown; the new number stays changed, so the card saves it.
+        // The error has been shown; the new number stays personEndret, so the card saves it.
         break;
     }
 }
@@ -713,7 +705,7 @@ void frmPerson::apneMelding(int meldingId, const QString& overskrift)
 
 void frmPerson::MeldingGrid_KeyUp(int key)
 {
-    if (!right("KanEndreMelding"))
+    if (!rett("KanEndreMelding"))
         return;
     if (key == Qt::Key_Insert) {
         const int row = valgtRad(PersonGrid);
@@ -741,7 +733,7 @@ void frmPerson::MeldingGrid_KeyUp(int key)
 void frmPerson::MeldingGrid_DblClick()
 {
     const int row = valgtRad(MeldingGrid);
-    if (row < 0 || !right("KanEndreMelding"))
+    if (row < 0 || !rett("KanEndreMelding"))
         return;
     apneMelding(tekst(MeldingGrid, row, 0).toInt(), QString());
 }
@@ -817,7 +809,7 @@ void frmPerson::closeEvent(QCloseEvent* e)
         return;
     }
     // An unasked car-stock change is asked about first; the next attempt closes.
-    if (changed(felt.value(QStringLiteral("Lager"))) && !m_lagerSpurt) {
+    if (personEndret(felt.value(QStringLiteral("Lager"))) && !m_lagerSpurt) {
         e->ignore();
         BilLagerSjekk();
         return;

@@ -20,7 +20,7 @@
 namespace vyra {
 
 namespace {
-const QString kTabell = QStringLiteral("Alarmoverføring");
+const QString kAlarmTabell = QStringLiteral("Alarmoverføring");
 
 QString produktTekst(const QVariant& gruppe, const QVariant& type, const QVariant& beskrivelse)
 {
@@ -53,14 +53,14 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
         txtFields.insert(index, e);
         return e;
     };
-    BindControl(felt(0, 0), kTabell, QStringLiteral("OverføringsNummer"));
-    BindControl(felt(1, 1), kTabell, QStringLiteral("OverførtTil"));
+    BindControl(felt(0, 0), kAlarmTabell, QStringLiteral("OverføringsNummer"));
+    BindControl(felt(1, 1), kAlarmTabell, QStringLiteral("OverførtTil"));
     felt(3, 2)->setReadOnly(true);
     txtFields2 = new QPlainTextEdit(this);
     txtFields2->setObjectName(QStringLiteral("txtFields_2"));
     txtFields2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtFields2->setGeometry(twipRect(fx, rad(3), 3820, 1600));
-    BindControl(txtFields2, kTabell, QStringLiteral("Merknad"));
+    BindControl(txtFields2, kAlarmTabell, QStringLiteral("Merknad"));
 
     ProduktID = new QLabel(this);
     ProduktID->setObjectName(QStringLiteral("ProduktID"));
@@ -128,7 +128,7 @@ void frmAlarmOverforing::Start(const QString& mode, int linjeId, int anleggId)
         lagre();
     m_id = linjeId;
     LblID->setText(QString::number(linjeId));
-    LoadFormRecord(this, linjeId, kTabell);
+    LoadFormRecord(this, linjeId, kAlarmTabell);
     ProduktID->setText(app().db().scalar(QStringLiteral("select ProduktID from AlarmOverføring where ID = ?"),
                                          {linjeId}).toString());
     visProdukt();
@@ -182,7 +182,7 @@ void frmAlarmOverforing::lagre()
 {
     if (m_id == 0 || !rett("KanEndreAlarmoverføring"))
         return;
-    SaveFormRecord(this, m_id, kTabell, true);
+    SaveFormRecord(this, m_id, kAlarmTabell, true);
     ExecuteSql(QStringLiteral("update AlarmOverføring set ProduktID = ? where ID = ?"),
                {ProduktID->text().toInt(), m_id}, QStringLiteral("frmAlarmOverføring"),
                QStringLiteral("Oppdater Produktid"));

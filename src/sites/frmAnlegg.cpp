@@ -39,7 +39,7 @@ namespace vyra {
 
 namespace {
 
-const QString kTabell = QStringLiteral("Anlegg");
+const QString kAnleggTabell = QStringLiteral("Anlegg");
 const QString kListeTips = QStringLiteral("Klikk for å vise/fjerne liste.");
 
 // A check box with its caption on the left of the box.
@@ -48,7 +48,7 @@ QCheckBox* kontraktBoks(QWidget* parent, const QString& name, const QString& tex
     auto* c = new QCheckBox(text, parent);
     c->setObjectName(name);
     c->setLayoutDirection(Qt::RightToLeft);
-    BindControl(c, kTabell, column);
+    BindControl(c, kAnleggTabell, column);
     return c;
 }
 
@@ -98,7 +98,7 @@ void frmAnlegg::byggVindu()
     Check9 = new QCheckBox(QStringLiteral("Slettet"), Frame1);
     Check9->setObjectName(QStringLiteral("Check9"));
     Check9->setGeometry(twipRect(2760, 150, 1200, 240));
-    BindControl(Check9, kTabell, QStringLiteral("Slettet"));
+    BindControl(Check9, kAnleggTabell, QStringLiteral("Slettet"));
 
     auto felt = [this](int index, const QString& column, int maxLen, const QRect& r) {
         auto* e = new QLineEdit(Frame1);
@@ -106,7 +106,7 @@ void frmAnlegg::byggVindu()
         if (maxLen > 0)
             e->setMaxLength(maxLen);
         e->setGeometry(r);
-        BindControl(e, kTabell, column);
+        BindControl(e, kAnleggTabell, column);
         txtFields.insert(index, e);
         return e;
     };
@@ -125,13 +125,13 @@ void frmAnlegg::byggVindu()
     chkFields7 = new QCheckBox(Frame1);
     chkFields7->setObjectName(QStringLiteral("chkFields_7"));
     chkFields7->setGeometry(twipRect(fx, rad(8) + 20, 300, 240));
-    BindControl(chkFields7, kTabell, QStringLiteral("Referanse"));
+    BindControl(chkFields7, kAnleggTabell, QStringLiteral("Referanse"));
     felt(8, QStringLiteral("KostPris"), 0, twipRect(fx, rad(9), 1400, 285));
     txtFields9 = new QPlainTextEdit(Frame1);
     txtFields9->setObjectName(QStringLiteral("txtFields_9"));
     txtFields9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtFields9->setGeometry(twipRect(5000, 360, 5950, 1800));
-    BindControl(txtFields9, kTabell, QStringLiteral("Merknader"));
+    BindControl(txtFields9, kAnleggTabell, QStringLiteral("Merknader"));
     kunSifre(txtFields[3]);
     kunKroner(txtFields[8]);
 
@@ -240,12 +240,12 @@ void frmAnlegg::byggKontrakt()
     SText1 = new QLineEdit(Frame5);
     SText1->setObjectName(QStringLiteral("SText_1"));
     SText1->setMaxLength(50);
-    BindControl(SText1, kTabell, QStringLiteral("Responstid"));
+    BindControl(SText1, kAnleggTabell, QStringLiteral("Responstid"));
     Service[0] = kontraktBoks(Frame5, QStringLiteral("Service_0"), QStringLiteral("Inkl. Reise"),
                               QStringLiteral("InklusiveReise"));
     SText0 = new QPlainTextEdit(Frame5);
     SText0->setObjectName(QStringLiteral("SText_0"));
-    BindControl(SText0, kTabell, QStringLiteral("ServiceTekst"));
+    BindControl(SText0, kAnleggTabell, QStringLiteral("ServiceTekst"));
     Service[1] = kontraktBoks(Frame5, QStringLiteral("Service_1"), QStringLiteral("T. Vakt"),
                               QStringLiteral("TekniskVakt"));
     CArligSK = kontraktBoks(Frame5, QStringLiteral("CÅrligSK"), QStringLiteral("ÅrligSK"), QStringLiteral("ÅrligSK"));
@@ -347,14 +347,14 @@ void frmAnlegg::lagreAnlegg()
     // A user who may only look at the card saves nothing, not even what the card's own rules
     // changed while it was filled.
     if (m_id != 0 && rett("KanEndreAnlegg"))
-        SaveFormRecord(this, m_id, kTabell, true);
+        SaveFormRecord(this, m_id, kAnleggTabell, true);
 }
 
 void frmAnlegg::HentAnlegg(int ID)
 {
     lagreAnlegg();
     m_id = ID;
-    LoadFormRecord(this, ID, kTabell);
+    LoadFormRecord(this, ID, kAnleggTabell);
     lblLabels14->setText(QString::number(qint64(ID) + 1000));
     ProduktGrid->setUpdatesEnabled(false);
     HentLeveranser(ID, ProduktGrid);

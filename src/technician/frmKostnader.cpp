@@ -34,7 +34,7 @@ namespace vyra {
 namespace {
 
 const QString kNavn = QStringLiteral("frmKostnader");
-const QString kBredder = QStringLiteral("Varegrid_Flex");
+const QString kVaregridNokkel = QStringLiteral("Varegrid_Flex");
 constexpr int kPrisRolle = Qt::UserRole;
 
 QLineEdit* søkefelt(QWidget* parent, const QRect& r, const QString& name)
@@ -72,7 +72,7 @@ frmKostnader::frmKostnader(const QString& tag, QWidget* parent)
     useWindowFont(this);
     byggVindu();
     GetFormLayout(this);
-    lesKolonnebredder(VareGrid, kBredder, 1, 5);
+    lesKolonnebredder(VareGrid, kVaregridNokkel, 1, 5);
     seAlleTaster(this);
 }
 
@@ -405,7 +405,7 @@ void frmKostnader::closeEvent(QCloseEvent* event)
         return;
     }
     m_lukket = true;
-    lagreKolonnebredder(VareGrid, kBredder, 1, 5);
+    lagreKolonnebredder(VareGrid, kVaregridNokkel, 1, 5);
     if (m_deaktivert && m_deaktivert != apner())
         m_deaktivert->setEnabled(true);
     if (QWidget* w = apner()) {

@@ -17,7 +17,7 @@ namespace vyra {
 
 namespace {
 
-const QString kOppdrag = QStringLiteral("Oppdrag");
+const QString kStatusOppdrag = QStringLiteral("Oppdrag");
 
 // A box set by code that is not to be written with the next save.
 void settUendret(QCheckBox* boks, bool avkrysset)
@@ -123,7 +123,7 @@ void frmTeknikker::lukkOppdrag(bool gjenstår)
     lblutført->setProperty(kDataChanged, true);
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    SaveFormRecord(this, AktivtOppdragID, kOppdrag, false);
+    SaveFormRecord(this, AktivtOppdragID, kStatusOppdrag, false);
     a.db().exec(QStringLiteral("update Oppdrag set UtførtOK = 1 where ID = ?"), {AktivtOppdragID});
     HentÅpneServicer(QString());
 }

@@ -14,8 +14,14 @@ foreach(folder ${LAYERS})
 endforeach()
 
 # The command that compiles one of the layer's files, with its source and object left out.
+# In a unity build the command compiles the library's unit instead of one of its files.
 function(compile_command layer out)
-  string(REGEX MATCH "\"command\": \"([^\n]*) -o [^ \n]+ -c ${SOURCE_DIR}/${layer}/[^ \n]+\\.cpp\"" found "${commands}")
+  if(layer STREQUAL "app")
+    set(target vyralib)
+  else()
+    set(target vyra_${layer})
+  endif()
+  string(REGEX MATCH "\"command\": \"([^\n]*) -o [^ \n]+ -c (${SOURCE_DIR}/${layer}/[^ \n]+\\.cpp|[^ \n]+/${target}\\.dir/Unity/[^ \n]+\\.cxx)\"" found "${commands}")
   if(NOT found)
     message(FATAL_ERROR "No compile command for a file of ${layer} in ${COMPILE_COMMANDS}")
   endif()
