@@ -20,18 +20,27 @@ int Kolonnebredder::standardFor(int kolonne) const
     return i >= 0 && i < standarder.size() ? standarder[i] : standard;
 }
 
-int lagretBredde(const Kolonnebredder& k, int kolonne)
+namespace {
+
+// The stored width in twips, or 0 when it is missing, not a number, or 0 or less.
+int lagretTwips(const Kolonnebredder& k, int kolonne)
 {
     bool ok = false;
     const int twips = app().settings->get(k.seksjon, k.nøkkel(kolonne)).toInt(&ok);
-    return ok && twips > 0 ? twips : k.standardFor(kolonne);
+    return ok && twips > 0 ? twips : 0;
+}
+
+}  // namespace
+
+int lagretBredde(const Kolonnebredder& k, int kolonne)
+{
+    const int twips = lagretTwips(k, kolonne);
+    return twips > 0 ? twips : k.standardFor(kolonne);
 }
 
 bool harLagretBredde(const Kolonnebredder& k, int kolonne)
 {
-    bool ok = false;
-    const int twips = app().settings->get(k.seksjon, k.nøkkel(kolonne)).toInt(&ok);
-    return ok && twips > 0;
+    return lagretTwips(k, kolonne) > 0;
 }
 
 void lesBredder(QTableView* grid, const Kolonnebredder& k)
