@@ -15,13 +15,6 @@ class BookingRows {
 public:
     explicit BookingRows(Db& db) : m_db(db) {}
 
-    void clear()
-    {
-        for (const char* t : {"ServiceMateriell", "Oppdrag", "Melding", "vaktListe", "Anlegg", "Kunde", "Person",
-                              "PostSted"})
-            QVERIFY(!m_db.exec(QStringLiteral("DELETE FROM ") + QString::fromUtf8(t)));
-    }
-
     int person(const QString& navn, const QString& type = QStringLiteral("S"), const QVariant& sted = {},
                const QVariant& navnBB = {}, int slettet = 0)
     {

@@ -64,7 +64,6 @@ private slots:
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         f = std::make_unique<BookingRows>(db());
-        f->clear();
     }
 
     void cleanup()

@@ -160,7 +160,6 @@ private slots:
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(db());
         QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore', Initsialer = 'AB' WHERE ID = ?"), {s.tekniker}));
-        QVERIFY(!db().exec(QStringLiteral("DELETE FROM OppdragsType")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)")));
         QString feil;
         app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &feil);

@@ -105,9 +105,7 @@ private slots:
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         registerNyttOppdrag(app().windows);
         f = std::make_unique<BookingRows>(db());
-        f->clear();
         // The firm row every database has: the customer window the booking window makes reads it.
-        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Firma")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Korvane')")));
         ts->clock->current = at(2009, 1, 1, 9);  // Thursday: the week starts Monday 29 December 2008
         ola = f->person(QStringLiteral("Ola Olsen"), QStringLiteral("S"), {}, QStringLiteral("Ola"));

@@ -7,6 +7,7 @@
 #include "core/db/Db.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -77,28 +78,26 @@ bool changed(QWidget* w)
 
 }  // namespace
 
-class TstBoundRecord : public QObject {
+class TstBoundRecord : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> t;
-    std::unique_ptr<TestState> ts;
     std::unique_ptr<RecordWindow> w;
 
-    Db& db() { return app().db(); }
     QVariant cell(const QString& column, int id = 1)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM Kunde WHERE ID = ?").arg(column), {id});
     }
 
 private slots:
-    void initTestCase()
+    void initTestCase() { useNorwegianLocale(); }
+
+    void init()
     {
-        useNorwegianLocale();
-        t = std::make_unique<TestDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        const Dialect& d = t->db().dialect();
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
+        const Dialect& d = db().dialect();
         const QString vc50 = d.typeName(ColumnKind::VarChar, 50);
-        QVERIFY(!t->db().execBatch(
+        QVERIFY(!db().execBatch(
             QStringLiteral("CREATE TABLE Kunde (%1, KundeNr %2, Navn %2, Adresse %2, Merknad %3,"
                            " Antall %4 NOT NULL DEFAULT 0, Pris %5 NOT NULL DEFAULT 0, Aktiv %6,"
                            " Dato %7, NesteService %7, Kontrollert %7, Endret %7);"
@@ -107,14 +106,7 @@ private slots:
                      d.typeName(ColumnKind::Integer), d.typeName(ColumnKind::Real),
                      d.typeName(ColumnKind::SmallInt), d.typeName(ColumnKind::DateTime),
                      d.identityKeyColumn("ID", "PrimaryKey_Firma"), d.typeName(ColumnKind::VarChar, 255))));
-    }
-
-    void init()
-    {
-        ts = std::make_unique<TestState>();
-        ts->state.DbConnection = t->connect();
         QVERIFY(!db().execBatch(
-            "DELETE FROM Kunde; DELETE FROM Firma;"
             "INSERT INTO Kunde (ID, KundeNr, Navn, Adresse, Merknad, Antall, Pris, Aktiv, Dato, NesteService, Kontrollert)"
             " VALUES (1, '1001', 'Åse''s Alarm AS', 'Storgata 1', 'linje 1', 7, 12.5, 2,"
             " '2010-01-27 13:05:09', '2024-03-01 00:00:00', '2023-06-30 00:00:00');"
@@ -126,7 +118,7 @@ private slots:
     void cleanup()
     {
         w.reset();
-        ts.reset();
+        endProgramDb();
     }
 
     void loadFillsEveryKindAndClearsMarks()
@@ -405,7 +397,7 @@ private slots:
         w->chkAktiv->setCheckState(Qt::Checked);
         w->lblKundeNr->setText("2002");
         w->lblKundeNr->setProperty(kDataChanged, true);
-        auto other = t->connect();
+        auto other = edb->connect();
         QVERIFY(!other->exec("DELETE FROM Kunde WHERE ID = 1"));
         QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
         QCOMPARE(ts->messages->texts(), (QStringList{"Greide ikke oppdatere feltet: KundeNr",
@@ -452,9 +444,9 @@ private slots:
     // The same routines on the program's own customer and firm tables.
     void programTablesRoundTrip()
     {
-        ProgramDatabase p;
-        QVERIFY2(p.schemaError().isEmpty(), qPrintable(p.schemaError()));
-        ts->state.DbConnection = p.connect();
+        pdb = std::make_unique<ProgramDatabase>();
+        QVERIFY2(pdb->ok() && pdb->schemaError().isEmpty(), qPrintable(pdb->error() + pdb->schemaError()));
+        ts->state.DbConnection = pdb->take();
         QVERIFY(!db().execBatch("INSERT INTO Kunde (Navn, Merknader, Slettet) VALUES ('Østby Vakt', 'merk', 0);"
                                 "INSERT INTO Firma (Navn, FakturaMappe, Yoffset) VALUES ('Firma', '/f/', 3)"));
         const qint64 kunde = db().scalar("SELECT ID FROM Kunde").toLongLong();
@@ -497,7 +489,6 @@ private slots:
         QCOMPARE(db().scalar("SELECT FakturaMappe FROM Firma").toString(), "/srv/fakturaer/");
         QCOMPARE(db().scalar("SELECT Yoffset FROM Firma").toInt(), 0);
         QCOMPARE(app().FakturaMappe, "/srv/fakturaer/");
-        ts->state.DbConnection.reset();  // before the database goes
     }
 
     void saveOfUnknownTableIsReturned()

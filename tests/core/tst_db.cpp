@@ -2,7 +2,7 @@
 
 #include "core/db/Db.h"
 #include "core/db/SqliteCheckpointer.h"
-#include "support/TestDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +17,11 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstDb : public QObject {
+class TstDb : public QObject, public ProgramFixture {
     Q_OBJECT
 
     // Texts a list of values must carry as they are: quotes, a backslash, a tab, an empty one.
     inline static const QStringList kNavn{QString::fromUtf8("Ærlig \"Øst\""), "a\\b", "O'Hara; --", "", "tab\there"};
-
-    std::unique_ptr<TestDatabase> t;
-    Db& db() { return t->db(); }
 
     QStringList column(const QString& sql, const QVariantList& params = {})
     {
@@ -66,11 +63,11 @@ class TstDb : public QObject {
 private slots:
     void init()
     {
-        t = std::make_unique<TestDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         qInfo() << "engine" << testEngineName();
     }
-    void cleanup() { t.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void sqliteFilesThatAreNoOpenDatabase_data()
     {
@@ -430,7 +427,7 @@ private slots:
         QVERIFY(db().commit());
         QCOMPARE(column("SELECT A FROM U"), QStringList{"2"});
         // A second connection sees the same.
-        std::unique_ptr<Db> other = t->connect();
+        std::unique_ptr<Db> other = edb->connect();
         QVERIFY(other);
         QCOMPARE(other->scalar("SELECT count(*) FROM U").toInt(), 1);
     }
@@ -456,7 +453,7 @@ private slots:
         QFETCH(bool, inTransaction);
         QFETCH(QString, end);
         const QString lost = "Forbindelsen til databasen ble brutt, og ingenting ble lagret.";
-        std::unique_ptr<Db> other = t->connect();
+        std::unique_ptr<Db> other = edb->connect();
         QVERIFY(other);
         QVERIFY(!db().exec("CREATE TABLE T (A INTEGER)"));
         if (inTransaction) {
@@ -611,7 +608,7 @@ private slots:
         constexpr int rounds = 40;
         QStringList failures[2];
         auto writer = [&](int who) {
-            std::unique_ptr<Db> c = t->connect();
+            std::unique_ptr<Db> c = edb->connect();
             if (!c) {
                 failures[who] << "no connection";
                 return;
@@ -643,7 +640,7 @@ private slots:
 
         if (testEngine() != Engine::Sqlite)
             return;
-        std::unique_ptr<Db> other = t->connect();
+        std::unique_ptr<Db> other = edb->connect();
         QVERIFY(other);
         QVERIFY(!other->exec("PRAGMA busy_timeout = 1"));
         QVERIFY(db().transaction());
@@ -672,7 +669,7 @@ private slots:
             QSKIP("PostgreSQL only");
         QFETCH(QString, damage);
         QVERIFY(!db().exec(damage));
-        const std::unique_ptr<Db> next = t->connect();
+        const std::unique_ptr<Db> next = edb->connect();
         QVERIFY(next);
         QCOMPARE(extensionsWork(*next), QString());
     }
@@ -694,7 +691,7 @@ private slots:
             threads.emplace_back([&, i] {
                 start.arrive_and_wait();
                 QString why;
-                std::unique_ptr<Db> c = Db::open(t->params(), &why);
+                std::unique_ptr<Db> c = Db::open(edb->params(), &why);
                 results[i] << (c ? extensionsWork(*c) : why);
             });
         }

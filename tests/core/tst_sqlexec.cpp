@@ -3,19 +3,15 @@
 
 #include "core/SqlRoutines.h"
 #include "support/Doubles.h"
-#include "support/TestDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;
 
-class TstSqlExec : public QObject {
+class TstSqlExec : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<TestDatabase> t;
-    Db& db() { return app().db(); }
 
     QString expectedExecuteBox(int number, const QString& description, const QString& sql)
     {
@@ -28,10 +24,8 @@ class TstSqlExec : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<TestDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        app().DbConnection = t->take();
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         QVERIFY(!db().execBatch(QStringLiteral(
             "CREATE TABLE OppdragsType (%1, Tekst %2 NOT NULL UNIQUE, Dato %3);"
             "CREATE TABLE CustomerGroups (Kode %2);"
@@ -41,11 +35,7 @@ private slots:
                  db().dialect().typeName(ColumnKind::DateTime),
                  db().dialect().typeName(ColumnKind::VarChar, 4))));
     }
-    void cleanup()
-    {
-        ts.reset();
-        t.reset();
-    }
+    void cleanup() { endProgramDb(); }
 
     void executeSqlShowsTheStandardErrorBox_data()
     {
@@ -109,7 +99,7 @@ private slots:
     void aLostConnectionFailsAndNeverSucceeds()
     {
         const bool pg = testEngine() == Engine::Postgres;
-        std::unique_ptr<Db> other = t->connect();
+        std::unique_ptr<Db> other = edb->connect();
         QVERIFY(other);
         if (pg)
             QCOMPARE(endServerSession(db(), *other), QString());

@@ -6,7 +6,7 @@
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "support/Doubles.h"
-#include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QSqlRecord>
 #include <QTest>
@@ -32,13 +32,8 @@ const QStringList kAlle{"",           "100% Sikker AS", "Back\\slash", "berg byg
 
 }  // namespace
 
-class TstKundeSok : public QObject {
+class TstKundeSok : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<ProgramDatabase> m_db;
-    std::unique_ptr<TestState> ts;
-
-    Db& db() { return m_db->db(); }
 
     // The search as the search window runs it on the name column.
     QStringList sok(const QString& term, bool slettede)
@@ -91,11 +86,11 @@ class TstKundeSok : public QObject {
     }
 
 private slots:
+    // The cases only read: one database with the names serves them all.
     void initTestCase()
     {
-        ts = std::make_unique<TestState>();
-        m_db = std::make_unique<ProgramDatabase>();
-        QVERIFY2(m_db->schemaError().isEmpty(), qPrintable(m_db->schemaError()));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         for (qsizetype i = 0; i < kNavn.size(); ++i)
             QVERIFY(!db().exec(QStringLiteral("insert into Kunde (Navn, Slettet) values (?, ?)"),
                                {kNavn[i] == kNull ? QVariant(QMetaType(QMetaType::QString)) : QVariant(kNavn[i]),
@@ -103,11 +98,7 @@ private slots:
         if (db().engine() == Engine::Postgres)
             QVERIFY(!db().exec(QStringLiteral("ANALYZE Kunde")));
     }
-    void cleanupTestCase()
-    {
-        m_db.reset();
-        ts.reset();
-    }
+    void cleanupTestCase() { endProgramDb(); }
 
     void namesFound_data()
     {

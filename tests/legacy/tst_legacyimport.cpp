@@ -75,8 +75,6 @@ private slots:
     {
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
-        for (const QString& t : kTables)
-            QVERIFY(!db().exec(QStringLiteral("DELETE FROM ") + t));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Nytt Firma')")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Ny Kunde')")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (ID, Utføres, UtføresTil) VALUES (999, ?, ?)"),

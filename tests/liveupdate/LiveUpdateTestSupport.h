@@ -1,11 +1,11 @@
 #pragma once
-// What the live update's tests share: a program database on the current engine in a fresh state.
+// What the live update's tests share: the program fixture, and program files with version notes.
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
 #include "documents/DocTestSupport.h"
 #include "support/Doubles.h"
-#include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QFile>
 #include <QTreeWidget>
@@ -32,25 +32,5 @@ inline QByteArray versionedProgram(const QString& which)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 #endif
-
-// A TestState with a program database as its main connection.
-struct UpdateDbState {
-    std::unique_ptr<TestState> ts = std::make_unique<TestState>();
-    std::unique_ptr<ProgramDatabase> t = std::make_unique<ProgramDatabase>();
-    QString setUp()
-    {
-        if (!t->ok())
-            return t->error();
-        if (!t->schemaError().isEmpty())
-            return t->schemaError();
-        ts->state.DbConnection = t->take();
-        return {};
-    }
-    ~UpdateDbState()
-    {
-        ts.reset();
-        t.reset();
-    }
-};
 
 }  // namespace vyra::test

@@ -13,10 +13,9 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstHelpFile : public QObject {
+class TstHelpFile : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<UpdateDbState> s;
     std::unique_ptr<RecordingProgress> progress;
     // The user's own runtime folder, never the temporary folder that all users share.
     QString local() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/VYRAHELP.CHM"; }
@@ -29,15 +28,14 @@ class TstHelpFile : public QObject {
 private slots:
     void init()
     {
-        s = std::make_unique<UpdateDbState>();
-        const QString error = s->setUp();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         progress = std::make_unique<RecordingProgress>();
         setDocumentProgress(progress.get());
     }
     void cleanup()
     {
-        s.reset();
+        endProgramDb();
         progress.reset();
     }
 
@@ -86,7 +84,7 @@ private slots:
         QCOMPARE(readLocal(), result);
         QCOMPARE(progress->texts, titles);
         QCOMPARE(app().HelpFile, helpFileSet ? local() : QString());
-        QVERIFY(s->ts->messages->shown.isEmpty());
+        QVERIFY(ts->messages->shown.isEmpty());
     }
 
     void customerWindowLoadRefreshesIt()
@@ -113,7 +111,7 @@ private slots:
         other.write("another user's copy");
         other.close();
         UpdateHelpFile();
-        QVERIFY(s->ts->messages->shown.isEmpty());
+        QVERIFY(ts->messages->shown.isEmpty());
         QCOMPARE(readLocal(), stored);
         QCOMPARE(app().HelpFile, local());
         QVERIFY(other.open(QIODevice::ReadOnly));
@@ -132,8 +130,8 @@ private slots:
         QFETCH(QByteArray, linked);
         const QByteArray stored = bytesOf(100);
         QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(stored), 100, 0, stored}}));
-        const QString target = s->ts->dir.filePath("elsewhere/target");
-        QVERIFY(QDir().mkpath(s->ts->dir.filePath("elsewhere")));
+        const QString target = ts->dir.filePath("elsewhere/target");
+        QVERIFY(QDir().mkpath(ts->dir.filePath("elsewhere")));
         if (linked != "(none)") {
             QFile t(target);
             QVERIFY(t.open(QIODevice::WriteOnly));
@@ -141,7 +139,7 @@ private slots:
         }
         QVERIFY(QFile::link(target, local()));
         UpdateHelpFile();
-        QVERIFY(s->ts->messages->shown.isEmpty());
+        QVERIFY(ts->messages->shown.isEmpty());
         QVERIFY(!QFileInfo(local()).isSymLink());
         QCOMPARE(readLocal(), stored);
         QCOMPARE(app().HelpFile, local());
@@ -161,9 +159,9 @@ private slots:
         // A folder in the copy's place: there, but it cannot be removed as a file.
         QVERIFY(QDir().mkpath(local() + "/inside"));
         UpdateHelpFile();
-        QCOMPARE(s->ts->messages->texts().size(), 1);
-        QVERIFY2(s->ts->messages->lastText().startsWith("Greide ikke slette lokal fil!\r\nFeil: "),
-                 qPrintable(s->ts->messages->lastText()));
+        QCOMPARE(ts->messages->texts().size(), 1);
+        QVERIFY2(ts->messages->lastText().startsWith("Greide ikke slette lokal fil!\r\nFeil: "),
+                 qPrintable(ts->messages->lastText()));
         QVERIFY(app().HelpFile.isEmpty());
         QVERIFY(progress->texts.isEmpty());
     }

@@ -17,12 +17,10 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstLiveUpdate : public QObject {
+class TstLiveUpdate : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<UpdateDbState> s;
-    Db& db() { return app().db(); }
-    QString dir(const QString& name = {}) { return s->ts->dir.filePath(name); }
+    QString dir(const QString& name = {}) { return ts->dir.filePath(name); }
 
     // A stored row of the given version with its content in chunks (none for an empty content).
     qint64 store(const QString& name, const QString& type, int version, const QByteArray& content,
@@ -40,11 +38,10 @@ class TstLiveUpdate : public QObject {
 private slots:
     void init()
     {
-        s = std::make_unique<UpdateDbState>();
-        const QString error = s->setUp();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
     }
-    void cleanup() { s.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void sizesAndPercentages_data()
     {
@@ -94,7 +91,7 @@ private slots:
         QCOMPARE(lineTexts(w.ListView1, 1), (QStringList{"VYRAHELP.CHM", "1 KB", "100%", "", "", "", ""}));
         QCOMPARE(w.ListView1->headerItem()->text(0) + "|" + w.ListView1->headerItem()->text(6), QString("Fil Navn|Versjon"));
         QCOMPARE(w.ProgressBar1->value(), 5);
-        QVERIFY(s->ts->messages->shown.isEmpty());
+        QVERIFY(ts->messages->shown.isEmpty());
     }
 
     void addsOnlyStoredContent_data()
@@ -121,7 +118,7 @@ private slots:
         QCOMPARE(w.entryCount(), added ? 1 : 0);
         w.DownloadFiles();
         QCOMPARE(QFile::exists(dir("New_VYRA.EXE")), added);
-        QVERIFY(s->ts->messages->shown.isEmpty());
+        QVERIFY(ts->messages->shown.isEmpty());
     }
 
     void unwritableTargetIsReportedAndTheNextStillCopied()
@@ -133,10 +130,10 @@ private slots:
         w.programFolder = dir("missing/");
         QVERIFY(w.AddFile("VYRA.EXE", db()) && w.AddFile("../evil", db()) && w.AddFile("VYRAHELP.CHM", db()));
         w.DownloadFiles();
-        QCOMPARE(s->ts->messages->texts(),
+        QCOMPARE(ts->messages->texts(),
                  (QStringList{"Kunne ikke skrive til filen: \r\n  " + dir("missing/New_VYRA.EXE") + "\r\n\r\nOppdatering feilet!",
                               "Kunne ikke skrive til filen: \r\n  ../evil\r\n\r\nOppdatering feilet!"}));
-        QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Warning);
+        QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
         QCOMPARE(readFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/VYRAHELP.CHM"), QByteArray("help"));
         QVERIFY(!QFile::exists(dir("../evil")));
         QVERIFY(w.writtenPath(1).isEmpty());
@@ -206,17 +203,17 @@ private slots:
         if (installed) {
             QCOMPARE(readFile(numbered), program);
             QVERIFY(QFileInfo(numbered).isExecutable());
-            QCOMPARE(s->ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
-            QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Information);
-            QCOMPARE(s->ts->processes->runs.size(), 1);
+            QCOMPARE(ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Information);
+            QCOMPARE(ts->processes->runs.size(), 1);
             // Started from a private copy of the verified bytes, told where it is installed.
             const QString copy = QDir(PrivateProgramFolder()).filePath("vyra11");
-            QCOMPARE(s->ts->processes->runs[0].program, copy);
-            QCOMPARE(s->ts->processes->runs[0].args, ProgramFolderArguments(folder));
+            QCOMPARE(ts->processes->runs[0].program, copy);
+            QCOMPARE(ts->processes->runs[0].args, ProgramFolderArguments(folder));
             QCOMPARE(readFile(copy), program);
         } else {
-            QCOMPARE(s->ts->messages->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
-            QVERIFY(s->ts->processes->runs.isEmpty());
+            QCOMPARE(ts->messages->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+            QVERIFY(ts->processes->runs.isEmpty());
         }
     }
 
@@ -251,9 +248,9 @@ private slots:
         }
         QCOMPARE(FindNewestExeNumber(folder), build == "newer" ? 1 : 0);
         QCOMPARE(running, build == "newer" ? listed : RunningVersionNumber());
-        QCOMPARE(s->ts->processes->runs.size(), build == "newer" ? 1 : 0);
+        QCOMPARE(ts->processes->runs.size(), build == "newer" ? 1 : 0);
         if (build == "older")
-            QCOMPARE(s->ts->messages->texts(),
+            QCOMPARE(ts->messages->texts(),
                      QStringList(3, ProgramVersionMismatchText(ProgramVersionNumber(programVersionMajor() - 1,
                                                                                     programVersionMinor()),
                                                                listed)));
@@ -278,10 +275,10 @@ private slots:
     {
         store("VYRA.EXE", "MAINPROG", RunningVersionNumber() + 1, "program");
         QVERIFY(!InstallProgramUpdate(dir("no-such-folder")));
-        QCOMPARE(s->ts->messages->texts(),
+        QCOMPARE(ts->messages->texts(),
                  QStringList{"Ny Programversjon er tilgjengelig, MEN\r\nDu har ikke skriverettigheter i Program Mappen!\r\n"
                              "Kontakt Systemansvarlige"});
-        QVERIFY(s->ts->processes->runs.isEmpty());
+        QVERIFY(ts->processes->runs.isEmpty());
     }
 };
 

@@ -8,11 +8,9 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstUpdateStore : public QObject {
+class TstUpdateStore : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<UpdateDbState> s;
-    Db& db() { return app().db(); }
 
     QList<int> chunkSizes(qint64 id)
     {
@@ -31,11 +29,10 @@ class TstUpdateStore : public QObject {
 private slots:
     void init()
     {
-        s = std::make_unique<UpdateDbState>();
-        const QString error = s->setUp();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
     }
-    void cleanup() { s.reset(); }
+    void cleanup() { endProgramDb(); }
 
     void storesInChunksAndReadsBack_data()
     {

@@ -42,15 +42,13 @@ const QString kFolder = "/krq/filer/UpdatesVYRA/";
 
 }  // namespace
 
-class TstWebUpdate : public QObject {
+class TstWebUpdate : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<UpdateDbState> s;
     std::unique_ptr<UpdateServer> server;
     std::unique_ptr<MakerKey> maker;
     WaitWatchingClock* clock = nullptr;
-    Db& db() { return app().db(); }
-    QString dir(const QString& name) { return s->ts->dir.filePath(name); }
+    QString dir(const QString& name) { return ts->dir.filePath(name); }
 
     void serve(const QString& name, const QByteArray& body, int status = 200) { server->answers[kFolder + name] = {status, body}; }
     void serveList(const QList<QByteArray>& lines, int status = 200) { serve("vyra.aspx", lines.join("\r\n"), status); }
@@ -78,16 +76,15 @@ class TstWebUpdate : public QObject {
 private slots:
     void init()
     {
-        s = std::make_unique<UpdateDbState>();
-        const QString error = s->setUp();
-        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         server = std::make_unique<UpdateServer>();
         QVERIFY(server->listening());
-        s->ts->state.network = std::make_unique<QtNetwork>();
+        ts->state.network = std::make_unique<QtNetwork>();
         auto c = std::make_unique<WaitWatchingClock>();
         clock = c.get();
-        s->ts->state.clock = std::move(c);
-        maker = std::make_unique<MakerKey>(s->ts->dir.path());
+        ts->state.clock = std::move(c);
+        maker = std::make_unique<MakerKey>(ts->dir.path());
         QVERIFY2(maker->ok(), qPrintable(maker->error()));
         app().installation->save("LiveUpdate", "PublicKey", maker->publicPem());
         app().installation->save("LiveUpdate", "Server", server->url().toString());
@@ -98,7 +95,7 @@ private slots:
         Wait::RemoveMessage();
         maker.reset();
         server.reset();
-        s.reset();
+        endProgramDb();
     }
 
     void newProgramIsFetchedStoredAndInstalled()
@@ -114,13 +111,13 @@ private slots:
         serve("VYRA.EXE", program);
         serve("VYRA.EXE.sig", maker->sign(program));
         serve("ENDR.TXT", changes);
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->answers << MsgResult::Yes;
 
         const auto w = check();
-        QCOMPARE(s->ts->messages->texts(),
+        QCOMPARE(ts->messages->texts(),
                  (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
                               "Ny Programversjon: " + VersionText(version) + "\r\nAvslutt VYRA og start på nytt!"}));
-        QCOMPARE(s->ts->messages->shown[0].icon, MsgIcon::Question);
+        QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Question);
         QCOMPARE(w->windowTitle(), QString("Henter Fil(er) fra Internett."));
         QVERIFY(!w->isVisible());
         QCOMPARE(w->ListView1->topLevelItemCount(), 2);  // the stored help file is not offered
@@ -143,11 +140,11 @@ private slots:
             QFile x(dir("other/") + f);
             QVERIFY(x.open(QIODevice::WriteOnly));
         }
-        s->ts->messages->shown.clear();
+        ts->messages->shown.clear();
         QVERIFY(InstallProgramUpdate(dir("other")));
         QCOMPARE(readFile(dir("other/vyra4")), program);
-        QCOMPARE(s->ts->processes->runs.last().program, QDir(PrivateProgramFolder()).filePath("vyra4"));
-        QCOMPARE(s->ts->processes->runs.last().args, ProgramFolderArguments(dir("other")));
+        QCOMPARE(ts->processes->runs.last().program, QDir(PrivateProgramFolder()).filePath("vyra4"));
+        QCOMPARE(ts->processes->runs.last().args, ProgramFolderArguments(dir("other")));
     }
 
     void refusedFiles_data()
@@ -183,12 +180,12 @@ private slots:
         } else if (fault != "unsigned") {
             serve(name + ".sig", maker->sign(content));
         }
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->answers << MsgResult::Yes;
 
         check();
-        QCOMPARE(s->ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+        QCOMPARE(ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
                                                         "Greide ikke laste ned filen: " + name}));
-        QCOMPARE(s->ts->messages->shown[1].icon, icon);
+        QCOMPARE(ts->messages->shown[1].icon, icon);
         QVERIFY(storedFiles().isEmpty());
         QCOMPARE(QDir(dir("prog")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{});
         if (name == "../x") {
@@ -220,9 +217,9 @@ private slots:
         QFETCH(QStringList, messages);
         serveList({list}, status);
         serve("HEN.DAT", "data");
-        s->ts->messages->answers << answer;
+        ts->messages->answers << answer;
         check();
-        QCOMPARE(s->ts->messages->texts(), messages);
+        QCOMPARE(ts->messages->texts(), messages);
         QCOMPARE(clock->waitTexts, messages.isEmpty() ? QStringList{"Ingen Nye Oppdateringer Tilgjengelig!"} : QStringList{});
         QVERIFY(storedFiles().isEmpty());
         QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
@@ -247,7 +244,7 @@ private slots:
         else
             serveList({fault.toLatin1()});
         const auto w = check();
-        QCOMPARE(s->ts->messages->texts(),
+        QCOMPARE(ts->messages->texts(),
                  QStringList{"Feil nr: " + error + "\r\nKilde: VYRA\r\nFår ikke kontakt med Internett!\r\n"
                              "Automatisk Oppdatering Avbrutt"});
         QVERIFY(!Wait::current());
@@ -261,12 +258,12 @@ private slots:
         serve("A.DAT", "first");
         serve("B.DAT", "second", 500);
         serve("C.DAT", "third");
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->answers << MsgResult::Yes;
         const auto w = check();
         QCOMPARE(storedFiles(), QStringList{"A.DAT/HEN/0"});
         QCOMPARE(w->ListView1->topLevelItem(1)->text(2), QString("Feil!"));
         QVERIFY(!server->requested.contains(kFolder + "C.DAT"));
-        QCOMPARE(s->ts->messages->texts().size(), 1);
+        QCOMPARE(ts->messages->texts().size(), 1);
     }
 
     void cancelStopsBeforeTheNextFile()
@@ -275,8 +272,8 @@ private slots:
         serve("A.DAT", "first");
         LiveUpdate w;
         w.programFolder = dir("prog");
-        s->ts->messages->onShow = [&](const MessageRequest&) { w.Command1->click(); };
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->onShow = [&](const MessageRequest&) { w.Command1->click(); };
+        ts->messages->answers << MsgResult::Yes;
         w.SjekkWebUpdate(false);
         QVERIFY(w.cancelled());
         QVERIFY(!w.isVisible());
@@ -289,7 +286,7 @@ private slots:
         // The list promises 3 bytes; a server that sends more is not believed.
         serveList({"BIG.DAT;HEN;" + HashBytes("abc").toLatin1() + ";0;3"});
         serve("BIG.DAT", bytesOf(100000));
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->answers << MsgResult::Yes;
         const auto w = check();
         QVERIFY(storedFiles().isEmpty());
         QCOMPARE(w->ListView1->topLevelItem(0)->text(2), QString("Feil!"));
@@ -320,10 +317,10 @@ private slots:
                     + QString::number(size)).toLatin1()});
         serve(name, content);
         serve(name + ".sig", maker->sign(content));
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->answers << MsgResult::Yes;
         check();
         if (!stored) {
-            QCOMPARE(s->ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+            QCOMPARE(ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
                                                             "Greide ikke laste ned filen: " + name}));
             QVERIFY(storedFiles().isEmpty());
             QVERIFY(!server->requested.contains(kFolder + name));
@@ -336,9 +333,9 @@ private slots:
             return;
         // Every other workstation installs it from the store.
         QVERIFY(QDir().mkpath(dir("other")));
-        s->ts->messages->shown.clear();
+        ts->messages->shown.clear();
         QVERIFY(InstallProgramUpdate(dir("other")));
-        QCOMPARE(s->ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
         QCOMPARE(readFile(dir("other/vyra1")), content);
     }
 
@@ -365,7 +362,7 @@ private slots:
         serve("VYRA.EXE.sig", maker->sign(program));
         (elsewhere ? other.answers : server->answers)[moved] = {200, body, {}};
         server->answers[kFolder + redirected] = {302, {}, ((elsewhere ? other.url() : server->url()).toString() + moved).toLatin1()};
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->answers << MsgResult::Yes;
         check();
         QCOMPARE(other.requested, QStringList{});
         QCOMPARE(QFile::exists(dir("prog/vyra1")), !elsewhere);
@@ -380,10 +377,10 @@ private slots:
         app().windows.adopt("frmKunde", &main);
         registerLiveUpdate(app().windows);
         QStringList seen;
-        s->ts->messages->onShow = [&](const MessageRequest&) {
+        ts->messages->onShow = [&](const MessageRequest&) {
             seen << QString(main.isEnabled() ? "enabled" : "disabled") + (app().FillingControls ? ", filling" : "");
         };
-        s->ts->messages->answers << MsgResult::Yes;
+        ts->messages->answers << MsgResult::Yes;
         QVERIFY(!app().windows.open("LiveUpdate", "Sjekk"));  // no window stays open
         QCOMPARE(seen, QStringList{"disabled, filling"});
         QVERIFY(main.isEnabled());

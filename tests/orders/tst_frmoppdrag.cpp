@@ -738,7 +738,6 @@ private slots:
         app().login.AktivBrukerInitialer = QStringLiteral("AB");
         registerNyttOppdrag(app().windows);
         // A firm's record, as every firm has: the calendar's customer window reads it.
-        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Firma")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Korvane')")));
         // A: approved and invoiced by named people, locked by its ERP invoice. B: another
         // customer's plain order on the same day.

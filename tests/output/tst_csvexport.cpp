@@ -7,7 +7,7 @@
 #include "output/PreviewState.h"
 #include "output/frmVisSide.h"
 #include "support/Doubles.h"
-#include "support/TestDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QSqlQueryModel>
 #include <QToolButton>
@@ -40,24 +40,19 @@ QByteArray readFile(const QString& path)
 
 }  // namespace
 
-class TstCsvExport : public QObject {
+class TstCsvExport : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<TestDatabase> t;  // outlives the connection handed to the program
 
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<TestDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        Db& db = t->db();
-        QVERIFY(!db.execBatch(QStringLiteral("CREATE TABLE Eksport (%1, Navn %2, Beløp %3, Dato %4)")
-                                  .arg(db.dialect().identityKeyColumn("ID", "PrimaryKey_Eksport"),
-                                       db.dialect().typeName(ColumnKind::VarChar, 50),
-                                       db.dialect().typeName(ColumnKind::Real),
-                                       db.dialect().typeName(ColumnKind::DateTime))));
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
+        QVERIFY(!db().execBatch(QStringLiteral("CREATE TABLE Eksport (%1, Navn %2, Beløp %3, Dato %4)")
+                                    .arg(db().dialect().identityKeyColumn("ID", "PrimaryKey_Eksport"),
+                                         db().dialect().typeName(ColumnKind::VarChar, 50),
+                                         db().dialect().typeName(ColumnKind::Real),
+                                         db().dialect().typeName(ColumnKind::DateTime))));
         const QList<QVariantList> rows{
             {QVariant(), 12.5, QDateTime(QDate(2024, 1, 15), QTime(0, 0))},
             // Line breaks go (CR LF and a lone LF): one line per row.
@@ -67,14 +62,12 @@ private slots:
             {QStringLiteral("Nord;Sør"), QVariant(), QVariant()},
         };
         for (const QVariantList& r : rows)
-            QVERIFY(!db.exec(QStringLiteral("INSERT INTO Eksport (Navn, Beløp, Dato) VALUES (?, ?, ?)"), r));
-        app().DbConnection = t->take();
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Eksport (Navn, Beløp, Dato) VALUES (?, ?, ?)"), r));
     }
     void cleanup()
     {
         delete frmVisSide::loaded();
-        ts.reset();
-        t.reset();
+        endProgramDb();
     }
 
     void exportFromTheMainConnection()

@@ -96,8 +96,6 @@ private slots:
     {
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
-        QVERIFY(!db().execBatch("DELETE FROM Person; DELETE FROM Melding; DELETE FROM Oppdrag; "
-                                "DELETE FROM ServiceMateriell; DELETE FROM OppdragsType; DELETE FROM Verdiliste"));
         ts->clock->current = QDateTime::currentDateTime();
         app().login.AktivBrukerNavn = "Ola Tester";
         rights({"KanEndrePerson", "KanSeMelding", "KanEndreMelding", "Supervisor"});

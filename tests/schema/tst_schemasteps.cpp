@@ -8,7 +8,7 @@
 #include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
-#include "support/TestDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QScopeGuard>
 #include <QSqlError>
@@ -18,12 +18,8 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstSchemaSteps : public QObject {
+class TstSchemaSteps : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<TestDatabase> t;
-    Db& db() { return t->db(); }
 
     void upgradeTo(int version, const SchemaWait& wait = {})
     {
@@ -96,16 +92,12 @@ class TstSchemaSteps : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<TestDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
+        // The ladder from its first step: an empty database, not the template at the newest schema.
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         QVERIFY(!createProgramDatabaseTables(db()));
     }
-    void cleanup()
-    {
-        t.reset();
-        ts.reset();
-    }
+    void cleanup() { endProgramDb(); }
 
     void deletedSitesAndSerialNumber()
     {

@@ -10,7 +10,7 @@
 #include "startup/LoginUser.h"
 #include "startup/frmLogin.h"
 #include "support/Doubles.h"
-#include "support/TestDb.h"
+#include "support/ProgramFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,12 +19,8 @@
 using namespace vyra;
 using namespace vyra::test;
 
-class TstLogin : public QObject {
+class TstLogin : public QObject, public ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestState> ts;
-    std::unique_ptr<TestDatabase> t;
-    Db& db() { return app().db(); }
 
     QStringList logRows()
     {
@@ -60,18 +56,11 @@ class TstLogin : public QObject {
 private slots:
     void init()
     {
-        ts = std::make_unique<TestState>();
-        t = std::make_unique<TestDatabase>();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        app().DbConnection = t->take();
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         QVERIFY(createLoginTables(db()));
     }
-    void cleanup()
-    {
-        app().DbConnection.reset();
-        t.reset();
-        ts.reset();
-    }
+    void cleanup() { endProgramDb(); }
 
     void passwordMatches_data()
     {

@@ -12,7 +12,6 @@ namespace vyra::test {
 BookingSeed seedBooking(Db& db, int startNummer)
 {
     BookingSeed s;
-    db.exec(QStringLiteral("DELETE FROM Firma"));
     seedInsert(db, QStringLiteral("INSERT INTO Firma (Navn, StartNummer) VALUES ('Vakt og Alarm AS', ?)"), {startNummer});
     db.exec(QStringLiteral("INSERT INTO PostSted (PostNummer, PostSted) VALUES ('0155', 'OSLO')"));
     db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"));

@@ -25,11 +25,6 @@ void run(Db& db, const QString& sql, const QVariantList& params = {})
 
 KundeSeed seedKunder(Db& db)
 {
-    for (const char* t : {"Kunde", "Anlegg", "Oppdrag", "Person", "Leveranse", "ServiceMateriell", "Produkt",
-                          "Installatør", "AlarmOverføring", "Bool", "PostSted", "Firma", "UserLog", "Verdiliste"})
-        run(db, QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
-    run(db, "insert into Bool (Verdi, Tekst) values (0, 'Nei')");
-    run(db, "insert into Bool (Verdi, Tekst) values (1, 'Ja')");
     run(db, "insert into PostSted (PostNummer, PostSted) values ('0150', 'Oslo')");
     run(db, "insert into PostSted (PostNummer, PostSted) values ('7010', 'Trondheim')");
     run(db, "insert into Firma (FakturaMappe) values ('/tmp/faktura')");

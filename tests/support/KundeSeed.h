@@ -25,7 +25,7 @@ struct KundeSeed {
 // Every right a user of the office window can have.
 extern const QStringList kAlleRettigheter;
 
-// Empties the tables the main window reads and fills them again.
+// Fills the tables the main window reads, on a fresh program database.
 KundeSeed seedKunder(Db& db);
 
 }  // namespace vyra::test

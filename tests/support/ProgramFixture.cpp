@@ -12,6 +12,16 @@ QString startProgramDb(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDa
     return {};
 }
 
+QString startEmptyDb(std::unique_ptr<TestState>& ts, std::unique_ptr<TestDatabase>& edb)
+{
+    ts = std::make_unique<TestState>();
+    edb = std::make_unique<TestDatabase>();
+    if (!edb->ok())
+        return edb->error();
+    app().DbConnection = edb->take();
+    return {};
+}
+
 void logIn(int id, const QString& name, const QStringList& rights)
 {
     app().login.AktivBrukerID = id;
