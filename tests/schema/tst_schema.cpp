@@ -7,33 +7,91 @@
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
 
+#include <QFile>
+#include <QHash>
 #include <QTest>
 #include <thread>
 
 using namespace vyra;
 using namespace vyra::test;
 
-class TstSchema : public QObject {
+class TstSchema : public QObject, public ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestState> ts;
-
-    static std::unique_ptr<TestDatabase> programDb()
-    {
-        auto t = std::make_unique<TestDatabase>();
-        if (t->ok())
-            createProgramDatabaseTables(t->db());
-        return t;
-    }
-    static QList<int> versions(Db& db)
+    static QList<int> versions(Db& db, const QString& where = {}, const QVariantList& params = {})
     {
         QList<int> r;
-        QSqlQuery q = db.query(QStringLiteral("SELECT Version FROM SchemaVersion ORDER BY ID"));
+        QSqlQuery q = db.query(QStringLiteral("SELECT Version FROM SchemaVersion %1 ORDER BY ID").arg(where), params);
         while (q.next())
             r << q.value(0).toInt();
         return r;
     }
+
+    // A column's type as the engine's catalogue gives it, in the words of the dialect's types
+    // (integer, smallint, real, varchar(n), text, datetime, blob), so that both engines' schemas
+    // compare with one list. A type outside them stays as the engine wrote it, and differs.
+    static QString postgresType(const QString& type, const QVariant& length, const QVariant& precision)
+    {
+        if (type == QLatin1String("character varying") && !length.isNull())
+            return QStringLiteral("varchar(%1)").arg(length.toInt());
+        if (type == QLatin1String("timestamp without time zone") && precision.toInt() == 0)
+            return QStringLiteral("datetime");
+        static const QHash<QString, QString> same{{"integer", "integer"}, {"smallint", "smallint"},
+                                                  {"double precision", "real"}, {"text", "text"}, {"bytea", "blob"}};
+        if (same.contains(type))
+            return same.value(type);
+        return type + (length.isNull() ? QString() : QStringLiteral("(%1)").arg(length.toInt()))
+               + (precision.isNull() ? QString() : QStringLiteral(" precision %1").arg(precision.toInt()));
+    }
+
+    // Every column of every table, "table.column type", sorted: a column that a later step adds
+    // sits last on SQLite whatever its place in a new database, so the catalogue's order says nothing.
+    static QStringList catalogue(Db& db)
+    {
+        const bool pg = db.engine() == Engine::Postgres;
+        QStringList r;
+        for (const QString& table : db.tables()) {
+            QSqlQuery q = pg ? db.query("SELECT column_name, data_type, character_maximum_length, datetime_precision "
+                                        "FROM information_schema.columns "
+                                        "WHERE table_schema = current_schema() AND table_name = ?",
+                                        {table})
+                             : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+            while (q.next()) {
+                const QString name = pg ? q.value(0).toString() : q.value(1).toString();
+                const QString type = pg ? postgresType(q.value(1).toString(), q.value(2), q.value(3))
+                                        : q.value(2).toString().toLower();
+                r << (table + QLatin1Char('.') + name).toLower() + QLatin1Char(' ') + type;
+            }
+        }
+        r.sort();
+        return r;
+    }
+
+    // The columns a schema must have, from the file of that name beside this test, in the same form.
+    static QStringList expectedCatalogue(const QString& name)
+    {
+        QFile f(QStringLiteral(VYRA_SCHEMA_FILES "/%1").arg(name));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(f.fileName()));
+        QStringList r;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+                r << line.trimmed().toLower();
+        r.sort();
+        return r;
+    }
+    static QStringList tablesOf(const QStringList& catalogue)
+    {
+        QStringList r;
+        for (const QString& line : catalogue)
+            r << line.section(QLatin1Char('.'), 0, 0);
+        r.removeDuplicates();
+        r.sort();
+        return r;
+    }
+    static QStringList tables(Db& db) { return lower(db.tables()); }
     static QStringList lower(QStringList l)
     {
         for (QString& s : l)
@@ -43,29 +101,34 @@ class TstSchema : public QObject {
     }
 
 private slots:
-    void init() { ts = std::make_unique<TestState>(); }
-    void cleanup() { ts.reset(); }
+    // The ladder from its first step: an empty database with the tables a new database has.
+    void init()
+    {
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
+        QVERIFY(!createProgramDatabaseTables(db()));
+    }
+    void cleanup() { endProgramDb(); }
 
     void newDatabaseGetsWholeSchemaOnce()
     {
-        auto t = programDb();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        Db& db = t->db();
+        Db& db = this->db();
         QStringList waits;
         int removed = 0;
         SchemaWait wait{[&](const QString& s) { waits << s; }, [&] { ++removed; }};
         QString error;
         QVERIFY2(UpdateSchema(db, 0, &error, wait), qPrintable(error));
 
-        QCOMPARE(db.tables().size(), 30);
+        const QStringList newest = expectedCatalogue("schema-newest.txt");
+        QCOMPARE(tables(db), tablesOf(newest));
+        QCOMPARE(catalogue(db), newest);
         QCOMPARE(lower(db.views()), lower({"AlleKunder", "Detektorer", "MedOverføring"}));
         QList<int> expected{10000, 10001, 10002, 10003, 10004, 10005, 10006, 10008, 10011, 10012, 10013};
         for (int v = 10015; v <= 10055; ++v)
             expected << v;
         QCOMPARE(versions(db), expected);
         QCOMPARE(knownSchemaVersions(), expected);
-        QCOMPARE(db.scalar("SELECT count(*) FROM SchemaVersion WHERE Comment = ? AND UpdateDate IS NOT NULL",
-                           {schemaComment()}).toInt(), 52);
+        QCOMPARE(versions(db, "WHERE Comment = ? AND UpdateDate IS NOT NULL", {schemaComment()}), expected);
         QVERIFY(schemaComment().startsWith("Schema updated by VYRA v"));
 
         QCOMPARE(waits.first(), QStringLiteral("Generer database Versjon 1.0!"));
@@ -97,7 +160,6 @@ private slots:
         QCOMPARE(db.scalar("SELECT Type FROM ServiceMateriell").toString(), QStringLiteral("V"));
         QCOMPARE(db.scalar("SELECT Antall FROM ServiceMateriell").toDouble(), 2.5);
         QCOMPARE(db.column("ServiceMateriell", "OldAntall")->kind, ColumnKind::Integer);
-        QCOMPARE(db.columns("Person").size(), 58 + 7);
         // A salted hash fits in the password column.
         const QString hash = QString(120, QLatin1Char('a'));
         QVERIFY(!db.exec("INSERT INTO Person (Navn, Passord) VALUES ('Åse', ?)", {hash}));
@@ -118,15 +180,14 @@ private slots:
         // A second run adds nothing.
         waits.clear();
         QVERIFY(UpdateSchema(db, 0, &error, wait));
-        QCOMPARE(versions(db).size(), 52);
+        QCOMPARE(versions(db), expected);
+        QCOMPARE(catalogue(db), newest);
         QVERIFY(waits.isEmpty());
     }
 
     void everyColumnDefaultIsApplied()
     {
-        auto t = programDb();
-        QVERIFY2(t->ok(), qPrintable(t->error()));
-        Db& db = t->db();
+        Db& db = this->db();
         QString error;
         QVERIFY2(UpdateSchema(db, 0, &error), qPrintable(error));
         const bool pg = db.engine() == Engine::Postgres;
@@ -211,20 +272,13 @@ private slots:
 
     void highestStepAndRecordedVersion()
     {
-        auto t = programDb();
-        Db& db = t->db();
+        Db& db = this->db();
         QString error;
         QVERIFY2(UpdateSchema(db, 10000, &error), qPrintable(error));
         QCOMPARE(versions(db), QList<int>{10000});
-        QCOMPARE(db.tables().size(), 25);
-        const QList<std::pair<const char*, int>> columnCounts{
-            {"AdgangsKort", 15}, {"AlarmOverføring", 10}, {"Anlegg", 33}, {"Bool", 2}, {"DokumentMal", 7},
-            {"Fil", 9}, {"FilData", 3}, {"Firma", 14}, {"Installatør", 17}, {"Kunde", 38}, {"Leverandør", 18},
-            {"Leveranse", 14}, {"Melding", 7}, {"Oppdrag", 29}, {"Person", 58}, {"PostSted", 3}, {"Produkt", 13},
-            {"UserLog", 6}, {"vaktListe", 9}, {"Verdiliste", 7}, {"Profil", 3}, {"LiveUpdate", 9},
-            {"LiveUpdateData", 3}};
-        for (const auto& [table, count] : columnCounts)
-            QVERIFY2(db.columns(QString::fromUtf8(table)).size() == count, table);
+        const QStringList first = expectedCatalogue("schema-1.0.txt");
+        QCOMPARE(tables(db), tablesOf(first));
+        QCOMPARE(catalogue(db), first);
         QVERIFY(UpdateSchema(db, 10000, &error));
         QCOMPARE(versions(db), QList<int>{10000});
 
@@ -239,8 +293,7 @@ private slots:
 
     void failingStepLeavesNothing()
     {
-        auto t = programDb();
-        Db& db = t->db();
+        Db& db = this->db();
         QString error;
         // The last table of 1.0 already stands: nothing of 1.0 remains after it fails.
         QVERIFY(!db.exec("CREATE TABLE Profil (Navn varchar(50))"));
@@ -267,11 +320,10 @@ private slots:
 
     void twoWorkstationsApplyEachStepOnce()
     {
-        auto t = programDb();
         bool ok[2] = {false, false};
         QString errors[2];
         auto start = [&](int i) {
-            std::unique_ptr<Db> db = t->connect();
+            std::unique_ptr<Db> db = edb->connect();
             ok[i] = db && UpdateSchema(*db, 10000, &errors[i]);
         };
         std::thread a(start, 0);
@@ -280,7 +332,7 @@ private slots:
         b.join();
         QVERIFY2(ok[0], qPrintable(errors[0]));
         QVERIFY2(ok[1], qPrintable(errors[1]));
-        QCOMPARE(versions(t->db()), QList<int>{10000});
+        QCOMPARE(versions(db()), QList<int>{10000});
     }
 
     void programDatabasesAreNewestAndApart()
@@ -289,7 +341,7 @@ private slots:
         ProgramDatabase b;
         QVERIFY2(a.schemaError().isEmpty(), qPrintable(a.schemaError()));
         QCOMPARE(recordedSchemaVersion(a.db()), newestSchemaVersion());
-        QCOMPARE(a.db().tables().size(), 30);
+        QCOMPARE(catalogue(a.db()), expectedCatalogue("schema-newest.txt"));
         QVERIFY(!a.db().exec("INSERT INTO Kunde (Navn) VALUES ('Bare i a')"));
         QCOMPARE(b.db().scalar("SELECT count(*) FROM Kunde").toInt(), 0);
         QCOMPARE(b.db().insertAndGetId("INSERT INTO Kunde (Navn) VALUES ('b')"), 1);
