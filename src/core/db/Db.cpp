@@ -292,6 +292,10 @@ bool Db::prepareSession(DbError* error)
         // SQLite's own 2 MB of pages is little for a firm's file: lists that look up customers and
         // sites by key would otherwise read most of their pages from the file again.
         exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        // Pages read through a mapping of the file are not copied from the system's cache into
+        // SQLite's: a run over thousands of orders, sites and customers spent most of its time
+        // copying pages. SQLite keeps the mapping within its own largest size.
+        exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
         return true;
     }
     if (m_params.engine == Engine::Postgres) {
