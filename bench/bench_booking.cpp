@@ -83,7 +83,7 @@ bool run(Engine engine)
         t.start();
         {
             NyttOppdrag w(QStringLiteral("BOK"));
-            w.Form_Load();
+            w.load();
             w.show();
             QCoreApplication::processEvents();
             windowMs << t.nsecsElapsed() / 1e6;

@@ -79,7 +79,7 @@ bool run(Engine engine)
 
     frmKunde w;
     w.onProgramEnd = [] {};
-    if (!w.Form_Load())
+    if (!w.load())
         return false;
     w.show();
 

@@ -4,6 +4,8 @@
 // "Firma Opplysninger" the firm record and logos, the login log, the post codes, the order types,
 // the ERP customer groups and the invoicing unlock. The tabs are built in their own files.
 
+#include "core/WindowLoad.h"
+
 #include <QWidget>
 #include <QList>
 
@@ -19,14 +21,11 @@ class QTableWidget;
 
 namespace vyra {
 
-class Rettigheter : public QWidget {
+class Rettigheter : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit Rettigheter(QWidget* parent = nullptr);
     ~Rettigheter() override;
-
-    // Loads the window; false when it closed at once (no firm record).
-    bool Form_Load();
 
     // Refills the person grid for the chosen type and loads the person of its current row.
     void Hentpersoner();
@@ -101,6 +100,8 @@ public:
     void on_List1_key(int key);
 
 protected:
+    // False when it closed at once (no firm record).
+    bool Form_Load() override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

@@ -108,7 +108,7 @@ void frmVaktListe::settBredder(QTableWidget* g, const Kolonnebredder& k)
     lesBredder(g, k);
 }
 
-void frmVaktListe::Form_Load()
+bool frmVaktListe::Form_Load()
 {
     AppState& a = app();
     GetFormLayout(this);
@@ -138,6 +138,7 @@ void frmVaktListe::Form_Load()
     const bool endre = a.login.right(QStringLiteral("KanEndreVaktliste"));
     Command1_0->setEnabled(endre);
     Command1_1->setEnabled(endre);
+    return true;
 }
 
 int frmVaktListe::valgtAar() const { return Combo1->currentText().toInt(); }

@@ -3,6 +3,8 @@
 // places together, and the roster's printout straight to the printer (or to the preview where
 // there is no printer).
 
+#include "core/WindowLoad.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -16,13 +18,12 @@ namespace vyra {
 struct Kolonnebredder;
 struct VaktSlutt;
 
-class frmVaktListe : public QWidget {
+class frmVaktListe : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmVaktListe(QWidget* parent = nullptr);
     ~frmVaktListe() override;
 
-    void Form_Load();
     // Sets Label4 for the chosen year and week.
     void Finnvakten();
     // Lists the duty and reserve entries of the chosen year and week.
@@ -48,6 +49,7 @@ public:
     void on_Command2_clicked();
 
 protected:
+    bool Form_Load() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -44,34 +44,12 @@ void registerProgramWindows(WindowRegistry& windows)
     registerOrderWindows(windows);
     registerFrmTeknikker(windows);
     registerFrmKostnader(windows);
-    windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
-        // A window of its own, not a child of the main window, which it disables while it is open.
-        auto* w = new Rettigheter;
-        if (!w->Form_Load()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
-    windows.registerFactory(QStringLiteral("frmVaktListe"), [](const QString&) -> QWidget* {
-        auto* w = new frmVaktListe;
-        w->Form_Load();
-        return w;
-    });
+    // A window of its own, not a child of the main window, which it disables while it is open.
+    windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) { return new Rettigheter; });
+    windows.registerFactory(QStringLiteral("frmVaktListe"), [](const QString&) { return new frmVaktListe; });
     registerNyttOppdrag(windows);
-    windows.registerFactory(QStringLiteral("frmFakturering"), [](const QString&) -> QWidget* {
-        auto* w = new frmFakturering;
-        if (!w->Form_Load()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
-    windows.registerFactory(QStringLiteral("frmStatusService"), [](const QString&) -> QWidget* {
-        auto* w = new frmStatusService;
-        w->Form_Load();
-        return w;
-    });
+    windows.registerFactory(QStringLiteral("frmFakturering"), [](const QString&) { return new frmFakturering; });
+    windows.registerFactory(QStringLiteral("frmStatusService"), [](const QString&) { return new frmStatusService; });
     registerLiveUpdate(windows);
     registerFrmImport(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };

@@ -89,7 +89,7 @@ QDate NyttOppdrag::kolonneDag(int kol) const
     return m_start.addDays(kol - 1);
 }
 
-void NyttOppdrag::Form_Load()
+bool NyttOppdrag::Form_Load()
 {
     AppState& a = app();
     GetFormLayout(this);
@@ -119,6 +119,7 @@ void NyttOppdrag::Form_Load()
         CmdSkrivService->setVisible(false);
         Utskrift->setVisible(false);
     }
+    return true;
 }
 
 void NyttOppdrag::lastKunde()
@@ -129,7 +130,7 @@ void NyttOppdrag::lastKunde()
         // opener makes it, but not shown, and its own load picks the customer (the last one used,
         // else the first by name).
         auto* ny = new frmKunde;
-        if (!ny->Form_Load()) {
+        if (!ny->load()) {
             delete ny;
             return;
         }
@@ -262,11 +263,7 @@ void NyttOppdrag::closeEvent(QCloseEvent* e)
 
 void registerNyttOppdrag(WindowRegistry& windows)
 {
-    windows.registerFactory(kSeksjon, [](const QString& mode) -> QWidget* {
-        auto* w = new NyttOppdrag(mode);
-        w->Form_Load();
-        return w;
-    });
+    windows.registerFactory(kSeksjon, [](const QString& mode) { return new NyttOppdrag(mode); });
 }
 
 }  // namespace vyra

@@ -7,6 +7,7 @@
 // window exists once; app().BookingBookOpen is true while it is loaded.
 
 #include "booking/BookeBok.h"
+#include "core/WindowLoad.h"
 
 #include <QBrush>
 #include <QDate>
@@ -33,13 +34,11 @@ class WindowRegistry;
 // The mime type of an order dragged from the lower list: its ID as decimal text.
 inline constexpr char kOppdragMime[] = "application/x-vyra-oppdrag";
 
-class NyttOppdrag : public QWidget {
+class NyttOppdrag : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit NyttOppdrag(const QString& tag = {}, QWidget* parent = nullptr);
     ~NyttOppdrag() override;
-
-    void Form_Load();
 
     QString Tag;
     QTabWidget* Tab1 = nullptr;
@@ -88,6 +87,7 @@ public slots:
     void SkrivBookebok();
 
 protected:
+    bool Form_Load() override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -1,5 +1,7 @@
 #include "core/WindowRegistry.h"
 
+#include "core/WindowLoad.h"
+
 #include <QWidget>
 
 namespace vyra {
@@ -32,6 +34,12 @@ void WindowRegistry::adopt(const QString& windowName, QWidget* window)
     m_open.insert(windowName.toLower(), window);
 }
 
+QWidget* WindowRegistry::create(const QString& windowName, const QString& mode) const
+{
+    const auto it = m_factories.constFind(windowName.toLower());
+    return it == m_factories.constEnd() ? nullptr : (*it)(mode);
+}
+
 QWidget* WindowRegistry::open(const QString& windowName, const QString& mode)
 {
     if (QWidget* w = find(windowName)) {
@@ -40,12 +48,13 @@ QWidget* WindowRegistry::open(const QString& windowName, const QString& mode)
         w->activateWindow();
         return w;
     }
-    const auto it = m_factories.constFind(windowName.toLower());
-    if (it == m_factories.constEnd())
-        return nullptr;
-    QWidget* w = (*it)(mode);
+    QWidget* w = create(windowName, mode);
     if (!w)
         return nullptr;
+    if (auto* l = dynamic_cast<WindowLoad*>(w); l && !l->load()) {
+        delete w;
+        return nullptr;
+    }
     w->setAttribute(Qt::WA_DeleteOnClose, true);
     m_open.insert(windowName.toLower(), w);
     w->show();

@@ -21,8 +21,11 @@ public:
     // The registered names, lower case, sorted.
     QStringList names() const;
     // Opens the window in the given mode (the caller's mode text: "Kunde", "BOK", ...) or brings
-    // the open one to the front. Null when no factory is registered.
+    // the open one to the front: builds it, runs its load step (WindowLoad) and shows it. Null when
+    // no factory is registered, or when the factory or the load step gave nothing to show.
     QWidget* open(const QString& windowName, const QString& mode = {});
+    // The window as its factory builds it, neither loaded, shown nor remembered; null as open().
+    QWidget* create(const QString& windowName, const QString& mode = {}) const;
     // The open window of that name, or null.
     QWidget* find(const QString& windowName) const;
     // Remembers a window created elsewhere (start-up's first window) under its name.

@@ -464,15 +464,9 @@ void frmKunde::closeEvent(QCloseEvent* event)
 
 void registerFrmKunde(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) -> QWidget* {
-        auto* w = new frmKunde;
-        if (!w->Form_Load()) {
-            // No customer to show: no window, and start-up ends the program without any closing work.
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
+    // With no customer to show its load fails: no window, and start-up ends the program without
+    // any closing work.
+    windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) { return new frmKunde; });
 }
 
 }  // namespace vyra

@@ -6,6 +6,7 @@
 // Other windows reach it through the window registry ("frmKunde") and call its public slots by
 // name (QMetaObject::invokeMethod), so that they need not include this header.
 
+#include "core/WindowLoad.h"
 #include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "documents/StatusAreaProgress.h"
@@ -37,16 +38,12 @@ class DocumentGrid;
 class WindowRegistry;
 
 
-class frmKunde : public QMainWindow {
+class frmKunde : public QMainWindow, public WindowLoad {
     Q_OBJECT
 
 public:
     explicit frmKunde(QWidget* parent = nullptr);
     ~frmKunde() override;
-
-    // Runs the window's load. False when there is no customer to show: the message has been shown
-    // and the caller ends the program without any closing work.
-    bool Form_Load();
 
     int AktivKundeID() const { return m_aktivKundeId; }
     // The site whose deliveries, contract options and work orders are shown; 0 when none.
@@ -146,6 +143,9 @@ public slots:
     void rettigheterEndret();
 
 protected:
+    // False when there is no customer to show: the message has been shown and the caller ends
+    // the program without any closing work.
+    bool Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

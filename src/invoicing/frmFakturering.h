@@ -3,6 +3,8 @@
 // ERP system, narrowed by work place and order type; the user takes orders out of the list, opens
 // one, and starts the run that writes the list into a batch file for the ERP system.
 
+#include "core/WindowLoad.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -15,13 +17,11 @@ namespace vyra {
 
 enum class FakturaSteg : int;
 
-class frmFakturering : public QWidget {
+class frmFakturering : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmFakturering(QWidget* parent = nullptr);
 
-    // False (the window must go) when the user may not invoice.
-    bool Form_Load();
     void HentServicer();
     void SjekkSum();
     // The run of the "Fakturer" button.
@@ -40,6 +40,8 @@ public:
     static constexpr int kKolonner = 13;
 
 protected:
+    // False (the window must go) when the user may not invoice.
+    bool Form_Load() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -179,7 +179,7 @@ frmStatusService::frmStatusService(QWidget* parent)
     escLukker(this);
 }
 
-void frmStatusService::Form_Load()
+bool frmStatusService::Form_Load()
 {
     AppState& a = app();
     GetFormLayout(this);
@@ -226,6 +226,7 @@ void frmStatusService::Form_Load()
     const int lagret = a.settings->get(kStatusSeksjon, QStringLiteral("ArbeidsSted"), QStringLiteral("0")).toInt(&ok);
     Combo1->setCurrentIndex(ok && lagret >= 0 && lagret < Combo1->count() ? lagret : 0);
     HentServicer();
+    return true;
 }
 
 StatusSteg frmStatusService::valgtSteg() const

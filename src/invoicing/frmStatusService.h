@@ -4,6 +4,7 @@
 // double-click opens an order; the print button prints the list and, for the approved orders, can
 // then mark them invoiced once every page went to the printer.
 
+#include "core/WindowLoad.h"
 #include "invoicing/StatusService.h"
 
 #include <QWidget>
@@ -19,12 +20,11 @@ class QToolButton;
 
 namespace vyra {
 
-class frmStatusService : public QWidget {
+class frmStatusService : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmStatusService(QWidget* parent = nullptr);
 
-    void Form_Load();
     // Builds the statement from the controls, sets the caption and reloads the list.
     void HentServicer();
     // The print button: the printout and, after it, the marking.
@@ -53,6 +53,7 @@ public:
     static constexpr int kKolonner = 11;
 
 protected:
+    bool Form_Load() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -63,7 +63,7 @@ class TstRettigheter : public QObject, public ProgramFixture {
     std::unique_ptr<Rettigheter> apne()
     {
         auto w = std::make_unique<Rettigheter>();
-        if (!w->Form_Load())
+        if (!w->load())
             return nullptr;
         w->show();
         return w;
@@ -174,7 +174,7 @@ private slots:
         app().FirmaID = 0;
         QVERIFY(!db().exec(QStringLiteral("DELETE FROM Firma")));
         Rettigheter w;
-        QVERIFY(!w.Form_Load());
+        QVERIFY(!w.load());
         QCOMPARE(ts->messages->texts(), QStringList{"Noe er MEGET galt.! \r\nFinner ikke Firma Opplysningene!"});
     }
 
@@ -380,7 +380,7 @@ private slots:
         frmKunde main;
         main.onProgramEnd = [] {};
         app().windows.adopt(QStringLiteral("frmKunde"), &main);
-        QVERIFY(main.Form_Load());
+        QVERIFY(main.load());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         auto shown = [&main] {

@@ -49,7 +49,7 @@ class TstVaktListe : public QObject, public ProgramFixture {
     std::unique_ptr<frmVaktListe> apne()
     {
         auto w = std::make_unique<frmVaktListe>();
-        w->Form_Load();
+        w->load();
         w->show();
         return w;
     }

@@ -203,7 +203,7 @@ class TstWindowCheck : public QObject, public ProgramFixture {
     QStringList checkFinnRecord()
     {
         frmKunde main;
-        if (!main.Form_Load() || !shown(&main))
+        if (!main.load() || !shown(&main))
             return {QStringLiteral("FinnRecord: the customer window did not open")};
         auto* navn = qobject_cast<QLineEdit*>(main.txtFields[2]);
         navn->setFocus();

@@ -43,7 +43,7 @@ private slots:
         registerNyttOppdrag(app().windows);
         kunde = std::make_unique<frmKunde>();
         kunde->onProgramEnd = [] {};
-        QVERIFY(kunde->Form_Load());
+        QVERIFY(kunde->load());
         kunde->show();
         QVERIFY(QTest::qWaitForWindowExposed(kunde.get()));
         app().windows.adopt(QStringLiteral("frmKunde"), kunde.get());

@@ -152,7 +152,7 @@ private slots:
         app().WorkOrderOffsetY = 77;
         frmKunde kunde;
         kunde.onProgramEnd = [] {};
-        QVERIFY(kunde.Form_Load());
+        QVERIFY(kunde.load());
         QCOMPARE(app().WorkOrderOffsetX, 2);
         QCOMPARE(app().WorkOrderOffsetY, -4);
 
@@ -160,7 +160,7 @@ private slots:
         app().settings->remove(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"));
         frmKunde igjen;
         igjen.onProgramEnd = [] {};
-        QVERIFY(igjen.Form_Load());
+        QVERIFY(igjen.load());
         QCOMPARE(app().WorkOrderOffsetX, 0);
     }
 };

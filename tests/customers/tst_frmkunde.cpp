@@ -83,7 +83,7 @@ class TstFrmKunde : public QObject, public ProgramFixture {
             if (endte)
                 *endte = true;
         };
-        if (!w->Form_Load())
+        if (!w->load())
             return nullptr;
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
@@ -209,7 +209,7 @@ private slots:
     {
         QVERIFY(!db().exec("update Kunde set Slettet = 1"));
         frmKunde w;
-        QVERIFY(!w.Form_Load());
+        QVERIFY(!w.load());
         QCOMPARE(ts->messages->texts(), QStringList{"Det finnes Ingen Kunder i Basen?\?!"});
     }
 

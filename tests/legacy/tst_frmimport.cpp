@@ -244,11 +244,7 @@ private slots:
         QFETCH(QString, shown);
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (ID, Navn) VALUES (?, 'Nytt Firma')"), {firmaId}));
         app().FirmaID = firmaId;
-        app().windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) -> QWidget* {
-            auto* r = new Rettigheter;
-            r->Form_Load();
-            return r;
-        });
+        app().windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) { return new Rettigheter; });
         QPointer<QWidget> system = app().windows.open(QStringLiteral("Rettigheter"));
         QVERIFY(system);
         auto* navn = system->findChild<QLineEdit*>(QStringLiteral("Text2_0"));

@@ -708,7 +708,7 @@ private slots:
         QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values ('10%')"));
         frmKunde kunde;
         kunde.onProgramEnd = [] {};
-        QVERIFY(kunde.Form_Load());
+        QVERIFY(kunde.load());
         // The main window's load reads the customer groups that limit the ERP searches.
         QCOMPARE(app().KundegruppeFilter, QStringList{"10%"});
         app().windows.adopt(QStringLiteral("frmKunde"), &kunde);
@@ -836,7 +836,7 @@ private slots:
         app().settings->save("StartUp", "SisteKunde", QString::number(annen));
         frmKunde hoved;
         hoved.onProgramEnd = [] {};
-        QVERIFY(hoved.Form_Load());
+        QVERIFY(hoved.load());
         ts->messages->shown.clear();  // the main window's own word on the firm's details
         app().windows.adopt(QStringLiteral("frmKunde"), &hoved);
         QVERIFY(apne(s.oppdrag));

@@ -42,7 +42,7 @@ private slots:
         registerProgramWindows(app().windows);
         kunde = std::make_unique<frmKunde>();
         kunde->onProgramEnd = [] {};
-        QVERIFY(kunde->Form_Load());
+        QVERIFY(kunde->load());
         kunde->show();
         app().windows.adopt("frmKunde", kunde.get());
     }

@@ -181,7 +181,7 @@ private slots:
     {
         frmKunde k;
         k.onProgramEnd = [] {};
-        QVERIFY(k.Form_Load());
+        QVERIFY(k.load());
         k.show();
         QVERIFY(QTest::qWaitForWindowExposed(&k));
         app().windows.adopt(QStringLiteral("frmKunde"), &k);
@@ -240,7 +240,7 @@ private slots:
     {
         frmKunde k;
         k.onProgramEnd = [] {};
-        QVERIFY(k.Form_Load());
+        QVERIFY(k.load());
         k.show();
         app().windows.adopt(QStringLiteral("frmKunde"), &k);
         const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
@@ -269,7 +269,7 @@ private slots:
     {
         frmKunde k;
         k.onProgramEnd = [] {};
-        QVERIFY(k.Form_Load());
+        QVERIFY(k.load());
         k.show();
         app().windows.adopt(QStringLiteral("frmKunde"), &k);
         db().exec("update Anlegg set KundeKode = 5 where ID = ?", {s.anleggEn});
