@@ -245,8 +245,10 @@ bool run(Engine engine)
         {QStringLiteral("frmInstallatør"), [] { return registered(QStringLiteral("frmInstallatør")); }},
         {QStringLiteral("FrmMelding"),
          [&] {
-             auto* w = as<FrmMelding>(registered(QStringLiteral("FrmMelding")));
-             w->Form_Load(r.melding);
+             // The editor of a message, as the person window opens it.
+             auto* w = new FrmMelding(r.melding);
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->load();
              return w;
          }},
         {QStringLiteral("Rettigheter"), [] { return registered(QStringLiteral("Rettigheter")); }},

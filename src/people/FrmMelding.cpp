@@ -33,8 +33,8 @@ bool meldingEndret(QWidget* w)
 
 }  // namespace
 
-FrmMelding::FrmMelding(QWidget* parent)
-    : QDialog(parent)
+FrmMelding::FrmMelding(int meldingId, QWidget* parent)
+    : QDialog(parent), m_id(meldingId)
 {
     orderTabsByPlace(this);
     setObjectName(QStringLiteral("FrmMelding"));
@@ -107,13 +107,15 @@ FrmMelding::FrmMelding(QWidget* parent)
             [this] { QTimer::singleShot(0, this, &FrmMelding::DTPicker2_CloseUp); });
 }
 
-void FrmMelding::Form_Load(int meldingId)
+bool FrmMelding::Form_Load()
 {
-    m_id = meldingId;
+    if (m_id == 0)
+        return true;
     const QDate today = app().clock->now().date();
     DTPicker1->setDate(today);
     DTPicker2->setDate(today);
-    LoadFormRecord(this, meldingId, kMeldingTabell);
+    LoadFormRecord(this, m_id, kMeldingTabell);
+    return true;
 }
 
 void FrmMelding::Command3_Click()

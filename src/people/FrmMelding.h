@@ -2,6 +2,8 @@
 // The editor of one message ("Registrer Meldinger"): type from the value list "MTL", text and
 // period. It edits the row it is given and tells its opener when it has closed.
 
+#include "core/WindowLoad.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -15,13 +17,12 @@ namespace vyra {
 
 class WindowRegistry;
 
-class FrmMelding : public QDialog {
+class FrmMelding : public QDialog, public WindowLoad {
     Q_OBJECT
 public:
-    explicit FrmMelding(QWidget* parent = nullptr);
+    // The editor of the message with that ID; its load step reads it.
+    explicit FrmMelding(int meldingId = 0, QWidget* parent = nullptr);
 
-    // Loads the message with that ID (an absent date leaves its field at today).
-    void Form_Load(int meldingId);
     int meldingId() const { return m_id; }
 
     // Called once the window has closed, so the opener can list the messages again.
@@ -43,6 +44,9 @@ public slots:
     void DTPicker2_CloseUp();
 
 protected:
+    // Reads the message (an absent date leaves its field at today); the editor on no message, as
+    // the registry opens it, reads nothing.
+    bool Form_Load() override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

@@ -136,8 +136,10 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
         if (row >= 0 && PersonGrid->item(row, 0))
             apneKontakt(PersonGrid->item(row, 0)->text().toInt());
     });
+}
 
-    // Opening.
+bool frmInstallatør::Form_Load()
+{
     GetFormLayout(this);
     PersonGrid->setColumnHidden(0, true);
     lesBredder(PersonGrid, kBredder);
@@ -158,6 +160,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
             }
         }
     }
+    return true;
 }
 
 void frmInstallatør::HentAlle()

@@ -2,6 +2,8 @@
 // The installer register: the installer firms the firm works with, each firm's card and its
 // contact persons, whose cards open in the person window.
 
+#include "core/WindowLoad.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -17,7 +19,7 @@ class WindowRegistry;
 
 // moc reads identifiers as ASCII only: the class carries the established name through an alias
 // and as its object name.
-class frmInstallatoer : public QWidget {
+class frmInstallatoer : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmInstallatoer(QWidget* parent = nullptr);
@@ -42,6 +44,7 @@ public slots:
     void Command1_Click();
 
 protected:
+    bool Form_Load() override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

@@ -113,12 +113,15 @@ frmPerson::frmPerson(QWidget* parent)
     escLukker(this);
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) { settRad(QStringLiteral("Lager"), index == 0); });
     SSTab1->setCurrentIndex(1);
+}
 
-    // Loading: the main window waits while this one is open.
+bool frmPerson::Form_Load()
+{
     if (QWidget* k = hovedvindu())
         k->setEnabled(false);
     GetFormLayout(this);
     Command1->setVisible(rett("KanEndrePerson"));
+    return true;
 }
 
 frmPerson::~frmPerson() = default;
@@ -693,11 +696,11 @@ void frmPerson::VisOld_Click()
 void frmPerson::apneMelding(int meldingId, const QString& overskrift)
 {
     lblmelding->setText(QString::number(meldingId));
-    auto* f = new FrmMelding(this);
+    auto* f = new FrmMelding(meldingId, this);
     f->setAttribute(Qt::WA_DeleteOnClose);
     if (!overskrift.isNull())
         f->TeknikkerNavn->setText(overskrift);
-    f->Form_Load(meldingId);
+    f->load();
     f->onClosed = [this] { listMeldinger(); };
     m_melding = f;
     f->open();

@@ -4,6 +4,7 @@
 // installer firm. The opener sets the mode (which tab it hides, and the property "Tag": "Kunde",
 // "FraKunde", "FraInstallatør" or empty) and then calls one of the public slots.
 
+#include "core/WindowLoad.h"
 #include "people/FrmMelding.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@ namespace vyra {
 class FrmMelding;
 class WindowRegistry;
 
-class frmPerson : public QWidget {
+class frmPerson : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmPerson(QWidget* parent = nullptr);
@@ -89,6 +90,8 @@ public slots:
     void BilLagerSjekk();
 
 protected:
+    // The main window waits while this one is open.
+    bool Form_Load() override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     bool event(QEvent* e) override;

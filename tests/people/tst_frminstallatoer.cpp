@@ -81,6 +81,7 @@ private slots:
     {
         kontakt(alarm, "Kari");
         frmInstallatør w;
+        QVERIFY(w.load());
         QCOMPARE(items(w.List1), (QStringList{"alarmsenteret", "Borg Sikring"}));
         QCOMPARE(w.installatørId(), alarm);
         QCOMPARE(felt(w, 1)->text(), "alarmsenteret");
@@ -111,6 +112,7 @@ private slots:
         app().settings->save("Installatør", "Siste", QString::number(id));
         {
             frmInstallatør w;
+            QVERIFY(w.load());
             QCOMPARE(felt(w, 1)->text(), vist);
             w.close();
         }
@@ -123,6 +125,7 @@ private slots:
     void newFirmAppendedAndCardSaved()
     {
         frmInstallatør w;
+        QVERIFY(w.load());
         felt(w, 7)->setText("22 33 44 55");
         ts->messages->answers.enqueue(MsgResult::Yes);  // "Vil du lage NY installatør ? "
         ts->messages->answers.enqueue(MsgResult::Yes);  // save the card shown before
@@ -157,6 +160,7 @@ private slots:
         db().exec("INSERT INTO PostSted (PostNummer, PostSted) VALUES ('0150', 'Oslo')");
         db().exec("INSERT INTO PostSted (PostNummer, PostSted) VALUES ('015', 'Feil')");
         frmInstallatør w;
+        QVERIFY(w.load());
         felt(w, 6)->setText(kode);
         QCOMPARE(w.Label1->text(), sted);
     }
@@ -165,6 +169,7 @@ private slots:
     {
         kontakt(alarm, "Kari Kontakt");
         frmInstallatør w;
+        QVERIFY(w.load());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QStringList findings = checkWindow(&w, "frmInstallatør with contacts");
@@ -175,6 +180,7 @@ private slots:
     {
         app().login.setRight("KanEndreInstallatør", false);
         frmInstallatør w;
+        QVERIFY(w.load());
         QCOMPARE(w.List1->count(), 2);
         QVERIFY(!felt(w, 1)->isEnabled());
         QVERIFY(!w.chkFields->isEnabled());
@@ -186,6 +192,7 @@ private slots:
     {
         kontakt(alarm, "Gammel", 1);
         frmInstallatør w;
+        QVERIFY(w.load());
         app().windows.adopt("frmInstallatør", &w);
         w.show();
         // An empty name is refused; a named one is made and opened on its card.
@@ -225,6 +232,7 @@ private slots:
     {
         QVERIFY(!db().execBatch("DELETE FROM Installatør"));
         frmInstallatør w;
+        QVERIFY(w.load());
         QCOMPARE(w.List1->count(), 0);
         xKeyClick(w.PersonGrid, Qt::Key_Insert);
         QVERIFY(ts->messages->prompts.isEmpty());

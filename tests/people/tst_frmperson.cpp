@@ -81,6 +81,7 @@ class TstFrmPerson : public QObject, public ProgramFixture {
     std::unique_ptr<frmPerson> register_(const QString& utvalg)
     {
         auto w = std::make_unique<frmPerson>();
+        w->load();
         w->setProperty("Tag", utvalg == "Brukere" ? QStringLiteral("Kunde") : QString());
         w->visRegister(utvalg);
         w->show();
@@ -174,6 +175,7 @@ private slots:
 
         // From the booking calendar: the technician's row chosen and loaded.
         frmPerson bok;
+        QVERIFY(bok.load());
         bok.visTekniker(b);
         QCOMPARE(bok.personId(), b);
         QCOMPARE(bok.PersonGrid->selectionModel()->selectedRows().value(0).row(), 1);
@@ -265,6 +267,7 @@ private slots:
         const int id = person("Kari Kontakt", QVariant());
         melding(id, QDate::currentDate(), QDate::currentDate(), "Ferie", "Borte");
         frmPerson w;
+        QVERIFY(w.load());
         w.setProperty("Tag", tag);
         w.visPerson(id);
         w.show();
@@ -526,6 +529,7 @@ private slots:
         findings += checkWindow(w.get(), "frmPerson register with the pick list");
         w->Command4->click();
         frmPerson kort;
+        QVERIFY(kort.load());
         kort.setProperty("Tag", "FraKunde");
         kort.visPerson(person("Kari Kontakt", QVariant()));
         kort.show();
@@ -622,8 +626,8 @@ private slots:
         QFETCH(int, nyTil);
         const QDate base(2024, 3, 1);
         const int id = melding(person("Tor", "S"), base, base, "Ferie", "fri");
-        FrmMelding f;
-        f.Form_Load(id);
+        FrmMelding f(id);
+        QVERIFY(f.load());
         f.DTPicker1->setDate(base.addDays(fra));
         f.DTPicker2->setDate(base.addDays(til));
         picker == 1 ? f.DTPicker1_CloseUp() : f.DTPicker2_CloseUp();
@@ -634,8 +638,8 @@ private slots:
     void editorClosedUnchangedAsksNothing()
     {
         const int id = melding(person("Tor", "S"), QDate(2024, 3, 1), QDate(2024, 3, 2), "Ferie", "fri");
-        FrmMelding f;
-        f.Form_Load(id);
+        FrmMelding f(id);
+        QVERIFY(f.load());
         f.show();
         QCOMPARE(f.TeknikkerNavn->text(), "Melding:");
         QCOMPARE(f.Label2->text(), "Ferie");
