@@ -90,6 +90,7 @@ bool run(Engine engine)
         t.start();
         {
             frmAnlegg card;
+            card.load();
             card.HentAnlegg(site);
             card.show();
             QCoreApplication::processEvents();

@@ -54,7 +54,6 @@ FrmLeveranse::FrmLeveranse(QWidget* parent)
     setWindowTitle(QStringLiteral("Nye Leveranser"));
     useWindowFont(this);
     byggVindu();
-    GetFormLayout(this);
     leggOver(List1, Text1_6);
     List1->move(Frame2->x() + Text1_6->x(), Frame2->y() + Text1_6->y());
     leggOver(List2, Text1_7);
@@ -65,9 +64,15 @@ FrmLeveranse::FrmLeveranse(QWidget* parent)
     }
     Combo1->addItem(QStringLiteral("Ikke spesifisert"));
     Combo1->setCurrentIndex(0);
+}
+
+bool FrmLeveranse::Form_Load()
+{
+    GetFormLayout(this);
     DTPicker1->setValue(app().clock->now().date().startOfDay());
     lesKolonnebredder(Mgrid, kSeksjon, 2, 10);
     Command1->setEnabled(rett("KanEndreLeveranse"));
+    return true;
 }
 
 void FrmLeveranse::byggVindu()

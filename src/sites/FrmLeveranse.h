@@ -4,6 +4,8 @@
 // window ("Kunde") and the site card ("Anlegg"), which it disables while it is open and refreshes
 // when it closes.
 
+#include "core/WindowLoad.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -18,7 +20,7 @@ namespace vyra {
 
 class DTPicker;
 
-class FrmLeveranse : public QWidget {
+class FrmLeveranse : public QWidget, public WindowLoad {
     Q_OBJECT
 
 public:
@@ -45,6 +47,7 @@ public slots:
     void Hentleverte();
 
 protected:
+    bool Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -101,7 +101,11 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
         txtFields[6]->setText(it->text());
         List1->hide();
     });
+    seAlleTaster(this);
+}
 
+bool frmAdgangsKort::Form_Load()
+{
     if (!rett("KanEndreAdgangskort")) {
         for (QLineEdit* e : std::as_const(txtFields))
             e->setEnabled(false);
@@ -110,7 +114,7 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
         Command1->setEnabled(false);
         List1->setEnabled(false);
     }
-    seAlleTaster(this);
+    return true;
 }
 
 int frmAdgangsKort::batchId() const

@@ -2,6 +2,8 @@
 // frmAdgangsKort, "AdgangsKort": one access-card batch of a site, modal over the site card. Saved
 // on close (asking first); a batch left without a card type is offered for deletion.
 
+#include "core/WindowLoad.h"
+
 #include <QMap>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class QPushButton;
 
 namespace vyra {
 
-class frmAdgangsKort : public QWidget {
+class frmAdgangsKort : public QWidget, public WindowLoad {
     Q_OBJECT
 
 public:
@@ -32,6 +34,7 @@ public:
     int batchId() const;
 
 protected:
+    bool Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

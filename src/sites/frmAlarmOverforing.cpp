@@ -100,7 +100,11 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
         visProdukt();
         List2->hide();
     });
+    seAlleTaster(this);
+}
 
+bool frmAlarmOverforing::Form_Load()
+{
     if (!rett("KanEndreAlarmoverføring")) {
         for (QLineEdit* e : std::as_const(txtFields))
             e->setEnabled(false);
@@ -108,7 +112,7 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
         Command1->setEnabled(false);
         Command2->setEnabled(false);
     }
-    seAlleTaster(this);
+    return true;
 }
 
 void frmAlarmOverforing::Start(const QString& mode, int linjeId, int anleggId)

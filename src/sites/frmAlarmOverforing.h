@@ -3,6 +3,8 @@
 // creates the line and is modal over the site card; otherwise it shows an existing line, modeless.
 // Saved on close (asking first); the product picked is stored whatever the answer.
 
+#include "core/WindowLoad.h"
+
 #include <QMap>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class QPushButton;
 
 namespace vyra {
 
-class frmAlarmOverforing : public QWidget {
+class frmAlarmOverforing : public QWidget, public WindowLoad {
     Q_OBJECT
 
 public:
@@ -36,6 +38,7 @@ public:
     int linjeId() const { return m_id; }
 
 protected:
+    bool Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -64,7 +64,6 @@ frmAnlegg::frmAnlegg(QWidget* parent)
     setWindowTitle(QStringLiteral("Anlegg"));
     useWindowFont(this);
     byggVindu();
-    lastInn();
 }
 
 frmAnlegg::~frmAnlegg() = default;
@@ -298,7 +297,7 @@ void frmAnlegg::byggKontrakt()
     });
 }
 
-void frmAnlegg::lastInn()
+bool frmAnlegg::Form_Load()
 {
     GetFormLayout(this);
     if (QWidget* k = hovedvindu())
@@ -332,6 +331,7 @@ void frmAnlegg::lastInn()
     lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
     leggOver(AlarmKlList, txtFields[4]);
     leggOver(BetList, txtFields[0], false);
+    return true;
 }
 
 QWidget* frmAnlegg::hovedvindu() const

@@ -5,6 +5,8 @@
 // and calls HentAnlegg; while the card is open the main window is disabled, and closing hands
 // back to it with the site list refreshed and the site selected.
 
+#include "core/WindowLoad.h"
+
 #include <QMap>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ namespace vyra {
 
 class WindowRegistry;
 
-class frmAnlegg : public QWidget {
+class frmAnlegg : public QWidget, public WindowLoad {
     Q_OBJECT
 
 public:
@@ -69,6 +71,7 @@ public slots:
     void oppdaterProdukter();
 
 protected:
+    bool Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +79,6 @@ protected:
 private:
     void byggVindu();
     void byggKontrakt();
-    void lastInn();
     bool nesteBesokMangler() const;
     void lagreAnlegg();
     void visListe(QListWidget* list);
