@@ -59,6 +59,7 @@ bool run(Engine engine)
     bool ok = true;
     {
         auto* w = new frmTeknikker;
+        w->load();
         if (w->SGrid->rowCount() != kOppdrag) {
             std::fprintf(stderr, "listed %d orders, not %d\n", w->SGrid->rowCount(), kOppdrag);
             ok = false;

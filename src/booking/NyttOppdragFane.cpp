@@ -552,6 +552,7 @@ void NyttOppdragFane::Text4_Enter()
     if (Text4->text().trimmed().isEmpty())
         return;
     frmAxaptaCust velger(window());
+    velger.load();
     velger.Text1->setText(Text4->text());
     velger.HentDe();
     velger.onValgt = [this](const AxaptaKundeValg& valg) {

@@ -95,7 +95,6 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
                                            QStringLiteral("Poststed"), QStringLiteral("Telefon")});
     AxaptaGrid->setColumnWidth(0, 0);
     AxaptaGrid->setColumnHidden(0, true);
-    lesBredder(AxaptaGrid, kBredder);
 
     connect(Command1, &QPushButton::clicked, this, &frmAxaptaCust::HentDe);
     connect(Command2, &QPushButton::clicked, this, &QDialog::close);
@@ -103,6 +102,12 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     Text1->installEventFilter(this);
     AxaptaGrid->installEventFilter(this);
     escLukker(this);
+}
+
+bool frmAxaptaCust::Form_Load()
+{
+    lesBredder(AxaptaGrid, kBredder);
+    return true;
 }
 
 void frmAxaptaCust::HentDe()

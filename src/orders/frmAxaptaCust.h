@@ -2,6 +2,8 @@
 // "Finn Axapta Kunde": finds ERP customers of the firm's company account by the beginning of their
 // name, within the firm's customer groups, and hands the one picked to the window that opened it.
 
+#include "core/WindowLoad.h"
+
 #include <QDialog>
 #include <QList>
 #include <functional>
@@ -28,7 +30,7 @@ struct AxaptaKundeValg {
     QList<ErpKontakt> kontakter;
 };
 
-class frmAxaptaCust : public QDialog {
+class frmAxaptaCust : public QDialog, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmAxaptaCust(QWidget* parent = nullptr);
@@ -46,6 +48,7 @@ public:
     QTableWidget* AxaptaGrid = nullptr;
 
 protected:
+    bool Form_Load() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -43,7 +43,6 @@ frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
     useWindowFont(this);
     escLukker(this);
     byggVindu();
-    Form_Load();
 }
 
 frmOppdrag::~frmOppdrag() = default;
@@ -138,7 +137,7 @@ void frmOppdrag::navnTil(QLabel* idLabel, QLabel* navnLabel)
 // ---------------------------------------------------------------------------------------------
 // Load
 
-void frmOppdrag::Form_Load()
+bool frmOppdrag::Form_Load()
 {
     if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde")))
         kunde->setEnabled(false);
@@ -178,6 +177,7 @@ void frmOppdrag::Form_Load()
 
     Tab1->setCurrentIndex(0);
     CmdSkrivArbeid->raise();
+    return true;
 }
 
 void frmOppdrag::nullstillVindu()

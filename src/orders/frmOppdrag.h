@@ -11,6 +11,8 @@
 // marks), frmOppdragFaktura.cpp (invoice receiver, sales person, dates) and frmOppdragMateriell.cpp
 // (the material lines).
 
+#include "core/WindowLoad.h"
+
 #include <QWidget>
 
 class QCalendarWidget;
@@ -31,7 +33,7 @@ namespace vyra {
 
 class WindowRegistry;
 
-class frmOppdrag : public QWidget {
+class frmOppdrag : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmOppdrag(const QString& tag = {}, QWidget* parent = nullptr);
@@ -151,7 +153,7 @@ private:
     void byggOppdragFrame(QWidget* side);
     void byggFakturaside(QWidget* side);
     void byggGodkjenning();
-    void Form_Load();
+    bool Form_Load() override;
     void nullstillVindu();
     void lagreOppdraget();
     void giTilbake();

@@ -71,9 +71,14 @@ frmKostnader::frmKostnader(const QString& tag, QWidget* parent)
     setProperty(kTag, tag);
     useWindowFont(this);
     byggVindu();
+    seAlleTaster(this);
+}
+
+bool frmKostnader::Form_Load()
+{
     GetFormLayout(this);
     lesKolonnebredder(VareGrid, kVaregridNokkel, 1, 5);
-    seAlleTaster(this);
+    return true;
 }
 
 void frmKostnader::byggVindu()

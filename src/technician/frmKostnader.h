@@ -6,6 +6,8 @@
 // for a delivery) and shows the window; while it is open the opener is disabled, and closing gives
 // it back. An order's opener receives each new line through its public slot LeggTilMateriellRad.
 
+#include "core/WindowLoad.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -21,7 +23,7 @@ namespace vyra {
 class WindowRegistry;
 struct VareTreff;
 
-class frmKostnader : public QWidget {
+class frmKostnader : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmKostnader(const QString& tag = {}, QWidget* parent = nullptr);
@@ -49,6 +51,7 @@ public slots:
     void VareGrid_DblClick();
 
 protected:
+    bool Form_Load() override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -59,7 +59,6 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     TeknikerID = app().login.AktivBrukerID;
     TeknikerNavn = app().login.AktivBrukerNavn;
     byggVindu();
-    Form_Load();
 }
 
 frmTeknikker::~frmTeknikker() = default;
@@ -241,7 +240,7 @@ void frmTeknikker::byggKort(QWidget* side)
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-void frmTeknikker::Form_Load()
+bool frmTeknikker::Form_Load()
 {
     AppState& a = app();
     if (a.login.right(QStringLiteral("Supervisor")))
@@ -269,6 +268,7 @@ void frmTeknikker::Form_Load()
         tomProduktliste(KortGrid);
     }
     oppdaterTittel();
+    return true;
 }
 
 void frmTeknikker::fyllTeknikerMeny()

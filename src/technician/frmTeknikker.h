@@ -8,6 +8,8 @@
 // acting as another technician, closing), frmTeknikkerFaner.cpp (the history, site, customer and
 // documents tabs) and frmTeknikkerStatus.cpp (the status boxes and the follow-up order).
 
+#include "core/WindowLoad.h"
+
 #include <QList>
 #include <QMainWindow>
 
@@ -30,7 +32,7 @@ class DocumentGrid;
 class MateriellLinjer;
 class WindowRegistry;
 
-class frmTeknikker : public QMainWindow {
+class frmTeknikker : public QMainWindow, public WindowLoad {
     Q_OBJECT
 public:
     explicit frmTeknikker(QWidget* parent = nullptr);
@@ -155,7 +157,7 @@ private:
     void byggKort(QWidget* side);
     void byggAnlegg(QWidget* side);
     void byggKunde(QWidget* side);
-    void Form_Load();
+    bool Form_Load() override;
     void fyllTeknikerMeny();
     void lesBredder();
     void lagreBredder();

@@ -400,6 +400,7 @@ private slots:
         QFETCH(QStringList, navn);
         app().KundegruppeFilter = grupper;
         frmAxaptaCust p;
+        QVERIFY(p.load());
         p.AxaptaGrid->setRowCount(1);
         p.AxaptaGrid->setItem(0, 3, new QTableWidgetItem(QStringLiteral("(uendret)")));
         p.Text1->setText(tekst);
