@@ -103,8 +103,16 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindo
     connect(cmdAvbryt, &QPushButton::clicked, this, &frmImport::on_cmdAvbryt_clicked);
     for (QWidget* w : std::initializer_list<QWidget*>{Command3, Label5, Label9, ProgressBar1, cmdAvbryt})
         w->setVisible(false);
+}
 
+bool frmImport::Form_Load()
+{
+    if (!app().login.right(QStringLiteral("Supervisor"))) {
+        msgBox(QStringLiteral("Bare en Supervisor kan importere fra JOX Database!"), MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
     setOthersEnabled(false);
+    return true;
 }
 
 frmImport::~frmImport() = default;
@@ -243,15 +251,7 @@ void frmImport::on_Command3_clicked()
 
 void registerFrmImport(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmImport"), [](const QString&) -> QWidget* {
-        // It replaces the firm's data and users.
-        if (!app().login.right(QStringLiteral("Supervisor"))) {
-            msgBox(QStringLiteral("Bare en Supervisor kan importere fra JOX Database!"), MsgButtons::Ok,
-                   MsgIcon::Warning);
-            return nullptr;
-        }
-        return new frmImport;
-    });
+    windows.registerFactory(QStringLiteral("frmImport"), [](const QString&) { return new frmImport; });
 }
 
 }  // namespace vyra

@@ -2,6 +2,8 @@
 // frmImport, "Importer fra JOX Database": chooses a legacy desktop database, shows what it holds
 // and copies it into the program database. The main and system windows are disabled while it is open.
 
+#include "core/WindowLoad.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,7 +21,7 @@ class WindowRegistry;
 // Registers "frmImport"; it opens for supervisors only.
 void registerFrmImport(WindowRegistry& windows);
 
-class frmImport : public QWidget {
+class frmImport : public QWidget, public WindowLoad {
     Q_OBJECT
 public:
     // Opens a legacy file; null with an error number and text when it cannot be opened.
@@ -50,6 +52,8 @@ public:
     bool importing() const { return m_importerer; }
 
 protected:
+    // False for a user who is no supervisor: the window replaces the firm's data and users.
+    bool Form_Load() override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -177,20 +177,24 @@ int LiveUpdate::entryVersion(int entry) const
     return entry >= 1 && entry <= m_entries.size() ? m_entries[entry - 1].fileVersion : 0;
 }
 
+bool LiveUpdate::Form_Load()
+{
+    if (property("Tag").toString() != QLatin1String("Sjekk"))
+        return true;
+    SjekkWebUpdate(false);
+    if (QWidget* main = app().windows.find(QStringLiteral("frmKunde"))) {
+        main->raise();
+        main->activateWindow();
+    }
+    return false;
+}
+
 void registerLiveUpdate(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("LiveUpdate"), [](const QString& mode) -> QWidget* {
-        if (mode != QLatin1String("Sjekk"))
-            return new LiveUpdate;
-        {
-            LiveUpdate check;
-            check.SjekkWebUpdate(false);
-        }
-        if (QWidget* main = app().windows.find(QStringLiteral("frmKunde"))) {
-            main->raise();
-            main->activateWindow();
-        }
-        return nullptr;
+    windows.registerFactory(QStringLiteral("LiveUpdate"), [](const QString& mode) {
+        auto* w = new LiveUpdate;
+        w->setProperty("Tag", mode);
+        return w;
     });
 }
 

@@ -4,6 +4,7 @@
 // DownloadFiles); the web update check (SjekkWebUpdate) fills it from the maker's update list and
 // drives the same list and bar while it fetches files from the maker's web server.
 
+#include "core/WindowLoad.h"
 #include "core/db/Db.h"
 #include "core/ui/Network.h"
 
@@ -29,7 +30,7 @@ QString AbbrevateBytes(qint64 FileSize);
 // the current folder. Empty for a name that is no plain file name.
 QString DownloadTarget(const QString& type, const QString& fileName, const QString& programFolder);
 
-class LiveUpdate : public QDialog {
+class LiveUpdate : public QDialog, public WindowLoad {
     Q_OBJECT
 
 public:
@@ -60,6 +61,11 @@ public:
     // stores the new files. With Silent nothing is shown and nothing is fetched.
     void SjekkWebUpdate(bool Silent);
     bool cancelled() const { return m_cancel; }
+
+protected:
+    // Opened with the Tag "Sjekk", the window is the menu's check for updates: it runs the check,
+    // which shows the window only while it fetches, and stays no window of its own (false).
+    bool Form_Load() override;
 
 private:
     struct Entry {

@@ -39,6 +39,10 @@ class TstFrmImport : public QObject, public ProgramFixture {
             fill(*l);
             return l;
         };
+        if (!w->load()) {
+            delete w;
+            return nullptr;
+        }
         w->show();
         return w;
     }

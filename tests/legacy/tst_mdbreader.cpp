@@ -101,7 +101,9 @@ private slots:
         const QString path = ts.dir.filePath(QStringLiteral("jox.MDB"));
         QVERIFY(QFile::copy(m_file, path));
         ts.files->answers.enqueue(path);
+        app().login.setRight(QStringLiteral("Supervisor"), true);
         auto* w = new frmImport;
+        QVERIFY(w->load());
         w->show();
         w->on_Command1_clicked();
         QCOMPARE(ts.messages->texts(), QStringList());
