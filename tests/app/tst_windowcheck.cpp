@@ -17,6 +17,8 @@
 #include "startup/Connections.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
+#include "core/WindowLoad.h"
+#include "core/db/StatementWatch.h"
 #include "startup/frmLogin.h"
 #include "startup/frmQuickConnect.h"
 #include "startup/frmVelgModul.h"
@@ -343,6 +345,37 @@ private slots:
         }
         const QStringList findings = checkWindow(w, named(w->objectName().isEmpty() ? name : w->objectName()));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
+    // One life cycle for every window: its constructor builds controls and reads nothing from the
+    // database; the registry's open runs the load step once, and the window shows what it read.
+    void constructorReadsNothingAndOpenLoadsOnce_data()
+    {
+        registeredWindows_data();
+    }
+
+    void constructorReadsNothingAndOpenLoadsOnce()
+    {
+        QFETCH(QString, name);
+        QStringList statements;
+        watchStatements([&statements](const QString& sql, const QVariantList&) { statements << sql.simplified(); });
+        std::unique_ptr<QWidget> built(app().windows.create(name, kModes.value(name)));
+        watchStatements({});
+        QVERIFY2(built, qPrintable(name + QStringLiteral(" was not built")));
+        QVERIFY2(statements.isEmpty(), qPrintable(QStringLiteral("%1 read while it was built:\n%2").arg(name, statements.join('\n'))));
+        QVERIFY2(dynamic_cast<WindowLoad*>(built.get()), qPrintable(name + QStringLiteral(" has no load step")));
+        QCOMPARE(dynamic_cast<WindowLoad*>(built.get())->loadCount(), 0);
+        built.reset();
+
+        QWidget* w = app().windows.open(name, kModes.value(name));
+        QVERIFY2(w, qPrintable(name + QStringLiteral(" did not open")));
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        QCOMPARE(dynamic_cast<WindowLoad*>(w)->loadCount(), 1);
+        // Asked for again, the open window comes to the front as it is.
+        QCOMPARE(app().windows.open(name, kModes.value(name)), w);
+        QCOMPARE(dynamic_cast<WindowLoad*>(w)->loadCount(), 1);
     }
 
     // A stored column width of 0 or less is none the user set: the column opens at its default
