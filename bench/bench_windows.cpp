@@ -5,8 +5,9 @@
 // asking for the window to its first paint, and the ratio to its reads alone, that is, the very
 // statements the window ran while it opened, run again bare with every value read and dropped.
 // The work order gets 100 lines and its site 200 equipment rows inside a transaction that is
-// rolled back, so the firm stays as generated. "--only NAME" opens that window alone; "--trace" lists
-// the statements of each opening on stderr.
+// rolled back, so the firm stays as generated. "--only NAME" opens that window alone; "--rounds N"
+// opens each window N times; "--trace" lists the statements of each opening, and each read's time
+// when run alone, on stderr.
 
 #include "FirmGenerator.h"
 
@@ -38,7 +39,7 @@ using bench::ms;
 
 namespace {
 
-constexpr int kRounds = 9;
+int rounds = 9;
 constexpr int kLinjer = 100;
 constexpr int kUtstyr = 200;
 QString only;
@@ -160,7 +161,7 @@ void closeWindow(QWidget* w)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Opens and closes the window kRounds times and prints its line; false when it did not open.
+// Opens and closes the window `rounds` times and prints its line; false when it did not open.
 bool measure(Db& db, const QString& engine, const Window& window)
 {
     if (!only.isEmpty() && window.name.compare(only, Qt::CaseInsensitive) != 0)
@@ -168,8 +169,8 @@ bool measure(Db& db, const QString& engine, const Window& window)
     QElapsedTimer t;
     QList<double> openMs;
     QList<Statement> reads;
-    for (int i = 0; i < kRounds; ++i) {
-        const bool last = i == kRounds - 1;
+    for (int i = 0; i < rounds; ++i) {
+        const bool last = i == rounds - 1;
         if (last)
             watchStatements([&reads](const QString& sql, const QVariantList& params) {
                 if (trace)
@@ -192,12 +193,20 @@ bool measure(Db& db, const QString& engine, const Window& window)
         closeWindow(w);
     }
     QList<double> readMs;
-    for (int i = 0; i < kRounds; ++i) {
+    QList<QList<double>> statementMs(reads.size());
+    QElapsedTimer one;
+    for (int i = 0; i < rounds; ++i) {
         t.start();
-        for (const Statement& s : reads)
-            drain(db, s.sql, s.params);
+        for (qsizetype k = 0; k < reads.size(); ++k) {
+            one.start();
+            drain(db, reads[k].sql, reads[k].params);
+            statementMs[k] << ms(one);
+        }
         readMs << ms(t);
     }
+    if (trace)
+        for (qsizetype k = 0; k < reads.size(); ++k)
+            std::fprintf(stderr, "  %7.2f ms  %s\n", median(statementMs[k]), qPrintable(reads[k].sql.simplified().left(160)));
     const double open = median(openMs), bare = median(readMs);
     std::printf("window_%s %s %.1f ms reads %.1f ms ratio %.2f\n", qPrintable(window.name), qPrintable(engine), open,
                 bare, open / qMax(bare, 1e-3));
@@ -332,8 +341,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = QString::fromUtf8(argv[i + 1]);
-        // Every statement of the measured opening, on stderr.
+        // Every statement of the measured opening, and each read's time alone, on stderr.
         trace = trace || qstrcmp(argv[i], "--trace") == 0;
+        // More openings, for a profiler to see them rather than the search for the records.
+        if (qstrcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = qMax(1, QByteArray(argv[i + 1]).toInt());
     }
     return bench::runOnEngines(argc, argv, run);
 }

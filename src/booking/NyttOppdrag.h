@@ -11,6 +11,7 @@
 
 #include <QBrush>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -131,6 +132,9 @@ private:
 
     QList<Tekniker> m_teknikere;
     BookeUke m_uke;
+    // Lines of a day cell's text at a column width: the window's showing, activation and resizes
+    // ask for the heights of the same cells again, and each wrap is a text layout.
+    QHash<QString, int> m_celleLinjer;
     int m_aktivKundeId = 0;
     int m_merketRad = 0;
     int m_merketKol = 0;

@@ -209,9 +209,16 @@ void NyttOppdrag::hoyderBookeGrid()
             if (!i || i->text().isEmpty())
                 continue;
             const int bredde = std::max(1, BookeGrid->columnWidth(c) - 1 - 2 * marg);
-            const QString tekst = QString(i->text()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            const int hoyde = fm.boundingRect(QRect(0, 0, bredde, 1 << 20), Qt::TextWordWrap, tekst).height();
-            linjer = std::max(linjer, int(std::lround(double(hoyde) / fm.lineSpacing())));
+            const QString nokkel = QString::number(bredde) + QLatin1Char('\n') + i->text();
+            auto kjent = m_celleLinjer.constFind(nokkel);
+            if (kjent == m_celleLinjer.cend()) {
+                const QString tekst = QString(i->text()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                const int hoyde = fm.boundingRect(QRect(0, 0, bredde, 1 << 20), Qt::TextWordWrap, tekst).height();
+                if (m_celleLinjer.size() > 4096)
+                    m_celleLinjer.clear();
+                kjent = m_celleLinjer.insert(nokkel, int(std::lround(double(hoyde) / fm.lineSpacing())));
+            }
+            linjer = std::max(linjer, *kjent);
         }
         BookeGrid->setRowHeight(r, linjer > 1 ? std::max(standard, linjer * fm.height() + twipsToPixels(70)) : standard);
     }

@@ -300,6 +300,12 @@ bool Db::prepareSession(DbError* error)
     }
     if (m_params.engine == Engine::Postgres) {
         exec(QStringLiteral("SET client_min_messages TO warning"));
+        // The program's reads fetch a few thousand rows at most, but the planner can guess far
+        // more (a week of orders is a range over two dates, whose rows it takes for a year's):
+        // on such a guess it sent a read to the JIT compiler, whose start took most of a second,
+        // and to parallel workers, whose start took five times the read itself.
+        exec(QStringLiteral("SET jit = off"));
+        exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
