@@ -266,6 +266,19 @@ DbError step1_55(const StepContext& c)
                     {QStringLiteral("Faktureres"), QStringLiteral("OppdragsID")});
 }
 
+// Lists that a window fills as it opens read a whole table for their rows without an index that
+// finds them: the main window's customers by name (the snapshot it steps through with PageUp and
+// PageDown, sorted anew at every opening), the installer's contact persons, the technician's open
+// orders (a few thousand of a firm's million) and the place of every post number that a list
+// shows beside an address (SQLite read all the places once for each row).
+DbError step1_56(const StepContext& c)
+{
+    return run(c.db, {QStringLiteral("CREATE INDEX Kunde_Idx_Aktiv_Navn_nb ON Kunde (Navn COLLATE nb, ID) WHERE Slettet = 0"),
+                      QStringLiteral("CREATE INDEX Person_Idx_InstallatørID ON Person (InstallatørID)"),
+                      QStringLiteral("CREATE INDEX Oppdrag_Idx_Tekniker_Åpne ON Oppdrag (AvtaltTeknikerID, UtførtOK, Slettet)"),
+                      QStringLiteral("CREATE INDEX PostSted_Idx_PostNummer ON PostSted (PostNummer)")});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -295,6 +308,7 @@ QList<SchemaStep> steps32to48()
         {10053, stepText(53), false, step1_53},
         {10054, stepText(54), false, step1_54},
         {10055, stepText(55), false, step1_55},
+        {10056, stepText(56), false, step1_56},
     };
 }
 

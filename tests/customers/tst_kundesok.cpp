@@ -8,6 +8,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramFixture.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -140,21 +141,29 @@ private slots:
     void searchUsesTheIndexes()
     {
         if (db().engine() == Engine::Sqlite) {
-            // The names are read in the index's order, and tested there: no sort, no table scan.
+            // The names are read in the order of an index by name (all customers', or those not
+            // deleted), and tested there: no sort, no table scan.
+            static const QRegularExpression navneIndeks(QStringLiteral("INDEX Kunde_Idx_(Aktiv_)?Navn_nb"),
+                                                        QRegularExpression::CaseInsensitiveOption);
             for (const char* term : {"Berg", "*sen A", "Ole Hansen"}) {
                 const QString p = plan(QString::fromUtf8(term));
-                QVERIFY2(p.contains(QLatin1String("INDEX Kunde_Idx_Navn_nb"), Qt::CaseInsensitive), qPrintable(p));
+                QVERIFY2(p.contains(navneIndeks), qPrintable(p));
                 QVERIFY2(!p.contains(QLatin1String("TEMP B-TREE")), qPrintable(p));
             }
             return;
         }
         QCOMPARE(db().scalar(QStringLiteral("select count(*) from pg_extension where extname = 'pg_trgm'")).toInt(), 1);
+        // Over a test's twenty customers the index of those not deleted, there for the main
+        // window's list by name, finds them all as cheaply as any: it is left out of this plan.
+        QVERIFY(db().transaction());
+        QVERIFY(!db().exec(QStringLiteral("DROP INDEX kunde_idx_aktiv_navn_nb")));
         indexOnly(true);
         for (const char* term : {"Berg", "*sen A", "Ole Hansen"}) {
             const QString p = plan(QString::fromUtf8(term));
             QVERIFY2(p.contains(QLatin1String("Bitmap Index Scan on kunde_idx_navn_trgm")), qPrintable(p));
         }
         indexOnly(false);
+        db().rollback();
     }
 };
 

@@ -306,6 +306,10 @@ bool Db::prepareSession(DbError* error)
         // and to parallel workers, whose start took five times the read itself.
         exec(QStringLiteral("SET jit = off"));
         exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+        // A firm's working set lives in memory, where a page read out of order costs little more
+        // than one in order; priced as on a spinning disk, the technician's two thousand open
+        // orders found their sites by hashing all of the firm's sites.
+        exec(QStringLiteral("SET random_page_cost = 1.1"));
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
