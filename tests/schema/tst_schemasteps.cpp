@@ -639,6 +639,79 @@ private slots:
         }
     }
 
+    // 1.56: the lists that windows fill as they open find their rows through an index, and the
+    // same rows in the same order as before.
+    void openingListIndexes_data()
+    {
+        QTest::addColumn<QStringList>("rader");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("verdi");  // the statement's one value as a literal, if it has one
+        QTest::addColumn<QStringList>("forventet");
+        QTest::addColumn<QString>("tabell");
+        QTest::addColumn<QString>("indeks");
+        QTest::newRow("customers by name")
+            << QStringList{"INSERT INTO Kunde (Navn, Slettet) VALUES ('Øyvind', 0)",
+                           "INSERT INTO Kunde (Navn, Slettet) VALUES ('anders', 0)",
+                           "INSERT INTO Kunde (Navn, Slettet) VALUES ('Åse', 1)",
+                           "INSERT INTO Kunde (Navn, Slettet) VALUES ('Zoe', 0)",
+                           "INSERT INTO Kunde (Navn, Slettet) VALUES ('Anders', 0)"}
+            << "SELECT ID, Navn FROM Kunde WHERE Slettet = 0 ORDER BY Navn COLLATE nb, ID" << QString()
+            << QStringList{"anders", "Anders", "Zoe", "Øyvind"} << "kunde" << "kunde_idx_aktiv_navn_nb";
+        QTest::newRow("installer's contacts")
+            << QStringList{"INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('andre', 8, 0)",
+                           "INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('første', 7, 0)",
+                           "INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('slettet', 7, 1)",
+                           "INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('siste', 7, 0)"}
+            << "SELECT Navn FROM Person WHERE InstallatørID = ? AND Slettet = 0 ORDER BY ID" << "7"
+            << QStringList{"første", "siste"} << "person" << "person_idx_installatørid";
+        QTest::newRow("technician's open orders")
+            << QStringList{"INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('åpen', 5, 0, 0)",
+                           "INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('utført', 5, 1, 0)",
+                           "INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('slettet', 5, 0, 1)",
+                           "INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('en annen', 6, 0, 0)",
+                           "INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('også åpen', 5, 0, 0)"}
+            << "SELECT Tidsrom FROM Oppdrag WHERE Slettet = 0 AND UtførtOK = 0 AND AvtaltTeknikerID = ? ORDER BY ID"
+            << "5" << QStringList{"åpen", "også åpen"} << "oppdrag" << "oppdrag_idx_tekniker_åpne";
+        QTest::newRow("place of a post number")
+            << QStringList{"INSERT INTO PostSted (PostNummer, PostSted) VALUES ('0150', 'OSLO')",
+                           "INSERT INTO PostSted (PostNummer, PostSted) VALUES ('9990', 'BÅTSFJORD')"}
+            << "SELECT PostSted FROM PostSted WHERE PostNummer = ?" << "'9990'" << QStringList{"BÅTSFJORD"}
+            << "poststed" << "poststed_idx_postnummer";
+    }
+    void openingListIndexes()
+    {
+        QFETCH(QStringList, rader);
+        QFETCH(QString, sql);
+        QFETCH(QString, verdi);
+        QFETCH(QStringList, forventet);
+        QFETCH(QString, tabell);
+        QFETCH(QString, indeks);
+        upgradeTo(10055);
+        for (const QString& r : rader)
+            QVERIFY2(!db().exec(r), qPrintable(r));
+        const QVariantList v{verdi.startsWith(QLatin1Char('\'')) ? QVariant(verdi.mid(1, verdi.size() - 2)) : QVariant(verdi.toInt())};
+        auto rows = [&] {
+            QStringList r;
+            QSqlQuery q = db().query(sql, verdi.isEmpty() ? QVariantList() : v);
+            while (q.next())
+                r << q.value(q.record().count() - 1).toString();
+            return r;
+        };
+        QCOMPARE(rows(), forventet);
+        upgradeTo(10056);
+        QCOMPARE(rows(), forventet);
+        // PostgreSQL's plan over a test's few rows is its own choice (see statusDateIndex).
+        if (db().engine() == Engine::Postgres) {
+            QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = ? AND indexname = ?"),
+                                 {tabell, indeks})
+                         .toInt(),
+                     1);
+        } else {
+            const QString p = plan(sql, verdi.isEmpty() ? QStringList() : QStringList{verdi});
+            QVERIFY2(p.contains(indeks, Qt::CaseInsensitive), qPrintable(p));
+        }
+    }
+
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
     // and the search works as before.
     void customerSearchWithoutTrigrams()
