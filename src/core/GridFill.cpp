@@ -51,15 +51,21 @@ DbError fillGridFromQuery(QTableWidget* grid, Db& db, const QString& sql, const 
     if (grid->columnCount() != rec.count())
         grid->setColumnCount(rec.count());
     grid->setHorizontalHeaderLabels(headings);
-    int row = 0;
+    // The rows go in at once: a row inserted at a time has the grid and its header make room, and
+    // tell of it, a few thousand times.
+    const int kolonner = rec.count();
+    QList<QTableWidgetItem*> celler;
     while (q.next()) {
-        grid->insertRow(row);
-        for (int c = 0; c < rec.count(); ++c) {
+        for (int c = 0; c < kolonner; ++c) {
             const QVariant v = q.value(c);
-            grid->setItem(row, c, readOnlyCell(isDate[c] ? datoTekst(v) : v.toString()));
+            celler << readOnlyCell(isDate[c] ? datoTekst(v) : v.toString());
         }
-        ++row;
     }
+    const int rader = kolonner > 0 ? int(celler.size()) / kolonner : 0;
+    grid->setRowCount(rader);
+    for (int r = 0; r < rader; ++r)
+        for (int c = 0; c < kolonner; ++c)
+            grid->setItem(r, c, celler.at(r * kolonner + c));
     grid->setUpdatesEnabled(true);
     return {};
 }
