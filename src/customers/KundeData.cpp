@@ -14,17 +14,13 @@ namespace vyra {
 bool KundeNavigasjon::load(Db& db)
 {
     m_ids.clear();
-    m_pos.clear();
     DbError e;
     QSqlQuery q = db.query(QStringLiteral("select ID from Kunde where Slettet = 0 order by Navn collate nb, ID"),
                            {}, &e);
     if (e)
         return false;
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        m_pos.insert(id, int(m_ids.size()));
-        m_ids.append(id);
-    }
+    while (q.next())
+        m_ids.append(q.value(0).toInt());
     return true;
 }
 
@@ -32,11 +28,12 @@ int KundeNavigasjon::step(int current, bool forward) const
 {
     if (m_ids.isEmpty())
         return 0;
-    const auto it = m_pos.constFind(current);
-    if (it == m_pos.constEnd())
+    // A key press looks the customer up in a moment; an index of a firm's customers built at every
+    // opening of the main window took longer than reading them.
+    const qsizetype i = m_ids.indexOf(current);
+    if (i < 0)
         return m_ids.first();
-    const int n = int(m_ids.size());
-    const int i = *it;
+    const qsizetype n = m_ids.size();
     return forward ? m_ids.at((i + 1) % n) : m_ids.at((i + n - 1) % n);
 }
 

@@ -5,7 +5,6 @@
 
 #include "core/db/Db.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,7 +26,6 @@ public:
 
 private:
     QVector<int> m_ids;
-    QHash<int, int> m_pos;
 };
 
 // The first customer that is not deleted, by Norwegian name order; 0 when there is none.
