@@ -279,6 +279,15 @@ DbError step1_56(const StepContext& c)
                       QStringLiteral("CREATE INDEX PostSted_Idx_PostNummer ON PostSted (PostNummer)")});
 }
 
+// Every change of an order that touches an indexed column writes an entry in each of the orders'
+// indexes, and invoicing marks a month's orders at once. The index on the order number stands
+// beside the primary key on the same column, and the one on the agreed technician is the first
+// column of the technician's open orders' index: neither finds a row the other does not.
+DbError step1_57(const StepContext& c)
+{
+    return run(c.db, {QStringLiteral("DROP INDEX Oppdrag_Idx_ID"), QStringLiteral("DROP INDEX Oppdrag_Idx_AvtaltTeknikerID")});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -309,6 +318,7 @@ QList<SchemaStep> steps32to48()
         {10054, stepText(54), false, step1_54},
         {10055, stepText(55), false, step1_55},
         {10056, stepText(56), false, step1_56},
+        {10057, stepText(57), false, step1_57},
     };
 }
 

@@ -712,6 +712,57 @@ private slots:
         }
     }
 
+    // 1.57: the orders lose the index on their number beside the primary key and the one on the
+    // agreed technician beside the technician's open orders' index; a statement that found its
+    // rows through either finds the same rows through the other.
+    void duplicateOrderIndexes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("verdi");  // {Tidsrom}: the number of that order
+        QTest::addColumn<QStringList>("forventet");
+        QTest::addColumn<QString>("borte");
+        QTest::addColumn<QString>("indeks");  // as the plan names it on SQLite, then on PostgreSQL
+        QTest::newRow("order by its number") << "SELECT Tidsrom FROM Oppdrag WHERE ID = ?" << "{utført}"
+                                             << QStringList{"utført"} << "oppdrag_idx_id"
+                                             << "INTEGER PRIMARY KEY|PrimaryKey_Oppdrag";
+        QTest::newRow("orders of a technician")
+            << "SELECT Tidsrom FROM Oppdrag WHERE AvtaltTeknikerID = ? ORDER BY ID" << "5"
+            << QStringList{"åpen", "utført", "slettet"} << "oppdrag_idx_avtaltteknikerid"
+            << "Oppdrag_Idx_Tekniker_Åpne (AvtaltTeknikerID=?)|oppdrag_idx_tekniker_åpne";
+    }
+    void duplicateOrderIndexes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, verdi);
+        QFETCH(QStringList, forventet);
+        QFETCH(QString, borte);
+        QFETCH(QString, indeks);
+        upgradeTo(10056);
+        const struct {
+            const char* tidsrom;
+            int tekniker, utført, slettet;
+        } ordre[] = {{"åpen", 5, 0, 0}, {"utført", 5, 1, 0}, {"en annen", 6, 0, 0}, {"slettet", 5, 0, 1}};
+        for (const auto& o : ordre) {
+            const int id = order(QStringLiteral("Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet"),
+                                 {QString::fromUtf8(o.tidsrom), o.tekniker, o.utført, o.slettet});
+            verdi.replace(QLatin1Char('{') + QString::fromUtf8(o.tidsrom) + QLatin1Char('}'), QString::number(id));
+        }
+        auto rows = [&] { return column(QString(sql).replace(QLatin1Char('?'), verdi)); };
+        const QString indeksSql = db().engine() == Engine::Postgres
+                                      ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = 'oppdrag' "
+                                                       "AND indexname = ?")
+                                      : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                                       "AND lower(name) = ?");
+        QCOMPARE(rows(), forventet);
+        QCOMPARE(value(indeksSql, {borte}).toInt(), 1);
+        upgradeTo(10057);
+        QCOMPARE(rows(), forventet);
+        QCOMPARE(value(indeksSql, {borte}).toInt(), 0);
+        const int motor = db().engine() == Engine::Postgres ? 1 : 0;
+        const QString p = plan(sql, {verdi});
+        QVERIFY2(p.contains(indeks.section(QLatin1Char('|'), motor, motor), Qt::CaseInsensitive), qPrintable(p));
+    }
+
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
     // and the search works as before.
     void customerSearchWithoutTrigrams()
