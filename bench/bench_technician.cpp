@@ -19,7 +19,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <cstdio>
 #include <cstring>
@@ -60,8 +60,8 @@ bool run(Engine engine)
     {
         auto* w = new frmTeknikker;
         w->load();
-        if (w->SGrid->rowCount() != kOppdrag) {
-            std::fprintf(stderr, "listed %d orders, not %d\n", w->SGrid->rowCount(), kOppdrag);
+        if (w->SGrid->model()->rowCount() != kOppdrag) {
+            std::fprintf(stderr, "listed %d orders, not %d\n", w->SGrid->model()->rowCount(), kOppdrag);
             ok = false;
         }
         QElapsedTimer t;

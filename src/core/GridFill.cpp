@@ -9,9 +9,12 @@
 
 namespace vyra {
 
-QTableWidget* makeListGrid(QWidget* parent, const QString& name)
+namespace {
+
+template <class Grid>
+Grid* listGrid(QWidget* parent, const QString& name)
 {
-    auto* g = new QTableWidget(parent);
+    auto* g = new Grid(parent);
     g->setObjectName(name);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -21,6 +24,18 @@ QTableWidget* makeListGrid(QWidget* parent, const QString& name)
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
+}
+
+}  // namespace
+
+QTableWidget* makeListGrid(QWidget* parent, const QString& name)
+{
+    return listGrid<QTableWidget>(parent, name);
+}
+
+QTableView* makeListView(QWidget* parent, const QString& name)
+{
+    return listGrid<QTableView>(parent, name);
 }
 
 QTableWidgetItem* readOnlyCell(const QString& text)

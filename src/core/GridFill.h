@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -15,6 +16,8 @@ namespace vyra {
 // A read-only list grid as the windows use them: whole rows selected one at a time, no row
 // headings, rows of 270 twips, cells that do not wrap.
 QTableWidget* makeListGrid(QWidget* parent, const QString& name);
+// The same grid as a view, for a model of the window's own.
+QTableView* makeListView(QWidget* parent, const QString& name);
 
 // A cell that can be selected but not edited.
 QTableWidgetItem* readOnlyCell(const QString& text);

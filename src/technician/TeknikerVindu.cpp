@@ -52,9 +52,9 @@ QWidget* åpneVindu(const QString& name, const QString& mode)
     return app().windows.open(name, mode);
 }
 
-void vidTilOverskrifter(QTableWidget* grid)
+void vidTilOverskrifter(QTableView* grid)
 {
-    for (int c = 0; c < grid->columnCount(); ++c)
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (!grid->isColumnHidden(c))
             grid->setColumnWidth(c, qMax(grid->columnWidth(c), headingWidth(grid->horizontalHeader(), c)));
 }

@@ -11,6 +11,7 @@
 class QObject;
 class QLineEdit;
 class QPlainTextEdit;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -26,7 +27,7 @@ void kobleEndring(QWidget* textBox, QObject* context, std::function<void()> f);
 QWidget* åpneVindu(const QString& name, const QString& mode);
 
 // Widens every shown column that is narrower than its heading.
-void vidTilOverskrifter(QTableWidget* grid);
+void vidTilOverskrifter(QTableView* grid);
 
 // The delivered-products statement of site 0: no rows, its column names as headings.
 void tomProduktliste(QTableWidget* grid);

@@ -11,6 +11,7 @@
 #include "documents/DocumentGrid.h"
 #include "output/Arbeidsseddel.h"
 #include "technician/MateriellLinjer.h"
+#include "technician/OppdragsListe.h"
 #include "technician/TeknikerData.h"
 #include "technician/TeknikerVindu.h"
 
@@ -77,14 +78,16 @@ void frmTeknikker::byggVindu()
     setCentralWidget(sentral);
     resize(twipRect(0, 0, 15240, 10830).size());
 
-    SGrid = makeListGrid(sentral, QStringLiteral("SGrid"));
+    SGrid = makeListView(sentral, QStringLiteral("SGrid"));
     SGrid->setGeometry(twipRect(0, 0, 15105, 2715));
+    m_oppdrag = new OppdragsListe(this);
+    SGrid->setModel(m_oppdrag);
     SGrid->horizontalHeader()->viewport()->installEventFilter(this);
-    connect(SGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int forrige, int) {
-        if (row != forrige)
+    connect(SGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_fyllerListe)
             SGrid_RowColChange();
     });
-    connect(SGrid, &QTableWidget::cellClicked, this, [this] { SGrid_RowColChange(); });
+    connect(SGrid, &QTableView::clicked, this, [this] { SGrid_RowColChange(); });
 
     SSTab1 = new QTabWidget(sentral);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
@@ -260,7 +263,7 @@ bool frmTeknikker::Form_Load()
     Mgrid->setRowCount(0);
 
     HentÅpneServicer(QStringLiteral("Asc"));
-    if (SGrid->rowCount() == 0) {
+    if (m_oppdrag->rowCount() == 0) {
         msgBox(QStringLiteral("Ingen registrerte Servicer (Oppdrag)"));
         SSTab1->setEnabled(false);
     } else {
@@ -289,8 +292,8 @@ void frmTeknikker::fyllTeknikerMeny()
 
 void frmTeknikker::lesBredder()
 {
-    QTableWidget* grids[] = {SGrid, Hgrid, Mgrid, ProdGrid, Overføring, KortGrid, DokGrid};
-    SGrid->setColumnCount(10);
+    QTableView* grids[] = {SGrid, Hgrid, Mgrid, ProdGrid, Overføring, KortGrid, DokGrid};
+    m_oppdrag->settKolonner(10);
     Hgrid->setColumnCount(11);
     ProdGrid->setColumnCount(11);
     Overføring->setColumnCount(5);
@@ -307,7 +310,7 @@ void frmTeknikker::lesBredder()
 
 void frmTeknikker::lagreBredder()
 {
-    QTableWidget* grids[] = {SGrid, Hgrid, Mgrid, ProdGrid, Overføring, KortGrid, DokGrid};
+    QTableView* grids[] = {SGrid, Hgrid, Mgrid, ProdGrid, Overføring, KortGrid, DokGrid};
     for (int g = 0; g < 7; ++g)
         vyra::lagreBredder(grids[g], kBredder[g]);
 }
@@ -323,25 +326,32 @@ void frmTeknikker::oppdaterTittel()
 void frmTeknikker::HentÅpneServicer(const QString& sortering)
 {
     Sortering = sorteringEtter(sortering, Sortering);
-    {
-        const QSignalBlocker stille(SGrid);
-        fillGridFromQuery(SGrid, app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")});
-        SGrid->setColumnHidden(0, true);
-        vidTilOverskrifter(SGrid);
-        if (SGrid->rowCount() > 0)
-            SGrid->setCurrentCell(0, 2);
-    }
-    if (SGrid->rowCount() == 0)
+    m_fyllerListe = true;
+    m_oppdrag->fyll(app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")});
+    SGrid->setColumnHidden(0, true);
+    vidTilOverskrifter(SGrid);
+    if (m_oppdrag->rowCount() > 0)
+        SGrid->setCurrentIndex(m_oppdrag->index(0, 2));
+    m_fyllerListe = false;
+    if (m_oppdrag->rowCount() == 0)
         return;
     SGrid_RowColChange();
 }
 
+int frmTeknikker::valgtOppdrag() const
+{
+    return m_oppdrag->tekst(SGrid->currentIndex().row(), 0).toInt();
+}
+
+int frmTeknikker::valgtAnlegg() const
+{
+    return m_oppdrag->tekst(SGrid->currentIndex().row(), 1).toInt();
+}
+
 void frmTeknikker::SGrid_RowColChange()
 {
-    const int row = SGrid->currentRow();
-    if (row < 0 || !SGrid->item(row, 0))
-        return;
-    HentService(SGrid->item(row, 0)->text().toInt());
+    if (const int id = valgtOppdrag())
+        HentService(id);
 }
 
 void frmTeknikker::SGrid_HeaderClick(int x)
@@ -436,8 +446,8 @@ void frmTeknikker::mnuTek_Click(int index)
     setEnabled(false);
     QCoreApplication::processEvents();
     HentÅpneServicer(QString());
-    SSTab1->setEnabled(SGrid->rowCount() > 0);
-    if (SGrid->rowCount() == 0)
+    SSTab1->setEnabled(m_oppdrag->rowCount() > 0);
+    if (m_oppdrag->rowCount() == 0)
         settKortAktivt(false);
     wait.restore();
     TeknikerNavn = valgt->text();

@@ -23,6 +23,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTimer;
 
@@ -30,6 +31,7 @@ namespace vyra {
 
 class DocumentGrid;
 class MateriellLinjer;
+class OppdragsListe;
 class WindowRegistry;
 
 class frmTeknikker : public QMainWindow, public WindowLoad {
@@ -51,7 +53,7 @@ public:
     QString TeknikerNavn;
 
     // Controls by their established names; arrays by index (absent indexes stay null).
-    QTableWidget* SGrid = nullptr;
+    QTableView* SGrid = nullptr;  // over the open orders (OppdragsListe)
     QTabWidget* SSTab1 = nullptr;
     QMenu* mnuvelgteknikker = nullptr;
     QList<QAction*> mnuTek;
@@ -167,8 +169,14 @@ private:
     void lukkOppdrag(bool gjenstår);
     QString tekst(int index) const;
 
+    // The id of the order on the list's current row; 0 without one.
+    int valgtOppdrag() const;
+    int valgtAnlegg() const;
+
     bool m_kanEndres = false;
     bool m_lukket = false;
+    bool m_fyllerListe = false;
+    OppdragsListe* m_oppdrag = nullptr;
     MateriellLinjer* m_materiell = nullptr;
     DocumentGrid* m_dokumenter = nullptr;
 };

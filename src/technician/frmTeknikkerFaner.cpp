@@ -199,11 +199,10 @@ void frmTeknikker::SSTab1_Click(int tab)
         if (KundeHentet)
             break;
         Db& db = app().db();
-        const int rad = SGrid->currentRow();
-        if (lblKundeid->text().toInt() == 0 && rad >= 0 && SGrid->item(rad, 0)) {
+        if (lblKundeid->text().toInt() == 0 && SGrid->currentIndex().isValid()) {
             const QVariant k = db.scalar(QStringLiteral("select Anlegg.KundeID from Anlegg inner join Oppdrag on "
                                                         "Anlegg.ID = Oppdrag.AnleggsID where Oppdrag.ID = ?"),
-                                         {SGrid->item(rad, 0)->text().toInt()});
+                                         {valgtOppdrag()});
             if (k.isValid() && !k.isNull())
                 lblKundeid->setText(k.toString());
         }
@@ -224,12 +223,11 @@ void frmTeknikker::HentSServicene()
 {
     HistorieHentet = true;
     const QSignalBlocker stille(Hgrid);
-    const int rad = SGrid->currentRow();
-    if (rad < 0 || !SGrid->item(rad, 1)) {
+    if (!SGrid->currentIndex().isValid()) {
         Hgrid->setRowCount(0);
         return;
     }
-    fillGridFromQuery(Hgrid, app().db(), historieSql(), {SGrid->item(rad, 1)->text().toInt()},
+    fillGridFromQuery(Hgrid, app().db(), historieSql(), {valgtAnlegg()},
                       {QStringLiteral("Opprettet"), QStringLiteral("Utført")});
     Hgrid->setColumnHidden(0, true);
     vidTilOverskrifter(Hgrid);

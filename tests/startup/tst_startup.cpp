@@ -244,8 +244,8 @@ private slots:
             auto* w = qobject_cast<frmTeknikker*>(start.firstWindow());
             QVERIFY(w);
             QCOMPARE(w->windowTitle(), "Vyra Tekniker: Tor Tekniker");
-            QCOMPARE(w->SGrid->rowCount(), 1);
-            QCOMPARE(w->SGrid->item(0, 7)->text(), "Service");
+            QCOMPARE(w->SGrid->model()->rowCount(), 1);
+            QCOMPARE(w->SGrid->model()->index(0, 7).data().toString(), "Service");
             QVERIFY(w->AktivtOppdragID > 0);
             QVERIFY(w->SSTab1->isEnabled());
         }

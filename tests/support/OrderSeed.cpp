@@ -85,11 +85,12 @@ frmOppdrag* openOrder(int id, const QString& tag)
     return w;
 }
 
-QStringList kolonne(QTableWidget* grid, int column)
+QStringList kolonne(const QTableView* grid, int column)
 {
+    const QAbstractItemModel* m = grid->model();
     QStringList r;
-    for (int row = 0; row < grid->rowCount(); ++row)
-        r << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
+    for (int row = 0; row < m->rowCount(); ++row)
+        r << m->index(row, column).data().toString();
     return r;
 }
 

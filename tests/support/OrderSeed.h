@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <memory>
 
-class QTableWidget;
+class QTableView;
 
 namespace vyra {
 class frmOppdrag;
@@ -41,7 +41,7 @@ QString startOrderTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDa
 // Opens the work-order window as an opener does and loads the order.
 frmOppdrag* openOrder(int id, const QString& tag = QStringLiteral("Kunde"));
 // The texts of one column of a grid, row by row.
-QStringList kolonne(QTableWidget* grid, int column);
+QStringList kolonne(const QTableView* grid, int column);
 // Closes it, answering the questions of closing in turn, and lets it go.
 void closeOrder(QPointer<frmOppdrag>& w, ScriptedMessages* messages, const QList<MsgResult>& answers = {});
 

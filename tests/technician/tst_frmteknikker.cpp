@@ -42,11 +42,12 @@ using namespace vyra::test;
 
 namespace {
 
-QStringList overskrifter(QTableWidget* grid)
+QStringList overskrifter(const QTableView* grid)
 {
+    const QAbstractItemModel* m = grid->model();
     QStringList r;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        r << (grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : QString());
+    for (int c = 0; c < m->columnCount(); ++c)
+        r << m->headerData(c, Qt::Horizontal).toString();
     return r;
 }
 
@@ -210,7 +211,7 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{"Ingen registrerte Servicer (Oppdrag)"});
         QVERIFY(!w->SSTab1->isEnabled());
         QCOMPARE(w->AktivtOppdragID, 0);
-        QCOMPARE(w->SGrid->rowCount(), 0);
+        QCOMPARE(w->SGrid->model()->rowCount(), 0);
         const QVariant endret = db().scalar("select count(*) from Oppdrag where Endret is not null");
         lukk();
         QCOMPARE(db().scalar("select count(*) from Oppdrag where Endret is not null"), endret);
@@ -528,7 +529,7 @@ private slots:
 
         w->mnuTek[0]->trigger();
         QCOMPARE(w->windowTitle(), "Vyra Tekniker: Berit Vikar");
-        QCOMPARE(w->SGrid->rowCount(), 2);
+        QCOMPARE(w->SGrid->model()->rowCount(), 2);
         QCOMPARE(kolonne(w->SGrid, 0).first(), QString::number(s.berits));
         QCOMPARE(w->AktivtOppdragID, s.berits);
         QVERIFY(w->Frame1->isEnabled());
@@ -542,7 +543,7 @@ private slots:
         w->mnuTek[1]->trigger();
         QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
         QCOMPARE(felt("Merknad", s.berits).toString(), "Sjekk sirene");
-        QCOMPARE(w->SGrid->rowCount(), 0);
+        QCOMPARE(w->SGrid->model()->rowCount(), 0);
         QCOMPARE(w->AktivtOppdragID, s.berits);
         QVERIFY(!w->SSTab1->isEnabled());
         QVERIFY(!w->Frame1->isEnabled());

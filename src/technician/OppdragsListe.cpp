@@ -1,0 +1,87 @@
+#include "technician/OppdragsListe.h"
+
+#include "core/GridFill.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vyra {
+
+OppdragsListe::OppdragsListe(QObject* parent) : QAbstractTableModel(parent) {}
+
+DbError OppdragsListe::fyll(Db& db, const QString& sql, const QVariantList& params, const QStringList& dateColumns)
+{
+    DbError e;
+    QSqlQuery q = db.query(sql, params, &e);
+    beginResetModel();
+    m_verdier.clear();
+    m_rader = 0;
+    if (!e) {
+        const QSqlRecord rec = q.record();
+        m_kolonner = rec.count();
+        m_overskrifter.clear();
+        m_dato.clear();
+        for (int c = 0; c < m_kolonner; ++c) {
+            m_overskrifter << rec.fieldName(c);
+            m_dato << dateColumns.contains(rec.fieldName(c), Qt::CaseInsensitive);
+        }
+        while (q.next())
+            for (int c = 0; c < m_kolonner; ++c)
+                m_verdier << q.value(c);
+        m_rader = m_kolonner > 0 ? int(m_verdier.size() / m_kolonner) : 0;
+    }
+    endResetModel();
+    return e;
+}
+
+void OppdragsListe::settKolonner(int antall)
+{
+    beginResetModel();
+    m_kolonner = antall;
+    m_rader = 0;
+    m_verdier.clear();
+    m_overskrifter.clear();
+    m_dato = QList<bool>(antall, false);
+    endResetModel();
+}
+
+QString OppdragsListe::tekst(int row, int column) const
+{
+    if (row < 0 || row >= m_rader || column < 0 || column >= m_kolonner)
+        return {};
+    const QVariant& v = m_verdier.at(qsizetype(row) * m_kolonner + column);
+    return m_dato.at(column) ? datoTekst(v) : v.toString();
+}
+
+int OppdragsListe::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rader;
+}
+
+int OppdragsListe::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_kolonner;
+}
+
+QVariant OppdragsListe::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    return tekst(index.row(), index.column());
+}
+
+QVariant OppdragsListe::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_overskrifter.size())
+        return m_overskrifter.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags OppdragsListe::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+}  // namespace vyra
