@@ -96,16 +96,18 @@ QString ukeOppdragSql(const QDate& start, const QString& arbeidssted, QVariantLi
     params << midnatt(start.addDays(5)) << midnatt(start);
     // The customer comes from a lookup per order: joined, PostgreSQL reads every site and customer
     // for the week's few hundred orders. Its NULL marks an order without site or customer, which
-    // the reader leaves out as a join would; a customer without a name gives ''.
+    // the reader leaves out as a join would; a customer without a name gives ''. The lookup carries
+    // the Norwegian order itself: ordered by the name with a collation added outside, PostgreSQL ran
+    // the lookup a second time for every order.
     return QStringLiteral("SELECT Utføres, UtføresTil, Tidsrom, KundeNavn, PersonNavn, PersonID FROM "
                           "(SELECT Oppdrag.Utføres, Oppdrag.UtføresTil, Oppdrag.Tidsrom, "
                           "(SELECT coalesce(Kunde.Navn, '') FROM Anlegg INNER JOIN Kunde "
-                          "ON Anlegg.KundeID = Kunde.ID WHERE Anlegg.ID = Oppdrag.AnleggsID) AS KundeNavn, "
+                          "ON Anlegg.KundeID = Kunde.ID WHERE Anlegg.ID = Oppdrag.AnleggsID) COLLATE nb AS KundeNavn, "
                           "Person.Navn AS PersonNavn, Person.ID AS PersonID FROM Oppdrag "
                           "INNER JOIN Person ON Oppdrag.AvtaltTeknikerID = Person.ID "
                           "WHERE Oppdrag.Utføres <= ? AND Oppdrag.UtføresTil >= ? AND Oppdrag.Slettet = 0")
         + stedVilkar(arbeidssted, params)
-        + QStringLiteral(") Uke ORDER BY coalesce(PersonNavn, '') COLLATE nb, PersonID, Utføres, KundeNavn COLLATE nb, "
+        + QStringLiteral(") Uke ORDER BY coalesce(PersonNavn, '') COLLATE nb, PersonID, Utføres, KundeNavn, "
                          "coalesce(Tidsrom, '') COLLATE nb");
 }
 
