@@ -61,17 +61,12 @@ void vidTilOverskrifter(QTableView* grid)
 
 void tomProduktliste(QTableWidget* grid)
 {
-    fillGridFromQuery(grid, app().db(),
-                      QStringLiteral("select Produkt.ID as \"id\", Leveranse.ID as \"ID\", Produkt.Gruppe as \"Gruppe\", "
-                                     "Produkt.ProduktType as \"ProduktType\", Produkt.Beskrivelse as \"Beskrivelse\", "
-                                     "Produkt.VersjonsNummer as \"VersjonsNummer\", Leveranse.SerieNummer as \"SerieNummer\", "
-                                     "substr(Leveranse.Merknader, 1, 50) as \"Merknad\", Leveranse.InstallertDato as \"InstallertDato\", "
-                                     "Installatør.Navn as \"Installatør\", Person.Navn as \"Navn\" "
-                                     "from Leveranse inner join Produkt on Leveranse.ProduktID = Produkt.ID "
-                                     "left join Installatør on Leveranse.InstallatørID = Installatør.ID "
-                                     "left join Person on Leveranse.InstallertAvID = Person.ID "
-                                     "where Leveranse.AnleggsID = 0"),
-                      {});
+    grid->setRowCount(0);
+    grid->setColumnCount(11);
+    grid->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("ID"), QStringLiteral("Gruppe"),
+                                     QStringLiteral("ProduktType"), QStringLiteral("Beskrivelse"),
+                                     QStringLiteral("VersjonsNummer"), QStringLiteral("SerieNummer"), QStringLiteral("Merknad"),
+                                     QStringLiteral("InstallertDato"), QStringLiteral("Installatør"), QStringLiteral("Navn")});
     vidTilOverskrifter(grid);
 }
 

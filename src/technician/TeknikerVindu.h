@@ -29,7 +29,8 @@ QWidget* åpneVindu(const QString& name, const QString& mode);
 // Widens every shown column that is narrower than its heading.
 void vidTilOverskrifter(QTableView* grid);
 
-// The delivered-products statement of site 0: no rows, its column names as headings.
+// No rows under the delivered-products list's column names, as the window shows the lists before
+// a site's products are fetched; the window opens without asking the database for them.
 void tomProduktliste(QTableWidget* grid);
 
 }  // namespace vyra::teknikervindu

@@ -666,8 +666,13 @@ private slots:
         QCOMPARE(w->SText1->text(), "4 timer");
         QVERIFY(w->CÅrligSK->isChecked());
         QVERIFY(w->AnleggHentet);
-        QCOMPARE(overskrifter(w->KortGrid).mid(2, 2), QStringList({"Gruppe", "ProduktType"}));
-        QCOMPARE(w->KortGrid->rowCount(), 0);
+        // Both product lists stand empty under the delivered products' headings until fetched.
+        const QStringList produkter{"id", "ID", "Gruppe", "ProduktType", "Beskrivelse", "VersjonsNummer", "SerieNummer",
+                                    "Merknad", "InstallertDato", "Installatør", "Navn"};
+        for (QTableWidget* g : {w->ProdGrid, w->KortGrid}) {
+            QCOMPARE(overskrifter(g), produkter);
+            QCOMPARE(g->rowCount(), 0);
+        }
         // Another site of the customer: its fields, while the buttons keep to the order's site.
         w->Combo1->setCurrentIndex(0);
         emit w->Combo1->activated(0);
