@@ -151,6 +151,7 @@ private slots:
 
     void ownOpenOrdersSortedAndHeaderToggles()
     {
+        app().settings->save("sgrid_Flex", "ColWidth5", "3000");
         QVERIFY(apne());
         QCOMPARE(w->windowTitle(), "Vyra Tekniker: Ola Tekniker");
         QCOMPARE(overskrifter(w->SGrid), QStringList({"id", "anleggsid", "Utføres", "Tidsrom", "Kunde", "Adresse", "Poststed",
@@ -171,10 +172,18 @@ private slots:
         QCOMPARE(w->AktivtOppdragID, s.mars25);
         klikkOverskrift(2);
         QCOMPARE(kolonne(w->SGrid, 0), opp);
+        // The list read anew keeps the stored width and the hidden id.
+        QCOMPARE(w->SGrid->columnWidth(5), twipsToPixels(3000));
+        QVERIFY(w->SGrid->isColumnHidden(0));
         // Another heading only shows the current row's order again.
         velg(s.mars20);
         klikkOverskrift(4);
         QCOMPARE(kolonne(w->SGrid, 0), opp);
+        QCOMPARE(w->AktivtOppdragID, s.mars20);
+        // The arrow keys show the order of the row they move to.
+        xKeyClick(w->SGrid, Qt::Key_Down);
+        QCOMPARE(w->AktivtOppdragID, s.mars22Godkjent);
+        xKeyClick(w->SGrid, Qt::Key_Up);
         QCOMPARE(w->AktivtOppdragID, s.mars20);
         lukk();
     }
