@@ -24,8 +24,10 @@ QString åpneOppdragSql(const QString& sortering)
     const QString rekkefølge =
         synkende ? QStringLiteral("case when Oppdrag.Utføres is null then 1 else 0 end, Oppdrag.Utføres desc, Oppdrag.ID desc")
                  : QStringLiteral("case when Oppdrag.Utføres is null then 0 else 1 end, Oppdrag.Utføres, Oppdrag.ID");
+    // The start is read as the text SQLite stores: PostgreSQL's driver made a date of each of a few
+    // thousand starts as it read them, where the list makes one only for the rows it shows.
     return QStringLiteral(
-               "select Oppdrag.ID as \"id\", Oppdrag.AnleggsID as \"anleggsid\", Oppdrag.Utføres as \"Utføres\", "
+               "select Oppdrag.ID as \"id\", Oppdrag.AnleggsID as \"anleggsid\", cast(Oppdrag.Utføres as varchar) as \"Utføres\", "
                "Oppdrag.Tidsrom as \"Tidsrom\", Kunde.Navn as \"Kunde\", Kunde.Adresse as \"Adresse\", "
                "Kunde.PostNummer || '  ' || PostSted.PostSted as \"Poststed\", Oppdrag.OppdragsType as \"OppdragsType\", "
                "substr(Oppdrag.OppdragBeskrivelse, 1, 50) as \"OppdragsBeskrivelse\", "

@@ -152,6 +152,8 @@ private slots:
     void ownOpenOrdersSortedAndHeaderToggles()
     {
         app().settings->save("sgrid_Flex", "ColWidth5", "3000");
+        const QDateTime halvTi(QDate(2010, 3, 25), QTime(9, 30));
+        QVERIFY(!db().exec(QStringLiteral("update Oppdrag set Utføres = ? where ID = ?"), {halvTi, s.mars25}));
         QVERIFY(apne());
         QCOMPARE(w->windowTitle(), "Vyra Tekniker: Ola Tekniker");
         QCOMPARE(overskrifter(w->SGrid), QStringList({"id", "anleggsid", "Utføres", "Tidsrom", "Kunde", "Adresse", "Poststed",
@@ -160,7 +162,11 @@ private slots:
         // Without a date first going up, last going down; done, deleted and Berit's orders never.
         const QStringList opp = ider({s.utenDato, s.mars20, s.mars22Godkjent, s.mars25});
         QCOMPARE(kolonne(w->SGrid, 0), opp);
-        QCOMPARE(kolonne(w->SGrid, 2).mid(0, 2), QStringList({"", RegionalDateText(QDateTime(QDate(2010, 3, 20), QTime(0, 0)))}));
+        // A start shows its time of day when it has one.
+        QCOMPARE(kolonne(w->SGrid, 2), QStringList({"", RegionalDateText(QDateTime(QDate(2010, 3, 20), QTime(0, 0))),
+                                                    RegionalDateText(QDateTime(QDate(2010, 3, 22), QTime(0, 0))),
+                                                    RegionalDateText(halvTi)}));
+        QVERIFY(kolonne(w->SGrid, 2).last().endsWith("09:30"));
         QCOMPARE(kolonne(w->SGrid, 4).mid(0, 2), QStringList({"Åsen Hytte", "Bjørnstad Gård"}));
         QCOMPARE(kolonne(w->SGrid, 6).mid(0, 2), QStringList({"", "0155  OSLO"}));
         QCOMPARE(w->AktivtOppdragID, s.utenDato);
