@@ -8,8 +8,37 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVariant>
+
+#include <functional>
 
 namespace vyra {
+
+namespace {
+
+QIcon ikonFraStil(QStyle* style, const QByteArray& key, const std::function<QIcon()>& make)
+{
+    QVariant ikon = style->property(key.constData());
+    if (!ikon.canConvert<QIcon>()) {
+        ikon = QVariant::fromValue(make());
+        style->setProperty(key.constData(), ikon);
+    }
+    return ikon.value<QIcon>();
+}
+
+}  // namespace
+
+QIcon standardIkon(QStyle* style, QStyle::StandardPixmap which)
+{
+    return ikonFraStil(style, "vyraIkon" + QByteArray::number(int(which)),
+                       [&] { return style->standardIcon(which); });
+}
+
+QIcon temaIkon(QStyle* style, const QString& name, QStyle::StandardPixmap fallback)
+{
+    return ikonFraStil(style, "vyraTema" + name.toUtf8() + '/' + QByteArray::number(int(fallback)),
+                       [&] { return QIcon::fromTheme(name, standardIkon(style, fallback)); });
+}
 
 void vanligSkrift(QWidget* w)
 {

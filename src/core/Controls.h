@@ -4,8 +4,10 @@
 // unless asked otherwise; the controls in them keep the regular face.
 
 #include <QAbstractItemView>
+#include <QIcon>
 #include <QRect>
 #include <QString>
+#include <QStyle>
 
 class QCheckBox;
 class QGroupBox;
@@ -41,5 +43,10 @@ QTableWidget* rutenett(QWidget* parent, const QRect& r, const QString& name,
                        QAbstractItemView::SelectionBehavior select = QAbstractItemView::SelectRows);
 // The regular face for a control inside a bold-titled frame, which would otherwise inherit it.
 void vanligSkrift(QWidget* w);
+// The style's standard icon, read once per style: the style reads its image files anew on every
+// request.
+QIcon standardIkon(QStyle* style, QStyle::StandardPixmap which);
+// The theme's icon of that name, or else the style's standard icon; looked up once per style.
+QIcon temaIkon(QStyle* style, const QString& name, QStyle::StandardPixmap fallback);
 
 }  // namespace vyra

@@ -6,6 +6,8 @@
 #include <QDateTimeEdit>
 #include <QVariant>
 
+#include <functional>
+
 namespace vyra {
 
 class DTPicker : public QDateTimeEdit {
@@ -29,5 +31,12 @@ protected:
 bool dateEditCanBeNull(const QDateTimeEdit* edit);
 bool dateEditIsNull(const QDateTimeEdit* edit);
 void setDateEditNull(QDateTimeEdit* edit);
+
+// Calls `picked` whenever a day is clicked (or, with KlikkEllerAktivert, also activated by Enter or
+// a double click) in the field's drop-down calendar, on the next turn of the event loop, once the
+// field has taken the day. The calendar costs more to build than the rest of a window: it is still
+// built only when it first drops down (or is asked for).
+enum class Dagvalg { Klikk, KlikkEllerAktivert };
+void omDagVelges(QDateTimeEdit* edit, Dagvalg valg, QObject* context, std::function<void()> picked);
 
 }  // namespace vyra

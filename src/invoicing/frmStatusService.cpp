@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/ColumnWidths.h"
 #include "core/Controls.h"
+#include "core/DTPicker.h"
 #include "core/Digests.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
@@ -18,7 +19,6 @@
 #include "output/ValueText.h"
 #include "output/frmVisSide.h"
 
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -35,7 +35,6 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -136,8 +135,7 @@ frmStatusService::frmStatusService(QWidget* parent)
     CmdSkrivArbeid->setObjectName(QStringLiteral("CmdSkrivArbeid"));
     CmdSkrivArbeid->setText(QStringLiteral("Skriv ut"));
     CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
-    CmdSkrivArbeid->setIcon(
-        QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_DialogApplyButton)));
+    CmdSkrivArbeid->setIcon(temaIkon(style(), QStringLiteral("document-print"), QStyle::SP_DialogApplyButton));
     CmdSkrivArbeid->setGeometry(twipRect(8340, 690, 480, 375));
 
     Option5 = valg(Frame1, QStringLiteral("Option5"), QStringLiteral("Ikke Startet"), twipRect(120, 1170, 1440, 285));
@@ -167,11 +165,8 @@ frmStatusService::frmStatusService(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &frmStatusService::HentServicer);
     connect(CmdSkrivArbeid, &QToolButton::clicked, this, &frmStatusService::CmdSkrivArbeid_Click);
     // Picking a day in the calendar reloads once the field has taken it; typing a date does not.
-    for (QDateTimeEdit* d : {DTFra, DTTil}) {
-        const auto lukket = [this] { QTimer::singleShot(0, this, &frmStatusService::HentServicer); };
-        connect(d->calendarWidget(), &QCalendarWidget::clicked, this, lukket);
-        connect(d->calendarWidget(), &QCalendarWidget::activated, this, lukket);
-    }
+    for (QDateTimeEdit* d : {DTFra, DTTil})
+        omDagVelges(d, Dagvalg::KlikkEllerAktivert, this, [this] { HentServicer(); });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, &frmStatusService::apneOppdrag);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmStatusService::sorter);
     Grid->horizontalHeader()->setSectionsClickable(true);

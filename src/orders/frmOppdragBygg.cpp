@@ -32,22 +32,6 @@ namespace vyra {
 
 using namespace detail;
 
-namespace {
-
-// The print button's icon, drawn once per style: the style draws it anew on every request.
-QIcon skrivIkon(QStyle* style)
-{
-    const char* navn = "vyraSkrivIkon";
-    QVariant ikon = style->property(navn);
-    if (!ikon.canConvert<QIcon>()) {
-        ikon = QVariant::fromValue(style->standardIcon(QStyle::SP_FileDialogDetailedView));
-        style->setProperty(navn, ikon);
-    }
-    return ikon.value<QIcon>();
-}
-
-}  // namespace
-
 QCalendarWidget* frmOppdrag::kalenderen()
 {
     if (kalender)
@@ -79,7 +63,7 @@ void frmOppdrag::byggVindu()
     byggGodkjenning();
 
     CmdSkrivArbeid = knapp(this, QString(), twipRect(9480, 7320, 900, 720), QStringLiteral("CmdSkrivArbeid"));
-    CmdSkrivArbeid->setIcon(skrivIkon(style()));
+    CmdSkrivArbeid->setIcon(standardIkon(style(), QStyle::SP_FileDialogDetailedView));
     CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
     connect(CmdSkrivArbeid, &QPushButton::clicked, this, &frmOppdrag::CmdSkrivArbeid_Click);
 

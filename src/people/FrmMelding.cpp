@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Controls.h"
+#include "core/DTPicker.h"
 #include "core/EscapeKey.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -10,7 +11,6 @@
 #include "core/ValueLists.h"
 #include "core/TabOrder.h"
 
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 namespace vyra {
 
@@ -101,10 +100,8 @@ FrmMelding::FrmMelding(int meldingId, QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, &FrmMelding::Command3_Click);
     connect(List1, &QListWidget::itemDoubleClicked, this, &FrmMelding::List1_DblClick);
     // The calendar sets the date after its click: compare once it has.
-    connect(DTPicker1->calendarWidget(), &QCalendarWidget::clicked, this,
-            [this] { QTimer::singleShot(0, this, &FrmMelding::DTPicker1_CloseUp); });
-    connect(DTPicker2->calendarWidget(), &QCalendarWidget::clicked, this,
-            [this] { QTimer::singleShot(0, this, &FrmMelding::DTPicker2_CloseUp); });
+    omDagVelges(DTPicker1, Dagvalg::Klikk, this, [this] { DTPicker1_CloseUp(); });
+    omDagVelges(DTPicker2, Dagvalg::Klikk, this, [this] { DTPicker2_CloseUp(); });
 }
 
 bool FrmMelding::Form_Load()

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
+#include "core/Controls.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
@@ -295,7 +296,7 @@ void frmPerson::lagMeldinger()
     Combo1->setCurrentIndex(-1);
     Command2 = new QPushButton(Frame2);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    Command2->setIcon(standardIkon(style(), QStyle::SP_FileDialogContentsView));
     Command2->setGeometry(twipRect(4200, 285, 480, 345));
     VisOld = new QCheckBox(QStringLiteral("Alle meldinger"), Frame2);
     VisOld->setObjectName(QStringLiteral("VisOld"));

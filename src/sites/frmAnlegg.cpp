@@ -160,7 +160,7 @@ void frmAnlegg::byggVindu()
     VisAListe = knapp(QStringLiteral("VisAListe"), twipRect(fx + 2840, rad(5), 300, 285));
     Command5 = new QToolButton(Frame1);
     Command5->setObjectName(QStringLiteral("Command5"));
-    Command5->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Command5->setIcon(standardIkon(style(), QStyle::SP_FileDialogDetailedView));
     Command5->setToolTip(QStringLiteral("Skriv ut Kodelisten"));
     Command5->setGeometry(twipRect(fx + 2560, rad(1), 300, 285));
     Command5->setVisible(false);

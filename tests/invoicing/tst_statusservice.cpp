@@ -247,6 +247,8 @@ private slots:
     void calendarReloadsTypingDoesNot()
     {
         QVERIFY(åpne());
+        // The calendars are built when they first drop down, not with the window.
+        QVERIFY(!w->findChild<QCalendarWidget*>());
         QCOMPARE(w->Grid->rowCount(), 2);
         w->DTFra->setDateTime(kFra.addDays(-1));
         QCOMPARE(w->Grid->rowCount(), 2);

@@ -21,6 +21,7 @@
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QScopeGuard>
 #include <QComboBox>
@@ -611,10 +612,13 @@ private slots:
         QTest::addColumn<int>("til");
         QTest::addColumn<int>("nyFra");
         QTest::addColumn<int>("nyTil");
-        QTest::newRow("from after to") << 1 << 5 << 3 << 5 << 5;
-        QTest::newRow("from equal to") << 1 << 3 << 3 << 3 << 3;
-        QTest::newRow("to before from") << 2 << 5 << 3 << 3 << 3;
-        QTest::newRow("to after from") << 2 << 1 << 3 << 1 << 3;
+        QTest::addColumn<bool>("iKalenderen");  // the day clicked in the picker's calendar
+        QTest::newRow("from after to") << 1 << 5 << 3 << 5 << 5 << false;
+        QTest::newRow("from equal to") << 1 << 3 << 3 << 3 << 3 << false;
+        QTest::newRow("to before from") << 2 << 5 << 3 << 3 << 3 << false;
+        QTest::newRow("to after from") << 2 << 1 << 3 << 1 << 3 << false;
+        QTest::newRow("from after to, in the calendar") << 1 << 5 << 3 << 5 << 5 << true;
+        QTest::newRow("to before from, in the calendar") << 2 << 5 << 3 << 3 << 3 << true;
     }
 
     void editorKeepsThePeriodInOrder()
@@ -624,15 +628,22 @@ private slots:
         QFETCH(int, til);
         QFETCH(int, nyFra);
         QFETCH(int, nyTil);
+        QFETCH(bool, iKalenderen);
         const QDate base(2024, 3, 1);
         const int id = melding(person("Tor", "S"), base, base, "Ferie", "fri");
         FrmMelding f(id);
         QVERIFY(f.load());
+        // The calendars are built when they first drop down, not with the editor.
+        QVERIFY(!f.findChild<QCalendarWidget*>());
         f.DTPicker1->setDate(base.addDays(fra));
         f.DTPicker2->setDate(base.addDays(til));
-        picker == 1 ? f.DTPicker1_CloseUp() : f.DTPicker2_CloseUp();
-        QCOMPARE(f.DTPicker1->date(), base.addDays(nyFra));
-        QCOMPARE(f.DTPicker2->date(), base.addDays(nyTil));
+        QDateEdit* valgt = picker == 1 ? f.DTPicker1 : f.DTPicker2;
+        if (iKalenderen)
+            emit valgt->calendarWidget()->clicked(valgt->date());
+        else
+            picker == 1 ? f.DTPicker1_CloseUp() : f.DTPicker2_CloseUp();
+        QTRY_COMPARE(f.DTPicker1->date(), base.addDays(nyFra));
+        QTRY_COMPARE(f.DTPicker2->date(), base.addDays(nyTil));
     }
 
     void editorClosedUnchangedAsksNothing()
