@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QTableWidget>
 
@@ -36,6 +37,25 @@ QTableWidget* makeListGrid(QWidget* parent, const QString& name)
 QTableView* makeListView(QWidget* parent, const QString& name)
 {
     return listGrid<QTableView>(parent, name);
+}
+
+void settInnCeller(QTableWidget* grid, int fra, int kolonner, const QList<QTableWidgetItem*>& celler)
+{
+    if (kolonner <= 0 || celler.isEmpty())
+        return;
+    const int rader = int(celler.size()) / kolonner;
+    // A sorted grid places each cell as it comes, and must hear of it.
+    QAbstractItemModel* modell = grid->isSortingEnabled() ? nullptr : grid->model();
+    {
+        // Each cell put in alone has the model tell the grid, its header and its item signals, and
+        // the grid work out where the cell stands to repaint it.
+        const QSignalBlocker stille(modell);
+        for (int r = 0; r < rader; ++r)
+            for (int c = 0; c < kolonner; ++c)
+                grid->setItem(fra + r, c, celler.at(r * kolonner + c));
+    }
+    if (modell)
+        emit modell->dataChanged(modell->index(fra, 0), modell->index(fra + rader - 1, kolonner - 1));
 }
 
 QTableWidgetItem* readOnlyCell(const QString& text)
@@ -78,9 +98,7 @@ DbError fillGridFromQuery(QTableWidget* grid, Db& db, const QString& sql, const 
     }
     const int rader = kolonner > 0 ? int(celler.size()) / kolonner : 0;
     grid->setRowCount(rader);
-    for (int r = 0; r < rader; ++r)
-        for (int c = 0; c < kolonner; ++c)
-            grid->setItem(r, c, celler.at(r * kolonner + c));
+    settInnCeller(grid, 0, kolonner, celler);
     grid->setUpdatesEnabled(true);
     return {};
 }

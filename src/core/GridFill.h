@@ -22,6 +22,10 @@ QTableView* makeListView(QWidget* parent, const QString& name);
 // A cell that can be selected but not edited.
 QTableWidgetItem* readOnlyCell(const QString& text);
 
+// Puts new cells into the grid, `kolonner` to a row, into its rows from `fra` on, which it already
+// has. The grid hears of them as one block of changed cells instead of cell by cell.
+void settInnCeller(QTableWidget* grid, int fra, int kolonner, const QList<QTableWidgetItem*>& celler);
+
 // Replaces the grid's rows (and columns and headings) by the statement's result; the columns named
 // in dateColumns show as dates. Returns the failure of the statement, if any (the grid is then
 // empty).

@@ -15,9 +15,12 @@ void HentLeveranser(int anleggId, QTableWidget* grid)
     if (grid->columnCount() < 11)
         grid->setColumnCount(11);
     grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
+    QList<QTableWidgetItem*> celler;
+    celler.reserve(rows.size() * 11);
+    for (const LeveranseRad& rad : rows)
         for (int c = 0; c < 11; ++c)
-            grid->setItem(r, c, readOnlyCell(rows[r].value(c)));
+            celler << readOnlyCell(rad.value(c));
+    settInnCeller(grid, 0, 11, celler);
 }
 
 }  // namespace vyra

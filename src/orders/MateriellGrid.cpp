@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/WidgetRoutines.h"
 #include "core/db/Db.h"
@@ -95,13 +96,17 @@ QStringList nyMateriellCeller(int id, int produktId, const QString& vareNr, cons
 
 namespace {
 
+QTableWidgetItem* materiellCelle(const QString& tekst)
+{
+    auto* item = new QTableWidgetItem(tekst);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return item;
+}
+
 void settRad(QTableWidget* grid, int row, const QStringList& celler)
 {
-    for (int c = 0; c < 10; ++c) {
-        auto* item = new QTableWidgetItem(celler.value(c));
-        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        grid->setItem(row, c, item);
-    }
+    for (int c = 0; c < 10; ++c)
+        grid->setItem(row, c, materiellCelle(celler.value(c)));
 }
 
 }  // namespace
@@ -111,8 +116,12 @@ void fyllMateriellGrid(QTableWidget* grid, const QList<QStringList>& rader)
     grid->setUpdatesEnabled(false);
     grid->setRowCount(0);
     grid->setRowCount(int(rader.size()));
-    for (int r = 0; r < rader.size(); ++r)
-        settRad(grid, r, rader[r]);
+    QList<QTableWidgetItem*> celler;
+    celler.reserve(rader.size() * 10);
+    for (const QStringList& rad : rader)
+        for (int c = 0; c < 10; ++c)
+            celler << materiellCelle(rad.value(c));
+    settInnCeller(grid, 0, 10, celler);
     grid->setUpdatesEnabled(true);
 }
 

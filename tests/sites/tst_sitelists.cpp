@@ -4,6 +4,7 @@
 #include "support/SiteSeed.h"
 
 #include "core/AppState.h"
+#include "core/GridFill.h"
 #include "output/PageModel.h"
 #include "support/ReportPages.h"
 #include "sites/EquipmentLists.h"
@@ -12,6 +13,7 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -74,6 +76,44 @@ private slots:
     }
 
     void cleanup() { endProgramDb(); }
+
+    // The lists take their cells as one block: the grid hears of them once, unless it is sorted,
+    // when each row takes its place as its cells come.
+    void gridTakesItsCellsAsOneBlock_data()
+    {
+        QTest::addColumn<bool>("sortert");
+        QTest::addColumn<QStringList>("navn");
+        QTest::addColumn<QStringList>("tall");
+        QTest::newRow("unsorted") << false << QStringList{"a", "b", "c"} << QStringList{"3", "1", "2"};
+        QTest::newRow("sorted by the numbers, falling") << true << QStringList{"a", "c", "b"}
+                                                        << QStringList{"3", "2", "1"};
+    }
+
+    void gridTakesItsCellsAsOneBlock()
+    {
+        QFETCH(bool, sortert);
+        QFETCH(QStringList, navn);
+        QFETCH(QStringList, tall);
+        QTableWidget g;
+        g.setColumnCount(2);
+        g.setRowCount(3);
+        if (sortert) {
+            g.setSortingEnabled(true);
+            g.sortByColumn(1, Qt::DescendingOrder);
+        }
+        QSignalSpy endret(g.model(), &QAbstractItemModel::dataChanged);
+        QList<QTableWidgetItem*> celler;
+        for (const char* t : {"a", "3", "b", "1", "c", "2"})
+            celler << readOnlyCell(QString::fromLatin1(t));
+        settInnCeller(&g, 0, 2, celler);
+        QCOMPARE(kolonne(g, 0), navn);
+        QCOMPARE(kolonne(g, 1), tall);
+        if (!sortert) {
+            QCOMPARE(endret.count(), 1);
+            QCOMPARE(endret[0][0].value<QModelIndex>(), g.model()->index(0, 0));
+            QCOMPARE(endret[0][1].value<QModelIndex>(), g.model()->index(2, 1));
+        }
+    }
 
     void accessCardsNewestDeliveryFirstUndatedLast()
     {
