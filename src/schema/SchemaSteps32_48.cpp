@@ -288,6 +288,15 @@ DbError step1_57(const StepContext& c)
     return run(c.db, {QStringLiteral("DROP INDEX Oppdrag_Idx_ID"), QStringLiteral("DROP INDEX Oppdrag_Idx_AvtaltTeknikerID")});
 }
 
+// Every start looks the user up by login name, trimmed and compared under the Norwegian collation,
+// and the main window lists the documents of the customer it shows: without an index on either
+// both engines compared every person row of the firm, contacts included, and every document row.
+DbError step1_58(const StepContext& c)
+{
+    return run(c.db, {QStringLiteral("CREATE INDEX Person_Idx_LoginNavn ON Person ((trim(LoginNavn) COLLATE nb))"),
+                      QStringLiteral("CREATE INDEX Fil_Idx_KundeID ON Fil (KundeID)")});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -319,6 +328,7 @@ QList<SchemaStep> steps32to48()
         {10055, stepText(55), false, step1_55},
         {10056, stepText(56), false, step1_56},
         {10057, stepText(57), false, step1_57},
+        {10058, stepText(58), false, step1_58},
     };
 }
 

@@ -60,7 +60,10 @@ bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
     if (osUserName.isEmpty())
         return dialog();
 
-    if (a.db().scalar(QStringLiteral("SELECT count(*) FROM Person")).toInt() == 0 && createFirstUser(osUserName) == 0)
+    // Whether any person exists, without counting a firm's contacts at every start.
+    const bool ingenPersoner =
+        !a.db().scalar(QStringLiteral("SELECT 1 FROM Person") + a.db().dialect().limitClause(1)).isValid();
+    if (ingenPersoner && createFirstUser(osUserName) == 0)
         return false;
 
     QSqlQuery q = a.db().query(QStringLiteral("SELECT ID, Navn, Initsialer, BrukPassord FROM Person "

@@ -763,6 +763,65 @@ private slots:
         QVERIFY2(p.contains(indeks.section(QLatin1Char('|'), motor, motor), Qt::CaseInsensitive), qPrintable(p));
     }
 
+    // 1.58: the login finds the user by the trimmed login name, case and blanks aside, and the main
+    // window the documents of a customer, through indexes, with the same rows in the same order.
+    void startIndexes_data()
+    {
+        QTest::addColumn<QStringList>("rader");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("verdi");  // the statement's one value as a literal
+        QTest::addColumn<QStringList>("forventet");
+        QTest::addColumn<QString>("tabell");
+        QTest::addColumn<QString>("indeks");
+        QTest::newRow("user by login name")
+            << QStringList{"INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('kontakt', NULL, 0)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('ole', ' Øyvind ', 0)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('slettet', 'øyvind', 1)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('annen', 'oyvind', 0)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('dublett', 'ØYVIND', 0)"}
+            << "SELECT Navn FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"
+            << "'øyvind'" << QStringList{"ole", "dublett"} << "person" << "person_idx_loginnavn";
+        QTest::newRow("documents of a customer")
+            << QStringList{"INSERT INTO Fil (KundeID, FileName) VALUES (7, 'b.pdf')",
+                           "INSERT INTO Fil (KundeID, FileName) VALUES (8, 'a.pdf')",
+                           "INSERT INTO Fil (KundeID, FileName) VALUES (7, NULL)",
+                           "INSERT INTO Fil (KundeID, FileName) VALUES (7, 'a.pdf')"}
+            << "SELECT ID, FileName FROM Fil WHERE KundeID = ? ORDER BY FileName NULLS FIRST, ID" << "7"
+            << QStringList{"", "a.pdf", "b.pdf"} << "fil" << "fil_idx_kundeid";
+    }
+    void startIndexes()
+    {
+        QFETCH(QStringList, rader);
+        QFETCH(QString, sql);
+        QFETCH(QString, verdi);
+        QFETCH(QStringList, forventet);
+        QFETCH(QString, tabell);
+        QFETCH(QString, indeks);
+        upgradeTo(10057);
+        for (const QString& r : rader)
+            QVERIFY2(!db().exec(r), qPrintable(r));
+        const QVariant v = verdi.startsWith(QLatin1Char('\'')) ? QVariant(verdi.mid(1, verdi.size() - 2)) : QVariant(verdi.toInt());
+        auto rows = [&] {
+            QStringList r;
+            QSqlQuery q = db().query(sql, {v});
+            while (q.next())
+                r << q.value(q.record().count() - 1).toString();
+            return r;
+        };
+        QCOMPARE(rows(), forventet);
+        upgradeTo(10058);
+        QCOMPARE(rows(), forventet);
+        if (db().engine() == Engine::Postgres) {
+            QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = ? AND indexname = ?"),
+                                 {tabell, indeks})
+                         .toInt(),
+                     1);
+        } else {
+            const QString p = plan(sql, {verdi});
+            QVERIFY2(p.contains(indeks, Qt::CaseInsensitive), qPrintable(p));
+        }
+    }
+
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
     // and the search works as before.
     void customerSearchWithoutTrigrams()
