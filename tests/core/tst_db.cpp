@@ -794,6 +794,47 @@ private slots:
         QCOMPARE(area->length, 20);
     }
 
+    // PostgreSQL reads a table's columns from its catalogue: as information_schema lists them, for
+    // every kind of column, a key, a column that takes no NULL, a dropped column, and a view.
+    void columnsAsTheSchemaViewListsThem_data()
+    {
+        QTest::addColumn<QString>("relation");
+        QTest::newRow("table") << "Ærend";
+        QTest::newRow("view") << "ÆrendSyn";
+    }
+    void columnsAsTheSchemaViewListsThem()
+    {
+        QFETCH(QString, relation);
+        if (db().engine() != Engine::Postgres)
+            QSKIP("PostgreSQL only: SQLite has its own table_info");
+        const Dialect& d = db().dialect();
+        QStringList defs{d.identityKeyColumn(QStringLiteral("ID"), QStringLiteral("PK_Ærend")),
+                         QStringLiteral("Borte INTEGER")};
+        for (ColumnKind k : {ColumnKind::Integer, ColumnKind::SmallInt, ColumnKind::Real, ColumnKind::VarChar,
+                             ColumnKind::Text, ColumnKind::DateTime, ColumnKind::Blob})
+            defs << QStringLiteral("K%1 %2").arg(int(k)).arg(d.typeName(k, 30));
+        defs << QStringLiteral("Påkrevd %1 NOT NULL").arg(d.typeName(ColumnKind::VarChar, 7));
+        QVERIFY(!db().exec(QStringLiteral("CREATE TABLE Ærend (%1)").arg(defs.join(QStringLiteral(", ")))));
+        QVERIFY(!db().exec(QStringLiteral("ALTER TABLE Ærend DROP COLUMN Borte")));
+        QVERIFY(!db().exec(QStringLiteral("CREATE VIEW ÆrendSyn AS SELECT ID, K3, Påkrevd FROM Ærend")));
+        QStringList expected;
+        QSqlQuery q = db().query(QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_nullable "
+                                                "FROM information_schema.columns WHERE table_schema = current_schema() "
+                                                "AND table_name = ? ORDER BY ordinal_position"),
+                                 {db().catalogName(relation)});
+        while (q.next())
+            expected << QStringLiteral("%1 %2 %3 %4")
+                            .arg(q.value(0).toString())
+                            .arg(int(d.kindOf(q.value(1).toString(), nullptr)))
+                            .arg(q.value(2).toInt())
+                            .arg(q.value(3).toString() == QLatin1String("YES"));
+        QStringList got;
+        for (const ColumnInfo& c : db().columns(relation))
+            got << QStringLiteral("%1 %2 %3 %4").arg(c.name).arg(int(c.kind)).arg(c.length).arg(c.nullable);
+        QCOMPARE(got.size(), relation == QStringLiteral("Ærend") ? 9 : 3);
+        QCOMPARE(got, expected);
+    }
+
     void blobsRoundTrip()
     {
         db().exec(QStringLiteral("CREATE TABLE B (Data %1)").arg(db().dialect().typeName(ColumnKind::Blob)));

@@ -49,9 +49,17 @@ QList<ColumnInfo> Db::columns(const QString& table)
             cols << c;
         }
     } else {
-        QSqlQuery q = query(QStringLiteral("SELECT column_name, data_type, character_maximum_length, is_nullable "
-                                           "FROM information_schema.columns WHERE table_schema = current_schema() "
-                                           "AND table_name = ? ORDER BY ordinal_position"),
+        // What information_schema.columns gives for the program's types, read from the catalogue
+        // itself: the view checks privileges and joins a dozen catalogues, which took several
+        // milliseconds a table in a fresh session (the start-up's first reads of a few tables).
+        QSqlQuery q = query(QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), "
+                                           "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
+                                           "THEN a.atttypmod - 4 END, "
+                                           "CASE WHEN a.attnotnull THEN 'NO' ELSE 'YES' END "
+                                           "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                           "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = ? "
+                                           "AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 "
+                                           "AND NOT a.attisdropped ORDER BY a.attnum"),
                             {catalogName(table)});
         while (q.next()) {
             ColumnInfo c;
