@@ -13,15 +13,9 @@ namespace vyra {
 
 bool KundeNavigasjon::load(Db& db)
 {
-    m_ids.clear();
     DbError e;
-    QSqlQuery q = db.query(QStringLiteral("select ID from Kunde where Slettet = 0 order by Navn collate nb, ID"),
-                           {}, &e);
-    if (e)
-        return false;
-    while (q.next())
-        m_ids.append(q.value(0).toInt());
-    return true;
+    m_ids = db.intColumn(QStringLiteral("select ID from Kunde where Slettet = 0 order by Navn collate nb, ID"), &e);
+    return !e;
 }
 
 int KundeNavigasjon::step(int current, bool forward) const

@@ -794,6 +794,25 @@ private slots:
         QCOMPARE(area->length, 20);
     }
 
+    // A whole column of keys in the statement's order, and a failure told as any statement's.
+    void intColumnKeepsTheOrder()
+    {
+        QVERIFY(!db().exec("CREATE TABLE N (ID INTEGER, Navn VARCHAR(20))"));
+        for (const auto& [id, navn] : QList<std::pair<int, QString>>{{3, "Øyvind"}, {1, "zeta"}, {2, "Anders"}, {4, "Åse"}})
+            QVERIFY(!db().exec("INSERT INTO N (ID, Navn) VALUES (?, ?)", {id, navn}));
+        DbError e;
+        QCOMPARE(db().intColumn("SELECT ID FROM N ORDER BY Navn COLLATE nb", &e), (QVector<int>{2, 1, 3, 4}));
+        QVERIFY(!e);
+        QCOMPARE(db().intColumn("SELECT ID FROM N WHERE ID > 9", &e), QVector<int>{});
+        QVERIFY(!e);
+        QCOMPARE(db().intColumn("SELECT ID FROM Mangler", &e), QVector<int>{});
+        QVERIFY(e);
+        DbError viaQuery;
+        db().query("SELECT ID FROM Mangler", {}, &viaQuery);
+        QCOMPARE(e.number, viaQuery.number);
+        QCOMPARE(e.text, viaQuery.text);
+    }
+
     // PostgreSQL reads a table's columns from its catalogue: as information_schema lists them, for
     // every kind of column, a key, a column that takes no NULL, a dropped column, and a view.
     void columnsAsTheSchemaViewListsThem_data()

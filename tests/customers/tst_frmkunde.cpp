@@ -232,6 +232,48 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
+    // The stepping order is the one read when the window loaded: customers created, renamed or
+    // deleted afterwards do not move it, and from one created since both keys show the first.
+    void pageKeysStepThroughTheLoadsOrder_data()
+    {
+        QTest::addColumn<QString>("etter");  // the change made once the window has loaded
+        QTest::addColumn<bool>("visNy");     // show the new customer before stepping
+        QTest::addColumn<int>("tast");
+        QTest::addColumn<QString>("forventet");
+        QTest::newRow("new customer between the two") << "insert into Kunde (Navn, Slettet) values ('Bergen AS', 0)"
+                                                      << false << int(Qt::Key_PageDown) << "berit";
+        QTest::newRow("next one renamed to the end") << "update Kunde set Navn = 'Ååå' where Navn = 'berit Olsen'"
+                                                     << false << int(Qt::Key_PageDown) << "berit";
+        QTest::newRow("next one deleted") << "update Kunde set Slettet = 1 where Navn = 'berit Olsen'" << false
+                                          << int(Qt::Key_PageDown) << "berit";
+        QTest::newRow("the last renamed to the front") << "update Kunde set Navn = 'Aaa' where Navn = 'Åsen Hytter'"
+                                                       << false << int(Qt::Key_PageUp) << "asen";
+        QTest::newRow("PageDown from a new customer") << "insert into Kunde (Navn, Slettet) values ('Bergen AS', 0)"
+                                                      << true << int(Qt::Key_PageDown) << "andersen";
+        QTest::newRow("PageUp from a new customer") << "insert into Kunde (Navn, Slettet) values ('Bergen AS', 0)"
+                                                    << true << int(Qt::Key_PageUp) << "andersen";
+    }
+    void pageKeysStepThroughTheLoadsOrder()
+    {
+        QFETCH(QString, etter);
+        QFETCH(bool, visNy);
+        QFETCH(int, tast);
+        QFETCH(QString, forventet);
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        QVERIFY(!db().exec(etter));
+        if (visNy) {
+            w->HentKunde(db().scalar("select ID from Kunde where Navn = 'Bergen AS'").toInt());
+            QCOMPARE(text(w->txtFields[2]), QStringLiteral("Bergen AS"));
+        }
+        w->txtFields[3]->setFocus();
+        xKeyClick(w->txtFields[3], Qt::Key(tast));
+        const QMap<QString, int> kunder{{"andersen", s.andersen}, {"berit", s.berit}, {"asen", s.asen}};
+        QCOMPARE(w->AktivKundeID(), kunder.value(forventet));
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
     void editedFieldIsSavedOnlyWithTheRight_data()
     {
         QTest::addColumn<bool>("kanEndre");

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <memory>
 #include <optional>
 
@@ -74,6 +75,10 @@ public:
     // Runs one statement with positional '?' values and returns the query, positioned before the
     // first row. *err (when given) receives the failure, else a failed query is simply inactive.
     QSqlQuery query(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
+    // The first column of every row as integers, in the rows' order; empty with *err set on failure.
+    // A list of a whole table's keys: on SQLite read straight from the engine, without a value
+    // object per row.
+    QVector<int> intColumn(const QString& sql, DbError* err = nullptr);
     // Runs one statement; *rowsAffected gets the number of rows changed where the engine counts.
     DbError exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
     // Runs a batch of ';'-separated statements in order, stopping at the first failure (the

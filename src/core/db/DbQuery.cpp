@@ -291,6 +291,39 @@ QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err
     return q;
 }
 
+QVector<int> Db::intColumn(const QString& sql, DbError* err)
+{
+    QVector<int> values;
+    DbError e;
+    sqlite3* const handle = m_params.engine == Engine::Sqlite ? sqliteHandle(m_db) : nullptr;
+    if (!handle) {
+        QSqlQuery q = query(sql, {}, &e);
+        while (!e && q.next())
+            values.append(q.value(0).toInt());
+        if (!e && q.lastError().isValid())
+            e = errorOf(q.lastError());
+    } else {
+        if (const StatementWatch& watch = statementWatch())
+            watch(sql, {});
+        const QByteArray statement = translate(sql).toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(handle, statement.constData(), int(statement.size()), &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            values.append(sqlite3_column_int(stmt, 0));
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE)
+            e = errorOf(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                                  QString::number(sqlite3_extended_errcode(handle))));
+        sqlite3_finalize(stmt);
+    }
+    if (e)
+        values.clear();
+    if (err)
+        *err = e;
+    return values;
+}
+
 DbError Db::exec(const QString& sql, const QVariantList& params, int* rowsAffected)
 {
     if (sql.trimmed().isEmpty())
