@@ -805,6 +805,10 @@ private slots:
         QVERIFY(!e);
         QCOMPARE(db().intColumn("SELECT ID FROM N WHERE ID > 9", &e), QVector<int>{});
         QVERIFY(!e);
+        // A NULL reads as 0, a wide integer as its value.
+        QCOMPARE(db().intColumn("SELECT CAST(NULL AS INTEGER) UNION ALL SELECT CAST(ID AS BIGINT) FROM N WHERE ID = 4", &e),
+                 (QVector<int>{0, 4}));
+        QVERIFY(!e);
         QCOMPARE(db().intColumn("SELECT ID FROM Mangler", &e), QVector<int>{});
         QVERIFY(e);
         DbError viaQuery;

@@ -76,8 +76,7 @@ public:
     // first row. *err (when given) receives the failure, else a failed query is simply inactive.
     QSqlQuery query(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
     // The first column of every row as integers, in the rows' order; empty with *err set on failure.
-    // A list of a whole table's keys: on SQLite read straight from the engine, without a value
-    // object per row.
+    // For a list of a whole table's keys: read without a value object per row.
     QVector<int> intColumn(const QString& sql, DbError* err = nullptr);
     // Runs one statement; *rowsAffected gets the number of rows changed where the engine counts.
     DbError exec(const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);

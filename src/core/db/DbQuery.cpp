@@ -2,6 +2,7 @@
 #include "core/db/Db.h"
 
 #include "core/db/DbIntern.h"
+#include "core/db/PgBinary.h"
 #include "core/db/StatementWatch.h"
 
 #include <optional>
@@ -291,11 +292,74 @@ QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err
     return q;
 }
 
+namespace {
+
+quint32 bigEndian32(const uchar* p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// A one-dimensional array of integers in PostgreSQL's binary form (array_send): dimensions, a
+// NULL flag and the element type, then each dimension's size and lower bound, then each element
+// as its length (-1: NULL, read as 0) and its big-endian bytes. False for any other shape.
+bool intArray(const QByteArray& bytes, QVector<int>* values)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const uchar* const end = p + bytes.size();
+    if (end - p < 12)
+        return false;
+    const quint32 dims = bigEndian32(p);
+    p += 12;
+    if (dims == 0)
+        return p == end;
+    if (dims != 1 || end - p < 8)
+        return false;
+    const qint64 count = bigEndian32(p);
+    p += 8;
+    values->reserve(count);
+    for (qint64 i = 0; i < count; ++i) {
+        if (end - p < 4)
+            return false;
+        const qint32 length = qint32(bigEndian32(p));
+        p += 4;
+        if (length == -1) {
+            values->append(0);
+        } else if ((length == 4 || length == 8) && end - p >= length) {
+            values->append(int(bigEndian32(p + length - 4)));
+            p += length;
+        } else {
+            return false;
+        }
+    }
+    return p == end;
+}
+
+}  // namespace
+
 QVector<int> Db::intColumn(const QString& sql, DbError* err)
 {
     QVector<int> values;
     DbError e;
     sqlite3* const handle = m_params.engine == Engine::Sqlite ? sqliteHandle(m_db) : nullptr;
+    // PostgreSQL sends the column as one array in binary: a row each took twice the time of the
+    // read itself to travel and be taken apart. A failure there (a connection the server closed
+    // included) goes the ordinary way below, which opens the connection again and tells the error.
+    if (m_params.engine == Engine::Postgres && pgBinaryAvailable(*this)) {
+        if (const StatementWatch& watch = statementWatch())
+            watch(sql, {});
+        bool whole = false;
+        const DbError binary = pgQueryBinary(*this, QStringLiteral("SELECT array_send(ARRAY(%1))").arg(sql), {},
+                                             [&](const QVariantList& row) {
+                                                 whole = intArray(row.value(0).toByteArray(), &values);
+                                                 return false;
+                                             });
+        if (!binary && whole) {
+            if (err)
+                *err = {};
+            return values;
+        }
+        values.clear();
+    }
     if (!handle) {
         QSqlQuery q = query(sql, {}, &e);
         while (!e && q.next())
