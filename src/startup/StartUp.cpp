@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -60,6 +62,18 @@ Module ChooseModule(const ModalRunner& runModal)
     msgBox(QStringLiteral("Du har ingen rettigheter. Kontakt Systemansvarlige!"));
     return Module::None;
 }
+
+namespace {
+
+// The font database is read at the first text that is measured: the connect's wait window, the
+// first thing shown, paid for it after the pause.
+void prepareWhilePausing()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QFontMetrics(QGuiApplication::font()).height();
+}
+
+}  // namespace
 
 StartUp::StartUp(StartUpSeams seams)
     : m_seams(std::move(seams))
@@ -124,7 +138,11 @@ bool StartUp::StartProgram()
                MsgButtons::Ok, MsgIcon::Information);
         return end(1);
     }
-    a.clock->sleep(1000);
+    // The pause is a second from here: what the process prepares for itself, showing nothing and
+    // reaching nothing outside, runs inside it, and only the rest of the second is waited.
+    const QDateTime pauseStart = a.clock->now();
+    prepareWhilePausing();
+    a.clock->sleep(int(qBound(qint64(0), 1000 - pauseStart.msecsTo(a.clock->now()), qint64(1000))));
     if (launcher())
         return end(0);
     if (!singleCopy())

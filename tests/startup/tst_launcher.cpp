@@ -358,6 +358,35 @@ private slots:
         QCOMPARE(dialogs, QStringList{"frmWizard"});
     }
 
+    // The pause is one second in all: time spent preparing inside it is not waited again.
+    void pauseWaitsWhatIsLeftOfItsSecond()
+    {
+        // Every look at this clock takes 300 ms.
+        struct SlowClock : FakeClock {
+            QDateTime now() override
+            {
+                const QDateTime t = current;
+                current = current.addMSecs(300);
+                return t;
+            }
+        };
+        auto owned = std::make_unique<SlowClock>();
+        SlowClock* clock = owned.get();
+        const QDateTime start = clock->current;
+        app().clock = std::move(owned);
+        const Key maker("ED25519");
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        for (const QString& f : {QString("vyra"), QString("vyra2")}) {
+            writeFile(path(f), f.toLatin1());
+            writeFile(path(f + ".sig"), maker.sign(f.toLatin1()));
+        }
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        QCOMPARE(s.startedProgramFile(), path("vyra2"));
+        QCOMPARE(clock->slept, 700);
+        QCOMPARE(start.msecsTo(clock->current), 1300);  // the two looks, and the wait between them
+    }
+
     void missingDriversEndTheProgram()
     {
         StartUpSeams s = seams("vyra");
