@@ -367,12 +367,120 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
     return result;
 }
 
+namespace {
+
+// One part of the regional date form: a day ('d'), month ('M') or year ('y') number of so many
+// digits at the least, a month's name ('N', short or long as `sifre` is 3 or 4), or the text
+// between them.
+struct Datodel {
+    char felt = 0;
+    int sifre = 0;
+    QString tekst;
+};
+
+// The regional date form in parts, when it is day and month numbers of one or two digits or month
+// names, and a year of four digits, in the digits 0-9, between marks that are no letters: the lists
+// write thousands of dates, and Qt reads its format anew for each. Any other form is left to Qt.
+std::optional<QList<Datodel>> datodeler(const QLocale& locale, const QString& format)
+{
+    if (locale.zeroDigit() != QLatin1String("0"))
+        return std::nullopt;
+    QList<Datodel> deler;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype n = 1;
+        while (i + n < format.size() && format.at(i + n) == c)
+            ++n;
+        if (c == QLatin1Char('M') && (n == 3 || n == 4)) {
+            deler << Datodel{'N', int(n), {}};
+        } else if (c == QLatin1Char('d') || c == QLatin1Char('M')) {
+            if (n > 2)
+                return std::nullopt;
+            deler << Datodel{char(c.unicode()), int(n), {}};
+        } else if (c == QLatin1Char('y')) {
+            if (n != 4)
+                return std::nullopt;
+            deler << Datodel{'y', 4, {}};
+        } else if (c.isLetter() || c == QLatin1Char('\'')) {
+            return std::nullopt;
+        } else {
+            deler << Datodel{0, 0, format.mid(i, n)};
+        }
+        i += n;
+    }
+    return deler;
+}
+
+void toSifre(QString& text, int v)
+{
+    text += QLatin1Char(char('0' + v / 10));
+    text += QLatin1Char(char('0' + v % 10));
+}
+
+QString datoTekstAv(const QDate& d)
+{
+    struct Form {
+        QLocale locale;
+        QString format;
+        std::optional<QList<Datodel>> deler;
+        QStringList kortNavn;
+        QStringList langNavn;
+    };
+    static thread_local std::optional<Form> form;
+    const QLocale locale;
+    if (!form || form->locale != locale) {
+        const QString format = regionalDateFormat();
+        form = Form{locale, format, datodeler(locale, format), {}, {}};
+        for (int m = 1; m <= 12; ++m) {
+            form->kortNavn << locale.monthName(m, QLocale::ShortFormat);
+            form->langNavn << locale.monthName(m, QLocale::LongFormat);
+        }
+    }
+    if (!form->deler || d.year() < 1000 || d.year() > 9999)
+        return locale.toString(d, form->format);
+    QString text;
+    text.reserve(16);
+    for (const Datodel& del : *form->deler) {
+        switch (del.felt) {
+        case 'd':
+        case 'M': {
+            const int v = del.felt == 'd' ? d.day() : d.month();
+            if (del.sifre == 2 || v >= 10)
+                toSifre(text, v);
+            else
+                text += QLatin1Char(char('0' + v));
+            break;
+        }
+        case 'N':
+            text += (del.sifre == 3 ? form->kortNavn : form->langNavn).at(d.month() - 1);
+            break;
+        case 'y':
+            text += QString::number(d.year());
+            break;
+        default:
+            text += del.tekst;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 QString RegionalDateText(const QDateTime& dt)
 {
-    QString text = QLocale().toString(dt.date(), regionalDateFormat());
+    QString text = datoTekstAv(dt.date());
     const QTime t = dt.time();
-    if (t != QTime(0, 0))
-        text += QLatin1Char(' ') + t.toString(t.second() ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    if (t != QTime(0, 0)) {
+        // As QTime writes "HH:mm" and "HH:mm:ss", in the digits 0-9 whatever the locale.
+        text += QLatin1Char(' ');
+        toSifre(text, t.hour());
+        text += QLatin1Char(':');
+        toSifre(text, t.minute());
+        if (t.second()) {
+            text += QLatin1Char(':');
+            toSifre(text, t.second());
+        }
+    }
     return text;
 }
 

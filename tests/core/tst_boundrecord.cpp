@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QTest>
@@ -388,6 +389,37 @@ private slots:
             QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
             QCOMPARE(w->txtDato->text(), RegionalDateText(read));
         }
+    }
+
+    // Dates are written as Qt writes the locale's short form with a four-digit year, and the time
+    // as "HH:mm" or "HH:mm:ss", in every locale, also where the form holds names or other digits.
+    void regionalDateTextAsQtWritesIt_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDateTime>("dt");
+        const QList<QDateTime> tider{QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                    QDateTime(QDate(2024, 11, 25), QTime(9, 5)),
+                                    QDateTime(QDate(1753, 1, 1), QTime(23, 59, 7)),
+                                    QDateTime(QDate(999, 12, 31), QTime(0, 0, 1))};
+        for (const char* l : {"nb_NO", "en_US", "de_DE", "sv_SE", "fr_FR", "ja_JP", "fa_IR", "ar_EG", "C", "en_GB", "ru_RU"})
+            for (const QDateTime& dt : tider)
+                QTest::addRow("%s %s", l, qPrintable(dt.toString(Qt::ISODate))) << QString::fromLatin1(l) << dt;
+    }
+
+    void regionalDateTextAsQtWritesIt()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDateTime, dt);
+        const QLocale før;
+        auto tilbake = qScopeGuard([&] { QLocale::setDefault(før); });
+        QLocale::setDefault(QLocale(locale));
+        QString format = QLocale().dateFormat(QLocale::ShortFormat);
+        if (!format.contains(QLatin1String("yyyy")))
+            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        QString ventet = QLocale().toString(dt.date(), format);
+        if (dt.time() != QTime(0, 0))
+            ventet += QLatin1Char(' ') + dt.time().toString(dt.time().second() ? "HH:mm:ss" : "HH:mm");
+        QCOMPARE(RegionalDateText(dt), ventet);
     }
 
     void rowDeletedMeanwhileGivesOneMessagePerField()
