@@ -639,10 +639,12 @@ private slots:
         }
     }
 
-    // 1.56: the lists that windows fill as they open find their rows through an index, and the
+    // 1.56 and 1.58: the lists that windows fill as they open, and the login's look-up of the user
+    // by the trimmed login name (case and blanks aside), find their rows through an index, and the
     // same rows in the same order as before.
     void openingListIndexes_data()
     {
+        QTest::addColumn<int>("steg");  // the step that adds the index
         QTest::addColumn<QStringList>("rader");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("verdi");  // the statement's one value as a literal, if it has one
@@ -650,7 +652,7 @@ private slots:
         QTest::addColumn<QString>("tabell");
         QTest::addColumn<QString>("indeks");
         QTest::newRow("customers by name")
-            << QStringList{"INSERT INTO Kunde (Navn, Slettet) VALUES ('Øyvind', 0)",
+            << 10056 << QStringList{"INSERT INTO Kunde (Navn, Slettet) VALUES ('Øyvind', 0)",
                            "INSERT INTO Kunde (Navn, Slettet) VALUES ('anders', 0)",
                            "INSERT INTO Kunde (Navn, Slettet) VALUES ('Åse', 1)",
                            "INSERT INTO Kunde (Navn, Slettet) VALUES ('Zoe', 0)",
@@ -658,14 +660,14 @@ private slots:
             << "SELECT ID, Navn FROM Kunde WHERE Slettet = 0 ORDER BY Navn COLLATE nb, ID" << QString()
             << QStringList{"anders", "Anders", "Zoe", "Øyvind"} << "kunde" << "kunde_idx_aktiv_navn_nb";
         QTest::newRow("installer's contacts")
-            << QStringList{"INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('andre', 8, 0)",
+            << 10056 << QStringList{"INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('andre', 8, 0)",
                            "INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('første', 7, 0)",
                            "INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('slettet', 7, 1)",
                            "INSERT INTO Person (Navn, InstallatørID, Slettet) VALUES ('siste', 7, 0)"}
             << "SELECT Navn FROM Person WHERE InstallatørID = ? AND Slettet = 0 ORDER BY ID" << "7"
             << QStringList{"første", "siste"} << "person" << "person_idx_installatørid";
         QTest::newRow("technician's open orders")
-            << QStringList{"INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('åpen', 5, 0, 0)",
+            << 10056 << QStringList{"INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('åpen', 5, 0, 0)",
                            "INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('utført', 5, 1, 0)",
                            "INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('slettet', 5, 0, 1)",
                            "INSERT INTO Oppdrag (Tidsrom, AvtaltTeknikerID, UtførtOK, Slettet) VALUES ('en annen', 6, 0, 0)",
@@ -673,20 +675,36 @@ private slots:
             << "SELECT Tidsrom FROM Oppdrag WHERE Slettet = 0 AND UtførtOK = 0 AND AvtaltTeknikerID = ? ORDER BY ID"
             << "5" << QStringList{"åpen", "også åpen"} << "oppdrag" << "oppdrag_idx_tekniker_åpne";
         QTest::newRow("place of a post number")
-            << QStringList{"INSERT INTO PostSted (PostNummer, PostSted) VALUES ('0150', 'OSLO')",
+            << 10056 << QStringList{"INSERT INTO PostSted (PostNummer, PostSted) VALUES ('0150', 'OSLO')",
                            "INSERT INTO PostSted (PostNummer, PostSted) VALUES ('9990', 'BÅTSFJORD')"}
             << "SELECT PostSted FROM PostSted WHERE PostNummer = ?" << "'9990'" << QStringList{"BÅTSFJORD"}
             << "poststed" << "poststed_idx_postnummer";
+        QTest::newRow("user by login name")
+            << 10058 << QStringList{"INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('kontakt', NULL, 0)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('ole', ' Øyvind ', 0)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('slettet', 'øyvind', 1)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('annen', 'oyvind', 0)",
+                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('dublett', 'ØYVIND', 0)"}
+            << "SELECT Navn FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"
+            << "'øyvind'" << QStringList{"ole", "dublett"} << "person" << "person_idx_loginnavn";
+        QTest::newRow("documents of a customer")
+            << 10058 << QStringList{"INSERT INTO Fil (KundeID, FileName) VALUES (7, 'b.pdf')",
+                           "INSERT INTO Fil (KundeID, FileName) VALUES (8, 'a.pdf')",
+                           "INSERT INTO Fil (KundeID, FileName) VALUES (7, NULL)",
+                           "INSERT INTO Fil (KundeID, FileName) VALUES (7, 'a.pdf')"}
+            << "SELECT ID, FileName FROM Fil WHERE KundeID = ? ORDER BY FileName NULLS FIRST, ID" << "7"
+            << QStringList{"", "a.pdf", "b.pdf"} << "fil" << "fil_idx_kundeid";
     }
     void openingListIndexes()
     {
+        QFETCH(int, steg);
         QFETCH(QStringList, rader);
         QFETCH(QString, sql);
         QFETCH(QString, verdi);
         QFETCH(QStringList, forventet);
         QFETCH(QString, tabell);
         QFETCH(QString, indeks);
-        upgradeTo(10055);
+        upgradeTo(steg - 1);
         for (const QString& r : rader)
             QVERIFY2(!db().exec(r), qPrintable(r));
         const QVariantList v{verdi.startsWith(QLatin1Char('\'')) ? QVariant(verdi.mid(1, verdi.size() - 2)) : QVariant(verdi.toInt())};
@@ -698,7 +716,7 @@ private slots:
             return r;
         };
         QCOMPARE(rows(), forventet);
-        upgradeTo(10056);
+        upgradeTo(steg);
         QCOMPARE(rows(), forventet);
         // PostgreSQL's plan over a test's few rows is its own choice (see statusDateIndex).
         if (db().engine() == Engine::Postgres) {
@@ -761,65 +779,6 @@ private slots:
         const int motor = db().engine() == Engine::Postgres ? 1 : 0;
         const QString p = plan(sql, {verdi});
         QVERIFY2(p.contains(indeks.section(QLatin1Char('|'), motor, motor), Qt::CaseInsensitive), qPrintable(p));
-    }
-
-    // 1.58: the login finds the user by the trimmed login name, case and blanks aside, and the main
-    // window the documents of a customer, through indexes, with the same rows in the same order.
-    void startIndexes_data()
-    {
-        QTest::addColumn<QStringList>("rader");
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("verdi");  // the statement's one value as a literal
-        QTest::addColumn<QStringList>("forventet");
-        QTest::addColumn<QString>("tabell");
-        QTest::addColumn<QString>("indeks");
-        QTest::newRow("user by login name")
-            << QStringList{"INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('kontakt', NULL, 0)",
-                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('ole', ' Øyvind ', 0)",
-                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('slettet', 'øyvind', 1)",
-                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('annen', 'oyvind', 0)",
-                           "INSERT INTO Person (Navn, LoginNavn, Slettet) VALUES ('dublett', 'ØYVIND', 0)"}
-            << "SELECT Navn FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"
-            << "'øyvind'" << QStringList{"ole", "dublett"} << "person" << "person_idx_loginnavn";
-        QTest::newRow("documents of a customer")
-            << QStringList{"INSERT INTO Fil (KundeID, FileName) VALUES (7, 'b.pdf')",
-                           "INSERT INTO Fil (KundeID, FileName) VALUES (8, 'a.pdf')",
-                           "INSERT INTO Fil (KundeID, FileName) VALUES (7, NULL)",
-                           "INSERT INTO Fil (KundeID, FileName) VALUES (7, 'a.pdf')"}
-            << "SELECT ID, FileName FROM Fil WHERE KundeID = ? ORDER BY FileName NULLS FIRST, ID" << "7"
-            << QStringList{"", "a.pdf", "b.pdf"} << "fil" << "fil_idx_kundeid";
-    }
-    void startIndexes()
-    {
-        QFETCH(QStringList, rader);
-        QFETCH(QString, sql);
-        QFETCH(QString, verdi);
-        QFETCH(QStringList, forventet);
-        QFETCH(QString, tabell);
-        QFETCH(QString, indeks);
-        upgradeTo(10057);
-        for (const QString& r : rader)
-            QVERIFY2(!db().exec(r), qPrintable(r));
-        const QVariant v = verdi.startsWith(QLatin1Char('\'')) ? QVariant(verdi.mid(1, verdi.size() - 2)) : QVariant(verdi.toInt());
-        auto rows = [&] {
-            QStringList r;
-            QSqlQuery q = db().query(sql, {v});
-            while (q.next())
-                r << q.value(q.record().count() - 1).toString();
-            return r;
-        };
-        QCOMPARE(rows(), forventet);
-        upgradeTo(10058);
-        QCOMPARE(rows(), forventet);
-        if (db().engine() == Engine::Postgres) {
-            QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = ? AND indexname = ?"),
-                                 {tabell, indeks})
-                         .toInt(),
-                     1);
-        } else {
-            const QString p = plan(sql, {verdi});
-            QVERIFY2(p.contains(indeks, Qt::CaseInsensitive), qPrintable(p));
-        }
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
