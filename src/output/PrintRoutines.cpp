@@ -95,6 +95,8 @@ QString oneLine(const QString& text)
     return t;
 }
 
+}  // namespace
+
 // Lines fitted by one thread, in a font made by that thread: a font shared with other threads
 // would look for its glyphs in the font database, under its lock, on every measurement. The
 // widths measured are kept for the lines that follow, up to a bound.
@@ -131,8 +133,6 @@ private:
     std::optional<QFontMetricsF> m_metrics;
     QHash<QString, double> m_widths;
 };
-
-}  // namespace
 
 // The threads wait for a batch, take lines 64 at a time until none are left, and report back.
 struct LineFitPool::Impl {
