@@ -101,6 +101,13 @@ bool run(Engine engine)
         db.exec(QStringLiteral("update Firma set FakturaBatchnr = ?, SisteFakturaLinje = ?, Faktureres = ?"), tellere);
         db.commit();
     }
+    // Each run leaves two dead versions of every order it marked. A firm's server clears them in
+    // the background; the kept server lives only seconds per run, so without this the next runs
+    // wade through all earlier runs' dead rows and the figure grows with the number of runs.
+    if (engine == Engine::Postgres) {
+        if (const DbError e = db.exec(QStringLiteral("vacuum (analyze) Oppdrag, Firma")))
+            std::fprintf(stderr, "vacuum failed: %s\n", qPrintable(e.text));
+    }
     std::printf("invoicing_run_%d_orders %s %.1f ms ratio %.2f\n", kOrdre, qPrintable(bench::engineName(engine)),
                 kjøring, kjøring / qMax(uten, 1e-3));
     std::fprintf(stderr, "  %lld orders written, %lld bytes\n", qlonglong(res.skrevet.size()), qlonglong(bytes));
