@@ -1,6 +1,7 @@
 #include "output/frmVisSide.h"
 
 #include "core/AppState.h"
+#include "core/Controls.h"
 #include "core/EscapeKey.h"
 #include "core/Twips.h"
 #include "output/CsvExport.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QPrinter>
@@ -48,13 +48,8 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(tip);
-    // The style decodes its images anew each time it is asked, and the preview opens with every
-    // report: each icon is made once and shared.
-    static auto* icons = new QHash<QString, QIcon>;
-    auto icon = icons->constFind(themeIcon);
-    if (icon == icons->constEnd())
-        icon = icons->insert(themeIcon, QIcon::fromTheme(themeIcon, parent->style()->standardIcon(fallback)));
-    b->setIcon(*icon);
+    // The preview opens with every report: each icon is made once per style.
+    b->setIcon(temaIkon(parent->style(), themeIcon, fallback));
     b->setAutoRaise(false);
     return b;
 }

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
+#include "core/Controls.h"
 #include "core/GridFill.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
@@ -195,7 +196,7 @@ void frmTeknikker::byggKort(QWidget* side)
     m_materiell = new MateriellLinjer(Mgrid, this);
 
     CmdSkrivArbeid = knapp(f, QString(), twipRect(6840, 3960, 900, 720), QStringLiteral("CmdSkrivArbeid"));
-    CmdSkrivArbeid->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    CmdSkrivArbeid->setIcon(standardIkon(style(), QStyle::SP_FileDialogDetailedView));
     CmdSkrivArbeid->setToolTip(QStringLiteral("Start Valgt Utskrift"));
     connect(CmdSkrivArbeid, &QPushButton::clicked, this, &frmTeknikker::CmdSkrivArbeid_Click);
 
