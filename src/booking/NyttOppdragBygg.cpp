@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace vyra {
@@ -193,6 +195,41 @@ void NyttOppdrag::bredderBookeGrid()
     hoyderBookeGrid();
 }
 
+int detail::celleLinjer(const QFont& font, int bredde, const QString& tekst, QHash<QString, qreal>& bredder)
+{
+    const QString t = QString(tekst).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QFontMetricsF fmf(font);
+    // A glyph that reaches past its advance wraps a line that its advance alone lets fit.
+    const qreal overheng = std::max<qreal>(0, -fmf.minRightBearing());
+    int linjer = 0;
+    for (QStringView l : QStringView(t).split(u'\n')) {
+        // Tabs and line separators are laid out otherwise than measured: such a text is laid out.
+        if (std::any_of(l.begin(), l.end(), [](QChar c) {
+                return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+            })) {
+            linjer = 0;
+            break;
+        }
+        const QString linje = l.toString();
+        auto b = bredder.constFind(linje);
+        if (b == bredder.cend()) {
+            if (bredder.size() > 4096)
+                bredder.clear();
+            b = bredder.insert(linje, fmf.horizontalAdvance(linje));
+        }
+        if (*b + overheng > bredde) {
+            linjer = 0;
+            break;
+        }
+        ++linjer;
+    }
+    if (linjer > 0)
+        return linjer;
+    const QFontMetrics fm(font);
+    const int hoyde = fm.boundingRect(QRect(0, 0, bredde, 1 << 20), Qt::TextWordWrap, t).height();
+    return int(std::lround(double(hoyde) / fm.lineSpacing()));
+}
+
 void NyttOppdrag::hoyderBookeGrid()
 {
     // A day cell's entries wrap at its column's width: a row whose fullest day cell takes more than
@@ -212,11 +249,9 @@ void NyttOppdrag::hoyderBookeGrid()
             const QString nokkel = QString::number(bredde) + QLatin1Char('\n') + i->text();
             auto kjent = m_celleLinjer.constFind(nokkel);
             if (kjent == m_celleLinjer.cend()) {
-                const QString tekst = QString(i->text()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                const int hoyde = fm.boundingRect(QRect(0, 0, bredde, 1 << 20), Qt::TextWordWrap, tekst).height();
                 if (m_celleLinjer.size() > 4096)
                     m_celleLinjer.clear();
-                kjent = m_celleLinjer.insert(nokkel, int(std::lround(double(hoyde) / fm.lineSpacing())));
+                kjent = m_celleLinjer.insert(nokkel, detail::celleLinjer(BookeGrid->font(), bredde, i->text(), m_linjeBredder));
             }
             linjer = std::max(linjer, *kjent);
         }

@@ -3,6 +3,8 @@
 
 #include "core/AppState.h"
 
+#include <QFont>
+#include <QHash>
 #include <QTableWidget>
 
 namespace vyra::detail {
@@ -23,5 +25,10 @@ inline int innstilling(const QString& seksjon, const QString& nokkel, int standa
     const int v = app().settings->get(seksjon, nokkel, QString::number(standard)).toInt(&ok);
     return ok ? v : standard;
 }
+
+// The lines a day cell's text takes at a width in pixels, wrapped at words as the grid draws it.
+// bredder keeps each line's width from call to call: a line that fits needs no layout, and a grid's
+// lines mostly fit once its columns have their final widths.
+int celleLinjer(const QFont& font, int bredde, const QString& tekst, QHash<QString, qreal>& bredder);
 
 }  // namespace vyra::detail

@@ -9,6 +9,7 @@
 #include "support/ErpFixture.h"
 #include "output/frmVisSide.h"
 #include "booking/NyttOppdragFane.h"
+#include "booking/NyttOppdragIntern.h"
 #include "BookingFixture.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -29,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <cmath>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -97,6 +100,47 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+    }
+
+    // A day cell's height in lines, against the grid's own word-wrapped layout of the text at every
+    // width from past its widest line down to one pixel, in an upright and an italic font. Going
+    // down, every width after the first takes the lines' widths measured before.
+    void cellLinesMatchTheWrappedLayout_data()
+    {
+        QTest::addColumn<QString>("tekst");
+        QTest::newRow("one line") << QStringLiteral("Ola Nordmann");
+        QTest::newRow("entries on lines") << QStringLiteral("09:00 Kari Hansen AS\r\n13:00 Bygg og Alarm Østbø");
+        QTest::newRow("a word longer than the cell") << QStringLiteral("Sikkerhetsinstallasjonsavdelingen");
+        QTest::newRow("an empty entry between") << QStringLiteral("Ola\r\n\r\nKari");
+        QTest::newRow("ending in a line break") << QStringLiteral("Ola Nordmann\r\n");
+        QTest::newRow("trailing spaces") << QStringLiteral("Ola Nordmann   ");
+        QTest::newRow("italic overhang") << QStringLiteral("Staff Ulf");
+        QTest::newRow("tab") << QStringLiteral("09:00\tKari Hansen");
+        QTest::newRow("bare line feed and carriage return") << QStringLiteral("Ola\nKari\rHansen");
+        QTest::newRow("line separator") << QStringLiteral("Ola") + QChar(QChar::LineSeparator) + QStringLiteral("Kari Hansen");
+    }
+
+    void cellLinesMatchTheWrappedLayout()
+    {
+        QFETCH(QString, tekst);
+        const QString t = QString(tekst).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QFont kursiv = QApplication::font();
+        kursiv.setItalic(true);
+        for (const QFont& font : {QApplication::font(), kursiv}) {
+            const QFontMetrics fm(font);
+            QHash<QString, qreal> bredder;
+            for (int b = fm.horizontalAdvance(t) + 20; b >= 1; --b) {
+                const int ventet =
+                    int(std::lround(double(fm.boundingRect(QRect(0, 0, b, 1 << 20), Qt::TextWordWrap, t).height())
+                                    / fm.lineSpacing()));
+                const int fått = detail::celleLinjer(font, b, tekst, bredder);
+                QVERIFY2(fått == ventet, qPrintable(QStringLiteral("%1 px%2: %3 lines, laid out %4")
+                                                        .arg(b)
+                                                        .arg(font.italic() ? QStringLiteral(" italic") : QString())
+                                                        .arg(fått)
+                                                        .arg(ventet)));
+            }
+        }
     }
 
     void init()
