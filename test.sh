@@ -2,7 +2,7 @@
 # Builds VYRA and runs every test: database tests on SQLite and on a throwaway PostgreSQL server,
 # window tests on Qt's offscreen platform. Extra arguments go to ctest (for example -R core).
 # With --sanitize first: the same run on a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-sanitize/, every finding fatal.
+# in build-sanitize/, every finding fatal. VYRA_JOBS caps the parallel compiles and test runs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=$root/build
@@ -41,4 +41,4 @@ export QT_QPA_PLATFORM=offscreen
 export VYRA_TEST_OUTPUT="$build/test-output"
 mkdir -p "$VYRA_TEST_OUTPUT"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure -j "${VYRA_JOBS:-$(nproc)}" --timeout 600 "$@"
