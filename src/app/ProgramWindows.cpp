@@ -53,7 +53,10 @@ void registerProgramWindows(WindowRegistry& windows)
     registerLiveUpdate(windows);
     registerFrmImport(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };
-    app().InstallProgramUpdate = [] { return InstallProgramUpdate(); };
+    app().InstallProgramUpdate = [] {
+        TellRefusedProgramVersions();
+        return InstallProgramUpdate();
+    };
 }
 
 }  // namespace vyra

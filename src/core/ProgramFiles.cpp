@@ -166,15 +166,16 @@ void DeleteProgramFile(const QString& path)
 
 VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify)
 {
-    if (!verify)
+    // Without a usable key nothing can verify: a set-up fault, told about where it is found.
+    if (!verify || makerKeyState() != MakerKeyState::Usable)
         return {};
-    // Without a usable key nothing can verify: a set-up fault, not a sign of planted files.
-    const bool keyUsable = makerKeyState() == MakerKeyState::Usable;
     QList<int> numbers;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
         if (const int n = numberOf(f); n > 0)
             numbers << n;
     std::sort(numbers.begin(), numbers.end(), std::greater<>());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QStringList refused;
     for (const int n : numbers) {
         const QString file = numberedProgramFile(folder, n);
         if (file.isEmpty())
@@ -182,15 +183,13 @@ VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifi
         QFile program(file);
         QFile signature(signatureFileOf(file));
         if (program.open(QIODevice::ReadOnly) && signature.open(QIODevice::ReadOnly)) {
-            VerifiedProgram v{file, program.readAll()};
+            VerifiedProgram v{file, program.readAll(), refused};
             if (verify(v.bytes, signature.readAll()))
                 return v;
         }
-        if (!keyUsable)
-            return {};
-        DeleteProgramFile(file);
+        refused << file;
     }
-    return {};
+    return {QString(), QByteArray(), refused};
 }
 
 QString PrivateProgramFolder()

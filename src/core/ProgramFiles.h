@@ -52,12 +52,14 @@ using ProgramVerifier = std::function<bool(const QByteArray& program, const QByt
 struct VerifiedProgram {
     QString file;
     QByteArray bytes;
+    // The numbered files above it that verify refused, newest first.
+    QStringList refused;
 };
 
 // The newest numbered program file of the folder that verify accepts, read once: the bytes
-// returned are the bytes verified. A refused one is deleted with its signature and the next lower
-// one tried, unless the maker's key is not set or cannot be read: then nothing verifies and nothing
-// is deleted, so a set-up fault costs no installed version.
+// returned are the bytes verified. A refused one is passed over, never deleted: after a change of
+// the maker's key every installed version would fail at once, and each is needed again once the
+// key is mended. Without a usable key nothing is tried.
 VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify);
 
 // The user's own folder for program copies (the runtime folder, which only the user can write).

@@ -49,6 +49,49 @@ QString ProgramVersionMismatchText(int own, int listed)
          + QStringLiteral(".\r\nKontakt Systemansvarlige");
 }
 
+bool ProgramVersionAccepted(const QByteArray& program, int listed, int lowest, QString* refusal)
+{
+    const int own = ProgramFileVersionNumber(program);
+    QString text;
+    if (own != listed)
+        text = ProgramVersionMismatchText(own, listed);
+    if (refusal)
+        *refusal = text;
+    return own == listed && own >= lowest;
+}
+
+QString ProgramSignatureRefusalText(bool hasSignature)
+{
+    return QStringLiteral("Ny programversjon ble ikke installert!\r\n")
+         + (hasSignature ? QStringLiteral("Produsentens nøkkel godkjenner ikke signaturen til programfilen.")
+                         : QStringLiteral("Programfilen har ingen signatur."))
+         + QStringLiteral("\r\nKontakt Systemansvarlige");
+}
+
+void TellRefusedProgramVersions(const QString& folder)
+{
+    if (makerKeyState() != MakerKeyState::Usable)
+        return;
+    const VerifiedProgram newest = NewestVerifiedProgram(
+        folder, [](const QByteArray& p, const QByteArray& s) { return VerifyProgramSignature(p, s); });
+    if (newest.refused.isEmpty())
+        return;
+    QString lines;
+    for (const QString& file : newest.refused) {
+        CFileVersionInfo info;
+        info.setFullPathName(file);
+        std::uint32_t ms = 0;
+        const int own = info.fileVersion(&ms, nullptr) ? ProgramVersionNumber(int(ms >> 16), int(ms & 0xFFFF)) : -1;
+        lines += QStringLiteral("  ") + QFileInfo(file).fileName()
+               + (own < 0 ? QString() : QStringLiteral(" (versjon ") + VersionText(own) + QLatin1Char(')'))
+               + QStringLiteral("\r\n");
+    }
+    msgBox(QStringLiteral("Produsentens nøkkel (publickey i seksjonen [liveupdate] i ") + app().installation->fileName()
+               + QStringLiteral(") godkjenner ikke disse installerte programversjonene, som derfor ikke startes:\r\n")
+               + lines + QStringLiteral("Kontakt Systemansvarlige!"),
+           MsgButtons::Ok, MsgIcon::Warning);
+}
+
 bool InstallProgramUpdate(const QString& folder, int running)
 {
     AppState& a = app();
@@ -90,26 +133,30 @@ bool InstallProgramUpdate(const QString& folder, int running)
         Wait::RemoveMessage();
         return false;
     };
-    if (program.isEmpty() || signature.isEmpty())
+    // A refusal says why: otherwise every supervisor's start copies the program and drops it unseen.
+    auto refuseWith = [&](const QString& why) {
+        refuse();
+        if (!why.isEmpty())
+            msgBox(why);
+        return false;
+    };
+    if (program.isEmpty())
         return refuse();
+    if (signature.isEmpty())
+        return refuseWith(ProgramSignatureRefusalText(false));
     QFile p(program);
     QFile s(signature);
     if (!p.open(QIODevice::ReadOnly) || !s.open(QIODevice::ReadOnly))
         return refuse();
     const QByteArray verified = p.readAll();
     if (!VerifyProgramSignature(verified, s.readAll()))
-        return refuse();
+        return refuseWith(makerKeyState() == MakerKeyState::Usable ? ProgramSignatureRefusalText(true) : QString());
     p.close();
     s.close();
     // A signed older build published under a higher number would install again at every start.
-    const int own = ProgramFileVersionNumber(verified);
-    if (own != listed) {
-        refuse();
-        msgBox(ProgramVersionMismatchText(own, listed));
-        return false;
-    }
-    if (own <= running)
-        return refuse();
+    QString why;
+    if (!ProgramVersionAccepted(verified, listed, running + 1, &why))
+        return refuseWith(why);
 
     const QString numbered =
         QDir(folder).filePath(QStringLiteral("vyra") + QString::number(FindNewestExeNumber(folder) + 1));

@@ -21,6 +21,20 @@ int ProgramFileVersionNumber(const QByteArray& program);
 // published under.
 QString ProgramVersionMismatchText(int own, int listed);
 
+// Whether a signed program file may be installed as the version it was published under: the
+// version number is not signed, so the file's own version must be the listed one, and at least
+// `lowest`. False with *refusal the message to show (empty when the version is merely not newer).
+bool ProgramVersionAccepted(const QByteArray& program, int listed, int lowest, QString* refusal);
+
+// The message that refuses a program file whose signature the maker's key does not accept
+// (`hasSignature` false: there is none at all).
+QString ProgramSignatureRefusalText(bool hasSignature);
+
+// Tells a supervisor which installed program versions the maker's key refuses (after a change of
+// the key, or a wrong one set): they stay installed and are not started. Nothing is said without a
+// usable key (that fault has a message of its own) or when none is refused.
+void TellRefusedProgramVersions(const QString& folder = ProgramFolder());
+
 // Installs a newer stored program version (above the running one, not Obsolete) into the folder
 // and starts it. True when the new program was started and this one must end; false when there
 // was nothing to install, the folder is not writable, or the copy was missing or refused (the

@@ -6,6 +6,7 @@
 #include "core/Wait.h"
 #include "core/db/Db.h"
 #include "liveupdate/LiveUpdate.h"
+#include "liveupdate/ProgramInstall.h"
 #include "liveupdate/UpdateStore.h"
 
 #include <QDir>
@@ -24,8 +25,9 @@ namespace {
 constexpr int kSilenceMs = 30000;
 constexpr qint64 kListLimit = 1024 * 1024;
 constexpr qint64 kSignatureLimit = 64 * 1024;
-// The store's FileSize is a 32-bit column on both engines.
-constexpr qint64 kLargestFile = 2147483647;
+// Our own bound against a server that sends without end; the list's size is shown, not trusted
+// (a program file of ours is some tens of MB).
+constexpr qint64 kLargestFile = 512 * 1024 * 1024;
 
 }  // namespace
 
@@ -133,10 +135,10 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
     QUrl listUrl = server;
     listUrl.setPath(updateListPath());
     const HttpResponse listResponse = a.network->get(listUrl, kSilenceMs, kListLimit);
-    if (listResponse.status == 0 || (listResponse.status == 200 && !listResponse.error.isEmpty()))
+    if (listResponse.status == 0 || !listResponse.error.isEmpty())
         return fail(listResponse.errorNumber, listResponse.error);
     QList<UpdateListLine> lines;
-    if (listResponse.status == 200) {
+    if (listResponse.successful()) {
         QString error;
         const auto parsed = ParseUpdateList(listResponse.body, &error);
         if (!parsed)
@@ -148,9 +150,12 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
     const int running = RunningVersionNumber();
     for (const UpdateListLine& l : lines) {
         DbError e;
+        // A program file counts as stored only under the version listed now: a line the maker
+        // corrects is offered again and its row replaced.
         const QVariant stored = a.db().scalar(
-            QStringLiteral("SELECT count(*) FROM LiveUpdate WHERE lower(FileName) = lower(?) AND Type = ? AND Hash = ?"),
-            {l.name, l.type, l.hash}, &e);
+            QStringLiteral("SELECT count(*) FROM LiveUpdate WHERE lower(FileName) = lower(?) AND Type = ? AND Hash = ?")
+                + (l.isProgram() ? QStringLiteral(" AND FileVersion = ?") : QString()),
+            l.isProgram() ? QVariantList{l.name, l.type, l.hash, l.version} : QVariantList{l.name, l.type, l.hash}, &e);
         if (e)
             return fail(e.number, e.text);
         if (stored.toInt() > 0 || (l.isProgram() && l.version < running))
@@ -198,17 +203,25 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         ListView1->scrollToItem(ListView1->topLevelItem(i));
         const QString refused = QStringLiteral("Greide ikke laste ned filen: ") + l.name;
         // A name must stay a file of the update folder, on the server and here.
-        // A file larger than the store can record is not fetched.
-        if (SafeUpdateName(l.name).isEmpty() || l.size > kLargestFile) {
+        if (SafeUpdateName(l.name).isEmpty()) {
             setLoaded(i, QStringLiteral("Feil!"));
             msgBox(refused, MsgButtons::Ok, MsgIcon::Information);
             continue;
         }
+        // The program's signature comes with the program file only: stored as a data file it would
+        // replace the signature every install checks against.
+        if (l.type.compare(signatureUpdateType(), Qt::CaseInsensitive) == 0) {
+            setLoaded(i, QStringLiteral("Feil!"));
+            msgBox(refused + QStringLiteral("\r\nTypen ") + l.type
+                       + QStringLiteral(" er forbeholdt programfilens signatur, som hentes sammen med programfilen."),
+                   MsgButtons::Ok, MsgIcon::Information);
+            continue;
+        }
         m_content.clear();
-        const HttpResponse r = fetch(updateFolderPath() + l.name, l.size);
+        const HttpResponse r = fetch(updateFolderPath() + l.name, kLargestFile);
         if (m_cancel)
             return end();
-        if (r.status != 200 || !r.error.isEmpty()) {
+        if (!r.successful()) {
             setLoaded(i, QStringLiteral("Feil!"));
             return end();
         }
@@ -236,11 +249,17 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
             const HttpResponse sig = fetch(updateFolderPath() + l.name + QStringLiteral(".sig"), kSignatureLimit);
             if (m_cancel)
                 return end();
-            if (sig.status == 200 && sig.error.isEmpty())
+            if (sig.successful())
                 signature = sig.body;
         }
         if (!hashOk || !VerifyProgramSignature(m_content, signature)) {
             msgBox(hashOk && makerKeyState() == MakerKeyState::Unreadable ? unreadableMakerKeyText() : refused);
+            continue;
+        }
+        // The same rule as the install from the store: the listed number is not signed.
+        QString why;
+        if (!ProgramVersionAccepted(m_content, l.version, running, &why)) {
+            msgBox(why.isEmpty() ? refused : why);
             continue;
         }
         const QString numbered =

@@ -154,8 +154,13 @@ private slots:
         QTest::newRow("the next minor version, signed") << running + 1 << "newer" << false << "good" << "";
         QTest::newRow("the running version") << running << "same" << false << "good" << "";
         QTest::newRow("newer but obsolete") << running + 1 << "newer" << true << "good" << "";
-        QTest::newRow("a flipped byte") << running + 1 << "newer" << false << "flipped" << "";
-        QTest::newRow("unsigned") << running + 1 << "newer" << false << "none" << "";
+        // A refused install says why, or every supervisor's start copies the program and drops it unseen.
+        QTest::newRow("a flipped byte") << running + 1 << "newer" << false << "flipped"
+                                        << "Ny programversjon ble ikke installert!\r\nProdusentens nøkkel godkjenner "
+                                           "ikke signaturen til programfilen.\r\nKontakt Systemansvarlige";
+        QTest::newRow("unsigned") << running + 1 << "newer" << false << "none"
+                                  << "Ny programversjon ble ikke installert!\r\nProgramfilen har ingen signatur.\r\n"
+                                     "Kontakt Systemansvarlige";
         QTest::newRow("signed older build listed as newer") << running + 1 << "older" << false << "good"
                                                             << mismatch(older, running + 1);
         QTest::newRow("signed build of the running version listed as newer")
@@ -269,6 +274,50 @@ private slots:
         QCOMPARE(ProgramVersionMismatchText(-1, 10049),
                  QString("Ny programversjon ble ikke installert!\r\nProgramfilen har ingen versjon, men er lagt ut "
                          "som versjon 1.49.\r\nKontakt Systemansvarlige"));
+    }
+
+    // After a change of the maker's key a supervisor learns which installed versions the key in
+    // force refuses; they stay installed.
+    void refusedInstalledVersionsAreNamed_data()
+    {
+        QTest::addColumn<QString>("signers");  // vyra1 "same", vyra2 "newer", vyra3 "newest": m(aker), o(ther key)
+        QTest::addColumn<QStringList>("named");
+        const QString newer = " (versjon " + VersionText(RunningVersionNumber() + 1) + ")";
+        const QString newest = " (versjon " + VersionText(RunningVersionNumber() + 2) + ")";
+        QTest::newRow("all verify") << "mmm" << QStringList{};
+        QTest::newRow("the newest two refused") << "moo" << QStringList{"vyra3" + newest, "vyra2" + newer};
+        QTest::newRow("only an older one refused") << "mom" << QStringList{};
+    }
+    void refusedInstalledVersionsAreNamed()
+    {
+        QFETCH(QString, signers);
+        QFETCH(QStringList, named);
+        QDir().mkpath(dir("maker"));
+        QDir().mkpath(dir("other"));
+        const MakerKey maker(dir("maker"));
+        const MakerKey other(dir("other"));
+        QVERIFY2(maker.ok() && other.ok(), qPrintable(maker.error() + other.error()));
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        const QString folder = dir("prog");
+        QDir().mkpath(folder);
+        const QStringList builds{"same", "newer", "newest"};
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray program = versionedProgram(builds[i]);
+            const QString file = folder + "/vyra" + QString::number(i + 1);
+            writeFile(file, program);
+            writeFile(file + ".sig", (signers[i] == 'm' ? maker : other).sign(program));
+        }
+        TellRefusedProgramVersions(folder);
+        if (named.isEmpty()) {
+            QCOMPARE(ts->messages->texts(), QStringList());
+        } else {
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{"Produsentens nøkkel (publickey i seksjonen [liveupdate] i " + app().installation->fileName()
+                                 + ") godkjenner ikke disse installerte programversjonene, som derfor ikke startes:\r\n  "
+                                 + named.join("\r\n  ") + "\r\nKontakt Systemansvarlige!"});
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 6);
     }
 
     void unwritableProgramFolderIsReportedOnce()

@@ -281,27 +281,18 @@ private slots:
         QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
     }
 
-    void oversizedFileIsCutOff()
-    {
-        // The list promises 3 bytes; a server that sends more is not believed.
-        serveList({"BIG.DAT;HEN;" + HashBytes("abc").toLatin1() + ";0;3"});
-        serve("BIG.DAT", bytesOf(100000));
-        ts->messages->answers << MsgResult::Yes;
-        const auto w = check();
-        QVERIFY(storedFiles().isEmpty());
-        QCOMPARE(w->ListView1->topLevelItem(0)->text(2), QString("Feil!"));
-    }
-
-    // The size a file is stored with is the size it has, whatever the list says; a list size that
-    // the store cannot hold is refused before anything is fetched.
+    // The size a file is stored with is the size it has, whatever the list says: the list's size
+    // is shown, never compared with the content.
     void listedSizes_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<qint64>("listed");  // -1: the file's own size + 1
+        QTest::addColumn<qint64>("listed");  // -1: the file's own size + 1, -2: 3 bytes
         QTest::addColumn<bool>("stored");
         QTest::newRow("data file listed a byte too large") << "ENDR.TXT" << qint64(-1) << true;
+        QTest::newRow("data file larger than listed") << "ENDR.TXT" << qint64(-2) << true;
+        QTest::newRow("program larger than listed") << "VYRA.EXE" << qint64(-2) << true;
         QTest::newRow("listed 2 GB less a byte") << "ENDR.TXT" << qint64(2147483647) << true;
-        QTest::newRow("listed 2 GB") << "ENDR.TXT" << qint64(2147483648) << false;
+        QTest::newRow("listed 2 GB") << "ENDR.TXT" << qint64(2147483648) << true;
     }
     void listedSizes()
     {
@@ -309,10 +300,10 @@ private slots:
         QFETCH(qint64, listed);
         QFETCH(bool, stored);
         const bool program = name == "VYRA.EXE";
-        const QByteArray content = program ? "#!/bin/sh\n" + bytesOf(1500).toHex() : bytesOf(1500);
+        const QByteArray content = program ? versionedProgram("newer") : bytesOf(100000);
         const int version = program ? RunningVersionNumber() + 1 : 0;
         const QString type = program ? "MAINPROG" : "ENDRINGER";
-        const qint64 size = listed < 0 ? content.size() + 1 : listed;
+        const qint64 size = listed == -1 ? content.size() + 1 : listed == -2 ? 3 : listed;
         serveList({(name + ";" + type + ";" + HashBytes(content) + ";" + QString::number(version) + ";"
                     + QString::number(size)).toLatin1()});
         serve(name, content);
@@ -339,6 +330,145 @@ private slots:
         QCOMPARE(readFile(dir("other/vyra1")), content);
     }
 
+    // The list's version number is not signed: the web check stores a program file only when the
+    // file's own version is the listed one, as the install from the store requires.
+    void programMustCarryItsListedVersion_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("refusal");  // "" when stored
+        const int listed = RunningVersionNumber() + 1;
+        QTest::newRow("its own version") << "newer" << "";
+        QTest::newRow("an older build listed as newer")
+            << "older"
+            << ProgramVersionMismatchText(ProgramVersionNumber(programVersionMajor() - 1, programVersionMinor()), listed);
+        QTest::newRow("the running build listed as newer") << "same"
+                                                           << ProgramVersionMismatchText(RunningVersionNumber(), listed);
+        QTest::newRow("a newer build listed lower") << "newest"
+                                                    << ProgramVersionMismatchText(RunningVersionNumber() + 2, listed);
+    }
+    void programMustCarryItsListedVersion()
+    {
+        QFETCH(QString, build);
+        QFETCH(QString, refusal);
+        const int listed = RunningVersionNumber() + 1;
+        const QByteArray program = versionedProgram(build);
+        serveList({line("VYRA.EXE", "MAINPROG", program, listed)});
+        serve("VYRA.EXE", program);
+        serve("VYRA.EXE.sig", maker->sign(program));
+        ts->messages->answers << MsgResult::Yes;
+        check();
+        const QString question = "Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?";
+        if (!refusal.isEmpty()) {
+            QCOMPARE(ts->messages->texts(), (QStringList{question, refusal}));
+            QVERIFY(storedFiles().isEmpty());
+            QCOMPARE(QDir(dir("prog")).entryList(QDir::Files), QStringList());
+            return;
+        }
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{question, "Ny Programversjon: " + VersionText(listed) + "\r\nAvslutt VYRA og start på nytt!"}));
+        QCOMPARE(readFile(dir("prog/vyra1")), program);
+        QCOMPARE(storedFiles(), (QStringList{"VYRA.EXE/MAINPROG/" + QString::number(listed),
+                                             "VYRA.EXE.sig/MAINSIG/" + QString::number(listed)}));
+    }
+
+    // A program row stored under a wrong version (by an older program) is healed when the maker
+    // corrects the line: same file, the right version.
+    void correctedLineHealsTheStore_data()
+    {
+        QTest::addColumn<int>("storedVersion");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("stored under a wrong version") << RunningVersionNumber() + 2 << true;
+        QTest::newRow("stored under the listed version") << RunningVersionNumber() + 1 << false;
+    }
+    void correctedLineHealsTheStore()
+    {
+        QFETCH(int, storedVersion);
+        QFETCH(bool, offered);
+        const int listed = RunningVersionNumber() + 1;
+        const QByteArray program = versionedProgram("newer");
+        const QByteArray signature = maker->sign(program);
+        QVERIFY(!ReplaceUpdateFiles(db(), {UpdateFile{"VYRA.EXE", "MAINPROG", HashBytes(program), program.size(), storedVersion, program},
+                                           UpdateFile{"VYRA.EXE.sig", "MAINSIG", HashBytes(signature), signature.size(),
+                                                      storedVersion, signature}}));
+        serveList({line("VYRA.EXE", "MAINPROG", program, listed)});
+        serve("VYRA.EXE", program);
+        serve("VYRA.EXE.sig", signature);
+        ts->messages->answers << MsgResult::Yes;
+        check();
+        QCOMPARE(storedFiles(), (QStringList{"VYRA.EXE/MAINPROG/" + QString::number(offered ? listed : storedVersion),
+                                             "VYRA.EXE.sig/MAINSIG/" + QString::number(offered ? listed : storedVersion)}));
+        QCOMPARE(ts->messages->texts().value(0),
+                 offered ? QString("Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?") : QString());
+        if (!offered)
+            return;
+        // The next supervisor's start installs it without a word of refusal.
+        QVERIFY(QDir().mkpath(dir("other")));
+        ts->messages->shown.clear();
+        QVERIFY(InstallProgramUpdate(dir("other")));
+        QCOMPARE(ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
+    }
+
+    // The program's signature is fetched with the program file; a line of its type is no data file.
+    void signatureTypeLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("as the store names it") << "MAINSIG";
+        QTest::newRow("in lower case") << "mainsig";
+    }
+    void signatureTypeLineIsRefused()
+    {
+        QFETCH(QString, type);
+        const QByteArray program = versionedProgram("newer");
+        const QByteArray signature = maker->sign(program);
+        const int version = RunningVersionNumber() + 1;
+        QVERIFY(!ReplaceUpdateFiles(db(), {UpdateFile{"VYRA.EXE", "MAINPROG", HashBytes(program), program.size(), version, program},
+                                           UpdateFile{"VYRA.EXE.sig", "MAINSIG", HashBytes(signature), signature.size(),
+                                                      version, signature}}));
+        const QByteArray data = "not a signature";
+        serveList({line("VYRA.EXE", "MAINPROG", program, version), line("VYRA.EXE.sig", type, data, 0)});
+        serve("VYRA.EXE.sig", data);
+        ts->messages->answers << MsgResult::Yes;
+        const auto w = check();
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+                              "Greide ikke laste ned filen: VYRA.EXE.sig\r\nTypen " + type
+                                  + " er forbeholdt programfilens signatur, som hentes sammen med programfilen."}));
+        QCOMPARE(w->ListView1->topLevelItem(0)->text(2), QString("Feil!"));
+        QVERIFY(!server->requested.contains(kFolder + "VYRA.EXE.sig"));
+        QCOMPARE(storedContent("VYRA.EXE.sig"), signature);
+        QCOMPARE(storedFiles(), (QStringList{"VYRA.EXE/MAINPROG/" + QString::number(version),
+                                             "VYRA.EXE.sig/MAINSIG/" + QString::number(version)}));
+        // The store still installs.
+        QVERIFY(QDir().mkpath(dir("other")));
+        ts->messages->shown.clear();
+        QVERIFY(InstallProgramUpdate(dir("other")));
+    }
+
+    // An answer counts when its status line holds "200", wherever.
+    void statusLines_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("200 OK") << 200 << QByteArray("OK") << true;
+        QTest::newRow("201 Created 200") << 201 << QByteArray("Created 200") << true;
+        QTest::newRow("203 Non-Authoritative") << 203 << QByteArray("Non-Authoritative Information") << false;
+        QTest::newRow("404 Not Found") << 404 << QByteArray("Not Found") << false;
+    }
+    void statusLines()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(bool, stored);
+        const QByteArray data = "data";
+        server->answers[kFolder + "vyra.aspx"] = {status, line("HEN.DAT", "HEN", data, 0), {}, reason};
+        server->answers[kFolder + "HEN.DAT"] = {status, data, {}, reason};
+        ts->messages->answers << MsgResult::Yes;
+        check();
+        QCOMPARE(storedFiles(), stored ? QStringList{"HEN.DAT/HEN/0"} : QStringList{});
+        QCOMPARE(clock->waitTexts, stored ? QStringList{} : QStringList{"Ingen Nye Oppdateringer Tilgjengelig!"});
+    }
+
     // The program and its signature come from the configured server only.
     void redirects_data()
     {
@@ -352,7 +482,7 @@ private slots:
     {
         QFETCH(QString, redirected);
         QFETCH(bool, elsewhere);
-        const QByteArray program = "#!/bin/sh\necho redirected\n";
+        const QByteArray program = versionedProgram("newer");
         UpdateServer other;
         QVERIFY(other.listening());
         const QString moved = kFolder + "flyttet/" + redirected;

@@ -254,9 +254,9 @@ private slots:
             QVERIFY(!s.StartProgram());
             QVERIFY(s.startedProgramFile().isEmpty());
         }
-        // Refused files are gone, so nothing can start them later.
-        for (const char* gone : {"vyra12", "vyra13", "vyra13.sig"})
-            QVERIFY2(!QFile::exists(path(gone)), gone);
+        // Refused files stay where they are; no start ever runs them unchecked.
+        for (const char* kept : {"vyra12", "vyra13", "vyra13.sig"})
+            QVERIFY2(QFile::exists(path(kept)), kept);
         {
             writeFile(path("vyra13"), "newer");
             // A numbered file never starts another.
@@ -287,7 +287,51 @@ private slots:
         StartUp s(seams("vyra"));
         QVERIFY(!s.StartProgram());
         QCOMPARE(s.startedProgramFile(), path("vyra3"));
-        QVERIFY(!QFile::exists(path("vyra4")) && !QFile::exists(path("vyra4.sig")));
+        QVERIFY(QFile::exists(path("vyra4")) && QFile::exists(path("vyra4.sig")));
+    }
+
+    // The maker's key in the installation file changes (a new key, or a wrong one pasted in): the
+    // launcher starts the newest version the key in force accepts and deletes none, so the firm's
+    // versions start again once the right key is back.
+    void aChangedKeyCostsNoInstalledVersion_data()
+    {
+        QTest::addColumn<QString>("signers");  // who signed vyra3, vyra4 and vyra5: o(ld key), n(ew key)
+        QTest::addColumn<QString>("started");  // under the new key
+        QTest::newRow("all signed with the old key") << "ooo" << "";
+        QTest::newRow("only the oldest with the new key") << "noo" << "vyra3";
+        QTest::newRow("the newest with the new key") << "oon" << "vyra5";
+    }
+    void aChangedKeyCostsNoInstalledVersion()
+    {
+        QFETCH(QString, signers);
+        QFETCH(QString, started);
+        const Key oldKey("ED25519");
+        const Key newKey("ED25519");
+        const QStringList files{"vyra3", "vyra4", "vyra5"};
+        for (int i = 0; i < files.size(); ++i) {
+            writeFile(path(files[i]), files[i].toLatin1());
+            writeFile(path(files[i] + ".sig"), (signers[i] == 'o' ? oldKey : newKey).sign(files[i].toLatin1()));
+        }
+        app().installation->save("LiveUpdate", "PublicKey", newKey.publicPem());
+        {
+            StartUp s(seams("vyra"));
+            QVERIFY(!s.StartProgram());
+            QCOMPARE(s.startedProgramFile(), started.isEmpty() ? QString() : path(started));
+            QStringList programs;
+            for (const auto& r : ts->processes->runs)
+                if (r.program.startsWith(path("privat")))
+                    programs << QFileInfo(r.program).fileName();
+            QCOMPARE(programs, started.isEmpty() ? QStringList() : QStringList{started});
+        }
+        for (const QString& f : files) {
+            QCOMPARE(readAll(path(f)), f.toLatin1());
+            QVERIFY2(QFile::exists(path(f + ".sig")), qPrintable(f));
+        }
+        // The old key put back: the newest installed version starts again.
+        app().installation->save("LiveUpdate", "PublicKey", oldKey.publicPem());
+        StartUp again(seams("vyra"));
+        QVERIFY(!again.StartProgram());
+        QCOMPARE(again.startedProgramFile(), path(signers[2] == 'o' ? "vyra5" : "vyra4"));
     }
 
     // The maker's key as an administrator writes it into the installation-wide file by hand.

@@ -25,7 +25,8 @@ UpdateServer::UpdateServer()
                 requested << path;
                 const auto it = answers.constFind(path);
                 const Answer a = it == answers.constEnd() ? Answer{404, "Not found"} : *it;
-                socket->write("HTTP/1.0 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Error")
+                socket->write("HTTP/1.0 " + QByteArray::number(a.status) + ' '
+                              + (!a.reason.isEmpty() ? a.reason : a.status == 200 ? QByteArray("OK") : QByteArray("Error"))
                               + (a.location.isEmpty() ? QByteArray() : "\r\nLocation: " + a.location)
                               + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                               + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);

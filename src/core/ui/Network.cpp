@@ -45,7 +45,11 @@ HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, con
     timer.start(timeoutMs);
     loop.exec();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
+    r.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    // Qt reports a status outside 2xx as an error of its own; here the status line decides.
+    const int e = int(reply->error());
+    const bool statusOnly = r.status != 0 && ((e >= 201 && e <= 299) || (e >= 401 && e <= 499));
+    if (reply->error() != QNetworkReply::NoError && !statusOnly) {
         r.errorNumber = int(reply->error());
         r.error = reply->errorString();
     }

@@ -15,9 +15,16 @@ namespace vyra {
 struct HttpResponse {
     int status = 0;            // HTTP status; 0 when no answer came
     int errorNumber = 0;       // the transfer's failure as a number (QNetworkReply's), 0 on success
-    QString error;             // the transfer's failure, empty on success
+    QString error;             // the transfer's failure, empty on success; an answer's status is no failure
+    QString reason;            // the status line's text after the number
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+
+    // The status line as far as it is kept: the number and the reason.
+    QString statusLine() const { return QString::number(status) + QLatin1Char(' ') + reason; }
+    // The whole answer came, and its status line holds "200" (as the maker's server has always
+    // been read: "201 Created 200" counts too).
+    bool successful() const { return error.isEmpty() && statusLine().contains(QLatin1String("200")); }
 };
 
 class Network {
