@@ -1,6 +1,7 @@
 #include "core/Registry.h"
 
 #include "core/AppState.h"
+#include "core/SettingsStore.h"
 #include "core/ui/Messages.h"
 
 #include <QSettings>
@@ -36,11 +37,11 @@ QString ReadRegistryString(const QString& keyPath, const QString& valueName, con
     group.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (key.isEmpty())
         return defaultValue;
-    const QVariant stored = QSettings(store->fileName(), QSettings::IniFormat)
-                                .value(group.isEmpty() ? key : group + QLatin1Char('/') + key);
-    if (!stored.isValid())
+    const std::optional<QString> stored =
+        SettingsText(QSettings(store->fileName(), QSettings::IniFormat), group.isEmpty() ? key : group + QLatin1Char('/') + key);
+    if (!stored)
         return defaultValue;
-    QString text = stored.toString();
+    QString text = *stored;
     // The value and its closing NUL must fit the buffer.
     if (text.size() >= kValueBuffer)
         return defaultValue;

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
+#include <QHash>
 #include <QSettings>
+#include <QStringList>
+#include <QUrl>
 
 namespace vyra {
 
@@ -48,8 +52,80 @@ QString SettingsStore::path(const QString& section, const QString& key)
 
 QString SettingsStore::get(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const QVariant v = m_settings->value(path(section, key));
-    return v.isValid() ? v.toString() : defaultValue;
+    return SettingsText(*m_settings, path(section, key)).value_or(defaultValue);
+}
+
+namespace {
+
+// The values of an ini file as their lines hold them (after "=", trimmed), by settings path.
+using WrittenValues = QHash<QString, QString>;
+
+WrittenValues readWrittenValues(const QString& file)
+{
+    WrittenValues values;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    QString section;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = QUrl::fromPercentEncoding(line.mid(1, line.size() - 2).toUtf8());
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.startsWith(QLatin1Char(';')))
+            continue;
+        QString key = QUrl::fromPercentEncoding(line.left(eq).trimmed().toUtf8());
+        key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString path = section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 || section.isEmpty()
+                                 ? key
+                                 : section + QLatin1Char('/') + key;
+        values.insert(path, line.mid(eq + 1).trimmed());
+    }
+    return values;
+}
+
+// Read again only when the file changes: settings are read often, and written rarely.
+const WrittenValues& writtenValues(const QString& file)
+{
+    struct Cached {
+        QDateTime modified;
+        qint64 size = -1;
+        WrittenValues values;
+    };
+    static QHash<QString, Cached> cache;
+    const QFileInfo info(file);
+    Cached& c = cache[file];
+    if (c.size != info.size() || c.modified != info.lastModified()) {
+        c.values = readWrittenValues(file);
+        c.size = info.size();
+        c.modified = info.lastModified();
+    }
+    return c.values;
+}
+
+}  // namespace
+
+std::optional<QString> SettingsText(const QSettings& settings, const QString& path)
+{
+    const QVariant parsed = settings.value(path);
+    if (!parsed.isValid())
+        return std::nullopt;
+    const QString written = writtenValues(settings.fileName()).value(path);
+    // Only an unquoted value with a comma or a semicolon is read otherwise than it was written:
+    // the settings take it as a list, or the rest of the line as a comment.
+    if (written.startsWith(QLatin1Char('"'))
+        || (!written.contains(QLatin1Char(',')) && !written.contains(QLatin1Char(';'))))
+        return parsed.toString();
+    // What the line holds must be what the settings read from it; otherwise the program has set
+    // the value since, and its own value counts.
+    QStringList parts = written.left(written.indexOf(QLatin1Char(';'))).split(QLatin1Char(','));
+    for (QString& p : parts)
+        p = p.trimmed();
+    const bool same = parsed.userType() == QMetaType::QStringList ? parsed.toStringList() == parts
+                                                                   : parts.size() == 1 && parsed.toString() == parts[0];
+    return same ? written : parsed.toString();
 }
 
 void SettingsStore::save(const QString& section, const QString& key, const QString& value)

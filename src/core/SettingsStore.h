@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -30,6 +31,11 @@ private:
     std::unique_ptr<QSettings> m_settings;
     bool m_ownerOnly = false;
 };
+
+// A text value of settings kept in an ini file, read back as it was written: a value typed into
+// the file by hand with a comma ("Oslo, Norge") or a semicolon ("a;b") and no quotes is not cut
+// into a list or at a comment. Nullopt when there is no such value.
+std::optional<QString> SettingsText(const QSettings& settings, const QString& path);
 
 // The system-wide installation settings file (the ERP database, among others).
 QString installationSettingsFile();

@@ -5,6 +5,7 @@
 #include "core/Registry.h"
 #include "support/Doubles.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 
@@ -33,6 +34,12 @@ private slots:
         // A nested group the program's own sections never make.
         QSettings(app().settings->fileName(), QSettings::IniFormat).setValue("software/vyra/profil", "Standard");
         QSettings(app().installation->fileName(), QSettings::IniFormat).setValue("software/vyra/profil", "Felles");
+        // Values an administrator types into the file, without quotes.
+        for (const QString& file : {app().settings->fileName(), app().installation->fileName()}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\n[skrevet]\nby=Oslo, Norge\nliste=a;b\nsitert=\"c;d, e\"\ntre=x,y , z\n");
+        }
     }
     void cleanup() { ts.reset(); }
 
@@ -55,6 +62,10 @@ private slots:
         QTest::newRow("254 characters fit") << "" << "Vindu" << "Lang254" << QString(254, 'x') << QString(254, 'x');
         QTest::newRow("255 characters do not") << "" << "Vindu" << "Lang255" << "standard" << "standard";
         QTest::newRow("up to the first NUL") << "" << "Vindu" << "MedNul" << "før" << "før";
+        QTest::newRow("a comma typed in the file") << "" << "Skrevet" << "By" << "Oslo, Norge" << "Oslo, Norge";
+        QTest::newRow("a semicolon typed in the file") << "" << "Skrevet" << "Liste" << "a;b" << "a;b";
+        QTest::newRow("two commas") << "" << "Skrevet" << "Tre" << "x,y , z" << "x,y , z";
+        QTest::newRow("quoted in the file") << "" << "Skrevet" << "Sitert" << "c;d, e" << "c;d, e";
     }
     void reads()
     {
@@ -66,6 +77,11 @@ private slots:
         QCOMPARE(ReadRegistryString("HKEY_CURRENT_USER" + tail, name, "standard"), user);
         QCOMPARE(ReadRegistryString("HKEY_LOCAL_MACHINE" + tail, name, "standard"), machine);
         QVERIFY(ts->messages->shown.isEmpty());
+        // The program's own reads of its settings take the same values.
+        if (subKey == "Skrevet") {
+            QCOMPARE(app().settings->get(subKey, name), user);
+            QCOMPARE(app().installation->get(subKey, name), machine);
+        }
     }
 
     // Roots that stand for no key here give an empty text and no message; a malformed path is reported.
