@@ -10,31 +10,38 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vyra {
 
-namespace {
-
-// Every read of the file's bytes goes through this view, which answers nothing outside them.
-class Bytes {
+// Every read of the file's bytes goes through this view, which answers nothing outside them. A
+// file is read in the pieces the reader asks for, never whole: a program file may be large, and
+// only its headers and the version resource matter.
+class VersionBytes {
 public:
-    explicit Bytes(const QByteArray& data) : m_data(data) {}
-    qint64 size() const { return m_data.size(); }
+    explicit VersionBytes(const QByteArray& data) : m_data(&data), m_size(data.size()) {}
+    explicit VersionBytes(QFile& file) : m_file(&file), m_size(file.size()) {}
+    qint64 size() const { return m_size; }
     bool has(qint64 offset, qint64 length) const
     {
         return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;
     }
     std::optional<std::uint16_t> u16(qint64 offset) const
     {
-        if (!has(offset, 2))
+        const QByteArray b = mid(offset, 2);
+        if (b.size() != 2)
             return std::nullopt;
-        const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData()) + offset;
+        const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
         return std::uint16_t(p[0] | (p[1] << 8));
     }
     std::optional<std::uint32_t> u32(qint64 offset) const
     {
-        if (!has(offset, 4))
+        const QByteArray b = mid(offset, 4);
+        if (b.size() != 4)
             return std::nullopt;
-        const auto* p = reinterpret_cast<const unsigned char*>(m_data.constData()) + offset;
+        const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
         return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
     }
     std::optional<std::uint64_t> u64(qint64 offset) const
@@ -47,13 +54,42 @@ public:
     }
     bool startsWith(qint64 offset, const char* text, qint64 length) const
     {
-        return has(offset, length) && memcmp(m_data.constData() + offset, text, size_t(length)) == 0;
+        const QByteArray b = mid(offset, length);
+        return b.size() == length && memcmp(b.constData(), text, size_t(length)) == 0;
     }
-    QByteArray mid(qint64 offset, qint64 length) const { return has(offset, length) ? m_data.mid(offset, length) : QByteArray(); }
+    // The bytes at offset; empty unless all of them are there.
+    QByteArray mid(qint64 offset, qint64 length) const
+    {
+        if (!has(offset, length))
+            return {};
+        if (m_data)
+            return m_data->mid(offset, length);
+        // The headers are read a few bytes at a time: one window of the file serves many reads.
+        if (offset < m_windowAt || offset + length > m_windowAt + m_window.size()) {
+            if (!m_file->seek(offset))
+                return {};
+            m_windowAt = offset;
+            m_window = m_file->read(std::min(std::max(length, kWindow), size() - offset));
+        }
+        const QByteArray b = m_window.mid(offset - m_windowAt, length);
+        return b.size() == length ? b : QByteArray();
+    }
 
 private:
-    const QByteArray& m_data;
+    static constexpr qint64 kWindow = 4096;
+    const QByteArray* m_data = nullptr;
+    QFile* m_file = nullptr;
+    qint64 m_size = 0;
+    mutable qint64 m_windowAt = 0;
+    mutable QByteArray m_window;
 };
+
+namespace {
+
+using Bytes = VersionBytes;
+
+// A version resource begins with a block whose length is 16 bits: nothing past that is read.
+constexpr qint64 kLargestVersionResource = 0xFFFF;
 
 constexpr std::uint32_t kResourceTypeVersion = 16;
 constexpr std::uint32_t kHighBit = 0x80000000u;
@@ -153,7 +189,7 @@ QByteArray peVersionResource(const Bytes& b)
     if (!dataRva || !dataSize || *dataSize == 0)
         return {};
     const qint64 at = fileOffset(*dataRva, *dataSize);
-    return at < 0 ? QByteArray() : b.mid(at, *dataSize);
+    return at < 0 ? QByteArray() : b.mid(at, std::min<qint64>(*dataSize, kLargestVersionResource));
 }
 
 // The fixed part held in the version note of an ELF file (notes found through the section
@@ -413,19 +449,35 @@ void CFileVersionInfo::clear()
 
 void CFileVersionInfo::Refresh()
 {
-    QByteArray content;
-    if (!m_fullPathName.isEmpty()) {
-        QFile f(m_fullPathName);
-        if (f.open(QIODevice::ReadOnly))
-            content = f.readAll();
+    clear();
+    if (m_fullPathName.isEmpty())
+        return;
+    // Regular files only, opened without waiting: a named pipe or a device would hang the read or
+    // never end it.
+    const int fd = ::open(QFile::encodeName(m_fullPathName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
     }
-    RefreshFrom(content);
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    readFrom(VersionBytes(f));
 }
 
 void CFileVersionInfo::RefreshFrom(const QByteArray& content)
 {
     clear();
-    const Bytes file(content);
+    readFrom(VersionBytes(content));
+}
+
+void CFileVersionInfo::readFrom(const VersionBytes& file)
+{
     const QByteArray resource = peVersionResource(file);
     const QByteArray note = resource.isEmpty() ? elfVersionNote(file) : QByteArray();
     QByteArray fixed;

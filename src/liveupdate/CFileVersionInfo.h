@@ -10,6 +10,8 @@
 
 namespace vyra {
 
+class VersionBytes;
+
 class CFileVersionInfo {
 public:
     // Forms the full path of NewVal; on success stores it and runs Refresh, on failure (an empty
@@ -59,6 +61,7 @@ public:
 
 private:
     void clear();
+    void readFrom(const VersionBytes& file);
 
     QString m_fullPathName;
     bool m_available = false;

@@ -11,6 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vyra;
 using namespace vyra::test;
 
@@ -290,6 +298,88 @@ private slots:
         v.Refresh();
         QVERIFY(v.Available());
         QCOMPARE(v.CompanyName(), QString("Firma AS"));
+    }
+
+    // Only regular files are read, and without waiting: a named pipe with no writer would hold the
+    // reader for ever. Should the reader wait, a writer comes after a while and lets it go.
+    void readsRegularFilesOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("folder") << "folder";
+    }
+    void readsRegularFilesOnly()
+    {
+        QFETCH(QString, kind);
+        const QString good = build(script(Fixed{"3,0,0,17"}, tables({{"040904B0", {{"CompanyName", "Firma AS"}}}}, "0x409, 1200")));
+        QVERIFY(!good.isEmpty());
+        const QString path = dir.filePath(kind + QString::number(++m_files));
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        CFileVersionInfo v;
+        v.setFullPathName(good);
+        QVERIFY(v.Available());
+        std::atomic<bool> done{false};
+        std::atomic<bool> released{false};
+        std::thread writer([&] {
+            for (int i = 0; i < 300 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done || kind != "fifo")
+                return;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                released = true;
+                ::close(fd);
+            }
+        });
+        v.setFullPathName(path);
+        done = true;
+        writer.join();
+        QVERIFY2(!released, "the reader waited for a writer");
+        QCOMPARE(v.FullPathName(), path);
+        QVERIFY(!v.Available());
+        QCOMPARE(everyText(v), QStringList(everyText(v).size(), QString()));
+        QCOMPARE(openDescriptorsOf(path), 0);
+    }
+
+    // A block is held to its parent block: a string that claims to run past the end of its table
+    // gives no value, though the bytes behind the table are there to read.
+    void aBlockRunningPastItsParentGivesNoValue_data()
+    {
+        QTest::addColumn<int>("longer");  // bytes added to the string block's length
+        QTest::addColumn<QString>("company");
+        QTest::newRow("as built") << 0 << "Firma AS";
+        QTest::newRow("4 bytes past its table") << 4 << "";
+    }
+    void aBlockRunningPastItsParentGivesNoValue()
+    {
+        QFETCH(int, longer);
+        QFETCH(QString, company);
+        const QString path = build(script(Fixed{"3,0,0,17"},
+                                          tables({{"040904B0", {{"ProductName", "VYRA"}, {"CompanyName", "Firma AS"}}}},
+                                                 "0x409, 1200")));
+        QVERIFY(!path.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const QString key = "CompanyName";
+        const QByteArray utf16(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+        const qsizetype at = bytes.indexOf(utf16) - 6;
+        QVERIFY(at > 0);
+        const int length = quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8);
+        bytes[at] = char((length + longer) & 0xFF);
+        bytes[at + 1] = char((length + longer) >> 8);
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+        CFileVersionInfo v;
+        v.setFullPathName(path);
+        QVERIFY(v.Available());
+        QCOMPARE(v.CompanyName(), company);
+        QCOMPARE(v.ProductName(), QString("VYRA"));
+        QCOMPARE(v.VerFile(), QString("3.00.0017"));
     }
 
     // A name whose full path cannot be formed changes nothing; a relative one is made full.
