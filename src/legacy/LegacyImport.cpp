@@ -122,6 +122,50 @@ bool legacyValue(int jetType, const QVariant& value, QVariant* out)
     }
 }
 
+ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbError* error)
+{
+    ReplacedRows r;
+    DbError e;
+    // Rows in all, and rows beyond what a new database is given at its first login.
+    auto count = [&](const QString& table, const QString& ownRows, const QVariantList& params, int* rows) {
+        const auto legacyRows = legacy.readTable(table);
+        if (e || !legacyRows || legacyRows->rows.isEmpty())
+            return;
+        QSqlQuery q = db.query(QStringLiteral("SELECT count(*), coalesce(sum(CASE WHEN %1 THEN 0 ELSE 1 END), 0) FROM %2")
+                                   .arg(ownRows, table),
+                               params, &e);
+        if (e)
+            return;
+        if (!q.next()) {
+            e = q.lastError().isValid() ? db.errorOf(q.lastError()) : DbError{-1, QStringLiteral("Ingen svar fra basen")};
+            return;
+        }
+        *rows = q.value(0).toInt();
+        r.used = r.used || q.value(1).toInt() > 0;
+    };
+    count(QStringLiteral("Firma"), QStringLiteral("Navn = 'Nytt Firma'"), {}, &r.firma);
+    count(QStringLiteral("Kunde"), QStringLiteral("Navn = 'Ny Kunde'"), {}, &r.kunder);
+    count(QStringLiteral("Person"), QStringLiteral("ID = ?"), {ownPersonId}, &r.personer);
+    if (error)
+        *error = e;
+    return r;
+}
+
+QString ReplaceQuestion(const ReplacedRows& rows)
+{
+    auto line = [](const QString& table, int n, const QString& what) {
+        return n == 0 ? QString()
+                      : QStringLiteral("  ") + table + QStringLiteral(": ") + QString::number(n)
+                            + (n == 1 ? QStringLiteral(" rad") : QStringLiteral(" rader")) + what + QStringLiteral("\r\n");
+    };
+    return QStringLiteral("Importen sletter det som ligger i disse tabellene fra før, og legger inn radene fra JOX "
+                          "Basen i stedet:\r\n")
+         + line(QStringLiteral("Firma"), rows.firma, QString()) + line(QStringLiteral("Kunde"), rows.kunder, QString())
+         + line(QStringLiteral("Person"), rows.personer, QStringLiteral(" (brukere og kontaktpersoner)"))
+         + QStringLiteral("Anlegg og oppdrag som finnes fra før, vil da vise til kundene og personene fra JOX Basen.\r\n"
+                          "\r\nVil du erstatte dem?");
+}
+
 LegacyStatistics HentGamleAvdelinger(LegacyDatabase& legacy)
 {
     // count(ID) / max(Opprettet) over the rows that pass, as the grid's queries do.

@@ -40,6 +40,21 @@ struct KodeSjekk {
 };
 KodeSjekk sjekkbasen(LegacyDatabase& legacy);
 
+// The rows of the program database that a run would delete: it empties Firma, Kunde and Person
+// before it copies the legacy rows of those tables in (a table the legacy file holds no rows of is
+// left alone, and counts 0 here).
+struct ReplacedRows {
+    int firma = 0;
+    int kunder = 0;
+    int personer = 0;
+    // Some of them are the firm's own: more than the firm row, the customer and the user a new
+    // database starts with.
+    bool used = false;
+};
+ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbError* error = nullptr);
+// The question that asks before a used database's rows are replaced.
+QString ReplaceQuestion(const ReplacedRows& rows);
+
 class LegacyImport {
 public:
     LegacyImport(Db& db, LegacyDatabase& legacy);

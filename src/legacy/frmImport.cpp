@@ -195,6 +195,20 @@ void frmImport::on_Command3_clicked()
 {
     if (!m_legacy)
         return;
+    // The copy deletes the firm, customers and persons: a database the firm already works in is
+    // not emptied without a yes. A guard that cannot read refuses.
+    DbError read;
+    const ReplacedRows replaced = RowsToReplace(app().db(), *m_legacy, app().login.AktivBrukerID, &read);
+    if (read) {
+        msgBox(QStringLiteral("Importen ble ikke startet: det som ligger i basen fra før kunne ikke leses. Ingenting er "
+                              "endret i basen.\n")
+                   + read.text,
+               MsgButtons::Ok, MsgIcon::Critical);
+        return;
+    }
+    if (replaced.used
+        && msgBox(ReplaceQuestion(replaced), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
+        return;
     Command3->setEnabled(false);
     Command1->setEnabled(false);
     ProgressBar1->setValue(0);

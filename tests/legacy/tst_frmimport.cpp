@@ -317,6 +317,75 @@ private slots:
         QVERIFY(m_main->isEnabled());
     }
 
+    // The copy empties Firma, Kunde and Person: on a database the firm already works in the user
+    // is asked first, and told what goes.
+    void asksBeforeReplacingTheFirmsOwnRows_data()
+    {
+        QTest::addColumn<QString>("own");        // what the firm has put in the database itself
+        QTest::addColumn<bool>("legacyCustomers");
+        QTest::addColumn<QString>("lines");      // the question's lines of what is replaced; "" no question
+        QTest::addColumn<MsgResult>("answer");
+        QTest::newRow("a new database") << "" << true << "" << MsgResult::Yes;
+        QTest::newRow("a customer, no") << "kunde" << true << "  Kunde: 2 rader\r\n  Person: 1 rad (brukere og kontaktpersoner)\r\n"
+                                        << MsgResult::No;
+        QTest::newRow("a customer, yes") << "kunde" << true
+                                         << "  Kunde: 2 rader\r\n  Person: 1 rad (brukere og kontaktpersoner)\r\n"
+                                         << MsgResult::Yes;
+        QTest::newRow("another person") << "person" << true
+                                        << "  Kunde: 1 rad\r\n  Person: 2 rader (brukere og kontaktpersoner)\r\n"
+                                        << MsgResult::No;
+        QTest::newRow("the firm's details") << "firma" << true
+                                            << "  Firma: 1 rad\r\n  Kunde: 1 rad\r\n  Person: 1 rad (brukere og kontaktpersoner)\r\n"
+                                            << MsgResult::No;
+        QTest::newRow("a customer the file has none to replace with") << "kunde" << false << "" << MsgResult::Yes;
+    }
+    void asksBeforeReplacingTheFirmsOwnRows()
+    {
+        QFETCH(QString, own);
+        QFETCH(bool, legacyCustomers);
+        QFETCH(QString, lines);
+        QFETCH(MsgResult, answer);
+        if (own == QLatin1String("kunde"))
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Bjørnstad Eiendom AS')")));
+        if (own == QLatin1String("person"))
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Person (PersonType, Navn) VALUES ('K', 'Kari Kunde')")));
+        if (own == QLatin1String("firma"))
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Låsesmed Hansen AS')")));
+        auto w = apne([legacyCustomers](MemoryLegacyDatabase& l) {
+            fillLegacy(l);
+            if (!legacyCustomers)
+                l.table(QStringLiteral("Kunde")).rows.clear();
+        });
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person")};
+        const QStringList before = snapshot(db(), tables);
+        ts->messages->answers << answer;
+        w->on_Command3_clicked();
+        const QString question = QStringLiteral("Importen sletter det som ligger i disse tabellene fra før, og legger inn "
+                                                "radene fra JOX Basen i stedet:\r\n")
+                               + lines
+                               + QStringLiteral("Anlegg og oppdrag som finnes fra før, vil da vise til kundene og personene "
+                                                "fra JOX Basen.\r\n\r\nVil du erstatte dem?");
+        const bool asked = !lines.isEmpty();
+        QCOMPARE(ts->messages->texts().value(0) == question, asked);
+        if (asked) {
+            QCOMPARE(ts->messages->shown[0].buttons, MsgButtons::YesNo);
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Question);
+            QCOMPARE(ts->messages->shown[0].defaultButton, std::optional<MsgResult>(MsgResult::No));
+        }
+        if (answer == MsgResult::No) {
+            QCOMPARE(ts->messages->texts(), QStringList{question});
+            QCOMPARE(snapshot(db(), tables), before);
+            QVERIFY(w && w->Command3->isEnabled());
+            w->close();
+            return;
+        }
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Kunde WHERE Navn = 'Bjørnstad Eiendom AS'")).toInt(),
+                 legacyCustomers ? 0 : 1);
+    }
+
     void aFileWithNothingToImportSaysSo()
     {
         auto w = apne([](MemoryLegacyDatabase& l) {
