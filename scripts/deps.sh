@@ -9,8 +9,6 @@ pkgs=(cmake ninja-build ccache g++ lld pkg-config
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl binutils-mingw-w64-x86-64
             openbox xdotool)
-  # A machine that carries its own Node.js has npm with it; Debian's npm would conflict with that one.
-  command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -73,7 +73,7 @@ private slots:
     void damagedJetFiles()
     {
         QFile source(qEnvironmentVariable("VYRA_LEGACY_MDB"));
-        QVERIFY2(source.open(QIODevice::ReadOnly), "the Jet file was not fetched");
+        QVERIFY2(source.open(QIODevice::ReadOnly), "the Jet file is missing");
         const QByteArray original = source.readAll();
         constexpr int kPage = 4096;
         const int pages = int(original.size() / kPage);

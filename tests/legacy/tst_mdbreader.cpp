@@ -1,4 +1,4 @@
-// The reader of Jet files on a real Jet 4 file (fetched at test time): every table, field type and
+// The reader of Jet files on a real Jet 4 file (kept with the tests): every table, field type and
 // row, a file that is no Jet database, and the import window choosing such a file.
 
 #include "core/AppState.h"
@@ -24,7 +24,7 @@ private slots:
     void initTestCase()
     {
         m_file = qEnvironmentVariable("VYRA_LEGACY_MDB");
-        QVERIFY2(QFile::exists(m_file), "the Jet file was not fetched");
+        QVERIFY2(QFile::exists(m_file), "the Jet file is missing");
     }
 
     void readsEveryRowAndType()
