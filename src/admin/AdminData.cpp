@@ -129,12 +129,26 @@ QString personListeSql()
                           "WHERE Slettet = 0 AND PersonType = ? ORDER BY coalesce(Navn, '') COLLATE nb, ID");
 }
 
+namespace {
+
+// A count that guards a change: a failed read is shown and counts as a hit, so that nothing is
+// written on a guess.
+bool teltFinnes(const QString& sql, const QVariantList& verdier, const QString& prosedyre)
+{
+    const DbValue n = db().scalar(sql, verdier);
+    if (n.failed()) {
+        ReportSqlError(n.error(), sql, QStringLiteral("Rettigheter"), prosedyre);
+        return true;
+    }
+    return n.toInt() > 0;
+}
+
+}  // namespace
+
 bool loginNavnOpptatt(const QString& loginNavn, int currentId)
 {
-    return db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND ID <> ?"),
-                       {loginNavn.trimmed(), currentId})
-               .toInt()
-        > 0;
+    return teltFinnes(QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND ID <> ?"),
+                      {loginNavn.trimmed(), currentId}, QStringLiteral("LoginNavn"));
 }
 
 int lagNyPerson(const QString& navn, const QString& personType)
@@ -155,7 +169,7 @@ QStringList profilNavn()
 
 bool profilFinnes(const QString& navn)
 {
-    return db().scalar(QStringLiteral("SELECT count(*) FROM Profil WHERE Navn = ?"), {navn}).toInt() > 0;
+    return teltFinnes(QStringLiteral("SELECT count(*) FROM Profil WHERE Navn = ?"), {navn}, QStringLiteral("Profil"));
 }
 
 bool lagreProfil(const QString& navn, const QList<QPair<QString, int>>& verdier)
@@ -353,11 +367,9 @@ QString oppdragsTypeSql()
 
 bool oppdragsTypeFinnes(const QString& tekst, int unntatt)
 {
-    return db().scalar(QStringLiteral("SELECT count(*) FROM OppdragsType WHERE ")
-                           + oppdragsTypeTreff(QStringLiteral("Tekst"), QStringLiteral("?")) + QStringLiteral(" AND ID <> ?"),
-                       {tekst, unntatt})
-               .toInt()
-        > 0;
+    return teltFinnes(QStringLiteral("SELECT count(*) FROM OppdragsType WHERE ")
+                          + oppdragsTypeTreff(QStringLiteral("Tekst"), QStringLiteral("?")) + QStringLiteral(" AND ID <> ?"),
+                      {tekst, unntatt}, QStringLiteral("OppdragsType"));
 }
 
 int oppdragsTypeMaksLengde()
@@ -413,10 +425,8 @@ bool settOppdragsTypeFlagg(int id, const QString& column, bool on)
 
 bool oppdragsTypeIBruk(const QString& tekst)
 {
-    return db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE trim(OppdragsType) = ? COLLATE nb"),
-                       {tekst.trimmed()})
-               .toInt()
-        > 0;
+    return teltFinnes(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE trim(OppdragsType) = ? COLLATE nb"),
+                      {tekst.trimmed()}, QStringLiteral("OppdragsType"));
 }
 
 bool slettOppdragsType(int id)

@@ -345,7 +345,12 @@ bool ErAktivTekniker(Db& db, int personId)
 
 SlettSjekk SjekkSletting(Db& db, int oppdragId)
 {
-    QSqlQuery q = db.query(QStringLiteral("SELECT Utført, Godkjent, Fakturert FROM Oppdrag WHERE ID = ?"), {oppdragId});
+    const QString sql = QStringLiteral("SELECT Utført, Godkjent, Fakturert FROM Oppdrag WHERE ID = ?");
+    DbRows q = db.query(sql, {oppdragId});
+    if (q.failed()) {
+        ReportSqlError(q.error(), sql, kBokModul, QStringLiteral("Slett Oppdrag"));
+        return SlettSjekk::Feil;
+    }
     if (!q.next())
         return SlettSjekk::Mangler;
     if (q.value(1).toInt() != 0 || q.value(2).toInt() != 0)

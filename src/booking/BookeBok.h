@@ -117,7 +117,8 @@ bool FlyttOppdrag(Db& db, int oppdragId, int teknikerId, const QDate& dag);
 bool ErAktivTekniker(Db& db, int personId);
 
 // Deleting an order for good: the order with its material and service lines.
-enum class SlettSjekk { Ok, Mangler, Utfort, Låst };
+// Feil: the read failed and the user has been shown the error; nothing may be deleted then.
+enum class SlettSjekk { Ok, Mangler, Utfort, Låst, Feil };
 SlettSjekk SjekkSletting(Db& db, int oppdragId);
 bool SlettOppdrag(Db& db, int oppdragId);
 

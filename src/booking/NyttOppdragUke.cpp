@@ -221,7 +221,7 @@ void NyttOppdrag::MSFlexGrid1_Slett()
         return;
     const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
     const SlettSjekk sjekk = SjekkSletting(a.db(), id);
-    if (sjekk == SlettSjekk::Mangler)
+    if (sjekk == SlettSjekk::Mangler || sjekk == SlettSjekk::Feil)
         return;
     if (sjekk == SlettSjekk::Låst) {
         msgBox(QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke slettes!"));

@@ -332,7 +332,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
     Db& db = a.db();
     DbError err = isIdentifier(table) ? DbError{} : DbError{-1, QStringLiteral("Ugyldig tabellnavn: %1").arg(table)};
     if (!err)
-        db.query(QStringLiteral("SELECT * FROM %1 WHERE ID = 0").arg(table), {}, &err);
+        err = db.query(QStringLiteral("SELECT * FROM %1 WHERE ID = 0").arg(table)).error();
     if (err) {
         if (error)
             *error = err;

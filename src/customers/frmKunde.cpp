@@ -59,9 +59,7 @@ bool frmKunde::Form_Load()
 
     // The ERP sales table answers: the invoice-status look-ups may read it.
     if (app().erpOnline()) {
-        DbError e;
-        app().ErpConnection->query(QStringLiteral("select salesid from QIVA_VYRASalesTable where 1 = 0"), {}, &e);
-        if (!e)
+        if (!app().ErpConnection->query(QStringLiteral("select salesid from QIVA_VYRASalesTable where 1 = 0")).failed())
             app().AxaptaSalgOk = true;
     }
 

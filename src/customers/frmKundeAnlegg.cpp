@@ -8,6 +8,7 @@
 #include "core/SqlRoutines.h"
 #include "customers/FinnRecord.h"
 #include "customers/LeveranseListe.h"
+#include "customers/ServiceMateriell.h"
 #include "customers/frmKundeIntern.h"
 
 #include <QAction>
@@ -207,9 +208,12 @@ void frmKunde::LeveranseGrid_KeyUp(int key)
         return;
     const bool materiell = celle(LeveranseGrid, row, 0) == QLatin1String("0");
     const int id = celle(LeveranseGrid, row, materiell ? 1 : 0).toInt();
-    const QString sql = materiell ? QStringLiteral("delete from ServiceMateriell where ID = ?")
-                                  : QStringLiteral("delete from Leveranse where ID = ?");
-    if (ExecuteSql(sql, {id}, QStringLiteral("FrmKunde"), QStringLiteral("Leveransegrid_KeyUp")) == 0)
+    // A work order's line goes only while its order is open; this window never opens an approved one.
+    const int feil = materiell
+        ? slettMateriellLinje(id, {false, QStringLiteral("FrmKunde"), QStringLiteral("Leveransegrid_KeyUp")})
+        : ExecuteSql(QStringLiteral("delete from Leveranse where ID = ?"), {id}, QStringLiteral("FrmKunde"),
+                     QStringLiteral("Leveransegrid_KeyUp"));
+    if (feil == 0)
         LeveranseGrid->removeRow(row);
 }
 
@@ -247,7 +251,12 @@ void frmKunde::ServiceGrid_KeyUp(int key)
     if (row < 0)
         return;
     const int id = celle(ServiceGrid, row, 0).toInt();
-    QSqlQuery q = app().db().query(QStringLiteral("select Utført from Oppdrag where ID = ?"), {id});
+    const QString sql = QStringLiteral("select Utført from Oppdrag where ID = ?");
+    DbRows q = app().db().query(sql, {id});
+    if (q.failed()) {
+        ReportSqlError(q.error(), sql, QStringLiteral("FrmKunde"), QStringLiteral("ServiceGrid_KeyUp"));
+        return;
+    }
     if (!q.next())
         return;  // already gone: nothing to delete
     const QString question = q.value(0).isNull() ? QStringLiteral("Sikkert du vil slette denne SERVICE ?")

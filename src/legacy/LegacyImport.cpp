@@ -327,10 +327,10 @@ bool LegacyImport::advanceIdentity(const QString& table, DbError* error)
     const QString id = columnOf(table, QStringLiteral("ID"));
     if (id.isEmpty())
         return true;
-    DbError e;
-    m_db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT max(%1) FROM %2))")
-                    .arg(quoteIdentifier(id), quoteIdentifier(table)),
-                {quoteIdentifier(table), id}, &e);
+    const DbError e = m_db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT max(%1) FROM %2))")
+                                      .arg(quoteIdentifier(id), quoteIdentifier(table)),
+                                  {quoteIdentifier(table), id})
+                          .error();
     if (e && error)
         *error = e;
     return !e;

@@ -132,29 +132,4 @@ void leggTilMateriellCeller(QTableWidget* grid, const QStringList& celler)
     settRad(grid, row, celler);
 }
 
-QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId)
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 AND COALESCE(Oppdrag.Fakturert, 0) = 0 "
-                          "AND (COALESCE(Oppdrag.Godkjent, 0) = 0 OR 1 = ?)%2)")
-        // The server holds the order's row while the statement runs; SQLite's writers take turns.
-        .arg(oppdragsId, db.engine() == Engine::Postgres ? QStringLiteral(" FOR SHARE") : QString());
-}
-
-int endreMateriellLinje(const QString& set, const QVariantList& verdier, int linjeId, bool godkjentTillatt,
-                        const QString& modul, const QString& prosedyre)
-{
-    Db& db = app().db();
-    const QString sql = QStringLiteral("update ServiceMateriell set ") + set + QStringLiteral(" where ID = ? and ")
-                        + materiellÅpenBetingelse(db);
-    int n = 0;
-    const DbError e = db.exec(sql, QVariantList(verdier) << linjeId << (godkjentTillatt ? 1 : 0), &n);
-    if (e)
-        return ReportSqlError(e, sql, modul, prosedyre);
-    if (n == 0) {
-        msgBox(QString::fromUtf8(kMateriellLåst));
-        return -1;
-    }
-    return 0;
-}
-
 }  // namespace vyra

@@ -224,8 +224,9 @@ void frmOppdrag::HentOppdraget(int ID)
     OppdragID = ID;
     a.RecordNotFound = false;
     LoadFormRecord(this, ID, kOppdrag);
-    // Its user may take the approval away and change the lines; the costs window reads it too.
-    setProperty("godkjentVedLasting", ChkGodkjenne->isChecked());
+    // A user who may take the approval away may change the lines of the order loaded approved; the
+    // costs window reads it too. Approved later on another workstation, the order stays closed.
+    setProperty("godkjentTillatt", ChkGodkjenne->isChecked() && right("KanGodkjenne"));
     if (a.RecordNotFound) {
         msgBox(QStringLiteral("Fant ikke Oppdrag nr: ") + QString::number(ID));
         OppdragID = 0;

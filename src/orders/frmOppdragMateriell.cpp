@@ -67,8 +67,10 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
         return;
     AppState& a = app();
     const int id = celle(Mgrid, row, 0).toInt();
-    const QString modul = QStringLiteral("Servicemateriell");
-    const bool godkjent = property("godkjentVedLasting").toBool();
+    const bool godkjent = property("godkjentTillatt").toBool();
+    const auto hvem = [godkjent](const QString& prosedyre) {
+        return MateriellEndring{godkjent, QStringLiteral("Servicemateriell"), prosedyre};
+    };
     switch (col) {
     case 2: {
         bool ok = false;
@@ -83,8 +85,8 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
             msgBox(QStringLiteral("Dato kan settet til Min: ") + tekst(3) + QStringLiteral(" og Maks til dagens dato!"));
             return;
         }
-        if (endreMateriellLinje(QStringLiteral("Dato = ?"), {dato}, id, godkjent, modul,
-                       QStringLiteral("frmOppdrag-Endre Dato Servicemateriell"))
+        if (endreMateriellLinje(QStringLiteral("Dato = ?"), {dato}, id,
+                                hvem(QStringLiteral("frmOppdrag-Endre Dato Servicemateriell")))
             != 0) {
             msgBox(QStringLiteral("Greide ikke Oppdatere Basen!"));
             return;
@@ -95,6 +97,8 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
     case 6:
     case 7: {
         const bool antall = col == 6;
+        const QString prosedyre = antall ? QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")
+                                         : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell");
         bool ok = false;
         const QString svar = inputBox(antall ? QStringLiteral("Antall: ") : QStringLiteral("Pris: "),
                                       antall ? QStringLiteral("Endre Antall") : QStringLiteral("Endre Pris"),
@@ -108,15 +112,12 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
         }
         if (!gyldig) {
             // Such as 1.2.3: the database refuses it, as the statement below would.
-            ReportSqlError(DbError{-1, QStringLiteral("Ugyldig tall: ") + tall}, tall, modul,
-                           antall ? QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")
-                                  : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell"));
+            ReportSqlError(DbError{-1, QStringLiteral("Ugyldig tall: ") + tall}, tall, QStringLiteral("Servicemateriell"),
+                           prosedyre);
             return;
         }
         if (endreMateriellLinje(antall ? QStringLiteral("Antall = ?") : QStringLiteral("Pris = ?"), {verdi}, id,
-                                godkjent, modul,
-                       antall ? QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")
-                              : QStringLiteral("frmOppdrag-Endre Pris Servicemateriell"))
+                                hvem(prosedyre))
             != 0)
             return;
         settCelle(Mgrid, row, col, antall ? tall : materiellTall(verdi));
@@ -128,8 +129,8 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
         if (svar.trimmed().isEmpty())
             return;
         const QString lagret = QString(svar).replace(QLatin1Char('|'), QLatin1Char('-'));
-        if (endreMateriellLinje(QStringLiteral("Merknad = ?"), {lagret}, id, godkjent, modul,
-                       QStringLiteral("frmOppdrag-Endre Kommentar Servicemateriell"))
+        if (endreMateriellLinje(QStringLiteral("Merknad = ?"), {lagret}, id,
+                                hvem(QStringLiteral("frmOppdrag-Endre Kommentar Servicemateriell")))
             == 0)
             settCelle(Mgrid, row, col, lagret);
         return;
@@ -137,8 +138,8 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
     case 9: {
         const bool ja = msgBox(QStringLiteral("Faktureres?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
                         == MsgResult::Yes;
-        if (endreMateriellLinje(QStringLiteral("Faktureres = ?"), {ja ? 1 : 0}, id, godkjent, modul,
-                       QStringLiteral("frmOppdrag-Endre Faktureres Servicemateriell"))
+        if (endreMateriellLinje(QStringLiteral("Faktureres = ?"), {ja ? 1 : 0}, id,
+                                hvem(QStringLiteral("frmOppdrag-Endre Faktureres Servicemateriell")))
             == 0)
             settCelle(Mgrid, row, col, ja ? QStringLiteral("Ja") : QStringLiteral("Nei"));
         return;
@@ -157,9 +158,9 @@ void frmOppdrag::Mgrid_Delete()
                MsgIcon::None, MsgResult::Yes)
         != MsgResult::Yes)
         return;
-    if (ExecuteSql(QStringLiteral("delete from ServiceMateriell where ID = ?"), {celle(Mgrid, row, 0).toInt()},
-                   QStringLiteral("FrmOppdrag"), QStringLiteral("mgrid_KeyUp"))
-        != 0)
+    const MateriellEndring hvem{property("godkjentTillatt").toBool(), QStringLiteral("FrmOppdrag"),
+                                QStringLiteral("mgrid_KeyUp")};
+    if (slettMateriellLinje(celle(Mgrid, row, 0).toInt(), hvem) != 0)
         return;
     Mgrid->removeRow(row);
     oppdaterSum();

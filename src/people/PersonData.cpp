@@ -35,13 +35,15 @@ bool LoginNavnLedig(const QString& loginNavn, int personId)
 {
     if (loginNavn.trimmed().isEmpty())
         return true;
-    return app()
-               .db()
-               .scalar(QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 "
-                                      "AND ID <> ?"),
-                       {loginNavn.trimmed(), personId})
-               .toInt()
-           == 0;
+    const QString sql = QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 "
+                                       "AND ID <> ?");
+    const DbValue n = app().db().scalar(sql, {loginNavn.trimmed(), personId});
+    // A failed read frees no name: shown, and the name counts as taken.
+    if (n.failed()) {
+        ReportSqlError(n.error(), sql, QStringLiteral("frmPerson"), QStringLiteral("LoginNavn"));
+        return false;
+    }
+    return n.toInt() == 0;
 }
 
 bool LagrePassord(int personId, const QString& passord)
@@ -55,7 +57,12 @@ bool LagrePassord(int personId, const QString& passord)
 BilLagerUtfall EndreBilLager(int personId, const QString& nyttLager, int* flyttet)
 {
     Db& db = app().db();
-    QSqlQuery q = db.query(QStringLiteral("SELECT Lager FROM Person WHERE ID = ?"), {personId});
+    const QString les = QStringLiteral("SELECT Lager FROM Person WHERE ID = ?");
+    DbRows q = db.query(les, {personId});
+    if (q.failed()) {
+        ReportSqlError(q.error(), les, QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));
+        return BilLagerUtfall::Feilet;
+    }
     if (!q.next())
         return BilLagerUtfall::FantIkkeTekniker;
     const QVariant gammelt = q.value(0);

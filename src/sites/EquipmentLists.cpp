@@ -40,17 +40,6 @@ DbError HentAlarmOverføringer(QTableWidget* grid, int anleggId)
     return fillGridFromQuery(grid, app().db(), app().SqlText, {anleggId});
 }
 
-bool materiellLinjeLåst(Db& db, int materiellId)
-{
-    QSqlQuery q = db.query(QStringLiteral(
-        "select Oppdrag.Godkjent, Oppdrag.Fakturert, Oppdrag.AxaptaFakNr from ServiceMateriell "
-        "inner join Oppdrag on ServiceMateriell.OppdragsID = Oppdrag.ID where ServiceMateriell.ID = ?"),
-        {materiellId});
-    if (!q.next())
-        return false;
-    return q.value(0).toInt() != 0 || q.value(1).toInt() != 0 || !q.value(2).toString().trimmed().isEmpty();
-}
-
 int velgRadMedId(QTableWidget* grid, qint64 id)
 {
     for (int r = 0; r < grid->rowCount(); ++r) {

@@ -20,10 +20,6 @@ QString alarmOverføringerSql();
 DbError HentAdgangskort(QTableWidget* grid, int anleggId);
 DbError HentAlarmOverføringer(QTableWidget* grid, int anleggId);
 
-// A material line of a work order that is approved, invoiced or invoiced in the ERP system is part
-// of an invoice and stays (a missing line or order counts as not locked).
-bool materiellLinjeLåst(Db& db, int materiellId);
-
 // The first data row whose column 0 reads as the ID becomes current, selected and scrolled to the
 // top; -1 when there is none.
 int velgRadMedId(QTableWidget* grid, qint64 id);

@@ -12,6 +12,7 @@
 #include "core/WidgetRoutines.h"
 #include "customers/FinnRecord.h"
 #include "customers/LeveranseListe.h"
+#include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
 #include "sites/EquipmentLists.h"
 #include "sites/FrmLeveranse.h"
@@ -593,17 +594,14 @@ void frmAnlegg::ProduktGrid_KeyUp(int key)
     if (row < 0)
         return;
     const bool materiell = celle(ProduktGrid, row, 0) == QLatin1String("0");
-    if (materiell && materiellLinjeLåst(app().db(), celle(ProduktGrid, row, 1).toInt())) {
-        msgBox(QStringLiteral("Kan ikke slette Produkt på et Oppdrag som er godkjent eller fakturert!"));
-        return;
-    }
     if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(ProduktGrid, row, 5),
                MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes)
         != MsgResult::Yes)
         return;
+    // A work order's line goes only while its order is open; the card never opens an approved one.
     const int err = materiell
-        ? ExecuteSql(QStringLiteral("delete from ServiceMateriell where ID = ?"), {celle(ProduktGrid, row, 1).toInt()},
-                     QStringLiteral("FrmAnlegg"), QStringLiteral("Leveransegrid_KeyUp"))
+        ? slettMateriellLinje(celle(ProduktGrid, row, 1).toInt(),
+                              {false, QStringLiteral("FrmAnlegg"), QStringLiteral("Leveransegrid_KeyUp")})
         : ExecuteSql(QStringLiteral("delete from Leveranse where ID = ?"), {celle(ProduktGrid, row, 0).toInt()},
                      QStringLiteral("FrmAnlegg"), QStringLiteral("Leveransegrid_KeyUp"));
     if (err != 0)

@@ -4,6 +4,7 @@
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
+#include "customers/ServiceMateriell.h"
 #include "orders/MateriellGrid.h"
 #include "output/frmVisSide.h"
 
@@ -133,19 +134,15 @@ bool ordreFaktureres(Db& db, int oppdragId, DbError* err)
 
 int opprettMateriellLinje(const NyLinje& l)
 {
-    // Added only while the order is open for changes, decided in the statement itself.
-    const int id = InsertAndGetId(
-        QStringLiteral("insert into ServiceMateriell (Dato, OppdragsID, ProduktID, Antall, VareNr, Beskrivelse, "
-                       "Serienummer, Type, AxaptaVareID, Pris, Faktureres, LagerNr) "
-                       "select getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? where ")
-            + materiellÅpenBetingelse(app().db(), QStringLiteral("?")),
-        {l.oppdragId, l.vare.recId, l.antall, tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial),
+    return leggTilMateriellLinje(
+        l.oppdragId,
+        {QStringLiteral("ProduktID"), QStringLiteral("Antall"), QStringLiteral("VareNr"), QStringLiteral("Beskrivelse"),
+         QStringLiteral("Serienummer"), QStringLiteral("Type"), QStringLiteral("AxaptaVareID"), QStringLiteral("Pris"),
+         QStringLiteral("Faktureres"), QStringLiteral("LagerNr")},
+        {l.vare.recId, l.antall, tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial),
          l.tjeneste ? QStringLiteral("T") : QStringLiteral("V"), l.vare.recId, l.vare.price.toDouble(),
-         l.faktureres ? 1 : 0, QString::number(l.lagerNr), l.oppdragId, l.godkjentTillatt ? 1 : 0},
-        QStringLiteral("Servicemateriell"));
-    if (id == 0)
-        msgBox(QString::fromUtf8(kMateriellLåst));
-    return id;
+         l.faktureres ? 1 : 0, QString::number(l.lagerNr)},
+        {l.godkjentTillatt, QStringLiteral("Servicemateriell"), QStringLiteral("VareGrid_DblClick")});
 }
 
 int opprettLeveranse(const NyLeveranse& l)

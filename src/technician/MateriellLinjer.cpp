@@ -105,8 +105,8 @@ void MateriellLinjer::endreDato(int row, int id)
         msgBox(QStringLiteral("Dato kan settet til Min: ") + fra + QStringLiteral(" og Maks til dagens dato!"));
         return;
     }
-    if (endreMateriellLinje(QStringLiteral("Dato = ?"), {dato}, id, false, kModul,
-                   QStringLiteral("frmOppdrag-Endre Antall Servicemateriell"))
+    if (endreMateriellLinje(QStringLiteral("Dato = ?"), {dato}, id,
+                            {false, kModul, QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")})
         != 0) {
         msgBox(QStringLiteral("Greide ikke Oppdatere Basen!"));
         return;
@@ -125,8 +125,8 @@ void MateriellLinjer::endreAntall(int row, int id)
         msgBox(QStringLiteral("Det må angis et Positivt tall!"));
         return;
     }
-    if (endreMateriellLinje(QStringLiteral("Antall = ?"), {antall}, id, false, kModul,
-                   QStringLiteral("frmOppdrag-Endre Antall Servicemateriell"))
+    if (endreMateriellLinje(QStringLiteral("Antall = ?"), {antall}, id,
+                            {false, kModul, QStringLiteral("frmOppdrag-Endre Antall Servicemateriell")})
         != 0)
         return;
     settCelle(m_grid, row, 6, materiellTall(antall));
@@ -138,8 +138,8 @@ void MateriellLinjer::endreKommentar(int row, int id)
     if (svar.trimmed().isEmpty())
         return;
     const QString lagret = QString(svar).replace(QLatin1Char('|'), QLatin1Char('-'));
-    if (endreMateriellLinje(QStringLiteral("Merknad = ?"), {lagret}, id, false, kModul,
-                   QStringLiteral("frmTekniker-Endre Kommentar Servicemateriell"))
+    if (endreMateriellLinje(QStringLiteral("Merknad = ?"), {lagret}, id,
+                            {false, kModul, QStringLiteral("frmTekniker-Endre Kommentar Servicemateriell")})
         != 0)
         return;
     settCelle(m_grid, row, 8, lagret);
@@ -149,7 +149,8 @@ void MateriellLinjer::endreFaktureres(int row, int id)
 {
     const bool ja =
         msgBox(QStringLiteral("Faktureres?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes) == MsgResult::Yes;
-    if (endreMateriellLinje(QStringLiteral("Faktureres = ?"), {ja ? 1 : 0}, id, false, kModul, QStringLiteral("frmTekniker-Endre Faktureres Servicemateriell"))
+    if (endreMateriellLinje(QStringLiteral("Faktureres = ?"), {ja ? 1 : 0}, id,
+                            {false, kModul, QStringLiteral("frmTekniker-Endre Faktureres Servicemateriell")})
         != 0)
         return;
     settCelle(m_grid, row, 9, ja ? QStringLiteral("Ja") : QStringLiteral("Nei"));
@@ -166,8 +167,9 @@ void MateriellLinjer::Mgrid_Delete()
                MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes)
         != MsgResult::Yes)
         return;
-    if (ExecuteSql(QStringLiteral("delete from ServiceMateriell where ID = ?"), {celle(m_grid, row, 0).toInt()},
-                   QStringLiteral("frmTekniker"), QStringLiteral("mgrid_KeyUp"))
+    // The technician's card never opens an approved order's lines.
+    if (slettMateriellLinje(celle(m_grid, row, 0).toInt(),
+                            {false, QStringLiteral("frmTekniker"), QStringLiteral("mgrid_KeyUp")})
         != 0) {
         msgBox(QStringLiteral("Greide ikke slette leveransen!"));
         return;

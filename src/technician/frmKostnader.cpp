@@ -335,7 +335,7 @@ void frmKostnader::VareGrid_DblClick()
         return;
     }
     l.lagerNr = BilLagerNr;
-    l.godkjentTillatt = mål && mål->property("godkjentVedLasting").toBool();
+    l.godkjentTillatt = mål && mål->property("godkjentTillatt").toBool();
     const int id = opprettMateriellLinje(l);
     if (id == 0)
         return;

@@ -409,6 +409,19 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
+    // The order cannot be read: the delete is refused with the error, not taken for a missing order.
+    void aFailedReadRefusesTheDelete()
+    {
+        const int ola = f->person(QStringLiteral("Ola"));
+        const int id = f->oppdrag(f->kunde(QStringLiteral("K")), ola, at(2026, 3, 10), at(2026, 3, 10), QStringLiteral("x"));
+        QVERIFY(!db().exec(QStringLiteral("ALTER TABLE Oppdrag RENAME TO OppdragBorte")));
+        QCOMPARE(int(SjekkSletting(db(), id)), int(SlettSjekk::Feil));
+        QCOMPARE(ts->messages->shown.size(), 1);
+        QVERIFY(ts->messages->shown.first().text.startsWith(QStringLiteral("Det oppstod feil nr: ")));
+        QVERIFY(ts->messages->shown.first().text.contains(QStringLiteral("SELECT Utført, Godkjent, Fakturert FROM Oppdrag")));
+        QVERIFY(!db().exec(QStringLiteral("ALTER TABLE OppdragBorte RENAME TO Oppdrag")));
+    }
+
     void weekPrintout()
     {
         QString hode[6] = {QString(), QStringLiteral("Mandag 09 mar."), QStringLiteral("Tirsdag 10 mar."),

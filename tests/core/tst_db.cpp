@@ -373,6 +373,36 @@ private slots:
         QCOMPARE(db().scalar("SELECT 1 + 1").toInt(), 2);
     }
 
+    // A read answers with its failure: a statement that fails is not the same as one without rows.
+    void readsCarryTheirFailure_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("feiler");
+        QTest::addColumn<QVariant>("verdi");
+        QTest::newRow("a row") << "SELECT A FROM T WHERE A = 1" << false << QVariant(1);
+        QTest::newRow("no row") << "SELECT A FROM T WHERE A = 2" << false << QVariant();
+        QTest::newRow("a NULL row") << "SELECT NULL FROM T" << false << QVariant();
+        QTest::newRow("no such table") << "SELECT A FROM FinnesIkke" << true << QVariant();
+        QTest::newRow("no such column") << "SELECT B FROM T" << true << QVariant();
+    }
+
+    void readsCarryTheirFailure()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, feiler);
+        QFETCH(QVariant, verdi);
+        QVERIFY(!db().execBatch("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1)"));
+        const DbRows rows = db().query(sql);
+        QCOMPARE(rows.failed(), feiler);
+        QCOMPARE(rows.error().text.isEmpty(), !feiler);
+        const DbValue v = db().scalar(sql);
+        QCOMPARE(v.failed(), feiler);
+        QCOMPARE(v.error().number != 0, feiler);
+        QCOMPARE(v.isNull(), verdi.isNull());
+        if (!verdi.isNull())
+            QCOMPARE(v.toInt(), verdi.toInt());
+    }
+
     void batchesRunInOrderAndStopAtFailure()
     {
         const DbError e = db().execBatch(
@@ -811,8 +841,7 @@ private slots:
         QVERIFY(!e);
         QCOMPARE(db().intColumn("SELECT ID FROM Mangler", &e), QVector<int>{});
         QVERIFY(e);
-        DbError viaQuery;
-        db().query("SELECT ID FROM Mangler", {}, &viaQuery);
+        const DbError viaQuery = db().query("SELECT ID FROM Mangler").error();
         QCOMPARE(e.number, viaQuery.number);
         QCOMPARE(e.text, viaQuery.text);
     }

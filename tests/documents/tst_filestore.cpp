@@ -338,7 +338,7 @@ private slots:
             // Break the table page that holds the start of chunk 70, in the file itself: the page's
             // kind is its first byte, whatever the page size.
             const int pageSize = db().scalar("PRAGMA page_size").toInt();
-            db().scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+            QVERIFY(!db().scalar("PRAGMA wal_checkpoint(TRUNCATE)").failed());
             const QString file = pdb->params().file;
             ts->state.DbConnection.reset();
             QFile f(file);
@@ -358,7 +358,7 @@ private slots:
             QVERIFY(other);
             progressNow->onValue = [&other, pid](int v) {
                 if (v == 3)
-                    other->scalar("SELECT pg_terminate_backend(?)", {pid});
+                    (void)other->scalar("SELECT pg_terminate_backend(?)", {pid});
             };
         }
         setDocumentProgress(progressNow.get());

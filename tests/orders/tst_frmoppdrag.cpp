@@ -557,7 +557,7 @@ private slots:
         l.oppdragId = s.oppdrag;
         l.vare.itemId = QStringLiteral("KAB");
         l.antall = 2;
-        l.godkjentTillatt = w->property("godkjentVedLasting").toBool();
+        l.godkjentTillatt = w->property("godkjentTillatt").toBool();
         const int id = opprettMateriellLinje(l);
         QCOMPARE(id > 0, lagret);
         QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{låst});

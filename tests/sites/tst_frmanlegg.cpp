@@ -12,6 +12,7 @@
 #include "core/NorwegianLocale.h"
 #include "core/Twips.h"
 #include "customers/FinnRecord.h"
+#include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
 #include "output/frmVisSide.h"
 #include "sites/FrmLeveranse.h"
@@ -543,7 +544,8 @@ private slots:
             << "materiell" << true << QStringList{"Er det sikkert du vil slette levert produkt: B-12"} << true;
         QTest::newRow("material line, approved order")
             << "godkjent" << true
-            << QStringList{"Kan ikke slette Produkt på et Oppdrag som er godkjent eller fakturert!"} << false;
+            << QStringList{"Er det sikkert du vil slette levert produkt: K-7", QString::fromUtf8(kMateriellLåst)}
+            << false;
         QTest::newRow("without the right") << "leveranse" << false << QStringList{} << false;
     }
 

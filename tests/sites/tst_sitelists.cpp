@@ -145,28 +145,6 @@ private slots:
         QCOMPARE(kolonne(g, 4), (QStringList{"", "", "Galaxy 520"}));
     }
 
-    void materialLineLockedOnceApprovedOrInvoiced_data()
-    {
-        QTest::addColumn<QString>("set");
-        QTest::addColumn<bool>("locked");
-        QTest::newRow("open order") << "Godkjent = 0" << false;
-        QTest::newRow("approved") << "Godkjent = 1" << true;
-        QTest::newRow("invoiced") << "Fakturert = 1" << true;
-        QTest::newRow("ERP invoice number") << "AxaptaFakNr = 'F-1001'" << true;
-        QTest::newRow("blank ERP invoice number") << "AxaptaFakNr = '  '" << false;
-    }
-
-    void materialLineLockedOnceApprovedOrInvoiced()
-    {
-        QFETCH(QString, set);
-        QFETCH(bool, locked);
-        QVERIFY(!db().exec("update Oppdrag set Godkjent = 0, Fakturert = 0, AxaptaFakNr = NULL where ID = ?",
-                           {s.oppdragGodkjent}));
-        QVERIFY(!db().exec("update Oppdrag set " + set + " where ID = ?", {s.oppdragGodkjent}));
-        QCOMPARE(materiellLinjeLåst(db(), s.materiellGodkjent), locked);
-        QVERIFY(!materiellLinjeLåst(db(), 999999));
-    }
-
     void codeListOrderAndDeletedCustomersInRed()
     {
         kodeSeed();

@@ -270,8 +270,7 @@ bool Db::prepareSession(DbError* error)
             return false;
         }
         // A file that is no database opens without complaint; the first read tells.
-        DbError e;
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &e);
+        const DbError e = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).error();
         if (e) {
             // A file that starts as a database is one: what failed is the access (a read-only
             // folder, a lock file that cannot be made), and the user must hear that instead.

@@ -43,6 +43,29 @@ struct DbParams {
     static DbParams postgresFromText(const QString& text);
 };
 
+// The rows of a read together with its failure: a failed read is no empty answer, and the caller
+// asks error() before taking the absence of rows for "none".
+class [[nodiscard]] DbRows : public QSqlQuery {
+public:
+    DbRows(QSqlQuery&& q, DbError e) : QSqlQuery(std::move(q)), m_error(std::move(e)) {}
+    const DbError& error() const { return m_error; }
+    bool failed() const { return m_error.failed(); }
+
+private:
+    DbError m_error;
+};
+
+// The first column of the first row (invalid when there is none) together with the read's failure.
+class [[nodiscard]] DbValue : public QVariant {
+public:
+    DbValue(QVariant v, DbError e) : QVariant(std::move(v)), m_error(std::move(e)) {}
+    const DbError& error() const { return m_error; }
+    bool failed() const { return m_error.failed(); }
+
+private:
+    DbError m_error;
+};
+
 struct ColumnInfo {
     QString name;
     ColumnKind kind = ColumnKind::Text;
@@ -73,8 +96,8 @@ public:
     void setSessionBound(bool bound) { m_sessionBound = bound; }
 
     // Runs one statement with positional '?' values and returns the query, positioned before the
-    // first row. *err (when given) receives the failure, else a failed query is simply inactive.
-    QSqlQuery query(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
+    // first row, carrying the failure (also written into *err when given).
+    [[nodiscard]] DbRows query(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
     // The first column of every row as integers, in the rows' order; empty with *err set on failure.
     // For a list of a whole table's keys: read without a value object per row.
     QVector<int> intColumn(const QString& sql, DbError* err = nullptr);
@@ -83,8 +106,9 @@ public:
     // Runs a batch of ';'-separated statements in order, stopping at the first failure (the
     // statements before it stay done, as in a batch on the original server).
     DbError execBatch(const QString& batch);
-    // First column of the first row, or an invalid QVariant when there is no row.
-    QVariant scalar(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
+    // First column of the first row, or an invalid value when there is no row; carries the failure
+    // (also written into *err when given).
+    [[nodiscard]] DbValue scalar(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
     // Runs an INSERT and returns the new ID of a table with an identity column; 0 for a table
     // without one; -1 on failure (with *err set).
     qint64 insertAndGetId(const QString& insert, const QVariantList& params = {}, DbError* err = nullptr);

@@ -249,21 +249,21 @@ void watchStatements(StatementWatch watch)
     statementWatch() = std::move(watch);
 }
 
-QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err)
+DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
 {
     if (const StatementWatch& watch = statementWatch())
         watch(sql, params);
     if (const std::optional<DbError> langt = overLongValue(*this, sql, params)) {
         if (err)
             *err = *langt;
-        return QSqlQuery(m_db);
+        return {QSqlQuery(m_db), *langt};
     }
     if (m_reopenable) {
         DbError lost;
         if (!readyForStatement(sql, &lost)) {
             if (err)
                 *err = lost;
-            return QSqlQuery(m_db);
+            return {QSqlQuery(m_db), lost};
         }
     }
     QSqlQuery q(m_db);
@@ -289,7 +289,7 @@ QSqlQuery Db::query(const QString& sql, const QVariantList& params, DbError* err
         *err = e;
     if (!ok && !err)
         q.finish();
-    return q;
+    return {std::move(q), e};
 }
 
 namespace {
@@ -410,12 +410,19 @@ DbError Db::execBatch(const QString& batch)
     return {};
 }
 
-QVariant Db::scalar(const QString& sql, const QVariantList& params, DbError* err)
+DbValue Db::scalar(const QString& sql, const QVariantList& params, DbError* err)
 {
-    QSqlQuery q = query(sql, params, err);
-    if (q.isActive() && q.next())
-        return q.value(0);
-    return {};
+    DbRows q = query(sql, params);
+    DbError e = q.error();
+    QVariant v;
+    if (!e && q.next())
+        v = q.value(0);
+    // A row lost on the way (a connection gone while the answer came) is a failure, not "no row".
+    else if (!e && q.lastError().isValid())
+        e = errorOf(q.lastError());
+    if (err)
+        *err = e;
+    return {std::move(v), std::move(e)};
 }
 
 qint64 Db::insertAndGetId(const QString& insert, const QVariantList& params, DbError* err)

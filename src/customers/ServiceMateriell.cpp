@@ -1,0 +1,71 @@
+#include "customers/ServiceMateriell.h"
+
+#include "core/AppState.h"
+#include "core/SqlRoutines.h"
+#include "core/ui/Messages.h"
+
+namespace vyra {
+
+QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 AND COALESCE(Oppdrag.Fakturert, 0) = 0 "
+                          "AND COALESCE(trim(Oppdrag.AxaptaFakNr), '') = '' "
+                          "AND (COALESCE(Oppdrag.Godkjent, 0) = 0 OR 1 = ?)%2)")
+        // The server holds the order's row while the statement runs; SQLite's writers take turns.
+        .arg(oppdragsId, db.engine() == Engine::Postgres ? QStringLiteral(" FOR SHARE") : QString());
+}
+
+namespace {
+
+int låst()
+{
+    msgBox(QString::fromUtf8(kMateriellLåst));
+    return -1;
+}
+
+}  // namespace
+
+int leggTilMateriellLinje(int oppdragId, const QStringList& kolonner, const QVariantList& verdier,
+                          const MateriellEndring& hvem)
+{
+    Db& db = app().db();
+    const QString sql = QStringLiteral("insert into ServiceMateriell (Dato, OppdragsID, ") + kolonner.join(QStringLiteral(", "))
+                        + QStringLiteral(") select getdate(), ?") + QStringLiteral(", ?").repeated(int(kolonner.size()))
+                        + QStringLiteral(" where ") + materiellÅpenBetingelse(db, QStringLiteral("?"));
+    const int id = InsertAndGetId(sql, QVariantList{oppdragId} << verdier << oppdragId << (hvem.godkjentTillatt ? 1 : 0),
+                                  QStringLiteral("Servicemateriell"));
+    if (id == 0)
+        låst();
+    return id;
+}
+
+int endreMateriellLinje(const QString& set, const QVariantList& verdier, int linjeId, const MateriellEndring& hvem)
+{
+    Db& db = app().db();
+    const QString sql = QStringLiteral("update ServiceMateriell set ") + set + QStringLiteral(" where ID = ? and ")
+                        + materiellÅpenBetingelse(db);
+    int n = 0;
+    const DbError e = db.exec(sql, QVariantList(verdier) << linjeId << (hvem.godkjentTillatt ? 1 : 0), &n);
+    if (e)
+        return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);
+    return n == 0 ? låst() : 0;
+}
+
+int slettMateriellLinje(int linjeId, const MateriellEndring& hvem)
+{
+    Db& db = app().db();
+    const QString sql = QStringLiteral("delete from ServiceMateriell where ID = ? and ") + materiellÅpenBetingelse(db);
+    int n = 0;
+    if (const DbError e = db.exec(sql, {linjeId, hvem.godkjentTillatt ? 1 : 0}, &n))
+        return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);
+    if (n > 0)
+        return 0;
+    // Nothing deleted: the order is closed, or another workstation took the line first.
+    const QString finnes = QStringLiteral("select count(*) from ServiceMateriell where ID = ?");
+    const DbValue igjen = db.scalar(finnes, {linjeId});
+    if (igjen.failed())
+        return ReportSqlError(igjen.error(), finnes, hvem.modul, hvem.prosedyre);
+    return igjen.toInt() == 0 ? 0 : låst();
+}
+
+}  // namespace vyra

@@ -1,0 +1,43 @@
+#pragma once
+// A work order's material and service lines (ServiceMateriell) are added, changed and deleted here
+// alone: each statement carries the order's state as its own condition, so a line never changes on
+// an order that was invoiced, or approved, while a window showed it.
+
+#include "core/db/Db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace vyra {
+
+// What the user is told when a line's order is closed for changes.
+inline constexpr const char* kMateriellLåst = "Endringen er ikke lagret: oppdraget er godkjent eller fakturert.";
+
+// The condition, on a statement about ServiceMateriell, that the line's order is open for changes:
+// never once invoiced (here or in the ERP system), and not approved unless the window allows it (a window that loaded the order
+// approved, for a user who may take the approval away). Takes that allowance as one '?' value.
+// The order's row is held while the statement runs, so a line never changes under the invoicing
+// run that marks its order.
+QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId = QStringLiteral("ServiceMateriell.OppdragsID"));
+
+// Who changes a line: whether an approved order is open to this window, and the module and
+// procedure the error box names.
+struct MateriellEndring {
+    bool godkjentTillatt = false;
+    QString modul;
+    QString prosedyre;
+};
+
+// Adds a line dated now to the order, with the columns and their values. The new line's ID; 0
+// when the order is closed (the user has been told kMateriellLåst); -1 after the error box.
+int leggTilMateriellLinje(int oppdragId, const QStringList& kolonner, const QVariantList& verdier,
+                          const MateriellEndring& hvem);
+// Changes one line ("Antall = ?" with its values). 0 when done; otherwise the user has been told
+// why (the error box, or kMateriellLåst) and the result is not 0.
+int endreMateriellLinje(const QString& set, const QVariantList& verdier, int linjeId, const MateriellEndring& hvem);
+// Deletes one line; a line already gone counts as deleted. 0 when done; otherwise the user has
+// been told why and the result is not 0.
+int slettMateriellLinje(int linjeId, const MateriellEndring& hvem);
+
+}  // namespace vyra

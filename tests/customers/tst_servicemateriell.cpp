@@ -1,0 +1,384 @@
+// A work order's material lines follow one rule in every window that adds, changes or deletes
+// them: an invoiced order's lines never change, an approved order's only in the work-order window
+// of a user who may take the approval away, and a refused change tells the user why. Each window
+// is opened as a user opens it, and the order is closed before loading or by another workstation
+// after it.
+
+#include "core/db/Db.h"
+#include "support/OrderSeed.h"
+
+#include "app/ProgramWindows.h"
+#include "core/AppState.h"
+#include "core/NorwegianLocale.h"
+#include "customers/ServiceMateriell.h"
+#include "customers/frmKunde.h"
+#include "orders/frmOppdrag.h"
+#include "sites/frmAnlegg.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
+#include "support/XKeys.h"
+#include "technician/frmKostnader.h"
+#include "technician/frmTeknikker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// The first row whose cells in the columns hold the texts.
+int radMed(const QTableWidget* g, const QList<std::pair<int, QString>>& celler)
+{
+    for (int r = 0; r < g->rowCount(); ++r) {
+        bool treff = true;
+        for (const auto& [c, tekst] : celler)
+            treff = treff && g->item(r, c) && g->item(r, c)->text() == tekst;
+        if (treff)
+            return r;
+    }
+    return -1;
+}
+
+// A user reaches a grid only while it is enabled.
+void dobbeltklikk(QTableWidget* g, int row, int col)
+{
+    QVERIFY(row >= 0);
+    if (!g->isEnabled())
+        return;
+    const QPoint p = g->visualItemRect(g->item(row, col)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+}
+
+// Delete on the row, answering the question with Yes.
+void slett(QTableWidget* g, int row, ScriptedMessages* m)
+{
+    QVERIFY(row >= 0);
+    if (!g->isEnabled())
+        return;
+    g->setCurrentCell(row, 2);
+    m->answers.enqueue(MsgResult::Yes);
+    xKeyClick(g, Qt::Key_Delete);
+}
+
+}  // namespace
+
+class TstServiceMateriell : public QObject, public ProgramFixture {
+    Q_OBJECT
+
+    OrderSeed s;
+
+    QVariant linje(const QString& kolonne, int id)
+    {
+        return db().scalar(QStringLiteral("select %1 from ServiceMateriell where ID = ?").arg(kolonne), {id});
+    }
+
+    // The order's state as another workstation writes it.
+    void settTilstand(const QString& tilstand)
+    {
+        const QString set = tilstand.contains(QLatin1String("fakturert i ERP"))
+                                ? QStringLiteral("UtførtOK = 1, Godkjent = 1, AxaptaFakNr = 'F-1001'")
+                            : tilstand.contains(QLatin1String("fakturert"))
+                                ? QStringLiteral("UtførtOK = 1, Godkjent = 1, Fakturert = 1")
+                                : QStringLiteral("UtførtOK = 1, Godkjent = 1");
+        QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(set), {s.oppdrag}));
+    }
+
+    // Each window's own way to the lines; the order is closed by another workstation once loaded
+    // when `siden`.
+    void arbeidsordre(const QString& tilstand, bool siden)
+    {
+        frmOppdrag* w = openOrder(s.oppdrag);
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        // Its user takes the approval away to correct the lines; the order stays approved until saved.
+        if (w->ChkGodkjenne->isChecked() && w->ChkGodkjenne->isEnabled())
+            QTest::mouseClick(w->ChkGodkjenne, Qt::LeftButton);
+        if (siden)
+            settTilstand(tilstand);
+        ts->messages->inputs.enqueue(QStringLiteral("1200"));
+        dobbeltklikk(w->Mgrid, radMed(w->Mgrid, {{0, QString::number(s.linjeBatteri)}}), 7);
+        slett(w->Mgrid, radMed(w->Mgrid, {{0, QString::number(s.linjeArbeid)}}), ts->messages);
+    }
+
+    void kostnader(const QString& tilstand, bool siden)
+    {
+        frmOppdrag* w = openOrder(s.oppdrag);
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        if (w->ChkGodkjenne->isChecked() && w->ChkGodkjenne->isEnabled())
+            QTest::mouseClick(w->ChkGodkjenne, Qt::LeftButton);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        auto* kost = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        if (!kost)
+            return;
+        if (siden)
+            settTilstand(tilstand);
+        kost->Option2->setChecked(true);
+        kost->Text5->setText(QStringLiteral("TJ-300"));
+        xKeyClick(kost->Text5, Qt::Key_Return);
+        QCOMPARE(kost->VareGrid->rowCount(), 1);
+        ts->messages->inputs.enqueue(QStringLiteral("2"));
+        const QPoint p = kost->VareGrid->visualRect(kost->VareGrid->model()->index(0, 1)).center();
+        QTest::mouseClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    void tekniker(const QString& tilstand, bool siden)
+    {
+        app().login.AktivBrukerID = s.tekniker;
+        auto* w = qobject_cast<frmTeknikker*>(app().windows.open(QStringLiteral("frmTeknikker")));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        // A finished order is no longer on the technician's list.
+        const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(s.oppdrag)));
+        if (rad < 0)
+            return;
+        QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
+                          w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
+        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+        if (siden)
+            settTilstand(tilstand);
+        ts->messages->inputs.enqueue(QStringLiteral("3"));
+        dobbeltklikk(w->Mgrid, radMed(w->Mgrid, {{0, QString::number(s.linjeBatteri)}}), 6);
+        slett(w->Mgrid, radMed(w->Mgrid, {{0, QString::number(s.linjeArbeid)}}), ts->messages);
+    }
+
+    void kunde(const QString& tilstand, bool siden)
+    {
+        auto* w = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        w->SSTab1->setCurrentIndex(1);
+        QCOMPARE(w->AktivtAnleggID(), s.anlegg);
+        if (siden)
+            settTilstand(tilstand);
+        slett(w->LeveranseGrid, radMed(w->LeveranseGrid, {{0, "0"}, {1, QString::number(s.linjeBatteri)}}),
+              ts->messages);
+    }
+
+    void anleggskort(const QString& tilstand, bool siden)
+    {
+        auto* w = qobject_cast<frmAnlegg*>(app().windows.open(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")));
+        QVERIFY(w);
+        w->HentAnlegg(s.anlegg);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (siden)
+            settTilstand(tilstand);
+        slett(w->ProduktGrid, radMed(w->ProduktGrid, {{0, "0"}, {1, QString::number(s.linjeBatteri)}}),
+              ts->messages);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useNorwegianLocale();
+    }
+
+    void init()
+    {
+        const QString feil = startOrderTest(ts, pdb, s);
+        QVERIFY2(feil.isEmpty(), qPrintable(feil));
+        registerProgramWindows(app().windows);
+        app().AxaptaSalgOk = true;
+    }
+
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A window may own another: each goes once.
+        QList<QPointer<QWidget>> vinduer;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->hide();
+            vinduer << w;
+        }
+        for (const QPointer<QWidget>& w : vinduer)
+            delete w.data();
+        endProgramDb();
+    }
+
+    // utfall: "lagret" (changed and deleted, or added), "nektet" (refused with the reason, for
+    // each change tried), "stengt" (the window offers no change at all).
+    void enRegelIAlleVinduer_data()
+    {
+        QTest::addColumn<QString>("vindu");
+        QTest::addColumn<QString>("tilstand");
+        QTest::addColumn<bool>("kanGodkjenne");
+        QTest::addColumn<QString>("utfall");
+        struct Rad {
+            const char* tilstand;
+            bool kanGodkjenne;
+            const char* arbeidsordre;  // also the costs window opened from it
+            const char* tekniker;
+            const char* kundeOgKort;
+        };
+        const QList<Rad> rader{
+            {"åpen", false, "lagret", "lagret", "lagret"},
+            {"godkjent", true, "lagret", "stengt", "nektet"},
+            {"godkjent", false, "stengt", "stengt", "nektet"},
+            {"fakturert", true, "stengt", "stengt", "nektet"},
+            {"fakturert i ERP", true, "stengt", "stengt", "nektet"},
+            {"godkjent siden", true, "nektet", "nektet", "nektet"},
+            {"fakturert siden", true, "nektet", "nektet", "nektet"},
+        };
+        for (const Rad& r : rader) {
+            const QString tilstand = QString::fromUtf8(r.tilstand);
+            const char* rett = r.kanGodkjenne ? "med rett" : "uten rett";
+            QTest::addRow("arbeidsordre, %s, %s", r.tilstand, rett)
+                << "arbeidsordre" << tilstand << r.kanGodkjenne << r.arbeidsordre;
+            QTest::addRow("kostnader, %s, %s", r.tilstand, rett)
+                << "kostnader" << tilstand << r.kanGodkjenne << r.arbeidsordre;
+            QTest::addRow("tekniker, %s, %s", r.tilstand, rett) << "tekniker" << tilstand << r.kanGodkjenne << r.tekniker;
+            QTest::addRow("kunde, %s, %s", r.tilstand, rett) << "kunde" << tilstand << r.kanGodkjenne << r.kundeOgKort;
+            QTest::addRow("anleggskort, %s, %s", r.tilstand, rett)
+                << "anleggskort" << tilstand << r.kanGodkjenne << r.kundeOgKort;
+        }
+        // Approval taken away in the window, then invoiced on another workstation: closed again.
+        QTest::newRow("arbeidsordre, godkjent og fakturert siden, med rett")
+            << "arbeidsordre" << "godkjent, fakturert siden" << true << "nektet";
+        QTest::newRow("kostnader, godkjent og fakturert siden, med rett")
+            << "kostnader" << "godkjent, fakturert siden" << true << "nektet";
+    }
+
+    void enRegelIAlleVinduer()
+    {
+        QFETCH(QString, vindu);
+        QFETCH(QString, tilstand);
+        QFETCH(bool, kanGodkjenne);
+        QFETCH(QString, utfall);
+        grantRights({QStringLiteral("KanEndreService"), QStringLiteral("KanEndreLeveranse"), QStringLiteral("KanseLeveranse"),
+                     QStringLiteral("KanEndreAnlegg"), QStringLiteral("kanfakturere")});
+        app().login.setRight(QStringLiteral("KanGodkjenne"), kanGodkjenne);
+        const bool siden = tilstand.endsWith(QLatin1String("siden"));
+        if (tilstand.startsWith(QLatin1String("godkjent, ")))
+            QVERIFY(!db().exec(QStringLiteral("update Oppdrag set UtførtOK = 1, Godkjent = 1 where ID = ?"), {s.oppdrag}));
+        else if (!siden && tilstand != QStringLiteral("åpen"))
+            settTilstand(tilstand);
+        const int linjerFør = db().scalar("select count(*) from ServiceMateriell").toInt();
+
+        if (vindu == "arbeidsordre")
+            arbeidsordre(tilstand, siden);
+        else if (vindu == "kostnader")
+            kostnader(tilstand, siden);
+        else if (vindu == "tekniker")
+            tekniker(tilstand, siden);
+        else if (vindu == "kunde")
+            kunde(tilstand, siden);
+        else
+            anleggskort(tilstand, siden);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString låst = QString::fromUtf8(kMateriellLåst);
+        const bool lagret = utfall == "lagret";
+        const int forsøk = utfall != "nektet" ? 0 : vindu == "kunde" || vindu == "anleggskort" || vindu == "kostnader" ? 1 : 2;
+        QCOMPARE(ts->messages->texts().count(låst), forsøk);
+        if (vindu == "kostnader") {
+            QCOMPARE(db().scalar("select count(*) from ServiceMateriell").toInt(), lagret ? linjerFør + 1 : linjerFør);
+        } else {
+            // The customer window and the site card list goods only: they delete the battery.
+            const int slettet = vindu == "kunde" || vindu == "anleggskort" ? s.linjeBatteri : s.linjeArbeid;
+            QCOMPARE(linje("count(*)", slettet).toInt(), lagret ? 0 : 1);
+            QCOMPARE(db().scalar("select count(*) from ServiceMateriell").toInt(), lagret ? linjerFør - 1 : linjerFør);
+        }
+        if (vindu == "arbeidsordre")
+            QCOMPARE(linje("Pris", s.linjeBatteri).toDouble(), lagret ? 1200.0 : 349.75);
+        if (vindu == "tekniker")
+            QCOMPARE(linje("Antall", s.linjeBatteri).toDouble(), lagret ? 3.0 : 2.0);
+    }
+
+    // An invoicing run on another workstation has marked the order and read its lines, and has not
+    // yet committed: a line changed meanwhile would differ from the batch. The change waits for
+    // the run and is then refused; when the run gives up, the change goes through.
+    void lineWaitsForTheRunThatReadIt_data()
+    {
+        QTest::addColumn<QString>("endring");
+        QTest::addColumn<bool>("kjøringLagres");
+        for (const char* e : {"endre", "slette", "legge til"}) {
+            QTest::addRow("%s, the run commits", e) << e << true;
+            QTest::addRow("%s, the run gives up", e) << e << false;
+        }
+    }
+
+    void lineWaitsForTheRunThatReadIt()
+    {
+        QFETCH(QString, endring);
+        QFETCH(bool, kjøringLagres);
+        QVERIFY(!db().exec(QStringLiteral("update Oppdrag set Godkjent = 1 where ID = ?"), {s.oppdrag}));
+        const DbParams params = pdb->params();
+        const int oppdrag = s.oppdrag;
+        std::promise<QString> lest;
+        std::future<QString> lestFerdig = lest.get_future();
+        std::thread kjøring([&] {
+            QString feil;
+            std::unique_ptr<Db> annen = Db::open(params, &feil);
+            QStringList linjer;
+            if (annen && annen->transaction()) {
+                feil = annen->exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1 WHERE ID = ?"), {oppdrag}).text;
+                DbRows q = annen->query(
+                    QStringLiteral("SELECT Pris FROM ServiceMateriell WHERE OppdragsID = ? ORDER BY ID"), {oppdrag});
+                while (q.next())
+                    linjer << q.value(0).toString();
+                if (q.failed() || linjer.size() != 2)
+                    feil = QStringLiteral("the run read %1 lines: %2").arg(linjer.size()).arg(q.error().text);
+            } else if (annen) {
+                feil = annen->lastError().text;
+            }
+            lest.set_value(feil);
+            if (!annen)
+                return;
+            // Long enough for the change to reach the server while the run still holds the order.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (kjøringLagres)
+                annen->commit();
+            else
+                annen->rollback();
+        });
+        const QString feil = lestFerdig.get();
+        QVERIFY2(feil.isEmpty(), qPrintable(feil));
+
+        const MateriellEndring hvem{true, QStringLiteral("Servicemateriell"), QStringLiteral("Test")};
+        int svar = 0;
+        if (endring == "endre")
+            svar = endreMateriellLinje(QStringLiteral("Pris = ?"), {1200.0}, s.linjeBatteri, hvem);
+        else if (endring == "slette")
+            svar = slettMateriellLinje(s.linjeBatteri, hvem);
+        else
+            svar = leggTilMateriellLinje(s.oppdrag, {QStringLiteral("VareNr"), QStringLiteral("Antall")},
+                                         {QStringLiteral("KAB"), 1}, hvem);
+        kjøring.join();
+
+        const bool gjort = endring == "legge til" ? svar > 0 : svar == 0;
+        QCOMPARE(gjort, !kjøringLagres);
+        QCOMPARE(ts->messages->texts(),
+                 kjøringLagres ? QStringList{QString::fromUtf8(kMateriellLåst)} : QStringList());
+        QStringList lagret;
+        DbRows q = db().query(QStringLiteral("select ID, Pris from ServiceMateriell where OppdragsID = ? order by ID"),
+                              {s.oppdrag});
+        while (q.next())
+            lagret << q.value(0).toString() + QLatin1Char('|') + QString::number(q.value(1).toDouble());
+        QStringList før{QString::number(s.linjeBatteri) + "|349.75", QString::number(s.linjeArbeid) + "|1770"};
+        if (!kjøringLagres && endring == "endre")
+            før[0] = QString::number(s.linjeBatteri) + "|1200";
+        if (!kjøringLagres && endring == "slette")
+            før.removeFirst();
+        if (!kjøringLagres && endring == "legge til")
+            QCOMPARE(lagret.size(), 3);
+        else
+            QCOMPARE(lagret, før);
+    }
+};
+
+QTEST_MAIN(TstServiceMateriell)
+#include "tst_servicemateriell.moc"
