@@ -1,5 +1,6 @@
 #include "booking/Arbeidsordre.h"
 
+#include "booking/BookeBok.h"
 #include "booking/OrderPrinter.h"
 #include "booking/frmPrinter.h"
 #include "core/AppState.h"
@@ -201,9 +202,12 @@ std::optional<ArbeidsordreRad> LesArbeidsordre(Db& db, int oppdragId, Arbeidsord
 QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, ArbeidsordreFeil* feil)
 {
     QList<ArbeidsordreRad> r;
-    // What the day shows: orders marked deleted are in neither the grid nor the list.
-    lesAlle(db, kOrdreSql + QStringLiteral("WHERE Oppdrag.Utføres = ? AND Oppdrag.Slettet = 0 ORDER BY Oppdrag.ID"),
-            {QDateTime(dag, QTime(0, 0))}, feil, [&](const QSqlQuery& q) { r << ordreRad(q); });
+    // What the day shows in the grid and the list, of every technician: an order that runs over
+    // the day gets its sheet too, and one marked deleted does not.
+    QVariantList params;
+    const QString sql = kOrdreSql + QStringLiteral("WHERE ") + oppdragDagerVilkar(dag, dag, params)
+                        + QStringLiteral(" AND Oppdrag.Slettet = 0 ORDER BY Oppdrag.ID");
+    lesAlle(db, sql, params, feil, [&](const QSqlQuery& q) { r << ordreRad(q); });
     return r;
 }
 

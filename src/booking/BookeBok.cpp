@@ -6,7 +6,6 @@
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <QSqlQuery>
 #include <QVariant>
@@ -69,10 +68,28 @@ bool lastRad(const DbError& e, const QString& sql, const QString& prosedyre)
 
 }  // namespace
 
+QString oppdragDagerVilkar(const QDate& fra, const QDate& til, QVariantList& params)
+{
+    // An order without an end has only its start day; the OR keeps the index on the end usable.
+    params << midnatt(til.addDays(1)) << midnatt(fra) << midnatt(fra);
+    return QStringLiteral("Oppdrag.Utføres < ? AND (Oppdrag.UtføresTil >= ? "
+                          "OR (Oppdrag.UtføresTil IS NULL AND Oppdrag.Utføres >= ?))");
+}
+
+bool oppdragPaaDag(const QDateTime& utfores, const QDateTime& utforesTil, const QDate& dag)
+{
+    if (!utfores.isValid())
+        return false;
+    const QDate slutt = utforesTil.isValid() ? utforesTil.date() : utfores.date();
+    return utfores.date() <= dag && dag <= slutt;
+}
+
 QString teknikerSql()
 {
-    return QStringLiteral("SELECT ID, Navn, NavnBB, ArbeidsSted FROM Person "
-                          "WHERE PersonType = 'S' AND Slettet = 0 ORDER BY coalesce(NavnBB, '') COLLATE nb, ID");
+    // A technician without a booking name is shown, and sorted, by his name.
+    return QStringLiteral("SELECT ID, Navn, coalesce(nullif(trim(NavnBB), ''), Navn, '') AS Vist, ArbeidsSted FROM Person "
+                          "WHERE PersonType = 'S' AND Slettet = 0 "
+                          "ORDER BY coalesce(nullif(trim(NavnBB), ''), Navn, '') COLLATE nb, ID");
 }
 
 QString vaktSql()
@@ -93,7 +110,9 @@ QString meldingSql(const QDate& start, const QString& arbeidssted, QVariantList&
 
 QString ukeOppdragSql(const QDate& start, const QString& arbeidssted, QVariantList& params)
 {
-    params << midnatt(start.addDays(5)) << midnatt(start);
+    // The values in the order of their places: the days before the work place.
+    const QString dager = oppdragDagerVilkar(start, start.addDays(4), params);
+    const QString sted = stedVilkar(arbeidssted, params);
     // The customer comes from a lookup per order: joined, PostgreSQL reads every site and customer
     // for the week's few hundred orders. Its NULL marks an order without site or customer, which
     // the reader leaves out as a join would; a customer without a name gives ''. The lookup carries
@@ -105,8 +124,8 @@ QString ukeOppdragSql(const QDate& start, const QString& arbeidssted, QVariantLi
                           "ON Anlegg.KundeID = Kunde.ID WHERE Anlegg.ID = Oppdrag.AnleggsID) COLLATE nb AS KundeNavn, "
                           "Person.Navn AS PersonNavn, Person.ID AS PersonID FROM Oppdrag "
                           "INNER JOIN Person ON Oppdrag.AvtaltTeknikerID = Person.ID "
-                          "WHERE Oppdrag.Utføres <= ? AND Oppdrag.UtføresTil >= ? AND Oppdrag.Slettet = 0")
-        + stedVilkar(arbeidssted, params)
+                          "WHERE ")
+        + dager + QStringLiteral(" AND Oppdrag.Slettet = 0") + sted
         + QStringLiteral(") Uke ORDER BY coalesce(PersonNavn, '') COLLATE nb, PersonID, Utføres, KundeNavn, "
                          "coalesce(Tidsrom, '') COLLATE nb");
 }
@@ -138,13 +157,14 @@ QDate startDagFor(const QDate& idag)
 
 QString dagOverskrift(const QDate& dag)
 {
-    return storForbokstav(QLocale().toString(dag, QStringLiteral("dddd dd MMM")));
+    return storForbokstav(ukedag(dag)) + QLatin1Char(' ') + dag.toString(QStringLiteral("dd")) + QLatin1Char(' ')
+        + kortMåned(dag);
 }
 
 QString arbeidsordreTekst(const QDate& dag)
 {
     return QStringLiteral("Arbeidsordre ") + dag.toString(QStringLiteral("dd")) + QLatin1Char(' ')
-        + storForbokstav(QLocale().toString(dag, QStringLiteral("MMM")));
+        + storForbokstav(kortMåned(dag));
 }
 
 QString listeDato(const QDateTime& utfores)
@@ -216,7 +236,6 @@ BookeUke LesBookeUke(Db& db, const QDate& start, const QString& arbeidssted, con
         DbError e;
         QSqlQuery q = db.query(sql, params, &e);
         if (lastRad(e, sql, QStringLiteral("SetBookeGrid"))) {
-            const QDate dagFor = start.addDays(-1);
             while (q.next()) {
                 if (q.value(3).isNull())
                     continue;
@@ -227,10 +246,9 @@ BookeUke LesBookeUke(Db& db, const QDate& start, const QString& arbeidssted, con
                 BookeRad& r = radFor(uke, q.value(5).toInt(), q.value(4).toString());
                 const QDateTime fra = dbDateTime(q.value(0));
                 const QDateTime til = dbDateTime(q.value(1));
-                const int forste = std::max<qint64>(1, dagFor.daysTo(fra.date()));
-                const int siste = til.isValid() ? int(std::min<qint64>(5, dagFor.daysTo(til.date()))) : 1;
-                for (int c = forste; c <= siste; ++c)
-                    r.celler[c - 1] << tekst;
+                for (int c = 0; c < 5; ++c)
+                    if (oppdragPaaDag(fra, til, start.addDays(c)))
+                        r.celler[c] << tekst;
             }
         }
     }
@@ -248,6 +266,7 @@ QStringList oppdragListeOverskrifter()
 QList<OppdragLinje> LesDagensOppdrag(Db& db, const QDate& dag, int personId, DbError* err)
 {
     // Any order that runs into the day counts, whatever its time of day; deleted ones do not.
+    QVariantList params;
     const QString sql = QStringLiteral(
         "SELECT Oppdrag.ID, Oppdrag.Utføres, Oppdrag.Tidsrom, Kunde.Navn, Kunde.Adresse, PostSted.PostSted, "
         "Person.Navn, Oppdrag.OppdragsType, Oppdrag.OppdragBeskrivelse, B1.Tekst, B2.Tekst "
@@ -257,12 +276,14 @@ QList<OppdragLinje> LesDagensOppdrag(Db& db, const QDate& dag, int personId, DbE
         "INNER JOIN Bool B1 ON Oppdrag.UtførtOK = B1.Verdi "
         "INNER JOIN Bool B2 ON Oppdrag.Skrevet = B2.Verdi "
         "LEFT JOIN PostSted ON Kunde.PostNummer = PostSted.PostNummer "
-        "WHERE Oppdrag.Utføres < ? AND Oppdrag.UtføresTil >= ? AND Oppdrag.AvtaltTeknikerID = ? "
-        "AND Oppdrag.Slettet = 0 "
+        "WHERE ")
+        + oppdragDagerVilkar(dag, dag, params)
+        + QStringLiteral(" AND Oppdrag.AvtaltTeknikerID = ? AND Oppdrag.Slettet = 0 "
         "ORDER BY coalesce(Oppdrag.Tidsrom, '') COLLATE nb, coalesce(Kunde.Navn, '') COLLATE nb, Oppdrag.ID");
     QList<OppdragLinje> r;
     DbError e;
-    QSqlQuery q = db.query(sql, {midnatt(dag.addDays(1)), midnatt(dag), personId}, &e);
+    params << personId;
+    QSqlQuery q = db.query(sql, params, &e);
     if (err)
         *err = e;
     while (q.next()) {
@@ -308,10 +329,11 @@ int dropRad(int y, const QList<int>& radHoyder, int toppRad)
 FlyttOrdre SjekkFlytting(Db& db, int oppdragId)
 {
     FlyttOrdre f;
-    QSqlQuery q = db.query(QStringLiteral("SELECT Utføres, UtføresTil, Godkjent, Fakturert FROM Oppdrag WHERE ID = ?"),
+    QSqlQuery q = db.query(QStringLiteral("SELECT Utføres, UtføresTil, Godkjent, Fakturert, Tidsrom FROM Oppdrag WHERE ID = ?"),
                            {oppdragId});
     if (!q.next())
         return f;
+    f.tidsrom = q.value(4).toString();
     const QDateTime fra = dbDateTime(q.value(0));
     const QDateTime til = dbDateTime(q.value(1));
     f.dag = fra.date();

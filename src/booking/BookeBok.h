@@ -23,6 +23,13 @@ struct Tekniker {
     QString arbeidssted;
 };
 
+// Which orders a day shows, for the grid's cells, the day's list and the day's work orders alike:
+// an order stands on every day from the day of its start to the day of its end, whatever the time
+// of day; one without an end stands on its start day. The condition on Oppdrag for the orders
+// that stand on any day from `fra` to `til` (its values appended), and the test for one order.
+QString oppdragDagerVilkar(const QDate& fra, const QDate& til, QVariantList& params);
+bool oppdragPaaDag(const QDateTime& utfores, const QDateTime& utforesTil, const QDate& dag);
+
 // The statements behind the week: the technicians, the roster of a week (values: year, week), and
 // the absences and orders of the five days from `start` for a work place (their values appended).
 QString teknikerSql();
@@ -109,6 +116,7 @@ enum class FlyttSjekk { Ok, Mangler, FlereDager, Låst };
 struct FlyttOrdre {
     FlyttSjekk sjekk = FlyttSjekk::Mangler;
     QDate dag;  // the order's day (of Utføres)
+    QString tidsrom;
 };
 FlyttOrdre SjekkFlytting(Db& db, int oppdragId);
 // Both dates become the day at midnight. False when no row was changed.

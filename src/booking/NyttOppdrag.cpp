@@ -30,7 +30,9 @@ using namespace detail;
 
 namespace {
 
-const Kolonnebredder kListeBredder{QStringLiteral("Nyttopdrag_Flex"), 1, 10, 800};
+// Until the user sets his own, the date and the customer's name show whole.
+const Kolonnebredder kListeBredder{QStringLiteral("Nyttopdrag_Flex"), 1, 10, 800, QStringLiteral("ColWidth"),
+                                   {800, 1200, 800, 2400}};
 const QString kSeksjon = QStringLiteral("NyttOppdrag");
 
 }  // namespace

@@ -27,6 +27,8 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
+class QMimeData;
+
 namespace vyra {
 
 class NyttOppdragFane;
@@ -114,9 +116,10 @@ private:
     void BookeGrid_DblClick();
     void MSFlexGrid1_DblClick();
     void MSFlexGrid1_Slett();
-    void startDrag();
+    // A drag carries the order of the row pressed; the drop moves the order the drag carries.
+    void startDrag(const QPoint& pos);
     void dragOver(const QPoint& pos);
-    void slipp();
+    void slipp(const QMimeData& data);
     void fjernMerke();
     void Tab1_Click(int forrige);
     void Utskrift_Click();

@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -122,7 +121,7 @@ void NyttOppdrag::BookeGrid_Velg()
     if (funnet) {
         a.FillingControls = true;
         LblDato->setProperty("Tag", d.toString(QStringLiteral("dd.MM.yyyy")));
-        LblDato->setText(storForbokstav(QLocale().toString(d, QStringLiteral("dddd dd MMM yyyy"))));
+        LblDato->setText(DagTekst(d, false));
         LblPerson->setText(celle(BookeGrid, r, 0)->text());
         LblPerson->setProperty("Tag", QString::number(person));
         Fane->VelgTeknikerOgDag(person, LblPerson->text(), d);
@@ -245,9 +244,11 @@ void NyttOppdrag::MSFlexGrid1_Slett()
     SetBookeGrid();
 }
 
-void NyttOppdrag::startDrag()
+void NyttOppdrag::startDrag(const QPoint& pos)
 {
-    const int r = MSFlexGrid1->currentRow();
+    // The row pressed, which a right press does not make current: the drag must not take the
+    // current row instead.
+    const int r = MSFlexGrid1->rowAt(pos.y());
     if (bareTekniker() || r < 0)
         return;
     m_merketRad = 0;
@@ -294,19 +295,19 @@ void NyttOppdrag::fjernMerke()
         celle(BookeGrid, r, c)->setBackground(m_merketFarge);
 }
 
-void NyttOppdrag::slipp()
+void NyttOppdrag::slipp(const QMimeData& data)
 {
     AppState& a = app();
     const bool merket = m_merketRad != 0;
     m_merketRad = 0;
     m_merketKol = 0;
-    const int lr = MSFlexGrid1->currentRow();
-    if (!merket || lr < 0 || !a.login.right(QStringLiteral("KanEndreService"))) {
+    bool tall = false;
+    const int id = QString::fromUtf8(data.data(QString::fromLatin1(kOppdragMime))).toInt(&tall);
+    if (!merket || !tall || id <= 0 || !a.login.right(QStringLiteral("KanEndreService"))) {
         if (merket)
             fjernMerke();
         return;
     }
-    const int id = celle(MSFlexGrid1, lr, 0)->text().toInt();
     const FlyttOrdre ordre = SjekkFlytting(a.db(), id);
     QString nekt;
     if (ordre.sjekk == FlyttSjekk::Mangler)
@@ -325,8 +326,9 @@ void NyttOppdrag::slipp()
         fjernMerke();
         return;
     }
-    const QString spm = QStringLiteral("Ønsker du å flytte ") + celle(MSFlexGrid1, lr, 3)->text()
-        + QStringLiteral("\r\n FRA ") + storForbokstav(QLocale().toString(ordre.dag, QStringLiteral("dddd d MMM")))
+    const QString spm = QStringLiteral("Ønsker du å flytte ") + ordre.tidsrom
+        + QStringLiteral("\r\n FRA ") + storForbokstav(ukedag(ordre.dag)) + QLatin1Char(' ') + QString::number(ordre.dag.day())
+        + QLatin1Char(' ') + kortMåned(ordre.dag)
         + QStringLiteral("\r\n TIL ") + BookeGrid->horizontalHeaderItem(c)->text();
     if (msgBox(spm, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes) {
         fjernMerke();
@@ -370,7 +372,7 @@ bool NyttOppdrag::eventFilter(QObject* o, QEvent* e)
             if (!d->mimeData()->hasFormat(QString::fromLatin1(kOppdragMime)))
                 return false;
             d->acceptProposedAction();
-            slipp();
+            slipp(*d->mimeData());
             return true;
         }
         return false;
@@ -378,7 +380,7 @@ bool NyttOppdrag::eventFilter(QObject* o, QEvent* e)
     if (o == MSFlexGrid1->viewport()) {
         if (t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
             if (!bareTekniker() && MSFlexGrid1->rowCount() > 0)
-                startDrag();
+                startDrag(static_cast<QMouseEvent*>(e)->position().toPoint());
             return true;  // a right press does not move the current row
         }
         if (t == QEvent::DragEnter || t == QEvent::DragMove) {

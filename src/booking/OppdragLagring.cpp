@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/WaitCursor.h"
 #include "core/db/Db.h"
 #include "orders/OppdragData.h"
 
@@ -27,19 +28,33 @@ QString storForbokstav(const QString& ord)
     return ord.isEmpty() ? ord : ord.left(1).toUpper() + ord.mid(1);
 }
 
-QString DagTekst(const QDate& dag, bool hvertOrd)
+QString kortMåned(const QDate& dag)
+{
+    if (!dag.isValid())
+        return {};
+    static const QStringList måneder{QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+                                     QStringLiteral("apr"), QStringLiteral("mai"), QStringLiteral("jun"),
+                                     QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+                                     QStringLiteral("okt"), QStringLiteral("nov"), QStringLiteral("des")};
+    return måneder.at(dag.month() - 1);
+}
+
+QString ukedag(const QDate& dag)
 {
     if (!dag.isValid())
         return {};
     static const QStringList dager{QStringLiteral("mandag"), QStringLiteral("tirsdag"), QStringLiteral("onsdag"),
                                    QStringLiteral("torsdag"), QStringLiteral("fredag"), QStringLiteral("lørdag"),
                                    QStringLiteral("søndag")};
-    static const QStringList måneder{QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
-                                     QStringLiteral("apr"), QStringLiteral("mai"), QStringLiteral("jun"),
-                                     QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
-                                     QStringLiteral("okt"), QStringLiteral("nov"), QStringLiteral("des")};
-    const QString måned = måneder.at(dag.month() - 1);
-    return storForbokstav(dager.at(dag.dayOfWeek() - 1)) + QLatin1Char(' ')
+    return dager.at(dag.dayOfWeek() - 1);
+}
+
+QString DagTekst(const QDate& dag, bool hvertOrd)
+{
+    if (!dag.isValid())
+        return {};
+    const QString måned = kortMåned(dag);
+    return storForbokstav(ukedag(dag)) + QLatin1Char(' ')
            + QStringLiteral("%1").arg(dag.day(), 2, 10, QLatin1Char('0')) + QLatin1Char(' ')
            + (hvertOrd ? storForbokstav(måned) : måned) + QLatin1Char(' ') + QString::number(dag.year());
 }
@@ -56,11 +71,26 @@ DbError HuskFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn)
 namespace {
 
 // The firm's numbering, one workstation at a time: taken before anything of the transaction is
-// written, so that a save never waits for it while holding what another one waits for.
-DbError låsNummereringen(Db& db)
+// written, so that a save never waits for it while holding what another one waits for. An
+// invoicing run holds the firm's row until it ends; the save waits a bounded time under the wait
+// cursor, not with a frozen window for the whole run. *opptatt tells that the time ran out.
+DbError låsNummereringen(Db& db, bool* opptatt = nullptr)
 {
-    const QString lås = db.dialect().lockTableSql(QStringLiteral("Firma"));
-    return lås.isEmpty() ? DbError{} : db.exec(lås);
+    const Dialect& d = db.dialect();
+    const QString lås = d.lockTableSql(QStringLiteral("Firma"));
+    if (lås.isEmpty())
+        return {};
+    WaitCursor venter(true);
+    const QString grense = d.lockWaitSql(kNummerVentetidMs);
+    if (!grense.isEmpty())
+        if (DbError e = db.exec(grense))
+            return e;
+    DbError e = db.exec(lås);
+    if (opptatt)
+        *opptatt = e && d.isLockTimeout(e.number);
+    if (!e && !grense.isEmpty())
+        e = db.exec(d.lockWaitSql(0));
+    return e;
 }
 
 // The next number given to the order, inside the caller's transaction after låsNummereringen.
@@ -130,8 +160,12 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
                                QStringLiteral("Oppdrag"));
     } else if (!db.transaction()) {
         id = ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
-    } else if ((e = låsNummereringen(db))) {
+    } else if (bool opptatt = false; (e = låsNummereringen(db, &opptatt))) {
         db.rollback();
+        if (opptatt) {
+            msgBox(kNummereringOpptatt);
+            return 0;
+        }
         id = ReportInsertError(e, QStringLiteral("Oppdrag"));
     } else {
         // The order and its number are one whole: an order is never kept without its number.

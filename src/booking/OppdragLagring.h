@@ -32,6 +32,13 @@ struct NyttOppdragVerdier {
     QString salgsAnsvarlig;
 };
 
+// How long a save waits for the firm's numbering that another workstation holds (an invoicing
+// run holds it to its end), and what it then says; the order is not saved.
+inline constexpr int kNummerVentetidMs = 5000;
+inline const QString kNummereringOpptatt = QStringLiteral(
+    "Firmaets nummerering av Oppdrag er opptatt av en annen arbeidsstasjon (for eksempel en fakturering).\r\n"
+    "Oppdraget er ikke lagret. Prøv å lagre igjen om litt.");
+
 // The whole save with its messages: a blank type refuses; then the remembered invoice place and
 // the contact person are written, the order inserted and numbered. Returns the new order's ID, or
 // 0 when no order was saved.
@@ -48,6 +55,10 @@ int NummererOppdrag(Db& db, int oppdragId, DbError* err = nullptr);
 // A day as the order tab shows it, "Mandag 05 jan 2009": weekday, two-digit day, short month and
 // year, the first letter upper-case; with `hvertOrd` every word begins upper-case ("Jan").
 QString DagTekst(const QDate& dag, bool hvertOrd);
+// A day's short month name as every date text of the booking shows it, "mar" (no dot), and its
+// weekday in full, "mandag".
+QString kortMåned(const QDate& dag);
+QString ukedag(const QDate& dag);
 // The text with its first letter upper-case.
 QString storForbokstav(const QString& ord);
 

@@ -55,7 +55,9 @@ QString filterOgOrden(const FaktureringsFilter& f, QVariantList* verdier)
         filter += QStringLiteral(" AND o.OppdragsType = ?");
         *verdier << f.oppdragsType;
     }
-    return filter + QStringLiteral(" ORDER BY o.Utført, o.ID");
+    // An order without a done date comes first on both engines (SQLite sorts NULL first, PostgreSQL
+    // last): the batch follows the list's order.
+    return filter + QStringLiteral(" ORDER BY CASE WHEN o.Utført IS NULL THEN 0 ELSE 1 END, o.Utført, o.ID");
 }
 
 // The error of a query once its rows are read: the end of the rows and a lost connection look alike.

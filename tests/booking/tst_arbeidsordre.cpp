@@ -4,6 +4,7 @@
 // engines and through the booking window on the offscreen platform.
 
 #include "booking/Arbeidsordre.h"
+#include "booking/BookeBok.h"
 #include "booking/NyttOppdrag.h"
 #include "booking/OrderPrinter.h"
 #include "booking/frmPrinter.h"
@@ -562,8 +563,8 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE Skrevet = 1")).toInt(), 0);
     }
 
-    // Day mode: every order planned at midnight of the day, of every technician, but not those marked
-    // deleted, which the day does not show; marked ones asked one by one and left as they are.
+    // Day mode: every order the day shows, of every technician, but not those marked deleted;
+    // marked ones asked one by one and left as they are.
     void dayModePrintsTheDaysOrders()
     {
         const QDate dag(2010, 3, 9);
@@ -581,11 +582,11 @@ private slots:
         ts->messages->answers << MsgResult::Yes << MsgResult::No << MsgResult::Yes;
         SkrivArbeidsordre(nullptr, QStringLiteral("03/09/2010"), 0, dag);
         QCOMPARE(ts->messages->texts(), (QStringList{kDag, kSkrevet, kSkrevet}));
-        QCOMPARE(utskrifter(), 3);  // ny, merketTo, kari9
-        for (int id : {ny, kari9, merketTo})
+        QCOMPARE(utskrifter(), 5);  // ny, merketTo, kari9, morgen, dagenFor
+        for (int id : {ny, kari9, merketTo, morgen, dagenFor})
             QCOMPARE(skrevet(id).toInt(), 1);
         QCOMPARE(skrevet(merket).toInt(), 2);
-        for (int id : {slettet, morgen, dagenFor, dagenEtter, oppdrag})
+        for (int id : {slettet, dagenEtter, oppdrag})
             QCOMPARE(skrevet(id).toInt(), 0);
 
         // A day without orders prints nothing and says nothing after its question.
@@ -593,7 +594,58 @@ private slots:
         ts->messages->answers << MsgResult::Yes;
         SkrivArbeidsordre(nullptr, QStringLiteral("03/11/2010"), 0, QDate(2010, 3, 11));
         QCOMPARE(ts->messages->texts(), QStringList{kDag});
-        QCOMPARE(utskrifter(), 3);
+        QCOMPARE(utskrifter(), 5);
+    }
+
+    // The day's sheets are the orders the day's grid cell and lower list show, around the day's
+    // edges and for an order that has only a start.
+    void dayPrintIsWhatTheDayShows_data()
+    {
+        QTest::addColumn<QDateTime>("fra");
+        QTest::addColumn<QDateTime>("til");  // invalid: no end
+        QTest::addColumn<bool>("vises");
+        // The day is Wednesday 10 March 2010.
+        QTest::newRow("midnight of the day") << at(2010, 3, 10) << at(2010, 3, 10) << true;
+        QTest::newRow("08-16 of the day") << at(2010, 3, 10, 8) << at(2010, 3, 10, 16) << true;
+        QTest::newRow("Monday to Friday") << at(2010, 3, 8) << at(2010, 3, 12) << true;
+        QTest::newRow("starts the day before") << at(2010, 3, 9, 12) << at(2010, 3, 10, 12) << true;
+        QTest::newRow("ends the day after") << at(2010, 3, 10, 15) << at(2010, 3, 11, 9) << true;
+        QTest::newRow("ends at midnight of the day") << at(2010, 3, 9, 8) << at(2010, 3, 10) << true;
+        QTest::newRow("ends the last minute of the day before") << at(2010, 3, 9) << at(2010, 3, 9, 23, 59) << false;
+        QTest::newRow("starts at midnight of the next day") << at(2010, 3, 11) << at(2010, 3, 11) << false;
+        QTest::newRow("only a start, midnight of the day") << at(2010, 3, 10) << QDateTime() << true;
+        QTest::newRow("only a start, in the day") << at(2010, 3, 10, 8) << QDateTime() << true;
+        QTest::newRow("only a start, the day before") << at(2010, 3, 9, 8) << QDateTime() << false;
+        QTest::newRow("only a start, the next day") << at(2010, 3, 11) << QDateTime() << false;
+    }
+
+    void dayPrintIsWhatTheDayShows()
+    {
+        QFETCH(QDateTime, fra);
+        QFETCH(QDateTime, til);
+        QFETCH(bool, vises);
+        const QDate dag(2010, 3, 10);
+        const int id = nyttOppdrag(fra, 0);
+        if (til.isValid())
+            exec(QStringLiteral("UPDATE Oppdrag SET UtføresTil = ? WHERE ID = ?"), {til, id});
+        else
+            exec(QStringLiteral("UPDATE Oppdrag SET UtføresTil = NULL WHERE ID = ?"), {id});
+
+        bool iCellen = false;
+        const BookeUke uke = LesBookeUke(db(), QDate(2010, 3, 8), QStringLiteral("Alle"), LesTeknikere(db()),
+                                         [](const QString& t) { return t; });
+        for (const BookeRad& r : uke.rader)
+            iCellen |= r.personId == ola && !r.celler[2].isEmpty();
+        QCOMPARE(iCellen, vises);
+        bool iListen = false;
+        for (const OppdragLinje& l : LesDagensOppdrag(db(), dag, ola))
+            iListen |= l.id == id;
+        QCOMPARE(iListen, vises);
+
+        ts->messages->answers << MsgResult::Yes;
+        SkrivArbeidsordre(nullptr, QStringLiteral("03/10/2010"), 0, dag);
+        QCOMPARE(utskrifter(), vises ? 1 : 0);
+        QCOMPARE(skrevet(id).toInt(), vises ? 1 : 0);
     }
 
     // The printer choice: frmPrinter over the booking window while none is chosen; Avbryt ends the

@@ -144,14 +144,14 @@ private slots:
         f->oppdrag(a, ola, at(2026, 3, 12), at(2026, 3, 20), QStringLiteral("hele"));          // Thu .. after Fri
         f->oppdrag(uten, kari, at(2026, 3, 11, 9), at(2026, 3, 11, 9), QVariant());            // no name, no time
         f->oppdrag(a, kari, at(2026, 3, 11, 7), at(2026, 3, 11, 7), QStringLiteral("07"), 1);  // deleted
-        f->oppdrag(a, selger, at(2026, 3, 14), at(2026, 3, 14), QStringLiteral("lør"));       // midnight of day 6
+        f->oppdrag(a, selger, at(2026, 3, 14), at(2026, 3, 14), QStringLiteral("lør"));       // midnight of day 6: not in the week
         f->oppdrag(a, slettet, at(2026, 3, 9), at(2026, 3, 9), QStringLiteral("10"));
         f->melding(kari, at(2026, 3, 11), at(2026, 3, 11), QStringLiteral("Kurs"), QStringLiteral("Brann"));
         f->melding(ola, at(2026, 3, 9, 12), at(2026, 3, 10), QStringLiteral("Fri"), QStringLiteral("Lege"));
         f->melding(kari, at(2026, 3, 13), at(2026, 3, 13), QStringLiteral("Syk"), QString(), 1);  // deleted
         const BookeUke uke = LesBookeUke(db(), QDate(2026, 3, 9), QStringLiteral("Alle"), LesTeknikere(db()), kUendret);
-        QCOMPARE(uke.overskrift[1], QStringLiteral("Mandag 09 mar."));
-        QCOMPARE(uke.overskrift[5], QStringLiteral("Fredag 13 mar."));
+        QCOMPARE(uke.overskrift[1], QStringLiteral("Mandag 09 mar"));
+        QCOMPARE(uke.overskrift[5], QStringLiteral("Fredag 13 mar"));
         QCOMPARE(vis(uke),
                  (QStringList{
                      rad(QStringLiteral("Kari"), "T", "", {{}, {}, QStringLiteral("Kurs, Brann / -Kunde uten Navn")}),
@@ -159,8 +159,7 @@ private slots:
                      rad(QStringLiteral("Ola"), "T", "",
                          {QStringLiteral("08-16-Bakeriet Brødre"), QStringLiteral("Fri, Lege / 08-16-Bakeriet Brødre"), {},
                           QStringLiteral("hele-Bakeriet Brødre"), QStringLiteral("hele-Bakeriet Brødre")}),
-                     rad(QStringLiteral("Gamle Gunnar"), "G", "", {QStringLiteral("10-Bakeriet Brødre")}),
-                     rad(QStringLiteral("Selma Selger"), "G", "", {})}));
+                     rad(QStringLiteral("Gamle Gunnar"), "G", "", {QStringLiteral("10-Bakeriet Brødre")})}));
     }
 
     // A day's orders are listed by time, then customer in Norwegian order (no name first), then
@@ -215,6 +214,28 @@ private slots:
         f->melding(anders, at(2026, 3, 10), at(2026, 3, 10), QStringLiteral("Kurs"), QStringLiteral("Bergen"));
         const BookeUke uke = LesBookeUke(db(), QDate(2026, 3, 9), sted, LesTeknikere(db()), kUendret);
         QCOMPARE(vis(uke), rader);
+    }
+
+    // A technician without a booking name stands in the grid, in its order, by his name.
+    void technicianWithoutABookingName_data()
+    {
+        QTest::addColumn<QVariant>("navnBB");
+        QTest::newRow("NULL") << QVariant();
+        QTest::newRow("empty") << QVariant(QString());
+        QTest::newRow("blanks") << QVariant(QStringLiteral("  "));
+    }
+
+    void technicianWithoutABookingName()
+    {
+        QFETCH(QVariant, navnBB);
+        f->person(QStringLiteral("Anders Ås"), QStringLiteral("S"), {}, QStringLiteral("Anders"));
+        const int berit = f->person(QStringLiteral("Berit Berg"));
+        f->person(QStringLiteral("Carl Dahl"), QStringLiteral("S"), {}, QStringLiteral("Carl"));
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET NavnBB = ? WHERE ID = ?"),
+                           {navnBB.isNull() ? QVariant(QMetaType(QMetaType::QString)) : navnBB, berit}));
+        const BookeUke uke = LesBookeUke(db(), QDate(2026, 3, 9), QStringLiteral("Alle"), LesTeknikere(db()), kUendret);
+        QCOMPARE(vis(uke), (QStringList{rad(QStringLiteral("Anders"), "T", "", {}), rad(QStringLiteral("Berit Berg"), "T", "", {}),
+                                        rad(QStringLiteral("Carl"), "T", "", {})}));
     }
 
     void noTechnicianLeavesOneBlankRow()

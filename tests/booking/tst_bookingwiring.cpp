@@ -264,10 +264,20 @@ private slots:
     // order of the lower list, the order window with that order.
     void lowerListAndGridOpeners()
     {
-        const int oppdrag = int(db().insertAndGetId(
-            QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
-                           "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, '10-14', 0, 'Service', 0, 0)"),
-            {s.anleggEn, s.tekniker, QDateTime(QDate(2024, 3, 12), QTime(0, 0)), QDateTime(QDate(2024, 3, 12), QTime(0, 0))}));
+        const auto nytt = [&](const QString& tidsrom, const QDate& dag) {
+            return int(db().insertAndGetId(
+                QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
+                               "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, ?, 0, 'Service', 0, 0)"),
+                {s.anleggEn, s.tekniker, QDateTime(dag, QTime(0, 0)), QDateTime(dag, QTime(0, 0)), tidsrom}));
+        };
+        // Orders of other days first, so that no number of the grid or the list (the technician's,
+        // a row's, the first order's) is the order's own by chance.
+        int annen = 0;
+        do
+            annen = nytt(QStringLiteral("07"), QDate(2024, 3, 20));
+        while (annen <= s.tekniker + 2);
+        const int forste = nytt(QStringLiteral("08-09"), QDate(2024, 3, 12));
+        const int oppdrag = nytt(QStringLiteral("10-14"), QDate(2024, 3, 12));
         auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
         QVERIFY(kunde);
         kunde->onProgramEnd = [] {};
@@ -288,8 +298,10 @@ private slots:
         delete person;
 
         klikkCelle(w->BookeGrid, r, 2);
-        QCOMPARE(w->MSFlexGrid1->rowCount(), 1);
-        dobbeltklikkCelle(w->MSFlexGrid1, 0, 3);
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 2);
+        QCOMPARE(w->MSFlexGrid1->item(0, 0)->text(), QString::number(forste));
+        // The second row of the list: the order of the row double-clicked opens, no other.
+        dobbeltklikkCelle(w->MSFlexGrid1, 1, 3);
         auto* ordre = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
         QVERIFY(ordre);
         QVERIFY(ordre->isVisible());

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,8 +29,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -89,6 +92,33 @@ class TstNyttOppdrag : public QObject, public ProgramFixture {
             QDropEvent drop(QPointF(p), Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
             QApplication::sendEvent(vp, &drop);
         }
+    }
+
+    // A right press on the lower list at a point of its viewport: the order the drag that starts
+    // carries (read while a drag loop runs, which Esc then cancels, or once the press returns), -1
+    // when no drag starts.
+    static int trykkHoyre(NyttOppdrag* w, const QPoint& p)
+    {
+        int baret = -1;
+        const auto les = [&] {
+            const QList<QDrag*> drag = w->MSFlexGrid1->findChildren<QDrag*>();
+            if (!drag.isEmpty() && drag.last()->mimeData())
+                baret = drag.last()->mimeData()->data(QString::fromLatin1(kOppdragMime)).toInt();
+        };
+        QTimer avbryt;
+        avbryt.setSingleShot(true);
+        QObject::connect(&avbryt, &QTimer::timeout, w, [&] {
+            les();
+            QTest::keyClick(w->MSFlexGrid1, Qt::Key_Escape);
+        });
+        avbryt.start(0);
+        QTest::mousePress(w->MSFlexGrid1->viewport(), Qt::RightButton, Qt::NoModifier, p);
+        avbryt.stop();
+        if (baret < 0)
+            les();
+        for (QDrag* d : w->MSFlexGrid1->findChildren<QDrag*>())
+            delete d;
+        return baret;
     }
 
     QStringList oppdrag(int id)
@@ -202,8 +232,8 @@ private slots:
         QVERIFY(!w->Anlegg->isVisible());
         QVERIFY(w->Utskrift->isVisible());
         QVERIFY(ts->messages->shown.isEmpty());
-        QCOMPARE(w->BookeGrid->horizontalHeaderItem(1)->text(), QStringLiteral("Mandag 29 des."));
-        QCOMPARE(w->BookeGrid->horizontalHeaderItem(4)->text(), QStringLiteral("Torsdag 01 jan."));
+        QCOMPARE(w->BookeGrid->horizontalHeaderItem(1)->text(), QStringLiteral("Mandag 29 des"));
+        QCOMPARE(w->BookeGrid->horizontalHeaderItem(4)->text(), QStringLiteral("Torsdag 01 jan"));
         // New Year's Day is red on the header and on the technicians' rows, not on the grey row.
         QCOMPARE(w->BookeGrid->horizontalHeaderItem(4)->background().color(), QColor(255, 0, 0));
         const int rOla = radFor(w, ola);
@@ -335,7 +365,7 @@ private slots:
         // Monday is more than a day before Thursday 09:00; Wednesday 31 December is not.
         velg(w, radFor(w, kari), 1);
         QCOMPARE(w->LblPerson->text(), QStringLiteral("Kari"));
-        QCOMPARE(w->LblDato->text(), QStringLiteral("Mandag 29 des. 2008"));
+        QCOMPARE(w->LblDato->text(), QStringLiteral("Mandag 29 des 2008"));
         w->Tab1->setCurrentIndex(1);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("NB! Det er valgt dato FØR dagens dato!!"));
         QCOMPARE(w->Tab1->currentIndex(), 1);
@@ -347,12 +377,30 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
+    // At the first opening, with no widths stored, the lower list shows an order's date and a
+    // customer's name of a common length whole.
+    void firstOpeningListShowsDateAndCustomerWhole()
+    {
+        f->oppdrag(f->kunde(QStringLiteral("Bjørnstad Eiendom AS")), ola, at(2008, 12, 31), at(2008, 12, 31),
+                   QStringLiteral("09"));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        velg(w, radFor(w, ola), 3);
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 1);
+        const QFontMetrics fm(w->MSFlexGrid1->font());
+        const int marg = 2 * (w->MSFlexGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w->MSFlexGrid1) + 1);
+        for (int kol : {2, 4}) {
+            const QString tekst = w->MSFlexGrid1->item(0, kol)->text().trimmed();
+            QVERIFY2(w->MSFlexGrid1->columnWidth(kol) >= fm.horizontalAdvance(tekst) + marg,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(tekst).arg(w->MSFlexGrid1->columnWidth(kol)).arg(fm.horizontalAdvance(tekst) + marg)));
+        }
+    }
+
     void choosingACellListsTheDaysOrders()
     {
         NyttOppdrag* w = apne(QStringLiteral("BOK"));
         const int rOla = radFor(w, ola);
         velg(w, rOla, 2);
-        QCOMPARE(w->CmdSkrivService->text(), QStringLiteral("Arbeidsordre 30 Des."));
+        QCOMPARE(w->CmdSkrivService->text(), QStringLiteral("Arbeidsordre 30 Des"));
         QCOMPARE(w->CmdSkrivService->property("Tag").toString(), QStringLiteral("12/30/2008"));
         QCOMPARE(liste(w, 3), (QStringList{QStringLiteral("08-12"), QStringLiteral("08-16")}));
         QCOMPARE(w->LblPerson->text(), QStringLiteral("Ola"));
@@ -403,13 +451,46 @@ private slots:
         QCOMPARE(oppdrag(enDag), rad);
     }
 
+    // A right press drags the order of the row pressed, whichever row is current, and leaves the
+    // current row where it is; a press below the rows drags nothing.
+    void rightPressDragsTheRowPressed_data()
+    {
+        QTest::addColumn<int>("gjeldende");
+        QTest::addColumn<int>("trykket");  // -1: below the last row
+        QTest::addColumn<QString>("baret");
+        QTest::newRow("second row pressed, first current") << 0 << 1 << QStringLiteral("flereDager");
+        QTest::newRow("first row pressed, second current") << 1 << 0 << QStringLiteral("enDag");
+        QTest::newRow("the current row pressed") << 1 << 1 << QStringLiteral("flereDager");
+        QTest::newRow("below the rows") << 0 << -1 << QString();
+    }
+
+    void rightPressDragsTheRowPressed()
+    {
+        QFETCH(int, gjeldende);
+        QFETCH(int, trykket);
+        QFETCH(QString, baret);
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        velg(w, radFor(w, ola), 2);
+        QCOMPARE(liste(w, 0), (QStringList{QString::number(enDag), QString::number(flereDager)}));
+        w->MSFlexGrid1->setCurrentCell(gjeldende, 1);
+        const QRect siste = w->MSFlexGrid1->visualItemRect(w->MSFlexGrid1->item(1, 1));
+        const QPoint p = trykket < 0 ? QPoint(siste.center().x(), siste.bottom() + siste.height())
+                                     : w->MSFlexGrid1->visualItemRect(w->MSFlexGrid1->item(trykket, 1)).center();
+        QVERIFY(trykket >= 0 || w->MSFlexGrid1->rowAt(p.y()) < 0);
+        const int ventet = baret == QLatin1String("enDag") ? enDag : baret == QLatin1String("flereDager") ? flereDager : -1;
+        QCOMPARE(trykkHoyre(w, p), ventet);
+        QCOMPARE(w->MSFlexGrid1->currentRow(), gjeldende);
+    }
+
     void dropMovesTheOrder_data()
     {
         QTest::addColumn<QString>("tilfelle");
         QTest::addColumn<QStringList>("meldinger");
         QTest::addColumn<bool>("flyttet");
-        const QString spm = QStringLiteral("Ønsker du å flytte 08-12\r\n FRA Tirsdag 30 des.\r\n TIL Fredag 02 jan.");
+        const QString spm = QStringLiteral("Ønsker du å flytte 08-12\r\n FRA Tirsdag 30 des\r\n TIL Fredag 02 jan");
         QTest::newRow("yes") << QStringLiteral("ja") << QStringList{spm} << true;
+        QTest::newRow("the order dragged, another row current") << QStringLiteral("annen gjeldende") << QStringList{spm}
+                                                               << true;
         QTest::newRow("no") << QStringLiteral("nei") << QStringList{spm} << false;
         QTest::newRow("order over several hours")
             << QStringLiteral("flere") << QStringList{QStringLiteral("Service over flere dager kan ikke flyttes i denne versjon av VYRA")}
@@ -432,14 +513,16 @@ private slots:
         NyttOppdrag* w = apne(QStringLiteral("BOK"));
         velg(w, radFor(w, ola), 2);
         const int id = tilfelle == QLatin1String("flere") ? flereDager : enDag;
-        w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(id)), 1);
+        // The list's current row is the order dragged, or the other order of the day.
+        const int gjeldende = tilfelle == QLatin1String("annen gjeldende") ? flereDager : id;
+        w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(gjeldende)), 1);
         if (tilfelle == QLatin1String("borte"))
             QVERIFY(!db().exec(QStringLiteral("DELETE FROM Oppdrag WHERE ID = ?"), {id}));
         if (tilfelle == QLatin1String("godkjent"))
             QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Godkjent = 1 WHERE ID = ?"), {id}));
         if (tilfelle == QLatin1String("uten rett"))
             app().login.setRight(QStringLiteral("KanEndreService"), false);
-        ts->messages->answers.enqueue(tilfelle == QLatin1String("ja") ? MsgResult::Yes : MsgResult::No);
+        ts->messages->answers.enqueue(tilfelle == QLatin1String("nei") ? MsgResult::No : MsgResult::Yes);
         const QStringList før = oppdrag(id);
         const int mål = tilfelle == QLatin1String("selger") ? radFor(w, selger) : radFor(w, kari);
         const QBrush farge = w->BookeGrid->item(mål, 5)->background();
@@ -539,7 +622,7 @@ private slots:
         frmVisSide* vis = frmVisSide::loaded();
         QVERIFY(vis);
         const QStringList t = vis->VSPrinter1->pageTexts(1);
-        QVERIFY(t.contains(QStringLiteral("Booke Bok for perioden Mandag 29 des. til Fredag 02 jan.")));
+        QVERIFY(t.contains(QStringLiteral("Booke Bok for perioden Mandag 29 des til Fredag 02 jan")));
         QVERIFY(t.contains(QStringLiteral("08-12-Bakeriet")));
         QVERIFY(t.contains(QStringLiteral("08-16-Bakeriet")));
         QVERIFY(t.contains(QStringLiteral("Selma Selger")));

@@ -11,6 +11,7 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -130,6 +131,37 @@ private slots:
         QCOMPARE(alle.last(), 1000 + prosesser * hver - 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(DISTINCT Nummer) FROM Oppdrag WHERE Nummer >= 1000")).toInt(),
                  prosesser * hver);
+    }
+
+    // A save while an invoicing run holds the firm's row (until its commit) waits its bound, then
+    // says that the numbering is busy and keeps no order; once the run has ended a save numbers on.
+    void saveWhileARunHoldsTheFirmRowEndsWithinItsBound()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("SQLite: a second writer waits the busy time-out of every connection and says the database is busy");
+        std::unique_ptr<Db> kjoring = pdb->connect();
+        QVERIFY(kjoring);
+        // The server ends the run's session after a while, so that a save that waits without a bound
+        // fails the case instead of hanging the test.
+        QVERIFY(!kjoring->exec(QStringLiteral("SET idle_in_transaction_session_timeout = 20000")));
+        QVERIFY(kjoring->transaction());
+        QVERIFY(!kjoring->exec(QStringLiteral("UPDATE Firma SET FakturaBatchnr = FakturaBatchnr")));
+
+        QElapsedTimer tid;
+        tid.start();
+        QCOMPARE(LagreNyttOppdrag(verdier()), 0);
+        const qint64 ventet = tid.elapsed();
+        QCOMPARE(ts->messages->texts(), QStringList{kNummereringOpptatt});
+        QVERIFY2(ventet >= kNummerVentetidMs - 100 && ventet < kNummerVentetidMs + 10000,
+                 qPrintable(QString::number(ventet)));
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 0);
+
+        QVERIFY(kjoring->commit());
+        ts->messages->shown.clear();
+        const int id = LagreNyttOppdrag(verdier());
+        QVERIFY(id > 0);
+        QVERIFY(nummer(id) > 0);
+        QCOMPARE(ts->messages->texts(), QStringList());
     }
 
     void orderRowHoldsTheFieldsAsEntered()

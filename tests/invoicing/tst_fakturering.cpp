@@ -149,6 +149,26 @@ private slots:
         }
     }
 
+    // Orders without a done date come first, then by done date and number, alike on both engines:
+    // the batch writes the orders in the list's order.
+    void listOrderOfOrdersWithoutADoneDate()
+    {
+        const int sent = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 21), QTime(9, 0))}});
+        const int uten = godkjentOppdrag(db(), s, {{"Utført", QVariant()}});
+        const int tidlig = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 20), QTime(9, 0))}});
+        const int utenTo = godkjentOppdrag(db(), s, {{"Utført", QVariant()}});
+        const FaktureringsListe liste = ventendeOppdrag(db(), *app().ErpConnection, FaktureringsFilter{});
+        QVERIFY2(!liste.feil.failed(), qPrintable(liste.feil.text));
+        const QStringList mine{QString::number(sent), QString::number(uten), QString::number(tidlig),
+                               QString::number(utenTo)};
+        QStringList rekkefolge;
+        for (const QStringList& rad : liste.rader)
+            if (mine.contains(rad.at(0)))
+                rekkefolge << rad.at(0);
+        QCOMPARE(rekkefolge, (QStringList{QString::number(uten), QString::number(utenTo), QString::number(tidlig),
+                                          QString::number(sent)}));
+    }
+
     void fieldValues_data()
     {
         QTest::addColumn<QString>("kind");

@@ -293,26 +293,61 @@ class TstProgramRun : public QObject {
             && xdo({"click", "1"});
     }
 
-    // The centre of the pixels of that colour in the window (its own coordinates), once the window
-    // shows them; a null point when it does not.
-    QPoint waitForColour(xcb_window_t w, const QColor& colour)
+    // The pixels of that colour in the window (its own coordinates), once the window shows them; a
+    // null rectangle when it does not.
+    QRect waitForColourArea(xcb_window_t w, const QColor& colour)
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < waitMs) {
-            const QRect client = x->clientGeometry(w);
-            const QImage img = x->screen().copy(client);
-            const QRgb want = colour.rgb();
-            QRect found;
-            for (int py = 0; py < img.height(); ++py) {
-                const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(py));
-                for (int px = 0; px < img.width(); ++px)
-                    if ((line[px] | 0xff000000u) == want)
-                        found |= QRect(px, py, 1, 1);
-            }
+            const QRect found = colourArea(x->screen().copy(x->clientGeometry(w)), colour);
             if (found.width() > 10 && found.height() > 5)
-                return found.center();
+                return found;
             QTest::qWait(50);
+        }
+        return {};
+    }
+
+    static QRect colourArea(const QImage& img, const QColor& colour)
+    {
+        const QRgb want = colour.rgb();
+        QRect found;
+        for (int py = 0; py < img.height(); ++py) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(py));
+            for (int px = 0; px < img.width(); ++px)
+                if ((line[px] | 0xff000000u) == want)
+                    found |= QRect(px, py, 1, 1);
+        }
+        return found;
+    }
+
+    // The centre of the pixels of that colour in the window, once it shows them; a null point
+    // when it does not.
+    QPoint waitForColour(xcb_window_t w, const QColor& colour)
+    {
+        const QRect found = waitForColourArea(w, colour);
+        return found.isNull() ? QPoint() : found.center();
+    }
+
+    // What changed in the window below a line (its own coordinates) between a picture taken before
+    // and the screen now, once it has changed; a null rectangle when nothing did.
+    QRect waitForChangeBelow(xcb_window_t w, const QImage& before, int top)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < waitMs) {
+            QTest::qWait(200);
+            const QImage now = x->screen().copy(x->clientGeometry(w));
+            QRect changed;
+            for (int py = top; py < qMin(now.height(), before.height()); ++py) {
+                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(py));
+                const auto* b = reinterpret_cast<const QRgb*>(now.constScanLine(py));
+                for (int px = 0; px < qMin(now.width(), before.width()); ++px)
+                    if ((a[px] | 0xff000000u) != (b[px] | 0xff000000u))
+                        changed |= QRect(px, py, 1, 1);
+            }
+            if (!changed.isNull())
+                return changed;
         }
         return {};
     }
@@ -644,6 +679,81 @@ private slots:
         QVERIFY(waitGone(p, box));
         QVERIFY(closeAndExpectCleanEnd(p, main));
         QCOMPARE(userLog(), QStringList{"1/stamped"});
+    }
+
+    // A drag with the right button from a row of the booking window's lower list that is not the
+    // current one, dropped on another day of the technician's row, moves the order pressed: the
+    // press makes no row current, and the drop once moved the current row instead.
+    void rightDragInTheBookingWindowMovesTheOrderPressed()
+    {
+        QVERIFY(seed({"KanseKunde", "KanseService", "KanEndreService"}, 0));
+        Db& d = db->db();
+        // The week the window opens on: Monday of this week, the next Monday on a Sunday.
+        const QDate idag = QDate::currentDate();
+        const QDate mandag = idag.addDays(-(idag.dayOfWeek() % 7 + 1 - 2));
+        int aar = 0;
+        const int uke = mandag.weekNumber(&aar);
+        const qint64 ola = d.insertAndGetId("INSERT INTO Person (Navn, NavnBB, PersonType, Slettet) VALUES ('Ola Olsen', 'Ola', 'S', 0)");
+        QVERIFY(ola > 0);
+        // On duty: his name cell is green, which finds his row on the screen.
+        QVERIFY(!d.exec("INSERT INTO vaktListe (År, Uke, Vakt, Reserve) VALUES (?, ?, ?, 0)", {aar, uke, ola}));
+        const qint64 anlegg = d.insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse, Slettet) SELECT ID, 'Lager', 0 FROM Kunde");
+        QVERIFY(anlegg > 0);
+        const QDateTime dag(mandag, QTime(0, 0));
+        QList<qint64> ordre;
+        for (const char* tid : {"08", "10"}) {
+            ordre << d.insertAndGetId("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, "
+                                      "OppdragsType, Slettet) VALUES (?, ?, ?, ?, ?, 'Service', 0)",
+                                      {anlegg, ola, dag, dag, QString::fromLatin1(tid)});
+            QVERIFY(ordre.last() > 0);
+        }
+
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        QVERIFY(keys(main, {"alt+b"}));
+        const xcb_window_t w = waitForWindow(p, "Booke Bok / Oppdrag");
+        QVERIFY(w);
+        settledGeometry(w);
+        const QRect navn = waitForColourArea(w, QColor(0, 255, 0));
+        QVERIFY2(!navn.isNull(), "no technician's row on the screen");
+        // The day columns are as wide as the name column, grid line and all.
+        const int steg = navn.width() + 1;
+        const QPoint mandagCelle(navn.center().x() + steg, navn.center().y());
+        const QPoint fredagCelle(navn.center().x() + 5 * steg, navn.center().y());
+
+        // Choosing Monday fills the lower list with the day's two orders, "08" above "10".
+        const QImage foer = x->screen().copy(x->clientGeometry(w));
+        QVERIFY(click(w, mandagCelle.x(), mandagCelle.y()));
+        const QRect liste = waitForChangeBelow(w, foer, navn.bottom() + 2);
+        QVERIFY2(!liste.isNull() && liste.height() > 10, "the lower list shows no orders");
+        const QPoint forste(liste.left() + 3, liste.top() + 3);
+        const QPoint andre(liste.left() + 3, liste.bottom() - 3);
+        // The first order is the current row; the right press is on the second.
+        QVERIFY(click(w, forste.x(), forste.y()));
+        const QString vindu = QString::number(w);
+        QVERIFY(xdo({"mousemove", "--sync", "--window", vindu, QString::number(andre.x()), QString::number(andre.y())}));
+        QVERIFY(xdo({"mousedown", "3"}));
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint via = andre + (fredagCelle - andre) * i / 10;
+            QVERIFY(xdo({"mousemove", "--window", vindu, QString::number(via.x()), QString::number(via.y())}));
+            QTest::qWait(50);
+        }
+        QTest::qWait(200);
+        QVERIFY(xdo({"mouseup", "3"}));
+        const xcb_window_t spm = waitForWindow(p, "VYRA");
+        QVERIFY2(spm, "no question about the move");
+        QVERIFY(keys(spm, {"alt+j"}));
+        QVERIFY(waitGone(p, spm));
+
+        const auto utfores = [&](qint64 id) {
+            return dbDateTime(d.scalar("SELECT Utføres FROM Oppdrag WHERE ID = ?", {id})).date();
+        };
+        QCOMPARE(utfores(ordre.at(1)), mandag.addDays(4));
+        QCOMPARE(utfores(ordre.at(0)), mandag);
+        x->close(w);
+        QVERIFY(waitGone(p, w));
+        QVERIFY(closeAndExpectCleanEnd(p, main));
     }
 };
 

@@ -38,6 +38,16 @@ QString Dialect::lockTableSql(const QString&) const
     return {};
 }
 
+QString Dialect::lockWaitSql(int) const
+{
+    return {};
+}
+
+bool Dialect::isLockTimeout(int) const
+{
+    return false;
+}
+
 ColumnKind Dialect::kindOf(const QString& declaredType, int* length) const
 {
     const QString t = declaredType.trimmed().toLower();

@@ -32,6 +32,11 @@ public:
     // the table until the transaction ends, while plain reads go on; empty where the write
     // transaction itself already holds the whole database (SQLite's BEGIN IMMEDIATE).
     virtual QString lockTableSql(const QString& table) const;
+    // Inside a transaction, before lockTableSql: how long its lock may be waited for, in
+    // milliseconds (0: the server's own setting again); empty where a lock cannot be waited for
+    // that way. A lock not had in time fails with isLockTimeout's error.
+    virtual QString lockWaitSql(int ms) const;
+    virtual bool isLockTimeout(int errorNumber) const;
     // A subquery of the values of a list bound as one parameter, a JSON array (jsonList), for
     // "x IN (...)". A '?' for each value makes the statement's text, its parsing and its binding grow
     // with the list, on SQLite with the square of its length (Qt names every placeholder there).

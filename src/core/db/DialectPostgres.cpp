@@ -46,6 +46,20 @@ QString DialectPostgres::lockTableSql(const QString& table) const
     return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table);
 }
 
+QString DialectPostgres::lockWaitSql(int ms) const
+{
+    // LOCAL: the bound ends with the transaction, whatever way it ends.
+    return ms > 0 ? QStringLiteral("SET LOCAL lock_timeout = %1").arg(ms)
+                  : QStringLiteral("SET LOCAL lock_timeout TO DEFAULT");
+}
+
+bool DialectPostgres::isLockTimeout(int errorNumber) const
+{
+    // SQLSTATE 55P03 lock_not_available, numbered as the database layer numbers a state with letters.
+    static const int kLockNotAvailable = QStringLiteral("55P03").toInt(nullptr, 36);
+    return errorNumber == kLockNotAvailable;
+}
+
 QStringList DialectPostgres::extensionStatements()
 {
     return {

@@ -12,6 +12,8 @@ public:
     QString listTablesSql() const override;
     QString listViewsSql() const override;
     QString lockTableSql(const QString& table) const override;
+    QString lockWaitSql(int ms) const override;
+    bool isLockTimeout(int errorNumber) const override;
     QString valueListSql(bool integers) const override;
     // The functions and the collation that make PostgreSQL answer the portable dialect as SQLite
     // does; each statement may run again (idempotent). The last one records extensionVersion() in
