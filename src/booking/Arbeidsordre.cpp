@@ -342,8 +342,13 @@ bool SkrivOppdrag(PageDocument& doc, const ArbeidsordreRad& ordre, const QPointF
     doc.setFont(font);
 
     if (firma && !firma->value(8).isNull()) {
+        // Its room on the paper ends short of the firm's lines and of the customer's name; a larger
+        // logo is scaled down into it.
         const QImage logo = PictureFromBytes(HentFilFraBasen(QString(), QStringLiteral("Logo2"), 0));
-        doc.drawPicture(logo, omrade.x() + 12 * TwipsPerMm, omrade.y() + 10 * TwipsPerMm);
+        const QSizeF plass = bildeInnenfor(logo, (121 - 3 - 12) * TwipsPerMm, (44 - 3 - 10) * TwipsPerMm);
+        if (!plass.isEmpty())
+            doc.drawPicture(logo, omrade.x() + 12 * TwipsPerMm, omrade.y() + 10 * TwipsPerMm, plass.width(),
+                            plass.height());
     }
 
     // The boxes of the paper: a field runs to the next one on its line, or to the right edge of the

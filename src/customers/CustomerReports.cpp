@@ -755,8 +755,9 @@ void SkrivServiceHistorie(const ServiceHistoryCustomer& customer)
             return;
         const QVariantList r = values();
         s.fitText(s.marginLeft(), text(r.value(1)), 2500 - s.marginLeft());
+        // The description ends short of the planned date beside it.
         if (!r.value(2).isNull())
-            s.fitText(2500, text(r.value(2)), 8000);
+            s.fitText(2500, text(r.value(2)), 10300 - 100 - 2500);
         s.setX(10300);
         s.print(s.date(r.value(4)));
         s.fitText(11500, text(r.value(5)), 1000);

@@ -212,8 +212,9 @@ private:
         at(1000, dato);
         at(1900, cut(vareNr, 1600));
         at(4000, cut(beskrivelse, 3500));
-        at(7500, cut(serienr, 2000));
-        rightAligned(10000, antall);
+        // The numbers at their widest keep a gap to the serial number and to each other.
+        at(7500, cut(serienr, 1500));
+        rightAligned(9800, antall);
         rightAligned(11000, pris);
         at(11200, cut(merknad, 4300));
         d.printLine();

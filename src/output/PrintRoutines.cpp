@@ -282,6 +282,16 @@ QImage storedLogo()
 
 }  // namespace
 
+QSizeF bildeInnenfor(const QImage& picture, double maxWidth, double maxHeight)
+{
+    const double w = PageDocument::pictureWidth(picture);
+    const double h = PageDocument::pictureHeight(picture);
+    if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0)
+        return {};
+    const double scale = std::min({1.0, maxWidth / w, maxHeight / h});
+    return {w * scale, h * scale};
+}
+
 void PrintHeadAndFoot(PageDocument& doc, QImage& logoHolder, const QString& title, int firstPage, int lastPage)
 {
     doc.setTextColor(Qt::black);
@@ -300,13 +310,22 @@ void PrintHeadAndFoot(PageDocument& doc, QImage& logoHolder, const QString& titl
         const double right = doc.pageWidth() - doc.marginRight();
 
         doc.setFont(PageFont{QStringLiteral("Times New Roman"), 14, true});
+        // The logo stands in the head's room: from the paper's printable edge down to its lower
+        // edge 100 below the top margin, and beside the whole title. A larger logo is scaled down
+        // into it, so that it neither leaves the paper nor takes the title away.
+        const double headBottom = doc.marginTop() + 100;
         double titleLeft = doc.marginLeft();
         if (!logoHolder.isNull()) {
-            doc.drawPicture(logoHolder, doc.marginLeft(),
-                            doc.marginTop() - PageDocument::pictureHeight(logoHolder) + 100);
-            titleLeft += PageDocument::pictureWidth(logoHolder) + 200;
+            // The title's room as FitTextToWidth measures it, which cuts what takes more than 98 %.
+            const double titleRoom = std::ceil(doc.textWidth(title) / 0.98) + 1;
+            const QSizeF logo = bildeInnenfor(logoHolder, right - doc.marginLeft() - titleRoom - 200,
+                                              headBottom - kUtskriftKant);
+            if (!logo.isEmpty()) {
+                doc.drawPicture(logoHolder, doc.marginLeft(), headBottom - logo.height(), logo.width(), logo.height());
+                titleLeft += logo.width() + 200;
+            }
         }
-        // A long title (a person's name, say) is cut short of the logo.
+        // A title longer than the whole line is cut short of the right margin.
         const QString shownTitle = FitTextToWidth(doc, title, int(right - titleLeft));
         doc.setCurrentX(right - doc.textWidth(shownTitle));
         doc.setCurrentY(doc.marginTop() - doc.textHeight(title) + 100);

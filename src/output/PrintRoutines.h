@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -49,6 +50,13 @@ QString FitTextToForm(const QString& text, int maxWidth, const QWidget* form);
 // The fitting rule itself, with any measure of a text's width in twips.
 QString fitText(const QString& text, int maxWidth, bool singlePrecision,
                 const std::function<double(const QString&)>& measure);
+
+// The paper's edge a desk printer cannot print on, in twips (a sixth of an inch).
+inline constexpr double kUtskriftKant = 240;
+
+// A picture's size on the page within a room (twips): its own size when it fits, else scaled down
+// to the room keeping its shape; empty when there is no room.
+QSizeF bildeInnenfor(const QImage& picture, double maxWidth, double maxHeight);
 
 // Stamps head and foot on pages first..last of a finished document. logoHolder is the preview's
 // logo: when it holds no picture, the stored "Logo2" is read into it (and read again next time

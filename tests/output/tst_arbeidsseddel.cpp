@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(at("VareNr", 1900).y, dato.y);
         QCOMPARE(at("Serienummer", 7500).y, dato.y);
         QCOMPARE(at("Merknad", 11200).y, dato.y);
-        QVERIFY(qAbs(findText(d, "Antall")->op.x2 - 10000) < 0.01);
+        QVERIFY(qAbs(findText(d, "Antall")->op.x2 - 9800) < 0.01);
         QVERIFY(qAbs(findText(d, "Pris")->op.x2 - 11000) < 0.01);
         QCOMPARE(lines.at(2).y, dato.y2);
         QCOMPARE(lines.at(2).x2, W - 1000.0);
@@ -203,13 +203,22 @@ private slots:
         QCOMPARE(row1, dato.y2);
         QCOMPARE(at("BAT-12V7", 1900).y, row1);
         QVERIFY(qAbs(findText(d, "349,5")->op.x2 - 11000) < 0.01);
-        QVERIFY(qAbs(findText(d, "2")->op.x2 - 10000) < 0.01);
+        QVERIFY(qAbs(findText(d, "2")->op.x2 - 9800) < 0.01);
         QCOMPARE(at("Byttet", 11200).y, row1);
         // The service line ('T') prints like a material line; its Null remark leaves the column empty.
         const PageOp arbeid = at("Arbeid tekniker", 4000);
         QVERIFY(qAbs(arbeid.y - row1 - batteri->op.height()) < 0.01);
-        QVERIFY(qAbs(findText(d, "1,5")->op.x2 - 10000) < 0.01);
+        QVERIFY(qAbs(findText(d, "1,5")->op.x2 - 9800) < 0.01);
         QCOMPARE(findText(d, "22.01.2024")->op.x, 2700.0);
+        // Each line's own date at the start of its own row, not only the order's date of the same text.
+        const auto standsAt = [&](const QString& text, double x, double y) {
+            for (const PageOp& op : d.page(1).ops)
+                if (op.kind == PageOp::Kind::Text && op.text == text && qAbs(op.x - x) < 0.01 && qAbs(op.y - y) < 0.01)
+                    return true;
+            return false;
+        };
+        QVERIFY(standsAt("22.01.2024", 1000, row1));
+        QVERIFY(standsAt("22.01.2024", 1000, arbeid.y));
         int onRow2 = 0;
         for (const PageOp& op : d.page(1).ops)
             if (op.kind == PageOp::Kind::Text && op.y == arbeid.y && op.x >= 11200)

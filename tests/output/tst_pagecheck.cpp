@@ -27,6 +27,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QTableWidget>
 #include <QTest>
@@ -46,12 +47,26 @@ QString full(const QString& start, int n, const QString& wide = QStringLiteral("
     return t.left(n);
 }
 
-// A firm's logo as page heads carry it: 240 x 64 pixels.
-QImage logo()
+// The firm's logos the printouts are checked with: a common one, a wide banner and a tall emblem.
+QImage lagLogo(int bredde, int hoyde)
 {
-    QImage img(240, 64, QImage::Format_RGB32);
+    QImage img(bredde, hoyde, QImage::Format_RGB32);
     img.fill(QColor(20, 60, 140));
     return img;
+}
+const QList<QPair<const char*, QImage>>& logoer()
+{
+    static const QList<QPair<const char*, QImage>> l{{"common logo", lagLogo(240, 120)},
+                                                      {"wide logo", lagLogo(2000, 200)},
+                                                      {"tall logo", lagLogo(300, 400)}};
+    return l;
+}
+// The logo of the case that runs.
+QImage gjeldendeLogo = lagLogo(240, 120);
+
+QImage logo()
+{
+    return gjeldendeLogo;
 }
 
 QByteArray report(const QStringList& findings)
@@ -151,9 +166,7 @@ class TstPageCheck : public QObject, public ProgramFixture {
     // full, with material lines and an invoicing customer of the ERP system.
     void seedWorkOrder(const QDateTime& now)
     {
-        const QString png = QDir(ts->dir.path()).filePath(QStringLiteral("logo.png"));
-        QVERIFY(logo().save(png));
-        QVERIFY(LagreFilIBasen(png, QStringLiteral("logo.png"), QStringLiteral("Logo2"), db(), false) > 0);
+        lagreLogo(logo());
         // The work order's paper sets the firm's lines 4 mm apart in 11 points, where the ring of an
         // Å under a descender touches it: the firm's fields are filled with wide letters that have no
         // accents.
@@ -343,7 +356,10 @@ class TstPageCheck : public QObject, public ProgramFixture {
             {"Arbeidsseddel",
              [](TstPageCheck& t) {
                  QString error;
-                 app().ErpConnection = openErpFixture(QDir(t.ts->dir.path()).filePath(QStringLiteral("erp.db")), &error);
+                 // A fixture of its own each time the sheet is drawn (once for each logo).
+                 static int utgave = 0;
+                 app().ErpConnection = openErpFixture(
+                     QDir(t.ts->dir.path()).filePath(QStringLiteral("erp-%1.db").arg(++utgave)), &error);
                  if (!app().ErpConnection) {
                      qWarning() << error;
                      return static_cast<const PageDocument*>(nullptr);
@@ -410,24 +426,58 @@ private slots:
     void init() { ts->messages->shown.clear(); }
     void cleanup() { closePreview(); }
 
+    // The head's title of a printout whose title fits its line; empty for the others.
+    QString forventetTittel(const char* printout) const
+    {
+        const QHash<QString, QString> titler{
+            {QStringLiteral("Kunde Liste"), QStringLiteral("Kunde Liste")},
+            {QStringLiteral("Servicekontrakt 0"), QStringLiteral("Kunder Uten ServiceKontrakt")},
+            {QStringLiteral("Servicekontrakt 1"), QStringLiteral("Kunder Med ServiceKontrakt")},
+            {QStringLiteral("Tvilsomme oppdrag"), QStringLiteral("Oppdrag uten Oppdragstype 'Faktureres'")},
+            {QStringLiteral("Faktura Batch"), QStringLiteral("Faktura Batch nr: 99999")},
+            {QStringLiteral("Arbeidsseddel"), QStringLiteral("Oppdrag: %1").arg(oppdragId)},
+            {QStringLiteral("Status"), QStringLiteral("Status")}};
+        return titler.value(QString::fromLatin1(printout));
+    }
+
+    // The firm's stored logo, as the printouts that read it find it.
+    void lagreLogo(const QImage& bilde)
+    {
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM FilData WHERE FilID IN (SELECT ID FROM Fil WHERE FeltNavn = 'Logo2')")));
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Fil WHERE FeltNavn = 'Logo2'")));
+        const QString png = QDir(ts->dir.path()).filePath(QStringLiteral("logo.png"));
+        QVERIFY(bilde.save(png));
+        QVERIFY(LagreFilIBasen(png, QStringLiteral("logo.png"), QStringLiteral("Logo2"), db(), false) > 0);
+    }
+
     void pagesReadWhole_data()
     {
         QTest::addColumn<int>("which");
+        QTest::addColumn<QImage>("firmaLogo");
         const QList<Printout> all = printouts();
-        for (int i = 0; i < all.size(); ++i)
-            QTest::newRow(all.at(i).name) << i;
+        for (const auto& [navn, bilde] : logoer())
+            for (int i = 0; i < all.size(); ++i)
+                QTest::addRow("%s, %s", all.at(i).name, navn) << i << bilde;
     }
     void pagesReadWhole()
     {
         QFETCH(int, which);
+        QFETCH(QImage, firmaLogo);
         const Printout p = printouts().at(which);
+        gjeldendeLogo = firmaLogo;
+        lagreLogo(firmaLogo);
         frmVisSide::get()->Picture1 = logo();
         const PageDocument* doc = p.draw(*this);
         QVERIFY(doc);
         QVERIFY(doc->pageCount() >= 1);
         QVERIFY2(ts->messages->texts().isEmpty(), qPrintable(ts->messages->texts().join('|')));
-        const QStringList findings = checkPages(*doc, QString::fromLatin1(p.name));
+        const QStringList findings = checkPages(*doc, QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
+        // The head's title shows whole beside any logo.
+        const QString tittel = forventetTittel(p.name);
+        if (!tittel.isEmpty())
+            for (int n = 1; n <= doc->pageCount(); ++n)
+                QVERIFY2(doc->pageTexts(n).contains(tittel), qPrintable(QStringLiteral("page %1 without \"%2\"").arg(n).arg(tittel)));
     }
 
     // The check itself: a text over another, a rule through a text, a text off the paper.
@@ -437,6 +487,8 @@ private slots:
         QTest::addColumn<QString>("finding");
         QTest::newRow("none") << "" << "";
         QTest::newRow("text over text") << "text" << "test page 1: \"Kunde\" overlaps \"Oppdrag nr:\"";
+        QTest::newRow("text against text on its line") << "touch" << "test page 1: \"Kunde\" touches \"99999,5\"";
+        QTest::newRow("picture off the paper") << "picture off" << "test page 1: a picture leaves the printable area";
         QTest::newRow("rule through text") << "rule" << "test page 1: a rule crosses \"Kunde\"";
         QTest::newRow("frame edge through text") << "frame" << "test page 1: a frame's edge crosses \"Kunde\"";
         QTest::newRow("picture over text") << "picture" << "test page 1: a picture crosses \"Kunde\"";
@@ -462,6 +514,12 @@ private slots:
             doc.setCurrentY(y + 2000);
         }
         doc.print(QStringLiteral("Kunde"));
+        // The next column's text on the same line: a blank's width on, or almost against it (a text
+        // printed on right where another ended is that text's second part).
+        if (fault.isEmpty() || fault == QLatin1String("touch")) {
+            doc.setCurrentX(doc.currentX() + (fault.isEmpty() ? doc.textWidth(QStringLiteral(" ")) : 10));
+            doc.print(QStringLiteral("99999,5"));
+        }
         doc.setTextAngle(0);
         // The next line's text, and a rule, a frame and a picture that keep clear of it.
         doc.setCurrentX(1440);
@@ -476,7 +534,7 @@ private slots:
             doc.drawRect(frameX, y - 200, frameX + 3000, y + line - 20);
         QImage small(20, 8, QImage::Format_RGB32);
         small.fill(Qt::gray);
-        const double pictureY = fault == QLatin1String("picture") ? y : y + 3000;
+        const double pictureY = fault == QLatin1String("picture") ? y : fault == QLatin1String("picture off") ? 100 : y + 3000;
         doc.drawPicture(small, 1440, pictureY);
         doc.endDoc();
         const QStringList findings = checkPages(doc, QStringLiteral("test"));

@@ -16,6 +16,9 @@ namespace {
 
 // Less than this (twips, about 0.1 mm) of shared ink is no overlap: glyph bounds are rounded.
 constexpr double kTolerance = 5;
+// Texts side by side on a line keep at least this much paper between their inks (twips, about half
+// a millimetre, less than a blank in the smallest print): closer, two columns read as one.
+constexpr double kGap = 30;
 // The thinnest line a printer draws, in twips.
 constexpr double kThinnestLine = 5;
 // Pages pictured of a long printout: the first ones and the last.
@@ -26,6 +29,7 @@ struct Mark {
     QString what;  // "\"text\"", "a rule", "a picture"
     QRectF body;   // a text's ink above its baseline; a rule under that only underlines it
     bool level = false;  // a level rule or edge
+    double start = 0, end = 0;  // a text's position and the end of its advance
 };
 
 QString quoted(const QString& text)
@@ -76,6 +80,23 @@ bool overlap(const QRectF& a, const QRectF& b)
 {
     const QRectF i = a.intersected(b);
     return i.width() > kTolerance && i.height() > kTolerance;
+}
+
+// A text printed on where the other ended, one text in two parts: its own characters (a blank, a
+// dash) make the gap.
+bool continues(const Mark& first, const Mark& next)
+{
+    return qAbs(next.start - first.end) < 1;
+}
+
+// Two texts on one line (their inks share most of the lower one's height) with less than the gap
+// between them.
+bool touch(const QRectF& a, const QRectF& b)
+{
+    const double shared = qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top());
+    if (shared <= qMin(a.height(), b.height()) / 2)
+        return false;
+    return qMax(b.left() - a.right(), a.left() - b.right()) < kGap;
 }
 
 // A rule, an edge or a picture on a text's ink, the ink's rounded rim left out.
@@ -134,7 +155,7 @@ QStringList checkPages(const PageDocument& doc, const QString& name)
                 QRectF body;
                 const QRectF ink = measures.ink(op, &body);
                 if (!ink.isEmpty())
-                    texts << Mark{ink, quoted(op.text), body};
+                    texts << Mark{ink, quoted(op.text), body, false, op.x, op.x2};
                 break;
             }
             case PageOp::Kind::Line:
@@ -160,6 +181,11 @@ QStringList checkPages(const PageDocument& doc, const QString& name)
             }
         }
         QList<QRectF> found;
+        for (const Mark& o : std::as_const(others))
+            if (o.what == QLatin1String("a picture") && !printable.contains(o.box)) {
+                findings << head + o.what + QStringLiteral(" leaves the printable area");
+                found << o.box;
+            }
         // Texts by their top, so that each is compared only with those that reach down to it.
         std::stable_sort(texts.begin(), texts.end(),
                          [](const Mark& a, const Mark& b) { return a.box.top() < b.box.top(); });
@@ -173,6 +199,10 @@ QStringList checkPages(const PageDocument& doc, const QString& name)
                 const Mark& b = texts.at(j);
                 if (overlap(a.box, b.box)) {
                     findings << head + a.what + QStringLiteral(" overlaps ") + b.what;
+                    found << a.box.united(b.box);
+                } else if (touch(a.box, b.box) && !continues(a, b) && !continues(b, a)) {
+                    const bool aFirst = a.box.left() <= b.box.left();
+                    findings << head + (aFirst ? a.what : b.what) + QStringLiteral(" touches ") + (aFirst ? b.what : a.what);
                     found << a.box.united(b.box);
                 }
             }

@@ -1,9 +1,10 @@
 #pragma once
 // The generic check of a printout as a reader reads it, page by page. A finding names the
 // printout, the page and the texts:
-//  - two texts whose inked parts overlap;
+//  - two texts whose inked parts overlap, or that stand side by side on a line without a visible
+//    gap between them (two columns that read as one);
 //  - a text crossed by a rule, a rectangle's edge or a picture;
-//  - a text that leaves the printable area of the paper (the paper less a sixth of an inch on each
+//  - a text or a picture that leaves the printable area of the paper (the paper less a sixth of an inch on each
 //    side, what a desk printer reaches).
 // Texts are measured as they are drawn: the glyphs' own bounds in the op's font, at its position
 // and angle, so that line boxes that touch (rows set close) are no finding. A picture of each page
