@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QSettings>
 #include <QStringList>
 #include <QUrl>
@@ -112,7 +113,12 @@ std::optional<QString> SettingsText(const QSettings& settings, const QString& pa
     const QVariant parsed = settings.value(path);
     if (!parsed.isValid())
         return std::nullopt;
-    const QString written = writtenValues(settings.fileName()).value(path);
+    static QMutex cacheLock;
+    QString written;
+    {
+        const QMutexLocker locked(&cacheLock);
+        written = writtenValues(settings.fileName()).value(path);
+    }
     // Only an unquoted value with a comma or a semicolon is read otherwise than it was written:
     // the settings take it as a list, or the rest of the line as a comment.
     if (written.startsWith(QLatin1Char('"'))
