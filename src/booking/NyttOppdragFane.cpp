@@ -69,7 +69,6 @@ QPlainTextEdit* flerlinjet(QWidget* eier, const QString& navn, const QRect& r)
     e->setObjectName(navn);
     e->setGeometry(r);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    e->setTabChangesFocus(true);
     BindControl(e, QString(), QString());
     return e;
 }

@@ -10,7 +10,8 @@ class WindowLoad {
 public:
     virtual ~WindowLoad() = default;
 
-    // Runs the load step. False: there is nothing to show (the user has no right to the window, its
+    // Runs the load step, after letting Tab move on from every multi-line field of the window.
+    // False: there is nothing to show (the user has no right to the window, its
     // record is missing, a read failed; the user has been told where the window tells) and the
     // window is to go without being shown.
     bool load();

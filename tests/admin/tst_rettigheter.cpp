@@ -150,9 +150,9 @@ private slots:
         QVERIFY(w->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->isEnabled());
         // The key goes to the window whichever of its controls has the focus.
         w->findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setFocus();
-        QTest::keyPress(w, Qt::Key_Escape);
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_Escape, xKeyText(Qt::Key_Escape), Qt::NoModifier);
         QVERIFY(w->isVisible());
-        QTest::keyRelease(w, Qt::Key_Escape);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_Escape, xKeyText(Qt::Key_Escape), Qt::NoModifier);
         QTRY_VERIFY(!w);
         QVERIFY(main.isEnabled());
         QPointer<QWidget> vakt = app().windows.open(QStringLiteral("frmVaktListe"));

@@ -177,7 +177,7 @@ class TstTrial : public QObject {
             auto* field = qobject_cast<QLineEdit*>(person->felt.value(e.column));
             QVERIFY(field && field->isEnabled());
             field->setFocus();
-            QTest::keyClicks(field, e.value);
+            xKeyClicks(field, e.value);
         }
         ts->messages->shown.clear();
         ts->messages->answers << answers;
@@ -393,7 +393,7 @@ private slots:
         const QString folder = ts->dir.filePath(QStringLiteral("faktura"));
         QVERIFY(QDir().mkpath(folder));
         system->Text5->setFocus();
-        QTest::keyClicks(system->Text5, folder);
+        xKeyClicks(system->Text5, folder);
         ts->messages->answers << MsgResult::Yes;
         xKeyClick(system, Qt::Key_Escape);
         QTRY_VERIFY(!system);
@@ -460,7 +460,7 @@ private slots:
         QVERIFY(type >= 0);
         clickItem(tab->TypeList, type, true);
         tab->txtFields0->setFocus();
-        QTest::keyClicks(tab->txtFields0, QStringLiteral("Bytte batteri i sentralen"));
+        xKeyClicks(tab->txtFields0, QStringLiteral("Bytte batteri i sentralen"));
         // The ERP customer: "Bj" searched, "Bjørnstad Eiendom AS" picked.
         QStringList names;
         QTimer::singleShot(0, this, [&names] {
@@ -475,17 +475,17 @@ private slots:
                 return;
             }
             clickCell(picker->AxaptaGrid, row, 3);
-            QTest::keyClick(picker->AxaptaGrid, Qt::Key_Return);
+            xKeyClick(picker->AxaptaGrid, Qt::Key_Return);
         });
         tab->Text4->setFocus();
-        QTest::keyClicks(tab->Text4, QStringLiteral("Bj"));
-        QTest::keyClick(tab->Text4, Qt::Key_Return);
+        xKeyClicks(tab->Text4, QStringLiteral("Bj"));
+        xKeyClick(tab->Text4, Qt::Key_Return);
         QVERIFY2(names.contains(QStringLiteral("Bjørnstad Eiendom AS")), qPrintable(names.join(" | ")));
         QCOMPARE(tab->txtFields18->text(), QStringLiteral("Bjørnstad Eiendom AS"));
         // The sales person.
         tab->Selger->setFocus();
-        QTest::keyClicks(tab->Selger, QStringLiteral("AB"));
-        QTest::keyClick(tab->Selger, Qt::Key_Return);
+        xKeyClicks(tab->Selger, QStringLiteral("AB"));
+        xKeyClick(tab->Selger, Qt::Key_Return);
         QCOMPARE(tab->lblSelger->text(), QStringLiteral("AB"));
         QVERIFY(tab->Lagre->isEnabled());
         ts->messages->shown.clear();
@@ -527,8 +527,8 @@ private slots:
         QCOMPARE(costs->Frame5->title(), QStringLiteral("Søk i BilLager nr: 23"));
         costs->Option1->click();
         costs->Text5->setFocus();
-        QTest::keyClicks(costs->Text5, QStringLiteral("1200"));
-        QTest::keyClick(costs->Text5, Qt::Key_Return);
+        xKeyClicks(costs->Text5, QStringLiteral("1200"));
+        xKeyClick(costs->Text5, Qt::Key_Return);
         const int item = rowOf(costs->VareGrid, 1, QStringLiteral("1200"));
         QVERIFY2(item >= 0, "the item is not found in the costs window");
         ts->messages->inputs << QStringLiteral("2");
@@ -545,7 +545,7 @@ private slots:
         QVERIFY(done);
         done->setFocus();
         done->selectAll();
-        QTest::keyClicks(done, QStringLiteral("17.12.2026"));
+        xKeyClicks(done, QStringLiteral("17.12.2026"));
         QVERIFY(work->ChkGodkjenne->isEnabled());
         tick(work->ChkGodkjenne);
         QVERIFY2(work->ChkGodkjenne->isChecked(), qPrintable(ts->messages->texts().join(" | ")));

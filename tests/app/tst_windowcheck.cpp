@@ -31,6 +31,7 @@
 #include "support/WindowCheck.h"
 #include "support/ErpFixture.h"
 #include "support/ProgramFixture.h"
+#include "support/XKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +43,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -216,9 +219,9 @@ class TstWindowCheck : public QObject, public ProgramFixture {
             if (f && QTest::qWaitForWindowExposed(f))
                 findings = checkWindow(f, named(QStringLiteral("FinnRecord")));
             if (f)
-                QTest::keyClick(f->DbGrid1, Qt::Key_Escape);
+                xKeyClick(f->DbGrid1, Qt::Key_Escape);
         });
-        QTest::keyClick(navn, Qt::Key_F3);
+        xKeyClick(navn, Qt::Key_F3);
         return findings;
     }
 
@@ -345,6 +348,24 @@ private slots:
         }
         const QStringList findings = checkWindow(w, named(w->objectName().isEmpty() ? name : w->objectName()));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
+
+        // Tab pressed in a multi-line field moves on, as from every other field, and types no TAB
+        // into a text that is stored, printed and sent on.
+        QList<QWidget*> flerlinjede;
+        for (QWidget* e : w->findChildren<QPlainTextEdit*>())
+            flerlinjede << e;
+        for (QWidget* e : w->findChildren<QTextEdit*>())
+            flerlinjede << e;
+        for (QWidget* e : std::as_const(flerlinjede)) {
+            const auto tekst = [e] {
+                auto* p = qobject_cast<QPlainTextEdit*>(e);
+                return p ? p->toPlainText() : static_cast<QTextEdit*>(e)->toPlainText();
+            };
+            const QString før = tekst();
+            xKeyClick(e, Qt::Key_Tab);
+            QVERIFY2(!tekst().contains(QLatin1Char('\t')), qPrintable(e->objectName() + QStringLiteral(" took a TAB")));
+            QCOMPARE(tekst(), før);
+        }
     }
 
     // One life cycle for every window: its constructor builds controls and reads nothing from the

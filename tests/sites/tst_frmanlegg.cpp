@@ -24,6 +24,7 @@
 #include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -377,6 +378,23 @@ private slots:
         for (int i = 0; i < 200 && kjede.size() < forventet.size(); ++i, w = w->nextInFocusChain())
             if (forventet.contains(w) && !kjede.contains(w))
                 kjede << w;
+        // Tab pressed from the first control takes the same road up to the grids (which keep Tab
+        // for their cells): a multi-line field lets it move on and takes no TAB into its text.
+        kort->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(kort));
+        kort->Check9->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> felter = forventet.mid(0, forventet.indexOf(kort->SText1) + 1);
+        QList<QWidget*> trykket{QApplication::focusWidget()};
+        for (int i = 0; i < 200 && trykket.size() < felter.size(); ++i) {
+            QWidget* f = QApplication::focusWidget();
+            QVERIFY(f);
+            xKeyClick(f, Qt::Key_Tab);
+            if (auto* p = qobject_cast<QPlainTextEdit*>(f))
+                QVERIFY2(!p->toPlainText().contains(QLatin1Char('\t')), qPrintable(p->objectName()));
+            QWidget* neste = QApplication::focusWidget();
+            if (felter.contains(neste) && !trykket.contains(neste))
+                trykket << neste;
+        }
         auto navn = [](const QList<QWidget*>& l) {
             QStringList r;
             for (QWidget* x : l)
@@ -384,6 +402,7 @@ private slots:
             return r;
         };
         QCOMPARE(navn(kjede), navn(forventet));
+        QCOMPARE(navn(trykket), navn(felter));
     }
 
     void storedContractOptionsDoNotTriggerTheRule()

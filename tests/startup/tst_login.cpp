@@ -3,6 +3,7 @@
 
 #include "core/db/Db.h"
 #include "support/LoginFixture.h"
+#include "support/XKeys.h"
 
 #include "core/AppState.h"
 #include "core/Login.h"
@@ -219,15 +220,15 @@ private slots:
             auto& dlg = static_cast<frmLogin&>(d);
             dlg.show();
             dlg.txtUserName->setText("per");
-            QTest::keyClick(dlg.txtUserName, Qt::Key_Return);
+            xKeyClick(dlg.txtUserName, Qt::Key_Return);
             dlg.txtPassword->setText("rett");
-            QTest::keyClick(dlg.txtPassword, Qt::Key_Return);
+            xKeyClick(dlg.txtPassword, Qt::Key_Return);
             return dlg.result();
         }));
         QCOMPARE(logRows(), QStringList{"per/1"});
         QVERIFY(!LoginUser("noen", [](QDialog& d) {
             d.show();
-            QTest::keyClick(&d, Qt::Key_Escape);
+            xKeyClick(&d, Qt::Key_Escape);
             return d.result();
         }));
         QCOMPARE(logRows(), QStringList{"per/1"});

@@ -8,6 +8,7 @@
 #include "startup/frmWizard.h"
 #include "schema/SchemaObjects.h"
 #include "support/Doubles.h"
+#include "support/XKeys.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(entries(w.DialupCombo), (QStringList{"Kontor", "Mobil"}));
         // A name typed and entered is not dialled, nor added to the phonebook's list.
         w.DialupCombo->lineEdit()->setText("Ukjent");
-        QTest::keyClick(w.DialupCombo->lineEdit(), Qt::Key_Return);
+        xKeyClick(w.DialupCombo->lineEdit(), Qt::Key_Return);
         QCOMPARE(entries(w.DialupCombo), (QStringList{"Kontor", "Mobil"}));
         QCOMPARE(w.DialupCombo->currentIndex(), -1);
         w.CheckAutoDial->setChecked(true);
