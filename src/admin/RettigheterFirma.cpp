@@ -271,9 +271,7 @@ void Rettigheter::on_Command4_clicked()
                MsgIcon::Question, MsgResult::Yes)
         != MsgResult::Yes)
         return;
-    QDate dato = QDate::fromString(svar.trimmed(), QStringLiteral("dd.MM.yyyy"));
-    if (!dato.isValid())
-        dato = QDate::fromString(svar.trimmed(), QStringLiteral("d.M.yyyy"));
+    const QDate dato = ReadRegionalDateTime(svar).date();
     if (!dato.isValid()) {
         msgBox(QStringLiteral("Ikke gyldig dato: ") + svar + QStringLiteral("\r\nIngenting er slettet."), MsgButtons::Ok,
                MsgIcon::Information);

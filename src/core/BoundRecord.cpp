@@ -36,12 +36,13 @@ Kind kindOf(QWidget* w)
 {
     if (qobject_cast<QLabel*>(w))
         return Kind::Label;
+    // A date field is a line edit too, one that reads its text as a date.
+    if (qobject_cast<DTPicker*>(w))
+        return Kind::DTPicker;
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
         return Kind::TextBox;
     if (qobject_cast<QCheckBox*>(w))
         return Kind::CheckBox;
-    if (qobject_cast<QDateTimeEdit*>(w))
-        return Kind::DTPicker;
     return Kind::Other;
 }
 
@@ -147,13 +148,12 @@ void fillControl(QWidget* w, Kind kind, const QVariant& v, ColumnKind columnKind
         break;
     }
     case Kind::DTPicker: {
-        auto* edit = static_cast<QDateTimeEdit*>(w);
-        if (v.isNull()) {
-            if (dateEditCanBeNull(edit))
-                setDateEditNull(edit);
-        } else if (const QDateTime dt = dbDateTime(v); dt.isValid()) {
+        // A field that cannot be empty keeps its date for a Null.
+        auto* edit = static_cast<DTPicker*>(w);
+        if (v.isNull())
+            edit->setNull();
+        else if (const QDateTime dt = dbDateTime(v); dt.isValid())
             edit->setDateTime(dt);
-        }
         break;
     }
     case Kind::Other:
@@ -195,9 +195,8 @@ std::optional<QVariant> valueFor(const QString& text, const ColumnInfo& col)
         // QString would be bound as Null; the empty text is meant.
         QString stored = text.isNull() ? QStringLiteral("") : text;
         stored.replace(QLatin1Char('|'), QLatin1Char('-'));
-        // Both engines must refuse what does not fit, as the server would.
-        if (col.kind == ColumnKind::VarChar && col.length > 0 && stored.size() > col.length)
-            return std::nullopt;
+        // What does not fit is refused by the database layer, which counts characters as the
+        // engines do.
         return QVariant(stored);
     }
     case ColumnKind::Blob:
@@ -234,10 +233,13 @@ QList<QVariant> attemptsFor(QWidget* w, Kind kind, const QString& table, const C
     case Kind::CheckBox:
         return {checkValue(static_cast<QCheckBox*>(w)->checkState())};
     case Kind::DTPicker: {
-        auto* edit = static_cast<QDateTimeEdit*>(w);
-        if (dateEditIsNull(edit))
-            return {QVariant()};
-        return {edit->dateTime()};
+        // What is typed and no date was refused with a message, and is not stored.
+        auto* edit = static_cast<DTPicker*>(w);
+        if (!edit->takeTyped()) {
+            *ok = false;
+            return {};
+        }
+        return {edit->value()};
     }
     case Kind::Other:
         break;
@@ -284,8 +286,6 @@ void BindControl(QWidget* control, const QString& table, const QString& column)
         QObject::connect(e, &QPlainTextEdit::textChanged, control, mark);
     else if (auto* c = qobject_cast<QCheckBox*>(control))
         QObject::connect(c, &QCheckBox::stateChanged, control, mark);
-    else if (auto* d = qobject_cast<QDateTimeEdit*>(control))
-        QObject::connect(d, &QDateTimeEdit::dateTimeChanged, control, mark);
 }
 
 DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table)
@@ -484,22 +484,44 @@ QString RegionalDateText(const QDateTime& dt)
     return text;
 }
 
+namespace {
+
+// A two-digit year is the year nearest today that ends in those digits, within 80 years back and
+// 20 ahead: a next service in "30" lies ahead, a birth in "50" behind.
+int fullYear(int twoDigits)
+{
+    const int now = app().clock->today().year();
+    int year = now - now % 100 + twoDigits;
+    if (year > now + 20)
+        year -= 100;
+    else if (year <= now - 80)
+        year += 100;
+    return year;
+}
+
+}  // namespace
+
 QDateTime ReadRegionalDateTime(const QString& text)
 {
-    // A date as office workers type it: day and month of one or two digits, a year of two or four,
-    // one separator of ".", "/" or "-" throughout, and an optional time of day.
+    // A date as office workers type it: day and month of one or two digits, then a year of two or
+    // four digits or none (this year), with one separator of ".", "/" or "-" throughout, or the
+    // digits alone (ddmmyy, ddmmyyyy); then an optional time of day, its parts parted by ":" or ".".
     static const QRegularExpression typed(QStringLiteral(
-        "^([0-9]{1,2})([./-])([0-9]{1,2})\\2([0-9]{2}|[0-9]{4})(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)?$"));
+        "^(?:([0-9]{1,2})([./-])([0-9]{1,2})(?:\\2([0-9]{2}|[0-9]{4}))?|([0-9]{2})([0-9]{2})([0-9]{2}|[0-9]{4}))"
+        "(?:\\s+([0-9]{1,2})[:.]([0-9]{2})(?:[:.]([0-9]{2}))?)?$"));
     const QString s = text.trimmed();
     if (const QRegularExpressionMatch m = typed.match(s); m.hasMatch()) {
-        int year = m.captured(4).toInt();
-        // Two-digit years as the old date conversion read them: 00-29 this century, 30-99 the last.
-        if (m.captured(4).size() == 2)
-            year += year < 30 ? 2000 : 1900;
-        const QDate d(year, m.captured(3).toInt(), m.captured(1).toInt());
-        const QTime t = m.captured(5).isEmpty()
+        const bool digitsOnly = m.capturedLength(1) == 0;
+        const QString day = m.captured(digitsOnly ? 5 : 1);
+        const QString month = m.captured(digitsOnly ? 6 : 3);
+        const QString yearText = m.captured(digitsOnly ? 7 : 4);
+        int year = yearText.isEmpty() ? app().clock->today().year() : yearText.toInt();
+        if (yearText.size() == 2)
+            year = fullYear(year);
+        const QDate d(year, month.toInt(), day.toInt());
+        const QTime t = m.captured(8).isEmpty()
                             ? QTime(0, 0)
-                            : QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+                            : QTime(m.captured(8).toInt(), m.captured(9).toInt(), m.captured(10).toInt());
         if (!d.isValid() || !t.isValid())
             return {};
         return QDateTime(d, t);

@@ -3,7 +3,7 @@
 // the property "DataMember" and its column in "DataField"; "DataChanged" marks a control whose value
 // changed since the last load or save. Controls are found by walking the window's children:
 // QLabel (a "Label"), QLineEdit, QTextEdit and QPlainTextEdit (a "TextBox"), QCheckBox (a "CheckBox",
-// greyed = partially checked) and QDateTimeEdit with DTPicker (a "DTPicker").
+// greyed = partially checked) and DTPicker (a "DTPicker", whose typed text marks it changed too).
 
 #include "core/db/Db.h"
 
@@ -39,9 +39,10 @@ QString ControlText(QWidget* control);
 // Dates as the record windows show and read them: the workstation's short date with a four-digit
 // year, followed by the time when it is not midnight.
 QString RegionalDateText(const QDateTime& dt);
-// Reads a date as users type it and as RegionalDateText writes it: "1.6.24", "01/06/2024",
-// "1-6-2024 14:30" (two-digit years 00-29 in this century), or ISO text; invalid when the text is
-// no date.
+// The one reader of typed dates, for every date field: reads a date as users type it and as
+// RegionalDateText writes it: "1.6.24", "01/06/2024", "1-6-2024 14:30", "17.12" (this year),
+// "05112026", "1.6.2024 14.30" (a two-digit year is the one nearest today, within 80 years back and
+// 20 ahead), or ISO text; invalid when the text is no date.
 QDateTime ReadRegionalDateTime(const QString& text);
 
 // The firm's invoice folder always ends in exactly one "/".

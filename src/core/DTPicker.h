@@ -1,42 +1,79 @@
 #pragma once
-// The date field of the record windows. A date column may hold no date, so the field has an empty
-// state: Qt's special-value text, shown while the field stands at its earliest date. Any
-// QDateTimeEdit set up the same way counts as empty there too.
+// The date field of the windows: a line edit that reads what the user types through the one reader
+// of typed dates (ReadRegionalDateTime), with a calendar that drops down from its button (or F4,
+// Alt+Down). It never holds another date than the one typed: text that is no date is refused with a
+// message when the user leaves the field or presses Enter, and the last date shows again. A field
+// that may be empty (a date column that allows Null) is empty while its text is.
 
-#include <QDateTimeEdit>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPointer>
 #include <QVariant>
 
 #include <functional>
 
+class QCalendarWidget;
+class QFrame;
+
 namespace vyra {
 
-class DTPicker : public QDateTimeEdit {
+class DTPicker : public QLineEdit {
     Q_OBJECT
 public:
     explicit DTPicker(QWidget* parent = nullptr);
 
-    bool isNull() const;
+    // Whether the field may stand empty; one that may not refuses an emptied text. Yes by default.
+    void setCanBeNull(bool canBeNull);
+    bool canBeNull() const { return m_canBeNull; }
+
+    bool isNull() const { return !dateTime().isValid(); }
     void setNull();
-    // A null QVariant while empty, else the date and time shown.
+    // A null QVariant while empty, else the date and time held.
     QVariant value() const;
-    // Null or an invalid date empties the field.
+    // Null or an invalid date empties the field (where it may be empty).
     void setValue(const QVariant& v);
+    // What the field holds, typed text not yet taken included when it reads as a date; invalid
+    // while empty.
+    QDateTime dateTime() const;
+    void setDateTime(const QDateTime& dt);
+    QDate date() const { return dateTime().date(); }
+    void setDate(const QDate& d) { setDateTime(QDateTime(d, QTime(0, 0))); }
+
+    // Takes the typed text: true when the field now holds what was typed; false after telling the
+    // user "Ikke gyldig dato!" and showing the last date again.
+    bool takeTyped();
+
+    // The drop-down calendar, built at its first drop-down or request: it costs more to build than
+    // the rest of a window.
+    QCalendarWidget* calendarWidget();
+    void showCalendar();
+
+signals:
+    void dateTimeChanged(const QDateTime& dt);
+    // A day was clicked, or activated (Enter or a double click), in the calendar, and the field
+    // has taken it.
+    void dayClicked();
+    void dayActivated();
 
 protected:
-    // Delete empties the field, as unticking the date did on the old picker.
     void keyPressEvent(QKeyEvent* event) override;
-};
 
-// Whether a date field has an empty state, and whether it is in it.
-bool dateEditCanBeNull(const QDateTimeEdit* edit);
-bool dateEditIsNull(const QDateTimeEdit* edit);
-void setDateEditNull(QDateTimeEdit* edit);
+private:
+    QString shownText() const;
+    void hold(const QDateTime& dt);
+    void pick(const QDate& d);
+
+    QDateTime m_value;
+    bool m_canBeNull = true;
+    bool m_taking = false;
+    QPointer<QFrame> m_dropDown;
+    QPointer<QCalendarWidget> m_calendar;
+};
 
 // Calls `picked` whenever a day is clicked (or, with KlikkEllerAktivert, also activated by Enter or
 // a double click) in the field's drop-down calendar, on the next turn of the event loop, once the
-// field has taken the day. The calendar costs more to build than the rest of a window: it is still
-// built only when it first drops down (or is asked for).
+// field has taken the day. Typing a date does not call it.
 enum class Dagvalg { Klikk, KlikkEllerAktivert };
-void omDagVelges(QDateTimeEdit* edit, Dagvalg valg, QObject* context, std::function<void()> picked);
+void omDagVelges(DTPicker* edit, Dagvalg valg, QObject* context, std::function<void()> picked);
 
 }  // namespace vyra

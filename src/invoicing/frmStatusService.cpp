@@ -21,7 +21,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -57,12 +56,11 @@ QComboBox* liste(QWidget* parent, const QString& navn, const QRect& r)
     return c;
 }
 
-QDateTimeEdit* dato(QWidget* parent, const QString& navn, const QRect& r)
+DTPicker* dato(QWidget* parent, const QString& navn, const QRect& r)
 {
-    auto* d = new QDateTimeEdit(parent);
+    auto* d = new DTPicker(parent);
     d->setObjectName(navn);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCanBeNull(false);
     d->setGeometry(r);
     return d;
 }
@@ -165,7 +163,7 @@ frmStatusService::frmStatusService(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &frmStatusService::HentServicer);
     connect(CmdSkrivArbeid, &QToolButton::clicked, this, &frmStatusService::CmdSkrivArbeid_Click);
     // Picking a day in the calendar reloads once the field has taken it; typing a date does not.
-    for (QDateTimeEdit* d : {DTFra, DTTil})
+    for (DTPicker* d : {DTFra, DTTil})
         omDagVelges(d, Dagvalg::KlikkEllerAktivert, this, [this] { HentServicer(); });
     connect(Grid, &QTableWidget::cellDoubleClicked, this, &frmStatusService::apneOppdrag);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmStatusService::sorter);

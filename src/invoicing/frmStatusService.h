@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QDateTimeEdit;
 class QGroupBox;
 class QRadioButton;
 class QPushButton;
@@ -19,6 +18,8 @@ class QTableWidget;
 class QToolButton;
 
 namespace vyra {
+
+class DTPicker;
 
 class frmStatusService : public QWidget, public WindowLoad {
     Q_OBJECT
@@ -33,8 +34,8 @@ public:
     StatusSteg valgtSteg() const;
 
     QGroupBox* Frame1 = nullptr;
-    QDateTimeEdit* DTFra = nullptr;
-    QDateTimeEdit* DTTil = nullptr;
+    DTPicker* DTFra = nullptr;
+    DTPicker* DTTil = nullptr;
     QComboBox* Combo1 = nullptr;  // work place
     QComboBox* Combo2 = nullptr;  // order type
     QComboBox* Combo3 = nullptr;  // technician, carrying the person's ID

@@ -215,12 +215,19 @@ DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil
     const QString trimmet = navn.trimmed().left(50);
     if (trimmet.isEmpty())
         return {};
-    // The collation compares without regard to case on both engines, Norwegian letters included.
+    // A name is known when it reads the same to a person: without regard to case (Norwegian letters
+    // included) or to how many blanks stand between its words, on either side.
     DbError e;
-    const QVariant finnes = db.scalar(QStringLiteral("SELECT ID FROM Person WHERE KundeID = ? AND Navn = ? COLLATE nb"),
-                                      {kundeId, trimmet}, &e);
-    if (e || finnes.isValid())
+    QSqlQuery q = db.query(QStringLiteral("SELECT Navn FROM Person WHERE KundeID = ?"), {kundeId}, &e);
+    if (e)
         return e;
+    const QString lest = trimmet.simplified();
+    while (q.next())
+        if (QString::compare(q.value(0).toString().simplified(), lest, Qt::CaseInsensitive) == 0)
+            return {};
+    // The end of the rows and a lost connection look alike: a failed read adds no one.
+    if (q.lastError().isValid())
+        return db.errorOf(q.lastError());
     db.insertAndGetId(QStringLiteral("INSERT INTO Person (KundeID, Navn) VALUES (?, ?)"), {kundeId, trimmet}, &e);
     if (!e && lagtTil)
         *lagtTil = true;

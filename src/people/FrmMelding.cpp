@@ -12,7 +12,6 @@
 #include "core/TabOrder.h"
 
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,10 +68,9 @@ FrmMelding::FrmMelding(int meldingId, QWidget* parent)
     BindControl(Text1, kMeldingTabell, QStringLiteral("Melding"));
 
     auto picker = [this](const QString& name, int top) {
-        auto* d = new QDateEdit(this);
+        auto* d = new DTPicker(this);
         d->setObjectName(name);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCanBeNull(false);
         d->setGeometry(twipRect(1380, top, 1800, 300));
         return d;
     };

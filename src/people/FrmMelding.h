@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <functional>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -15,6 +14,7 @@ class QPushButton;
 
 namespace vyra {
 
+class DTPicker;
 class WindowRegistry;
 
 class FrmMelding : public QDialog, public WindowLoad {
@@ -33,8 +33,8 @@ public:
     QPushButton* Command3;  // "::"
     QListWidget* List1;     // type pick list, tag "MTL"
     QLineEdit* Text1;
-    QDateEdit* DTPicker1;  // from-date
-    QDateEdit* DTPicker2;  // to-date
+    DTPicker* DTPicker1;  // from-date
+    DTPicker* DTPicker2;  // to-date
 
 public slots:
     void Command3_Click();

@@ -89,11 +89,6 @@ void FrmLeveranse::byggVindu()
     ledetekst(QStringLiteral("Levert Dato:"), twipRect(150, 330, 1200, 240));
     DTPicker1 = new DTPicker(Frame2);
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
-    // A date without time: the deliveries are dated by day.
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    DTPicker1->setDisplayFormat(format);
     DTPicker1->setGeometry(twipRect(1400, 300, 1800, 300));
     ledetekst(QStringLiteral("Selger:"), twipRect(3500, 330, 900, 240));
     Combo1 = new SelgerListe(Frame2);

@@ -8,9 +8,9 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/XKeys.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -35,7 +35,7 @@ public:
     QLineEdit* txtDato = new QLineEdit(this);
     QCheckBox* chkAktiv = new QCheckBox(this);
     DTPicker* dtpNesteService = new DTPicker(this);
-    QDateEdit* dtpKontrollert = new QDateEdit(this);  // a date field without an empty state
+    DTPicker* dtpKontrollert = new DTPicker(this);  // a date field without an empty state
     QLineEdit* txtUtenFelt = new QLineEdit(this);     // bound to the table, but to no column
     QLineEdit* txtFakturaMappe = new QLineEdit(this); // another table's field
 
@@ -55,6 +55,7 @@ public:
         chkAktiv->setTristate(true);
         BindControl(chkAktiv, "Kunde", "Aktiv");
         BindControl(dtpNesteService, "Kunde", "NesteService");
+        dtpKontrollert->setCanBeNull(false);
         BindControl(dtpKontrollert, "Kunde", "Kontrollert");
         BindControl(txtUtenFelt, "Kunde", "");
         BindControl(txtFakturaMappe, "Firma", "FakturaMappe");
@@ -290,14 +291,16 @@ private slots:
         for (QWidget* c : w->kundeControls()) {
             if (c->property(kDataField).toString() != column)
                 continue;
-            if (auto* e = qobject_cast<QLineEdit*>(c))
+            if (auto* d = qobject_cast<DTPicker*>(c)) {
+                // The user empties the date: all of it selected and deleted.
+                xKeyClick(d, Qt::Key_A, Qt::ControlModifier);
+                xKeyClick(d, Qt::Key_Delete);
+            } else if (auto* e = qobject_cast<QLineEdit*>(c))
                 e->clear();
             else if (auto* e = qobject_cast<QTextEdit*>(c))
                 e->clear();
             else if (auto* l = qobject_cast<QLabel*>(c))
                 l->clear();
-            else if (auto* d = qobject_cast<DTPicker*>(c))
-                QTest::keyClick(d, Qt::Key_Delete);  // the user empties the date
             if (!qobject_cast<QLabel*>(c))
                 QVERIFY(changed(c));
             c->setProperty(kDataChanged, true);
@@ -336,6 +339,92 @@ private slots:
         QVERIFY(!cell("Endret").isNull());
     }
 
+    // What a user types into a date field is what is stored: read by the one reader of typed dates
+    // when the field is left with Enter (or at the save, still in the field), or refused with a
+    // message, the date before it showing again. Today is 16.12.2026.
+    void typedIntoDateField_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");  // Enter pressed before the save
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("messages");
+        const QString nesteFør = "2024-03-01 00:00:00";
+        const QStringList ugyldig{"Ikke gyldig dato!"};
+        const auto rad = [](const char* navn, const QString& kolonne, const QString& skrevet, const QString& lagret,
+                            const QStringList& meldinger = {}, bool enter = true) {
+            QTest::newRow(navn) << kolonne << skrevet << enter << lagret << meldinger;
+        };
+        rad("full date, another year", "NesteService", "24.12.2027", "2027-12-24 00:00:00");
+        rad("two-digit day and month", "NesteService", "05.11.2026", "2026-11-05 00:00:00");
+        rad("one-digit day and month", "NesteService", "1.2.2027", "2027-02-01 00:00:00");
+        rad("two-digit year", "NesteService", "17.12.26", "2026-12-17 00:00:00");
+        rad("two-digit year ahead", "NesteService", "1.1.30", "2030-01-01 00:00:00");
+        rad("slashes", "NesteService", "17/12/2026", "2026-12-17 00:00:00");
+        rad("dashes", "NesteService", "17-12-2026", "2026-12-17 00:00:00");
+        rad("digits alone", "NesteService", "05112026", "2026-11-05 00:00:00");
+        rad("day and month: this year", "NesteService", "17.12", "2026-12-17 00:00:00");
+        rad("last day of the year", "NesteService", "31.12.2026", "2026-12-31 00:00:00");
+        rad("without Enter", "NesteService", "24.12.2027", "2027-12-24 00:00:00", {}, false);
+        rad("emptied", "NesteService", "", "NULL");
+        rad("no such day", "NesteService", "31.02.2027", nesteFør, ugyldig);
+        rad("words", "NesteService", "i morgen", nesteFør, ugyldig);
+        rad("no such day, without Enter", "NesteService", "31.02.2027", nesteFør,
+            ugyldig + QStringList{"Greide ikke oppdatere feltet: NesteService"}, false);
+        rad("field without an empty state", "Kontrollert", "1.2.2027", "2027-02-01 00:00:00");
+        rad("field without an empty state, emptied", "Kontrollert", "", "2023-06-30 00:00:00", ugyldig);
+    }
+    void typedIntoDateField()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, messages);
+        ts->clock->current = QDateTime(QDate(2026, 12, 16), QTime(10, 0));
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        QWidget* felt = column == "Kontrollert" ? static_cast<QWidget*>(w->dtpKontrollert) : w->dtpNesteService;
+        const QString før = ControlText(felt);
+        // Over what the field shows, as a user does: all of it selected first.
+        xKeyClick(felt, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            xKeyClick(felt, Qt::Key_Delete);
+        xKeyClicks(felt, typed);
+        if (enter) {
+            xKeyClick(felt, Qt::Key_Return);
+            const QDateTime lest = QDateTime::fromString(stored, "yyyy-MM-dd HH:mm:ss");
+            QCOMPARE(ControlText(felt), messages.isEmpty() ? (lest.isValid() ? RegionalDateText(lest) : QString()) : før);
+        }
+        SaveFormRecord(w.get(), 1, "Kunde", false);
+        QCOMPARE(ts->messages->texts(), messages);
+        const QVariant v = cell(column);
+        QCOMPARE(v.isNull() ? QString("NULL") : dbDateTime(v).toString("yyyy-MM-dd HH:mm:ss"), stored);
+    }
+
+    // A text fits its column by its characters, as the engines count them, also where a character
+    // takes two UTF-16 units.
+    void textFitsByCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        const QString utenforPlanet = QString::fromUcs4(U"\U0001F512");  // a padlock
+        QTest::newRow("50 letters") << QString(50, QChar(0xE6)) << true;
+        QTest::newRow("51 letters") << QString(51, 'x') << false;
+        QTest::newRow("50 characters, 31 outside the basic plane") << utenforPlanet.repeated(31) + QString(19, 'a') << true;
+        QTest::newRow("50 outside the basic plane") << utenforPlanet.repeated(50) << true;
+        QTest::newRow("51 outside the basic plane") << utenforPlanet.repeated(51) << false;
+    }
+    void textFitsByCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        w->txtAdresse->setText(text);
+        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QCOMPARE(ts->messages->texts(), fits ? QStringList() : QStringList{"Greide ikke oppdatere feltet: Adresse"});
+        QCOMPARE(cell("Adresse").toString(), fits ? text : QString("Storgata 1"));
+    }
+
     // Dates as people type them, read by the routine every date field uses and saved through a
     // bound field; "refused" leaves the stored date and reports the field.
     void typedDates_data()
@@ -350,14 +439,27 @@ private slots:
         QTest::newRow("dashes") << "01-06-24" << "2024-06-01 00:00:00";
         QTest::newRow("blanks around") << " 1.6.24 " << "2024-06-01 00:00:00";
         QTest::newRow("year 00") << "29.2.00" << "2000-02-29 00:00:00";
-        QTest::newRow("year 29: last of this century") << "31.12.29" << "2029-12-31 00:00:00";
-        QTest::newRow("year 30: first of the last") << "1.1.30" << "1930-01-01 00:00:00";
+        // Today is 16.12.2026: a two-digit year lies within 80 years back and 20 ahead.
+        QTest::newRow("year 30 lies ahead") << "1.1.30" << "2030-01-01 00:00:00";
+        QTest::newRow("year 46: 20 years ahead") << "31.12.46" << "2046-12-31 00:00:00";
+        QTest::newRow("year 47: 79 years back") << "1.1.47" << "1947-01-01 00:00:00";
         QTest::newRow("year 99") << "31.12.99" << "1999-12-31 00:00:00";
+        QTest::newRow("year 26 with slashes") << "17/12/26" << "2026-12-17 00:00:00";
         QTest::newRow("with minutes") << "1.6.24 14:30" << "2024-06-01 14:30:00";
         QTest::newRow("with seconds, one-digit hour") << "01.06.2024 9:05:07" << "2024-06-01 09:05:07";
+        QTest::newRow("time with dots") << "17.12.2026 14.30" << "2026-12-17 14:30:00";
+        QTest::newRow("time with dots and seconds") << "17.12.2026 14.30.05" << "2026-12-17 14:30:05";
         QTest::newRow("ISO") << "2024-06-01" << "2024-06-01 00:00:00";
         QTest::newRow("ISO with time") << "2024-06-01 14:30:00" << "2024-06-01 14:30:00";
-        QTest::newRow("no year") << "1.6" << "refused";
+        QTest::newRow("day and month: this year") << "17.12" << "2026-12-17 00:00:00";
+        QTest::newRow("day and month with dashes") << "1-2" << "2026-02-01 00:00:00";
+        QTest::newRow("day and month with a time") << "17.12 14.30" << "2026-12-17 14:30:00";
+        QTest::newRow("digits alone, four-digit year") << "05112026" << "2026-11-05 00:00:00";
+        QTest::newRow("digits alone, two-digit year") << "051126" << "2026-11-05 00:00:00";
+        QTest::newRow("digits alone, last day of the year") << "31122026" << "2026-12-31 00:00:00";
+        QTest::newRow("digits alone, no such day") << "31112026" << "refused";
+        QTest::newRow("seven digits") << "5112026" << "refused";
+        QTest::newRow("day alone") << "17" << "refused";
         QTest::newRow("three-digit year") << "1.6.202" << "refused";
         QTest::newRow("mixed separators") << "1.6/2024" << "refused";
         QTest::newRow("blanks as separators") << "1 6 2024" << "refused";
@@ -372,6 +474,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
+        ts->clock->current = QDateTime(QDate(2026, 12, 16), QTime(10, 0));
         const QDateTime read = ReadRegionalDateTime(typed);
         QCOMPARE(read.isValid() ? read.toString("yyyy-MM-dd HH:mm:ss") : QString("refused"), stored);
 

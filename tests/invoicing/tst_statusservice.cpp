@@ -20,7 +20,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include "core/DTPicker.h"
 #include <QFile>
 #include <QHeaderView>
 #include <QPointer>

@@ -446,7 +446,7 @@ private slots:
         QTest::newRow("date today") << 2 << "27.03.2024" << "27.03.2024" << "" << "2 469,50";
         QTest::newRow("date typed short") << 2 << "21.3.24" << "21.03.2024" << "" << "2 469,50";
         QTest::newRow("date with time and slashes") << 2 << "21/3/2024 9:05" << "21.03.2024 09:05" << "" << "2 469,50";
-        QTest::newRow("date without a year") << 2 << "21.3" << "20.03.2024 10:00" << "Ikke gyldig dato!" << "2 469,50";
+        QTest::newRow("date without a year: this year") << 2 << "21.3" << "21.03.2024" << "" << "2 469,50";
         QTest::newRow("date before the start") << 2 << "19.03.2024" << "20.03.2024 10:00"
                                                << "Dato kan settet til Min: 20.03.2024 og Maks til dagens dato!" << "2 469,50";
         QTest::newRow("date tomorrow") << 2 << "28.03.2024" << "20.03.2024 10:00"
@@ -872,6 +872,10 @@ private slots:
                                                       << "per vaktmester" << 0;
         QTest::newRow("known contact, Norwegian letters in other case")
             << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true << " ÆRLIGE ÅSE ØSTBØ " << 0;
+        QTest::newRow("known contact with two blanks inside")
+            << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true << "Per  Vaktmester" << 0;
+        QTest::newRow("known contact with runs of blanks, other case")
+            << "KanEndreService KanGodkjenne" << int(MsgResult::Yes) << true << " ærlige   åse\u00a0østbø" << 0;
     }
 
     void closingStoresContactOnlyWhenSavedWithTheRight()

@@ -25,7 +25,7 @@
 #include <QCheckBox>
 #include <QScopeGuard>
 #include <QComboBox>
-#include <QDateEdit>
+#include "core/DTPicker.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -637,7 +637,7 @@ private slots:
         QVERIFY(!f.findChild<QCalendarWidget*>());
         f.DTPicker1->setDate(base.addDays(fra));
         f.DTPicker2->setDate(base.addDays(til));
-        QDateEdit* valgt = picker == 1 ? f.DTPicker1 : f.DTPicker2;
+        DTPicker* valgt = picker == 1 ? f.DTPicker1 : f.DTPicker2;
         if (iKalenderen)
             emit valgt->calendarWidget()->clicked(valgt->date());
         else
