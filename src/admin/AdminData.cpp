@@ -425,8 +425,9 @@ bool settOppdragsTypeFlagg(int id, const QString& column, bool on)
 
 bool oppdragsTypeIBruk(const QString& tekst)
 {
-    return teltFinnes(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE trim(OppdragsType) = ? COLLATE nb"),
-                      {tekst.trimmed()}, QStringLiteral("OppdragsType"));
+    return teltFinnes(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE ")
+                          + oppdragsTypeTreff(QStringLiteral("OppdragsType"), QStringLiteral("?")),
+                      {tekst}, QStringLiteral("OppdragsType"));
 }
 
 bool slettOppdragsType(int id)
@@ -616,9 +617,8 @@ bool retteLagerNummer()
     return inTransaction(QStringLiteral("Frmrettigheter"), QStringLiteral("Rette LagerNummer"), [](QString* sql) {
         *sql = QStringLiteral(
             "UPDATE ServiceMateriell SET LagerNr = '4' WHERE LagerNr = '282' AND OppdragsID IN "
-            "(SELECT o.ID FROM Oppdrag o WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 AND EXISTS "
-            "(SELECT 1 FROM OppdragsType t WHERE t.Faktureres = 1 AND ")
-            + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("t.Tekst")) + QStringLiteral("))");
+            "(SELECT o.ID FROM Oppdrag o WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 AND ")
+            + oppdragsTypeFaktureres(QStringLiteral("o.OppdragsType")) + QStringLiteral(")");
         return db().exec(*sql);
     });
 }

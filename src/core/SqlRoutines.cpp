@@ -147,7 +147,13 @@ bool IsDecimalText(QString& text)
 
 QString oppdragsTypeTreff(const QString& ordre, const QString& type)
 {
-    return QStringLiteral("lower(%1) = lower(%2)").arg(ordre, type);
+    return QStringLiteral("lower(trim(%1)) = lower(trim(%2))").arg(ordre, type);
+}
+
+QString oppdragsTypeFaktureres(const QString& ordre, bool faktureres)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM OppdragsType typ WHERE typ.Faktureres = %1 AND %2)")
+        .arg(faktureres ? QStringLiteral("1") : QStringLiteral("0"), oppdragsTypeTreff(ordre, QStringLiteral("typ.Tekst")));
 }
 
 QString HentPostSted(const QVariant& postNummer)

@@ -51,9 +51,14 @@ QString NumberToSql(const QString& text);
 bool IsDecimalText(QString& text);
 
 // The condition that a work order's type text (ordre) names the order type (type): the two texts
-// equal without regard to letter case, never the type's text as a pattern, so "_" and "%" in a
-// type's text match only themselves. Every statement that joins orders to their types uses it.
+// equal without regard to letter case or blanks around them, never the type's text as a pattern, so
+// "_" and "%" in a type's text match only themselves. Every statement that matches orders to their
+// types uses it.
 QString oppdragsTypeTreff(const QString& ordre, const QString& type);
+// The condition that the order's type text (ordre) names a type that is invoiced (or, with
+// faktureres false, one that is not): whether an order's lines are billed, and which orders the
+// invoicing run takes.
+QString oppdragsTypeFaktureres(const QString& ordre, bool faktureres = true);
 
 // The place name of a post code, or the empty text (Null code, no row, or any failure).
 QString HentPostSted(const QVariant& postNummer);

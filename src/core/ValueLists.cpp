@@ -181,9 +181,15 @@ void lagNyOppdragsType(Box box)
     }
     const QString text = storedText(answer);
     Db& db = app().db();
-    DbError err;
-    QSqlQuery existing = db.query(QStringLiteral("SELECT ID FROM OppdragsType WHERE Tekst = ? COLLATE nb"), {text}, &err);
-    if (!err && existing.next()) {
+    const QString finnes =
+        QStringLiteral("SELECT ID FROM OppdragsType WHERE ") + oppdragsTypeTreff(QStringLiteral("Tekst"), QStringLiteral("?"));
+    DbRows existing = db.query(finnes, {text});
+    // A failed look-up adds nothing: the type might be there already.
+    if (existing.failed()) {
+        ReportSqlError(existing.error(), finnes, QStringLiteral("Ny OppdragsType"), QString());
+        return;
+    }
+    if (existing.next()) {
         msgBox(QStringLiteral("Oppdragstypen: '") + escaped + QStringLiteral("' eksisterer allerede!"));
         return;
     }

@@ -32,11 +32,9 @@ QList<int> avstemmingsOppdrag(Db& db, DbError* feil)
     DbError e;
     QSqlQuery q = db.query(
         QStringLiteral("SELECT o.ID FROM Oppdrag o WHERE o.ID IN (SELECT m.OppdragsID FROM ServiceMateriell m "
-                       "WHERE m.Faktureres = 1) AND o.Fakturert = 1 AND o.AxaptaFakNr IS NULL "
-                       "AND EXISTS (SELECT 1 FROM OppdragsType t WHERE ")
-            + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("t.Tekst"))
-            + QStringLiteral(" AND t.Faktureres = 1) "
-                             "AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
+                       "WHERE m.Faktureres = 1) AND o.Fakturert = 1 AND o.AxaptaFakNr IS NULL AND ")
+            + oppdragsTypeFaktureres(QStringLiteral("o.OppdragsType"))
+            + QStringLiteral(" AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
                              "WHERE m.OppdragsID = o.ID AND m.Faktureres = 1) <> 0 ORDER BY o.ID"),
         {}, &e);
     QList<int> valgt;

@@ -34,11 +34,9 @@ QString fra(bool fakturerbare)
                             "LEFT JOIN (SELECT OppdragsID, count(*) AS Antall FROM ServiceMateriell GROUP BY OppdragsID) c "
                             "ON c.OppdragsID = o.ID "
                             "WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 "
-                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') "
-                            "AND EXISTS (SELECT 1 FROM OppdragsType ot WHERE ")
-           + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("ot.Tekst"))
-           + QStringLiteral(" AND ot.Faktureres = ")
-           + (fakturerbare ? QStringLiteral("1)") : QStringLiteral("0) AND s.Verdi > 0"));
+                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') AND ")
+           + oppdragsTypeFaktureres(QStringLiteral("o.OppdragsType"), fakturerbare)
+           + (fakturerbare ? QString() : QStringLiteral(" AND s.Verdi > 0"));
 }
 
 // The statement's end after the columns and tables: the filter and the order.
@@ -52,7 +50,7 @@ QString filterOgOrden(const FaktureringsFilter& f, QVariantList* verdier)
         *verdier << f.arbeidssted;
     }
     if (!f.oppdragsType.isEmpty()) {
-        filter += QStringLiteral(" AND o.OppdragsType = ?");
+        filter += QStringLiteral(" AND ") + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("?"));
         *verdier << f.oppdragsType;
     }
     // An order without a done date comes first on both engines (SQLite sorts NULL first, PostgreSQL

@@ -95,7 +95,7 @@ StatusSporring statusSporring(StatusSteg s, const StatusFilter& filter)
                              "LEFT JOIN Person t ON t.ID = o.AvtaltTeknikerID "
                              "WHERE o.Slettet = 0");
     if (!filter.oppdragsType.isEmpty()) {
-        r.sql += QStringLiteral(" AND o.OppdragsType = ?");
+        r.sql += QStringLiteral(" AND ") + oppdragsTypeTreff(QStringLiteral("o.OppdragsType"), QStringLiteral("?"));
         r.verdier << filter.oppdragsType;
     }
     if (filter.teknikerId != 0) {

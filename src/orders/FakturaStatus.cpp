@@ -112,10 +112,9 @@ bool fakturaKjøringTarOppdraget(Db& db, int oppdragId)
 {
     const QVariant n = db.scalar(
         QStringLiteral("select count(*) from Oppdrag where Oppdrag.ID = ? and Oppdrag.Fakturert = 1 "
-                       "and Oppdrag.AxaptaFakNr is null and exists (select 1 from OppdragsType where ")
-            + oppdragsTypeTreff(QStringLiteral("Oppdrag.OppdragsType"), QStringLiteral("OppdragsType.Tekst"))
-            + QStringLiteral(" and OppdragsType.Faktureres = 1) "
-                       "and (select sum(Pris * Antall) from ServiceMateriell "
+                       "and Oppdrag.AxaptaFakNr is null and ")
+            + oppdragsTypeFaktureres(QStringLiteral("Oppdrag.OppdragsType"))
+            + QStringLiteral(" and (select sum(Pris * Antall) from ServiceMateriell "
                        "where ServiceMateriell.OppdragsID = Oppdrag.ID and ServiceMateriell.Faktureres = 1) <> 0"),
         {oppdragId});
     return n.toInt() > 0;

@@ -72,9 +72,9 @@ BilLagerUtfall EndreBilLager(int personId, const QString& nyttLager, int* flytte
 
     const QString sql = QStringLiteral(
         "UPDATE ServiceMateriell SET LagerNr = ? WHERE LagerNr = ? AND OppdragsID IN ("
-        "SELECT Oppdrag.ID FROM Oppdrag INNER JOIN OppdragsType ON lower(Oppdrag.OppdragsType) = lower(OppdragsType.Tekst) "
-        "WHERE Oppdrag.Slettet = 0 AND Oppdrag.Godkjent = 1 AND Oppdrag.Fakturert = 0 "
-        "AND OppdragsType.Faktureres = 1 AND Oppdrag.AvtaltTeknikerID = ?)");
+        "SELECT Oppdrag.ID FROM Oppdrag WHERE Oppdrag.Slettet = 0 AND Oppdrag.Godkjent = 1 AND Oppdrag.Fakturert = 0 "
+        "AND Oppdrag.AvtaltTeknikerID = ? AND ")
+        + oppdragsTypeFaktureres(QStringLiteral("Oppdrag.OppdragsType")) + QStringLiteral(")");
     int rows = 0;
     if (DbError e = db.exec(sql, {nyttLager, gammelt.toString(), personId}, &rows)) {
         ReportSqlError(e, sql, QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));

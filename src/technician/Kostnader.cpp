@@ -126,10 +126,10 @@ QList<VareTreff> finnTjenester(Db& erp, const QString& mønster, bool påNummer,
 
 bool ordreFaktureres(Db& db, int oppdragId, DbError* err)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT OppdragsType.Faktureres FROM Oppdrag INNER JOIN OppdragsType "
-                                                "ON Oppdrag.OppdragsType = OppdragsType.Tekst WHERE Oppdrag.ID = ?"),
-                                 {oppdragId}, err);
-    return v.isValid() && v.toInt() != 0;
+    const DbValue n = db.scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE ID = ? AND ")
+                                    + oppdragsTypeFaktureres(QStringLiteral("Oppdrag.OppdragsType")),
+                                {oppdragId}, err);
+    return n.toInt() > 0;
 }
 
 int opprettMateriellLinje(const NyLinje& l)

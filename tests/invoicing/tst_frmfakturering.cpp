@@ -14,6 +14,7 @@
 #include "invoicing/frmFakturering.h"
 #include "orders/frmOppdrag.h"
 #include "output/PageModel.h"
+#include "technician/Kostnader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -263,6 +264,57 @@ private slots:
                 hLinjer << l.split(';').value(28);
         QCOMPARE(hLinjer, QList<QByteArray>{QByteArray::number(a)});
         QCOMPARE(tellere(db()), (QList<int>{5, 101, 0}));
+    }
+
+    // An order whose type text differs from its type's in letter case or by trailing blanks (as data
+    // carried over from a server that compared without them has it) is invoiced: the line the costs
+    // window adds is billed, the list holds the order, and the run writes the line with its price.
+    void typeInAnotherCaseOrWithBlanksIsBilled_data()
+    {
+        QTest::addColumn<QString>("ordreType");
+        QTest::addColumn<QString>("typeTekst");
+        QTest::newRow("same text") << "Service" << "Service";
+        QTest::newRow("order in capitals") << "SERVICE" << "Service";
+        QTest::newRow("trailing blank on the order") << "Service " << "Service";
+        QTest::newRow("trailing blank on the type, order in small letters") << "service" << "Service ";
+    }
+
+    void typeInAnotherCaseOrWithBlanksIsBilled()
+    {
+        QFETCH(QString, ordreType);
+        QFETCH(QString, typeTekst);
+        QVERIFY(!db().exec("UPDATE OppdragsType SET Tekst = ? WHERE Tekst = 'Service'", {typeTekst}));
+        const int d = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 4), QTime(8, 0))},
+                                                 {"OppdragsType", ordreType}});
+        // As the costs window adds a picked item to the order.
+        NyLinje l;
+        l.oppdragId = d;
+        l.vare.itemId = QStringLiteral("BAT");
+        l.vare.itemName = QStringLiteral("Batteri");
+        l.vare.price = 349.75;
+        l.antall = 2;
+        l.godkjentTillatt = true;
+        DbError e;
+        l.faktureres = ordreFaktureres(db(), d, &e);
+        QVERIFY2(!e, qPrintable(e.text));
+        QVERIFY(opprettMateriellLinje(l) > 0);
+
+        QVERIFY(åpne());
+        QVERIFY(kol(0).contains(QString::number(d)));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        vedForhåndsvisning([](PageDocument&) {});
+        w->Command2->click();
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK5.txt"});
+        QStringList priser;
+        bool ordren = false;
+        for (const QByteArray& linje : lesFil("VYRAFAK5.txt").split('\n')) {
+            const QList<QByteArray> f = linje.trimmed().split(';');
+            if (f.value(0) == "H")
+                ordren = f.value(28).trimmed().toInt() == d;
+            else if (f.value(0) == "L" && ordren)
+                priser << QString::fromLatin1(f.value(8));
+        }
+        QCOMPARE(priser, QStringList{"349,75"});
     }
 
     void lockNeverFreed()
