@@ -1,5 +1,7 @@
 #include "invoicing/Fakturering.h"
 
+#include "orders/FakturaBatchFelt.h"
+
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
@@ -28,11 +30,10 @@ namespace vyra {
 
 namespace {
 
-constexpr int kFelt = 31;
 QString linje(const QStringList& felt)
 {
     QStringList f = felt;
-    while (f.size() < kFelt)
+    while (f.size() < batchfelt::kAntall)
         f << QString();
     return f.join(QLatin1Char(';'));
 }
@@ -55,6 +56,15 @@ FakturaResultat avbrutt(Db& db, const QString& temp, const QString& fil, const Q
     return r;
 }
 
+// Marks the orders of a list (one bound value) invoiced by a user (the value before it), each only
+// while no one else has: the one statement that makes an order invoiced in a run.
+QString merkFakturertSql(const Db& db)
+{
+    return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
+                          "WHERE Fakturert = 0 AND ID IN (")
+        + db.dialect().valueListSql(true) + QLatin1Char(')');
+}
+
 // A batch file above the firm's counter was put in place by a run that ended before its commit
 // (the ERP may have read it already): its orders are marked and the counters raised to it, so that
 // none of them is written again. batchnr and r are the next number and the last line number.
@@ -71,19 +81,16 @@ DbError fullførEtterlatteBatcher(Db& db, const QString& mappe, int& batchnr, in
         QList<int> ider;
         for (const QByteArray& l : f.readAll().split('\n')) {
             const QList<QByteArray> felt = l.split(';');
-            if (felt.value(0) != "H" || felt.size() < 29)
+            if (felt.value(batchfelt::kType) != "H" || felt.size() <= batchfelt::kOppdrag)
                 continue;
-            r = std::max(r, felt.value(1).trimmed().toInt());
+            r = std::max(r, felt.value(batchfelt::kRekke).trimmed().toInt());
             bool ok = false;
-            const int id = felt.value(28).trimmed().toInt(&ok);
+            const int id = felt.value(batchfelt::kOppdrag).trimmed().toInt(&ok);
             if (ok)
                 ider << id;
         }
         for (qsizetype start = 0; start < ider.size(); start += bit)
-            if (DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), "
-                                                   "FakturertAv = ? WHERE Fakturert = 0 AND ID IN (")
-                                        + db.dialect().valueListSql(true) + QLatin1Char(')'),
-                                    {brukerId, jsonList(ider.mid(start, bit))}))
+            if (DbError e = db.exec(merkFakturertSql(db), {brukerId, jsonList(ider.mid(start, bit))}))
                 return e;
     }
     if (!funnet)
@@ -184,10 +191,8 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     if (ider.isEmpty())
         return {};
     DbError e;
-    QSqlQuery q = db.query(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
-                                          "WHERE Fakturert = 0 AND ID IN (")
-                               + db.dialect().valueListSql(true)
-                               + QStringLiteral(") RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig"),
+    QSqlQuery q = db.query(merkFakturertSql(db)
+                               + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig"),
                            {brukerId, jsonList(ider)}, &e);
     while (!e && q.next()) {
         const auto it = ordre.find(q.value(0).toInt());
@@ -273,36 +278,36 @@ QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto,
     if (ordre.linjer.isEmpty())
         return linjer;
     const QString rNr = QString::number(r);
-    QStringList hf(kFelt);
-    hf[0] = QStringLiteral("H");
-    hf[1] = rNr;
-    hf[2] = QStringLiteral("1");
-    hf[3] = fakturaFelt(konto);
-    hf[4] = fakturaDato(ordre.utført);
-    hf[5] = tekst(ordre.adresse);
-    hf[9] = tekst(ordre.selger);
-    hf[10] = QStringLiteral("JWF");
-    hf[19] = tekst(ordre.postNummer) + QLatin1Char(' ');
-    hf[23] = fakturaFelt(postSted);
-    hf[24] = tekst(ordre.salgsAnsvarlig);
-    hf[25] = tekst(ordre.selger);
-    hf[26] = QStringLiteral("JWF");
-    hf[28] = QString::number(ordre.id);
-    hf[29] = tekst(ordre.fAtt);
-    hf[30] = tekst(ordre.kommentar);
+    QStringList hf(batchfelt::kAntall);
+    hf[batchfelt::kType] = QStringLiteral("H");
+    hf[batchfelt::kRekke] = rNr;
+    hf[batchfelt::kLinje] = QStringLiteral("1");
+    hf[batchfelt::kKonto] = fakturaFelt(konto);
+    hf[batchfelt::kUtført] = fakturaDato(ordre.utført);
+    hf[batchfelt::kAdresse] = tekst(ordre.adresse);
+    hf[batchfelt::kSelger] = tekst(ordre.selger);
+    hf[batchfelt::kFirma] = QStringLiteral("JWF");
+    hf[batchfelt::kPostNummer] = tekst(ordre.postNummer) + QLatin1Char(' ');
+    hf[batchfelt::kPostSted] = fakturaFelt(postSted);
+    hf[batchfelt::kSalgsAnsvarlig] = tekst(ordre.salgsAnsvarlig);
+    hf[batchfelt::kSelgerIgjen] = tekst(ordre.selger);
+    hf[batchfelt::kFirmaIgjen] = QStringLiteral("JWF");
+    hf[batchfelt::kOppdrag] = QString::number(ordre.id);
+    hf[batchfelt::kAttention] = tekst(ordre.fAtt);
+    hf[batchfelt::kKommentar] = tekst(ordre.kommentar);
     linjer << linje(hf);
     int k = 0;
     for (const FakturaOrdre::Linje& l : ordre.linjer) {
-        QStringList lf(kFelt);
-        lf[0] = QStringLiteral("L");
-        lf[1] = rNr;
-        lf[2] = QString::number(++k);
-        lf[3] = tekst(l.vareNr);
-        lf[4] = tekst(l.beskrivelse);
-        lf[6] = l.antall.isNull() ? QString() : fakturaAntall(l.antall.toDouble());
-        lf[8] = l.faktureres.toInt() == 0 ? QStringLiteral("0,00") : fakturaPris(l.pris.toDouble());
-        lf[24] = tekst(l.lagerNr);
-        lf[26] = tekst(l.serie);
+        QStringList lf(batchfelt::kAntall);
+        lf[batchfelt::kType] = QStringLiteral("L");
+        lf[batchfelt::kRekke] = rNr;
+        lf[batchfelt::kLinje] = QString::number(++k);
+        lf[batchfelt::kVareNr] = tekst(l.vareNr);
+        lf[batchfelt::kBeskrivelse] = tekst(l.beskrivelse);
+        lf[batchfelt::kMengde] = l.antall.isNull() ? QString() : fakturaAntall(l.antall.toDouble());
+        lf[batchfelt::kPris] = l.faktureres.toInt() == 0 ? QStringLiteral("0,00") : fakturaPris(l.pris.toDouble());
+        lf[batchfelt::kLagerNr] = tekst(l.lagerNr);
+        lf[batchfelt::kSerienummer] = tekst(l.serie);
         linjer << linje(lf);
     }
     return linjer;

@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
+#include "orders/FakturaBatchFelt.h"
 
 #include <QSqlError>
 #include <QDir>
@@ -14,9 +15,9 @@ namespace vyra {
 int batchLinjeOppdrag(const QString& line)
 {
     const QStringList fields = line.split(QLatin1Char(';'));
-    if (fields.size() < 29)
+    if (fields.size() <= batchfelt::kOppdrag)
         return 0;
-    const QString field = fields.at(28);
+    const QString field = fields.at(batchfelt::kOppdrag);
     int i = 0;
     while (i < field.size() && field.at(i) == QLatin1Char(' '))
         ++i;
