@@ -49,7 +49,7 @@ bool inTransaction(const QString& module, const QString& procedure,
 
 bool erSupervisor()
 {
-    if (app().login.right(QStringLiteral("Supervisor")))
+    if (hasRight(Right::Supervisor))
         return true;
     msgBox(QStringLiteral("Du har ikke rettighet til dette. Det krever SuperVisor!"), MsgButtons::Ok,
            MsgIcon::Information);
@@ -72,43 +72,15 @@ QStringList stringColumn(const QString& sql, const QVariantList& params = {})
 
 const QList<RettighetBoks>& rettighetBokser()
 {
-    static const QList<RettighetBoks> boxes{
-        {0, QStringLiteral("Kan Se Kunde"), QStringLiteral("KanSeKunde"), QStringLiteral("Kunde")},
-        {1, QStringLiteral("Kan Endre Kunde"), QStringLiteral("KanEndreKunde"), QStringLiteral("Kunde")},
-        {2, QStringLiteral("SuperVisor"), QStringLiteral("Supervisor"), QStringLiteral("Brukeren")},
-        {3, QStringLiteral("Kan Endre Ansatt"), QStringLiteral("KanEndrePerson"), QStringLiteral("Teknikere / Brukere")},
-        {4, QStringLiteral("Kan Se Ansatt"), QStringLiteral("KanSePerson"), QStringLiteral("Teknikere / Brukere")},
-        {5, QStringLiteral("Kan Se Installatør"), QStringLiteral("KanSeInstallatør"), QStringLiteral("Installatør")},
-        {6, QStringLiteral("Kan Endre Installatør"), QStringLiteral("KanEndreInstallatør"), QStringLiteral("Installatør")},
-        {7, QStringLiteral("Kan Endre Produkt"), QStringLiteral("KanEndreProdukt"), QStringLiteral("Produkt")},
-        {8, QStringLiteral("Kan Se Produkt"), QStringLiteral("KanSeProdukt"), QStringLiteral("Produkt")},
-        {9, QStringLiteral("Kan Se Anlegg"), QStringLiteral("KanSeAnlegg"), QStringLiteral("Anlegg")},
-        {10, QStringLiteral("Kan Endre Anlegg"), QStringLiteral("KanEndreAnlegg"), QStringLiteral("Anlegg")},
-        {11, QStringLiteral("Kan Endre Leverandør"), QStringLiteral("KanEndreLeverandør"), QStringLiteral("Leverandør")},
-        {12, QStringLiteral("Kan Se Leverandør"), QStringLiteral("KanSeLeverandør"), QStringLiteral("Leverandør")},
-        {13, QStringLiteral("Kan Se VaktListe"), QStringLiteral("KanSeVaktListe"), QStringLiteral("VaktListe")},
-        {14, QStringLiteral("Kan Endre VaktListe"), QStringLiteral("KanEndreVaktListe"), QStringLiteral("VaktListe")},
-        {15, QStringLiteral("Kan Endre Oppdrag"), QStringLiteral("KanEndreService"), QStringLiteral("Oppdrag")},
-        {16, QStringLiteral("Kan Se Oppdrag"), QStringLiteral("KanSeService"), QStringLiteral("Oppdrag")},
-        {17, QStringLiteral("Kan Endre Adgangskort"), QStringLiteral("KanEndreAdgangskort"), QStringLiteral("AdgangsKort")},
-        {18, QStringLiteral("Bruk Passord"), QStringLiteral("BrukPassord"), QStringLiteral("LoginNavn / Passord")},
-        {19, QStringLiteral("Kan Se Adgangskort"), QStringLiteral("KanSeAdgangskort"), QStringLiteral("AdgangsKort")},
-        {20, QStringLiteral("Kan EndreMelding"), QStringLiteral("KanEndreMelding"), QStringLiteral("Melding")},
-        {21, QStringLiteral("Kan Se Melding"), QStringLiteral("KanSeMelding"), QStringLiteral("Melding")},
-        {22, QStringLiteral("Kan Se Leveranse"), QStringLiteral("KanSeLeveranse"), QStringLiteral("Leveranse")},
-        {23, QStringLiteral("Kan Endre Leveranse"), QStringLiteral("KanEndreLeveranse"), QStringLiteral("Leveranse")},
-        {24, QStringLiteral("Kan Endre Alarmoverføring "), QStringLiteral("KanEndreAlarmoverføring"),
-         QStringLiteral("AlarmOverføring")},
-        {25, QStringLiteral("Kan Se AlarmOverføring"), QStringLiteral("KanSeAlarmOverføring"),
-         QStringLiteral("AlarmOverføring")},
-        {26, QStringLiteral("Kan Se Dokumenter"), QStringLiteral("KanSeDok"), QStringLiteral("Dokumenter")},
-        {27, QStringLiteral("Kan Endre Verdiliste"), QStringLiteral("KanEndreVerdiListe"), QStringLiteral("VerdiListe")},
-        {28, QStringLiteral("Kan Endre Dokumenter"), QStringLiteral("KanEndreDok"), QStringLiteral("Dokumenter")},
-        {29, QStringLiteral("Kan Godkjenne Oppdrag"), QStringLiteral("KanGodkjenne"), QStringLiteral("Oppdrag")},
-        {30, QStringLiteral("Kan Fakturere Oppdrag"), QStringLiteral("KanFakturere"), QStringLiteral("Oppdrag")},
-        {31, QStringLiteral("Kan Endre ServiceKontrakt"), QStringLiteral("KanServiceKontrakt"),
-         QStringLiteral("ServiceKontrakt")},
-    };
+    static const QList<RettighetBoks> boxes = [] {
+        QList<RettighetBoks> r;
+        for (const RightInfo& info : rightsTable())
+            if (info.box >= 0)
+                r << RettighetBoks{info.box, QString::fromUtf8(info.caption), QString::fromUtf8(info.column),
+                                   QString::fromUtf8(info.group)};
+        std::sort(r.begin(), r.end(), [](const RettighetBoks& a, const RettighetBoks& b) { return a.index < b.index; });
+        return r;
+    }();
     return boxes;
 }
 

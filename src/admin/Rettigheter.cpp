@@ -206,7 +206,7 @@ bool Rettigheter::Form_Load()
     Hentpersoner();
     hentProfiler();
     settFakturering();
-    if (!a.login.right(QStringLiteral("Supervisor")))
+    if (!hasRight(Right::Supervisor))
         Personergrid->setEnabled(false);
     if (!lastFirma()) {
         m_lukket = true;
@@ -387,7 +387,7 @@ void Rettigheter::on_List1_dblClick()
 
 void Rettigheter::on_List1_key(int key)
 {
-    if (!app().login.right(QStringLiteral("KanEndreVerdiliste"))) {
+    if (!hasRight(Right::KanEndreVerdiliste)) {
         msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
         return;
     }

@@ -135,7 +135,7 @@ bool frmVaktListe::Form_Load()
     a.FillingControls = false;
     Combo2->setCurrentIndex(std::min(uke, Combo2->count()) - 1);
     on_Combo2_click();
-    const bool endre = a.login.right(QStringLiteral("KanEndreVaktliste"));
+    const bool endre = hasRight(Right::KanEndreVaktliste);
     Command1_0->setEnabled(endre);
     Command1_1->setEnabled(endre);
     return true;
@@ -226,7 +226,7 @@ void frmVaktListe::on_Grid_key(QTableWidget* g, int key)
     const int row = g->currentRow();
     if (key != Qt::Key_Delete || row < 0 || !g->item(row, 0))
         return;
-    if (!app().login.right(QStringLiteral("KanEndreVaktliste"))) {
+    if (!hasRight(Right::KanEndreVaktliste)) {
         msgBox(QStringLiteral("Du har ikke rettighet til å endre Vaktlisten"));
         return;
     }

@@ -73,7 +73,7 @@ NyttOppdrag::~NyttOppdrag()
 bool NyttOppdrag::bareTekniker() const
 {
     const LoginState& l = app().login;
-    return l.AktivBrukerErTekniker && !l.right(QStringLiteral("KanBrukebegge"));
+    return l.AktivBrukerErTekniker && !hasRight(Right::KanBrukeBegge);
 }
 
 bool NyttOppdrag::bareBooking() const

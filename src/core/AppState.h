@@ -2,6 +2,7 @@
 // The program-wide values, kept together so that a test can start from a fresh set. Nothing else
 // in the program is global.
 
+#include "core/Rights.h"
 #include "core/SettingsStore.h"
 #include "core/WindowRegistry.h"
 #include "core/db/Dialect.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,12 +51,14 @@ struct LoginState {
     bool AktivBrukerErTekniker = false;
     QString ValgtModul;
     int BrukerloggID = 0;
-    // One flag per rights column of Person, by column name without regard to case; a column the
-    // database does not have counts as false.
-    QHash<QString, bool> BrukerRettigheter;
+    // One flag per right (rights column of Person); a column the database does not have counts as
+    // false. Read through hasRight.
+    std::array<bool, kRightCount> BrukerRettigheter{};
 
-    bool right(const QString& column) const { return BrukerRettigheter.value(column.toLower(), false); }
-    void setRight(const QString& column, bool value) { BrukerRettigheter.insert(column.toLower(), value); }
+    void setRight(Right right, bool value) { BrukerRettigheter[static_cast<std::size_t>(right)] = value; }
+    // By the column's name, letter case ignored: a name that is no right ends the program, so a
+    // misspelt right in a caller or a test cannot pass as a right never given.
+    void setRight(const QString& column, bool value);
 };
 
 class AppState {

@@ -10,24 +10,6 @@
 
 namespace vyra {
 
-const QStringList& rightsColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("KanseKunde"), QStringLiteral("KanEndreKunde"), QStringLiteral("Kanseperson"),
-        QStringLiteral("KanEndrePerson"), QStringLiteral("KanseInstallatør"), QStringLiteral("KanEndreInstallatør"),
-        QStringLiteral("KanseAnlegg"), QStringLiteral("KanEndreAnlegg"), QStringLiteral("KanseProdukt"),
-        QStringLiteral("KanEndreProdukt"), QStringLiteral("KanseVaktliste"), QStringLiteral("KanEndreVaktliste"),
-        QStringLiteral("KanseLeverandør"), QStringLiteral("KanEndreLeverandør"), QStringLiteral("KanseService"),
-        QStringLiteral("KanEndreService"), QStringLiteral("KanSeVerdiliste"), QStringLiteral("KanEndreVerdiliste"),
-        QStringLiteral("KanseLeveranse"), QStringLiteral("KanEndreLeveranse"),
-        QStringLiteral("KanEndreAlarmoverføring"), QStringLiteral("KanSeAlarmoverføring"),
-        QStringLiteral("KanSeMelding"), QStringLiteral("KanEndreMelding"), QStringLiteral("KanSeAdgangskort"),
-        QStringLiteral("KanEndreAdgangskort"), QStringLiteral("Supervisor"), QStringLiteral("BrukPassord"),
-        QStringLiteral("KanSedok"), QStringLiteral("KanEndredok"), QStringLiteral("KanGodkjenne"),
-        QStringLiteral("kanfakturere"), QStringLiteral("KanBrukebegge"), QStringLiteral("kanservicekontrakt")};
-    return columns;
-}
-
 QString systemUserName()
 {
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
@@ -53,13 +35,12 @@ bool HentRettigheter(int id)
         login.AktivBrukerErTekniker = true;
     login.AktivBrukerNavn = value(QStringLiteral("Navn")).toString();
     login.LoginName = value(QStringLiteral("LoginNavn")).toString();
-    for (const QString& column : rightsColumns()) {
-        const QVariant v = value(column);
-        login.setRight(column, !v.isNull() && v.toInt() == 1);
+    for (const RightInfo& r : rightsTable()) {
+        const QVariant v = value(QString::fromUtf8(r.column));
+        login.setRight(r.right, !v.isNull() && v.toInt() == 1);
     }
     login.AktivBrukerID = id;
-    return login.right(QStringLiteral("KanseKunde")) || login.right(QStringLiteral("Supervisor"))
-        || login.right(QStringLiteral("KanBrukebegge"));
+    return hasRight(Right::KanSeKunde) || hasRight(Right::Supervisor) || hasRight(Right::KanBrukeBegge);
 }
 
 void LogLogin(const QString& userName, bool success)

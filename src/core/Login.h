@@ -6,9 +6,6 @@
 
 namespace vyra {
 
-// The rights columns of Person, in their order; each becomes one flag of the login state.
-const QStringList& rightsColumns();
-
 // The operating system's name of the user running the program.
 QString systemUserName();
 

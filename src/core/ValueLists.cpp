@@ -87,7 +87,7 @@ private:
 
 bool mayEditLists()
 {
-    if (app().login.right(QStringLiteral("KanEndreVerdiliste")))
+    if (hasRight(Right::KanEndreVerdiliste))
         return true;
     msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdilisten!") + kCrLf + QStringLiteral("Kontakt Systemansvarlige"));
     return false;

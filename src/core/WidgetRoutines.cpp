@@ -90,10 +90,4 @@ int vinduTast(QWidget* window, QEvent* event)
     return event->type() == QEvent::KeyRelease && !ke->isAutoRepeat() ? ke->key() : 0;
 }
 
-bool rett(const char* right)
-{
-    return app().login.right(QString::fromUtf8(right));
-}
-
-
 }  // namespace vyra

@@ -34,8 +34,6 @@ void kunKroner(QLineEdit* field);
 // two may overlap.
 void leggOver(QListWidget* list, QWidget* field, bool sameWidth = true);
 
-bool rett(const char* right);
-
 // The window sees every key before its controls (call once its controls are built), and Esc
 // closes it (core/EscapeKey.h).
 void seAlleTaster(QWidget* window);

@@ -116,12 +116,12 @@ void frmKunde::brukRettigheter()
 {
     // Every element is set both ways, so that the rights applied again (after the System window
     // changed them) leave the window as a fresh load with those rights would.
-    const bool kanEndreKunde = right("KanEndreKunde");
-    const bool kanseService = right("KanseService");
-    const bool kanseAnlegg = right("KanseAnlegg");
-    const bool kanseperson = right("Kanseperson");
+    const bool kanEndreKunde = hasRight(Right::KanEndreKunde);
+    const bool kanseService = hasRight(Right::KanSeService);
+    const bool kanseAnlegg = hasRight(Right::KanSeAnlegg);
+    const bool kanseperson = hasRight(Right::KanSePerson);
 
-    MnuHSystem->menuAction()->setVisible(right("Supervisor"));
+    MnuHSystem->menuAction()->setVisible(hasRight(Right::Supervisor));
     MnuAnsatte->menuAction()->setVisible(kanseperson);
     Check1->setVisible(kanEndreKunde);
     for (QPushButton* b : Command4)
@@ -139,15 +139,15 @@ void frmKunde::brukRettigheter()
     ServiceGrid->setVisible(kanseService);
     Label3[1]->setVisible(kanseService);
     Check4->setVisible(kanseService);
-    Command8->setVisible(right("KanEndreService"));
-    MnuVaktListe->setVisible(right("KanseVaktliste"));
-    MnuInstallatør->setVisible(right("KanseInstallatør"));
+    Command8->setVisible(hasRight(Right::KanEndreService));
+    MnuVaktListe->setVisible(hasRight(Right::KanSeVaktliste));
+    MnuInstallatør->setVisible(hasRight(Right::KanSeInstallatoer));
     mnuSkrivAnlegg->setVisible(kanseAnlegg);
     SSTab1->setTabVisible(1, kanseAnlegg);
     SSTab1->setVisible(kanseAnlegg || kanseperson);
-    SSTab1->setTabVisible(2, right("KanSedok"));
-    mnuStatus->menuAction()->setVisible(right("KanGodkjenne") || right("kanfakturere"));
-    mnuFakturering->setVisible(right("kanfakturere"));
+    SSTab1->setTabVisible(2, hasRight(Right::KanSeDok));
+    mnuStatus->menuAction()->setVisible(hasRight(Right::KanGodkjenne) || hasRight(Right::KanFakturere));
+    mnuFakturering->setVisible(hasRight(Right::KanFakturere));
 }
 
 void frmKunde::rettigheterEndret()

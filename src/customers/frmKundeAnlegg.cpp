@@ -38,7 +38,7 @@ void frmKunde::HentAnleggene()
         AnleggGrid->selectRow(0);
         AnleggGrid->setCurrentCell(0, 0);
         m_anleggId = celle(AnleggGrid, 0, 0).toInt();
-        Command8->setEnabled(right("KanseService"));
+        Command8->setEnabled(hasRight(Right::KanSeService));
         AnleggGrid_Click();
     } else {
         m_anleggId = 0;
@@ -106,7 +106,7 @@ void frmKunde::oppdaterService()
 
 void frmKunde::HentProdukterOgService()
 {
-    if (m_anleggId != 0 && right("KanEndreKunde"))
+    if (m_anleggId != 0 && hasRight(Right::KanEndreKunde))
         SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true);
     HentLeveranser(m_anleggId, LeveranseGrid);
     if (m_anleggId != 0)
@@ -122,7 +122,7 @@ void frmKunde::kontraktKryss(QCheckBox* ticked, QCheckBox* partner)
 
 void frmKunde::LagNyttAnlegg()
 {
-    if (!right("KanEndreAnlegg"))
+    if (!hasRight(Right::KanEndreAnlegg))
         return;
     if (msgBox(QStringLiteral("Ønsker du å lage nytt Anlegg? "), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
         != MsgResult::Yes)
@@ -135,7 +135,7 @@ void frmKunde::LagNyttAnlegg()
     oppdaterAnlegg();
     if (QWidget* w = apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
         QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
-    Command8->setEnabled(right("KanseService"));
+    Command8->setEnabled(hasRight(Right::KanSeService));
 }
 
 void frmKunde::AnleggGrid_DblClick()
@@ -154,7 +154,7 @@ void frmKunde::AnleggGrid_KeyUp(int key)
         LagNyttAnlegg();
         return;
     }
-    if (key != Qt::Key_Delete || !right("KanEndreAnlegg"))
+    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreAnlegg))
         return;
     const int row = valgtRad(AnleggGrid);
     if (row < 0)
@@ -186,18 +186,18 @@ void frmKunde::apneLeveranser()
 
 void frmKunde::LeveranseGrid_DblClick()
 {
-    if (LeveranseGrid->rowCount() > 0 && right("KanseLeveranse"))
+    if (LeveranseGrid->rowCount() > 0 && hasRight(Right::KanSeLeveranse))
         apneLeveranser();
 }
 
 void frmKunde::LeveranseGrid_KeyUp(int key)
 {
     if (key == Qt::Key_Insert) {
-        if (right("KanseLeveranse"))
+        if (hasRight(Right::KanSeLeveranse))
             apneLeveranser();
         return;
     }
-    if (key != Qt::Key_Delete || !right("KanEndreLeveranse"))
+    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreLeveranse))
         return;
     const int row = valgtRad(LeveranseGrid);
     if (row < 0)
@@ -235,7 +235,7 @@ void frmKunde::ServiceGrid_KeyUp(int key)
         msgBox(QStringLiteral("Bookebok allerede åpen!"));
         return;
     }
-    const bool kanEndre = right("KanEndreService");
+    const bool kanEndre = hasRight(Right::KanEndreService);
     if (key == Qt::Key_Insert) {
         if (!kanEndre)
             msgBox(QStringLiteral("Du har ikke rettigheter til å lage ny Service!"));

@@ -7,9 +7,6 @@
 
 namespace vyra::detail {
 
-inline bool right(const char* name) { return app().login.right(QString::fromUtf8(name)); }
-inline bool right(const QString& name) { return app().login.right(name); }
-
 inline SettingsStore& settings() { return *app().settings; }
 
 inline int settingInt(const QString& section, const QString& key, int def)

@@ -47,7 +47,7 @@ void frmKunde::apneRegister(const QString& utvalg)
 
 void frmKunde::PersonGrid_KeyUp(int key)
 {
-    if (!right("KanEndreKunde"))
+    if (!hasRight(Right::KanEndreKunde))
         return;
     if (key == Qt::Key_Insert) {
         LagNyPerson();

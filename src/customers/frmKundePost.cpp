@@ -67,13 +67,13 @@ QString frmKunde::celle(QTableWidget* grid, int row, int col) const
 
 void frmKunde::lagreKunde()
 {
-    if (right("KanEndreKunde"))
+    if (hasRight(Right::KanEndreKunde))
         SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true);
 }
 
 void frmKunde::HentKunde(int ID)
 {
-    if (ID != m_aktivKundeId && right("KanEndreKunde")) {
+    if (ID != m_aktivKundeId && hasRight(Right::KanEndreKunde)) {
         SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true);
         if (m_anleggId != 0)
             SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true);
@@ -180,7 +180,7 @@ void frmKunde::List1_DblClick()
 
 void frmKunde::List1_KeyUp(int key)
 {
-    if (!right("KanEndreVerdiliste")) {
+    if (!hasRight(Right::KanEndreVerdiliste)) {
         msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
         return;
     }

@@ -126,7 +126,7 @@ namespace {
 // Changing a document, its comment included, needs the right; without it the user is told.
 bool mayChangeDocuments()
 {
-    if (app().login.right(QStringLiteral("KanEndredok")))
+    if (hasRight(Right::KanEndreDok))
         return true;
     msgBox(QStringLiteral("Du har ikke rettighet til å Endre Dokumenter!"), MsgButtons::Ok, MsgIcon::Warning);
     return false;

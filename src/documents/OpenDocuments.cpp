@@ -177,7 +177,7 @@ OpenResult DocumentWatcher::open(int filId, const QString& storedName, DocumentW
         return OpenResult::Failed;
     }
     if (!holder->isEmpty()) {
-        if (window == DocumentWindow::Office && app().login.right(QStringLiteral("Supervisor"))) {
+        if (window == DocumentWindow::Office && hasRight(Right::Supervisor)) {
             const MsgResult r = msgBox(QStringLiteral("Filen er allerede i bruk av: ") + *holder
                                            + QStringLiteral("\nØnsker du å gjøre filen tilgjengelig igjen?"),
                                        MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes);

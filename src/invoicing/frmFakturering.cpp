@@ -122,7 +122,7 @@ void frmFakturering::fyllBoks(QComboBox* box, const QStringList& verdier, const 
 bool frmFakturering::Form_Load()
 {
     AppState& a = app();
-    if (!a.login.right(QStringLiteral("kanfakturere")))
+    if (!hasRight(Right::KanFakturere))
         return false;
     GetFormLayout(this);
     lesBredder(FakGrid, kBredder);

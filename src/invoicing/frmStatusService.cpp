@@ -376,7 +376,7 @@ void frmStatusService::CmdSkrivArbeid_Click()
     for (int n = 1; n <= sider; ++n)
         if (!previewState().PagePrinted.at(n))
             return;
-    if (!a.login.right(QStringLiteral("kanfakturere")))
+    if (!hasRight(Right::KanFakturere))
         return;
     if (msgBox(QStringLiteral("Skal disse Oppdragene Merkes med at de er Fakturert?"), MsgButtons::YesNo,
                MsgIcon::Question, MsgResult::Yes)

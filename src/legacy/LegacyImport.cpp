@@ -27,27 +27,6 @@ bool isUpper(const QString& name, const char* upper)
 }
 
 // The right of seeing, and of changing, that a legacy table's name gives.
-struct LegacyRight {
-    const char* tabell;
-    const char* se;
-    const char* endre;
-};
-
-const LegacyRight kRights[] = {
-    {"Person", "KansePerson", "KanEndrePerson"},
-    {"AdgangsKort", "KanseAdgangskort", "KanEndreAdgangskort"},
-    {"Verdiliste", "KanSeVerdiListe", "KanEndreVerdiListe"},
-    {"Anlegg", "KanseAnlegg", "KanEndreAnlegg"},
-    {"Leveranse", "KanSeLeveranse", "KanEndreLeveranse"},
-    {"Oppdrag", "KanseService", "KanEndreService"},
-    {"Produkt", "KanseProdukt", "KanEndreProdukt"},
-    {"Kunde", "KanseKunde", "KanEndreKunde"},
-    {"Leverandør", "KanseLeverandør", "KanEndreLeverandør"},
-    {"Installatør", "KanseInstallatør", "KanEndreInstallatør"},
-    {"vaktListe", "KanseVaktliste", "KanEndreVaktliste"},
-    {"Melding", "KanSeMelding", "KanEndreMelding"},
-    {"AlarmOverføring", "KanSeAlarmoverføring", "KanEndreAlarmoverføring"},
-};
 const char* const kIgnoredRightTables[] = {"DokumentMal", "Rettighet", "Firma", "UserLog", "MSysCompactError"};
 
 // Site fields of the legacy service contract that the program keeps elsewhere.
@@ -528,11 +507,13 @@ bool LegacyImport::HentBrukere(DbError* error)
             forrige = bruker;
         }
         const QString tabell = t->rows[r].value(iTabell).toString();
-        const LegacyRight* right = nullptr;
-        for (const LegacyRight& lr : kRights)
-            if (tabell == QString::fromUtf8(lr.tabell))
-                right = &lr;
-        if (!right) {
+        // The table's "see" right, and its "change" right when the row allows changes.
+        QStringList rights;
+        for (const RightInfo& info : rightsTable())
+            if (info.legacyTable && tabell == QString::fromUtf8(info.legacyTable)
+                && (!info.legacyChange || t->rows[r].value(iEndre).toDouble() != 0))
+                rights << QString::fromUtf8(info.column) + QStringLiteral(" = 1");
+        if (rights.isEmpty()) {
             bool ignored = false;
             for (const char* n : kIgnoredRightTables)
                 ignored = ignored || tabell == QString::fromUtf8(n);
@@ -540,10 +521,9 @@ bool LegacyImport::HentBrukere(DbError* error)
                 msgBox(QStringLiteral("Her har vi glemt: ") + tabell);
             continue;
         }
-        QString set = QString::fromUtf8(right->se) + QStringLiteral(" = 1");
-        if (t->rows[r].value(iEndre).toDouble() != 0)
-            set += QStringLiteral(", ") + QString::fromUtf8(right->endre) + QStringLiteral(" = 1");
-        if (DbError e = m_db.exec(QStringLiteral("UPDATE Person SET ") + set + QStringLiteral(" WHERE ID = ?"), {id})) {
+        if (DbError e = m_db.exec(QStringLiteral("UPDATE Person SET ") + rights.join(QStringLiteral(", "))
+                                      + QStringLiteral(" WHERE ID = ?"),
+                                  {id})) {
             if (error)
                 *error = e;
             return false;
@@ -698,7 +678,7 @@ bool LegacyImport::ImportVerdiliste(DbError* error)
 LegacyImport::Outcome LegacyImport::run(DbError* error)
 {
     AppState& a = app();
-    if (!a.login.right(QStringLiteral("Supervisor")))
+    if (!hasRight(Right::Supervisor))
         return Outcome::NotAllowed;
     m_cancelled = false;
     m_copied = 0;

@@ -107,7 +107,7 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindo
 
 bool frmImport::Form_Load()
 {
-    if (!app().login.right(QStringLiteral("Supervisor"))) {
+    if (!hasRight(Right::Supervisor)) {
         msgBox(QStringLiteral("Bare en Supervisor kan importere fra JOX Database!"), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }

@@ -50,11 +50,6 @@ frmOppdrag::~frmOppdrag() = default;
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-bool frmOppdrag::right(const char* name) const
-{
-    return app().login.right(QString::fromUtf8(name));
-}
-
 bool frmOppdrag::merketEndret(QWidget* w) const
 {
     return w->property(kDataChanged).toBool();
@@ -150,22 +145,22 @@ bool frmOppdrag::Form_Load()
     BeskrList->move(txtFields[0]->pos());
     BeskrList->resize(txtFields[0]->width(), BeskrList->height());
 
-    if (!right("KanEndreService")) {
+    if (!hasRight(Right::KanEndreService)) {
         Frame1->setEnabled(false);
         Frame2->setEnabled(false);
     }
-    Command2->setEnabled(right("KanEndreService"));
-    KanGodkjenneEllerFakturere = right("KanGodkjenne") || right("kanfakturere");
+    Command2->setEnabled(hasRight(Right::KanEndreService));
+    KanGodkjenneEllerFakturere = hasRight(Right::KanGodkjenne) || hasRight(Right::KanFakturere);
     if (KanGodkjenneEllerFakturere) {
         Frame4->setEnabled(true);
-        if (right("KanGodkjenne"))
+        if (hasRight(Right::KanGodkjenne))
             ChkGodkjenne->setEnabled(true);
     } else {
         Frame4->setEnabled(false);
         Check2->setEnabled(false);
         Check3->setEnabled(false);
     }
-    if (right("kanfakturere"))
+    if (hasRight(Right::KanFakturere))
         chkFakturert->setEnabled(true);
 
     settOppMateriellGrid(Mgrid, kMateriellSeksjon);
@@ -226,7 +221,7 @@ void frmOppdrag::HentOppdraget(int ID)
     LoadFormRecord(this, ID, kOppdrag);
     // A user who may take the approval away may change the lines of the order loaded approved; the
     // costs window reads it too. Approved later on another workstation, the order stays closed.
-    setProperty("godkjentTillatt", ChkGodkjenne->isChecked() && right("KanGodkjenne"));
+    setProperty("godkjentTillatt", ChkGodkjenne->isChecked() && hasRight(Right::KanGodkjenne));
     if (a.RecordNotFound) {
         msgBox(QStringLiteral("Fant ikke Oppdrag nr: ") + QString::number(ID));
         OppdragID = 0;
@@ -419,7 +414,7 @@ void frmOppdrag::SetOpp()
         else
             Command1->setVisible(true);
     }
-    const bool kanGodkjenne = right("KanGodkjenne");
+    const bool kanGodkjenne = hasRight(Right::KanGodkjenne);
     for (QGroupBox* g : {Frame1, Frame2, Frame3, Frame4})
         g->setEnabled(false);
     // An order whose ERP invoice is known stays closed whoever asks again.
@@ -430,7 +425,7 @@ void frmOppdrag::SetOpp()
     if (KanGodkjenneEllerFakturere) {
         Frame3->setEnabled(true);
         ChkGodkjenne->setEnabled(kanGodkjenne);
-        chkFakturert->setEnabled(right("kanfakturere"));
+        chkFakturert->setEnabled(hasRight(Right::KanFakturere));
         if (!ChkGodkjenne->isChecked()) {
             chkFakturert->setEnabled(false);
             Frame1->setEnabled(true);
@@ -446,7 +441,7 @@ void frmOppdrag::SetOpp()
     } else if (KanGodkjenneEllerFakturere) {
         Frame3->setEnabled(true);
     }
-    if (!Check3->isChecked() && !right("Supervisor"))
+    if (!Check3->isChecked() && !hasRight(Right::Supervisor))
         Frame3->setEnabled(false);
     Command1->setEnabled(!nyFane);
     if (!chkFakturert->isChecked())
@@ -475,7 +470,7 @@ void frmOppdrag::lagreOppdraget()
     const QString kontakt = Combo1->currentText().trimmed();
     // Whoever may edit the order may pick its contact: an approver without the right to change
     // services as well.
-    const bool kanVelgeKontakt = right("KanEndreService") || KanGodkjenneEllerFakturere;
+    const bool kanVelgeKontakt = hasRight(Right::KanEndreService) || KanGodkjenneEllerFakturere;
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
         if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))
             ReportSqlError(e, QStringLiteral("Person"), kOppdrag, QStringLiteral("Form_Unload"));

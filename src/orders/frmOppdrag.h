@@ -169,7 +169,6 @@ private:
     void settKryss(QCheckBox* box, bool ticked, bool merkUendret);
     QString tekst(int txtIndex) const;
     void settTekst(int txtIndex, const QString& text);
-    bool right(const char* name) const;
     void settOppAktivering();
     void visFakturaMottaker(int recId);
     void velgSelger();

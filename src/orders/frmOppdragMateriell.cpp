@@ -63,7 +63,7 @@ void frmOppdrag::LeggTilMateriellRad(int id, int produktId, const QString& vareN
 
 void frmOppdrag::Mgrid_DblClick(int row, int col)
 {
-    if (row < 0 || row >= Mgrid->rowCount() || !right("KanEndreService"))
+    if (row < 0 || row >= Mgrid->rowCount() || !hasRight(Right::KanEndreService))
         return;
     AppState& a = app();
     const int id = celle(Mgrid, row, 0).toInt();
@@ -152,7 +152,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
 void frmOppdrag::Mgrid_Delete()
 {
     const int row = Mgrid->currentRow();
-    if (row < 0 || row >= Mgrid->rowCount() || !right("KanEndreLeveranse"))
+    if (row < 0 || row >= Mgrid->rowCount() || !hasRight(Right::KanEndreLeveranse))
         return;
     if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(Mgrid, row, 3), MsgButtons::YesNo,
                MsgIcon::None, MsgResult::Yes)

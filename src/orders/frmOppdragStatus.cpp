@@ -27,9 +27,7 @@ namespace {
 
 OppdragRettigheter rettigheter()
 {
-    const LoginState& l = app().login;
-    return {l.right(QStringLiteral("KanGodkjenne")), l.right(QStringLiteral("kanfakturere")),
-            l.right(QStringLiteral("Supervisor"))};
+    return {hasRight(Right::KanGodkjenne), hasRight(Right::KanFakturere), hasRight(Right::Supervisor)};
 }
 
 QString idagTekst()
@@ -140,7 +138,7 @@ void frmOppdrag::ChkGodkjenne_Click()
             a.FillingControls = false;
         }
         settEtikett(lblUtførtOK, QStringLiteral("1"));
-        if (right("kanfakturere"))
+        if (hasRight(Right::KanFakturere))
             chkFakturert->setEnabled(true);
     } else {
         settEtikett(Label6, QString());
@@ -165,7 +163,7 @@ void frmOppdrag::chkFakturert_Click()
     } else {
         settEtikett(Label8, QString());
         settEtikett(LblFakturertAv, QStringLiteral("0"));
-        if (right("KanGodkjenne"))
+        if (hasRight(Right::KanGodkjenne))
             ChkGodkjenne->setEnabled(true);
     }
 }

@@ -143,7 +143,7 @@ bool frmInstallatør::Form_Load()
     GetFormLayout(this);
     PersonGrid->setColumnHidden(0, true);
     lesBredder(PersonGrid, kBredder);
-    if (rett("KanEndreInstallatør")) {
+    if (hasRight(Right::KanEndreInstallatoer)) {
         for (QWidget* w : std::as_const(txtFields))
             w->setEnabled(true);
         chkFields->setEnabled(true);

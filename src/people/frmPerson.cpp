@@ -121,7 +121,7 @@ bool frmPerson::Form_Load()
     if (QWidget* k = hovedvindu())
         k->setEnabled(false);
     GetFormLayout(this);
-    Command1->setVisible(rett("KanEndrePerson"));
+    Command1->setVisible(hasRight(Right::KanEndrePerson));
     return true;
 }
 
@@ -373,10 +373,10 @@ void frmPerson::Start()
         SSTab1->setGeometry(twipRect(60, 60, kKortBredde + 400, kKortHoyde + 600));
         setFixedSize(twipsToPixels(kKortBredde + 520), twipsToPixels(kKortHoyde + 720));
         const QString t = tag();
-        if (t == QLatin1String("FraKunde") && rett("KanEndreKunde")) {
+        if (t == QLatin1String("FraKunde") && hasRight(Right::KanEndreKunde)) {
             for (const QString& c : tekstfelt)
-                felt.value(c)->setEnabled(c != QLatin1String("Navn") || rett("Supervisor"));
-        } else if (t == QStringLiteral("FraInstallatør") && rett("KanEndreInstallatør")) {
+                felt.value(c)->setEnabled(c != QLatin1String("Navn") || hasRight(Right::Supervisor));
+        } else if (t == QStringLiteral("FraInstallatør") && hasRight(Right::KanEndreInstallatoer)) {
             for (const QString& c : tekstfelt)
                 felt.value(c)->setEnabled(true);
             felt.value(QStringLiteral("Slettet"))->setEnabled(true);
@@ -388,7 +388,7 @@ void frmPerson::Start()
     Frame1->setGeometry(twipRect(3240, 60, kKortBredde, kKortHoyde));
     Frame1->show();
     Frame2->raise();
-    if (rett("KanEndrePerson")) {
+    if (hasRight(Right::KanEndrePerson)) {
         for (const QString& c : tekstfelt)
             felt.value(c)->setEnabled(true);
         felt.value(QStringLiteral("Slettet"))->setEnabled(true);
@@ -396,16 +396,16 @@ void frmPerson::Start()
         Command4->setEnabled(true);
     }
     settRedigerbar();
-    if (!rett("KanSeMelding"))
+    if (!hasRight(Right::KanSeMelding))
         Frame2->hide();
 }
 
 bool frmPerson::kanEndreInnlogging() const
 {
     // Another user's login name, password and "Bruk Passord" belong to the supervisors.
-    if (isContactCard() || !rett("KanEndrePerson"))
+    if (isContactCard() || !hasRight(Right::KanEndrePerson))
         return false;
-    return rett("Supervisor") || (personId() != 0 && personId() == app().login.AktivBrukerID);
+    return hasRight(Right::Supervisor) || (personId() != 0 && personId() == app().login.AktivBrukerID);
 }
 
 void frmPerson::settRedigerbar()
@@ -637,7 +637,7 @@ void frmPerson::List1_DblClick()
 
 void frmPerson::List1_KeyUp(int key)
 {
-    if (!rett("KanEndreVerdiliste")) {
+    if (!hasRight(Right::KanEndreVerdiliste)) {
         msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
         return;
     }
@@ -709,7 +709,7 @@ void frmPerson::apneMelding(int meldingId, const QString& overskrift)
 
 void frmPerson::MeldingGrid_KeyUp(int key)
 {
-    if (!rett("KanEndreMelding"))
+    if (!hasRight(Right::KanEndreMelding))
         return;
     if (key == Qt::Key_Insert) {
         const int row = valgtRad(PersonGrid);
@@ -737,7 +737,7 @@ void frmPerson::MeldingGrid_KeyUp(int key)
 void frmPerson::MeldingGrid_DblClick()
 {
     const int row = valgtRad(MeldingGrid);
-    if (row < 0 || !rett("KanEndreMelding"))
+    if (row < 0 || !hasRight(Right::KanEndreMelding))
         return;
     apneMelding(tekst(MeldingGrid, row, 0).toInt(), QString());
 }

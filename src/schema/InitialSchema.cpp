@@ -2,6 +2,8 @@
 
 #include "schema/SchemaSteps.h"
 
+#include "core/Rights.h"
+
 #include <functional>
 
 namespace vyra::schema {
@@ -176,15 +178,10 @@ QList<Table> initialTables()
                V("Fax", 20),        V("URL", 50),     V("Email", 50),    S("Reklame"),       V("JuleGave", 50),
                S("Referanse"),      V("PersonType", 1), T("Merknader"),  S("Slettet"),       V("AlternativTlf", 20),
                V("MobilTlf", 20),   V("Initsialer", 4), V("ArbeidsSted", 50)};
-    for (const char* right :
-         {"KanseKunde", "KanEndreKunde", "KansePerson", "KanEndrePerson", "KanseAnlegg", "KanEndreAnlegg",
-          "KanseProdukt", "KanEndreProdukt", "KanseVaktliste", "KanEndreVaktliste", "KanseLeverandør",
-          "KanEndreLeverandør", "KanseInstallatør", "KanEndreInstallatør", "KanseService", "KanseAdgangskort",
-          "KanEndreAdgangskort", "KanEndreService", "KanSeVerdiListe", "KanEndreVerdiListe", "KanSeLeveranse",
-          "KanEndreLeveranse", "KanSeAlarmoverføring", "KanEndreAlarmoverføring", "KanSeMelding",
-          "KanEndreMelding", "KanSeDok", "KanEndreDok", "Supervisor"})
-        person << S(right);
-    person += {S("BrukPassord"), V("Passord", 20), V("LoginNavn", 50)};
+    for (const RightInfo& right : rightsTable())
+        if (right.initialSchema)
+            person << S(right.column);
+    person += {V("Passord", 20), V("LoginNavn", 50)};
     r << Table{QStringLiteral("Tabell: Person"), keyedTable(QStringLiteral("Person"), person),
                {uniqueId, plain("KundeID"), plain("PostNummer")}};
 

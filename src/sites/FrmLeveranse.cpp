@@ -71,7 +71,7 @@ bool FrmLeveranse::Form_Load()
     GetFormLayout(this);
     DTPicker1->setValue(app().clock->now().date().startOfDay());
     lesKolonnebredder(Mgrid, kSeksjon, 2, 10);
-    Command1->setEnabled(rett("KanEndreLeveranse"));
+    Command1->setEnabled(hasRight(Right::KanEndreLeveranse));
     return true;
 }
 
@@ -234,7 +234,7 @@ void FrmLeveranse::Command1_Click()
 
 void FrmLeveranse::Mgrid_KeyUp(int key)
 {
-    if (key != Qt::Key_Delete || !rett("KanEndreLeveranse"))
+    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreLeveranse))
         return;
     const int row = gjeldendeRad(Mgrid);
     if (row < 0)

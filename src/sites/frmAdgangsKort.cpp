@@ -106,7 +106,7 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
 
 bool frmAdgangsKort::Form_Load()
 {
-    if (!rett("KanEndreAdgangskort")) {
+    if (!hasRight(Right::KanEndreAdgangskort)) {
         for (QLineEdit* e : std::as_const(txtFields))
             e->setEnabled(false);
         txtFields8->setEnabled(false);
@@ -151,7 +151,7 @@ void frmAdgangsKort::closeEvent(QCloseEvent* event)
     m_lukket = true;
     const int id = batchId();
     // Without the right to change batches, closing writes and deletes nothing.
-    if (rett("KanEndreAdgangskort")) {
+    if (hasRight(Right::KanEndreAdgangskort)) {
         SaveFormRecord(this, id, kTabell, true);
         if (EscapeSql(txtFields[6]->text()).trimmed().isEmpty()
             && msgBox(QStringLiteral("Intet Adgangskort er spesifisert!\r\nSkal jeg slette det?"), MsgButtons::YesNo,

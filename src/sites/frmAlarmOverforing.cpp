@@ -105,7 +105,7 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
 
 bool frmAlarmOverforing::Form_Load()
 {
-    if (!rett("KanEndreAlarmoverføring")) {
+    if (!hasRight(Right::KanEndreAlarmoverfoering)) {
         for (QLineEdit* e : std::as_const(txtFields))
             e->setEnabled(false);
         txtFields2->setEnabled(false);
@@ -184,7 +184,7 @@ void frmAlarmOverforing::visListe(QListWidget* show, QListWidget* hide)
 
 void frmAlarmOverforing::lagre()
 {
-    if (m_id == 0 || !rett("KanEndreAlarmoverføring"))
+    if (m_id == 0 || !hasRight(Right::KanEndreAlarmoverfoering))
         return;
     SaveFormRecord(this, m_id, kAlarmTabell, true);
     ExecuteSql(QStringLiteral("update AlarmOverføring set ProduktID = ? where ID = ?"),

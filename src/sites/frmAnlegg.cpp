@@ -303,13 +303,13 @@ bool frmAnlegg::Form_Load()
     GetFormLayout(this);
     if (QWidget* k = hovedvindu())
         k->setEnabled(false);
-    if (!rett("KanEndreAnlegg")) {
+    if (!hasRight(Right::KanEndreAnlegg)) {
         for (QWidget* w : findChildren<QWidget*>())
             if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
                 || qobject_cast<QAbstractItemView*>(w))
                 w->setEnabled(false);
     }
-    if (!rett("kanservicekontrakt"))
+    if (!hasRight(Right::KanServiceKontrakt))
         Frame5->setEnabled(false);
     // The lists' headings are known before their first reading, so a column is never narrower
     // than its heading unless the user made it so.
@@ -347,7 +347,7 @@ void frmAnlegg::lagreAnlegg()
 {
     // A user who may only look at the card saves nothing, not even what the card's own rules
     // changed while it was filled.
-    if (m_id != 0 && rett("KanEndreAnlegg"))
+    if (m_id != 0 && hasRight(Right::KanEndreAnlegg))
         SaveFormRecord(this, m_id, kAnleggTabell, true);
 }
 
@@ -471,7 +471,7 @@ void frmAnlegg::liste_DblClick(QListWidget* list, QLineEdit* field)
 
 void frmAnlegg::liste_KeyUp(QListWidget* list, int key)
 {
-    if (!rett("KanEndreVerdiliste")) {
+    if (!hasRight(Right::KanEndreVerdiliste)) {
         msgBox(QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
         return;
     }
@@ -579,7 +579,7 @@ void frmAnlegg::KodeGrid_DblClick()
 void frmAnlegg::ProduktGrid_KeyUp(int key)
 {
     if (key == Qt::Key_Insert) {
-        if (!rett("KanseLeveranse"))
+        if (!hasRight(Right::KanSeLeveranse))
             return;
         if (auto* w = qobject_cast<FrmLeveranse*>(app().windows.open(QStringLiteral("FrmLeveranse"), QStringLiteral("Anlegg")))) {
             w->setProperty("Tag", QStringLiteral("Anlegg"));
@@ -588,7 +588,7 @@ void frmAnlegg::ProduktGrid_KeyUp(int key)
         }
         return;
     }
-    if (key != Qt::Key_Delete || !rett("KanEndreLeveranse"))
+    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreLeveranse))
         return;
     const int row = gjeldendeRad(ProduktGrid);
     if (row < 0)
@@ -613,7 +613,7 @@ void frmAnlegg::ProduktGrid_KeyUp(int key)
 
 void frmAnlegg::MSFlexGrid1_DblClick()
 {
-    if (MSFlexGrid1->rowCount() == 0 || !rett("KanSeAdgangskort"))
+    if (MSFlexGrid1->rowCount() == 0 || !hasRight(Right::KanSeAdgangskort))
         return;
     const int row = gjeldendeRad(MSFlexGrid1);
     apneAdgangskort(row < 0 ? 0 : celle(MSFlexGrid1, row, 0).toInt());
@@ -628,7 +628,7 @@ void frmAnlegg::apneAdgangskort(int id)
 void frmAnlegg::MSFlexGrid1_KeyUp(int key)
 {
     if (key == Qt::Key_Insert) {
-        if (!rett("KanEndreAdgangskort")) {
+        if (!hasRight(Right::KanEndreAdgangskort)) {
             msgBox(QStringLiteral("Du har ikke rettighet til å lage nye Adgangskort!"));
             return;
         }
@@ -648,7 +648,7 @@ void frmAnlegg::MSFlexGrid1_KeyUp(int key)
     const int row = gjeldendeRad(MSFlexGrid1);
     if (row < 0)
         return;
-    if (!rett("KanEndreAdgangskort")) {
+    if (!hasRight(Right::KanEndreAdgangskort)) {
         msgBox(QStringLiteral("Du har ikke rettighet til å slette Adgangskort!"));
         return;
     }
@@ -663,7 +663,7 @@ void frmAnlegg::MSFlexGrid1_KeyUp(int key)
 
 void frmAnlegg::Overforing_DblClick()
 {
-    if (Overforing->rowCount() == 0 || !rett("KanSeAlarmoverføring"))
+    if (Overforing->rowCount() == 0 || !hasRight(Right::KanSeAlarmoverfoering))
         return;
     const int row = gjeldendeRad(Overforing);
     apneAlarm(QString(), row < 0 ? 0 : celle(Overforing, row, 0).toInt());
@@ -678,7 +678,7 @@ void frmAnlegg::apneAlarm(const QString& mode, int linjeId)
 void frmAnlegg::Overforing_KeyUp(int key)
 {
     if (key == Qt::Key_Insert) {
-        if (!rett("KanEndreAlarmoverføring")) {
+        if (!hasRight(Right::KanEndreAlarmoverfoering)) {
             msgBox(QStringLiteral("Du har ikke rettighet til å lage ny Alarmoverføring!"));
             return;
         }
@@ -696,7 +696,7 @@ void frmAnlegg::Overforing_KeyUp(int key)
     }
     if (key != Qt::Key_Delete || Overforing->rowCount() == 0)
         return;
-    if (!rett("KanEndreAlarmoverføring")) {
+    if (!hasRight(Right::KanEndreAlarmoverfoering)) {
         msgBox(QStringLiteral("Du har ikke rettighet til å slette ny Alarmoverføring!"));
         return;
     }

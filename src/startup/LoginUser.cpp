@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Login.h"
+#include "core/Rights.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "startup/frmLogin.h"
@@ -10,13 +11,13 @@ namespace vyra {
 
 const QStringList& firstUserRights()
 {
-    static const QStringList columns{
-        QStringLiteral("KanseKunde"), QStringLiteral("KanEndreKunde"), QStringLiteral("KansePerson"),
-        QStringLiteral("KanEndrePerson"), QStringLiteral("KanSeInstallatør"), QStringLiteral("KanEndreInstallatør"),
-        QStringLiteral("KanseAnlegg"), QStringLiteral("KanEndreAnlegg"), QStringLiteral("KanseProdukt"),
-        QStringLiteral("KanEndreProdukt"), QStringLiteral("KanseVaktliste"), QStringLiteral("KanEndreVaktliste"),
-        QStringLiteral("KanseLeverandør"), QStringLiteral("KanEndreLeverandør"), QStringLiteral("KanseService"),
-        QStringLiteral("KanEndreService"), QStringLiteral("Supervisor")};
+    static const QStringList columns = [] {
+        QStringList r;
+        for (const RightInfo& info : rightsTable())
+            if (info.firstUser)
+                r << QString::fromUtf8(info.column);
+        return r;
+    }();
     return columns;
 }
 

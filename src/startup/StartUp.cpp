@@ -44,7 +44,7 @@ StartUpSeams StartUpSeams::system()
 Module ChooseModule(const ModalRunner& runModal)
 {
     LoginState& login = app().login;
-    if (login.right(QStringLiteral("KanBrukebegge")) && login.right(QStringLiteral("KanseKunde"))) {
+    if (hasRight(Right::KanBrukeBegge) && hasRight(Right::KanSeKunde)) {
         {
             frmVelgModul choice;
             runModal(choice);
@@ -57,7 +57,7 @@ Module ChooseModule(const ModalRunner& runModal)
     }
     if (login.AktivBrukerErTekniker)
         return Module::Technician;
-    if (login.right(QStringLiteral("KanseKunde")))
+    if (hasRight(Right::KanSeKunde))
         return Module::Office;
     msgBox(QStringLiteral("Du har ingen rettigheter. Kontakt Systemansvarlige!"));
     return Module::None;
@@ -172,7 +172,7 @@ bool StartUp::StartProgram()
     // A first window that would not open (nothing to show) leaves nothing for the program to live in.
     if (!m_firstWindow)
         return end(0);
-    if (a.login.right(QStringLiteral("Supervisor")) && m_seams.installProgramUpdate)
+    if (hasRight(Right::Supervisor) && m_seams.installProgramUpdate)
         m_seams.installProgramUpdate();
     return true;
 }

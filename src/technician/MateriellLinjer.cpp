@@ -64,7 +64,7 @@ void MateriellLinjer::LeggTilMateriellRad(int id, int produktId, const QString& 
 bool MateriellLinjer::kanEndre() const
 {
     // A card that is not editable disables the grid with it: nothing is written from there.
-    return m_grid->isEnabled() && app().login.right(QStringLiteral("KanEndreService"));
+    return m_grid->isEnabled() && hasRight(Right::KanEndreService);
 }
 
 void MateriellLinjer::Mgrid_DblClick(int row, int col)

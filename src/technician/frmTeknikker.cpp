@@ -247,11 +247,11 @@ void frmTeknikker::byggKort(QWidget* side)
 bool frmTeknikker::Form_Load()
 {
     AppState& a = app();
-    if (a.login.right(QStringLiteral("Supervisor")))
+    if (hasRight(Right::Supervisor))
         fyllTeknikerMeny();
     else
         mnuvelgteknikker->menuAction()->setVisible(false);
-    Command2->setVisible(a.login.right(QStringLiteral("KanEndredok")));
+    Command2->setVisible(hasRight(Right::KanEndreDok));
 
     lesBredder();
     Mgrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -38,7 +38,7 @@ private slots:
     {
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
-        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().login.setRight(Right::Supervisor, true);
     }
 
     void cleanup() { endProgramDb(); }
@@ -257,14 +257,14 @@ private slots:
     void unlockAndFixesNeedSupervisor()
     {
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn, Faktureres) VALUES ('F', 1)")));
-        app().login.setRight(QStringLiteral("Supervisor"), false);
+        app().login.setRight(Right::Supervisor, false);
         QVERIFY(!apneFakturering());
         QVERIFY(!slettLikeForhandlerNavn());
         QVERIFY(!retteLagerNummer());
         QVERIFY(faktureringLast());
         QCOMPARE(ts->messages->shown.size(), 3);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Du har ikke rettighet til dette. Det krever SuperVisor!"));
-        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().login.setRight(Right::Supervisor, true);
         QVERIFY(apneFakturering());
         QVERIFY(!faktureringLast());
     }

@@ -100,8 +100,8 @@ private slots:
         app().connection.Server = QStringLiteral("server");
         app().connection.Database = QStringLiteral("vyra");
         app().login.AktivBrukerID = sjef;
-        app().login.setRight(QStringLiteral("Supervisor"), true);
-        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), true);
+        app().login.setRight(Right::Supervisor, true);
+        app().login.setRight(Right::KanEndreVerdiliste, true);
     }
 
     void cleanup() { endProgramDb(); }
@@ -163,7 +163,7 @@ private slots:
 
     void withoutSupervisorThePersonGridIsLocked()
     {
-        app().login.setRight(QStringLiteral("Supervisor"), false);
+        app().login.setRight(Right::Supervisor, false);
         auto w = apne();
         QVERIFY(w);
         QVERIFY(!w->Personergrid->isEnabled());
@@ -356,8 +356,8 @@ private slots:
         ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
         w->close();
         QCOMPARE(ts->messages->texts(), (QStringList{kSporsmal, "Data er endret på: Firma\r\nØnsker du å lagre?"}));
-        QVERIFY(!app().login.right(QStringLiteral("Supervisor")));
-        QVERIFY(app().login.right(QStringLiteral("KanseKunde")));
+        QVERIFY(!hasRight(Right::Supervisor));
+        QVERIFY(hasRight(Right::KanSeKunde));
         QCOMPARE(app().WorkOrderOffsetX, -4);
         QCOMPARE(app().WorkOrderOffsetY, 0);
         QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")), QStringLiteral("-4"));
@@ -375,7 +375,7 @@ private slots:
             QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
         app().login = LoginState{};
         QVERIFY(LoginUser(QStringLiteral("ola")));
-        QVERIFY(app().login.right(QStringLiteral("Supervisor")));
+        QVERIFY(hasRight(Right::Supervisor));
         registerProgramWindows(app().windows);
         frmKunde main;
         main.onProgramEnd = [] {};
@@ -643,7 +643,7 @@ private slots:
         w->on_List1_dblClick();
         QVERIFY(!w->List1->isVisible());
         QCOMPARE(w->lblArbeidsSted->text(), QStringLiteral("Bergen"));
-        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), false);
+        app().login.setRight(Right::KanEndreVerdiliste, false);
         w->on_List1_key(Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettighet til å endre Verdiliste"});
         ts->messages->answers.enqueue(MsgResult::Yes);

@@ -70,7 +70,7 @@ private slots:
         per = tekniker(QStringLiteral("Per"), QStringLiteral("Oslo"));
         ts->clock->current = QDateTime(QDate(2026, 3, 4), QTime(9, 0));  // week 10
         app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
-        app().login.setRight(QStringLiteral("KanEndreVaktliste"), true);
+        app().login.setRight(Right::KanEndreVaktliste, true);
         app().StandardSkriver = QStringLiteral("Skriver B");
     }
 
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Er det sikkert du vil fjerne: Ola fra Vaktlisten?"));
         QCOMPARE(column(w->VaktGrid, 2), QStringList{"Per"});
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE Vakt = ?"), {ola}).toInt(), 1);
-        app().login.setRight(QStringLiteral("KanEndreVaktliste"), false);
+        app().login.setRight(Right::KanEndreVaktliste, false);
         w->VaktGrid->setCurrentCell(0, 2);
         w->on_Grid_key(w->VaktGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Du har ikke rettighet til å endre Vaktlisten"));

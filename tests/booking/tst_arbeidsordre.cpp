@@ -257,7 +257,7 @@ private slots:
                                      "UtførtOK, Slettet) VALUES (?, ?, ?, 'Kari O''Neill', ?, ?, '08-12', 'Ring først', "
                                      "'Bytte batteri', 'Per Vaktmester', '900 00 001', 0, 0, 0)"),
                       {anlegg, ola, at(2010, 3, 1, 14, 35), at(2010, 3, 8), at(2010, 3, 8)});
-        app().login.setRight(QStringLiteral("KanEndreService"), true);
+        app().login.setRight(Right::KanEndreService, true);
         orderPrinter().OrderPrinterName = QStringLiteral("Skriver B");
     }
 

@@ -99,7 +99,7 @@ private slots:
 
     void insertKeyNeedsTheRight()
     {
-        app().login.setRight(QStringLiteral("KanEndreService"), false);
+        app().login.setRight(Right::KanEndreService, false);
         xKeyClick(kunde->ServiceGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Du har ikke rettigheter til å lage ny Service!")});
         QVERIFY(!bok());

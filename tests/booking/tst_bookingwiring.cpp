@@ -207,7 +207,7 @@ private slots:
         app().login.AktivBrukerID = s.tekniker;
         app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
         app().login.AktivBrukerErTekniker = true;
-        app().login.setRight(QStringLiteral("KanBrukebegge"), true);
+        app().login.setRight(Right::KanBrukeBegge, true);
         auto* tek = qobject_cast<frmTeknikker*>(app().windows.open(QStringLiteral("frmTeknikker")));
         QVERIFY(tek);
         QVERIFY(QTest::qWaitForWindowExposed(tek));

@@ -191,7 +191,7 @@ private slots:
         f->oppdrag(anlegg, selger, at(2008, 12, 31), at(2008, 12, 31), QStringLiteral("10"));
         f->vakt(2009, 1, ola, 0);
         f->vakt(2009, 1, 0, kari);
-        app().login.setRight(QStringLiteral("KanEndreService"), true);
+        app().login.setRight(Right::KanEndreService, true);
     }
 
     void cleanup()
@@ -521,7 +521,7 @@ private slots:
         if (tilfelle == QLatin1String("godkjent"))
             QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Godkjent = 1 WHERE ID = ?"), {id}));
         if (tilfelle == QLatin1String("uten rett"))
-            app().login.setRight(QStringLiteral("KanEndreService"), false);
+            app().login.setRight(Right::KanEndreService, false);
         ts->messages->answers.enqueue(tilfelle == QLatin1String("nei") ? MsgResult::No : MsgResult::Yes);
         const QStringList før = oppdrag(id);
         const int mål = tilfelle == QLatin1String("selger") ? radFor(w, selger) : radFor(w, kari);

@@ -123,7 +123,7 @@ private slots:
         // An employee ID that would break a statement it was pasted into.
         QVERIFY(!app().ErpConnection->exec(QStringLiteral("INSERT INTO empltable (recid, emplid, name, xebsalesresponsible, "
                                                           "dataareaid) VALUES (8101, 'O''B', 'Olga Brekke', 'S3', 'JWF')")));
-        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), true);
+        app().login.setRight(Right::KanEndreVerdiliste, true);
     }
 
     void cleanup()

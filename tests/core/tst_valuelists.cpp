@@ -89,7 +89,7 @@ private slots:
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->state.login.AktivBrukerID = 7;
-        ts->state.login.setRight("KanEndreVerdiliste", true);
+        ts->state.login.setRight(Right::KanEndreVerdiliste, true);
         QVERIFY(!db().execBatch("INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'Service');"
                                 "INSERT INTO Verdiliste (Type, Verdi) VALUES ('AS', 'Lager');"
                                 "INSERT INTO Verdiliste (Type, Verdi) VALUES ('KKA', 'O''Brien');"
@@ -238,7 +238,7 @@ private slots:
     void withoutTheRightNothingHappens()
     {
         QFETCH(int, routine);
-        ts->state.login.setRight("KanEndreVerdiliste", false);
+        ts->state.login.setRight(Right::KanEndreVerdiliste, false);
         TestBox box(false);
         box.fill();
         box.select("Service");

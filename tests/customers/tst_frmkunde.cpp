@@ -285,7 +285,7 @@ private slots:
     {
         QFETCH(bool, kanEndre);
         if (!kanEndre)
-            app().login.setRight("KanEndreKunde", false);
+            app().login.setRight(Right::KanEndreKunde, false);
         auto w = apne();
         QVERIFY(w);
         auto* adresse = qobject_cast<QLineEdit*>(w->txtFields[3]);
@@ -561,7 +561,7 @@ private slots:
         xKeyClick(w->txtFields[2], Qt::Key_PageDown);
         QCOMPARE(kolonne("select Kategori from Kunde where ID = ?", {s.andersen}), QStringLiteral("Privat"));
 
-        app().login.setRight("KanEndreVerdiliste", false);
+        app().login.setRight(Right::KanEndreVerdiliste, false);
         w->Command4[0]->click();
         xKeyClick(w->List1, Qt::Key_Insert);
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Du har ikke rettighet til å endre Verdiliste"));
@@ -610,7 +610,7 @@ private slots:
     {
         QFETCH(QStringList, rettigheter);
         QFETCH(QStringList, synlig);
-        app().login.BrukerRettigheter.clear();
+        app().login.BrukerRettigheter.fill(false);
         loggInn(rettigheter);
         auto w = apne();
         QVERIFY(w);

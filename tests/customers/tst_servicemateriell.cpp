@@ -259,7 +259,7 @@ private slots:
         QFETCH(QString, utfall);
         grantRights({QStringLiteral("KanEndreService"), QStringLiteral("KanEndreLeveranse"), QStringLiteral("KanseLeveranse"),
                      QStringLiteral("KanEndreAnlegg"), QStringLiteral("kanfakturere")});
-        app().login.setRight(QStringLiteral("KanGodkjenne"), kanGodkjenne);
+        app().login.setRight(Right::KanGodkjenne, kanGodkjenne);
         const bool siden = tilstand.endsWith(QLatin1String("siden"));
         if (tilstand.startsWith(QLatin1String("godkjent, ")))
             QVERIFY(!db().exec(QStringLiteral("update Oppdrag set UtførtOK = 1, Godkjent = 1 where ID = ?"), {s.oppdrag}));

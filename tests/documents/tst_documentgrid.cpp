@@ -62,7 +62,7 @@ private slots:
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->state.login.AktivBrukerNavn = QStringLiteral("Ola");
-        ts->state.login.setRight("KanEndredok", true);
+        ts->state.login.setRight(Right::KanEndreDok, true);
     }
     void cleanup()
     {
@@ -106,7 +106,7 @@ private slots:
         db().exec("UPDATE Fil SET ÅpnetAv = 'Kari' WHERE ID = ?", {a});
         grid->fill(7);
         QCOMPARE(row(0)[6], "Kari");
-        ts->state.login.setRight("Supervisor", true);
+        ts->state.login.setRight(Right::Supervisor, true);
         doubleClickOn(0, 4);
         QCOMPARE(ts->messages->lastText(), "Filen er allerede i bruk av: Kari\nØnsker du å gjøre filen tilgjengelig igjen?");
         QCOMPARE(row(0)[6], "");
@@ -160,7 +160,7 @@ private slots:
 
         // The number column edits the comment, but not of a document in use.
         db().exec("UPDATE Fil SET ÅpnetAv = 'Kari' WHERE ID = ?", {id});
-        ts->state.login.setRight("Supervisor", true);
+        ts->state.login.setRight(Right::Supervisor, true);
         ts->messages->inputs.enqueue("ny");
         doubleClickOn(0, 0);
         QCOMPARE(ts->messages->lastText(), "Filen er allerede i bruk av: Kari");

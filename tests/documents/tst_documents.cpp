@@ -74,7 +74,7 @@ private slots:
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->state.login.AktivBrukerNavn = QStringLiteral("Ola O'Hara");
-        ts->state.login.setRight("KanEndredok", true);
+        ts->state.login.setRight(Right::KanEndreDok, true);
         progress = std::make_unique<RecordingProgress>();
         setDocumentProgress(progress.get());
     }
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
 
         // Without the right neither the document nor its comment changes; no question is asked.
-        ts->state.login.setRight("KanEndredok", false);
+        ts->state.login.setRight(Right::KanEndreDok, false);
         ts->messages->shown.clear();
         ts->messages->prompts.clear();
         ts->messages->inputs.enqueue("");
@@ -315,7 +315,7 @@ private slots:
         QFETCH(QString, text);
         const int id = addStored("Plan.pdf", "plan");
         db().exec("UPDATE Fil SET ÅpnetAv = 'Kari' WHERE ID = ?", {id});
-        ts->state.login.setRight("Supervisor", supervisor);
+        ts->state.login.setRight(Right::Supervisor, supervisor);
         ts->messages->answers.enqueue(MsgResult(answer));
         QCOMPARE(int(watcher().open(id, "Plan.pdf", DocumentWindow(window))), result);
         QCOMPARE(ts->messages->texts(), QStringList{text});

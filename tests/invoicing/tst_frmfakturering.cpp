@@ -138,7 +138,7 @@ private slots:
 
     void withoutTheRightTheWindowDoesNotOpen()
     {
-        app().login.setRight("kanfakturere", false);
+        app().login.setRight(Right::KanFakturere, false);
         QVERIFY(!åpne());
         QVERIFY(!app().windows.find("frmFakturering"));
     }

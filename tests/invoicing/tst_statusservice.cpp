@@ -565,7 +565,7 @@ private slots:
         if (utskrift == "side 1")
             for (int i = 0; i < 50; ++i)
                 listet << addOrder(db(), s, stegKolonner(steg, kFra.addDays(1)));
-        app().login.setRight("kanfakturere", rett);
+        app().login.setRight(Right::KanFakturere, rett);
         QVERIFY(åpne());
         QRadioButton* knapper[] = {w->Option5, w->Option1, w->Option2, w->Option3, w->Option4};
         knapper[steg]->click();

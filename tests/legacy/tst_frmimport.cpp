@@ -66,7 +66,7 @@ private slots:
         app().login.AktivBrukerID = m_tester;
         app().login.AktivBrukerNavn = QStringLiteral("Tone Tester");
         app().login.LoginName = QStringLiteral("tester");
-        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().login.setRight(Right::Supervisor, true);
         LogLogin(QStringLiteral("tester"), true);  // the database as the importing user has it
         app().windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) { return new QWidget; });
         m_main = app().windows.open(QStringLiteral("frmKunde"));
@@ -408,11 +408,11 @@ private slots:
     void opensForSupervisorsOnly()
     {
         registerFrmImport(app().windows);
-        app().login.setRight(QStringLiteral("Supervisor"), false);
+        app().login.setRight(Right::Supervisor, false);
         QVERIFY(!app().windows.open(QStringLiteral("frmImport")));
         QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Bare en Supervisor kan importere fra JOX Database!")});
         QVERIFY(m_main->isEnabled());
-        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().login.setRight(Right::Supervisor, true);
         QWidget* w = app().windows.open(QStringLiteral("frmImport"));
         QVERIFY(qobject_cast<frmImport*>(w));
         w->close();

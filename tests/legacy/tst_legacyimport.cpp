@@ -86,7 +86,7 @@ private slots:
         app().login.AktivBrukerID = m_tester;
         app().login.AktivBrukerNavn = QStringLiteral("Tone Tester");
         app().login.LoginName = QStringLiteral("tester");
-        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().login.setRight(Right::Supervisor, true);
         // The importing user has logged in, as he must to import: the log holds his row, under
         // the key the legacy log's copied row also has.
         LogLogin(QStringLiteral("tester"), true);
@@ -376,7 +376,7 @@ private slots:
         if (how == QLatin1String("duplicate"))
             legacy.table(QStringLiteral("Oppdrag")).rows[20][0] = 3;
         if (how == QLatin1String("right"))
-            app().login.setRight(QStringLiteral("Supervisor"), false);
+            app().login.setRight(Right::Supervisor, false);
         const QStringList tables = kTables + QStringList{QStringLiteral("Person")};
         const QStringList before = snapshot(db(), tables);
         QVERIFY(before.size() > 4);

@@ -101,7 +101,7 @@ private slots:
         const QString path = ts.dir.filePath(QStringLiteral("jox.MDB"));
         QVERIFY(QFile::copy(m_file, path));
         ts.files->answers.enqueue(path);
-        app().login.setRight(QStringLiteral("Supervisor"), true);
+        app().login.setRight(Right::Supervisor, true);
         auto* w = new frmImport;
         QVERIFY(w->load());
         w->show();

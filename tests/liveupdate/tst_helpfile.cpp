@@ -90,7 +90,7 @@ private slots:
     void customerWindowLoadRefreshesIt()
     {
         seedKunder(app().db());
-        app().login.setRight("KanseKunde", true);
+        app().login.setRight(Right::KanSeKunde, true);
         const QByteArray stored = bytesOf(100);
         QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(stored), 100, 0, stored}}));
         registerProgramWindows(app().windows);

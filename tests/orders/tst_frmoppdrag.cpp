@@ -574,7 +574,7 @@ private slots:
         w->Mgrid->setCurrentCell(0, 3);
         w->Mgrid_Delete();
         QVERIFY(ts->messages->shown.isEmpty());
-        app().login.setRight("KanEndreLeveranse", true);
+        app().login.setRight(Right::KanEndreLeveranse, true);
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->Mgrid_Delete();
         QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert du vil slette levert produkt: BAT-12V7"});
@@ -629,14 +629,14 @@ private slots:
         QVERIFY(w->TypeList->isVisible());
         QCOMPARE(elementer(w->TypeList), vist);
         // A type added from the list keeps the list's order.
-        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), true);
+        app().login.setRight(Right::KanEndreVerdiliste, true);
         ts->messages->inputs << QStringLiteral("Kontroll");
         ts->messages->answers << MsgResult::Yes;
         xKeyClick(w->TypeList, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{"Faktureres?"});
         ts->messages->shown.clear();
         QCOMPARE(elementer(w->TypeList), medNy);
-        app().login.setRight(QStringLiteral("KanEndreVerdiliste"), false);
+        app().login.setRight(Right::KanEndreVerdiliste, false);
         w->VelgBeskrivelser_Click();
         QVERIFY(!w->TypeList->isVisible() && w->BeskrList->isVisible());
         QCOMPARE(elementer(w->BeskrList), (QStringList{"Ikke Spesifisert", "Årlig kontroll"}));

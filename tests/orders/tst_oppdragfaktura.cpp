@@ -216,7 +216,7 @@ private slots:
     {
         QFETCH(bool, kanFakturere);
         QFETCH(int, igjen);
-        app().login.setRight("kanfakturere", kanFakturere);
+        app().login.setRight(Right::KanFakturere, kanFakturere);
         // An entry whose ERP customer is gone is ignored without a word.
         QVERIFY(!db().exec("update SisteFakturaSted set AxaptaID = 4242 where AxaptaID = ?", {erp::CustAasen}));
         QVERIFY(apne(s.oppdrag));
@@ -301,7 +301,7 @@ private slots:
         QFETCH(QString, svar);
         QFETCH(QStringList, meldinger);
         QFETCH(QString, lagret);
-        app().login.setRight("Supervisor", supervisor);
+        app().login.setRight(Right::Supervisor, supervisor);
         QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Godkjent = ?, Fakturert = ? where ID = ?",
                            {fakturert, fakturert, s.oppdrag}));
         QVERIFY(apne(s.oppdrag));
@@ -332,7 +332,7 @@ private slots:
         if (testEngine() != Engine::Postgres)
             QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
         QFETCH(bool, serverTakesSessions);
-        app().login.setRight("Supervisor", true);
+        app().login.setRight(Right::Supervisor, true);
         QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Godkjent = 1, Fakturert = 1 where ID = ?", {s.oppdrag}));
         QVERIFY(apne(s.oppdrag));
         std::unique_ptr<Db> other = Db::open(db().params());

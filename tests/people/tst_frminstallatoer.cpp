@@ -68,7 +68,7 @@ private slots:
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         app().login.AktivBrukerNavn = "Ola Tester";
-        app().login.setRight("KanEndreInstallatør", true);
+        app().login.setRight(Right::KanEndreInstallatoer, true);
         registerFrmPerson(app().windows);
         borg = firma("Borg Sikring");
         alarm = firma("alarmsenteret");
@@ -178,7 +178,7 @@ private slots:
 
     void readOnlyWithoutTheRight()
     {
-        app().login.setRight("KanEndreInstallatør", false);
+        app().login.setRight(Right::KanEndreInstallatoer, false);
         frmInstallatør w;
         QVERIFY(w.load());
         QCOMPARE(w.List1->count(), 2);

@@ -74,7 +74,7 @@ class TstFrmPerson : public QObject, public ProgramFixture {
     }
     void rights(const QStringList& names)
     {
-        app().login.BrukerRettigheter.clear();
+        app().login.BrukerRettigheter.fill(false);
         for (const QString& r : names)
             app().login.setRight(r, true);
     }
@@ -219,7 +219,7 @@ private slots:
     {
         QFETCH(bool, kanEndre);
         if (kanEndre)
-            app().login.setRight("KanEndreVerdiliste", true);
+            app().login.setRight(Right::KanEndreVerdiliste, true);
         db().exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('AS', 'Bergen')");
         person("Anne", "S");
         auto w = register_("Tekniker");

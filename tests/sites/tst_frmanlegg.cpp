@@ -134,7 +134,7 @@ class TstFrmAnlegg : public QObject, public ProgramFixture {
 
     void loggInn(const QStringList& rettigheter)
     {
-        app().login.BrukerRettigheter.clear();
+        app().login.BrukerRettigheter.fill(false);
         app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
         app().login.BrukerloggID = s.brukerlogg;
         for (const QString& r : rettigheter)
@@ -510,7 +510,7 @@ private slots:
         db().exec("insert into Verdiliste (Type, Verdi) values ('ABL', 'Bolig')");
         db().exec("insert into Verdiliste (Type, Verdi) values ('ABL', 'Næring')");
         db().exec("insert into Verdiliste (Type, Verdi) values ('AKL', 'Klasse 2')");
-        app().login.setRight("KanEndreVerdiliste", false);
+        app().login.setRight(Right::KanEndreVerdiliste, false);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         QCOMPARE(kort->Command2->toolTip(), QStringLiteral("Klikk for å vise/fjerne liste."));
@@ -574,7 +574,7 @@ private slots:
         QFETCH(bool, rett);
         QFETCH(QStringList, meldinger);
         QFETCH(bool, slettet);
-        app().login.setRight("KanEndreLeveranse", rett);
+        app().login.setRight(Right::KanEndreLeveranse, rett);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         const int id = rad == "leveranse" ? s.leveranseErp : rad == "materiell" ? s.materiell : s.materiellGodkjent;
@@ -658,7 +658,7 @@ private slots:
 
     void deliveryWindowReadOnlyWithoutTheRightToChange()
     {
-        app().login.setRight("KanEndreLeveranse", false);
+        app().login.setRight(Right::KanEndreLeveranse, false);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         xKeyClick(kort->ProduktGrid, Qt::Key_Insert);
@@ -785,7 +785,7 @@ private slots:
             if (nektet)
                 allowStatementsOn(db(), "DELETE", "AdgangsKort");
         });
-        app().login.setRight("KanEndreAdgangskort", rett);
+        app().login.setRight(Right::KanEndreAdgangskort, rett);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         dobbeltklikk(kort->MSFlexGrid1, radMed(kort->MSFlexGrid1, 0, s.kortNy));
@@ -833,8 +833,8 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(QString, melding);
-        app().login.setRight("KanEndreAdgangskort", false);
-        app().login.setRight("KanSeAdgangskort", false);
+        app().login.setRight(Right::KanEndreAdgangskort, false);
+        app().login.setRight(Right::KanSeAdgangskort, false);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         kort->MSFlexGrid1->setCurrentCell(0, 1);
@@ -931,7 +931,7 @@ private slots:
     {
         QFETCH(bool, rett);
         QFETCH(QStringList, meldinger);
-        app().login.setRight("KanEndreAlarmoverføring", rett);
+        app().login.setRight(Right::KanEndreAlarmoverfoering, rett);
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         ts->messages->answers << MsgResult::No << MsgResult::Yes;

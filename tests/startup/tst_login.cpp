@@ -121,9 +121,9 @@ private slots:
         const LoginState& l = app().login;
         QVERIFY(l.AktivBrukerID > 0);
         QCOMPARE(l.BrukerloggID, db().scalar("SELECT ID FROM UserLog").toInt());
-        QVERIFY(l.right("KanseKunde") && l.right("Supervisor") && l.right("KanSeInstallatør"));
+        QVERIFY(hasRight(Right::KanSeKunde) && hasRight(Right::Supervisor) && hasRight(Right::KanSeInstallatoer));
         // Columns that later schema steps add count as false.
-        QVERIFY(!l.right("KanBrukebegge") && !l.right("KanGodkjenne"));
+        QVERIFY(!hasRight(Right::KanBrukeBegge) && !hasRight(Right::KanGodkjenne));
         QVERIFY(!l.AktivBrukerErTekniker);
     }
 
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(app().login.AktivBrukerID, last);
         QCOMPARE(app().login.AktivBrukerNavn, "Kari To");
         QVERIFY(app().login.AktivBrukerErTekniker);
-        QVERIFY(!app().login.right("KanseKunde"));
+        QVERIFY(!hasRight(Right::KanSeKunde));
         QCOMPARE(logRows(), QStringList{"Kari To/1"});
     }
 

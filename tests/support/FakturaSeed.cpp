@@ -27,7 +27,7 @@ QString startFakturaTest(std::unique_ptr<TestState>& ts, std::unique_ptr<Program
     const QString mappe = QDir(ts->dir.path()).filePath(QStringLiteral("faktura"));
     QDir().mkpath(mappe);
     app().FakturaMappe = mappe + QLatin1Char('/');
-    app().login.setRight(QStringLiteral("kanfakturere"), true);
+    app().login.setRight(Right::KanFakturere, true);
     return {};
 }
 

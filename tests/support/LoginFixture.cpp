@@ -1,6 +1,7 @@
 #include "support/LoginFixture.h"
 
 #include "core/Login.h"
+#include "core/Rights.h"
 
 #include <QDebug>
 
@@ -11,10 +12,9 @@ bool createLoginTables(Db& db)
     const Dialect& d = db.dialect();
     const QString small = d.typeName(ColumnKind::SmallInt);
     QStringList rights;
-    for (const QString& c : rightsColumns()) {
-        static const QStringList later{"KanGodkjenne", "kanfakturere", "kanservicekontrakt"};
-        if (!later.contains(c))
-            rights << QStringLiteral("%1 %2 DEFAULT 0").arg(c, small);
+    for (const RightInfo& r : rightsTable()) {
+        if (r.right != Right::KanGodkjenne && r.right != Right::KanFakturere && r.right != Right::KanServiceKontrakt)
+            rights << QStringLiteral("%1 %2 DEFAULT 0").arg(QString::fromUtf8(r.column), small);
     }
     const QString batch =
         QStringLiteral("CREATE TABLE Person (%1, PersonType %2, Navn %3, LoginNavn %3, Initsialer %4, "

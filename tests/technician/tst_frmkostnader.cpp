@@ -378,7 +378,7 @@ private slots:
     // The delivery window opens it for the main warehouse; a pick becomes a delivered product.
     void fraLeveranse()
     {
-        app().login.setRight(QStringLiteral("KanEndreLeveranse"), true);
+        app().login.setRight(Right::KanEndreLeveranse, true);
         const int installatør = int(db().insertAndGetId(QStringLiteral("insert into Installatør (Navn) values ('Lås & Alarm AS')")));
         QPointer<FrmLeveranse> lev = qobject_cast<FrmLeveranse*>(app().windows.open(QStringLiteral("FrmLeveranse")));
         QVERIFY(lev);

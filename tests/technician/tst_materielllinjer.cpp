@@ -43,7 +43,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
         const QString feil = startOrderTest(ts, pdb, s);
         QVERIFY2(feil.isEmpty(), qPrintable(feil));
-        app().login.setRight(QStringLiteral("KanEndreService"), true);
+        app().login.setRight(Right::KanEndreService, true);
         kort = std::make_unique<QWidget>();
         grid = new QTableWidget(kort.get());
         linjer = new MateriellLinjer(grid, kort.get());
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!db().exec(QStringLiteral("update ServiceMateriell set Serienummer = 'SN-7'")));
         linjer->HentMateriell(s.oppdrag);
         if (oppsett == QLatin1String("uten rett"))
-            app().login.setRight(QStringLiteral("KanEndreService"), false);
+            app().login.setRight(Right::KanEndreService, false);
         if (oppsett == QStringLiteral("låst kort"))
             kort->setEnabled(false);
         ts->messages->answers.enqueue(oppsett == QLatin1String("nei") ? MsgResult::No : MsgResult::Yes);
@@ -221,7 +221,7 @@ private slots:
     {
         QFETCH(bool, rett);
         QFETCH(bool, aktivt);
-        app().login.setRight(QStringLiteral("KanEndreService"), rett);
+        app().login.setRight(Right::KanEndreService, rett);
         kort->setEnabled(aktivt);
         for (int c = 0; c < 10; ++c) {
             ts->messages->inputs.enqueue(QStringLiteral("1"));

@@ -1,0 +1,77 @@
+#pragma once
+// The rights of a user: one flag column of Person each. Every place that names a right takes it
+// from here: the login reads the columns, the schema makes them, the System window shows them, the
+// first user and the legacy import set them, and a window asks `hasRight`.
+
+#include <QString>
+
+#include <array>
+
+namespace vyra {
+
+enum class Right {
+    KanSeKunde,
+    KanEndreKunde,
+    KanSePerson,
+    KanEndrePerson,
+    KanSeAnlegg,
+    KanEndreAnlegg,
+    KanSeProdukt,
+    KanEndreProdukt,
+    KanSeVaktliste,
+    KanEndreVaktliste,
+    KanSeLeverandoer,
+    KanEndreLeverandoer,
+    KanSeInstallatoer,
+    KanEndreInstallatoer,
+    KanSeService,
+    KanSeAdgangskort,
+    KanEndreAdgangskort,
+    KanEndreService,
+    KanSeVerdiliste,
+    KanEndreVerdiliste,
+    KanSeLeveranse,
+    KanEndreLeveranse,
+    KanSeAlarmoverfoering,
+    KanEndreAlarmoverfoering,
+    KanSeMelding,
+    KanEndreMelding,
+    KanSeDok,
+    KanEndreDok,
+    Supervisor,
+    BrukPassord,
+    KanGodkjenne,
+    KanFakturere,
+    KanBrukeBegge,
+    KanServiceKontrakt,
+};
+inline constexpr int kRightCount = static_cast<int>(Right::KanServiceKontrakt) + 1;
+
+struct RightInfo {
+    Right right;
+    // The column of Person, as the schema spells it.
+    const char* column;
+    // The System window's check box (index in Check1, -1: none), its caption and the caption of the
+    // frame it stands in.
+    int box;
+    const char* caption;
+    const char* group;
+    // Made by the first schema step (the others come with later steps), and given to the first user.
+    bool initialSchema;
+    bool firstUser;
+    // The older product's rights table names the table; its "see" right always, its "change" right
+    // when the row allows changes.
+    const char* legacyTable;
+    bool legacyChange;
+};
+
+// Every right in the order of Person's columns.
+const std::array<RightInfo, kRightCount>& rightsTable();
+const RightInfo& rightInfo(Right right);
+// The right whose column is `column`, letter case ignored; false when there is none.
+bool rightByColumn(const QString& column, Right* right);
+
+// Whether the logged-in user holds the right.
+bool hasRight(Right right);
+
+}  // namespace vyra
