@@ -112,18 +112,40 @@ QString createTableSql(const Db& db, const TableDef& table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")));
 }
 
+namespace {
+
+// Once the database has the engine's length checks, a table made or widened later gets its own
+// check at once: the checks list the columns of their day, and a step's author would have to
+// remember to make them again.
+DbError keepLengthCheck(Db& db, const QString& table)
+{
+    if (db.engine() != Engine::Sqlite)
+        return {};
+    DbError e;
+    const bool made = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master "
+                                               "WHERE type = 'trigger' AND substr(name, -10) = '_Lengde_Ny'"),
+                                {}, &e)
+                          .toInt()
+        > 0;
+    if (e || !made)
+        return e;
+    return MakeLengthCheck(db, table);
+}
+
+}  // namespace
+
 DbError CreateTable(Db& db, const TableDef& table)
 {
     const DbError e = db.exec(createTableSql(db, table));
     db.forgetColumnCache();
-    return e;
+    return e ? e : keepLengthCheck(db, table.name);
 }
 
 DbError AddColumn(Db& db, const QString& table, const ColumnDef& column)
 {
     const DbError e = db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnSql(db, column)));
     db.forgetColumnCache();
-    return e;
+    return e ? e : keepLengthCheck(db, table);
 }
 
 DbError MakeLengthCheck(Db& db, const QString& table)

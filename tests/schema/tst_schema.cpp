@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTest>
 #include <thread>
 
@@ -345,6 +346,49 @@ private slots:
         QVERIFY(!a.db().exec("INSERT INTO Kunde (Navn) VALUES ('Bare i a')"));
         QCOMPARE(b.db().scalar("SELECT count(*) FROM Kunde").toInt(), 0);
         QCOMPARE(b.db().insertAndGetId("INSERT INTO Kunde (Navn) VALUES ('b')"), 1);
+    }
+
+    // SQLite keeps a text of any length: the engine's length checks must name every text column
+    // of every table with its length, those of a later step's columns too.
+    void everyTextColumnHasTheEnginesLengthCheck_data()
+    {
+        QTest::addColumn<bool>("laterColumn");
+        QTest::newRow("newest schema") << false;
+        QTest::newRow("a text column added later") << true;
+    }
+
+    void everyTextColumnHasTheEnginesLengthCheck()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("PostgreSQL refuses an over-long text itself");
+        QFETCH(bool, laterColumn);
+        ProgramDatabase a;
+        QVERIFY2(a.schemaError().isEmpty(), qPrintable(a.schemaError()));
+        Db& db = a.db();
+        if (laterColumn)
+            QVERIFY(!AddColumn(db, QStringLiteral("Kunde"), ColumnDef{QStringLiteral("Senere"), QStringLiteral("varchar"), 12}));
+        QStringList columns;
+        for (const QString& table : db.tables())
+            for (const ColumnInfo& c : db.columns(table))
+                if (c.kind == ColumnKind::VarChar && c.length > 0)
+                    columns << QStringLiteral("%1.%2 %3").arg(table, c.name).arg(c.length).toLower();
+        columns.sort();
+        // What the triggers check, on insert and on change alike.
+        for (const QString& when : {QStringLiteral("_Lengde_Ny"), QStringLiteral("_Lengde_Endret")}) {
+            QStringList checked;
+            for (const QString& table : db.tables()) {
+                const QString sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+                                              {table + when})
+                                        .toString();
+                static const QRegularExpression check(QStringLiteral("length\\(NEW\\.\"([^\"]+)\"\\) > (\\d+)"));
+                for (auto it = check.globalMatch(sql); it.hasNext();) {
+                    const QRegularExpressionMatch m = it.next();
+                    checked << QStringLiteral("%1.%2 %3").arg(table, m.captured(1), m.captured(2)).toLower();
+                }
+            }
+            checked.sort();
+            QCOMPARE(checked, columns);
+        }
     }
 
     void schemaObjectNames()
