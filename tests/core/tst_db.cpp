@@ -462,18 +462,23 @@ private slots:
         QCOMPARE(other->scalar("SELECT count(*) FROM U").toInt(), 1);
     }
 
-    // A session the server ends (a restart, an administrator) is opened again for the next
-    // statement outside a transaction, which then runs once. Inside a transaction every statement
-    // fails with a message the user understands, nothing of the transaction is kept, and once the
-    // caller has ended it the connection works again.
+    // A session the server ends (a restart, an administrator), or a link found closed on this side
+    // before the next statement, is opened again for the next statement outside a transaction, which
+    // then runs once. Inside a transaction every statement fails with a message the user
+    // understands, nothing of the transaction is kept, and once the caller has ended it the
+    // connection works again.
     void lostServerSession_data()
     {
         QTest::addColumn<bool>("inTransaction");
         QTest::addColumn<QString>("end");  // how the caller ends the lost transaction
-        QTest::newRow("outside a transaction") << false << "";
-        QTest::newRow("inside a transaction, rolled back") << true << "rollback";
-        QTest::newRow("inside a transaction, committed") << true << "commit";
-        QTest::newRow("inside a transaction, ROLLBACK as a statement") << true << "ROLLBACK";
+        QTest::addColumn<bool>("closedHere");  // the link closed on this side, not by the server
+        QTest::newRow("outside a transaction") << false << "" << false;
+        QTest::newRow("inside a transaction, rolled back") << true << "rollback" << false;
+        QTest::newRow("inside a transaction, committed") << true << "commit" << false;
+        QTest::newRow("inside a transaction, ROLLBACK as a statement") << true << "ROLLBACK" << false;
+        QTest::newRow("closed here, outside a transaction") << false << "" << true;
+        QTest::newRow("closed here, inside a transaction, committed") << true << "commit" << true;
+        QTest::newRow("closed here, inside a transaction, rolled back") << true << "rollback" << true;
     }
 
     void lostServerSession()
@@ -482,6 +487,7 @@ private slots:
             QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
         QFETCH(bool, inTransaction);
         QFETCH(QString, end);
+        QFETCH(bool, closedHere);
         const QString lost = "Forbindelsen til databasen ble brutt, og ingenting ble lagret.";
         std::unique_ptr<Db> other = edb->connect();
         QVERIFY(other);
@@ -490,7 +496,10 @@ private slots:
             QVERIFY(db().transaction());
             QVERIFY(!db().exec("INSERT INTO T VALUES (1)"));
         }
-        QCOMPARE(endServerSession(db(), *other), QString());
+        if (closedHere)
+            db().qdb().close();
+        else
+            QCOMPARE(endServerSession(db(), *other), QString());
         DbError e = db().exec("INSERT INTO T VALUES (2)");
         if (inTransaction) {
             QCOMPARE(e.text, lost);
@@ -531,10 +540,13 @@ private slots:
         while (q.next())
             seen << dbDateTime(q.value(0)).toString("yyyy-MM-dd HH:mm:ss");
         QCOMPARE(seen, (QStringList{"2010-01-28 00:00:00", "2010-01-27 13:05:10", "2010-01-27 13:05:09"}));
-        // getdate() is the local time now.
+        // getdate() is the local time now, in whole seconds, however long the statement took.
+        const QDateTime before = QDateTime::currentDateTime();
         const QDateTime now = dbDateTime(db().scalar("SELECT getdate()"));
+        const QDateTime after = QDateTime::currentDateTime();
         QVERIFY(now.isValid());
-        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 5);
+        QVERIFY2(before.addMSecs(-before.time().msec()) <= now && now <= after.addSecs(1),
+                 qPrintable(now.toString(Qt::ISODate)));
         QCOMPARE(now.time().msec(), 0);
     }
 

@@ -6,6 +6,7 @@
 #include "core/db/Db.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
+#include "support/TestDb.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
@@ -370,12 +371,14 @@ private slots:
     // numbers as numbers; a press right of the seventh column keeps the column picked before.
     void sortingByTheHeader()
     {
+        // Keys of one digit more than the listed ones: as text, "1000" would sort before them.
+        startKeysAt(db(), QStringLiteral("Oppdrag"), 1000);
         const int x = addOrder(db(), s, stegKolonner(1, kFra.addDays(5)));
         const int y = addOrder(db(), s, stegKolonner(1, kFra.addDays(6)));
         QVERIFY(åpne());
         w->resize(1800, w->height());
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(x >= 10 && inne[1][1] < 10);  // as text, "1x" would sort before the lower IDs
+        QVERIFY(QString::number(x).size() > QString::number(inne[1][1]).size());
         const QStringList stigende = ider({inne[1][1], inne[1][0], x, y});
         QStringList synkende = stigende;
         std::reverse(synkende.begin(), synkende.end());

@@ -706,19 +706,23 @@ private slots:
     {
         rettigheter("KanEndreService KanGodkjenne KanseAnlegg KanseService");
         QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values ('10%')"));
+        const int andre = addOrder(db(), s, {{"OppdragBeskrivelse", "Andre oppdrag"}});
         frmKunde kunde;
         kunde.onProgramEnd = [] {};
         QVERIFY(kunde.load());
         // The main window's load reads the customer groups that limit the ERP searches.
         QCOMPARE(app().KundegruppeFilter, QStringList{"10%"});
         app().windows.adopt(QStringLiteral("frmKunde"), &kunde);
-        QVERIFY(apne(s.oppdrag));
-        QVERIFY(!kunde.isEnabled());
-        lukk({MsgResult::No});
-        QVERIFY(kunde.isEnabled());
-        const auto rader = kunde.ServiceGrid->selectionModel()->selectedRows();
-        QCOMPARE(rader.size(), 1);
-        QCOMPARE(kunde.ServiceGrid->item(rader.first().row(), 0)->text(), QString::number(s.oppdrag));
+        // The second order too: the first's key is also the first of other tables.
+        for (const int oppdrag : {s.oppdrag, andre}) {
+            QVERIFY(apne(oppdrag));
+            QVERIFY(!kunde.isEnabled());
+            lukk({MsgResult::No});
+            QVERIFY(kunde.isEnabled());
+            const auto rader = kunde.ServiceGrid->selectionModel()->selectedRows();
+            QCOMPARE(rader.size(), 1);
+            QCOMPARE(kunde.ServiceGrid->item(rader.first().row(), 0)->text(), QString::number(oppdrag));
+        }
         app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
     }
 

@@ -37,6 +37,11 @@ int addOrder(Db& db, const OrderSeed& s, const QVariantMap& columns)
 OrderSeed seedOrders(Db& db)
 {
     OrderSeed s;
+    // Each table's keys from a number of their own: a customer's key handed over where an order's
+    // is meant finds nothing.
+    for (const auto& [table, next] : {std::pair{"Kunde", 110}, std::pair{"Anlegg", 220}, std::pair{"Person", 330},
+                                      std::pair{"Oppdrag", 440}, std::pair{"ServiceMateriell", 550}})
+        startKeysAt(db, QString::fromLatin1(table), next);
     db.exec("insert into PostSted (PostNummer, PostSted) values ('0155', 'OSLO')");
     db.exec("insert into PostSted (PostNummer, PostSted) values ('7030', 'TRONDHEIM')");
     db.exec("insert into OppdragsType (Tekst, Faktureres) values ('Service', 1)");

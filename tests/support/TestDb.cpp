@@ -157,6 +157,20 @@ int seedInsert(Db& db, const QString& sql, const QVariantList& params)
     return int(id);
 }
 
+void startKeysAt(Db& db, const QString& table, int next)
+{
+    DbError e;
+    if (db.engine() == Engine::Postgres) {
+        db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), ?, false)"), {table.toLower(), next}, &e);
+    } else {
+        e = db.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
+        if (!e)
+            e = db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, next - 1});
+    }
+    if (e)
+        qFatal("seed: keys of %s: %s", qPrintable(table), qPrintable(e.text));
+}
+
 namespace {
 
 // Runs the statements on the connection as they stand; the first failure, or empty.

@@ -41,6 +41,9 @@ private:
 
 // Inserts a row of a test's seed and returns its new ID; a seed that cannot be written ends the run.
 int seedInsert(Db& db, const QString& sql, const QVariantList& params = {});
+// The next key a seed's insert into the table gets, so that the keys of different tables
+// differ and a key taken from the wrong table finds nothing; a table that cannot be set ends the run.
+void startKeysAt(Db& db, const QString& table, int next);
 
 // From here on, every commit on db of a transaction that inserted into table fails, on either
 // engine: the insert leaves a row behind that breaks a deferred foreign key. Empty when set up.

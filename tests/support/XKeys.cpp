@@ -98,8 +98,17 @@ QString editDigitsWithXKeys(QLineEdit* f)
         return QStringLiteral("Ctrl+C, End, Ctrl+V gave ") + f->text();
     xKeyClick(f, Qt::Key_Home);
     xKeyClick(f, Qt::Key_Left);
+    // Enter and Tab must reach the field itself: Enter ends the editing, Tab moves on.
+    int enters = 0;
+    const QMetaObject::Connection entered = QObject::connect(f, &QLineEdit::returnPressed, [&enters] { ++enters; });
     xKeyClick(f, Qt::Key_Return);
+    QObject::disconnect(entered);
+    if (enters != 1)
+        return QStringLiteral("Enter did not reach the field");
+    f->setFocus();
     xKeyClick(f, Qt::Key_Tab);
+    if (f->window()->focusWidget() == f)
+        return QStringLiteral("Tab did not move on from the field");
     if (f->text() != QLatin1String("3434"))
         return QStringLiteral("Home, Left, Enter, Tab gave ") + f->text();
     return {};

@@ -24,7 +24,8 @@ void xKeyClick(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Q
 void xKeyClicks(QWidget* target, const QString& text);
 
 // Edits a digits-only field with the editing, moving, clipboard and leaving keys as X sends them,
-// starting from "1234"; returns the first step that left the wrong text, empty when none did.
+// starting from "1234"; returns the first step that left the wrong text or did not reach the field
+// (Enter) or move on from it (Tab), empty when none did.
 // The field ends holding "3434".
 QString editDigitsWithXKeys(QLineEdit* field);
 
