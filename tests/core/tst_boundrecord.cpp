@@ -201,7 +201,11 @@ private slots:
         w->txtFakturaMappe->setText("/annen/tabell");
         ts->messages->answers.enqueue(MsgResult::Yes);
 
+        // The stamp is the database's time of the save, whole seconds, however long the save took.
+        QDateTime before = QDateTime::currentDateTime();
+        before = before.addMSecs(-before.time().msec());
         QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", true));
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
         QCOMPARE(ts->messages->shown.size(), 1);
         const MessageRequest& q = ts->messages->shown.first();
         QCOMPARE(q.text, QString("Data er endret på: Kunde\r\nØnsker du å lagre?"));
@@ -218,7 +222,8 @@ private slots:
         QCOMPARE(cell("Aktiv").toInt(), 1);
         QCOMPARE(dbDateTime(cell("NesteService")), QDateTime(QDate(2025, 5, 17), QTime(0, 0)));
         QCOMPARE(cell("Adresse").toString(), "Storgata 1");
-        QVERIFY(qAbs(dbDateTime(cell("Endret")).secsTo(QDateTime::currentDateTime())) < 5);
+        const QDateTime endret = dbDateTime(cell("Endret"));
+        QVERIFY2(before <= endret && endret <= after, qPrintable(endret.toString(Qt::ISODate)));
         QCOMPARE(db().scalar("SELECT FakturaMappe FROM Firma").toString(), "/srv/faktura/");
         for (QWidget* c : w->kundeControls())
             QVERIFY(!changed(c));

@@ -1,6 +1,7 @@
 // The customer reports, run on a seeded database and read back from the preview's recorded pages.
 
 #include "customers/CustomerReports.h"
+#include "core/NorwegianLocale.h"
 #include "core/Wait.h"
 #include "output/PageModel.h"
 #include "output/PreviewState.h"
@@ -154,6 +155,8 @@ class TstCustomerReports : public QObject, public ProgramFixture {
 private slots:
     void init()
     {
+        // Bokmål, as the program sets it at start, whatever the machine's locale.
+        useNorwegianLocale();
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         app().login.AktivBrukerNavn = QStringLiteral("kari nordmann");

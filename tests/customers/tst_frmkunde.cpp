@@ -5,6 +5,7 @@
 #include "support/KundeSeed.h"
 
 #include "core/AppState.h"
+#include "core/NorwegianLocale.h"
 #include "core/BoundRecord.h"
 #include "core/Twips.h"
 #include "customers/FinnRecord.h"
@@ -99,6 +100,8 @@ class TstFrmKunde : public QObject, public ProgramFixture {
 private slots:
     void init()
     {
+        // Bokmål, as the program sets it at start, whatever the machine's locale.
+        useNorwegianLocale();
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(db());
@@ -470,7 +473,7 @@ private slots:
         // Deliveries newest first, then the material lines of every order of the site.
         QCOMPARE(column(w->LeveranseGrid, 0), QStringList({QString::number(s.leveranseErp), QString::number(s.leveranse),
                                                            QString::number(udatertLeveranse), "0"}));
-        QCOMPARE(column(w->LeveranseGrid, 3), QStringList({"3", "1", "1", QLocale().toString(2.5)}));
+        QCOMPARE(column(w->LeveranseGrid, 3), QStringList({"3", "1", "1", "2,5"}));
         QCOMPARE(column(w->LeveranseGrid, 4), QStringList({"Røykdetektor", "sentral", "", "Batteri 12V"}));
         QCOMPARE(column(w->LeveranseGrid, 6), QStringList({"", "v2.1", "", ""}));
         QCOMPARE(column(w->LeveranseGrid, 9), QStringList({"", "Lås og Alarm AS", "", "Oppdrag " + QString::number(s.oppdragSlettet)}));

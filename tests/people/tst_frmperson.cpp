@@ -58,6 +58,9 @@ QLineEdit* edit(frmPerson* w, const char* column)
 class TstFrmPerson : public QObject, public ProgramFixture {
     Q_OBJECT
 
+    // Today, as the program's clock gives it.
+    QDate today() const { return ts->clock->current.date(); }
+
     QPointer<QWidget> m_kunde;
 
     int person(const QString& navn, const QVariant& type, int slettet = 0, const QVariant& lager = {})
@@ -98,7 +101,9 @@ private slots:
     {
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
-        ts->clock->current = QDateTime::currentDateTime();
+        // The program's clock shows the day the database's own date functions see, and the cases
+        // take their day from it alone: two readings of the time could fall on each side of midnight.
+        ts->clock->current = dbDateTime(db().scalar("SELECT getdate()"));
         app().login.AktivBrukerNavn = "Ola Tester";
         rights({"KanEndrePerson", "KanSeMelding", "KanEndreMelding", "Supervisor"});
         // A stand-in for the main window, which the person window disables while it is open.
@@ -266,7 +271,7 @@ private slots:
         QFETCH(bool, slettet);
         rights(rettigheter);
         const int id = person("Kari Kontakt", QVariant());
-        melding(id, QDate::currentDate(), QDate::currentDate(), "Ferie", "Borte");
+        melding(id, today(), today(), "Ferie", "Borte");
         frmPerson w;
         QVERIFY(w.load());
         w.setProperty("Tag", tag);
@@ -504,16 +509,16 @@ private slots:
     void messagesCurrentOrAll()
     {
         const int p = person("Tor", "S");
-        const QDate today = QDate::currentDate();
-        melding(p, today.addDays(-3), today, "Ferie", "slutter i dag");
-        melding(p, today.addDays(-5), today.addDays(-1), "Kurs", "sluttet i går");
-        melding(p, today, today.addDays(2), "Syk", "slettet", 1);
+        const QDate idag = today();
+        melding(p, idag.addDays(-3), idag, "Ferie", "slutter i dag");
+        melding(p, idag.addDays(-5), idag.addDays(-1), "Kurs", "sluttet i går");
+        melding(p, idag, idag.addDays(2), "Syk", "slettet", 1);
         auto w = register_("Tekniker");
         QVERIFY(w->Frame2->isVisible());
         QCOMPARE(column(w->MeldingGrid, 4), QStringList{"slutter i dag"});
         w->VisOld->click();
         QCOMPARE(column(w->MeldingGrid, 4), (QStringList{"slutter i dag", "sluttet i går"}));
-        QCOMPARE(column(w->MeldingGrid, 2).last(), datoTekst(QDateTime(today.addDays(-1), QTime(0, 0))));
+        QCOMPARE(column(w->MeldingGrid, 2).last(), datoTekst(QDateTime(idag.addDays(-1), QTime(0, 0))));
         w->VisOld->click();
         QCOMPARE(w->MeldingGrid->rowCount(), 1);
     }
@@ -522,7 +527,7 @@ private slots:
     void windowsPassTheCheck()
     {
         const int tor = person("Tor Tekniker", "S");
-        melding(tor, QDate::currentDate(), QDate::currentDate(), "Ferie", "Borte i dag");
+        melding(tor, today(), today(), "Ferie", "Borte i dag");
         auto w = register_("Tekniker");
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QStringList findings = checkWindow(w.get(), "frmPerson register");
@@ -562,7 +567,7 @@ private slots:
         QCOMPARE(f->TeknikkerNavn->text(), "Tor");
         const int id = w->lblmelding->text().toInt();
         QCOMPARE(dbDateTime(db().scalar("SELECT Dato FROM Melding WHERE ID = ?", {id})),
-                 QDateTime(QDate::currentDate(), QTime(0, 0)));
+                 QDateTime(today(), QTime(0, 0)));
         // Closing with a text of blanks asks; No keeps the editor, Yes removes the row for good.
         f->Text1->setText("   ");
         ts->messages->answers.enqueue(MsgResult::No);
@@ -593,7 +598,7 @@ private slots:
     {
         rights({"KanSeMelding"});
         const int p = person("Tor", "S");
-        melding(p, QDate::currentDate(), QDate::currentDate(), "Ferie", "fri");
+        melding(p, today(), today(), "Ferie", "fri");
         auto w = register_("Tekniker");
         w->MeldingGrid->selectRow(0);
         xKeyClick(w->MeldingGrid, Qt::Key_Insert);

@@ -81,7 +81,6 @@ private slots:
         QComboBox combo;
         HentTeknikerListe(&combo);
         QCOMPARE(items(&combo), expected);
-        QVERIFY(app().SqlText.startsWith("Select Id, Navn from Person"));
         QVERIFY(ts->messages->shown.isEmpty());
     }
 

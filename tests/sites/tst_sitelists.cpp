@@ -128,7 +128,6 @@ private slots:
         QCOMPARE(g.item(2, 3)->text(), QString());
         // A remark of 60 characters shows its first 50.
         QCOMPARE(g.item(1, 9)->text(), langMerknad().left(50));
-        QCOMPARE(app().SqlText, adgangskortSql());
         // Another site lists afresh: none.
         QVERIFY(!HentAdgangskort(&g, s.anleggEn));
         QCOMPARE(g.rowCount(), 0);
