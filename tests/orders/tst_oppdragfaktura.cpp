@@ -128,13 +128,14 @@ private slots:
         QTest::newRow("short") << "19.3.24" << "19.3.24" << "2024-03-19 00:00";
         QTest::newRow("slashes, time") << "19/3/2024 8:30" << "19/3/2024 8:30" << "2024-03-19 08:30";
         QTest::newRow("dashes") << "19-03-24" << "19-03-24" << "2024-03-19 00:00";
-        QTest::newRow("no year") << "19.3" << "" << "";
+        QTest::newRow("no year: this year's day") << "19.3" << "19.3" << "2024-03-19 00:00";
     }
     void typedPlannedDateIsStored()
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QString, stored);
+        ts->clock->current = QDateTime(QDate(2024, 3, 18), QTime(10, 0));
         QVERIFY(apne(s.oppdrag));
         auto* fra = static_cast<QLineEdit*>(w->txtFields[3]);
         fra->setText(typed);
