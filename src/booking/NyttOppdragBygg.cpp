@@ -5,7 +5,6 @@
 #include "booking/NyttOppdragIntern.h"
 #include "core/AppState.h"
 #include "core/Controls.h"
-#include "core/GridFill.h"
 #include "core/Twips.h"
 
 #include <QCalendarWidget>
@@ -104,7 +103,7 @@ void NyttOppdrag::lagKontroller()
     MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGrid1->verticalHeader()->setVisible(false);
-    enLinjesRader(MSFlexGrid1);
+    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
     MSFlexGrid1->setWordWrap(false);
     MSFlexGrid1->setToolTip(QStringLiteral("DEL for å slette."));
     MSFlexGrid1->setHorizontalHeaderLabels(oppdragListeOverskrifter());

@@ -1,7 +1,5 @@
 #include "core/Controls.h"
 
-#include "core/GridFill.h"
-
 #include "core/Twips.h"
 
 #include <QCheckBox>
@@ -103,7 +101,7 @@ QTableWidget* rutenett(QWidget* parent, const QRect& r, const QString& name,
     g->setSelectionBehavior(select);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    enLinjesRader(g);
+    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
     g->setWordWrap(false);
     return g;
 }

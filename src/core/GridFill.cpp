@@ -21,18 +21,13 @@ Grid* listGrid(QWidget* parent, const QString& name)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    enLinjesRader(g);
+    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
 }
 
 }  // namespace
-
-void enLinjesRader(QTableView* grid)
-{
-    grid->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
-}
 
 QTableWidget* makeListGrid(QWidget* parent, const QString& name)
 {

@@ -35,6 +35,7 @@ protected:
 private:
     void lagreOppsett();
     void frigiSokefelt();
+    void brukLedigBredde();
 
     frmKunde* m_main;
     QPointer<QWidget> m_sokefelt;

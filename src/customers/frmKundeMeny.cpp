@@ -79,10 +79,7 @@ void frmKunde::byggMenyer()
     mnuSkrivServiceHistorie =
         named(mnus->addAction(QStringLiteral("Servicehistorie valgt Kunde")), "mnuSkrivServiceHistorie");
     connect(mnuSkrivServiceHistorie, &QAction::triggered, this, [this] {
-        // Unsaved edits first get the question the window asks on leaving the customer, so that
-        // the parts of the report read from the database agree with the fields; declined, the
-        // report still prints what the fields show.
-        lagreKunde();
+        // The report prints what the fields show, unsaved edits included.
         ServiceHistoryCustomer c;
         c.id = m_aktivKundeId;
         c.navn = ControlText(txtFields.value(2));

@@ -56,6 +56,7 @@ protected:
 private:
     void velg();
     void lagreKolonnebredder();
+    void brukLedigBredde();
     bool m_lagret = false;
 };
 

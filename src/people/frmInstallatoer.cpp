@@ -7,8 +7,8 @@
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
-#include "core/TabOrder.h"
 #include "core/Twips.h"
+#include "core/TabOrder.h"
 #include "core/WidgetRoutines.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
@@ -77,6 +77,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
         QWidget* w;
         if (f.index == 13) {
             auto* p = new QPlainTextEdit(this);
+            p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             p->setGeometry(twipRect(4740, y, 4020, 960));
             w = p;
         } else {
@@ -116,7 +117,6 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     PersonGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     PersonGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PersonGrid->verticalHeader()->hide();
-    enLinjesRader(PersonGrid);
     PersonGrid->setEnabled(false);
     PersonGrid->installEventFilter(this);
     setFixedSize(twipsToPixels(8880), twipsToPixels(7740));

@@ -80,7 +80,6 @@ void frmTeknikker::byggVindu()
     resize(twipRect(0, 0, 15240, 10830).size());
 
     SGrid = makeListView(sentral, QStringLiteral("SGrid"));
-    sentral->installEventFilter(this);
     SGrid->setGeometry(twipRect(0, 0, 15105, 2715));
     m_oppdrag = new OppdragsListe(this);
     SGrid->setModel(m_oppdrag);
@@ -368,8 +367,6 @@ void frmTeknikker::SGrid_HeaderClick(int x)
 
 bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == SGrid->parentWidget() && event->type() == QEvent::Resize && Mgrid)
-        legUt();
     if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
         SGrid_HeaderClick(static_cast<QMouseEvent*>(event)->position().toPoint().x());
         return true;
@@ -497,11 +494,10 @@ void frmTeknikker::txtFields_Change()
 // ---------------------------------------------------------------------------------------------
 // Layout and closing
 
-// The controls follow the central area, which scrolls on a screen smaller than the window was
-// drawn for (core/ScreenFit.h) and so need not be the window's central widget.
-void frmTeknikker::legUt()
+void frmTeknikker::resizeEvent(QResizeEvent* event)
 {
-    const QWidget* sentral = SGrid->parentWidget();
+    QMainWindow::resizeEvent(event);
+    const QWidget* sentral = centralWidget();
     const int b = pixelsToTwips(sentral->width());
     const int h = pixelsToTwips(sentral->height());
     auto bredde = [](QWidget* w, int twips) {
