@@ -35,8 +35,12 @@ vyra_pg_start() {
   trap vyra_pg_stop EXIT
 
   if [ ! -f "$VYRA_PG_DIR/data/PG_VERSION" ]; then
-    vyra_as_pg "$VYRA_PG_BIN/initdb" -D "$VYRA_PG_DIR/data" -A trust -U vyra --encoding=UTF8 --locale=C.UTF-8 \
-      --locale-provider=icu --icu-locale=nb-NO >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
+    # VYRA_PG_LOCALE replaces the locale options: a test makes a server as a minimal installation
+    # has it (--locale=C, whose databases are SQL_ASCII).
+    # shellcheck disable=SC2086
+    vyra_as_pg "$VYRA_PG_BIN/initdb" -D "$VYRA_PG_DIR/data" -A trust -U vyra \
+      ${VYRA_PG_LOCALE:---encoding=UTF8 --locale=C.UTF-8 --locale-provider=icu --icu-locale=nb-NO} \
+      >"$VYRA_PG_DIR/initdb.log" 2>&1 || { cat "$VYRA_PG_DIR/initdb.log"; return 1; }
   fi
   local opts="-c listen_addresses=127.0.0.1 -c max_connections=200"
   [ -n "${VYRA_PG_KEEP:-}" ] || opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c jit=off"

@@ -201,7 +201,7 @@ bool Rettigheter::Form_Load()
     Personergrid->setColumnHidden(0, true);
     setTwipColumnWidth(Personergrid, 1, 1700);
     setTwipColumnWidth(Personergrid, 2, 1600);
-    lblDatabase->setText(QStringLiteral("\\\\") + a.connection.Server + QStringLiteral("\\") + a.connection.Database);
+    lblDatabase->setText(a.connection.placeText());
     Command12->setVisible(programVersionRevision() == 190);
     Hentpersoner();
     hentProfiler();

@@ -253,8 +253,8 @@ void NyttOppdrag::closeEvent(QCloseEvent* e)
         showNormal();
     SaveFormLayout(this);
     if (Tag == QLatin1String("BOK")) {
-        if (QWidget* kunde = a.windows.find(QStringLiteral("frmKunde"))) {
-            QMetaObject::invokeMethod(kunde, "oppdaterService");
+        if (auto* kunde = qobject_cast<frmKunde*>(a.windows.find(QStringLiteral("frmKunde")))) {
+            kunde->oppdaterService();
             kunde->setEnabled(true);
             kunde->show();
             kunde->raise();

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Controls.h"
 #include "core/Twips.h"
+#include "customers/frmKunde.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -157,6 +158,10 @@ void NyttOppdrag::lagKontroller()
         // The list runs its query again, so the new order shows under the chosen day.
         if (m_listeDag.isValid())
             fyllListe(m_listeDag, m_listePerson);
+        // So does the main window's order list, whichever of its openers brought this window up:
+        // the user goes back there to open the order he has just made.
+        if (auto* kunde = qobject_cast<frmKunde*>(app().windows.find(QStringLiteral("frmKunde"))))
+            kunde->oppdaterService();
     });
 }
 

@@ -276,6 +276,8 @@ void NyttOppdragFane::byggFaktura()
     QWidget* f = Frame4;
     Text4 = tekstfelt(f, QStringLiteral("Text4"), twipRect(120, 300, 6240, 315));
     farge(Text4, kLysOransje);
+    // The field has no label of its own: while empty it says what it is for.
+    Text4->setPlaceholderText(QStringLiteral("Søk Axapta kunde: navn og Enter"));
     const int v = 120, b = 1260, feltV = 1440;
     etikett(f, QStringLiteral("Axapta Nr.:"), twipRect(v, 750, b, 240), QStringLiteral("lblLabels_2"));
     txtFields2 = tekstfelt(f, QStringLiteral("txtFields_2"), twipRect(feltV, 705, 2100, 315));

@@ -40,6 +40,12 @@ struct ConnectionSettings {
     QString Language;
     QString DialEntry;     // NetworkManager connection to bring up first
     bool AutoDial = false;
+    // Where the program database lies, as the user is shown it: the file of a local database,
+    // the database and its server on PostgreSQL.
+    QString placeText() const
+    {
+        return engine == Engine::Sqlite ? File : Database + QStringLiteral(" på ") + Server;
+    }
 };
 
 // The logged-in user and the rights read at login.

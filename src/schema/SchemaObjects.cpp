@@ -1,5 +1,7 @@
 #include "schema/SchemaObjects.h"
 
+#include "core/db/DialectPostgres.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -308,6 +310,20 @@ DbError execOnServer(const DbParams& server, const QString& sql)
         }
     }
     return e;
+}
+
+DbError createDatabaseOnServer(const DbParams& server, const QString& name)
+{
+    int version = 0;
+    {
+        ServerConnection c(server);
+        if (!c.ok())
+            return DbError{-1, c.error()};
+        QSqlQuery q(c.db());
+        if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next())
+            version = q.value(0).toInt();
+    }
+    return execOnServer(server, DialectPostgres::createDatabaseSql(name, version));
 }
 
 QStringList missingSqlDrivers()

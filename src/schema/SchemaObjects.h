@@ -77,6 +77,8 @@ QString databaseFileName(const QString& folder, const QString& name);
 bool DatabaseExists(const DatabaseServer& server, const QString& name);
 // Runs one statement on a PostgreSQL server's maintenance database (CREATE DATABASE).
 DbError execOnServer(const DbParams& server, const QString& sql);
+// Makes an empty program database on a PostgreSQL server, in UTF8 whatever the server's default.
+DbError createDatabaseOnServer(const DbParams& server, const QString& name);
 
 // The Qt SQL drivers the program needs (QSQLITE, QPSQL) that are not installed.
 QStringList missingSqlDrivers();

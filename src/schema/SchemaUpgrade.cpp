@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
+#include "schema/FirmAccess.h"
 #include "schema/SchemaSteps.h"
 
 #include <QCoreApplication>
@@ -183,9 +184,17 @@ bool UpdateSchema(Db& db, int highestStep, QString* error, const SchemaWait& wai
     const int recorded = recordedSchemaVersion(db, &e);
     if (e)
         return fail(e);
+    bool ownerChecked = false;
     for (const SchemaStep& step : allSteps()) {
         if (step.version <= recorded || (highestStep > 0 && step.version > highestStep))
             continue;
+        // Only the owner of the tables can change them: anyone else would stop half way through
+        // the first step with the server's "must be owner".
+        if (!ownerChecked) {
+            ownerChecked = true;
+            if (const QString no = firmUpgradeProblem(db); !no.isEmpty())
+                return fail(DbError{-1, no});
+        }
         if (step.version != 10000)
             c.removeMessage();
         if (step.eventsFirst && QCoreApplication::instance())
@@ -212,6 +221,10 @@ bool UpdateSchema(Db& db, int highestStep, QString* error, const SchemaWait& wai
         }
         db.forgetColumnCache();
     }
+    // The firm's users may use what the owner has just made, and what an older version made
+    // before anyone granted it.
+    if ((e = grantToFirmUsers(db)))
+        return fail(e);
     c.removeMessage();
     return true;
 }

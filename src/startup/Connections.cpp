@@ -69,6 +69,11 @@ std::optional<QString> unprotectPassword(const QString& stored)
     return stored;
 }
 
+bool passwordKept(const QString& stored)
+{
+    return !stored.isEmpty() && stored != askMarker;
+}
+
 static void protectPlainPasswords(const ConnectionSettings& used)
 {
     // A password that an older version kept as typed goes to the secret store once it has
@@ -358,14 +363,18 @@ bool ConnectToDatabase(const ConnectOptions& options)
         // An entry without a place (entry 0, or one deleted since) must not reach the server's defaults.
         const bool placed = a.connection.engine == Engine::Sqlite ? !a.connection.File.isEmpty()
                                                                   : !a.connection.Server.isEmpty();
-        Wait::Msg(QStringLiteral("Kobler til \\\\%1\\%2...").arg(a.connection.Server, a.connection.Database));
-        a.DbConnection = placed ? Db::open(dbParams(a.connection)) : nullptr;
+        Wait::Msg(QStringLiteral("Kobler til %1...").arg(a.connection.placeText()));
+        DbError why;
+        a.DbConnection = placed ? Db::open(dbParams(a.connection), why) : nullptr;
         Wait::RemoveMessage();
         QCoreApplication::processEvents();
         if (a.DbConnection && a.DbConnection->isOpen())
             break;
         a.DbConnection.reset();
-        msgBox(QStringLiteral("Greide ikke å Koble til VYRA Basen!"));
+        // The reason decides what the user does next: a wrong password, a server away, a database
+        // the program cannot use.
+        msgBox(QStringLiteral("Greide ikke å Koble til VYRA Basen!")
+               + (why.text.trimmed().isEmpty() ? QString() : QStringLiteral("\r\n") + why.text.trimmed()));
         if (msgBox(QStringLiteral("Ønsker du å starte tilkoblings veiviseren?"), MsgButtons::YesNo, MsgIcon::Question,
                    MsgResult::Yes)
             != MsgResult::Yes)

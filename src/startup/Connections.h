@@ -45,6 +45,9 @@ QString protectPassword(const QString& password);
 // The password behind a stored value; nullopt when it must be asked for. A value in no known form
 // is taken as the plain password.
 std::optional<QString> unprotectPassword(const QString& stored);
+// True when the stored form holds a password (in the secret store, or as an older version kept
+// it); false when none was kept and the user is asked for it at every start.
+bool passwordKept(const QString& stored);
 
 // The database layer's parameters for a connection.
 DbParams dbParams(const ConnectionSettings& c);

@@ -4,6 +4,7 @@
 #include "core/ui/Messages.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace vyra {
 
@@ -66,6 +67,10 @@ bool CreateSQLDB(const DatabaseServer& server, const QString& serverName, const 
         return done(false, invalid);
     const QString& dbName = name;
 
+    // The server's own words on why, after the program's sentence.
+    auto because = [](const DbError& e) {
+        return e.text.trimmed().isEmpty() ? QString() : QStringLiteral(".\r\nÅrsak: ") + e.text.trimmed();
+    };
     DbParams p;
     if (server.engine == Engine::Sqlite) {
         p.engine = Engine::Sqlite;
@@ -78,15 +83,31 @@ bool CreateSQLDB(const DatabaseServer& server, const QString& serverName, const 
     } else {
         if (!validServerName(dbName))
             return done(false, invalid);
-        if (execOnServer(server.server, QStringLiteral("CREATE DATABASE ") + quoteIdentifier(dbName)))
-            return done(false, {});
+        if (DbError e = createDatabaseOnServer(server.server, dbName))
+            return done(false, because(e));
         p = server.server;
         p.database = dbName;
     }
+    // A database whose making stopped half way is no program database and would only block its
+    // name for the next try: it goes again, before the user hears why.
+    auto undo = [&](const DbError& e) {
+        if (server.engine == Engine::Sqlite) {
+            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(p.file + suffix);
+        } else {
+            execOnServer(server.server, QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        }
+        return done(false, because(e));
+    };
     {
-        std::unique_ptr<Db> db = Db::open(p);
-        if (!db || createProgramDatabaseTables(*db))
-            return done(false, {});
+        DbError e;
+        std::unique_ptr<Db> db = Db::open(p, e);
+        if (db)
+            e = createProgramDatabaseTables(*db);
+        if (e) {
+            db.reset();
+            return undo(e);
+        }
     }
     if (!DatabaseExists(server, dbName))
         return done(false, {});

@@ -6,6 +6,7 @@
 #include "core/Wait.h"
 #include "startup/LoginUser.h"
 #include "startup/frmVelgModul.h"
+#include "schema/FirmAccess.h"
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"
 
@@ -157,6 +158,11 @@ bool StartUp::StartProgram()
         msgBox(QStringLiteral("Oppdatering av databasen feilet:\r\n%1").arg(error), MsgButtons::Ok, MsgIcon::Critical);
         return false;
     };
+    // A login that may not use the firm's database must hear that, not an upgrade's failure.
+    if (const QString no = firmAccessProblem(a.db()); !no.isEmpty()) {
+        msgBox(no, MsgButtons::Ok, MsgIcon::Critical);
+        return end(1);
+    }
     if (!upgrade(10000))
         return end(1);
     if (!LoginUser(m_seams.osUserName, m_seams.runModal))

@@ -112,16 +112,29 @@ void frmQuickConnect::load()
         item->setData(0, Qt::UserRole, QStringLiteral("C") + n);
         item->setText(0, sqlite ? get(QStringLiteral("File") + n) : get(QStringLiteral("Server") + n));
         item->setText(1, get(QStringLiteral("Database") + n));
-        item->setText(2, integrated ? QStringLiteral("Windows Brukernavn") : QStringLiteral("Lagret Brukernavn"));
-        if (!integrated) {
+        // A local file needs no login; a server's is the system login or a stored user name.
+        item->setText(2, sqlite       ? QStringLiteral("Lokal fil")
+                         : integrated ? QStringLiteral("Systeminnlogging")
+                                      : QStringLiteral("Lagret Brukernavn"));
+        if (!integrated && !sqlite) {
             item->setText(3, get(QStringLiteral("Username") + n));
-            // Never the password, nor its length.
-            if (!get(QStringLiteral("Password") + n).isEmpty())
+            // Never the password, nor its length; and no stars for one that was never kept.
+            const QString stored = get(QStringLiteral("Password") + n);
+            if (passwordKept(stored))
                 item->setText(4, QStringLiteral("********"));
+            else if (!stored.isEmpty())
+                item->setText(4, QStringLiteral("Spørres ved start"));
         }
         item->setText(5, get(QStringLiteral("Language") + n));
         item->setText(6, dialUp);
         item->setText(7, get(QStringLiteral("AutoDial") + n));
+    }
+    // A server's address is read whole, its port included, however narrow the column was left.
+    for (int column : {0, 1}) {
+        const int was = ListView1->columnWidth(column);
+        ListView1->resizeColumnToContents(column);
+        if (ListView1->columnWidth(column) < was)
+            ListView1->setColumnWidth(column, was);
     }
     const int rows = ListView1->topLevelItemCount();
     OKButton->setEnabled(rows > 0);

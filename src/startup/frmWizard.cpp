@@ -1,6 +1,7 @@
 #include "startup/frmWizard.h"
 
 #include "core/AppState.h"
+#include "core/Login.h"
 #include "core/db/Db.h"
 #include "startup/Connections.h"
 #include "startup/FrmDialUp.h"
@@ -168,30 +169,39 @@ frmWizard::frmWizard(QWidget* parent)
 
     // Step 2: how the server knows the user.
     auto* g2 = new QGridLayout(FrmStep[1]);
-    g2->addWidget(wrapped(QStringLiteral("Hvordan skal SQL Serveren bekrefte din identitet?"), FrmStep[1], "Label4"), 0, 0,
-                  1, 2);
-    IntegreatedSequrity = new QRadioButton(QStringLiteral("Med mitt Windows brukernavn og passord"), FrmStep[1]);
+    // A PostgreSQL server as Debian sets it up asks the network for a user name and a password, so
+    // that is what the step starts with, for the login of this machine's user; the system login
+    // works only where the server is set up to take it.
+    g2->addWidget(wrapped(QStringLiteral("Hvordan skal PostgreSQL serveren bekrefte din identitet?"), FrmStep[1], "Label4"),
+                  0, 0, 1, 2);
+    IntegreatedSequrity =
+        new QRadioButton(QStringLiteral("Med min innlogging på denne maskinen (peer eller GSS, uten passord)"), FrmStep[1]);
     IntegreatedSequrity->setObjectName(QStringLiteral("IntegreatedSequrity"));
-    IntegreatedSequrity->setChecked(true);
     Option2 = new QRadioButton(QStringLiteral("Med følgene brukernavn og passord"), FrmStep[1]);
     Option2->setObjectName(QStringLiteral("Option2"));
+    Option2->setChecked(true);
     lblbruker = wrapped(QStringLiteral("Brukernavn:"), FrmStep[1], "lblbruker");
     lblpassord = wrapped(QStringLiteral("Passord:"), FrmStep[1], "lblpassord");
-    Username = new QLineEdit(QStringLiteral("sa"), FrmStep[1]);
+    Username = new QLineEdit(systemUserName(), FrmStep[1]);
     Username->setObjectName(QStringLiteral("Username"));
     Password = new QLineEdit(FrmStep[1]);
     Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
     g2->addWidget(IntegreatedSequrity, 1, 0, 1, 2);
-    g2->addWidget(Option2, 2, 0, 1, 2);
-    g2->addWidget(lblbruker, 3, 0);
-    g2->addWidget(Username, 3, 1);
-    g2->addWidget(lblpassord, 4, 0);
-    g2->addWidget(Password, 4, 1);
-    g2->setRowStretch(5, 1);
-    for (QWidget* w : {static_cast<QWidget*>(lblbruker), static_cast<QWidget*>(lblpassord),
-                       static_cast<QWidget*>(Username), static_cast<QWidget*>(Password)})
-        w->setEnabled(false);
+    g2->addWidget(wrapped(QStringLiteral("Innloggingen på denne maskinen virker bare der serveren er satt opp for den: "
+                                         "peer når serveren kjører på denne maskinen, GSS (Kerberos) i et domene."),
+                          FrmStep[1], "Label13"),
+                  2, 0, 1, 2);
+    g2->addWidget(Option2, 3, 0, 1, 2);
+    g2->addWidget(lblbruker, 4, 0);
+    g2->addWidget(Username, 4, 1);
+    g2->addWidget(lblpassord, 5, 0);
+    g2->addWidget(Password, 5, 1);
+    g2->addWidget(wrapped(QStringLiteral("Passordet lagres i skrivebordets nøkkelring. Der ingen nøkkelring svarer, "
+                                         "lagres det ikke, og VYRA spør etter det ved hver start."),
+                          FrmStep[1], "Label14"),
+                  6, 0, 1, 2);
+    g2->setRowStretch(7, 1);
 
     // Step 3: language and database.
     auto* g3 = new QGridLayout(FrmStep[2]);
@@ -417,7 +427,7 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
         *errorNumber = c.error().nativeErrorCode().toInt(&ok);
         if (!ok || *errorNumber == 0)
             *errorNumber = -1;
-        *error = c.error().text();
+        *error = serverRefusalText(c.error());
         return found;
     }
     QSqlQuery q(c.db());
@@ -437,8 +447,10 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
         if (!d.open())
             continue;
         QSqlQuery t(d.db());
-        if (t.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
-                                  "AND table_schema = current_schema() AND table_name = 'joxidtbl'"))
+        // The catalogue, not information_schema: that hides the tables of a database the login may
+        // not read, and a firm's database must be found as such before the login hears it has no access.
+        if (t.exec(QStringLiteral("SELECT count(*) FROM pg_class WHERE relkind = 'r' AND relname = 'joxidtbl' "
+                                  "AND relnamespace = current_schema()::regnamespace"))
             && t.next() && t.value(0).toInt() > 0)
             found << name;
     }
@@ -503,10 +515,14 @@ void frmWizard::connectAndList()
         showStep(3);
         return;
     }
-    if (msgBox(QStringLiteral("Det finnes ingen VYRA database på serveren %1!\r\n\r\nØnsker du å opprette en ny VYRA "
-                              "database på %1?")
-                   .arg(s),
-               MsgButtons::YesNo, MsgIcon::Question)
+    // A local database is a file in a folder, not a database on a server.
+    const QString none = local() ? QStringLiteral("Det finnes ingen VYRA database i mappen %1!\r\n\r\nØnsker du å opprette "
+                                                  "en ny VYRA database i mappen %1?")
+                                       .arg(QDir::toNativeSeparators(localFolder()))
+                                 : QStringLiteral("Det finnes ingen VYRA database på serveren %1!\r\n\r\nØnsker du å "
+                                                  "opprette en ny VYRA database på %1?")
+                                       .arg(s);
+    if (msgBox(none, MsgButtons::YesNo, MsgIcon::Question)
         == MsgResult::Yes) {
         bool ok = false;
         const QString name =
@@ -581,7 +597,9 @@ void frmWizard::on_DatabaseCombo_currentIndexChanged(int index)
     WaitCursor busy;
     clearSelection();
     const QString server = local() ? serverName() : serverText();
-    if (msgBox(QStringLiteral("Ønsker du å opprette en ny VYRA database på %1?").arg(server), MsgButtons::YesNo,
+    const QString where = local() ? QStringLiteral("i mappen ") + QDir::toNativeSeparators(localFolder())
+                                  : QStringLiteral("på ") + server;
+    if (msgBox(QStringLiteral("Ønsker du å opprette en ny VYRA database %1?").arg(where), MsgButtons::YesNo,
                MsgIcon::Question)
         != MsgResult::Yes)
         return;
@@ -592,8 +610,9 @@ void frmWizard::on_DatabaseCombo_currentIndexChanged(int index)
         return;
     const int created = createDatabase(name, false);
     if (created < 0) {
-        msgBox(QStringLiteral("Kunne ikke opprette databasen %1 på serveren %2!").arg(name, server), MsgButtons::Ok,
-               MsgIcon::Critical);
+        const QString place = local() ? QStringLiteral("i mappen ") + QDir::toNativeSeparators(localFolder())
+                                      : QStringLiteral("på serveren ") + server;
+        msgBox(QStringLiteral("Kunne ikke opprette databasen %1 %2!").arg(name, place), MsgButtons::Ok, MsgIcon::Critical);
         return;
     }
     DatabaseCombo->setCurrentIndex(created);
@@ -631,7 +650,12 @@ void frmWizard::SaveAndConnect()
     const QString language =
         LanguageCombo->currentIndex() >= 0 ? FindLanguage(LanguageCombo->currentData().toInt()) : QString();
     c.Language = language.isEmpty() ? QStringLiteral("Norsk") : language;
-    appendStoredConnection(c, language);
+    const int n = appendStoredConnection(c, language);
+    if (!c.IntegratedLogin && !c.Password.isEmpty()
+        && !passwordKept(app().settings->get(connectionsSection, QStringLiteral("Password%1").arg(n))))
+        msgBox(QStringLiteral("Ingen nøkkelring svarer på denne maskinen, så passordet er ikke lagret: VYRA spør etter "
+                              "det ved hver start."),
+               MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace vyra

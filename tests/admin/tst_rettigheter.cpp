@@ -97,6 +97,7 @@ private slots:
         QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET Supervisor = 1, KanSeKunde = 1 WHERE ID = ?"), {sjef}));
         app().FirmaID = int(db().insertAndGetId(
             QStringLiteral("INSERT INTO Firma (Navn, Xoffset, Yoffset, Faktureres, FakturaBatchnr) VALUES ('Korvane', 2, 3, 1, 17)")));
+        app().connection.engine = Engine::Postgres;
         app().connection.Server = QStringLiteral("server");
         app().connection.Database = QStringLiteral("vyra");
         app().login.AktivBrukerID = sjef;
@@ -126,7 +127,7 @@ private slots:
         QCOMPARE(w->Check1[24]->text(), QStringLiteral("Kan Endre Alarmoverføring "));
         QVERIFY(w->Frame6[0]->isEnabled());
         QCOMPARE(w->Command9->text(), QStringLiteral("Lag Ny Bruker"));
-        QCOMPARE(w->lblDatabase->text(), QStringLiteral("\\\\server\\vyra"));
+        QCOMPARE(w->lblDatabase->text(), QStringLiteral("vyra på server"));
         QCOMPARE(w->Text2[0]->text(), QStringLiteral("Korvane"));
         QCOMPARE(w->LblFirmaID->text(), QString::number(app().FirmaID));
         QVERIFY(w->Command6->isEnabled());
@@ -134,6 +135,28 @@ private slots:
         QVERIFY(w->Command10->isVisibleTo(w.get()));
         QCOMPARE(w->lblBatchNr->text(), QStringLiteral("17"));
         QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    // Where the database lies, named as this program keeps it: a local file by its path, a
+    // server's database by its name and its server.
+    void showsWhereTheDatabaseLies_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("local file") << int(Engine::Sqlite) << "/home/kari/.local/share/VYRA/Prøvefirma.db";
+        QTest::newRow("server") << int(Engine::Postgres) << "Prøvefirma på db.firma.local:5432";
+    }
+    void showsWhereTheDatabaseLies()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, shown);
+        app().connection.engine = Engine(engine);
+        app().connection.File = engine == int(Engine::Sqlite) ? shown : QString();
+        app().connection.Server = QStringLiteral("db.firma.local:5432");
+        app().connection.Database = QStringLiteral("Prøvefirma");
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->lblDatabase->text(), shown);
     }
 
     // Opened by name as the main window's menu does: the main window waits disabled until Esc.

@@ -44,6 +44,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
@@ -149,6 +150,20 @@ void tick(QCheckBox* b)
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
 }
 
+// With VYRA_TRIAL_SHOTS naming a folder, the screen as the user sees it at this step (run on a
+// real X display with a window manager to look at the windows with their frames).
+void shot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("VYRA_TRIAL_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QTest::qWait(200);
+    QDir().mkpath(folder);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(QLocale().name(), name)));
+}
+
 }  // namespace
 
 class TstTrial : public QObject {
@@ -179,6 +194,7 @@ class TstTrial : public QObject {
             field->setFocus();
             xKeyClicks(field, e.value);
         }
+        shot(QStringLiteral("person-%1").arg(id));
         ts->messages->shown.clear();
         ts->messages->answers << answers;
         person->close();
@@ -312,14 +328,11 @@ private slots:
             if (auto* w = qobject_cast<frmWizard*>(&d)) {
                 // 1. "Lokal VYRA database på denne maskinen (SQLite)", "Neste >".
                 wizardTexts << w->optSQLite->text() << w->Neste->text();
-                w->optSQLite->click();
-                w->Neste->click();
-                // A trial that made a database before lists it: "<NY>" makes another.
-                if (w->isVisible() && w->step() == 3) {
-                    w->DatabaseCombo->setCurrentIndex(w->DatabaseCombo->findText(QStringLiteral("<NY>")));
+                shot(QStringLiteral("1-wizard"));
+                if (w->optSQLite->isChecked())
                     w->Neste->click();
-                }
             } else if (auto* list = qobject_cast<frmQuickConnect*>(&d)) {
+                shot(QStringLiteral("2-stored-connections"));
                 list->OKButton->click();
             }
             if (d.isVisible())
@@ -334,7 +347,9 @@ private slots:
             return qobject_cast<frmKunde*>(run.firstWindow());
         };
 
-        // 1. The wizard: "Ja" to a new database, and its name; the first user.
+        // 1. The wizard: "Ja" to a new database, and its name; the first user. Each run is a new
+        // trial: the databases of an earlier one are forgotten, as removing its folder would.
+        QDir(frmWizard::localFolder()).removeRecursively();
         ts->messages->answers << MsgResult::Yes;
         ts->messages->inputs << database;
         QPointer<frmKunde> main = start();
@@ -342,17 +357,28 @@ private slots:
         main->onProgramEnd = [] {};
         QCOMPARE(dialogs, QStringList{"frmWizard"});
         QCOMPARE(wizardTexts, (QStringList{"Lokal VYRA database på denne maskinen (SQLite)", "Neste >"}));
-        QCOMPARE(ts->messages->texts().last(), QStringLiteral("Du er første bruker, og blir lagt inn med viktige rettigheter!"));
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{QStringLiteral("Det finnes ingen VYRA database i mappen %1!\r\n\r\nØnsker du å opprette en ny "
+                                             "VYRA database i mappen %1?")
+                                  .arg(frmWizard::localFolder()),
+                              QStringLiteral("Du er første bruker, og blir lagt inn med viktige rettigheter!")}));
+        QCOMPARE(ts->messages->prompts, QStringList{"Vennlig oppgi databasenavn:"});
         QVERIFY(app().erpOnline());
         QVERIFY(QTest::qWaitForWindowExposed(main));
         Db& db = app().db();
         const int me = app().login.AktivBrukerID;
+        // The customer the first start made, whom the trial books and invoices for.
+        auto* customerName = qobject_cast<QLineEdit*>(main->txtFields.value(2));
+        QVERIFY(customerName);
+        QCOMPARE(customerName->text(), QStringLiteral("Ny Kunde"));
+        shot(QStringLiteral("1-main-window"));
 
         // 2. "&Ansatte" / "Brukere av VYRA": the initials AB, then a new start.
         QCOMPARE(main->mnuBrukere->text(), QStringLiteral("Brukere av VYRA"));
         writeOnPersonCard(main->mnuBrukere, me, {{"Initsialer", "Initialer:", "AB"}});
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Person\r\nØnsker du å lagre?"});
         QCOMPARE(db.scalar(QStringLiteral("SELECT Initsialer FROM Person WHERE ID = ?"), {me}).toString(), QStringLiteral("AB"));
         end();
         ts->messages->shown.clear();
@@ -374,6 +400,7 @@ private slots:
         QPointer<Rettigheter> system = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter")));
         QVERIFY(system);
         QVERIFY(QTest::qWaitForWindowExposed(system));
+        QCOMPARE(system->SSTab1->tabText(system->SSTab1->currentIndex()), QStringLiteral("Firma Opplysninger"));
         clickTab(system->SSTab1, QStringLiteral("Rettigheter"));
         for (const QString caption : {QStringLiteral("Kan Godkjenne Oppdrag"), QStringLiteral("Kan Fakturere Oppdrag")}) {
             QCheckBox* b = box(system, caption);
@@ -381,12 +408,25 @@ private slots:
             tick(b);
             QVERIFY(b->isChecked());
         }
-        ts->messages->answers << MsgResult::Yes;
+        // "Tekniker" turns "Lag Ny Bruker" into "Lag Ny Tekniker"; its questions come in the
+        // order the README gives them, the name between them.
+        QCOMPARE(system->Command9->text(), QStringLiteral("Lag Ny Bruker"));
+        QCOMPARE(system->optTekniker->text(), QStringLiteral("Tekniker"));
         system->optTekniker->click();
         QCOMPARE(system->Command9->text(), QStringLiteral("Lag Ny Tekniker"));
-        ts->messages->answers << MsgResult::Yes;
+        QStringList asked;
+        ts->messages->onShow = [&](const MessageRequest& r) {
+            asked << QStringLiteral("%1 (after %2 names)").arg(r.text).arg(ts->messages->prompts.size());
+        };
+        const qsizetype namesBefore = ts->messages->prompts.size();
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
         ts->messages->inputs << QStringLiteral("Tore Tekniker");
         QTest::mouseClick(system->Command9, Qt::LeftButton);
+        ts->messages->onShow = nullptr;
+        QCOMPARE(asked, (QStringList{QStringLiteral("Er det sikker du vil lage ny Tekniker? (after %1 names)").arg(namesBefore),
+                                     QStringLiteral("Data er endret på: Person\r\nØnsker du å lagre? (after %1 names)")
+                                         .arg(namesBefore + 1)}));
+        shot(QStringLiteral("3-system-rights"));
         clickTab(system->SSTab1, QStringLiteral("Firma Opplysninger"));
         ts->messages->inputs << QStringLiteral("Service");
         QTest::mouseClick(system->Command11, Qt::LeftButton);
@@ -394,6 +434,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         system->Text5->setFocus();
         xKeyClicks(system->Text5, folder);
+        shot(QStringLiteral("3-system-firm"));
         ts->messages->answers << MsgResult::Yes;
         xKeyClick(system, Qt::Key_Escape);
         QTRY_VERIFY(!system);
@@ -422,7 +463,10 @@ private slots:
         // site, the order tab.
         ts->messages->shown.clear();
         ts->messages->answers << MsgResult::Yes;
-        main->AnleggGrid->setFocus();
+        clickTab(main->SSTab1, QStringLiteral("Anlegg / Oppdrag"));
+        QCOMPARE(main->Label3[2]->text(), QStringLiteral("Anlegg"));
+        QCOMPARE(main->Label3[1]->text(), QStringLiteral("Oppdrag på Anlegget"));
+        QTest::mouseClick(main->AnleggGrid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         xKeyClick(main->AnleggGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage nytt Anlegg? "});
         const int site = used.scalar(QStringLiteral("SELECT max(ID) FROM Anlegg")).toInt();
@@ -455,11 +499,13 @@ private slots:
         clickTab(booking->Tab1, QStringLiteral("Nytt Oppdrag"));
         NyttOppdragFane* tab = booking->Fane;
         QVERIFY2(booking->Tab1->currentWidget() == tab, qPrintable(ts->messages->texts().join(" | ")));
+        // "::" beside "OppdragsType:", "Service" double-clicked; "Beskrivelse:".
+        QCOMPARE(tab->VelgTyper->text(), QStringLiteral("::"));
         QTest::mouseClick(tab->VelgTyper, Qt::LeftButton);
         const int type = rowOf(tab->TypeList, QStringLiteral("Service"));
         QVERIFY(type >= 0);
         clickItem(tab->TypeList, type, true);
-        tab->txtFields0->setFocus();
+        QTest::mouseClick(tab->txtFields0, Qt::LeftButton);
         xKeyClicks(tab->txtFields0, QStringLiteral("Bytte batteri i sentralen"));
         // The ERP customer: "Bj" searched, "Bjørnstad Eiendom AS" picked.
         QStringList names;
@@ -477,17 +523,21 @@ private slots:
             clickCell(picker->AxaptaGrid, row, 3);
             xKeyClick(picker->AxaptaGrid, Qt::Key_Return);
         });
-        tab->Text4->setFocus();
+        // The field at the top of "Faktura Stedet" says what it is for.
+        QCOMPARE(tab->Frame4->title(), QStringLiteral("Faktura Stedet"));
+        QCOMPARE(tab->Text4->placeholderText(), QStringLiteral("Søk Axapta kunde: navn og Enter"));
+        QTest::mouseClick(tab->Text4, Qt::LeftButton);
         xKeyClicks(tab->Text4, QStringLiteral("Bj"));
         xKeyClick(tab->Text4, Qt::Key_Return);
         QVERIFY2(names.contains(QStringLiteral("Bjørnstad Eiendom AS")), qPrintable(names.join(" | ")));
         QCOMPARE(tab->txtFields18->text(), QStringLiteral("Bjørnstad Eiendom AS"));
-        // The sales person.
-        tab->Selger->setFocus();
+        // The sales person, "Selger:".
+        QTest::mouseClick(tab->Selger, Qt::LeftButton);
         xKeyClicks(tab->Selger, QStringLiteral("AB"));
         xKeyClick(tab->Selger, Qt::Key_Return);
         QCOMPARE(tab->lblSelger->text(), QStringLiteral("AB"));
         QVERIFY(tab->Lagre->isEnabled());
+        shot(QStringLiteral("4-booking-order-tab"));
         ts->messages->shown.clear();
         QTest::mouseClick(tab->Lagre, Qt::LeftButton);
         QCOMPARE(ts->messages->texts(), QStringList());
@@ -511,28 +561,35 @@ private slots:
 
         // 5. The work order from the site's list: a delivered product from "Kostnader", the day
         // done, "Godkjent", closed with saving.
-        const int siteRow = rowOf(main->AnleggGrid, 0, QString::number(site));
-        QVERIFY(siteRow >= 0);
-        clickCell(main->AnleggGrid, siteRow, 1);
+        shot(QStringLiteral("4-main-window-orders"));
         const int orderRow = rowOf(main->ServiceGrid, 0, QString::number(order));
         QVERIFY2(orderRow >= 0, "the order is not in the site's list");
         clickCell(main->ServiceGrid, orderRow, 1, true);
         QPointer<frmOppdrag> work = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
         QVERIFY(work);
         QVERIFY(QTest::qWaitForWindowExposed(work));
+        clickTab(work->Tab1, QStringLiteral("Fakturering"));
         QCOMPARE(work->Command2->text(), QStringLiteral("Kostnader"));
+        QVERIFY(work->Command2->isVisible());
         QTest::mouseClick(work->Command2, Qt::LeftButton);
         QPointer<frmKostnader> costs = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
         QVERIFY2(costs, qPrintable(ts->messages->texts().join(" | ")));
         QCOMPARE(costs->Frame5->title(), QStringLiteral("Søk i BilLager nr: 23"));
-        costs->Option1->click();
-        costs->Text5->setFocus();
+        // It opens on "Tjenester": the item is a material.
+        QVERIFY(costs->Option2->isChecked());
+        QCOMPARE(costs->Option1->text(), QStringLiteral("Materiell"));
+        QTest::mouseClick(costs->Option1, Qt::LeftButton, {}, QPoint(8, costs->Option1->height() / 2));
+        QVERIFY(costs->Option1->isChecked());
+        QTest::mouseClick(costs->Text5, Qt::LeftButton);
         xKeyClicks(costs->Text5, QStringLiteral("1200"));
         xKeyClick(costs->Text5, Qt::Key_Return);
+        shot(QStringLiteral("5-costs"));
         const int item = rowOf(costs->VareGrid, 1, QStringLiteral("1200"));
         QVERIFY2(item >= 0, "the item is not found in the costs window");
         ts->messages->inputs << QStringLiteral("2");
         clickCell(costs->VareGrid, item, 1, true);
+        QCOMPARE(ts->messages->prompts.constLast(), QStringLiteral("Angi Antall"));
+        QCOMPARE(costs->Command2->text(), QStringLiteral("Lukk"));
         QTest::mouseClick(costs->Command2, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!costs);
@@ -541,14 +598,17 @@ private slots:
                              {order})
                      .toInt(),
                  1);
+        // Tab "Oppdraget": "Utført:".
+        clickTab(work->Tab1, QStringLiteral("Oppdraget"));
         auto* done = qobject_cast<QLineEdit*>(work->txtFields[4]);
-        QVERIFY(done);
-        done->setFocus();
+        QVERIFY(done && done->isVisible());
+        QTest::mouseClick(done, Qt::LeftButton);
         done->selectAll();
         xKeyClicks(done, QStringLiteral("17.12.2026"));
         QVERIFY(work->ChkGodkjenne->isEnabled());
         tick(work->ChkGodkjenne);
         QVERIFY2(work->ChkGodkjenne->isChecked(), qPrintable(ts->messages->texts().join(" | ")));
+        shot(QStringLiteral("5-work-order"));
         ts->messages->shown.clear();
         ts->messages->answers << MsgResult::Yes;
         work->close();
@@ -574,6 +634,7 @@ private slots:
             qobject_cast<frmFakturering*>(app().windows.find(QStringLiteral("frmFakturering")));
         QVERIFY2(invoicing, qPrintable(ts->messages->texts().join(" | ")));
         QVERIFY2(rowOf(invoicing->FakGrid, 0, QString::number(order)) >= 0, "the order is not in the invoicing list");
+        shot(QStringLiteral("5-invoicing"));
         ts->messages->shown.clear();
         ts->messages->answers << MsgResult::Yes;
         QTest::mouseClick(invoicing->Command2, Qt::LeftButton);

@@ -200,6 +200,44 @@ private slots:
         listenViser(w);
     }
 
+    // The customer window's list of its current site's orders shows the order just saved in the
+    // booking window it opened, by either opener, without the site being chosen again.
+    void theCustomerWindowListsTheOrderJustSaved_data()
+    {
+        QTest::addColumn<bool>("insertKey");
+        QTest::newRow("Nytt Oppdrag") << false;
+        QTest::newRow("Insert in the order list") << true;
+    }
+    void theCustomerWindowListsTheOrderJustSaved()
+    {
+        QFETCH(bool, insertKey);
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        QVERIFY(kunde);
+        kunde->onProgramEnd = [] {};
+        QVERIFY(QTest::qWaitForWindowExposed(kunde));
+        const int rad = kunde->AnleggGrid->currentRow();
+        QVERIFY(rad >= 0);
+        const int anlegg = kunde->AnleggGrid->item(rad, 0)->text().toInt();
+        const int foer = kunde->ServiceGrid->rowCount();
+        if (insertKey) {
+            kunde->ServiceGrid->setFocus();
+            xKeyClick(kunde->ServiceGrid, Qt::Key_Insert);
+        } else {
+            QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+        }
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        bookOnsdag(w, anlegg);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        const int id = db().scalar(QStringLiteral("SELECT max(ID) FROM Oppdrag")).toInt();
+        QCOMPARE(kunde->ServiceGrid->rowCount(), foer + 1);
+        QStringList vist;
+        for (int r = 0; r < kunde->ServiceGrid->rowCount(); ++r)
+            vist << kunde->ServiceGrid->item(r, 0)->text().trimmed();
+        QVERIFY2(vist.contains(QString::number(id)), qPrintable(vist.join(' ')));
+    }
+
     // The technician window's "BookeBok" for a technician who may book: without a customer window
     // open one is made, unseen, and its customer and sites serve the order tab.
     void orderFromTheTechnicianWindow()

@@ -7,6 +7,7 @@
 #include "schema/SchemaObjects.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
+#include "support/PgServers.h"
 #include "support/TestDb.h"
 
 #include <QTest>
@@ -83,9 +84,80 @@ private slots:
         QCOMPARE(recordedSchemaVersion(*db), 10000);
         db.reset();
 
-        // The same name again: the server refuses it.
+        // The same name again: refused, with the reason.
         QVERIFY(!CreateSQLDB(server, "SERVER", name));
-        QCOMPARE(ts->messages->texts(), QStringList{failed(name)});
+        if (server.engine == Engine::Sqlite) {
+            QCOMPARE(ts->messages->texts(), QStringList{failed(name)});
+        } else {
+            QCOMPARE(ts->messages->texts().size(), 1);
+            QVERIFY2(ts->messages->texts().first().startsWith(failed(name, ".\r\nÅrsak: ")),
+                     qPrintable(ts->messages->texts().first()));
+            QVERIFY2(ts->messages->texts().first().contains("already exists"), qPrintable(ts->messages->texts().first()));
+        }
+    }
+
+    // A server as a minimal installation has it, initialised under the C locale, makes SQL_ASCII
+    // databases of its own. The program's database is made in UTF8 all the same, opens, takes the
+    // schema and folds Norwegian letters; one made in the server's encoding is refused with the
+    // reason, in Norwegian and in the server's words.
+    void madeOnAServerUnderTheCLocale()
+    {
+        if (server.engine != Engine::Postgres)
+            QSKIP("the locale of a PostgreSQL server");
+        ExtraPgServer plain(QStringLiteral("--locale=C"));
+        QVERIFY2(plain.ok(), qPrintable(plain.error()));
+        DatabaseServer there;
+        there.engine = Engine::Postgres;
+        there.server = plain.params();
+        DbParams created;
+        QVERIFY2(CreateSQLDB(there, "SERVER", QStringLiteral("Prøvefirma"), &created),
+                 qPrintable(ts->messages->texts().join('|')));
+        {
+            DbError e;
+            std::unique_ptr<Db> db = Db::open(created, e);
+            QVERIFY2(db, qPrintable(e.text));
+            QString error;
+            QVERIFY2(UpdateSchema(*db, 10000, &error), qPrintable(error));
+            QCOMPARE(db->scalar("SHOW server_encoding").toString(), "UTF8");
+            QCOMPARE(db->scalar("SELECT lower('ÆRA ØYVIND ÅSE')").toString(), "æra øyvind åse");
+            QVERIFY(db->scalar("SELECT 'Øyvind' ILIKE 'øy%'").toBool());
+        }
+        QVERIFY(!execOnServer(plain.params(), "CREATE DATABASE gammel"));
+        DbParams old = plain.params();
+        old.database = "gammel";
+        DbError why;
+        QVERIFY(!Db::open(old, why));
+        QVERIFY2(why.text.startsWith("VYRA kan ikke bruke databasen gammel, som har tegnsettet SQL_ASCII (VYRA trenger "
+                                     "UTF8). Serveren svarte: "),
+                 qPrintable(why.text));
+        QVERIFY2(why.text.contains("encoding"), qPrintable(why.text));
+    }
+
+    // The making stops after the server has made the database (a login whose search path names
+    // no schema can create nothing in it): the database goes again, the user hears the server's
+    // reason, and the same name can be made at once.
+    void aDatabaseMadeHalfWayIsRemoved()
+    {
+        if (server.engine != Engine::Postgres)
+            QSKIP("a PostgreSQL login's settings");
+        const QString name = QStringLiteral("halvveis_%1").arg(QCoreApplication::applicationPid());
+        made << name;
+        {
+            PgLogin maker("vyra_maker", "CREATEDB");
+            QVERIFY2(maker.ok(), qPrintable(maker.error()));
+            QVERIFY(!execOnServer(server.server, "ALTER ROLE " + maker.name() + " SET search_path = ingen_slik"));
+            DatabaseServer there = server;
+            there.server = maker.params();
+            QVERIFY(!CreateSQLDB(there, "SERVER", name));
+            QCOMPARE(ts->messages->texts().size(), 1);
+            const QString text = ts->messages->texts().first();
+            QVERIFY2(text.startsWith(failed(name, ".\r\nÅrsak: VYRA kan ikke bruke databasen " + name + ". Serveren svarte: ")),
+                     qPrintable(text));
+            QVERIFY2(text.contains("no schema has been selected"), qPrintable(text));
+            QVERIFY(!DatabaseExists(server, name));
+        }
+        ts->messages->shown.clear();
+        QVERIFY2(CreateSQLDB(server, "SERVER", name), qPrintable(ts->messages->texts().join('|')));
     }
 
     void badNames_data()

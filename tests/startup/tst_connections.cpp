@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(second->text(2), "Lagret Brukernavn");
         QCOMPARE(second->text(3), "kari");
         QCOMPARE(second->text(4), "********");  // never the length
-        QCOMPARE(list.ListView1->topLevelItem(0)->text(2), "Windows Brukernavn");
+        QCOMPARE(list.ListView1->topLevelItem(0)->text(2), "Systeminnlogging");
         QCOMPARE(list.ListView1->topLevelItem(0)->text(4), "");
         QVERIFY(!list.Check1->isChecked());
         list.Check1->click();
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(list.ListView1->topLevelItemCount(), 1);
         QCOMPARE(row->text(0), "srv1");
         QCOMPARE(row->text(1), "VYRA");
-        QCOMPARE(row->text(2), "Windows Brukernavn");
+        QCOMPARE(row->text(2), "Systeminnlogging");
         const QRect shown = list.ListView1->visualItemRect(row);
         QVERIFY(shown.height() > 0 && list.ListView1->viewport()->rect().contains(shown.topLeft()));
         QCOMPARE(list.ListView1->currentItem(), row);
@@ -315,6 +315,54 @@ private slots:
         for (int c = 0; c < 8; ++c)
             QVERIFY2(list.ListView1->header()->sectionSize(c) >= headingWidth(list.ListView1->header(), c),
                      qPrintable(list.ListView1->headerItem()->text(c)));
+    }
+
+    // Each stored connection as this program keeps it: a local file needs no login, a server takes
+    // the system login or a stored user name, whose password shows as stars only where the secret
+    // store kept it. The server's address is read whole, port and all, even after the column was
+    // left narrow.
+    void quickConnectShowsWhatIsKept_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("secretStore");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("local file") << "SQLite" << "/home/kari/.local/share/VYRA/Prøvefirma.db" << "" << true
+                                    << "Lokal fil" << "";
+        QTest::newRow("system login") << "PostgreSQL" << "db.firma.local" << "" << true << "Systeminnlogging" << "";
+        QTest::newRow("password kept") << "PostgreSQL" << "192.168.100.200:54321" << "kari" << true
+                                       << "Lagret Brukernavn" << "********";
+        QTest::newRow("password not kept") << "PostgreSQL" << "192.168.100.200:54321" << "kari" << false
+                                           << "Lagret Brukernavn" << "Spørres ved start";
+    }
+    void quickConnectShowsWhatIsKept()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(bool, secretStore);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        ts->secrets->available = secretStore;
+        entry(1, server, user, "hemmelig");
+        put("Engine1", engine);
+        if (engine == "SQLite")
+            put("File1", server);
+        s().save("Settings", "frmQuickConnect!ListView1.Hdr1.Width", "40");
+        frmQuickConnect list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTreeWidgetItem* row = list.ListView1->topLevelItem(0);
+        QVERIFY(row);
+        QCOMPARE(row->text(0), server);
+        QCOMPARE(row->text(2), login);
+        QCOMPARE(row->text(3), user);
+        QCOMPARE(row->text(4), password);
+        const int needed = list.ListView1->fontMetrics().horizontalAdvance(server);
+        QVERIFY2(list.ListView1->header()->sectionSize(0) >= needed,
+                 qPrintable(QString("%1 < %2").arg(list.ListView1->header()->sectionSize(0)).arg(needed)));
     }
 
     void quickConnectDeleteAndWizard()
@@ -441,12 +489,12 @@ private slots:
         QVERIFY(connectLocallyWithErp(dir, {"Engine=postgres", "Server=" + server.host + ":" + QString::number(server.port),
                                             "Catalog=vyra_finnes_ikke"}));
         QVERIFY(!app().erpOnline());
-        // The driver numbers no failed login: -1, with the server's reason.
+        // The driver numbers no failed login: -1, with what it means and the server's reason.
         QCOMPARE(ts->messages->texts().size(), 1);
         const QString text = ts->messages->lastText();
-        QVERIFY2(text.startsWith("Greide ikke koble til Axapta\r\nFeil: -1 connection to server at \"" + server.host
-                                 + "\", port " + QString::number(server.port) + " failed: FATAL:  ")
-                     && text.endsWith("\nQPSQL: Unable to connect"),
+        QVERIFY2(text.startsWith("Greide ikke koble til Axapta\r\nFeil: -1 ")
+                     && text.contains(" finnes ikke på serveren. Serverens svar: connection to server at \"" + server.host
+                                      + "\", port " + QString::number(server.port) + " failed: FATAL:  "),
                  qPrintable(text));
     }
 

@@ -11,8 +11,11 @@
 #include "startup/frmQuickConnect.h"
 #include "startup/frmWizard.h"
 #include "schema/SchemaObjects.h"
+#include "schema/FirmAccess.h"
 #include "schema/SchemaUpgrade.h"
+#include "startup/NewDatabase.h"
 #include "support/Doubles.h"
+#include "support/PgServers.h"
 #include "support/TestDb.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
@@ -70,11 +73,11 @@ class TstStartUp : public QObject {
     }
 
     // The wizard as a new user goes through it: a new database on this run's engine.
-    void wizardMakesNewDatabase(const QString& name)
+    void wizardMakesNewDatabase(const QString& name, const QString& login = {})
     {
         createdDatabases << name;
         ts->messages->inputs.enqueue(name);
-        act["frmWizard"] = [this](QDialog& d) {
+        act["frmWizard"] = [this, login](QDialog& d) {
             auto& w = static_cast<frmWizard&>(d);
             if (postgres()) {
                 w.optPostgres->click();
@@ -82,8 +85,8 @@ class TstStartUp : public QObject {
                 w.Neste->click();
                 QCOMPARE(w.step(), 2);
                 w.Option2->click();
-                w.Username->setText(postgresServerParams().user);
-                w.Password->setText(postgresServerParams().password);
+                w.Username->setText(login.isEmpty() ? postgresServerParams().user : login);
+                w.Password->setText(login.isEmpty() ? postgresServerParams().password : QString());
             }
             w.Neste->click();
             // Other program databases on the server: pick "<NY>" on the last step.
@@ -165,9 +168,12 @@ private slots:
         QCOMPARE(dialogs, QStringList{"frmWizard"});
         QStringList expected;
         if (!postgres() || ts->messages->texts().first().startsWith("Det finnes"))
-            expected << QString("Det finnes ingen VYRA database på serveren %1!\r\n\r\nØnsker du å opprette en ny VYRA "
-                                "database på %1?")
-                            .arg(postgres() ? pgServerText().toUpper() : QSysInfo::machineHostName().toUpper());
+            expected << (postgres() ? QString("Det finnes ingen VYRA database på serveren %1!\r\n\r\nØnsker du å opprette en "
+                                              "ny VYRA database på %1?")
+                                          .arg(pgServerText().toUpper())
+                                    : QString("Det finnes ingen VYRA database i mappen %1!\r\n\r\nØnsker du å opprette en "
+                                              "ny VYRA database i mappen %1?")
+                                          .arg(frmWizard::localFolder()));
         else
             expected << QString("Ønsker du å opprette en ny VYRA database på %1?").arg(pgServerText());
         expected << "Du er første bruker, og blir lagt inn med viktige rettigheter!";
@@ -267,6 +273,106 @@ private slots:
         QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
     }
 
+    // A firm on a PostgreSQL server, each user with a login of his own: the supervisor's login
+    // makes the database with the wizard and owns it; another workstation whose login is a member
+    // of the firm's group finds the database in the wizard and starts on it; a login outside the
+    // group finds it too, and hears that it has no access instead of being offered a new database.
+    void theFirmsLoginsShareItsDatabase()
+    {
+        if (!postgres())
+            QSKIP("the logins of a PostgreSQL server");
+        QCOMPARE(ensureRole("vyra_users"), QString());
+        PgLogin owner("vyra_eier", "CREATEDB");
+        PgLogin member("vyra_kollega", "IN ROLE vyra_users");
+        PgLogin stranger("vyra_fremmed", "");
+        QVERIFY2(owner.ok() && member.ok() && stranger.ok(), qPrintable(owner.error() + member.error() + stranger.error()));
+        const QString name = QString("vyra_firma_%1").arg(QCoreApplication::applicationPid());
+        // Gone before its owner's login is dropped.
+        const auto dropped = qScopeGuard([&] {
+            endRun();
+            execOnServer(postgresServerParams(), "DROP DATABASE IF EXISTS " + quoteIdentifier(name) + " WITH (FORCE)");
+        });
+        wizardMakesNewDatabase(name, owner.name());
+        {
+            StartUp start(seams());
+            QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
+        }
+        endRun();
+
+        // Another workstation: its own stored connections, the wizard with its own login.
+        auto otherWorkstation = [&](const QString& login) {
+            while (storedConnectionTotal() > 0)
+                deleteStoredConnection(1);
+            act["frmWizard"] = [this, login, name](QDialog& d) {
+                auto& w = static_cast<frmWizard&>(d);
+                w.optPostgres->click();
+                w.ServerCombo->setEditText(pgServerText());
+                w.Neste->click();
+                w.Option2->click();
+                w.Username->setText(login);
+                w.Password->clear();
+                w.Neste->click();
+                QCOMPARE(w.step(), 3);
+                w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(name));
+                QVERIFY(w.Neste->isEnabled());
+                w.Neste->click();
+            };
+            StartUp start(seams());
+            return start.StartProgram();
+        };
+        QVERIFY2(otherWorkstation(member.name()), qPrintable(ts->messages->texts().join('|')));
+        QCOMPARE(dialogs, QStringList{"frmWizard"});
+        QCOMPARE(ts->messages->texts(), QStringList{});
+        QCOMPARE(app().login.AktivBrukerNavn, "kari");
+        QVERIFY(!app().db().exec("INSERT INTO Kunde (Navn) VALUES ('Kollegaens Kunde')"));
+        endRun();
+
+        QVERIFY(!otherWorkstation(stranger.name()));
+        QCOMPARE(dialogs, QStringList{"frmWizard"});
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{QString("Innloggingen %1 har ikke tilgang til VYRA databasen %2.\r\n\r\nBe den som styrer "
+                                     "databaseserveren gjøre %1 til medlem av rollen vyra_users.")
+                                 .arg(stranger.name(), name)});
+        QCOMPARE(ts->messages->shown.constLast().icon, MsgIcon::Critical);
+    }
+
+    // Only the owner changes the tables: a member's start on a database that needs a step says
+    // who must start the new version first, and changes nothing.
+    void onlyTheOwnerUpgrades()
+    {
+        if (!postgres())
+            QSKIP("the logins of a PostgreSQL server");
+        QCOMPARE(ensureRole("vyra_users"), QString());
+        PgLogin owner("vyra_eier", "CREATEDB");
+        PgLogin member("vyra_kollega", "IN ROLE vyra_users");
+        QVERIFY(owner.ok() && member.ok());
+        const QString name = QString("vyra_steg_%1").arg(QCoreApplication::applicationPid());
+        const auto dropped = qScopeGuard([&] {
+            execOnServer(postgresServerParams(), "DROP DATABASE IF EXISTS " + quoteIdentifier(name) + " WITH (FORCE)");
+        });
+        DatabaseServer server;
+        server.engine = Engine::Postgres;
+        server.server = owner.params();
+        DbParams made;
+        QVERIFY(CreateSQLDB(server, "S", name, &made));
+        QString error;
+        {
+            std::unique_ptr<Db> db = Db::open(made);
+            QVERIFY(db);
+            QVERIFY2(UpdateSchema(*db, 10000, &error), qPrintable(error));
+        }
+        DbParams asMember = made;
+        asMember.user = member.name();
+        std::unique_ptr<Db> db = Db::open(asMember);
+        QVERIFY(db);
+        QCOMPARE(firmAccessProblem(*db), QString());
+        QVERIFY(!UpdateSchema(*db, 0, &error));
+        QCOMPARE(error, QString("Databasen må oppdateres til denne versjonen av VYRA, og det kan bare eieren av den, %1, "
+                                "gjøre.\r\n\r\nBe %1 starte denne versjonen av VYRA først.")
+                            .arg(owner.name()));
+        QCOMPARE(recordedSchemaVersion(*db), 10000);
+    }
+
     void wrongStoredConnection()
     {
         SettingsStore& s = *app().settings;
@@ -286,13 +392,19 @@ private slots:
         s.save("Connections", "LastConnection", "1");
         SettingsStore(dir->filePath("install.ini")).remove("ERP", "File");
 
-        const QStringList failed{"Greide ikke å Koble til VYRA Basen!", "Ønsker du å starte tilkoblings veiviseren?"};
+        // The reason stands under the sentence: the file that is not there, the server's word.
+        const QString why = postgres() ? QString("database \"finnes_ikke_vyra\" does not exist")
+                                       : "Finner ikke databasefilen: " + dir->filePath("borte/finnes-ikke.db");
+        auto failedWith = [&why](const QStringList& texts) {
+            return texts.size() == 2 && texts[0].startsWith("Greide ikke å Koble til VYRA Basen!\r\n")
+                && texts[0].contains(why) && texts[1] == "Ønsker du å starte tilkoblings veiviseren?";
+        };
         ts->messages->answers << MsgResult::Ok << MsgResult::No;
         {
             StartUp start(seams());
             QVERIFY(!start.StartProgram());
         }
-        QCOMPARE(ts->messages->texts(), failed);
+        QVERIFY2(failedWith(ts->messages->texts()), qPrintable(ts->messages->texts().join('|')));
         const MessageRequest question = ts->messages->shown[1];
         QCOMPARE(question.buttons, MsgButtons::YesNo);
         QCOMPARE(question.icon, MsgIcon::Question);
@@ -311,7 +423,7 @@ private slots:
             StartUp start(seams());
             QVERIFY(!start.StartProgram());
         }
-        QCOMPARE(ts->messages->texts(), failed);
+        QVERIFY2(failedWith(ts->messages->texts()), qPrintable(ts->messages->texts().join('|')));
         QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
         QVERIFY(selected);
         QVERIFY(!app().DbConnection);

@@ -2,6 +2,7 @@
 // databases are offered, "<NY>" makes a new one, and finishing writes the stored connection.
 
 #include "core/AppState.h"
+#include "core/Login.h"
 #include "core/db/Db.h"
 #include "startup/Connections.h"
 #include "startup/NewDatabase.h"
@@ -160,14 +161,16 @@ private slots:
         frmWizard w;
         toDatabaseStep(w);
         QCOMPARE(w.step(), 3);
-        const QString where = postgres() ? serverText() : QSysInfo::machineHostName().toUpper();
+        // A local database is a file in a folder, and is named so.
+        const QString where = postgres() ? "på " + serverText() : "i mappen " + frmWizard::localFolder();
+        const QString whereTo = postgres() ? "på serveren " + serverText() : "i mappen " + frmWizard::localFolder();
 
         // No: nothing chosen.
         ts->messages->answers.enqueue(MsgResult::No);
         w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText("<NY>"));
         QCOMPARE(w.DatabaseCombo->currentIndex(), -1);
         QVERIFY(!w.Neste->isEnabled());
-        QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å opprette en ny VYRA database på " + where + "?"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å opprette en ny VYRA database " + where + "?"});
 
         // A name that cannot be made: two messages, nothing chosen.
         ts->messages->shown.clear();
@@ -176,7 +179,7 @@ private slots:
         w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText("<NY>"));
         QCOMPARE(w.DatabaseCombo->currentIndex(), -1);
         QCOMPARE(ts->messages->texts().size(), 3);
-        QCOMPARE(ts->messages->texts()[2], "Kunne ikke opprette databasen " + bad + " på serveren " + where + "!");
+        QCOMPARE(ts->messages->texts()[2], "Kunne ikke opprette databasen " + bad + " " + whereTo + "!");
         QCOMPARE(ts->messages->shown[2].icon, MsgIcon::Critical);
 
         // A good name: made, added at the end and chosen.
@@ -190,6 +193,42 @@ private slots:
         w.Neste->click();
         QCOMPARE(app().settings->get("Connections", "Database1"), fresh);
         QVERIFY(!app().settings->contains("Connections", "Language1"));
+    }
+
+    // Where no secret store answers, finishing the wizard says that the password is not kept and
+    // will be asked for at each start; where one keeps it, nothing is said.
+    void saysWhenThePasswordIsNotKept_data()
+    {
+        QTest::addColumn<bool>("secretStore");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("kept") << true << QStringList{};
+        QTest::newRow("not kept") << false
+                                  << QStringList{"Ingen nøkkelring svarer på denne maskinen, så passordet er ikke lagret: "
+                                                 "VYRA spør etter det ved hver start."};
+    }
+    void saysWhenThePasswordIsNotKept()
+    {
+        if (!postgres())
+            QSKIP("a local database has no password");
+        QFETCH(bool, secretStore);
+        QFETCH(QStringList, said);
+        ts->secrets->available = secretStore;
+        const QString existing = name("vyra_pw");
+        QVERIFY(CreateSQLDB(server(), "S", existing));
+        frmWizard w;
+        w.optPostgres->click();
+        w.ServerCombo->setEditText(serverText());
+        w.Neste->click();
+        w.Username->setText(postgresServerParams().user);
+        w.Password->setText("hemmelig");  // the test server trusts its logins
+        w.Neste->click();
+        QCOMPARE(w.step(), 3);
+        w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(existing));
+        ts->messages->shown.clear();
+        w.Neste->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(ts->messages->texts(), said);
+        QCOMPARE(app().settings->get("Connections", "Password1") == "ask", !secretStore);
     }
 
     void dialUpOnlyForAChosenEntryAndNoWayBackFromTheFirstStep()
@@ -245,15 +284,53 @@ private slots:
         w.ServerCombo->setEditText("127.0.0.1:1");
         w.Neste->click();
         QCOMPARE(w.step(), 2);
-        QVERIFY(!w.Username->isEnabled());
-        w.Option2->click();
-        QVERIFY(w.Username->isEnabled() && w.Password->isEnabled());
-        QCOMPARE(w.Username->text(), "sa");
         w.Neste->click();
         QCOMPARE(w.step(), 2);
         QCOMPARE(ts->messages->texts().size(), 1);
         QVERIFY(ts->messages->lastText().startsWith("Tilkobling feilet!\r\nFeil nummer "));
         QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Information);
+    }
+
+    // The authentication step as a standard server wants it: a user name and a password, the
+    // user's own login name to start with; the system login says what it is here. What went wrong
+    // is said in Norwegian, with the server's own words after it.
+    void authenticationAsAStandardServerWantsIt_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("meaning");
+        QTest::addColumn<QString>("serverSaid");
+        QTest::newRow("server not answering") << "127.0.0.1:1" << QString() << "Serveren svarer ikke på denne adressen."
+                                              << "Connection refused";
+        QTest::newRow("unknown login") << QString() << "vyra_finnes_ikke" << "Brukeren finnes ikke på serveren."
+                                       << "role \"vyra_finnes_ikke\" does not exist";
+    }
+    void authenticationAsAStandardServerWantsIt()
+    {
+        if (!postgres())
+            QSKIP("the server steps belong to PostgreSQL");
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, meaning);
+        QFETCH(QString, serverSaid);
+        frmWizard w;
+        w.optPostgres->click();
+        w.ServerCombo->setEditText(server.isEmpty() ? serverText() : server);
+        w.Neste->click();
+        QCOMPARE(w.step(), 2);
+        QVERIFY(w.Option2->isChecked());
+        QVERIFY(w.Username->isEnabled() && w.Password->isEnabled());
+        QCOMPARE(w.Username->text(), systemUserName());
+        QCOMPARE(w.IntegreatedSequrity->text(), "Med min innlogging på denne maskinen (peer eller GSS, uten passord)");
+        if (!user.isEmpty())
+            w.Username->setText(user);
+        w.Neste->click();
+        QCOMPARE(w.step(), 2);
+        QCOMPARE(ts->messages->texts().size(), 1);
+        const QString text = ts->messages->lastText();
+        QVERIFY2(text.startsWith("Tilkobling feilet!\r\nFeil nummer -1: \r\n  " + meaning + " Serverens svar: "),
+                 qPrintable(text));
+        QVERIFY2(text.contains(serverSaid), qPrintable(text));
     }
 };
 

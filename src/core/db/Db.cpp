@@ -120,13 +120,47 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
         break;
     }
     if (!db->m_db.open())
-        return fail(db->errorOf(db->m_db.lastError()).number, db->m_db.lastError().text());
+        return fail(db->errorOf(db->m_db.lastError()).number, params.engine == Engine::Postgres
+                                                                   ? serverRefusalText(db->m_db.lastError())
+                                                                   : db->m_db.lastError().text());
     DbError why;
     if (!db->prepareSession(&why))
         return fail(why.number, why.text);
     db->m_reopenable = params.engine == Engine::Postgres;
     error = DbError{};
     return db;
+}
+
+QString serverRefusalText(const QSqlError& error)
+{
+    const QString said = error.databaseText().trimmed().isEmpty() ? error.text().trimmed() : error.databaseText().trimmed();
+    // libpq's texts, which the user would otherwise have to know: the most common first.
+    static const QList<std::pair<QRegularExpression, QString>> meanings{
+        {QRegularExpression(QStringLiteral("no password supplied")),
+         QStringLiteral("Serveren krever passord for denne brukeren.")},
+        {QRegularExpression(QStringLiteral("password authentication failed")),
+         QStringLiteral("Feil brukernavn eller passord.")},
+        {QRegularExpression(QStringLiteral("(Peer|Ident|GSSAPI|SSPI) authentication failed|GSSAPI")),
+         QStringLiteral("Serveren godtar ikke systeminnloggingen (peer/GSS) for denne brukeren.")},
+        {QRegularExpression(QStringLiteral("no pg_hba.conf entry")),
+         QStringLiteral("Serveren slipper ikke inn denne brukeren fra denne maskinen (pg_hba.conf).")},
+        {QRegularExpression(QStringLiteral("role \".*\" does not exist")),
+         QStringLiteral("Brukeren finnes ikke på serveren.")},
+        {QRegularExpression(QStringLiteral("database \".*\" does not exist")),
+         QStringLiteral("Databasen finnes ikke på serveren.")},
+        {QRegularExpression(QStringLiteral("permission denied for database")),
+         QStringLiteral("Brukeren har ikke lov til å koble til databasen.")},
+        {QRegularExpression(QStringLiteral("Connection refused|could not translate host name|timeout expired|"
+                                           "No route to host|Network is unreachable")),
+         QStringLiteral("Serveren svarer ikke på denne adressen.")},
+    };
+    QString meaning = QStringLiteral("Serveren avviste tilkoblingen.");
+    for (const auto& [pattern, text] : meanings)
+        if (pattern.match(said).hasMatch()) {
+            meaning = text;
+            break;
+        }
+    return meaning + QStringLiteral(" Serverens svar: ") + said;
 }
 
 QString lostConnectionText()
@@ -312,7 +346,16 @@ bool Db::prepareSession(DbError* error)
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
-        return installPostgresExtensions(error);
+        if (installPostgresExtensions(error))
+            return true;
+        // A database the program cannot prepare is no use to it: the user hears which one and why,
+        // the encoding named where that is the cause (a server initialised under the C locale).
+        const QString encoding = scalar(QStringLiteral("SHOW server_encoding")).toString();
+        QString why = QStringLiteral("VYRA kan ikke bruke databasen %1").arg(m_params.database);
+        if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0)
+            why += QStringLiteral(", som har tegnsettet %1 (VYRA trenger UTF8)").arg(encoding);
+        error->text = why + QStringLiteral(". Serveren svarte: ") + error->text.trimmed();
+        return false;
     }
     return true;
 }

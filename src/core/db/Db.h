@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -65,6 +66,10 @@ public:
 private:
     DbError m_error;
 };
+
+// A PostgreSQL server that would not let a connection in: what that means, in Norwegian, followed
+// by the server's own words.
+QString serverRefusalText(const QSqlError& error);
 
 struct ColumnInfo {
     QString name;

@@ -119,4 +119,17 @@ QString DialectPostgres::extensionStateSql()
         .arg(extensionFunctions().join(QLatin1String("', '")));
 }
 
+QString DialectPostgres::createDatabaseSql(const QString& name, int serverVersion)
+{
+    // A server initialised under the C locale makes SQL_ASCII databases, in which neither the ICU
+    // collation nor Norwegian text can live: the program's database is always UTF8, copied from
+    // template0, whose encoding may be chosen freely. From version 15 its default collation is ICU
+    // Norwegian too, so that lower(), upper() and ILIKE fold Æ, Ø and Å whatever the server's own
+    // locale is; the C locale under it fits any encoding.
+    QString sql = QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quoteIdentifier(name));
+    if (serverVersion >= 150000)
+        sql += QStringLiteral(" LOCALE 'C' LOCALE_PROVIDER icu ICU_LOCALE 'nb-NO'");
+    return sql;
+}
+
 }  // namespace vyra

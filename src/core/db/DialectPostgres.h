@@ -24,6 +24,8 @@ public:
     // the installed version (0 for none).
     static QString extensionStateSql();
     static QStringList extensionFunctions();
+    // CREATE DATABASE for a program database on a server of that version (server_version_num).
+    static QString createDatabaseSql(const QString& name, int serverVersion);
 };
 
 }  // namespace vyra

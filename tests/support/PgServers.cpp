@@ -1,0 +1,81 @@
+#include "support/PgServers.h"
+
+#include "schema/SchemaObjects.h"
+#include "support/TestDb.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace vyra::test {
+
+ExtraPgServer::ExtraPgServer(const QString& localeOptions)
+{
+    // The shell keeps the server while it waits on its input; closing that ends both.
+    const QString script = QStringLiteral(VYRA_SOURCE_ROOT "/scripts/pg.sh");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VYRA_PG_KEEP"));
+    env.remove(QStringLiteral("VYRA_PG_DIR"));
+    env.insert(QStringLiteral("VYRA_PG_LOCALE"), localeOptions);
+    m_shell.setProcessEnvironment(env);
+    m_shell.setProcessChannelMode(QProcess::MergedChannels);
+    m_shell.start(QStringLiteral("bash"),
+                  {QStringLiteral("-c"), QStringLiteral("source \"$0\" && vyra_pg_start && echo \"VYRA_TEST_PG=$VYRA_TEST_PG\" "
+                                                        "&& read -r _"),
+                   script});
+    QByteArray said;
+    while (m_shell.waitForReadyRead(60000)) {
+        said += m_shell.readAll();
+        const qsizetype at = said.indexOf("VYRA_TEST_PG=");
+        if (at >= 0 && said.indexOf('\n', at) > at) {
+            const QByteArray line = said.mid(at + 13, said.indexOf('\n', at) - at - 13);
+            m_params = DbParams::postgresFromText(QString::fromUtf8(line));
+            m_params.database = QStringLiteral("postgres");
+            return;
+        }
+    }
+    m_error = QString::fromUtf8(said + m_shell.readAll());
+}
+
+ExtraPgServer::~ExtraPgServer()
+{
+    if (m_shell.state() == QProcess::NotRunning)
+        return;
+    m_shell.write("\n");
+    m_shell.closeWriteChannel();
+    if (!m_shell.waitForFinished(60000))
+        m_shell.kill();
+}
+
+PgLogin::PgLogin(const QString& base, const QString& options)
+    : m_name(QStringLiteral("%1_%2_%3")
+                 .arg(base)
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(QRandomGenerator::global()->bounded(1000000)))
+{
+    if (DbError e = execOnServer(postgresServerParams(), QStringLiteral("CREATE ROLE %1 LOGIN %2").arg(m_name, options)))
+        m_error = e.text;
+}
+
+PgLogin::~PgLogin()
+{
+    execOnServer(postgresServerParams(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_name));
+}
+
+DbParams PgLogin::params() const
+{
+    DbParams p = postgresServerParams();
+    p.user = m_name;
+    p.password.clear();
+    return p;
+}
+
+QString ensureRole(const QString& role)
+{
+    return execOnServer(postgresServerParams(),
+                        QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; "
+                                       "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+                            .arg(role))
+        .text;
+}
+
+}  // namespace vyra::test

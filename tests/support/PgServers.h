@@ -1,0 +1,49 @@
+#pragma once
+// PostgreSQL as firms have it, beside test.sh's server: a second throwaway server initialised with
+// other locale options, and logins of their own on the test server.
+
+#include "core/db/Db.h"
+
+#include <QProcess>
+#include <QStringList>
+
+namespace vyra::test {
+
+// A throwaway server started by scripts/pg.sh with initdb's locale options replaced (say
+// "--locale=C"); stopped and removed when the object goes.
+class ExtraPgServer {
+public:
+    explicit ExtraPgServer(const QString& localeOptions);
+    ~ExtraPgServer();
+    bool ok() const { return !m_params.host.isEmpty(); }
+    QString error() const { return m_error; }
+    // The server's maintenance database, as its superuser.
+    DbParams params() const { return m_params; }
+
+private:
+    QProcess m_shell;
+    DbParams m_params;
+    QString m_error;
+};
+
+// A login of its own on test.sh's server, made with the options given ("CREATEDB", "IN ROLE x");
+// dropped when the object goes (drop its databases first).
+class PgLogin {
+public:
+    PgLogin(const QString& base, const QString& options);
+    ~PgLogin();
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString name() const { return m_name; }
+    // The test server as this login, on its maintenance database.
+    DbParams params() const;
+
+private:
+    QString m_name;
+    QString m_error;
+};
+
+// Makes the group role if the server has none yet; other tests may make it at the same moment.
+QString ensureRole(const QString& role);
+
+}  // namespace vyra::test
