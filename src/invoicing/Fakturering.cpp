@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -65,9 +66,10 @@ QString merkFakturertSql(const Db& db)
         + db.dialect().valueListSql(true) + QLatin1Char(')');
 }
 
-// A batch file above the firm's counter was put in place by a run that ended before its commit
-// (the ERP may have read it already): its orders are marked and the counters raised to it, so that
-// none of them is written again. batchnr and r are the next number and the last line number.
+// A batch file above the firm's counter was not put there by a run that committed: the file goes
+// into place only after the commit. It was left by a run that put its file in place first, or put
+// back by hand, and the ERP may have read it: its orders are marked and the counters raised to it,
+// so that none of them is written again. batchnr and r are the next number and the last line number.
 DbError fullførEtterlatteBatcher(Db& db, const QString& mappe, int& batchnr, int& r, int brukerId, int bit)
 {
     bool funnet = false;
@@ -120,6 +122,45 @@ bool synkMappe(const QString& mappe)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// The batch file is written beside the folder under a name the reconciliation does not read, and
+// renamed into place once the commit has kept its orders' marks.
+QString ventendeFil(const QString& mappe, int batchnr)
+{
+    return mappe + QLatin1Char('~') + batchFilnavn(batchnr) + QStringLiteral(".tmp");
+}
+
+// QFile::rename never replaces a file that is there. A run that found the file waiting may have put
+// it in place first: then it is there all the same.
+bool leggPåPlass(const QString& temp, const QString& fil)
+{
+    return QFile::rename(temp, fil) || (!QFile::exists(temp) && QFile::exists(fil));
+}
+
+// A file left waiting by a run that ended before putting it in place: the counter tells whether
+// that run's commit was kept. One the counter reached goes into place, since its orders are marked
+// and no run writes them again; one above it never counted and goes.
+DbError ordneVentendeFiler(const QString& mappe, int teller)
+{
+    static const QRegularExpression navn(QStringLiteral("^~VYRAFAK(\\d+)\\.txt\\.tmp$"));
+    const QDir dir(mappe.isEmpty() ? QStringLiteral(".") : mappe);
+    bool endret = false;
+    for (const QString& f : dir.entryList({QStringLiteral("~VYRAFAK*.txt.tmp")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = navn.match(f);
+        bool ok = false;
+        const int nr = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
+        if (!ok)
+            continue;
+        const QString temp = mappe + f;
+        const QString fil = mappe + batchFilnavn(nr);
+        if (nr > teller ? !QFile::remove(temp) && QFile::exists(temp) : !leggPåPlass(temp, fil))
+            return DbError{-1, QStringLiteral("Kunne ikke skrive til filen: ") + (nr > teller ? temp : fil)};
+        endret = true;
+    }
+    if (endret && !synkMappe(mappe))
+        return DbError{-1, QStringLiteral("Kunne ikke skrive til filen: ") + mappe};
+    return {};
 }
 
 // The post places of the post numbers not yet in steder, in one statement; the first row of a number
@@ -537,6 +578,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     int batchnr = q.value(0).toInt() + 1;
     int r = q.value(1).toInt();
     q.finish();
+    if (DbError ef = ordneVentendeFiler(mappe, batchnr - 1))
+        return avbrutt(db, {}, {}, ef.text);
     if (DbError ef = fullførEtterlatteBatcher(db, mappe, batchnr, r, brukerId, bit))
         return avbrutt(db, {}, {}, ef.text);
 
@@ -603,6 +646,9 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
         }
     }
 
+    // The file is written and on disk before the commit, and put in place after it: a file the ERP
+    // can read always has its orders' marks kept, whatever becomes of the file afterwards. A run that
+    // ends in between leaves it waiting, and the next run settles it by the counter.
     QString temp, fil;
     if (!res.skrevet.isEmpty()) {
         e = feiler(FakturaSteg::Teller)
@@ -610,36 +656,47 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
                 : db.exec(QStringLiteral("UPDATE Firma SET FakturaBatchnr = ?, SisteFakturaLinje = ?"), {batchnr, r});
         if (e)
             return avbrutt(db, {}, {}, e.text);
-        // The reconciliation reads every "VyraFak*" file: the half-written one is named otherwise.
-        temp = mappe + QStringLiteral("~") + batchFilnavn(batchnr) + QStringLiteral(".tmp");
-        if (feiler(FakturaSteg::Fil) || !skrivFil(temp, batchTekst(linjer)))
+        temp = ventendeFil(mappe, batchnr);
+        if (feiler(FakturaSteg::Fil) || !skrivFil(temp, batchTekst(linjer)) || !synkMappe(mappe))
             return avbrutt(db, temp, {}, QStringLiteral("Kunne ikke skrive til filen: ") + temp);
         fil = mappe + batchFilnavn(batchnr);
-        // QFile::rename never replaces a file that is there.
-        if (feiler(FakturaSteg::Flytting) || !QFile::rename(temp, fil))
-            return avbrutt(db, temp, {}, QStringLiteral("Kunne ikke skrive til filen: ") + fil);
-        if (!synkMappe(mappe))
-            return avbrutt(db, {}, fil, QStringLiteral("Kunne ikke skrive til filen: ") + fil);
     }
     if (feiler(FakturaSteg::Commit) || !db.commit()) {
         const QString grunn = db.lastError() ? db.lastError().text : QStringLiteral("Lagringen feilet");
-        if (fil.isEmpty())
+        if (temp.isEmpty())
+            return avbrutt(db, {}, {}, grunn);
+        db.rollback();
+        // A commit whose answer was lost may have been kept all the same: the counter tells.
+        const DbValue teller = db.scalar(QStringLiteral("SELECT FakturaBatchnr FROM Firma ORDER BY ID"));
+        if (!teller.failed() && teller.toInt() < batchnr)
             return avbrutt(db, temp, {}, grunn);
-        // The file is in place and the ERP may have read it: it stays, and the next run marks its
-        // orders instead of writing them again.
-        FakturaResultat res = avbrutt(db, {}, {}, grunn);
-        res.fil = fil;
-        res.filBeholdt = true;
-        res.feil = QStringLiteral("Fakturafilen %1 er skrevet, men merkingen av oppdragene ble ikke lagret:\r\n%2\r\n"
-                                  "Filen blir liggende; neste fakturering merker oppdragene i den.")
-                       .arg(QDir::toNativeSeparators(fil), grunn);
-        return res;
+        if (teller.failed()) {
+            FakturaResultat ukjent;
+            ukjent.fil = temp;
+            ukjent.filBeholdt = true;
+            ukjent.feil = QStringLiteral("Lagringen av faktureringen fikk ikke svar:\r\n%1\r\nDet er ukjent om oppdragene "
+                                         "ble merket. Fakturafilen venter som %2; neste fakturering legger den på plass "
+                                         "om de ble merket, og fjerner den ellers.")
+                              .arg(grunn, QDir::toNativeSeparators(temp));
+            return ukjent;
+        }
     }
     res.ok = true;
-    if (!res.skrevet.isEmpty()) {
-        res.batchnr = batchnr;
-        res.fil = fil;
+    if (res.skrevet.isEmpty())
+        return res;
+    res.batchnr = batchnr;
+    res.fil = fil;
+    // The orders are invoiced now: a file that cannot be put in place waits for the next run.
+    if (feiler(FakturaSteg::Flytting) || !leggPåPlass(temp, fil)) {
+        res.filBeholdt = true;
+        res.feil = QStringLiteral("Oppdragene er fakturert, men fakturafilen %1 kunne ikke legges på plass. Den venter "
+                                  "som %2; neste fakturering legger den på plass.")
+                       .arg(QDir::toNativeSeparators(fil), QDir::toNativeSeparators(temp));
+        return res;
     }
+    // A rename the folder has not kept comes back as the waiting file, which the next run puts
+    // in place again.
+    synkMappe(mappe);
     return res;
 }
 

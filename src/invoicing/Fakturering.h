@@ -3,11 +3,15 @@
 // ERP's batch format, and one batch written and marked as a whole. Every statement runs on the
 // main connection.
 //
-// A batch is all or nothing: the marks and the counters are changed in one transaction, the file is
-// written under a name the reconciliation does not read and renamed into place before the commit,
-// and every failure rolls the marks back and takes the file away again. The transaction also holds
-// the firm row, so two runs never share a batch number even when the lock was released by hand in
-// between; a number whose file is already there is passed over rather than written again.
+// A batch is all or nothing: the marks and the counters are changed in one transaction, and every
+// failure before the commit rolls the marks back and takes the file away again. The file is written
+// and made durable under a name the reconciliation does not read before the commit, and renamed into
+// place only after it: the ERP never sees a file whose marks were not kept, so a file it has taken
+// away cannot have its orders written again. A run that ends between the two leaves the file
+// waiting; the next run puts it in place when the counter reached its number, and removes it when
+// not. The transaction also holds the firm row, so two runs never share a batch number even when
+// the lock was released by hand in between; a number whose file is already there is passed over
+// and its orders marked rather than written again.
 
 #include "core/db/Db.h"
 
@@ -35,18 +39,21 @@ struct FakturaRad {
 };
 
 // The steps at which a test makes the run fail.
-enum class FakturaSteg : int { Merking, Teller, Fil, Flytting, Commit };
+enum class FakturaSteg : int { Merking, Teller, Fil, Commit, Flytting };
 
 struct FakturaResultat {
     bool ok = false;
     int batchnr = 0;           // the number used; 0 when no order was written
-    QString fil;               // the batch file's path; empty when none was kept
+    QString fil;               // the batch file's path (the waiting one when ok is false); empty when none was kept
     QList<int> skrevet;        // the orders written, in list order
     QList<int> bareMerket;     // orders without lines: marked invoiced, not in the file
     QStringList meldinger;     // orders that could not be read, for the user after the run
-    QString feil;              // why nothing was kept
+    QString feil;              // why nothing was kept, or what became of a file left waiting
     bool firmaMangler = false; // the firm record is missing: feil is the user's message itself
-    bool filBeholdt = false;   // the file is in place but its marks were not saved: feil says so
+    // The file waits beside the folder for the next run to settle, feil says so: with ok, the
+    // orders are invoiced and only the file's rename failed; without, whether the commit was kept
+    // is not known.
+    bool filBeholdt = false;
 };
 
 // Field texts of a batch line. A ";" or a line break inside a value would shift the ERP import's

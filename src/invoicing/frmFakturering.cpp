@@ -293,13 +293,14 @@ void frmFakturering::Command2_Click()
 
     for (const QString& m : res.meldinger)
         msgBox(m);
+    if (res.filBeholdt)
+        msgBox(res.feil, MsgButtons::Ok, MsgIcon::Critical);
     if (res.firmaMangler) {
         msgBox(res.feil);
-    } else if (res.filBeholdt) {
-        msgBox(res.feil, MsgButtons::Ok, MsgIcon::Critical);
     } else if (!res.ok) {
-        msgBox(QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n") + res.feil, MsgButtons::Ok,
-               MsgIcon::Critical);
+        if (!res.filBeholdt)
+            msgBox(QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n") + res.feil,
+                   MsgButtons::Ok, MsgIcon::Critical);
     } else if (res.batchnr > 0) {
         QList<RapportRad> rapport;
         const QSet<int> skrevet(res.skrevet.cbegin(), res.skrevet.cend());

@@ -1,8 +1,9 @@
 // One workstation invoicing for the concurrency test: opens the program database named on the
 // command line, takes the invoicing lock as the run does (or, for "forbi", acts as if it had been
 // released by hand) and writes one batch of its share of the approved orders not yet invoiced, in
-// an order of its own. Prints the batch number it used (0 when none). With "krasj" it takes every
-// such order in turn and dies at the commit, after its batch file was put in place.
+// an order of its own. Prints the batch number it used (0 when none). With "krasj-<step>" it takes
+// every such order in turn and dies at that step of the run ("commit": before the commit, its file
+// written; "flytting": after the commit, before its file is put in place).
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv)
     const QString mappe = args[8];
     const int seed = args[9].toInt();
     const bool forbi = args[10] == QLatin1String("forbi");
-    const bool krasj = args[10] == QLatin1String("krasj");
+    const bool krasj = args[10].startsWith(QLatin1String("krasj-"));
+    const FakturaSteg dødsSteg = args[10] == QLatin1String("krasj-flytting") ? FakturaSteg::Flytting : FakturaSteg::Commit;
 
     QList<FakturaRad> rader;
     QSqlQuery q = app().db().query(QStringLiteral(
@@ -62,8 +64,8 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "Fikk ikke tilgang til å Fakturere!\n";
         return 4;
     }
-    const auto dø = [krasj](FakturaSteg steg) {
-        if (krasj && steg == FakturaSteg::Commit)
+    const auto dø = [krasj, dødsSteg](FakturaSteg steg) {
+        if (krasj && steg == dødsSteg)
             std::raise(SIGKILL);
         return false;
     };

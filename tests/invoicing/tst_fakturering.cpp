@@ -340,8 +340,11 @@ private slots:
         QCOMPARE(iFil, skrevet);
     }
 
-    // A batch that fails at any step before its file is in place keeps nothing: no file, counters
-    // and marks as they were; the next batch then takes the same number.
+    // A batch that fails at any step before its commit keeps nothing: no file, counters and marks
+    // as they were; the next batch then takes the same number. One whose file cannot be put in place
+    // after the commit is invoiced, and its file waits for the next run to put it in place; one
+    // whose commit got no answer tells the user the outcome is unknown. Either way the next run
+    // writes every order once.
     void failureAtEachStep_data()
     {
         QTest::addColumn<int>("steg");
@@ -349,8 +352,8 @@ private slots:
         QTest::newRow("marking an order") << int(FakturaSteg::Merking) << false;
         QTest::newRow("counter update") << int(FakturaSteg::Teller) << false;
         QTest::newRow("file write") << int(FakturaSteg::Fil) << false;
-        QTest::newRow("rename into place") << int(FakturaSteg::Flytting) << false;
         QTest::newRow("commit") << int(FakturaSteg::Commit) << false;
+        QTest::newRow("rename into place after the commit") << int(FakturaSteg::Flytting) << false;
         QTest::newRow("connection lost before the counters") << int(FakturaSteg::Teller) << true;
         QTest::newRow("connection lost before the commit") << int(FakturaSteg::Commit) << true;
     }
@@ -369,31 +372,77 @@ private slots:
             return false;
         };
         const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, "10020"}}, 77, feil);
-        QVERIFY(!r.ok);
-        QVERIFY(!r.feil.isEmpty());
-        QCOMPARE(r.batchnr, 0);
         if (lostConnection)
             app().DbConnection = pdb->connect();
-        // A file already in place may have been read by the ERP: it stays, and the user is told.
-        const bool iStand = steg == int(FakturaSteg::Commit);
-        QCOMPARE(r.filBeholdt, iStand);
-        if (iStand) {
-            QVERIFY2(r.feil.startsWith("Fakturafilen " + QDir::toNativeSeparators(app().FakturaMappe + "VYRAFAK1.txt")
-                                       + " er skrevet, men merkingen av oppdragene ble ikke lagret:"),
+        const QString fil = QDir::toNativeSeparators(app().FakturaMappe + "VYRAFAK1.txt");
+        const QString venter = QDir::toNativeSeparators(app().FakturaMappe + "~VYRAFAK1.txt.tmp");
+        const bool fakturert = steg == int(FakturaSteg::Flytting);
+        if (fakturert) {
+            QVERIFY(r.ok);
+            QVERIFY(r.filBeholdt);
+            QCOMPARE(r.batchnr, 1);
+            QCOMPARE(r.feil, "Oppdragene er fakturert, men fakturafilen " + fil + " kunne ikke legges på plass. Den "
+                                 "venter som " + venter + "; neste fakturering legger den på plass.");
+            QCOMPARE(filerIMappe(), QStringList{"~VYRAFAK1.txt.tmp"});
+            QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{1, 59}));
+            QCOMPARE(fakturerte(db()), id);
+        } else if (r.filBeholdt) {
+            // Only a commit without an answer leaves it unknown; the server may still tell.
+            QVERIFY(lostConnection && steg == int(FakturaSteg::Commit));
+            QVERIFY(!r.ok);
+            QVERIFY2(r.feil.startsWith("Lagringen av faktureringen fikk ikke svar:\r\n"), qPrintable(r.feil));
+            QVERIFY2(r.feil.endsWith("\r\nDet er ukjent om oppdragene ble merket. Fakturafilen venter som " + venter
+                                     + "; neste fakturering legger den på plass om de ble merket, og fjerner den ellers."),
                      qPrintable(r.feil));
-            QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+            QCOMPARE(filerIMappe(), QStringList{"~VYRAFAK1.txt.tmp"});
             QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{0, 57}));
             QCOMPARE(fakturerte(db()), QList<int>{});
         } else {
+            QVERIFY(!r.ok);
+            QVERIFY(!r.feil.isEmpty());
+            QCOMPARE(r.batchnr, 0);
             ingentingEndret(0, 57);
         }
-        // The next run finishes a batch left in place instead of writing its orders again.
+        // The next run settles a file left waiting instead of writing its orders again.
         const FakturaResultat igjen = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, "10020"}}, 77);
         QVERIFY2(igjen.ok, qPrintable(igjen.feil));
-        QCOMPARE(igjen.skrevet, iStand ? QList<int>{} : id);
+        QCOMPARE(igjen.skrevet, fakturert ? QList<int>{} : id);
         QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
         QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{1, 59}));
         QCOMPARE(fakturerte(db()), id);
+        QList<int> iFil;
+        for (const QByteArray& l : lesFil("VYRAFAK1.txt").split('\n'))
+            if (l.startsWith('H'))
+                iFil << l.split(';').value(28).toInt();
+        QCOMPARE(iFil, id);
+    }
+
+    // A file left waiting by a run that ended before putting it in place is settled by the firm's
+    // counter alone: one the counter reached goes into place, one above it goes.
+    void fileLeftWaiting_data()
+    {
+        QTest::addColumn<int>("teller");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("counter reached it") << 1 << QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"};
+        QTest::newRow("counter one below") << 0 << QStringList{"VYRAFAK1.txt"};
+    }
+
+    void fileLeftWaiting()
+    {
+        QFETCH(int, teller);
+        QFETCH(QStringList, files);
+        const QList<int> id = toOrdre();
+        QVERIFY(!db().exec("UPDATE Firma SET FakturaBatchnr = ?", {teller}));
+        QFile f(app().FakturaMappe + "~VYRAFAK1.txt.tmp");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("ventet\r\n");
+        f.close();
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}}, 77);
+        QVERIFY2(r.ok, qPrintable(r.feil));
+        QCOMPARE(filerIMappe(), files);
+        QCOMPARE(r.fil, app().FakturaMappe + files.last());
+        if (teller > 0)
+            QCOMPARE(lesFil("VYRAFAK1.txt"), QByteArray("ventet\r\n"));
     }
 
     void withoutAFirmRecordNothingIsWritten()

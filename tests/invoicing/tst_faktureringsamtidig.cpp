@@ -1,7 +1,7 @@
 // Eight workstations invoicing the same firm at once, half of them as if the lock had been released
 // by hand: every batch number is used once, every order stands in exactly one file, once. A
-// workstation that dies between putting its file in place and its commit leaves a batch the next
-// run finishes rather than writes again.
+// workstation that dies in the middle of its batch, with the ERP taking away every file it finds,
+// never gets an order billed twice nor lost.
 
 #include "core/db/Db.h"
 #include "support/FakturaSeed.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vyra;
@@ -45,43 +46,79 @@ private slots:
         return pr;
     }
 
-    void crashBetweenRenameAndCommit()
+    void crashWhileTheErpTakesTheFiles_data()
     {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("killed before the commit") << "krasj-commit" << false;
+        QTest::newRow("killed between the commit and the rename") << "krasj-flytting" << true;
+    }
+
+    // The ERP's import moves each file it has read out of the folder; a file that goes before the
+    // next run must not get its orders written into a second batch.
+    void crashWhileTheErpTakesTheFiles()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, committed);
         Db& db = app().db();
         QList<int> ider;
         for (int i = 0; i < 5; ++i) {
             ider << godkjentOppdrag(db, s);
             varelinje(db, ider.last(), "V", "Vare", 1, 10);
         }
-        QProcess* pr = workstation(0, "krasj");
+        QProcess* pr = workstation(0, mode);
         QVERIFY(pr->waitForFinished(60000));
         QCOMPARE(pr->exitStatus(), QProcess::CrashExit);
-        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
-        QCOMPARE(fakturerte(db), QList<int>{});
-        QCOMPARE(tellere(db), (QList<int>{0, 0, 1}));
+        QCOMPARE(fakturerte(db), committed ? ider : QList<int>{});
         // The dead workstation's lock does not block the next one.
         QTRY_VERIFY(!faktureringsLåsTatt());
-        QVERIFY(taFaktureringsLås());
-        slippFaktureringsLås();
 
-        // The next run marks what the file holds and writes none of it again.
+        QTemporaryDir erp;
+        QVERIFY(erp.isValid());
+        int tatt = 0;
+        const auto erpTar = [&] {
+            for (const QString& f : QDir(app().FakturaMappe).entryList({"VYRAFAK*.txt"}, QDir::Files))
+                if (!QFile::rename(app().FakturaMappe + f, erp.filePath(QString::number(++tatt) + "-" + f)))
+                    return false;
+            return true;
+        };
         QList<FakturaRad> rader;
         for (int id : ider)
             rader << FakturaRad{id, 1, QStringLiteral("10021")};
+        QVERIFY(erpTar());
         const FakturaResultat r = fakturerBatch(app().FakturaMappe, rader, 7);
         QVERIFY2(r.ok, qPrintable(r.feil));
-        QCOMPARE(r.skrevet, QList<int>{});
-        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
-        QCOMPARE(fakturerte(db), ider);
-        QCOMPARE(tellere(db).mid(0, 2), (QList<int>{1, 5}));
-
-        // A further order takes the numbers after the finished batch.
+        QCOMPARE(r.skrevet, committed ? QList<int>{} : ider);
+        QVERIFY(erpTar());
+        // A further order takes the numbers after the batch the crashed run left.
         const int ny = godkjentOppdrag(db, s);
         varelinje(db, ny, "V", "Vare", 1, 10);
-        const FakturaResultat neste = fakturerBatch(app().FakturaMappe, {{ny, 1, QStringLiteral("10021")}}, 7);
+        rader << FakturaRad{ny, 1, QStringLiteral("10021")};
+        const FakturaResultat neste = fakturerBatch(app().FakturaMappe, rader, 7);
         QVERIFY2(neste.ok, qPrintable(neste.feil));
-        QCOMPARE(filerIMappe(), (QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"}));
-        QVERIFY(lesFil("VYRAFAK2.txt").startsWith(QByteArray("H;6;1;10021;")));
+        QCOMPARE(neste.skrevet, QList<int>{ny});
+        QVERIFY(erpTar());
+        QCOMPARE(filerIMappe(), QStringList{});
+
+        // Every order stands in exactly one batch the ERP took, under numbers used once.
+        QList<int> iFil;
+        QStringList batcher;
+        QSet<QByteArray> rekker;
+        for (const QString& f : QDir(erp.path()).entryList(QDir::Files, QDir::Name)) {
+            batcher << f.section('-', 1);
+            QFile fil(erp.filePath(f));
+            QVERIFY(fil.open(QIODevice::ReadOnly));
+            for (const QByteArray& l : fil.readAll().split('\n'))
+                if (l.startsWith('H')) {
+                    iFil << l.split(';').value(28).toInt();
+                    QVERIFY2(!rekker.contains(l.split(';').value(1)), l.constData());
+                    rekker.insert(l.split(';').value(1));
+                }
+        }
+        std::sort(iFil.begin(), iFil.end());
+        QCOMPARE(iFil, fakturerte(db));
+        QCOMPARE(fakturerte(db), ider + QList<int>{ny});
+        QCOMPARE(batcher, (QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"}));
         QCOMPARE(tellere(db).mid(0, 2), (QList<int>{2, 6}));
     }
 

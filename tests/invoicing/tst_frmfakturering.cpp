@@ -388,6 +388,28 @@ private slots:
         QCOMPARE(w->FakGrid->rowCount(), 3);
     }
 
+    // The orders are invoiced when only the rename of their file failed: the user is told where the
+    // file waits, and gets the batch's report all the same.
+    void fileNotPutInPlaceIsToldAndTheBatchReported()
+    {
+        QVERIFY(åpne());
+        w->feilVed = [](FakturaSteg s) { return s == FakturaSteg::Flytting; };
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QStringList rapport;
+        vedForhåndsvisning([&](PageDocument& doc) { rapport = sideTekster(doc); });
+        w->Command2->click();
+        const QString fil = app().FakturaMappe + "VYRAFAK5.txt";
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Er det sikkert at det skal faktureres? ",
+                              "Oppdragene er fakturert, men fakturafilen " + fil + " kunne ikke legges på plass. Den venter som "
+                                  + app().FakturaMappe + "~VYRAFAK5.txt.tmp; neste fakturering legger den på plass."}));
+        QVERIFY(rapport.contains("Faktura Batch nr: 5"));
+        QVERIFY(rapport.contains("Faktureringsdata lagret i fil: " + fil));
+        QCOMPARE(filerIMappe(), QStringList{"~VYRAFAK5.txt.tmp"});
+        QCOMPARE(tellere(db()), (QList<int>{5, 101, 0}));
+        QCOMPARE(fakturerte(db()), (QList<int>{a, c}));
+    }
+
     // The hourglass is off while a box speaks to the user and gone after every way the run ends.
     void cursorRestoredOnEveryWayOut_data()
     {
