@@ -145,6 +145,13 @@ QCheckBox* box(QWidget* window, const QString& caption)
     return nullptr;
 }
 
+// The text of a window's label by its name: the caption the README names a field by.
+QString caption(QWidget* window, const QString& name)
+{
+    const QList<QLabel*> labels = window->findChildren<QLabel*>(name);
+    return labels.size() == 1 ? labels.first()->text() : QStringLiteral("(%1 labels %2)").arg(labels.size()).arg(name);
+}
+
 void tick(QCheckBox* b)
 {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
@@ -402,6 +409,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(system));
         QCOMPARE(system->SSTab1->tabText(system->SSTab1->currentIndex()), QStringLiteral("Firma Opplysninger"));
         clickTab(system->SSTab1, QStringLiteral("Rettigheter"));
+        // His own row is chosen: the boxes ticked are his rights.
+        QCOMPARE(system->Personergrid->currentRow() >= 0
+                     ? system->Personergrid->item(system->Personergrid->currentRow(), 0)->text()
+                     : QString(),
+                 QString::number(me));
         for (const QString caption : {QStringLiteral("Kan Godkjenne Oppdrag"), QStringLiteral("Kan Fakturere Oppdrag")}) {
             QCheckBox* b = box(system, caption);
             QVERIFY2(b, qPrintable(caption));
@@ -429,6 +441,8 @@ private slots:
         shot(QStringLiteral("3-system-rights"));
         clickTab(system->SSTab1, QStringLiteral("Firma Opplysninger"));
         ts->messages->inputs << QStringLiteral("Service");
+        QCOMPARE(system->Command11->text(), QStringLiteral("Lag Ny"));
+        QCOMPARE(qobject_cast<QGroupBox*>(system->Command11->parentWidget())->title(), QStringLiteral("OppdragsTyper"));
         QTest::mouseClick(system->Command11, Qt::LeftButton);
         const QString folder = ts->dir.filePath(QStringLiteral("faktura"));
         QVERIFY(QDir().mkpath(folder));
@@ -471,8 +485,12 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage nytt Anlegg? "});
         const int site = used.scalar(QStringLiteral("SELECT max(ID) FROM Anlegg")).toInt();
         QVERIFY(site > 0);
-        if (QWidget* card = app().windows.find(QStringLiteral("frmAnlegg")))
-            card->close();
+        // The site card opens on the new site; the README closes it.
+        QWidget* card = app().windows.find(QStringLiteral("frmAnlegg"));
+        QVERIFY(card);
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        QCOMPARE(card->windowTitle(), QStringLiteral("Anlegg"));
+        card->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(main->isEnabled());
         QCOMPARE(main->Command8->text(), QStringLiteral("Nytt Oppdrag"));
@@ -495,6 +513,7 @@ private slots:
             return -1;
         }();
         QVERIFY(siteItem >= 0);
+        QCOMPARE(booking->Anlegg->item(siteItem)->text(), QStringLiteral("Nytt Anlegg"));
         clickItem(booking->Anlegg, siteItem);
         clickTab(booking->Tab1, QStringLiteral("Nytt Oppdrag"));
         NyttOppdragFane* tab = booking->Fane;
@@ -505,6 +524,7 @@ private slots:
         const int type = rowOf(tab->TypeList, QStringLiteral("Service"));
         QVERIFY(type >= 0);
         clickItem(tab->TypeList, type, true);
+        QCOMPARE(caption(tab, QStringLiteral("lblLabels_0")), QStringLiteral("Beskrivelse:"));
         QTest::mouseClick(tab->txtFields0, Qt::LeftButton);
         xKeyClicks(tab->txtFields0, QStringLiteral("Bytte batteri i sentralen"));
         // The ERP customer: "Bj" searched, "Bjørnstad Eiendom AS" picked.
@@ -532,6 +552,7 @@ private slots:
         QVERIFY2(names.contains(QStringLiteral("Bjørnstad Eiendom AS")), qPrintable(names.join(" | ")));
         QCOMPARE(tab->txtFields18->text(), QStringLiteral("Bjørnstad Eiendom AS"));
         // The sales person, "Selger:".
+        QCOMPARE(caption(tab, QStringLiteral("lblLabels_15")), QStringLiteral("Selger:"));
         QTest::mouseClick(tab->Selger, Qt::LeftButton);
         xKeyClicks(tab->Selger, QStringLiteral("AB"));
         xKeyClick(tab->Selger, Qt::Key_Return);
@@ -602,10 +623,12 @@ private slots:
         clickTab(work->Tab1, QStringLiteral("Oppdraget"));
         auto* done = qobject_cast<QLineEdit*>(work->txtFields[4]);
         QVERIFY(done && done->isVisible());
+        QCOMPARE(work->lblLabels[4]->text(), QStringLiteral("Utført:"));
         QTest::mouseClick(done, Qt::LeftButton);
         done->selectAll();
         xKeyClicks(done, QStringLiteral("17.12.2026"));
         QVERIFY(work->ChkGodkjenne->isEnabled());
+        QCOMPARE(work->ChkGodkjenne->text(), QStringLiteral("Godkjent"));
         tick(work->ChkGodkjenne);
         QVERIFY2(work->ChkGodkjenne->isChecked(), qPrintable(ts->messages->texts().join(" | ")));
         shot(QStringLiteral("5-work-order"));
@@ -624,9 +647,12 @@ private slots:
         // "&Fakturering": the run writes the batch file with the order in the folder of step 3.
         QTimer previews;
         previews.setInterval(10);
-        connect(&previews, &QTimer::timeout, this, [] {
-            if (frmVisSide* v = frmVisSide::loaded(); v && v->isVisible())
+        bool previewed = false;
+        connect(&previews, &QTimer::timeout, this, [&previewed] {
+            if (frmVisSide* v = frmVisSide::loaded(); v && v->isVisible()) {
+                previewed = true;
                 v->close();
+            }
         });
         previews.start();
         main->mnuFakturering->trigger();
@@ -637,8 +663,11 @@ private slots:
         shot(QStringLiteral("5-invoicing"));
         ts->messages->shown.clear();
         ts->messages->answers << MsgResult::Yes;
+        QCOMPARE(invoicing->Command2->text(), QStringLiteral("Fakturer"));
         QTest::mouseClick(invoicing->Command2, Qt::LeftButton);
         QCOMPARE(ts->messages->texts().value(0), QStringLiteral("Er det sikkert at det skal faktureres? "));
+        // The batch report's print preview, closed as the README says.
+        QTRY_VERIFY(previewed);
         const QStringList files = QDir(folder).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^VYRAFAK\\d+\\.txt$")).match(files.first()).hasMatch(),
