@@ -57,14 +57,24 @@ FakturaResultat avbrutt(Db& db, const QString& temp, const QString& fil, const Q
     return r;
 }
 
-// Marks the orders of a list (one bound value) invoiced by a user (the value before it), each only
-// while no one else has: the one statement that makes an order invoiced in a run.
+}  // namespace
+
 QString merkFakturertSql(const Db& db)
 {
     return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
                           "WHERE Fakturert = 0 AND ID IN (")
         + db.dialect().valueListSql(true) + QLatin1Char(')');
 }
+
+DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit)
+{
+    for (qsizetype start = 0; start < ider.size(); start += bit)
+        if (DbError e = db.exec(merkFakturertSql(db), {brukerId, jsonList(ider.mid(start, bit))}))
+            return e;
+    return {};
+}
+
+namespace {
 
 // A batch file above the firm's counter was not put there by a run that committed: the file goes
 // into place only after the commit. It was left by a run that put its file in place first, or put
@@ -91,9 +101,8 @@ DbError fullførEtterlatteBatcher(Db& db, const QString& mappe, int& batchnr, in
             if (ok)
                 ider << id;
         }
-        for (qsizetype start = 0; start < ider.size(); start += bit)
-            if (DbError e = db.exec(merkFakturertSql(db), {brukerId, jsonList(ider.mid(start, bit))}))
-                return e;
+        if (DbError e = merkOrdreFakturert(db, ider, brukerId, bit))
+            return e;
     }
     if (!funnet)
         return {};

@@ -103,6 +103,12 @@ QString ikkeTilgangTekst();
 // events run. Each try takes the lock when it is free (ta), or only looks whether it is free.
 bool ventPåFaktureringsLås(Clock& clock, int forsøk = 10, bool ta = true);
 
+// The one statement that makes an order invoiced: the orders of a list (one bound value) marked by
+// a user (the value before it), each only while no one else has marked it.
+QString merkFakturertSql(const Db& db);
+// Marks the orders invoiced by the user with it, bit orders to a statement.
+DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit = kFakturaBit);
+
 // Writes one batch of the rows into the folder (ending in a separator) and marks its orders
 // invoiced by the user, as one whole. feilVed, when set, makes the named step fail (tests).
 // Orders are read and marked bit orders to a statement, each list of them bound as one value.

@@ -1,5 +1,8 @@
 #include "invoicing/StatusService.h"
 
+#include "invoicing/Fakturering.h"
+
+#include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
@@ -164,10 +167,9 @@ void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& list
 
 void merkFakturert(const QList<int>& ider, int brukerId)
 {
-    for (int id : ider)
-        ExecuteSql(QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
-                                  "WHERE ID = ? AND Fakturert = 0"),
-                   {brukerId, id}, QStringLiteral("FrmStatus"), QStringLiteral("Merk Oppdrag med Fakturert"));
+    if (const DbError e = merkOrdreFakturert(app().db(), ider, brukerId))
+        ReportSqlError(e, merkFakturertSql(app().db()), QStringLiteral("FrmStatus"),
+                       QStringLiteral("Merk Oppdrag med Fakturert"));
 }
 
 }  // namespace vyra

@@ -50,9 +50,9 @@ struct StatusUtskrift {
 // sets the margins.
 void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& liste);
 
-// Marks the orders invoiced now (the server's time) by the user, one statement each; an order a
-// batch run has invoiced meanwhile keeps its own date and user. A failure is shown with the
-// standard error box and the next order follows.
+// Marks the orders invoiced now (the server's time) by the user, as the invoicing run marks them;
+// an order a batch run has invoiced meanwhile keeps its own date and user. A failure is shown with
+// the standard error box.
 void merkFakturert(const QList<int>& ider, int brukerId);
 
 }  // namespace vyra
