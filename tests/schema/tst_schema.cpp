@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSqlError>
 #include <QRegularExpression>
 #include <QTest>
 #include <thread>
@@ -171,12 +172,14 @@ private slots:
         QVERIFY(!db.exec("INSERT INTO Verdiliste (Type, Verdi) VALUES ('Oty', 'A')"));
         QCOMPARE(db.scalar("SELECT count(DISTINCT ID) FROM Verdiliste").toInt(), 2);
         QVERIFY(db.exec("CREATE INDEX Kunde_Idx_ID ON Kunde (ID)").failed());
-        // The views run.
-        DbError e;
-        db.query("SELECT * FROM MedOverføring", {}, &e);
-        QVERIFY2(!e, qPrintable(e.text));
-        db.query("SELECT * FROM AlleKunder", {}, &e);
-        QVERIFY2(!e, qPrintable(e.text));
+        // The views run, to their last row.
+        for (const char* view : {"MedOverføring", "AlleKunder"}) {
+            DbRows q = db.query(QStringLiteral("SELECT * FROM ") + QString::fromUtf8(view));
+            QVERIFY2(!q.failed(), qPrintable(q.error().text));
+            while (q.next()) {
+            }
+            QVERIFY2(!q.lastError().isValid(), qPrintable(q.lastError().text()));
+        }
 
         // A second run adds nothing.
         waits.clear();

@@ -161,7 +161,12 @@ void startKeysAt(Db& db, const QString& table, int next)
 {
     DbError e;
     if (db.engine() == Engine::Postgres) {
-        db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), ?, false)"), {table.toLower(), next}, &e);
+        const DbValue v = db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), ?, false)"),
+                                    {table.toLower(), next});
+        e = v.error();
+        // A table without an identity column has no sequence: setval then gives no value.
+        if (!e && v.toLongLong() != next)
+            e = DbError{-1, QStringLiteral("no key sequence")};
     } else {
         e = db.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {table});
         if (!e)
