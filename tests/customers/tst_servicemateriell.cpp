@@ -17,6 +17,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/KostnaderValg.h"
 #include "support/XKeys.h"
 #include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"
@@ -127,14 +128,7 @@ class TstServiceMateriell : public QObject, public ProgramFixture {
             return;
         if (siden)
             settTilstand(tilstand);
-        kost->Option2->setChecked(true);
-        kost->Text5->setText(QStringLiteral("TJ-300"));
-        xKeyClick(kost->Text5, Qt::Key_Return);
-        QCOMPARE(kost->VareGrid->rowCount(), 1);
-        ts->messages->inputs.enqueue(QStringLiteral("2"));
-        const QPoint p = kost->VareGrid->visualRect(kost->VareGrid->model()->index(0, 1)).center();
-        QTest::mouseClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
+        velgTjeneste(kost, QStringLiteral("TJ-300"), QStringLiteral("2"), ts->messages);
     }
 
     void tekniker(const QString& tilstand, bool siden)

@@ -16,6 +16,7 @@
 #include "support/ProgramDb.h"
 #include "support/ErpFixture.h"
 #include "support/ProgramFixture.h"
+#include "support/KostnaderValg.h"
 #include "support/XKeys.h"
 #include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"
@@ -621,13 +622,9 @@ private slots:
         QVERIFY(kost);
         QCOMPARE(kost->OppdragID, s.mars20);
         QVERIFY(kost->Option2->isChecked());  // Ola has no car stock: services only
-        kost->Text5->setText(QStringLiteral("TJ-300"));
-        xKeyClick(kost->Text5, Qt::Key_Return);
-        QCOMPARE(kost->VareGrid->rowCount(), 1);
-        ts->messages->inputs.enqueue(QStringLiteral("2"));
-        const QPoint p = kost->VareGrid->visualRect(kost->VareGrid->model()->index(0, 1)).center();
-        QTest::mouseClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(kost->VareGrid->viewport(), Qt::LeftButton, {}, p);
+        velgTjeneste(kost, QStringLiteral("TJ-300"), QStringLiteral("2"), ts->messages);
+        if (QTest::currentTestFailed())
+            return;
         const int id = db().scalar(QStringLiteral("select max(ID) from ServiceMateriell where OppdragsID = ?"), {s.mars20}).toInt();
         QVERIFY(id > 0);
         QCOMPARE(w->Mgrid->rowCount(), før + 1);
