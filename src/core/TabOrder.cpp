@@ -5,6 +5,7 @@
 #include <QList>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -59,7 +60,10 @@ void collectChildren(QWidget* container, QList<QWidget*>& chain)
 void collect(QWidget* w, QList<QWidget*>& chain)
 {
     if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-        chain << tabs;
+        // The tab bar itself, not the tab control: Qt moves a control that has its focus with all
+        // the controls inside it, the pages' fields too, and ordering those after it split the
+        // window's chain in two, so that Tab from the tab bar went round the tabs alone.
+        chain << tabs->tabBar();
         for (int i = 0; i < tabs->count(); ++i)
             collectChildren(tabs->widget(i), chain);
         return;

@@ -46,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTableWidget>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -365,6 +366,24 @@ private slots:
             xKeyClick(e, Qt::Key_Tab);
             QVERIFY2(!tekst().contains(QLatin1Char('\t')), qPrintable(e->objectName() + QStringLiteral(" took a TAB")));
             QCOMPARE(tekst(), før);
+        }
+
+        // Tab goes round the whole window: from any control it reaches every other that takes it,
+        // the tab bar of a tab control as much as the fields on its pages.
+        QList<QWidget*> tarTab;
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(w) && c->window() == w)
+                tarTab << c;
+        if (!tarTab.isEmpty()) {
+            QSet<QWidget*> runde;
+            for (QWidget* c = tarTab.first(); c && !runde.contains(c); c = c->nextInFocusChain())
+                runde.insert(c);
+            QStringList utenfor;
+            for (QWidget* c : std::as_const(tarTab))
+                if (!runde.contains(c))
+                    utenfor << QStringLiteral("%1 (%2)").arg(c->objectName(), QString::fromLatin1(c->metaObject()->className()));
+            QVERIFY2(utenfor.isEmpty(), qPrintable(QStringLiteral("Tab from %1 never reaches %2")
+                                                       .arg(tarTab.first()->objectName(), utenfor.join(QStringLiteral(", ")))));
         }
     }
 
