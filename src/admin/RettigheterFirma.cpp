@@ -208,7 +208,7 @@ void Rettigheter::velgLogo(int n)
             fjernLogo(n);
         return;
     }
-    const QImage image(path);
+    const QImage image = PictureFromFile(path);
     if (image.isNull()) {
         msgBox(QStringLiteral("Ikke gyldig bildefil!"));
         return;

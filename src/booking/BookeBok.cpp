@@ -242,7 +242,7 @@ BookeUke LesBookeUke(Db& db, const QDate& start, const QString& arbeidssted, con
                 QString kunde = q.value(3).toString();
                 if (kunde.isEmpty())
                     kunde = QStringLiteral("Kunde uten Navn!");
-                const QString tekst = q.value(2).toString() + QLatin1Char('-') + kunde.left(15);
+                const QString tekst = q.value(2).toString() + QLatin1Char('-') + LeftChars(kunde, 15);
                 BookeRad& r = radFor(uke, q.value(5).toInt(), q.value(4).toString());
                 const QDateTime fra = dbDateTime(q.value(0));
                 const QDateTime til = dbDateTime(q.value(1));
@@ -296,7 +296,7 @@ QList<OppdragLinje> LesDagensOppdrag(Db& db, const QDate& dag, int personId, DbE
         l.poststed = q.value(5).toString();
         l.tekniker = q.value(6).toString();
         l.type = q.value(7).toString();
-        l.beskrivelse = q.value(8).toString().left(30).leftJustified(30);
+        l.beskrivelse = LeftChars(q.value(8).toString(), 30).leftJustified(30);
         l.ok = q.value(9).toString();
         l.skrevet = q.value(10).toString();
         r << l;

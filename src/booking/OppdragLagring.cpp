@@ -65,7 +65,7 @@ DbError HuskFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn)
                             {kundeId, axaptaId}))
         return e;
     return db.exec(QStringLiteral("INSERT INTO SisteFakturaSted (AnleggsID, Navn, AxaptaID) VALUES (?, ?, ?)"),
-                   {kundeId, navn.left(kFakturaNavnLengde), axaptaId});
+                   {kundeId, LeftChars(navn, kFakturaNavnLengde), axaptaId});
 }
 
 namespace {
@@ -148,9 +148,6 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
     if (v.axaptaKunde != 0)
         if (DbError e = HuskFakturaSted(db, v.kundeId, v.axaptaKunde, v.axaptaNavn))
             ReportSqlError(e, QStringLiteral("SisteFakturaSted"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
-    if (DbError e = LagKontaktPerson(db, v.kundeId, v.kontakt))
-        ReportSqlError(e, QStringLiteral("Person"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
-
     int id = 0;
     DbError e;
     if (v.anleggsId == 0) {
@@ -167,9 +164,14 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
             return 0;
         }
         id = ReportInsertError(e, QStringLiteral("Oppdrag"));
+    } else if ((e = LagKontaktPerson(db, v.kundeId, v.kontakt))) {
+        // The contact person goes with the order: a save has one outcome, whatever part fails.
+        db.rollback();
+        ReportSqlError(e, QStringLiteral("Person"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
+        id = 0;
     } else {
         // The order and its number are one whole: an order is never kept without its number.
-        const QString kontakt = v.kontakt.left(kKontaktLengde);
+        const QString kontakt = LeftChars(v.kontakt, kKontaktLengde);
         id = InsertAndGetId(
             QStringLiteral("INSERT INTO Oppdrag (AxaptaKunde, AnleggsID, Opprettet, Opprettet_AV, Utføres, UtføresTil, "
                            "OppdragsType, AvtaltTeknikerID, Tidsrom, OppdragBeskrivelse, Merknad, FAtt, FattTlf, FNavn, "
@@ -177,7 +179,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
                            "VALUES (?, ?, getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {v.axaptaKunde, v.anleggsId, a.login.AktivBrukerNavn, dagVerdi(v.utføres), dagVerdi(v.utføresTil),
              v.oppdragsType, v.teknikerId, v.tidsrom, v.beskrivelse, v.merknad, kontakt,
-             v.kontaktMobil.left(kKontaktLengde), kontakt, v.prosjektNummer, v.salgsOrdre, v.saksbehandler, v.selger,
+             LeftChars(v.kontaktMobil, kKontaktLengde), kontakt, v.prosjektNummer, v.salgsOrdre, v.saksbehandler, v.selger,
              v.selgerNavn, v.salgsAnsvarlig, a.login.AktivBrukerInitialer},
             QStringLiteral("Oppdrag"));
         if (id <= 0) {
@@ -186,7 +188,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
             db.rollback();
             msgBox(QStringLiteral("Greide ikke lage Nytt Nummer til Oppdraget!"));
             id = 0;
-        } else if (!db.commit()) {
+        } else if (!db.commitOrLook(QStringLiteral("SELECT ID FROM Oppdrag WHERE ID = ? AND Nummer IS NOT NULL"), {id})) {
             id = ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
         }
     }

@@ -39,8 +39,8 @@ inline const QString kNummereringOpptatt = QStringLiteral(
     "Firmaets nummerering av Oppdrag er opptatt av en annen arbeidsstasjon (for eksempel en fakturering).\r\n"
     "Oppdraget er ikke lagret. Prøv å lagre igjen om litt.");
 
-// The whole save with its messages: a blank type refuses; then the remembered invoice place and
-// the contact person are written, the order inserted and numbered. Returns the new order's ID, or
+// The whole save with its messages: a blank type refuses; then the remembered invoice place is
+// written, and the contact person, the order and its number as one whole. Returns the new order's ID, or
 // 0 when no order was saved.
 int LagreNyttOppdrag(const NyttOppdragVerdier& v);
 

@@ -328,43 +328,59 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         *error = {};
     if (id == 0)
         return false;
-    AppState& a = app();
-    Db& db = a.db();
-    DbError err = isIdentifier(table) ? DbError{} : DbError{-1, QStringLiteral("Ugyldig tabellnavn: %1").arg(table)};
-    if (!err)
-        err = db.query(QStringLiteral("SELECT * FROM %1 WHERE ID = 0").arg(table)).error();
-    if (err) {
+    // A name that is no table's is the caller's mistake, not the user's: returned, not shown.
+    if (!isIdentifier(table)) {
         if (error)
-            *error = err;
+            *error = DbError{-1, QStringLiteral("Ugyldig tabellnavn: %1").arg(table)};
         return false;
     }
+    AppState& a = app();
+    Db& db = a.db();
+    QList<QWidget*> due;
+    for (QWidget* w : boundControls(window, table))
+        if (w->property(kDataChanged).toBool())
+            due << w;
+    if (due.isEmpty())
+        return false;
+    // A save that cannot be made is said once, with its reason; the caller keeps the edits.
+    const auto fail = [&](const DbError& e) {
+        msgBox(QStringLiteral("Greide ikke lagre endringene i %1:\r\n%2").arg(table, e.text), MsgButtons::Ok,
+               MsgIcon::Critical);
+        if (error)
+            *error = e;
+        return false;
+    };
+    const auto tableReadable = [&] { return db.query(QStringLiteral("SELECT * FROM %1 WHERE ID = 0").arg(table)).error(); };
+    if (DbError e = tableReadable())
+        return fail(e);
+    if (ask
+        && msgBox(QStringLiteral("Data er endret på: ") + table + QStringLiteral("\r\nØnsker du å lagre?"), MsgButtons::YesNo,
+                  MsgIcon::Question, MsgResult::No)
+               != MsgResult::Yes)
+        return false;
 
-    bool result = false;
-    for (QWidget* w : boundControls(window, table)) {
-        if (!w->property(kDataChanged).toBool())
-            continue;
-        if (!result && ask) {
-            const MsgResult answer = msgBox(QStringLiteral("Data er endret på: ") + table + QStringLiteral("\r\nØnsker du å lagre?"),
-                                            MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
-            if (answer != MsgResult::Yes)
-                return false;
-        }
-        result = true;
+    for (QWidget* w : std::as_const(due)) {
         const Kind kind = kindOf(w);
         const QString column = w->property(kDataField).toString();
         if (table == QLatin1String("Firma") && column.compare(QLatin1String("FakturaMappe"), Qt::CaseInsensitive) == 0) {
             setTextOf(w, FolderWithSlash(textOf(w)));
             a.FakturaMappe = textOf(w);
         }
-        if (saveControl(db, w, kind, table, column, id))
+        if (saveControl(db, w, kind, table, column, id)) {
             w->setProperty(kDataChanged, false);
-        else
-            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + column);
+            continue;
+        }
+        // A database that went away fails every field alike: one message for the save, not one
+        // per field.
+        if (DbError e = tableReadable())
+            return fail(e);
+        msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + column);
     }
     // Tables without Endret (Firma, Melding) get no stamp.
-    if (result && db.column(table, QStringLiteral("Endret")))
-        db.exec(QStringLiteral("UPDATE %1 SET Endret = getdate() WHERE ID = ?").arg(table), {id});
-    return result;
+    if (db.column(table, QStringLiteral("Endret")))
+        if (DbError e = db.exec(QStringLiteral("UPDATE %1 SET Endret = getdate() WHERE ID = ?").arg(table), {id}))
+            return fail(e);
+    return true;
 }
 
 namespace {

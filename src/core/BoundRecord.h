@@ -29,8 +29,9 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table);
 
 // Writes every changed control of the table to the row, one statement per control, after asking
 // when `ask` is set, then stamps the row's Endret. True when something was due and the user let it
-// go ahead, even if some fields failed; false for ID 0, nothing changed, or the user declining.
-// A failing opening query gives false with *error set.
+// go ahead, even if some fields were refused (each is named to the user); false for ID 0, nothing
+// changed, or the user declining. A database that cannot be written is told to the user once,
+// with its reason, and gives false with *error set: the caller keeps the window and its edits.
 bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error = nullptr);
 
 // The text a text box or label shows (empty for other controls).

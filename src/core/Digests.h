@@ -21,7 +21,10 @@ QString HashFile(const QString& path, QCryptographicHash::Algorithm algorithm = 
 // The same digest text of a byte array.
 QString HashBytes(const QByteArray& bytes, QCryptographicHash::Algorithm algorithm = QCryptographicHash::Md5);
 
-// The picture held in the bytes of an image file; a null image when they hold none.
+// The picture held in the bytes of an image file; a null image when they hold none, or only its
+// first part (a file cut short, which the decoders fill with grey).
 QImage PictureFromBytes(const QByteArray& bytes);
+// The same read from a file; a null image also when the file cannot be read.
+QImage PictureFromFile(const QString& path);
 
 }  // namespace vyra

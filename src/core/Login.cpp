@@ -1,6 +1,7 @@
 #include "core/Login.h"
 
 #include "core/AppState.h"
+#include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 
 #include <QSqlRecord>
@@ -48,7 +49,7 @@ void LogLogin(const QString& userName, bool success)
     // The log column holds 30 characters; a longer name is cut rather than losing the row.
     DbError e;
     const qint64 id = app().db().insertAndGetId(QStringLiteral("INSERT INTO UserLog (Username, OK) VALUES (?, ?)"),
-                                                {userName.left(30), success ? 1 : 0}, &e);
+                                                {LeftChars(userName, 30), success ? 1 : 0}, &e);
     if (!e && id > 0)
         app().login.BrukerloggID = static_cast<int>(id);
 }

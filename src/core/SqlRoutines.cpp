@@ -102,6 +102,18 @@ QString EscapeSql(const QString& text)
     return r;
 }
 
+QString LeftChars(const QString& text, qsizetype n)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            continue;
+        if (count++ == n)
+            return text.left(i);
+    }
+    return text;
+}
+
 QString SqlTimestamp(const QDateTime& value)
 {
     const QTime t = value.time().isValid() ? value.time() : QTime(0, 0);

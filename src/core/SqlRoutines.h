@@ -34,6 +34,9 @@ int ReportInsertError(const DbError& error, const QString& table);
 // A text as it may stand between the apostrophes of an SQL string literal: "'" doubled and "|"
 // turned into "-" (so a text that passes through here never stores a "|").
 QString EscapeSql(const QString& text);
+// The first n characters of a text, as a column of n characters holds it: a character outside the
+// Basic Multilingual Plane counts once and is never cut in two.
+QString LeftChars(const QString& text, qsizetype n);
 
 // A date literal both engines read: '2010-01-27 13:05:09', quotes included. Only for values the
 // program makes itself; a date the user typed is bound as a parameter.

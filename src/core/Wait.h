@@ -42,6 +42,7 @@ protected:
 private:
     explicit Wait(bool cancellable);
     void setMessage(const QString& message);
+    void showNow();
     void centre();
 
     bool m_sized = false;

@@ -427,6 +427,11 @@ void frmKunde::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // A customer whose edits could not be saved keeps the window open with them.
+    if (m_aktivKundeId != 0 && !lagreKunde()) {
+        event->ignore();
+        return;
+    }
     m_lukket = true;
     lagreKolonnebredder();
     settings().save(QStringLiteral("StartUp"), QStringLiteral("SisteKunde"), QString::number(m_aktivKundeId));
@@ -450,8 +455,6 @@ void frmKunde::closeEvent(QCloseEvent* event)
         ExecuteSql(QStringLiteral("update UserLog set LogOut = getdate() where ID = ?"), {q.value(0).toInt()},
                    QStringLiteral("FrmKunde"), QStringLiteral("Oppdatering Userlog ved Logout"));
 
-    if (m_aktivKundeId != 0)
-        lagreKunde();
     settings().sync();
     event->accept();
     if (onProgramEnd)

@@ -118,7 +118,8 @@ public:
     FinnRecord* finnRecord() const { return m_finn; }
 
 public slots:
-    void HentKunde(int ID);
+    // False when the shown customer's edits could not be saved: that customer stays.
+    bool HentKunde(int ID);
     void Hentpersoner();
     void HentServicene();
     void LagNyttAnlegg();
@@ -195,7 +196,8 @@ private:
     void apneNyttOppdrag();
     int valgtRad(QTableWidget* grid) const;
     QString celle(QTableWidget* grid, int row, int col) const;
-    void lagreKunde();
+    // False when the edits could not be saved; the user has been told.
+    bool lagreKunde();
 
     int m_aktivKundeId = 0;
     int m_anleggId = 0;

@@ -65,18 +65,25 @@ QString frmKunde::celle(QTableWidget* grid, int row, int col) const
 // ---------------------------------------------------------------------------------------------
 // Customer record
 
-void frmKunde::lagreKunde()
+bool frmKunde::lagreKunde()
 {
+    DbError e;
     if (hasRight(Right::KanEndreKunde))
-        SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true);
+        SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true, &e);
+    return !e;
 }
 
-void frmKunde::HentKunde(int ID)
+bool frmKunde::HentKunde(int ID)
 {
+    // A save that failed keeps this customer and the edits on screen.
     if (ID != m_aktivKundeId && hasRight(Right::KanEndreKunde)) {
-        SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true);
+        if (!lagreKunde())
+            return false;
+        DbError e;
         if (m_anleggId != 0)
-            SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true);
+            SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true, &e);
+        if (e)
+            return false;
     }
     m_aktivKundeId = ID;
     LblID->setText(QString::number(ID));
@@ -87,6 +94,7 @@ void frmKunde::HentKunde(int ID)
     HentAnleggene();
     Text1->clear();
     HentDok();
+    return true;
 }
 
 void frmKunde::Hentpersoner()
@@ -107,8 +115,8 @@ void frmKunde::FinnKunde(const QString& Retning)
 {
     if (m_navigasjon.isEmpty())
         return;
-    lagreKunde();
-    HentKunde(m_navigasjon.step(m_aktivKundeId, Retning == QLatin1String("Neste")));
+    if (lagreKunde())
+        HentKunde(m_navigasjon.step(m_aktivKundeId, Retning == QLatin1String("Neste")));
 }
 
 void frmKunde::Text1_KeyUp(int key)
@@ -121,14 +129,16 @@ void frmKunde::Text1_KeyUp(int key)
     const int nr = text.toInt(&ok);
     if (text.isEmpty() || !ok || nr == 0)
         return;
-    lagreKunde();
+    if (!lagreKunde())
+        return;
     int kundeId = 0;
     int anleggId = 0;
     if (!finnOppdrag(app().db(), nr, &kundeId, &anleggId)) {
         msgBox(QStringLiteral("Oppdrag nr: ") + Text1->text() + QStringLiteral(" eksisterer ikke"));
         return;
     }
-    HentKunde(kundeId);
+    if (!HentKunde(kundeId))
+        return;
     velgAnleggRad(anleggId);
     AnleggGrid_Click();
     velgOppdragRad(nr);

@@ -302,7 +302,11 @@ int LagreFilIBasen(const QString& path, const QString& fileName, const QString& 
                           {stored.bytes, stored.digest, target})
                 : db.exec(QStringLiteral("UPDATE Fil SET FileSize = COALESCE(FileSize, 0) + ?, Hash = NULL WHERE ID = ?"),
                           {stored.bytes, target});
-        if (!failure && !db.commit())
+        // A new row is whole once its digest is in: that tells a commit whose answer was lost.
+        if (!failure
+            && !(filId == 0 ? db.commitOrLook(QStringLiteral("SELECT ID FROM Fil WHERE ID = ? AND Hash = ?"),
+                                              {target, stored.digest})
+                            : db.commit()))
             failure = db.lastError();
         if (failure) {
             db.rollback();
@@ -498,7 +502,12 @@ bool frmLastNed::exec()
         out.setAutoRemove(false);
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    if (!written)
+    // A read from the database that failed or came short is said as such: the file was never
+    // the trouble then.
+    if (!written && e)
+        msgBox(QStringLiteral("Kunne ikke lese filen fra databasen:\n  ") + e.text + QStringLiteral("\n\nNedlastning feilet!"),
+               MsgButtons::Ok, MsgIcon::Warning);
+    else if (!written)
         msgBox(QStringLiteral("Kunne ikke skrive til filen: \n  ") + m_path + QStringLiteral("\n\nNedlastning feilet!"),
                MsgButtons::Ok, MsgIcon::Warning);
     progress.setProgressText(QString());

@@ -314,7 +314,7 @@ bool DocumentWatcher::storeAgain(OpenDocument& doc, bool clear)
         }
         if (!e)
             e = storeChunksAsRecorded(db, file, doc.FilID, doc.FileName);
-        if (!e && !db.commit())
+        if (!e && !db.commitOrLook(QStringLiteral("SELECT ID FROM Fil WHERE ID = ? AND Hash = ?"), {doc.FilID, digest}))
             e = db.lastError();
         if (e)
             db.rollback();

@@ -96,7 +96,7 @@ Avstemming SjekkGamleOppdrag()
             if (it->fakturaNr.isEmpty())
                 continue;
             if (!db.exec(QStringLiteral("UPDATE Oppdrag SET AxaptaFakNr = ?, AxaptaFakDato = ? WHERE ID = ?"),
-                         {it->fakturaNr.left(20), it->dato, id}))
+                         {LeftChars(it->fakturaNr, 20), it->dato, id}))
                 ++res.fakturanummer;
             continue;
         }

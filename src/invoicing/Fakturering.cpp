@@ -23,8 +23,11 @@
 #include <QVariant>
 
 #include <cmath>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vyra {
@@ -408,8 +411,56 @@ bool sesjonenHolder(Db& db)
            > 0;
 }
 
-// Takes the holder's part of the lock: false when anyone holds it, this connection included.
-bool taHolderLås(Db& db, const QString& holder)
+// Why a file could not be opened, as the user is told it.
+QString åpneFeil(int feil)
+{
+    switch (feil) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("du har ikke tilgang til filen eller mappen den ligger i");
+    case EROFS:
+        return QStringLiteral("filsystemet er skrivebeskyttet");
+    case ENOSPC:
+        return QStringLiteral("disken er full");
+    case EISDIR:
+        return QStringLiteral("det er en mappe med det navnet");
+    default:
+        return QString::fromLocal8Bit(std::strerror(feil));
+    }
+}
+
+// The lock file, made with the database file's own access and group, as SQLite makes its own
+// files beside it: every user who may write the database may take the lock. -1 with *feil set.
+int åpneLåsFil(Db& db, QString* feil)
+{
+    const QByteArray base = QFile::encodeName(db.params().file);
+    const QByteArray sti = QFile::encodeName(låsFilSti(db));
+    struct stat basen {};
+    if (::stat(base.constData(), &basen) != 0 || ::access(base.constData(), W_OK) != 0) {
+        *feil = QStringLiteral("Kan ikke fakturere: du har ikke skrivetilgang til databasen %1.")
+                    .arg(QDir::toNativeSeparators(db.params().file));
+        return -1;
+    }
+    const mode_t tilgang = basen.st_mode & 0666;
+    int fd = ::open(sti.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, tilgang);
+    if (fd >= 0) {
+        // The creator's mask of access bits and group would lock the others out.
+        if (::fchown(fd, uid_t(-1), basen.st_gid) != 0) {
+            // A group the user is not a member of stays the user's own; the mode still holds.
+        }
+        ::fchmod(fd, tilgang);
+    } else if (errno == EEXIST) {
+        fd = ::open(sti.constData(), O_RDWR | O_CLOEXEC);
+    }
+    if (fd < 0)
+        *feil = QStringLiteral("Kan ikke fakturere: låsfilen %1 kan ikke åpnes (%2).")
+                    .arg(QDir::toNativeSeparators(låsFilSti(db)), åpneFeil(errno));
+    return fd;
+}
+
+// Takes the holder's part of the lock: false when anyone holds it, this connection included, or
+// when the lock cannot be taken at all (*feil then says why).
+bool taHolderLås(Db& db, const QString& holder, QString* feil)
 {
     if (db.engine() == Engine::Postgres) {
         if (sesjonenHolder(db) || !db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}).toBool())
@@ -424,8 +475,7 @@ bool taHolderLås(Db& db, const QString& holder)
     }
     if (egenLåsFil(db) || !db.qdb().driver())
         return false;
-    const QByteArray sti = QFile::encodeName(låsFilSti(db));
-    const int fd = ::open(sti.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = åpneLåsFil(db, feil);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -496,8 +546,12 @@ bool holderLåsTatt(Db& db, QString* holder)
 // lock beside it ends with its holder. A flag set while nobody holds that lock was left behind.
 bool taFaktureringsLås(Db& db, const QString& holder, QString* feil)
 {
-    if (!taHolderLås(db, holder))
+    QString grunn;
+    if (!taHolderLås(db, holder, &grunn)) {
+        if (feil)
+            *feil = grunn;
         return false;
+    }
     int n = 0;
     const DbError e = db.exec(QStringLiteral("UPDATE Firma SET Faktureres = 1"), {}, &n);
     if (e && feil)
@@ -670,7 +724,13 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             return avbrutt(db, temp, {}, QStringLiteral("Kunne ikke skrive til filen: ") + temp);
         fil = mappe + batchFilnavn(batchnr);
     }
-    if (feiler(FakturaSteg::Commit) || !db.commit()) {
+    // What the commit leaves that was not there before: the batch's number, or an order marked
+    // without lines. By it a commit whose answer was lost is looked up.
+    const QString landet = !res.skrevet.isEmpty() ? QStringLiteral("SELECT ID FROM Firma WHERE FakturaBatchnr >= ?")
+                         : !res.bareMerket.isEmpty() ? QStringLiteral("SELECT ID FROM Oppdrag WHERE ID = ? AND Fakturert = 1")
+                                                     : QString();
+    const QVariant merke = !res.skrevet.isEmpty() ? QVariant(batchnr) : QVariant(res.bareMerket.value(0));
+    if (feiler(FakturaSteg::Commit) || !(landet.isEmpty() ? db.commit() : db.commitOrLook(landet, {merke}))) {
         const QString grunn = db.lastError() ? db.lastError().text : QStringLiteral("Lagringen feilet");
         if (temp.isEmpty())
             return avbrutt(db, {}, {}, grunn);

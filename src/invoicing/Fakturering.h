@@ -89,7 +89,9 @@ QByteArray batchTekst(const QStringList& linjer);
 
 // Takes the lock when it is free; false when another run holds it. The lock is the firm record's
 // flag together with a lock that ends with its holder: a flag whose holder is gone does not block.
-// `holder` names who takes it, where and since when, for the message the others get.
+// `holder` names who takes it, where and since when, for the message the others get. A lock that
+// cannot be taken at all (no write access to the database, a lock file that cannot be made) gives
+// the reason in *feil, where waiting would not help.
 bool taFaktureringsLås(Db& db, const QString& holder, QString* feil = nullptr);
 // The same for the logged-in user on the main connection.
 bool taFaktureringsLås(QString* feil = nullptr);

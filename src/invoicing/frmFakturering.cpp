@@ -272,7 +272,14 @@ void frmFakturering::Command2_Click()
 
     WaitCursor wait(true);
     // Another workstation may have taken the lock since it was seen free: wait for it once more.
-    if (!taFaktureringsLås()) {
+    // A lock that cannot be taken at all is said at once, with its reason.
+    QString grunn;
+    if (!taFaktureringsLås(&grunn)) {
+        if (!grunn.isEmpty()) {
+            wait.restore();
+            msgBox(grunn, MsgButtons::Ok, MsgIcon::Critical);
+            return avbryt();
+        }
         Wait::Msg(QStringLiteral("Venter på at Fakturering blir ledig!"));
         const bool fått = ventPåFaktureringsLås(*a.clock, 10, true);
         Wait::RemoveMessage();

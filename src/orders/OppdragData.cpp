@@ -205,14 +205,14 @@ DbError registrerFakturaSted(Db& db, int kundeId, int axaptaId, const QString& n
                             {kundeId, axaptaId}))
         return e;
     return db.exec(QStringLiteral("insert into SisteFakturaSted (AnleggsID, Navn, Person, AxaptaID) values (?, ?, ?, ?)"),
-                   {kundeId, navn.left(50), person.left(50), axaptaId});
+                   {kundeId, LeftChars(navn, 50), LeftChars(person, 50), axaptaId});
 }
 
 DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil)
 {
     if (lagtTil)
         *lagtTil = false;
-    const QString trimmet = navn.trimmed().left(50);
+    const QString trimmet = LeftChars(navn.trimmed(), 50);
     if (trimmet.isEmpty())
         return {};
     // A name is known when it reads the same to a person: without regard to case (Norwegian letters

@@ -175,11 +175,12 @@ bool frmOppdrag::Form_Load()
     return true;
 }
 
-void frmOppdrag::nullstillVindu()
+bool frmOppdrag::nullstillVindu()
 {
     // A second order into the open window: the shown one is saved as closing would, then nothing
-    // of it stays behind.
-    lagreOppdraget();
+    // of it stays behind; one whose edits could not be saved stays as it is.
+    if (!lagreOppdraget())
+        return false;
     AppState& a = app();
     a.FillingControls = true;
     List1->clear();
@@ -209,12 +210,13 @@ void frmOppdrag::nullstillVindu()
     }
     Command1->setEnabled(false);
     Command1->setVisible(false);
+    return true;
 }
 
 void frmOppdrag::HentOppdraget(int ID)
 {
-    if (OppdragID != 0)
-        nullstillVindu();
+    if (OppdragID != 0 && !nullstillVindu())
+        return;
     AppState& a = app();
     OppdragID = ID;
     a.RecordNotFound = false;
@@ -375,7 +377,7 @@ void frmOppdrag::avstemFaktura()
         break;
     case FakturaStatus::Svar::Fakturanummer: {
         if (ExecuteSql(QStringLiteral("update Oppdrag set AxaptaFakNr = ?, AxaptaFakDato = ? where ID = ?"),
-                       {s.fakturaNr.left(20), s.fakturaDato, OppdragID}, kOppdrag, QStringLiteral("HentOppdraget"))
+                       {LeftChars(s.fakturaNr, 20), s.fakturaDato, OppdragID}, kOppdrag, QStringLiteral("HentOppdraget"))
             != 0)
             return;
         settEtikett(Label13, s.fakturaNr, false);
@@ -451,10 +453,10 @@ void frmOppdrag::SetOpp()
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-void frmOppdrag::lagreOppdraget()
+bool frmOppdrag::lagreOppdraget()
 {
     if (ErLåst || OppdragID == 0)
-        return;
+        return true;
     AppState& a = app();
     Db& db = a.db();
     // One question covers the bound fields and the contact person: a contact is stored only when
@@ -471,18 +473,24 @@ void frmOppdrag::lagreOppdraget()
     // Whoever may edit the order may pick its contact: an approver without the right to change
     // services as well.
     const bool kanVelgeKontakt = hasRight(Right::KanEndreService) || KanGodkjenneEllerFakturere;
+    // The bound fields first: a database that cannot be written is then told once, and nothing
+    // more is tried.
+    DbError feil;
+    if (lagre)
+        SaveFormRecord(this, OppdragID, kOppdrag, false, &feil);
+    if (feil)
+        return false;
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
         if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))
             ReportSqlError(e, QStringLiteral("Person"), kOppdrag, QStringLiteral("Form_Unload"));
-        ExecuteSql(QStringLiteral("update Oppdrag set Fatt = ? where ID = ?"), {kontakt.left(30), OppdragID}, kOppdrag,
+        ExecuteSql(QStringLiteral("update Oppdrag set Fatt = ? where ID = ?"), {LeftChars(kontakt, 30), OppdragID}, kOppdrag,
                    QStringLiteral("Form_Unload"));
     }
-    if (lagre)
-        SaveFormRecord(this, OppdragID, kOppdrag, false);
     const int recId = LblAxapta->text().trimmed().toInt();
     if (recId != 0 && m_kundeId != 0)
         registrerFakturaSted(db, m_kundeId, recId, Text1[0]->text(), Combo1->currentText());
     lagreKolonnebredder();
+    return true;
 }
 
 void frmOppdrag::giTilbake()
@@ -520,12 +528,15 @@ void frmOppdrag::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // An order whose edits could not be saved stays open with them.
+    if (!ErLåst && OppdragID != 0 && !lagreOppdraget()) {
+        event->ignore();
+        return;
+    }
     m_lukket = true;
     Timer1->stop();
     SaveFormLayout(this);
-    if (!ErLåst && OppdragID != 0)
-        lagreOppdraget();
-    else if (OppdragID != 0)
+    if (ErLåst && OppdragID != 0)
         lagreKolonnebredder();
     giTilbake();
     event->accept();

@@ -154,8 +154,9 @@ private:
     void byggFakturaside(QWidget* side);
     void byggGodkjenning();
     bool Form_Load() override;
-    void nullstillVindu();
-    void lagreOppdraget();
+    // False when the shown order's edits could not be saved (the user has been told).
+    bool nullstillVindu();
+    bool lagreOppdraget();
     void giTilbake();
 
     // Label captions set by code: marks the label changed when the value is to be saved, and runs

@@ -202,7 +202,7 @@ void frmOppdrag::Label13_DblClick()
     if (svar.isEmpty())
         return;
     // The column holds 20 characters; what is stored is what is shown.
-    const QString nr = QString(svar).replace(QLatin1Char('|'), QLatin1Char('-')).left(20);
+    const QString nr = LeftChars(QString(svar).replace(QLatin1Char('|'), QLatin1Char('-')), 20);
     AppState& a = app();
     if (ExecuteSql(QStringLiteral("update Oppdrag set AxaptaFakNr = ?, AxaptaFakDato = getdate() where ID = ?"),
                    {nr, OppdragID}, QStringLiteral("frmOppdrag"), QStringLiteral("Label13_DblClick"))

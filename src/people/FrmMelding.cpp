@@ -181,7 +181,13 @@ void FrmMelding::closeEvent(QCloseEvent* e)
         ExecuteSql(QStringLiteral("delete from Melding where id = ?"), {m_id}, QStringLiteral("FrmMelding"),
                    QStringLiteral("Unload Slett Melding"));
     } else if (meldingEndret(Label2) || meldingEndret(Text1) || meldingEndret(DTPicker1) || meldingEndret(DTPicker2)) {
-        SaveFormRecord(this, m_id, kMeldingTabell, true);
+        // A message whose edits could not be saved stays open with them.
+        DbError feil;
+        SaveFormRecord(this, m_id, kMeldingTabell, true, &feil);
+        if (feil) {
+            e->ignore();
+            return;
+        }
     }
     m_closed = true;
     e->accept();

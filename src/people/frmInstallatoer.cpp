@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -188,8 +189,18 @@ void frmInstallatør::HentAlle()
 
 void frmInstallatør::HentInstallatør()
 {
+    DbError e;
     if (m_id != 0)
-        SaveFormRecord(this, m_id, kInstallatorTabell, true);
+        SaveFormRecord(this, m_id, kInstallatorTabell, true, &e);
+    if (e) {
+        // The edits could not be saved: the installer they belong to stays chosen and shown.
+        for (int row = 0; row < List1->count(); ++row)
+            if (List1->item(row)->data(Qt::UserRole).toInt() == m_id) {
+                const QSignalBlocker block(List1);
+                List1->setCurrentRow(row);
+            }
+        return;
+    }
     QListWidgetItem* it = List1->currentItem();
     if (!it)
         return;
@@ -270,10 +281,17 @@ void frmInstallatør::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
+    if (m_id != 0) {
+        DbError feil;
+        SaveFormRecord(this, m_id, kInstallatorTabell, true, &feil);
+        if (feil) {
+            e->ignore();
+            return;
+        }
+    }
     m_lukket = true;
     lagreBredder(PersonGrid, kBredder);
     if (m_id != 0) {
-        SaveFormRecord(this, m_id, kInstallatorTabell, true);
         app().settings->save(QStringLiteral("Installatør"), QStringLiteral("Siste"), QString::number(m_id));
     }
     SaveFormLayout(this);

@@ -148,11 +148,16 @@ void frmAdgangsKort::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    m_lukket = true;
     const int id = batchId();
     // Without the right to change batches, closing writes and deletes nothing.
     if (hasRight(Right::KanEndreAdgangskort)) {
-        SaveFormRecord(this, id, kTabell, true);
+        // A card whose edits could not be saved stays open with them.
+        DbError feil;
+        SaveFormRecord(this, id, kTabell, true, &feil);
+        if (feil) {
+            event->ignore();
+            return;
+        }
         if (EscapeSql(txtFields[6]->text()).trimmed().isEmpty()
             && msgBox(QStringLiteral("Intet Adgangskort er spesifisert!\r\nSkal jeg slette det?"), MsgButtons::YesNo,
                       MsgIcon::Question, MsgResult::Yes)
@@ -160,6 +165,7 @@ void frmAdgangsKort::closeEvent(QCloseEvent* event)
             ExecuteSql(QStringLiteral("delete from AdgangsKort where ID = ?"), {id}, QStringLiteral("frmAdgangsKort"),
                        QStringLiteral("Form_QueryUnload"));
     }
+    m_lukket = true;
     hide();
     app().windows.adopt(objectName(), nullptr);
     if (auto* kort = qobject_cast<frmAnlegg*>(app().windows.find(QStringLiteral("frmAnlegg")))) {

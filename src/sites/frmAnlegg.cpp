@@ -343,17 +343,21 @@ QWidget* frmAnlegg::hovedvindu() const
 // ---------------------------------------------------------------------------------------------
 // The site
 
-void frmAnlegg::lagreAnlegg()
+bool frmAnlegg::lagreAnlegg()
 {
     // A user who may only look at the card saves nothing, not even what the card's own rules
     // changed while it was filled.
+    DbError e;
     if (m_id != 0 && hasRight(Right::KanEndreAnlegg))
-        SaveFormRecord(this, m_id, kAnleggTabell, true);
+        SaveFormRecord(this, m_id, kAnleggTabell, true, &e);
+    return !e;
 }
 
 void frmAnlegg::HentAnlegg(int ID)
 {
-    lagreAnlegg();
+    // Edits that could not be saved keep their site on the card.
+    if (!lagreAnlegg())
+        return;
     m_id = ID;
     LoadFormRecord(this, ID, kAnleggTabell);
     lblLabels14->setText(QString::number(qint64(ID) + 1000));
@@ -404,7 +408,10 @@ void frmAnlegg::closeEvent(QCloseEvent* event)
     // An alarm line open beside the card is closed (and saved) with it.
     if (QWidget* alarm = app().windows.find(QStringLiteral("frmAlarmOverføring")))
         alarm->close();
-    lagreAnlegg();
+    if (!lagreAnlegg()) {
+        event->ignore();
+        return;
+    }
     m_lukker = true;
     SaveFormLayout(this);
     lagreKolonnebredder(ProduktGrid, QStringLiteral("AnleggProd_Flex"), 2, 10);
@@ -567,7 +574,8 @@ void frmAnlegg::KodeGrid_DblClick()
     const int row = gjeldendeRad(KodeGrid);
     if (row < 0)
         return;
-    lagreAnlegg();
+    if (!lagreAnlegg())
+        return;
     if (auto* k = qobject_cast<frmKunde*>(hovedvindu()))
         k->HentKunde(celle(KodeGrid, row, 1).toInt());
     close();

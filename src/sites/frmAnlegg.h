@@ -80,7 +80,8 @@ private:
     void byggVindu();
     void byggKontrakt();
     bool nesteBesokMangler() const;
-    void lagreAnlegg();
+    // False when the edits could not be saved; the user has been told.
+    bool lagreAnlegg();
     void visListe(QListWidget* list);
     void liste_DblClick(QListWidget* list, QLineEdit* field);
     void liste_KeyUp(QListWidget* list, int key);

@@ -20,6 +20,7 @@
 #include "support/XKeys.h"
 
 #include <QCheckBox>
+#include <QBuffer>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -526,6 +527,49 @@ private slots:
         w->on_Command3_clicked();
         QCOMPARE(ts->messages->texts().size(), n);
         QCOMPARE(ts->messages->texts(), (QStringList{"Ikke gyldig bildefil!", sporsmal, sporsmal}));
+    }
+
+    // A logo is taken only when its file decodes whole: one cut short would print grey on every page.
+    void logoTakenOnlyWhenWhole_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("part");  // of the file that is left
+        QTest::addColumn<bool>("taken");
+        for (const char* format : {"JPEG", "BMP", "PNG"}) {
+            QTest::addRow("%s whole", format) << format << 1.0 << true;
+            QTest::addRow("%s cut to a third", format) << format << 1.0 / 3 << false;
+        }
+        QTest::newRow("JPEG without its last two bytes") << "JPEG" << -2.0 << false;
+        QTest::newRow("BMP without its last byte") << "BMP" << -1.0 << false;
+    }
+
+    void logoTakenOnlyWhenWhole()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, part);
+        QFETCH(bool, taken);
+        // Varied pixels, so that the picture's data is most of the file, well past its headers.
+        QImage img(240, 120, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 91) % 256));
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        QVERIFY(buf.open(QIODevice::WriteOnly));
+        QVERIFY(img.save(&buf, qPrintable(format)));
+        bytes = part < 0 ? bytes.chopped(qsizetype(-part)) : bytes.left(qsizetype(bytes.size() * part));
+        const QString path = ts->dir.filePath("logo." + format.toLower());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        auto w = apne();
+        QVERIFY(w);
+        ts->files->answers << path;
+        w->on_Command2_clicked();
+        QCOMPARE(ts->messages->texts(), taken ? QStringList() : QStringList{"Ikke gyldig bildefil!"});
+        QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM Fil WHERE FeltNavn = 'Logo1'")), QStringList{taken ? "1" : "0"});
+        QCOMPARE(w->Image1->pixmap().isNull(), !taken);
     }
 
     void postCodesThroughTheButton()

@@ -280,7 +280,7 @@ private slots:
         QTest::addColumn<int>("anlegg");
         QTest::addColumn<QString>("tidsrom");
         QTest::addColumn<QStringList>("meldinger");
-        QTest::addColumn<int>("skrevet");  // remembered place and contact written before the insert
+        QTest::addColumn<int>("skrevet");  // remembered place written before the insert
         const QString slutt = QStringLiteral("Noe gikk galt under lagring av Service!");
         QTest::newRow("blank type") << "  " << 1 << "" << QStringList{"OppdragsType MÅ være utfylt!"} << 0;
         QTest::newRow("no site")
@@ -308,7 +308,62 @@ private slots:
         QCOMPARE(ts->messages->texts(), meldinger);
         QCOMPARE(antall(QStringLiteral("Oppdrag")), 0);
         QCOMPARE(antall(QStringLiteral("SisteFakturaSted")), skrevet);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Ny Kontakt'")).toInt(), skrevet);
+        // The contact person goes with the order, or not at all.
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Ny Kontakt'")).toInt(), 0);
+    }
+
+    // Names are cut to their columns by characters: a character outside the Basic Multilingual
+    // Plane at the boundary is kept whole, never half of it stored as a replacement.
+    void namesCutByCharacters_data()
+    {
+        const QString smil = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::addColumn<QString>("navn");
+        QTest::addColumn<QString>("lagret");
+        QTest::newRow("50 characters, the last of two units") << QString(49, 'a') + smil << QString(49, 'a') + smil;
+        QTest::newRow("51 characters, the 50th of two units") << QString(49, 'a') + smil + "b" << QString(49, 'a') + smil;
+        QTest::newRow("51 characters, the 51st of two units") << QString(50, 'a') + smil << QString(50, 'a');
+        QTest::newRow("Norwegian letters, 51") << QString(51, QChar(0xC5)) << QString(50, QChar(0xC5));
+    }
+
+    void namesCutByCharacters()
+    {
+        QFETCH(QString, navn);
+        QFETCH(QString, lagret);
+        NyttOppdragVerdier v = verdier();
+        v.axaptaKunde = 5002;
+        v.axaptaNavn = navn;
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(db().scalar("SELECT Navn FROM SisteFakturaSted WHERE AxaptaID = 5002").toString(), lagret);
+    }
+
+    // A part of the save that fails keeps nothing of the rest: a user who saves again after the
+    // message gets one order and one contact person.
+    void failedSaveKeepsNeitherOrderNorContact_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("the contact person's insert fails") << "Person";
+        QTest::newRow("the order's insert fails") << "Oppdrag";
+    }
+
+    void failedSaveKeepsNeitherOrderNorContact()
+    {
+        QFETCH(QString, table);
+        NyttOppdragVerdier v = verdier();
+        v.kontakt = QStringLiteral("Ny Kontakt");
+        const auto kontakter = [&] {
+            return db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Ny Kontakt'")).toInt();
+        };
+        QCOMPARE(failStatementsOn(db(), "INSERT", table), QString());
+        QCOMPARE(LagreNyttOppdrag(v), 0);
+        QVERIFY2(ts->messages->texts().join("\n").contains("stoppet"), qPrintable(ts->messages->texts().join("\n")));
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Noe gikk galt under lagring av Service!"));
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 0);
+        QCOMPARE(kontakter(), 0);
+        QCOMPARE(allowStatementsOn(db(), "INSERT", table), QString());
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 1);
+        QCOMPARE(kontakter(), 1);
     }
 
     // A failure after the insert, before the order got its number, keeps no order at all.

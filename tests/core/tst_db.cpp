@@ -265,6 +265,39 @@ private slots:
         QTest::newRow("low surrogate alone at the end") << QString("ab") + QChar(0xDC00) << QString("ab\uFFFD");
         QTest::newRow("pair reversed") << QString() + QChar(0xDE00) + QChar(0xD83D) + QString("x") << QString("\uFFFD\uFFFDx");
         QTest::newRow("whole pair") << QString::fromUtf8("\xF0\x9F\x98\x80 smil") << QString::fromUtf8("\xF0\x9F\x98\x80 smil");
+        QTest::newRow("U+FFFF") << QString("a") + QChar(0xFFFF) << QString("a\uFFFD");
+        QTest::newRow("U+FFFE first") << QString(QChar(0xFFFE)) + "b" << QString("\uFFFDb");
+        QTest::newRow("U+FFFD as given") << QString("\uFFFD") << QString("\uFFFD");
+        QTest::newRow("right-to-left override kept") << QString("Per") + QChar(0x202E) + "Olsen"
+                                                     << QString("Per") + QChar(0x202E) + "Olsen";
+    }
+
+    // A name compared in the Norwegian collation is the same name on both engines, whatever
+    // invisible formatting characters it holds: a contact found on one engine is found on the other.
+    void invisibleFormattingComparesAlike_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("sought");
+        QTest::addColumn<bool>("found");
+        const QChar rlo(0x202E), zwsp(0x200B), lrm(0x200E);
+        QTest::newRow("right-to-left override at the end") << "Per Olsen" << QString("Per Olsen") + rlo << true;
+        QTest::newRow("right-to-left override inside") << "Per Olsen" << QString("Per ") + rlo + "Olsen" << true;
+        QTest::newRow("stored with it, sought without") << QString(rlo) + "Åse" << "åse" << true;
+        QTest::newRow("zero-width space") << "Kari" << QString("Ka") + zwsp + "ri" << true;
+        QTest::newRow("left-to-right mark") << "Kari" << QString(lrm) + "KARI" << true;
+        QTest::newRow("only the mark") << "Kari" << QString(rlo) << false;
+        QTest::newRow("another letter") << "Kari" << QString("Kåri") + rlo << false;
+    }
+
+    void invisibleFormattingComparesAlike()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, sought);
+        QFETCH(bool, found);
+        QVERIFY(!db().exec(QStringLiteral("CREATE TABLE T (ID INTEGER, Navn %1)")
+                               .arg(db().dialect().typeName(ColumnKind::VarChar, 50))));
+        QVERIFY(!db().exec("INSERT INTO T (ID, Navn) VALUES (1, ?)", {stored}));
+        QCOMPARE(db().scalar("SELECT count(*) FROM T WHERE Navn = ? COLLATE nb", {sought}).toInt(), found ? 1 : 0);
     }
 
     void hostileTextStoredAlike()
@@ -361,6 +394,35 @@ private slots:
         const DbError e = db().exec(sql, values);
         QCOMPARE(e.text, error);
         QCOMPARE(db().scalar("SELECT count(*) FROM T WHERE Navn <> 'x' OR Kode IS NOT NULL").toInt(), error.isEmpty() ? 1 : 0);
+    }
+
+    // A write the SQLite file cannot take is refused with the reason in Norwegian, not the
+    // library's English, and nothing of it is kept.
+    void fileRefusalsSaidInNorwegian_data()
+    {
+        QTest::addColumn<QString>("pragma");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("disk full") << "PRAGMA max_page_count = %1"
+                                   << "Disken er full: det er ikke plass til endringen i databasefilen %1, og ingenting ble lagret.";
+        QTest::newRow("read-only") << "PRAGMA query_only = 1"
+                                   << "Databasen er skrivebeskyttet: du har ikke skrivetilgang til databasefilen %1, og "
+                                      "ingenting ble lagret.";
+    }
+
+    void fileRefusalsSaidInNorwegian()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("the server's own refusals come in its own words");
+        QFETCH(QString, pragma);
+        QFETCH(QString, said);
+        QVERIFY(!db().exec("CREATE TABLE T (ID INTEGER, Data BLOB)"));
+        QVERIFY(!db().exec("INSERT INTO T VALUES (1, ?)", {QByteArray(100, 'a')}));
+        const int pages = db().scalar("PRAGMA page_count").toInt();
+        QVERIFY(!db().exec(pragma.contains("%1") ? pragma.arg(pages) : pragma));
+        const DbError e = db().exec("INSERT INTO T VALUES (2, ?)", {QByteArray(200000, 'b')});
+        QCOMPARE(e.text, said.arg(db().params().file));
+        QVERIFY(!db().exec("PRAGMA query_only = 0"));
+        QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 1);
     }
 
     void statementErrorsAreReportedNotFatal()

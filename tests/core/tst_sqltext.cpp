@@ -110,6 +110,30 @@ private slots:
         QCOMPARE(EscapeSql(in), out);
     }
 
+    // A text cut to a column's length in characters: a character of two UTF-16 units is one.
+    void leftChars_data()
+    {
+        const QString smil = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("shorter") << "Åse" << 5 << "Åse";
+        QTest::newRow("exactly the length") << "Ødegård" << 7 << "Ødegård";
+        QTest::newRow("one too many") << "Ødegårds" << 7 << "Ødegård";
+        QTest::newRow("pair as the last character") << "ab" + smil + "c" << 3 << "ab" + smil;
+        QTest::newRow("pair just past the end") << "abc" + smil << 3 << "abc";
+        QTest::newRow("pairs only") << smil + smil + smil << 2 << smil + smil;
+        QTest::newRow("nothing") << "abc" << 0 << "";
+        QTest::newRow("lone high surrogate counts once") << QString("a") + QChar(0xD800) + "bc" << 2 << QString("a") + QChar(0xD800);
+    }
+    void leftChars()
+    {
+        QFETCH(QString, in);
+        QFETCH(int, n);
+        QFETCH(QString, out);
+        QCOMPARE(LeftChars(in, n), out);
+    }
+
     void sqlTimestamp_data()
     {
         QTest::addColumn<QDateTime>("in");

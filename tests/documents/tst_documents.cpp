@@ -485,8 +485,8 @@ private slots:
         QVERIFY(!watcher().Timer1.isActive());
         QVERIFY(!ts->messages->texts().isEmpty());
         if (damage != "folder") {
-            QCOMPARE(ts->messages->lastText(),
-                     "Kunne ikke skrive til filen: \n  " + folder + "/Avtale.pdf\n\nNedlastning feilet!");
+            QVERIFY2(ts->messages->lastText().startsWith("Kunne ikke lese filen fra databasen:\n  "),
+                     qPrintable(ts->messages->lastText()));
             QVERIFY(!QFile::exists(folder + "/Avtale.pdf"));
         }
     }

@@ -369,7 +369,12 @@ private slots:
         const bool written = transfer.exec();
         setDocumentProgress(progress.get());
         QVERIFY(!written);
-        QCOMPARE(ts->messages->texts(), QStringList{"Kunne ikke skrive til filen: \n  " + target + "\n\nNedlastning feilet!"});
+        // The read failed, not the write, and the user hears why in Norwegian.
+        const QStringList said = ts->messages->texts();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith("Kunne ikke lese filen fra databasen:\n  ") && said.first().endsWith("\n\nNedlastning feilet!"),
+                 qPrintable(said.first()));
+        QVERIFY2(!said.first().contains("server") && !said.first().contains("database disk"), qPrintable(said.first()));
         QCOMPARE(readFile(target), QByteArray("den gamle kopien"));
         QCOMPARE(QDir(dir()).entryList({"kopi.bin*"}, QDir::Files | QDir::Hidden), QStringList{"kopi.bin"});
     }

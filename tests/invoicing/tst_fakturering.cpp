@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -521,6 +523,38 @@ private slots:
         QVERIFY(faktureringsLåsTatt());
         slippFaktureringsLås();
         QVERIFY(!faktureringsLåsTatt());
+    }
+
+    // On a shared SQLite database every user who may write the file may invoice: the lock file
+    // beside it gets the database file's access and group, whatever the first user's mask.
+    void lockFileTakesTheDatabasesAccess_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("group may write") << 0660;
+        QTest::newRow("everyone may write") << 0666;
+        QTest::newRow("group may read") << 0640;
+        QTest::newRow("the owner only") << 0600;
+    }
+
+    void lockFileTakesTheDatabasesAccess()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("the server's lock has no file");
+        QFETCH(int, mode);
+        const QByteArray base = QFile::encodeName(db().params().file);
+        const QByteArray lås = base + "-fakturering.lock";
+        QVERIFY(::chmod(base.constData(), mode_t(mode)) == 0);
+        QVERIFY(::chown(base.constData(), uid_t(-1), 100) == 0);
+        QFile::remove(QFile::decodeName(lås));
+        const mode_t maske = ::umask(077);
+        const bool tatt = taFaktureringsLås();
+        ::umask(maske);
+        QVERIFY(tatt);
+        struct stat st {};
+        QVERIFY(::stat(lås.constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
+        QCOMPARE(int(st.st_gid), 100);
+        slippFaktureringsLås();
     }
 };
 

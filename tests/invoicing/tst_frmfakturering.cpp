@@ -335,6 +335,28 @@ private slots:
         QVERIFY(w->Command2->isEnabled());
     }
 
+    // A lock that cannot be taken at all says why at once, instead of waiting for a holder there is not.
+    void lockThatCannotBeTakenSaysWhy()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("the server's lock has no file");
+        const QString lås = db().params().file + "-fakturering.lock";
+        QFile::remove(lås);
+        QVERIFY(QDir().mkdir(lås));
+        QVERIFY(åpne());
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command2->click();
+        QCOMPARE(ts->messages->texts(), (QStringList{"Er det sikkert at det skal faktureres? ",
+                                                     "Kan ikke fakturere: låsfilen " + QDir::toNativeSeparators(lås)
+                                                         + " kan ikke åpnes (det er en mappe med det navnet)."}));
+        QCOMPARE(ts->clock->slept, 0);
+        QVERIFY(!Wait::current());
+        QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
+        QCOMPARE(filerIMappe(), QStringList{});
+        QVERIFY(w->isEnabled());
+        QVERIFY(QDir().rmdir(lås));
+    }
+
     void lockFreedAfterThreeSecondsThenNo()
     {
         auto* klokke = new FrigjørendeKlokke;

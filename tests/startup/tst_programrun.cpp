@@ -13,9 +13,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 using namespace vyra;
@@ -530,6 +535,54 @@ private slots:
         QCOMPARE(userLog(), QStringList{"1/stamped"});
         const int customer = db->db().scalar("SELECT ID FROM Kunde").toInt();
         QCOMPARE(SettingsStore().get("StartUp", "SisteKunde"), QString::number(customer));
+    }
+
+    // The wait window is on the screen with its text while the program blocks in the connect: a
+    // server that takes the connection and never answers holds the program there.
+    void waitWindowShowsItsTextWhileTheProgramBlocks()
+    {
+        if (db->params().engine == Engine::Postgres)
+            QSKIP("the connect blocks alike whatever the engine of the test run");
+        const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(silent >= 0);
+        auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(silent, 4) == 0);
+        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &size) == 0);
+        SettingsStore user;
+        user.save(connectionsSection, "Engine1", "PostgreSQL");
+        user.save(connectionsSection, "Server1", "127.0.0.1:" + QString::number(ntohs(at.sin_port)));
+        user.save(connectionsSection, "Security1", "0");
+        user.save(connectionsSection, "Username1", "vyra");
+        user.save(connectionsSection, "Database1", "vyra");
+        user.sync();
+        QProcess* p = start();
+        const xcb_window_t w = waitForWindow(p, "Vennligst vent!");
+        QVERIFY(w);
+        // Light background with dark text on it, not a black or empty window.
+        QElapsedTimer t;
+        t.start();
+        int light = 0, dark = 0, all = 0;
+        while (t.elapsed() < 5000) {
+            const QImage img = x->screen().copy(x->clientGeometry(w));
+            light = dark = 0;
+            all = int(img.width() * img.height());
+            for (int py = 0; py < img.height(); ++py)
+                for (int px = 0; px < img.width(); ++px) {
+                    const int grey = qGray(img.pixel(px, py));
+                    light += grey > 200;
+                    dark += grey < 80;
+                }
+            if (all > 0 && light > all / 2 && dark > 50)
+                break;
+            QTest::qWait(100);
+        }
+        QVERIFY2(all > 0 && light > all / 2 && dark > 50,
+                 qPrintable(QString("%1 light and %2 dark of %3 pixels").arg(light).arg(dark).arg(all)));
+        QCOMPARE(p->state(), QProcess::Running);
     }
 
     // A technician's program is the technician window: closing it ends the program, stores the

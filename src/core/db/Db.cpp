@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QThread>
 #include <QTimeZone>
 
 namespace vyra {
@@ -168,6 +169,12 @@ QString lostConnectionText()
     return QStringLiteral("Forbindelsen til databasen ble brutt, og ingenting ble lagret.");
 }
 
+QString unknownOutcomeText()
+{
+    return QStringLiteral("Forbindelsen til databasen ble brutt før svaret kom, så det er ukjent om endringen ble "
+                          "lagret. Kontroller om den er lagret før du legger den inn på nytt.");
+}
+
 namespace {
 
 // Whether a statement ends the transaction it runs in.
@@ -204,6 +211,16 @@ bool isCommit(const QString& sql)
     return re.match(sql).hasMatch();
 }
 
+// A statement that changes nothing that is kept: losing its answer loses nothing.
+bool onlyReads(const QString& sql)
+{
+    static const QRegularExpression reads(QStringLiteral("^\\s*(select|show|begin|start\\s+transaction|set)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writes(QStringLiteral("\\b(insert|update|delete|into|merge)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return reads.match(sql).hasMatch() && !writes.match(sql).hasMatch();
+}
+
 }  // namespace
 
 // A statement runs on a lost connection only when it cannot run twice: the loss is seen before the
@@ -214,6 +231,7 @@ bool Db::readyForStatement(const QString& sql, DbError* error)
 {
     if (m_reopening || !m_reopenable)
         return true;
+    m_statementKind = isCommit(sql) ? StatementKind::Commit : onlyReads(sql) ? StatementKind::Read : StatementKind::Write;
     if (m_lostInTransaction && endsTransaction(sql)) {
         // The caller ends the transaction that was lost: nothing of it was kept, and a commit
         // must say so.
@@ -275,10 +293,63 @@ void Db::afterStatement(DbError* error)
         return;
     // Closed here, so that the next statement sees the loss whatever libpq still thinks of it.
     m_db.close();
-    if (m_txOpen && !m_reopening)
+    m_lostBackendPid = m_backendPid;
+    const bool commits = m_statementKind == StatementKind::Commit;
+    if (m_txOpen && !m_reopening && !commits)
         m_lostInTransaction = true;
     error->number = -1;
-    error->text = lostConnectionText();
+    // A statement inside a transaction is undone with it. A write on its own or a commit may have
+    // run before the link went: the user must not be told it was not, or the retry makes two.
+    error->outcomeUnknown = commits || (!m_txOpen && m_statementKind == StatementKind::Write);
+    error->text = error->outcomeUnknown ? unknownOutcomeText() : lostConnectionText();
+}
+
+Db::Landed Db::landed(const QString& sql, const QVariantList& params)
+{
+    // On a connection of its own: this one may be bound to its lost session (a lock of the
+    // server's), and its caller must still hear of that.
+    DbError e;
+    const std::unique_ptr<Db> look = open(m_params, e);
+    if (!look)
+        return Landed::Unknown;
+    // The lost session may still be running the commit: it is ended, and waited for, before the
+    // look, so that what the look finds stays so.
+    for (int i = 0; m_lostBackendPid != 0; ++i) {
+        const QVariant running = look->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"),
+                                              {m_lostBackendPid}, &e);
+        if (e || i == 50)
+            return Landed::Unknown;
+        if (running.toInt() == 0)
+            break;
+        if (i == 0)
+            look->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {m_lostBackendPid});
+        QThread::msleep(100);
+    }
+    const QVariant found = look->scalar(sql, params, &e);
+    if (e)
+        return Landed::Unknown;
+    return found.isValid() ? Landed::Yes : Landed::No;
+}
+
+bool Db::commitOrLook(const QString& landedSql, const QVariantList& params)
+{
+    if (commit())
+        return true;
+    if (!m_lastError.outcomeUnknown)
+        return false;
+    const DbError unknown = m_lastError;
+    switch (landed(landedSql, params)) {
+    case Landed::Yes:
+        m_lastError = {};
+        return true;
+    case Landed::No:
+        m_lastError = DbError{-1, lostConnectionText()};
+        return false;
+    case Landed::Unknown:
+        break;
+    }
+    m_lastError = unknown;
+    return false;
 }
 
 bool Db::reopen()
@@ -333,6 +404,7 @@ bool Db::prepareSession(DbError* error)
     }
     if (m_params.engine == Engine::Postgres) {
         exec(QStringLiteral("SET client_min_messages TO warning"));
+        m_backendPid = scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
         // The program's reads fetch a few thousand rows at most, but the planner can guess far
         // more (a week of orders is a range over two dates, whose rows it takes for a year's):
         // on such a guess it sent a read to the JIT compiler, whose start took most of a second,

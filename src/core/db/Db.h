@@ -26,6 +26,9 @@ inline constexpr int kSqlitePageSize = 16384;
 struct DbError {
     int number = 0;
     QString text;
+    // The link went while the server may have run the statement or the commit: whether it was
+    // kept is not known.
+    bool outcomeUnknown = false;
     bool failed() const { return number != 0; }
     explicit operator bool() const { return failed(); }
 };
@@ -115,7 +118,8 @@ public:
     // (also written into *err when given).
     [[nodiscard]] DbValue scalar(const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
     // Runs an INSERT and returns the new ID of a table with an identity column; 0 for a table
-    // without one; -1 on failure (with *err set).
+    // without one; -1 on failure (with *err set). Outside a transaction on PostgreSQL the row is
+    // written in one of its own, so that a lost answer is settled by looking for its key.
     qint64 insertAndGetId(const QString& insert, const QVariantList& params = {}, DbError* err = nullptr);
 
     // A transaction that will write: on SQLite it takes the write lock at once (waiting while another
@@ -125,6 +129,10 @@ public:
     // either engine, and lastError() tells why.
     bool commit();
     bool rollback();
+    // A commit whose answer may be lost on the way: the program then looks, on a new connection
+    // once the old session is over, whether landedSql finds a row of what the transaction wrote,
+    // and answers by that. lastError() has outcomeUnknown set only when it could not look.
+    bool commitOrLook(const QString& landedSql, const QVariantList& params = {});
     // Why the last transaction(), commit() or rollback() failed.
     DbError lastError() const { return m_lastError; }
 
@@ -160,6 +168,9 @@ private:
     // a lost connection into the message the user understands.
     void afterStatement(DbError* error);
     bool reopen();
+    enum class Landed { Yes, No, Unknown };
+    Landed landed(const QString& sql, const QVariantList& params);
+    enum class StatementKind { Read, Write, Commit };
 
     DbParams m_params;
     QString m_connectionName;
@@ -173,10 +184,15 @@ private:
     bool m_lostInTransaction = false;  // lost inside a transaction the caller has not yet ended
     bool m_sessionBound = false;
     bool m_reopening = false;
+    StatementKind m_statementKind = StatementKind::Write;  // of the statement now on its way
+    int m_backendPid = 0;      // PostgreSQL: the server's process of this session
+    int m_lostBackendPid = 0;  // and of the session last lost, which may still be finishing
 };
 
-// What the user is told when the connection to the server went away under a statement.
+// What the user is told when the connection to the server went away and nothing was kept.
 QString lostConnectionText();
+// What the user is told when it went away after the server got the statement or the commit.
+QString unknownOutcomeText();
 
 // Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).
 QDateTime dbDateTime(const QVariant& v);

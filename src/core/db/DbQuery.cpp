@@ -20,12 +20,18 @@ namespace {
 
 // Text as both engines store it alike: U+0000 ends a value on PostgreSQL (whose driver puts values
 // into the statement text) and passes on unseen through SQLite, so it is left out; half of a
-// surrogate pair, which the engines mangle each its own way, becomes U+FFFD.
+// surrogate pair, which the engines mangle each its own way, becomes U+FFFD, and so do U+FFFE and
+// U+FFFF, which PostgreSQL keeps and SQLite gives back as U+FFFD.
+bool storedAsReplacement(QChar c)
+{
+    return c.isSurrogate() || c.unicode() >= 0xFFFE;
+}
+
 QString storableText(const QString& s)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
-    while (i < n && !s[i].isNull() && !s[i].isSurrogate())
+    while (i < n && !s[i].isNull() && !s[i].isSurrogate() && s[i].unicode() < 0xFFFE)
         ++i;
     if (i == n)
         return s;
@@ -40,7 +46,7 @@ QString storableText(const QString& s)
         if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
             out += c;
             out += s[++i];
-        } else if (c.isSurrogate()) {
+        } else if (storedAsReplacement(c)) {
             out += QChar(QChar::ReplacementCharacter);
         } else {
             out += c;
@@ -233,6 +239,18 @@ DbError Db::errorOf(const QSqlError& e) const
     if (m_params.engine == Engine::Sqlite && ok && ((n & 0xff) == 5 || (n & 0xff) == 6))
         r.text = QStringLiteral("Databasen er opptatt: en annen arbeidsstasjon skriver i den. Prøv igjen om litt.\n(%1)")
                      .arg(r.text);
+    // SQLITE_READONLY, SQLITE_CORRUPT and SQLITE_FULL: the user hears the reason, not the library's
+    // English. SQLite undoes a statement that fails so: nothing of it was kept.
+    if (m_params.engine == Engine::Sqlite && ok && (n & 0xff) == 8)
+        r.text = QStringLiteral("Databasen er skrivebeskyttet: du har ikke skrivetilgang til databasefilen %1, og "
+                                "ingenting ble lagret.")
+                     .arg(m_params.file);
+    if (m_params.engine == Engine::Sqlite && ok && (n & 0xff) == 11)
+        r.text = QStringLiteral("Databasefilen %1 er skadet og kan ikke leses.").arg(m_params.file);
+    if (m_params.engine == Engine::Sqlite && ok && (n & 0xff) == 13)
+        r.text = QStringLiteral("Disken er full: det er ikke plass til endringen i databasefilen %1, og ingenting ble "
+                                "lagret.")
+                     .arg(m_params.file);
     return r;
 }
 
@@ -437,15 +455,27 @@ qint64 Db::insertAndGetId(const QString& insert, const QVariantList& params, DbE
     const bool hasId = m.hasMatch() && column(m.captured(1), QStringLiteral("ID")).has_value();
     if (hasId)
         sql += m_dialect->returningClause(QStringLiteral("ID"));
+    // On its own the row's key would be lost with the answer; in a transaction of its own it is
+    // known before the commit, and a lost commit is settled by looking for it.
+    const bool own = hasId && m_reopenable && !m_txOpen;
+    if (own && !transaction()) {
+        if (err)
+            *err = m_lastError;
+        return -1;
+    }
     DbError e;
     QSqlQuery q = query(sql, params, &e);
+    const qint64 id = !e && hasId && q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    if (own) {
+        if (e)
+            rollback();
+        else if (!commitOrLook(QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(m.captured(1)), {id}))
+            e = m_lastError;
+    }
     if (err)
         *err = e;
-    if (e)
-        return -1;
-    if (hasId && q.next() && !q.value(0).isNull())
-        return q.value(0).toLongLong();
-    return 0;
+    return e ? -1 : id;
 }
 
 QDateTime plainDateTime(QStringView s)

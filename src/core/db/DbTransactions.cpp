@@ -48,6 +48,7 @@ bool Db::commit()
             m_lastError = DbError{-1, lostConnectionText()};
             return false;
         }
+        m_statementKind = StatementKind::Commit;
         const bool ok = noteDriverResult(m_db.commit());
         afterStatement(&m_lastError);
         // A commit that failed is over on PostgreSQL, lost or not.

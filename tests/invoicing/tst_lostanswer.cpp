@@ -1,0 +1,166 @@
+// A write whose answer is lost on the way back from the server: the material line, the new order,
+// the stored document and the invoicing run each say only what the program knows, and a user who
+// does as the message says ends with the row once, never twice.
+
+#include "core/db/Db.h"
+#include "support/FakturaSeed.h"
+#include "support/PgRelay.h"
+#include "support/ProgramFixture.h"
+
+#include "booking/OppdragLagring.h"
+#include "core/AppState.h"
+#include "documents/FileStore.h"
+#include "invoicing/Fakturering.h"
+#include "technician/Kostnader.h"
+
+#include <QFile>
+#include <QTest>
+#include <functional>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstLostAnswer : public QObject, public ProgramFixture {
+    Q_OBJECT
+
+    OrderSeed s;
+    std::unique_ptr<PgRelay> relay;
+    std::unique_ptr<Db> direct;  // the test's own look at the database, past the relay
+
+    struct Outcome {
+        bool ok = false;
+        QStringList said;
+    };
+
+    int count(const QString& sql, const QVariantList& params = {})
+    {
+        return direct->scalar(sql, params).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no answer travels over a link");
+        const QString feil = startFakturaTest(ts, pdb, s);
+        QVERIFY2(feil.isEmpty(), qPrintable(feil));
+        app().login.AktivBrukerNavn = QStringLiteral("Kari");
+        DbParams p = pdb->params();
+        relay = std::make_unique<PgRelay>(p.host, p.port);
+        QVERIFY(relay->port() != 0);
+        p.port = relay->port();
+        direct = std::move(app().DbConnection);
+        QString why;
+        app().DbConnection = Db::open(p, &why);
+        QVERIFY2(app().DbConnection, qPrintable(why));
+    }
+
+    // The relay goes first: a session it still holds open on the server would keep the test's
+    // database from being dropped.
+    void cleanup()
+    {
+        relay.reset();
+        direct.reset();
+        endProgramDb();
+    }
+
+    void retryAsAdvisedLeavesOneRow_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("drop");   // the statement whose answer is lost
+        QTest::addColumn<QString>("after");  // the statement that goes before it
+        QTest::newRow("material line, its insert") << "line" << "insert into ServiceMateriell" << "";
+        QTest::newRow("material line, its commit") << "line" << "commit" << "insert into ServiceMateriell";
+        QTest::newRow("new order, its commit") << "order" << "commit" << "update Oppdrag set Nummer";
+        QTest::newRow("new order, its numbering") << "order" << "update Oppdrag set Nummer" << "";
+        QTest::newRow("document, its commit") << "document" << "commit" << "update Fil set FileSize";
+        QTest::newRow("document, its chunks") << "document" << "copy FilData" << "";
+        QTest::newRow("invoicing, its commit") << "invoicing" << "commit" << "SisteFakturaLinje =";
+        QTest::newRow("invoicing, its marks") << "invoicing" << "update Oppdrag set Fakturert = 1" << "";
+    }
+
+    void retryAsAdvisedLeavesOneRow()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, drop);
+        QFETCH(QString, after);
+        const int ordre = what == "invoicing" ? godkjentOppdrag(*direct, s) : addOrder(*direct, s);
+        if (what == "invoicing")
+            varelinje(*direct, ordre, "BAT-12V7", "Batteri 12V", 2, 349.75);
+        const QString path = ts->dir.filePath("tegning.pdf");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100000, 'x'));
+        }
+
+        std::function<Outcome()> act;
+        std::function<int()> rows;
+        if (what == "line") {
+            act = [&] {
+                NyLinje l;
+                l.oppdragId = ordre;
+                l.vare.recId = 17;
+                l.vare.itemId = QStringLiteral("BAT-12V7");
+                l.vare.itemName = QStringLiteral("Batteri 12V");
+                l.vare.price = 349.75;
+                l.antall = 1;
+                l.faktureres = true;
+                return Outcome{opprettMateriellLinje(l) > 0, {}};
+            };
+            rows = [&] { return count("SELECT count(*) FROM ServiceMateriell WHERE OppdragsID = ?", {ordre}); };
+        } else if (what == "order") {
+            act = [&] {
+                NyttOppdragVerdier v;
+                v.kundeId = s.kunde;
+                v.anleggsId = s.anlegg;
+                v.teknikerId = s.tekniker;
+                v.oppdragsType = QStringLiteral("Service");
+                v.beskrivelse = QStringLiteral("Tapt svar");
+                return Outcome{LagreNyttOppdrag(v) > 0, {}};
+            };
+            rows = [&] { return count("SELECT count(*) FROM Oppdrag WHERE OppdragBeskrivelse = 'Tapt svar'"); };
+        } else if (what == "document") {
+            act = [&] {
+                DbError e;
+                const int id = LagreFilIBasen(path, "tegning.pdf", "Kunde", app().db(), false, 0, &e);
+                return Outcome{id > 0, e ? QStringList{e.text} : QStringList{}};
+            };
+            rows = [&] { return count("SELECT count(*) FROM Fil WHERE FileName = 'tegning.pdf'"); };
+        } else {
+            act = [&] {
+                const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{ordre, 1, "10021"}}, 77);
+                return Outcome{r.ok, r.feil.isEmpty() ? QStringList{} : QStringList{r.feil}};
+            };
+            rows = [&] { return int(filerIMappe().size()); };
+        }
+
+        relay->dropAnswer(drop, after);
+        Outcome first = act();
+        QVERIFY(relay->dropped());
+        first.said += ts->messages->texts();
+        const QString said = first.said.join("\n");
+        const int kept = rows();
+        QVERIFY2(kept <= 1, qPrintable(said));
+        if (first.ok) {
+            QCOMPARE(kept, 1);
+        } else {
+            QVERIFY2(!said.isEmpty(), "a failed save without a word");
+            // A failure not said to be uncertain tells the user nothing was kept.
+            const bool unknown = said.contains("ukjent om");
+            QVERIFY2(unknown || kept == 0, qPrintable("said it failed, but it was saved: " + said));
+            // Told it is unknown, the user looks first; told it failed, she enters it again.
+            if (kept == 0) {
+                ts->messages->shown.clear();
+                const Outcome again = act();
+                QVERIFY2(again.ok, qPrintable((again.said + ts->messages->texts()).join("\n")));
+            }
+        }
+        QCOMPARE(rows(), 1);
+        if (what == "invoicing")
+            QCOMPARE(fakturerte(*direct), QList<int>{ordre});
+    }
+};
+
+QTEST_MAIN(TstLostAnswer)
+#include "tst_lostanswer.moc"

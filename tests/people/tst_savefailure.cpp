@@ -1,0 +1,137 @@
+// A record window whose save fails because the database went away: the user is told once why,
+// and the window stays as it was, open and with the edits, whether she closed it or asked for
+// another record.
+
+#include "core/db/Db.h"
+#include "support/KundeSeed.h"
+#include "support/PgRelay.h"
+#include "support/ProgramFixture.h"
+
+#include "core/AppState.h"
+#include "customers/frmKunde.h"
+#include "people/frmInstallatoer.h"
+#include "people/frmPerson.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <functional>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstSaveFailure : public QObject, public ProgramFixture {
+    Q_OBJECT
+
+    KundeSeed s;
+    std::unique_ptr<PgRelay> relay;
+
+    // The database goes away under the open window: the server out of reach, or the file's
+    // connection gone.
+    void databaseGoesAway()
+    {
+        if (relay)
+            relay->cut();
+        else
+            app().db().qdb().close();
+    }
+
+private slots:
+    void init()
+    {
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
+        s = seedKunder(db());
+        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
+        app().login.BrukerloggID = s.brukerlogg;
+        for (const QString& r : kAlleRettigheter)
+            app().login.setRight(r, true);
+        app().login.setRight("KanEndreInstallatør", true);
+        registerFrmPerson(app().windows);
+        if (testEngine() == Engine::Postgres) {
+            // Through a relay that can take the server out of reach.
+            DbParams p = pdb->params();
+            relay = std::make_unique<PgRelay>(p.host, p.port);
+            QVERIFY(relay->port() != 0);
+            p.port = relay->port();
+            QString why;
+            app().DbConnection = Db::open(p, &why);
+            QVERIFY2(app().DbConnection, qPrintable(why));
+        }
+    }
+
+    void cleanup()
+    {
+        relay.reset();
+        endProgramDb();
+    }
+
+    void failedSaveKeepsTheWindowAndTheEdits_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("customer window, closed") << "Kunde" << "close";
+        QTest::newRow("customer window, next customer") << "Kunde" << "another";
+        QTest::newRow("installer register, closed") << "Installatør" << "close";
+        QTest::newRow("installer register, another firm") << "Installatør" << "another";
+    }
+
+    void failedSaveKeepsTheWindowAndTheEdits()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, trigger);
+        std::unique_ptr<QWidget> w;
+        QLineEdit* felt = nullptr;
+        std::function<void()> another;
+        std::function<int()> shown;  // the record the window shows
+        QString table;
+        bool programEnded = false;
+        if (window == "Kunde") {
+            auto* k = new frmKunde;
+            w.reset(k);
+            k->onProgramEnd = [&] { programEnded = true; };
+            QVERIFY(k->load());
+            k->HentKunde(s.andersen);
+            felt = qobject_cast<QLineEdit*>(k->txtFields.value(2));
+            another = [k] { k->FinnKunde(QStringLiteral("Neste")); };
+            shown = [k] { return k->LblID->text().toInt(); };
+            table = "Kunde";
+        } else {
+            db().exec("INSERT INTO Installatør (Navn, Slettet) VALUES ('Borg Sikring', 0)");
+            db().exec("INSERT INTO Installatør (Navn, Slettet) VALUES ('alarmsenteret', 0)");
+            auto* i = new frmInstallatør;
+            w.reset(i);
+            QVERIFY(i->load());
+            felt = qobject_cast<QLineEdit*>(i->txtFields.value(1));
+            another = [i] { i->List1->setCurrentRow(1); };
+            shown = [i] { return i->installatørId(); };
+            table = "Installatør";
+        }
+        QVERIFY(felt);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int før = shown();
+        felt->setFocus();
+        felt->selectAll();
+        QTest::keyClicks(felt, "Endret av Ola");
+        databaseGoesAway();
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        if (trigger == "close")
+            QVERIFY(!w->close());
+        else
+            another();
+
+        const QStringList said = ts->messages->texts();
+        QVERIFY2(!said.isEmpty(), "the save failed without a word");
+        QVERIFY2(said.last().startsWith("Greide ikke lagre endringene i " + table + ":\r\n"), qPrintable(said.join("\n")));
+        QCOMPARE(said.filter("Greide ikke").size(), 1);
+        QVERIFY(w->isVisible());
+        QVERIFY(!programEnded);
+        QCOMPARE(shown(), før);
+        QCOMPARE(felt->text(), QStringLiteral("Endret av Ola"));
+    }
+};
+
+QTEST_MAIN(TstSaveFailure)
+#include "tst_savefailure.moc"
