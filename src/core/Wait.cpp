@@ -4,10 +4,13 @@
 #include "core/Twips.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace vyra {
 
@@ -119,6 +122,24 @@ void Wait::setMessage(const QString& message)
         m_place = pos();
         m_sized = true;
     }
+    repaint();
+    showNow();
+}
+
+// The caller blocks next (a connect, a schema upgrade): on a real display the window appears only
+// once the server has mapped it and the program has answered with its paint, so both are waited
+// for here, for a short while at most. Only the window system's own events run meanwhile: a timer,
+// a socket or a key of the program that ran here would act in the middle of the caller's work (and
+// QGuiApplication::sync would run them all).
+void Wait::showNow()
+{
+    constexpr QEventLoop::ProcessEventsFlags windowSystemOnly =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    QElapsedTimer t;
+    t.start();
+    while (windowHandle() && !windowHandle()->isExposed() && t.elapsed() < 1000)
+        QCoreApplication::processEvents(windowSystemOnly, 20);
+    // The paint is sent to the display as it is drawn.
     repaint();
 }
 
