@@ -336,9 +336,7 @@ private slots:
         // Every order written stands in the file with its H line, and no other order does.
         QList<int> iFil;
         for (const QString& f : filerIMappe())
-            for (const QByteArray& l : lesFil(f).split('\n'))
-                if (l.startsWith('H'))
-                    iFil << l.split(';').value(28).toInt();
+            iFil += batchOppdrag(lesFil(f));
         QCOMPARE(iFil, skrevet);
     }
 
@@ -412,11 +410,7 @@ private slots:
         QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
         QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{1, 59}));
         QCOMPARE(fakturerte(db()), id);
-        QList<int> iFil;
-        for (const QByteArray& l : lesFil("VYRAFAK1.txt").split('\n'))
-            if (l.startsWith('H'))
-                iFil << l.split(';').value(28).toInt();
-        QCOMPARE(iFil, id);
+        QCOMPARE(batchOppdrag(lesFil("VYRAFAK1.txt")), id);
     }
 
     // A file left waiting by a run that ended before putting it in place is settled by the firm's

@@ -103,17 +103,16 @@ private slots:
         // Every order stands in exactly one batch the ERP took, under numbers used once.
         QList<int> iFil;
         QStringList batcher;
-        QSet<QByteArray> rekker;
+        QSet<int> rekker;
         for (const QString& f : QDir(erp.path()).entryList(QDir::Files, QDir::Name)) {
             batcher << f.section('-', 1);
             QFile fil(erp.filePath(f));
             QVERIFY(fil.open(QIODevice::ReadOnly));
-            for (const QByteArray& l : fil.readAll().split('\n'))
-                if (l.startsWith('H')) {
-                    iFil << l.split(';').value(28).toInt();
-                    QVERIFY2(!rekker.contains(l.split(';').value(1)), l.constData());
-                    rekker.insert(l.split(';').value(1));
-                }
+            for (const BatchHode& h : batchHoder(fil.readAll())) {
+                iFil << h.oppdrag;
+                QVERIFY2(!rekker.contains(h.rekke), qPrintable(QString::number(h.rekke)));
+                rekker.insert(h.rekke);
+            }
         }
         std::sort(iFil.begin(), iFil.end());
         QCOMPARE(iFil, fakturerte(db));
@@ -161,11 +160,10 @@ private slots:
         QList<int> iFil;
         QList<int> linjeNr;
         for (const QString& f : filer)
-            for (const QByteArray& l : lesFil(f).split('\n'))
-                if (l.startsWith('H')) {
-                    iFil << l.split(';').value(28).toInt();
-                    linjeNr << l.split(';').value(1).toInt();
-                }
+            for (const BatchHode& h : batchHoder(lesFil(f))) {
+                iFil << h.oppdrag;
+                linjeNr << h.rekke;
+            }
         QCOMPARE(iFil.size(), medLinjer.size());
         QCOMPARE(QSet<int>(iFil.cbegin(), iFil.cend()), medLinjer);
         QCOMPARE(QSet<int>(linjeNr.cbegin(), linjeNr.cend()).size(), linjeNr.size());

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "output/PageModel.h"
 #include "output/frmVisSide.h"
+#include "orders/FakturaBatchFelt.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -65,6 +66,25 @@ QByteArray lesFil(const QString& navn)
 {
     QFile f(app().FakturaMappe + navn);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<BatchHode> batchHoder(const QByteArray& innhold)
+{
+    QList<BatchHode> hoder;
+    for (const QByteArray& l : innhold.split('\n')) {
+        const QList<QByteArray> felt = l.split(';');
+        if (felt.value(batchfelt::kType) == "H")
+            hoder << BatchHode{felt.value(batchfelt::kOppdrag).trimmed().toInt(), felt.value(batchfelt::kRekke).toInt()};
+    }
+    return hoder;
+}
+
+QList<int> batchOppdrag(const QByteArray& innhold)
+{
+    QList<int> ider;
+    for (const BatchHode& h : batchHoder(innhold))
+        ider << h.oppdrag;
+    return ider;
 }
 
 QList<int> tellere(Db& db)

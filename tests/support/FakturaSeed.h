@@ -27,6 +27,15 @@ int varelinje(Db& db, int oppdrag, const QString& vareNr, const QString& beskriv
 // The batch files and other files of the invoice folder, sorted by name.
 QStringList filerIMappe();
 QByteArray lesFil(const QString& navn);
+// The head line of one order in a batch file: the order and its running number.
+struct BatchHode {
+    int oppdrag = 0;
+    int rekke = 0;
+};
+// The head lines of a batch file's text, in the file's order.
+QList<BatchHode> batchHoder(const QByteArray& innhold);
+// The orders the head lines name, in the file's order.
+QList<int> batchOppdrag(const QByteArray& innhold);
 // FakturaBatchnr, SisteFakturaLinje and Faktureres of the firm record.
 QList<int> tellere(Db& db);
 // IDs of the orders marked invoiced, ascending.
