@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QSet>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -140,7 +139,7 @@ bool synkMappe(const QString& mappe)
 // renamed into place once the commit has kept its orders' marks.
 QString ventendeFil(const QString& mappe, int batchnr)
 {
-    return mappe + QLatin1Char('~') + batchFilnavn(batchnr) + QStringLiteral(".tmp");
+    return mappe + batchfelt::kVentendeFør + batchFilnavn(batchnr) + batchfelt::kVentendeEtter;
 }
 
 // QFile::rename never replaces a file that is there. A run that found the file waiting may have put
@@ -155,14 +154,14 @@ bool leggPåPlass(const QString& temp, const QString& fil)
 // and no run writes them again; one above it never counted and goes.
 DbError ordneVentendeFiler(const QString& mappe, int teller)
 {
-    static const QRegularExpression navn(QStringLiteral("^~VYRAFAK(\\d+)\\.txt\\.tmp$"));
+    const QString før = batchfelt::kVentendeFør + QStringLiteral("VYRAFAK");
+    const QString etter = QStringLiteral(".txt") + batchfelt::kVentendeEtter;
     const QDir dir(mappe.isEmpty() ? QStringLiteral(".") : mappe);
     bool endret = false;
-    for (const QString& f : dir.entryList({QStringLiteral("~VYRAFAK*.txt.tmp")}, QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch m = navn.match(f);
+    for (const QString& f : dir.entryList({før + QLatin1Char('*') + etter}, QDir::Files | QDir::Hidden | QDir::CaseSensitive)) {
         bool ok = false;
-        const int nr = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
-        if (!ok)
+        const int nr = f.mid(før.size(), f.size() - før.size() - etter.size()).toInt(&ok);
+        if (!ok || f != ventendeFil({}, nr))
             continue;
         const QString temp = mappe + f;
         const QString fil = mappe + batchFilnavn(nr);

@@ -3,6 +3,8 @@
 // that writes the file, its crash recovery and the reconciliation that read it back all take them
 // from here. A head line ("H") opens each order, its lines ("L") follow.
 
+#include <QString>
+
 namespace vyra::batchfelt {
 
 inline constexpr int kAntall = 31;  // fields in every line
@@ -33,5 +35,12 @@ inline constexpr int kMengde = 6;
 inline constexpr int kPris = 8;
 inline constexpr int kLagerNr = 24;
 inline constexpr int kSerienummer = 26;
+
+// A batch file is written before its run's commit under its name with this before it and
+// kVentendeEtter after it, and renamed into place after the commit. Its orders may already be
+// marked invoiced, so whoever reads the batch files to learn what the ERP has or will get reads
+// the waiting ones too.
+inline constexpr QLatin1StringView kVentendeFør("~");
+inline constexpr QLatin1StringView kVentendeEtter(".tmp");
 
 }  // namespace vyra::batchfelt

@@ -38,7 +38,9 @@ bool lesBatchOppdrag(const QString& folder, QList<int>* ids)
     QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
         return false;
-    const QStringList files = dir.entryList({QStringLiteral("VyraFak*")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    const QString navn = QStringLiteral("VyraFak*");
+    const QStringList files = dir.entryList({navn, batchfelt::kVentendeFør + navn + batchfelt::kVentendeEtter},
+                                            QDir::Files | QDir::Hidden, QDir::NoSort);
     for (const QString& name : files) {
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))

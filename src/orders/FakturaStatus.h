@@ -30,7 +30,8 @@ FakturaStatus lesFakturaStatus(int oppdragId);
 // the empty text when nothing could be settled.
 QString HentFakturaStatus(int oppdragId);
 
-// The order IDs of the "H" lines of every "VyraFak*" file in the folder, in file and line order.
+// The order IDs of the "H" lines of every "VyraFak*" file in the folder, and of every batch file
+// waiting there to be put in place, in file and line order.
 // False when the folder or one of the files cannot be read.
 bool lesBatchOppdrag(const QString& folder, QList<int>* ids);
 // Field 29 of a batch file's "H" line as a number (leading blanks skipped, digits up to the first

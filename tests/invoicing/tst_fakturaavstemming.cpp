@@ -40,6 +40,8 @@ private slots:
         QTest::newRow("ERP invoice number longer than its column: cut") << "erp langt" << 1 << "F-2024-0000000000017";
         QTest::newRow("ERP row without invoice number: unchanged") << "erp blank" << 1 << "<null>";
         QTest::newRow("named in a batch file: stays invoiced") << "fil" << 1 << "<null>";
+        // A run that ended between its commit and the rename leaves its marked orders' file waiting.
+        QTest::newRow("named in a file waiting to be put in place: stays invoiced") << "venter" << 1 << "<null>";
         QTest::newRow("named in an L line only: back to invoicing") << "L-linje" << 0 << "<null>";
         QTest::newRow("field 29 with leading blanks matches") << "blanke" << 1 << "<null>";
         QTest::newRow("a .bak file in lower case counts") << "bak" << 1 << "<null>";
@@ -86,6 +88,8 @@ private slots:
                                       {id});
         else if (kind == "fil")
             batch("VYRAFAK1.txt", "H" + felt28 + QByteArray::number(id) + ";;\r\n");
+        else if (kind == "venter")
+            batch("~VYRAFAK2.txt.tmp", "H" + felt28 + QByteArray::number(id) + ";;\r\n");
         else if (kind == "L-linje")
             batch("VYRAFAK1.txt", "L" + felt28 + QByteArray::number(id) + ";;\r\n");
         else if (kind == "blanke")
