@@ -86,7 +86,7 @@ bool run(Engine engine)
     QList<double> bareMs;
     for (int i = 0; i < kRounds; ++i) {
         t.start();
-        QPointer<frmOppdrag> w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde")));
+        QPointer<frmOppdrag> w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, QStringLiteral("Kunde")));
         w->HentOppdraget(oppdrag);
         windowMs << ms(t);
         w->close();

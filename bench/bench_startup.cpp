@@ -51,7 +51,7 @@ int program(int argc, char** argv)
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (e->type() == QEvent::Expose && o->isWindowType()) {
-                QWidget* main = app().windows.find(QStringLiteral("frmKunde"));
+                QWidget* main = app().windows.find(WindowNames::frmKunde);
                 if (main && static_cast<QObject*>(main->windowHandle()) == o)
                     QTimer::singleShot(0, [] {
                         std::fputs("shown\n", stdout);

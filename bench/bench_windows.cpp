@@ -138,7 +138,7 @@ struct Window {
     std::function<QWidget*()> open;
 };
 
-QWidget* registered(const QString& name, const QString& mode = {})
+QWidget* registered(WindowName name, const QString& mode = {})
 {
     return app().windows.open(name, mode);
 }
@@ -237,8 +237,8 @@ bool run(Engine engine)
     // The main window first, on its fullest customer; it stays open behind the others, as it does
     // for a user.
     a.settings->save(QStringLiteral("StartUp"), QStringLiteral("SisteKunde"), QString::number(r.kunde));
-    ok = measure(db, engineName, {QStringLiteral("frmKunde"), [] { return registered(QStringLiteral("frmKunde")); }}) && ok;
-    QPointer<frmKunde> main = as<frmKunde>(registered(QStringLiteral("frmKunde")));
+    ok = measure(db, engineName, {QStringLiteral("frmKunde"), [] { return registered(WindowNames::frmKunde); }}) && ok;
+    QPointer<frmKunde> main = as<frmKunde>(registered(WindowNames::frmKunde));
     if (!main)
         return false;
     main->onProgramEnd = [] {};
@@ -246,12 +246,12 @@ bool run(Engine engine)
     const QList<Window> plain{
         {QStringLiteral("frmPerson"),
          [&] {
-             QWidget* w = registered(QStringLiteral("frmPerson"), QStringLiteral("FraKunde"));
+             QWidget* w = registered(WindowNames::frmPerson, QStringLiteral("FraKunde"));
              w->setProperty("Tag", QStringLiteral("FraKunde"));
              QMetaObject::invokeMethod(w, "visPerson", Q_ARG(int, r.person));
              return w;
          }},
-        {QStringLiteral("frmInstallatør"), [] { return registered(QStringLiteral("frmInstallatør")); }},
+        {QStringLiteral("frmInstallatør"), [] { return registered(WindowNames::frmInstallatør); }},
         {QStringLiteral("FrmMelding"),
          [&] {
              // The editor of a message, as the person window opens it.
@@ -260,14 +260,14 @@ bool run(Engine engine)
              w->load();
              return w;
          }},
-        {QStringLiteral("Rettigheter"), [] { return registered(QStringLiteral("Rettigheter")); }},
-        {QStringLiteral("frmVaktListe"), [] { return registered(QStringLiteral("frmVaktListe")); }},
-        {QStringLiteral("NyttOppdrag"), [] { return registered(QStringLiteral("NyttOppdrag"), QStringLiteral("Kunde")); }},
-        {QStringLiteral("frmFakturering"), [] { return registered(QStringLiteral("frmFakturering"), QStringLiteral("Kunde")); }},
-        {QStringLiteral("frmStatusService"), [] { return registered(QStringLiteral("frmStatusService")); }},
-        {QStringLiteral("LiveUpdate"), [] { return registered(QStringLiteral("LiveUpdate")); }},
-        {QStringLiteral("frmImport"), [] { return registered(QStringLiteral("frmImport")); }},
-        {QStringLiteral("frmAxaptaCust"), [] { return registered(QStringLiteral("frmAxaptaCust"), QStringLiteral("Oppdrag")); }},
+        {QStringLiteral("Rettigheter"), [] { return registered(WindowNames::Rettigheter); }},
+        {QStringLiteral("frmVaktListe"), [] { return registered(WindowNames::frmVaktListe); }},
+        {QStringLiteral("NyttOppdrag"), [] { return registered(WindowNames::NyttOppdrag, QStringLiteral("Kunde")); }},
+        {QStringLiteral("frmFakturering"), [] { return registered(WindowNames::frmFakturering, QStringLiteral("Kunde")); }},
+        {QStringLiteral("frmStatusService"), [] { return registered(WindowNames::frmStatusService); }},
+        {QStringLiteral("LiveUpdate"), [] { return registered(WindowNames::LiveUpdate); }},
+        {QStringLiteral("frmImport"), [] { return registered(WindowNames::frmImport); }},
+        {QStringLiteral("frmAxaptaCust"), [] { return registered(WindowNames::frmAxaptaCust, QStringLiteral("Oppdrag")); }},
     };
     for (const Window& w : plain)
         ok = measure(db, engineName, w) && ok;
@@ -276,7 +276,7 @@ bool run(Engine engine)
     {
         const int bruker = a.login.AktivBrukerID;
         a.login.AktivBrukerID = r.tekniker;
-        ok = measure(db, engineName, {QStringLiteral("frmTeknikker"), [] { return registered(QStringLiteral("frmTeknikker")); }})
+        ok = measure(db, engineName, {QStringLiteral("frmTeknikker"), [] { return registered(WindowNames::frmTeknikker); }})
           && ok;
         a.login.AktivBrukerID = bruker;
     }
@@ -289,20 +289,20 @@ bool run(Engine engine)
     const QList<Window> full{
         {QStringLiteral("frmOppdrag"),
          [&] {
-             auto* w = as<frmOppdrag>(registered(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde")));
+             auto* w = as<frmOppdrag>(registered(WindowNames::frmOppdrag, QStringLiteral("Kunde")));
              w->HentOppdraget(r.oppdrag);
              return w;
          }},
         {QStringLiteral("frmAnlegg"),
          [&] {
-             QWidget* w = registered(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde"));
+             QWidget* w = registered(WindowNames::frmAnlegg, QStringLiteral("Kunde"));
              w->setProperty("Tag", QStringLiteral("Kunde"));
              QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, r.anlegg));
              return w;
          }},
         {QStringLiteral("FrmLeveranse"),
          [&] {
-             auto* w = as<FrmLeveranse>(registered(QStringLiteral("FrmLeveranse"), QStringLiteral("Anlegg")));
+             auto* w = as<FrmLeveranse>(registered(WindowNames::FrmLeveranse, QStringLiteral("Anlegg")));
              w->setProperty("Tag", QStringLiteral("Anlegg"));
              w->setProperty("lblAnleggID", r.anlegg);
              w->Hentleverte();
@@ -310,19 +310,19 @@ bool run(Engine engine)
          }},
         {QStringLiteral("frmAdgangsKort"),
          [&] {
-             auto* w = as<frmAdgangsKort>(registered(QStringLiteral("frmAdgangsKort")));
+             auto* w = as<frmAdgangsKort>(registered(WindowNames::frmAdgangsKort));
              w->visBatch(r.adgangskort);
              return w;
          }},
         {QStringLiteral("frmAlarmOverføring"),
          [&] {
-             auto* w = as<frmAlarmOverforing>(registered(QStringLiteral("frmAlarmOverføring")));
+             auto* w = as<frmAlarmOverforing>(registered(WindowNames::frmAlarmOverføring));
              w->Start(QString(), r.alarm, r.anlegg);
              return w;
          }},
         {QStringLiteral("frmKostnader"),
          [&] {
-             auto* w = as<frmKostnader>(registered(QStringLiteral("frmKostnader"), QStringLiteral("Oppdrag")));
+             auto* w = as<frmKostnader>(registered(WindowNames::frmKostnader, QStringLiteral("Oppdrag")));
              w->HentBilLagerNr(r.oppdrag);
              return w;
          }},

@@ -43,7 +43,7 @@ Rettigheter::Rettigheter(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("Rettigheter"));
+    setObjectName(WindowNames::Rettigheter.text());
     setWindowTitle(QStringLiteral("System"));
     useWindowFont(this);
     // Wide enough for the order types' five columns side by side.
@@ -193,7 +193,7 @@ void Rettigheter::byggRettigheter(QWidget* tab)
 bool Rettigheter::Form_Load()
 {
     AppState& a = app();
-    if (QWidget* main = a.windows.find(QStringLiteral("frmKunde")))
+    if (QWidget* main = a.windows.find(WindowNames::frmKunde))
         main->setEnabled(false);
     GetFormLayout(this);
     WaitCursor wait;
@@ -210,7 +210,7 @@ bool Rettigheter::Form_Load()
         Personergrid->setEnabled(false);
     if (!lastFirma()) {
         m_lukket = true;
-        if (QWidget* main = a.windows.find(QStringLiteral("frmKunde"))) {
+        if (QWidget* main = a.windows.find(WindowNames::frmKunde)) {
             main->setEnabled(true);
             main->raise();
         }
@@ -511,7 +511,7 @@ void Rettigheter::lukk()
     SaveFormLayout(this);
     // The ERP customer searches follow the groups kept here from now on.
     LagKundegruppeFilter();
-    if (QWidget* main = a.windows.find(QStringLiteral("frmKunde"))) {
+    if (QWidget* main = a.windows.find(WindowNames::frmKunde)) {
         if (auto* kunde = qobject_cast<frmKunde*>(main))
             kunde->rettigheterEndret();
         main->setEnabled(true);

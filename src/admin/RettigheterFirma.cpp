@@ -39,7 +39,7 @@ const QString kFirma = QStringLiteral("Firma");
 
 QLabel* hovedvinduBilde(const char* name)
 {
-    QWidget* main = app().windows.find(QStringLiteral("frmKunde"));
+    QWidget* main = app().windows.find(WindowNames::frmKunde);
     return main ? main->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
 }
 

@@ -38,7 +38,7 @@ const Kolonnebredder kReserveBredder{QStringLiteral("reserveGrid"), 1, 5, 1100};
 frmVaktListe::frmVaktListe(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("frmVaktListe"));
+    setObjectName(WindowNames::frmVaktListe.text());
     setWindowTitle(QStringLiteral("VaktListe"));
     useWindowFont(this);
     setFixedSize(twipRect(0, 0, 12000, 7600).size());

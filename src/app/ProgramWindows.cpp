@@ -29,14 +29,14 @@ namespace vyra {
 void registerProgramWindows(WindowRegistry& windows)
 {
     registerFrmKunde(windows);
-    windows.registerFactory(QStringLiteral("frmAnlegg"), [](const QString&) { return new frmAnlegg; });
-    windows.registerFactory(QStringLiteral("FrmLeveranse"), [](const QString& mode) {
+    windows.registerFactory(WindowNames::frmAnlegg, [](const QString&) { return new frmAnlegg; });
+    windows.registerFactory(WindowNames::FrmLeveranse, [](const QString& mode) {
         auto* w = new FrmLeveranse;
         w->setProperty("Tag", mode);
         return w;
     });
-    windows.registerFactory(QStringLiteral("frmAdgangsKort"), [](const QString&) { return new frmAdgangsKort; });
-    windows.registerFactory(QStringLiteral("frmAlarmOverføring"),
+    windows.registerFactory(WindowNames::frmAdgangsKort, [](const QString&) { return new frmAdgangsKort; });
+    windows.registerFactory(WindowNames::frmAlarmOverføring,
                             [](const QString& mode) { return new frmAlarmOverforing(mode); });
     registerFrmPerson(windows);
     registerFrmInstallatør(windows);
@@ -45,11 +45,11 @@ void registerProgramWindows(WindowRegistry& windows)
     registerFrmTeknikker(windows);
     registerFrmKostnader(windows);
     // A window of its own, not a child of the main window, which it disables while it is open.
-    windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) { return new Rettigheter; });
-    windows.registerFactory(QStringLiteral("frmVaktListe"), [](const QString&) { return new frmVaktListe; });
+    windows.registerFactory(WindowNames::Rettigheter, [](const QString&) { return new Rettigheter; });
+    windows.registerFactory(WindowNames::frmVaktListe, [](const QString&) { return new frmVaktListe; });
     registerNyttOppdrag(windows);
-    windows.registerFactory(QStringLiteral("frmFakturering"), [](const QString&) { return new frmFakturering; });
-    windows.registerFactory(QStringLiteral("frmStatusService"), [](const QString&) { return new frmStatusService; });
+    windows.registerFactory(WindowNames::frmFakturering, [](const QString&) { return new frmFakturering; });
+    windows.registerFactory(WindowNames::frmStatusService, [](const QString&) { return new frmStatusService; });
     registerLiveUpdate(windows);
     registerFrmImport(windows);
     app().UpdateHelpFile = [] { UpdateHelpFile(); };

@@ -40,7 +40,7 @@ const QString kSeksjon = QStringLiteral("NyttOppdrag");
 NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
     : QWidget(parent, Qt::Window), Tag(tag)
 {
-    setObjectName(QStringLiteral("NyttOppdrag"));
+    setObjectName(WindowNames::NyttOppdrag.text());
     setWindowTitle(QStringLiteral("Booke Bok / Oppdrag"));
     setProperty("Tag", tag);
     useWindowFont(this);
@@ -126,7 +126,7 @@ bool NyttOppdrag::Form_Load()
 
 void NyttOppdrag::lastKunde()
 {
-    auto* kunde = qobject_cast<frmKunde*>(app().windows.find(QStringLiteral("frmKunde")));
+    auto* kunde = qobject_cast<frmKunde*>(app().windows.find(WindowNames::frmKunde));
     if (!kunde) {
         // Opened from the technician window there is no customer window yet: it is made as its
         // opener makes it, but not shown, and its own load picks the customer (the last one used,
@@ -137,7 +137,7 @@ void NyttOppdrag::lastKunde()
             return;
         }
         ny->setAttribute(Qt::WA_DeleteOnClose, true);
-        app().windows.adopt(QStringLiteral("frmKunde"), ny);
+        app().windows.adopt(WindowNames::frmKunde, ny);
         m_skjultKunde = ny;
         kunde = ny;
     }
@@ -253,7 +253,7 @@ void NyttOppdrag::closeEvent(QCloseEvent* e)
         showNormal();
     SaveFormLayout(this);
     if (Tag == QLatin1String("BOK")) {
-        if (auto* kunde = qobject_cast<frmKunde*>(a.windows.find(QStringLiteral("frmKunde")))) {
+        if (auto* kunde = qobject_cast<frmKunde*>(a.windows.find(WindowNames::frmKunde))) {
             kunde->oppdaterService();
             kunde->setEnabled(true);
             kunde->show();
@@ -265,7 +265,7 @@ void NyttOppdrag::closeEvent(QCloseEvent* e)
 
 void registerNyttOppdrag(WindowRegistry& windows)
 {
-    windows.registerFactory(kSeksjon, [](const QString& mode) { return new NyttOppdrag(mode); });
+    windows.registerFactory(WindowNames::NyttOppdrag, [](const QString& mode) { return new NyttOppdrag(mode); });
 }
 
 }  // namespace vyra

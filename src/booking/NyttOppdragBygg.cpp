@@ -160,7 +160,7 @@ void NyttOppdrag::lagKontroller()
             fyllListe(m_listeDag, m_listePerson);
         // So does the main window's order list, whichever of its openers brought this window up:
         // the user goes back there to open the order he has just made.
-        if (auto* kunde = qobject_cast<frmKunde*>(app().windows.find(QStringLiteral("frmKunde"))))
+        if (auto* kunde = qobject_cast<frmKunde*>(app().windows.find(WindowNames::frmKunde)))
             kunde->oppdaterService();
     });
 }

@@ -172,7 +172,7 @@ void NyttOppdrag::BookeGrid_DblClick()
     if (r < 0)
         return;
     const int person = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
-    QWidget* w = app().windows.open(QStringLiteral("frmPerson"));
+    QWidget* w = app().windows.open(WindowNames::frmPerson);
     if (!w)
         return;
     w->hide();
@@ -204,7 +204,7 @@ void NyttOppdrag::MSFlexGrid1_DblClick()
     if (bareTekniker() || r < 0 || MSFlexGrid1->rowCount() < 1)
         return;
     const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
-    if (QWidget* w = app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("BookeBok"))) {
+    if (QWidget* w = app().windows.open(WindowNames::frmOppdrag, QStringLiteral("BookeBok"))) {
         w->setProperty("Tag", QStringLiteral("BookeBok"));
         QMetaObject::invokeMethod(w, "HentOppdraget", Q_ARG(int, id));
         QMetaObject::invokeMethod(w, "SetOpp");

@@ -169,7 +169,7 @@ void GetFormLayout(QWidget* window)
 
 void SaveFormLayout(QWidget* window)
 {
-    if (QWidget* preview = app().windows.find(QStringLiteral("frmVisSide")))
+    if (QWidget* preview = app().windows.find(WindowNames::frmVisSide))
         preview->close();
     if (!window || !app().settings)
         return;

@@ -16,7 +16,6 @@ namespace vyra {
 
 namespace {
 
-const QString windowName = QStringLiteral("Wait");
 constexpr int labelOffsetTwips = 135;
 
 }  // namespace
@@ -24,7 +23,7 @@ constexpr int labelOffsetTwips = 135;
 Wait::Wait(bool cancellable)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(windowName);
+    setObjectName(WindowNames::Wait.text());
     setWindowTitle(QStringLiteral("Vennligst vent!"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     QPalette pal = palette();
@@ -59,7 +58,7 @@ Wait::Wait(bool cancellable)
 
 Wait* Wait::current()
 {
-    return qobject_cast<Wait*>(app().windows.find(windowName));
+    return qobject_cast<Wait*>(app().windows.find(WindowNames::Wait));
 }
 
 void Wait::Msg(const QString& message)
@@ -67,7 +66,7 @@ void Wait::Msg(const QString& message)
     Wait* w = current();
     if (!w) {
         w = new Wait(false);
-        app().windows.adopt(windowName, w);
+        app().windows.adopt(WindowNames::Wait, w);
     }
     w->setMessage(message);
 }
@@ -81,7 +80,7 @@ bool Wait::Progress(const QString& message)
     }
     if (!w) {
         w = new Wait(true);
-        app().windows.adopt(windowName, w);
+        app().windows.adopt(WindowNames::Wait, w);
     }
     if (w->LblMsg->text() != message)
         w->setMessage(message);

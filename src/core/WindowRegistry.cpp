@@ -6,41 +6,44 @@
 
 namespace vyra {
 
-void WindowRegistry::registerFactory(const QString& windowName, Factory factory)
+void WindowRegistry::registerFactory(WindowName windowName, Factory factory)
 {
-    m_factories.insert(windowName.toLower(), std::move(factory));
+    m_factories.insert(windowName.text().toLower(), Registered{windowName, std::move(factory)});
 }
 
-bool WindowRegistry::isRegistered(const QString& windowName) const
+bool WindowRegistry::isRegistered(WindowName windowName) const
 {
-    return m_factories.contains(windowName.toLower());
+    return m_factories.contains(windowName.text().toLower());
 }
 
-QStringList WindowRegistry::names() const
+QList<WindowName> WindowRegistry::names() const
 {
-    QStringList r = m_factories.keys();
-    r.sort();
+    QStringList keys = m_factories.keys();
+    keys.sort();
+    QList<WindowName> r;
+    for (const QString& k : keys)
+        r.append(m_factories.value(k).name);
     return r;
 }
 
-QWidget* WindowRegistry::find(const QString& windowName) const
+QWidget* WindowRegistry::find(WindowName windowName) const
 {
-    const auto it = m_open.constFind(windowName.toLower());
+    const auto it = m_open.constFind(windowName.text().toLower());
     return it == m_open.constEnd() ? nullptr : it->data();
 }
 
-void WindowRegistry::adopt(const QString& windowName, QWidget* window)
+void WindowRegistry::adopt(WindowName windowName, QWidget* window)
 {
-    m_open.insert(windowName.toLower(), window);
+    m_open.insert(windowName.text().toLower(), window);
 }
 
-QWidget* WindowRegistry::create(const QString& windowName, const QString& mode) const
+QWidget* WindowRegistry::create(WindowName windowName, const QString& mode) const
 {
-    const auto it = m_factories.constFind(windowName.toLower());
-    return it == m_factories.constEnd() ? nullptr : (*it)(mode);
+    const auto it = m_factories.constFind(windowName.text().toLower());
+    return it == m_factories.constEnd() ? nullptr : it->factory(mode);
 }
 
-QWidget* WindowRegistry::open(const QString& windowName, const QString& mode)
+QWidget* WindowRegistry::open(WindowName windowName, const QString& mode)
 {
     if (QWidget* w = find(windowName)) {
         w->show();
@@ -56,7 +59,7 @@ QWidget* WindowRegistry::open(const QString& windowName, const QString& mode)
         return nullptr;
     }
     w->setAttribute(Qt::WA_DeleteOnClose, true);
-    m_open.insert(windowName.toLower(), w);
+    m_open.insert(windowName.text().toLower(), w);
     w->show();
     w->raise();
     w->activateWindow();

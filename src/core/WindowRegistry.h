@@ -2,10 +2,12 @@
 // Windows by name. A lower subsystem opens a higher one's window by asking here, and each window
 // exists at most once: asking for an open one brings it to the front.
 
+#include "core/WindowNames.h"
+
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -16,23 +18,27 @@ class WindowRegistry {
 public:
     using Factory = std::function<QWidget*(const QString& mode)>;
 
-    void registerFactory(const QString& windowName, Factory factory);
-    bool isRegistered(const QString& windowName) const;
-    // The registered names, lower case, sorted.
-    QStringList names() const;
+    void registerFactory(WindowName windowName, Factory factory);
+    bool isRegistered(WindowName windowName) const;
+    // The registered names, sorted without regard to letter case.
+    QList<WindowName> names() const;
     // Opens the window in the given mode (the caller's mode text: "Kunde", "BOK", ...) or brings
     // the open one to the front: builds it, runs its load step (WindowLoad) and shows it. Null when
     // no factory is registered, or when the factory or the load step gave nothing to show.
-    QWidget* open(const QString& windowName, const QString& mode = {});
+    QWidget* open(WindowName windowName, const QString& mode = {});
     // The window as its factory builds it, neither loaded, shown nor remembered; null as open().
-    QWidget* create(const QString& windowName, const QString& mode = {}) const;
+    QWidget* create(WindowName windowName, const QString& mode = {}) const;
     // The open window of that name, or null.
-    QWidget* find(const QString& windowName) const;
+    QWidget* find(WindowName windowName) const;
     // Remembers a window created elsewhere (start-up's first window) under its name.
-    void adopt(const QString& windowName, QWidget* window);
+    void adopt(WindowName windowName, QWidget* window);
 
 private:
-    QHash<QString, Factory> m_factories;
+    struct Registered {
+        WindowName name;
+        Factory factory;
+    };
+    QHash<QString, Registered> m_factories;
     QHash<QString, QPointer<QWidget>> m_open;
 };
 

@@ -36,7 +36,7 @@ using namespace detail;
 frmKunde::frmKunde(QWidget* parent)
     : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("frmKunde"));
+    setObjectName(WindowNames::frmKunde.text());
     onProgramEnd = [] { QCoreApplication::exit(0); };
     byggVindu();
     byggMenyer();
@@ -299,7 +299,7 @@ void frmKunde::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         m_trykket.clear();
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (QWidget* w = app().windows.find(QStringLiteral("frmAlarmOverføring")))
+        if (QWidget* w = app().windows.find(WindowNames::frmAlarmOverføring))
             w->raise();
     }
 }
@@ -445,8 +445,8 @@ void frmKunde::closeEvent(QCloseEvent* event)
     settings().save(s, QStringLiteral("Width"), QString::number(pixelsToTwips(g.width())));
     settings().save(s, QStringLiteral("Heigth"), QString::number(pixelsToTwips(g.height())));
 
-    for (const char* name : {"frmOppdrag", "frmPerson"})
-        if (QWidget* w = app().windows.find(QString::fromLatin1(name)))
+    for (WindowName name : {WindowNames::frmOppdrag, WindowNames::frmPerson})
+        if (QWidget* w = app().windows.find(name))
             w->close();
 
     const int logg = app().login.BrukerloggID;
@@ -467,7 +467,7 @@ void registerFrmKunde(WindowRegistry& windows)
 {
     // With no customer to show its load fails: no window, and start-up ends the program without
     // any closing work.
-    windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) { return new frmKunde; });
+    windows.registerFactory(WindowNames::frmKunde, [](const QString&) { return new frmKunde; });
 }
 
 }  // namespace vyra

@@ -7,6 +7,7 @@
 // name (QMetaObject::invokeMethod), so that they need not include this header.
 
 #include "core/WindowLoad.h"
+#include "core/WindowNames.h"
 #include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "documents/StatusAreaProgress.h"
@@ -189,7 +190,7 @@ private:
     void visKobling();
     void brukVeiviser();
     void fakturering();
-    QWidget* apneVindu(const QString& name, const QString& mode);
+    QWidget* apneVindu(WindowName name, const QString& mode);
     void apneRegister(const QString& utvalg);
     void apnePersonkort(int personId);
     void apneLeveranser();

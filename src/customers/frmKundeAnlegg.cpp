@@ -133,7 +133,7 @@ void frmKunde::LagNyttAnlegg()
     if (id <= 0)
         return;
     oppdaterAnlegg();
-    if (QWidget* w = apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
+    if (QWidget* w = apneVindu(WindowNames::frmAnlegg, QStringLiteral("Kunde")))
         QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
     Command8->setEnabled(hasRight(Right::KanSeService));
 }
@@ -144,7 +144,7 @@ void frmKunde::AnleggGrid_DblClick()
     if (row < 0)
         return;
     const int id = celle(AnleggGrid, row, 0).toInt();
-    if (QWidget* w = apneVindu(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")))
+    if (QWidget* w = apneVindu(WindowNames::frmAnlegg, QStringLiteral("Kunde")))
         QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
 }
 
@@ -178,7 +178,7 @@ void frmKunde::apneLeveranser()
     if (row < 0)
         return;
     const int anleggId = celle(AnleggGrid, row, 0).toInt();
-    if (QWidget* w = apneVindu(QStringLiteral("FrmLeveranse"), QStringLiteral("Kunde"))) {
+    if (QWidget* w = apneVindu(WindowNames::FrmLeveranse, QStringLiteral("Kunde"))) {
         w->setProperty("lblAnleggID", anleggId);
         QMetaObject::invokeMethod(w, "Hentleverte");
     }
@@ -223,7 +223,7 @@ void frmKunde::ServiceGrid_DblClick()
     if (row < 0 || app().FillingControls)
         return;
     const int id = celle(ServiceGrid, row, 0).toInt();
-    if (QWidget* w = apneVindu(QStringLiteral("frmOppdrag"), QStringLiteral("Kunde")))
+    if (QWidget* w = apneVindu(WindowNames::frmOppdrag, QStringLiteral("Kunde")))
         QMetaObject::invokeMethod(w, "HentOppdraget", Q_ARG(int, id));
 }
 
@@ -273,13 +273,13 @@ void frmKunde::ServiceGrid_KeyUp(int key)
 
 void frmKunde::apneNyttOppdrag()
 {
-    apneVindu(QStringLiteral("NyttOppdrag"), QStringLiteral("Kunde"));
+    apneVindu(WindowNames::NyttOppdrag, QStringLiteral("Kunde"));
 }
 
 void frmKunde::Command8_Click()
 {
     if (app().BookingBookOpen) {
-        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+        if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag)) {
             if (w->property("Tag").toString() != QLatin1String("Kunde")) {
                 msgBox(QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"));
                 w->showNormal();

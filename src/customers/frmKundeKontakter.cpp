@@ -33,7 +33,7 @@ void frmKunde::PersonGrid_DblClick()
 
 void frmKunde::apnePersonkort(int personId)
 {
-    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), QStringLiteral("FraKunde")))
+    if (QWidget* w = apneVindu(WindowNames::frmPerson, QStringLiteral("FraKunde")))
         QMetaObject::invokeMethod(w, "visPerson", Q_ARG(int, personId));
 }
 
@@ -41,7 +41,7 @@ void frmKunde::apneRegister(const QString& utvalg)
 {
     // The person window as a register of program users ("Kunde") or technicians (no mode).
     const QString mode = utvalg == QLatin1String("Brukere") ? QStringLiteral("Kunde") : QString();
-    if (QWidget* w = apneVindu(QStringLiteral("frmPerson"), mode))
+    if (QWidget* w = apneVindu(WindowNames::frmPerson, mode))
         QMetaObject::invokeMethod(w, "visRegister", Q_ARG(QString, utvalg));
 }
 

@@ -43,7 +43,7 @@ void frmKunde::byggMenyer()
     connect(Bok, &QAction::triggered, this, [this] {
         if (app().BookingBookOpen) {
             // Open already: it keeps its mode and only comes forward.
-            if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+            if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag)) {
                 if (w->isMinimized())
                     w->showNormal();
                 w->raise();
@@ -51,7 +51,7 @@ void frmKunde::byggMenyer()
             }
             return;
         }
-        apneVindu(QStringLiteral("NyttOppdrag"), QStringLiteral("BOK"));
+        apneVindu(WindowNames::NyttOppdrag, QStringLiteral("BOK"));
     });
 
     MnuUtskrift = bar->addMenu(QStringLiteral("&Utskrifter"));
@@ -101,19 +101,19 @@ void frmKunde::byggMenyer()
 
     MnuVaktListe = named(bar->addAction(QStringLiteral("&Vaktliste")), "MnuVaktListe");
     connect(MnuVaktListe, &QAction::triggered, this,
-            [this] { apneVindu(QStringLiteral("frmVaktListe"), QString()); });
+            [this] { apneVindu(WindowNames::frmVaktListe, QString()); });
     MnuInstallatør = named(bar->addAction(QStringLiteral("&Installatør")), "MnuInstallatør");
     connect(MnuInstallatør, &QAction::triggered, this,
-            [this] { apneVindu(QStringLiteral("frmInstallatør"), QString()); });
+            [this] { apneVindu(WindowNames::frmInstallatør, QString()); });
 
     mnuStatus = bar->addMenu(QStringLiteral("Status"));
     mnuStatus->setObjectName(QStringLiteral("mnuStatus"));
     mnuStatusService = named(mnuStatus->addAction(QStringLiteral("Status Service")), "mnuStatusService");
     connect(mnuStatusService, &QAction::triggered, this, [this] {
         // The status overview switches this window on again when it closes.
-        if (app().windows.isRegistered(QStringLiteral("frmStatusService")))
+        if (app().windows.isRegistered(WindowNames::frmStatusService))
             setEnabled(false);
-        apneVindu(QStringLiteral("frmStatusService"), QString());
+        apneVindu(WindowNames::frmStatusService, QString());
     });
     mnuFakturering = named(bar->addAction(QStringLiteral("&Fakturering")), "mnuFakturering");
     connect(mnuFakturering, &QAction::triggered, this, &frmKunde::fakturering);
@@ -121,12 +121,12 @@ void frmKunde::byggMenyer()
     MnuHSystem = bar->addMenu(QStringLiteral("&System"));
     MnuHSystem->setObjectName(QStringLiteral("MnuHSystem"));
     mnuSystem = named(MnuHSystem->addAction(QStringLiteral("System")), "mnuSystem");
-    connect(mnuSystem, &QAction::triggered, this, [this] { apneVindu(QStringLiteral("Rettigheter"), QString()); });
+    connect(mnuSystem, &QAction::triggered, this, [this] { apneVindu(WindowNames::Rettigheter, QString()); });
     mnuLiveUpdate = named(MnuHSystem->addAction(QStringLiteral("Live Update")), "mnuLiveUpdate");
     connect(mnuLiveUpdate, &QAction::triggered, this,
-            [this] { apneVindu(QStringLiteral("LiveUpdate"), QStringLiteral("Sjekk")); });
+            [this] { apneVindu(WindowNames::LiveUpdate, QStringLiteral("Sjekk")); });
     QAction* mnuImport = named(MnuHSystem->addAction(QStringLiteral("Importer fra JOX Database")), "mnuImport");
-    connect(mnuImport, &QAction::triggered, this, [this] { apneVindu(QStringLiteral("frmImport"), QString()); });
+    connect(mnuImport, &QAction::triggered, this, [this] { apneVindu(WindowNames::frmImport, QString()); });
 
     MnuTilkobling = bar->addMenu(QStringLiteral("Tilkobling"));
     MnuTilkobling->setObjectName(QStringLiteral("MnuTilkobling"));
@@ -153,11 +153,11 @@ void frmKunde::byggMenyer()
         a->setVisible(false);
 }
 
-QWidget* frmKunde::apneVindu(const QString& name, const QString& mode)
+QWidget* frmKunde::apneVindu(WindowName name, const QString& mode)
 {
     // The windows of later subsystems come through the registry; until one is there, say so.
     if (!app().windows.isRegistered(name)) {
-        msgBox(QStringLiteral("Vinduet ") + name + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
+        msgBox(QStringLiteral("Vinduet ") + name.text() + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
                MsgButtons::Ok, MsgIcon::Information);
         return nullptr;
     }
@@ -199,7 +199,7 @@ void frmKunde::fakturering()
         msgBox(QStringLiteral("FakturaMappe ikke definert,\neller du har ikke tilgang til den!"));
         return;
     }
-    apneVindu(QStringLiteral("frmFakturering"), QStringLiteral("Kunde"));
+    apneVindu(WindowNames::frmFakturering, QStringLiteral("Kunde"));
 }
 
 }  // namespace vyra

@@ -59,7 +59,7 @@ QString tekst(QTableWidget* grid, int rad, int kol)
 frmFakturering::frmFakturering(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmFakturering"));
+    setObjectName(WindowNames::frmFakturering.text());
     setWindowTitle(QStringLiteral("Fakturering"));
     setAttribute(Qt::WA_DeleteOnClose);
     useWindowFont(this);
@@ -245,7 +245,7 @@ void frmFakturering::settKontrollerAktive(bool on)
 {
     Command2->setEnabled(on);
     setEnabled(on);
-    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde")))
+    if (QWidget* kunde = app().windows.find(WindowNames::frmKunde))
         kunde->setEnabled(on);
 }
 
@@ -329,11 +329,11 @@ void frmFakturering::apneOppdrag()
     const int rad = FakGrid->currentRow();
     if (rad < 0 || rad >= FakGrid->rowCount())
         return;
-    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("Fakturering")));
+    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, QStringLiteral("Fakturering")));
     if (!w)
         return;
     setEnabled(false);
-    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde")))
+    if (QWidget* kunde = app().windows.find(WindowNames::frmKunde))
         kunde->setEnabled(false);
     w->HentOppdraget(tekst(FakGrid, rad, 0).toInt());
     w->SetOpp();
@@ -393,7 +393,7 @@ void frmFakturering::resizeEvent(QResizeEvent* e)
 void frmFakturering::closeEvent(QCloseEvent* e)
 {
     SaveFormLayout(this);
-    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"))) {
+    if (QWidget* kunde = app().windows.find(WindowNames::frmKunde)) {
         kunde->show();
         kunde->raise();
     }

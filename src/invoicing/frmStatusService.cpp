@@ -103,7 +103,7 @@ bool mindre(const QString& a, const QString& b)
 frmStatusService::frmStatusService(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("frmStatusService"));
+    setObjectName(WindowNames::frmStatusService.text());
     setWindowTitle(QStringLiteral("Status Service"));
     setAttribute(Qt::WA_DeleteOnClose);
     useWindowFont(this);
@@ -330,7 +330,7 @@ void frmStatusService::apneOppdrag()
     const int rad = Grid->currentRow();
     if (m_hodeTrykket || rad < 0 || rad >= Grid->rowCount())
         return;
-    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), QStringLiteral("Status")));
+    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, QStringLiteral("Status")));
     if (!w)
         return;
     w->setProperty("Tag", QStringLiteral("Status"));
@@ -427,7 +427,7 @@ void frmStatusService::closeEvent(QCloseEvent* e)
         s.save(kStatusBredder.seksjon, kStatusBredder.nøkkel(c), QString::number(pixelsToTwips(m_bredder[c])));
     s.save(kStatusSeksjon, QStringLiteral("ArbeidsSted"), QString::number(qMax(0, Combo1->currentIndex())));
     SaveFormLayout(this);
-    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"))) {
+    if (QWidget* kunde = app().windows.find(WindowNames::frmKunde)) {
         kunde->setEnabled(true);
         kunde->show();
         kunde->raise();

@@ -35,7 +35,7 @@ void repaint()
 
 frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("frmImport"));
+    setObjectName(WindowNames::frmImport.text());
     setWindowTitle(QStringLiteral("Importer fra JOX Database"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -119,8 +119,8 @@ frmImport::~frmImport() = default;
 
 void frmImport::setOthersEnabled(bool enabled)
 {
-    for (const char* name : {"frmKunde", "Rettigheter"})
-        if (QWidget* w = app().windows.find(QString::fromUtf8(name)))
+    for (WindowName name : {WindowNames::frmKunde, WindowNames::Rettigheter})
+        if (QWidget* w = app().windows.find(name))
             w->setEnabled(enabled);
 }
 
@@ -234,7 +234,7 @@ void frmImport::on_Command3_clicked()
     cmdAvbryt->setVisible(false);
 
     if (outcome == LegacyImport::Outcome::Done) {
-        if (auto* system = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter"))))
+        if (auto* system = qobject_cast<Rettigheter*>(app().windows.find(WindowNames::Rettigheter)))
             LoadFormRecord(system, system->LblFirmaID->text().toInt(), QStringLiteral("Firma"));
         ProgressBar1->setVisible(false);
         Label5->setText(QStringLiteral("FERDIG!"));
@@ -265,7 +265,7 @@ void frmImport::on_Command3_clicked()
 
 void registerFrmImport(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmImport"), [](const QString&) { return new frmImport; });
+    windows.registerFactory(WindowNames::frmImport, [](const QString&) { return new frmImport; });
 }
 
 }  // namespace vyra

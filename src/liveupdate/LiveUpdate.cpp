@@ -51,7 +51,7 @@ LiveUpdate::LiveUpdate(QWidget* parent)
     : QDialog(parent)
     , programFolder(ProgramFolder())
 {
-    setObjectName(QStringLiteral("LiveUpdate"));
+    setObjectName(WindowNames::LiveUpdate.text());
     setWindowTitle(QStringLiteral("Laster ned oppdateringer..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
     useWindowFont(this);
@@ -182,7 +182,7 @@ bool LiveUpdate::Form_Load()
     if (property("Tag").toString() != QLatin1String("Sjekk"))
         return true;
     SjekkWebUpdate(false);
-    if (QWidget* main = app().windows.find(QStringLiteral("frmKunde"))) {
+    if (QWidget* main = app().windows.find(WindowNames::frmKunde)) {
         main->raise();
         main->activateWindow();
     }
@@ -191,7 +191,7 @@ bool LiveUpdate::Form_Load()
 
 void registerLiveUpdate(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("LiveUpdate"), [](const QString& mode) {
+    windows.registerFactory(WindowNames::LiveUpdate, [](const QString& mode) {
         auto* w = new LiveUpdate;
         w->setProperty("Tag", mode);
         return w;

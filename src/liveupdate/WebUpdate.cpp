@@ -103,7 +103,7 @@ HttpResponse LiveUpdate::fetch(const QString& path, qint64 maxBytes)
 void LiveUpdate::SjekkWebUpdate(bool Silent)
 {
     AppState& a = app();
-    QPointer<QWidget> main = a.windows.find(QStringLiteral("frmKunde"));
+    QPointer<QWidget> main = a.windows.find(WindowNames::frmKunde);
     if (main)
         main->setEnabled(false);
     setCursor(Qt::WaitCursor);

@@ -61,7 +61,7 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     : QDialog(parent)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("frmAxaptaCust"));
+    setObjectName(WindowNames::frmAxaptaCust.text());
     setWindowTitle(QStringLiteral("Finn Axapta Kunde"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     useWindowFont(this);

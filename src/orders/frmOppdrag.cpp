@@ -37,7 +37,7 @@ frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("frmOppdrag"));
+    setObjectName(WindowNames::frmOppdrag.text());
     setProperty("Tag", tag);
     setWindowTitle(kOppdrag);
     useWindowFont(this);
@@ -134,7 +134,7 @@ void frmOppdrag::navnTil(QLabel* idLabel, QLabel* navnLabel)
 
 bool frmOppdrag::Form_Load()
 {
-    if (QWidget* kunde = app().windows.find(QStringLiteral("frmKunde")))
+    if (QWidget* kunde = app().windows.find(WindowNames::frmKunde))
         kunde->setEnabled(false);
     Timer1->stop();
     GetFormLayout(this);
@@ -400,7 +400,7 @@ void frmOppdrag::avstemFaktura()
 // The booking calendar is open with its new-order tab, that is, not for booking only.
 static bool kalenderViserNyttOppdrag()
 {
-    QWidget* bok = app().windows.find(QStringLiteral("NyttOppdrag"));
+    QWidget* bok = app().windows.find(WindowNames::NyttOppdrag);
     const auto* faner = bok ? bok->findChild<QTabWidget*>(QStringLiteral("Tab1")) : nullptr;
     return faner && faner->isTabVisible(1);
 }
@@ -410,7 +410,7 @@ void frmOppdrag::SetOpp()
     // A booking calendar with its new-order tab waits while the order is open; one for booking
     // only stays usable, and "Vis Kunde" is offered.
     const bool nyFane = kalenderViserNyttOppdrag();
-    if (QWidget* bok = app().windows.find(QStringLiteral("NyttOppdrag"))) {
+    if (QWidget* bok = app().windows.find(WindowNames::NyttOppdrag)) {
         if (nyFane)
             bok->setEnabled(false);
         else
@@ -497,26 +497,26 @@ void frmOppdrag::giTilbake()
 {
     WindowRegistry& w = app().windows;
     const QString tag = property("Tag").toString();
-    QWidget* kunde = w.find(QStringLiteral("frmKunde"));
+    QWidget* kunde = w.find(WindowNames::frmKunde);
     if (tag == QLatin1String("Kunde") && kunde) {
         QMetaObject::invokeMethod(kunde, "oppdaterService");
         QMetaObject::invokeMethod(kunde, "velgOppdragRad", Q_ARG(int, OppdragID));
         kunde->setEnabled(true);
         kunde->show();
     } else if (tag == QLatin1String("Status")) {
-        if (QWidget* s = w.find(QStringLiteral("frmStatusService"))) {
+        if (QWidget* s = w.find(WindowNames::frmStatusService)) {
             s->setEnabled(true);
             s->raise();
         }
     } else if (tag == QLatin1String("BookeBok")) {
-        if (QWidget* b = w.find(QStringLiteral("NyttOppdrag")))
+        if (QWidget* b = w.find(WindowNames::NyttOppdrag))
             b->setEnabled(true);
     } else if (tag == QLatin1String("Fakturering")) {
-        if (QWidget* f = w.find(QStringLiteral("frmFakturering")))
+        if (QWidget* f = w.find(WindowNames::frmFakturering))
             f->setEnabled(true);
     }
     if (kalenderViserNyttOppdrag())
-        w.find(QStringLiteral("NyttOppdrag"))->setEnabled(true);
+        w.find(WindowNames::NyttOppdrag)->setEnabled(true);
     // The status overview keeps the main window disabled until it closes itself.
     if (kunde && tag != QLatin1String("Status"))
         kunde->setEnabled(true);
@@ -546,10 +546,10 @@ void frmOppdrag::closeEvent(QCloseEvent* event)
 
 void registerOrderWindows(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmOppdrag"), [](const QString& mode) -> QWidget* {
+    windows.registerFactory(WindowNames::frmOppdrag, [](const QString& mode) -> QWidget* {
         return new frmOppdrag(mode);
     });
-    windows.registerFactory(QStringLiteral("frmAxaptaCust"), [](const QString& mode) -> QWidget* {
+    windows.registerFactory(WindowNames::frmAxaptaCust, [](const QString& mode) -> QWidget* {
         auto* w = new frmAxaptaCust;
         w->setProperty("Tag", mode);
         w->setWindowModality(Qt::ApplicationModal);

@@ -74,7 +74,7 @@ void frmOppdrag::Text4_Enter()
     }
     if (Text4->text().trimmed().isEmpty())
         return;
-    auto* picker = qobject_cast<frmAxaptaCust*>(app().windows.open(QStringLiteral("frmAxaptaCust"), QStringLiteral("Oppdrag")));
+    auto* picker = qobject_cast<frmAxaptaCust*>(app().windows.open(WindowNames::frmAxaptaCust, QStringLiteral("Oppdrag")));
     if (!picker)
         return;
     picker->Text1->setText(Text4->text());

@@ -208,7 +208,7 @@ void frmOppdrag::Command2_Click()
         msgBox(QStringLiteral("Axapta Off-Line!"));
         return;
     }
-    QWidget* kost = app().windows.open(QStringLiteral("frmKostnader"), QStringLiteral("Oppdrag"));
+    QWidget* kost = app().windows.open(WindowNames::frmKostnader, QStringLiteral("Oppdrag"));
     if (!kost)
         return;
     kost->setProperty("Tag", QStringLiteral("Oppdrag"));
@@ -237,11 +237,11 @@ void frmOppdrag::Command1_Click()
         return;
     }
     const int kundeId = m_kundeId;
-    QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"));
+    QWidget* kunde = app().windows.find(WindowNames::frmKunde);
     if (kunde)
         QMetaObject::invokeMethod(kunde, "HentKunde", Q_ARG(int, kundeId));
     close();
-    if (QWidget* bok = app().windows.find(QStringLiteral("NyttOppdrag")))
+    if (QWidget* bok = app().windows.find(WindowNames::NyttOppdrag))
         bok->close();
     if (kunde) {
         kunde->raise();

@@ -76,7 +76,7 @@ double leadingNumber(const QString& text)
 
 frmVisSide* frmVisSide::loaded()
 {
-    return qobject_cast<frmVisSide*>(app().windows.find(windowName()));
+    return qobject_cast<frmVisSide*>(app().windows.find(WindowNames::frmVisSide));
 }
 
 frmVisSide* frmVisSide::get()
@@ -84,13 +84,13 @@ frmVisSide* frmVisSide::get()
     if (frmVisSide* w = loaded())
         return w;
     auto* w = new frmVisSide;
-    app().windows.adopt(windowName(), w);
+    app().windows.adopt(WindowNames::frmVisSide, w);
     return w;
 }
 
 frmVisSide::frmVisSide()
 {
-    setObjectName(windowName());
+    setObjectName(WindowNames::frmVisSide.text());
     useWindowFont(this);
     setAttribute(Qt::WA_DeleteOnClose, true);
     escLukker(this);
@@ -293,7 +293,7 @@ void frmVisSide::closeEvent(QCloseEvent* e)
     e->accept();
     // Released now, not when the deferred delete comes: the next printout gets a new window.
     if (loaded() == this)
-        app().windows.adopt(windowName(), nullptr);
+        app().windows.adopt(WindowNames::frmVisSide, nullptr);
 }
 
 

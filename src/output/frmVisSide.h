@@ -21,8 +21,7 @@ namespace vyra {
 class frmVisSide : public QWidget {
     Q_OBJECT
 public:
-    // The window's name in the window registry, and its settings section.
-    static QString windowName() { return QStringLiteral("frmVisSide"); }
+    // The window's settings section.
     static QString settingsSection() { return QStringLiteral("frmVisside"); }
 
     // The loaded window, loading it (placement and view restored, not shown) when there is none.

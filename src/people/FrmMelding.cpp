@@ -35,7 +35,7 @@ FrmMelding::FrmMelding(int meldingId, QWidget* parent)
     : QDialog(parent), m_id(meldingId)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("FrmMelding"));
+    setObjectName(WindowNames::FrmMelding.text());
     setWindowTitle(QStringLiteral("Registrer Meldinger"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
@@ -197,7 +197,7 @@ void FrmMelding::closeEvent(QCloseEvent* e)
 
 void registerFrmMelding(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("FrmMelding"), [](const QString&) { return new FrmMelding; });
+    windows.registerFactory(WindowNames::FrmMelding, [](const QString&) { return new FrmMelding; });
 }
 
 }  // namespace vyra

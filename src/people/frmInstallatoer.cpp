@@ -54,7 +54,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("frmInstallatør"));
+    setObjectName(WindowNames::frmInstallatør.text());
     setWindowTitle(QStringLiteral("Installatør"));
     useWindowFont(this);
 
@@ -237,7 +237,7 @@ void frmInstallatør::Command1_Click()
 
 void frmInstallatør::apneKontakt(int personId)
 {
-    QWidget* w = app().windows.open(QStringLiteral("frmPerson"), QStringLiteral("FraInstallatør"));
+    QWidget* w = app().windows.open(WindowNames::frmPerson, QStringLiteral("FraInstallatør"));
     if (!w)
         return;
     w->setProperty("Tag", QStringLiteral("FraInstallatør"));
@@ -295,14 +295,14 @@ void frmInstallatør::closeEvent(QCloseEvent* e)
         app().settings->save(QStringLiteral("Installatør"), QStringLiteral("Siste"), QString::number(m_id));
     }
     SaveFormLayout(this);
-    if (QWidget* k = app().windows.find(QStringLiteral("frmKunde")))
+    if (QWidget* k = app().windows.find(WindowNames::frmKunde))
         k->show();
     e->accept();
 }
 
 void registerFrmInstallatør(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmInstallatør"), [](const QString&) { return new frmInstallatør; });
+    windows.registerFactory(WindowNames::frmInstallatør, [](const QString&) { return new frmInstallatør; });
 }
 
 }  // namespace vyra

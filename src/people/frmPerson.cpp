@@ -81,7 +81,7 @@ QString tekst(QTableWidget* g, int row, int col)
 
 QWidget* hovedvindu()
 {
-    return app().windows.find(QStringLiteral("frmKunde"));
+    return app().windows.find(WindowNames::frmKunde);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ frmPerson::frmPerson(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("frmPerson"));
+    setObjectName(WindowNames::frmPerson.text());
     setWindowTitle(QStringLiteral("Person"));
     setWindowModality(Qt::ApplicationModal);
     setProperty("Tag", QString());
@@ -827,7 +827,7 @@ void frmPerson::closeEvent(QCloseEvent* e)
         if (QWidget* k = hovedvindu())
             QMetaObject::invokeMethod(k, "oppdaterPersoner");
     } else if (t == QStringLiteral("FraInstallatør")) {
-        if (QWidget* i = app().windows.find(QStringLiteral("frmInstallatør"))) {
+        if (QWidget* i = app().windows.find(WindowNames::frmInstallatør)) {
             QMetaObject::invokeMethod(i, "Hentpersoner");
             i->show();
         }
@@ -843,7 +843,7 @@ void frmPerson::closeEvent(QCloseEvent* e)
 
 void registerFrmPerson(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmPerson"), [](const QString& mode) -> QWidget* {
+    windows.registerFactory(WindowNames::frmPerson, [](const QString& mode) -> QWidget* {
         auto* w = new frmPerson;
         w->setProperty("Tag", mode);
         return w;

@@ -50,7 +50,7 @@ FrmLeveranse::FrmLeveranse(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("FrmLeveranse"));
+    setObjectName(WindowNames::FrmLeveranse.text());
     setWindowTitle(QStringLiteral("Nye Leveranser"));
     useWindowFont(this);
     byggVindu();
@@ -159,9 +159,9 @@ QWidget* FrmLeveranse::apner() const
 {
     const QString tag = property("Tag").toString();
     if (tag == QLatin1String("Kunde"))
-        return app().windows.find(QStringLiteral("frmKunde"));
+        return app().windows.find(WindowNames::frmKunde);
     if (tag == QLatin1String("Anlegg"))
-        return app().windows.find(QStringLiteral("frmAnlegg"));
+        return app().windows.find(WindowNames::frmAnlegg);
     return nullptr;
 }
 
@@ -219,9 +219,9 @@ void FrmLeveranse::Command1_Click()
         msgBox(QStringLiteral("Både Installatør og Tekniker MÅ velges!"));
         return;
     }
-    const QString navn = QStringLiteral("frmKostnader");
+    const WindowName navn = WindowNames::frmKostnader;
     if (!app().windows.isRegistered(navn)) {
-        msgBox(QStringLiteral("Vinduet ") + navn + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
+        msgBox(QStringLiteral("Vinduet ") + navn.text() + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
                MsgButtons::Ok, MsgIcon::Information);
         return;
     }
@@ -286,7 +286,7 @@ void FrmLeveranse::closeEvent(QCloseEvent* event)
     }
     lagreKolonnebredder(Mgrid, kSeksjon, 2, 10);
     SaveFormLayout(this);
-    app().windows.adopt(objectName(), nullptr);
+    app().windows.adopt(WindowNames::FrmLeveranse, nullptr);
     event->accept();
 }
 

@@ -28,7 +28,7 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("frmAdgangsKort"));
+    setObjectName(WindowNames::frmAdgangsKort.text());
     setWindowTitle(QStringLiteral("AdgangsKort"));
     setWindowModality(Qt::ApplicationModal);
     useWindowFont(this);
@@ -167,8 +167,8 @@ void frmAdgangsKort::closeEvent(QCloseEvent* event)
     }
     m_lukket = true;
     hide();
-    app().windows.adopt(objectName(), nullptr);
-    if (auto* kort = qobject_cast<frmAnlegg*>(app().windows.find(QStringLiteral("frmAnlegg")))) {
+    app().windows.adopt(WindowNames::frmAdgangsKort, nullptr);
+    if (auto* kort = qobject_cast<frmAnlegg*>(app().windows.find(WindowNames::frmAnlegg))) {
         kort->raise();
         kort->oppdaterAdgangskort(id);
     }

@@ -32,7 +32,7 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("frmAlarmOverføring"));
+    setObjectName(WindowNames::frmAlarmOverføring.text());
     setWindowTitle(QStringLiteral("AlarmOverføring"));
     if (mode == QLatin1String("NY"))
         setWindowModality(Qt::ApplicationModal);
@@ -207,8 +207,8 @@ void frmAlarmOverforing::closeEvent(QCloseEvent* event)
     }
     m_lukket = true;
     lagre();
-    app().windows.adopt(objectName(), nullptr);
-    if (auto* kort = qobject_cast<frmAnlegg*>(app().windows.find(QStringLiteral("frmAnlegg")))) {
+    app().windows.adopt(WindowNames::frmAlarmOverføring, nullptr);
+    if (auto* kort = qobject_cast<frmAnlegg*>(app().windows.find(WindowNames::frmAnlegg))) {
         kort->oppdaterAlarmOverforinger();
         kort->raise();
     }

@@ -61,7 +61,7 @@ frmAnlegg::frmAnlegg(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     orderTabsByPlace(this);
-    setObjectName(QStringLiteral("frmAnlegg"));
+    setObjectName(WindowNames::frmAnlegg.text());
     setWindowTitle(QStringLiteral("Anlegg"));
     useWindowFont(this);
     byggVindu();
@@ -337,7 +337,7 @@ bool frmAnlegg::Form_Load()
 
 QWidget* frmAnlegg::hovedvindu() const
 {
-    return app().windows.find(QStringLiteral("frmKunde"));
+    return app().windows.find(WindowNames::frmKunde);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -406,7 +406,7 @@ void frmAnlegg::closeEvent(QCloseEvent* event)
         return;
     }
     // An alarm line open beside the card is closed (and saved) with it.
-    if (QWidget* alarm = app().windows.find(QStringLiteral("frmAlarmOverføring")))
+    if (QWidget* alarm = app().windows.find(WindowNames::frmAlarmOverføring))
         alarm->close();
     if (!lagreAnlegg()) {
         event->ignore();
@@ -418,7 +418,7 @@ void frmAnlegg::closeEvent(QCloseEvent* event)
     lagreKolonnebredder(Overforing, QStringLiteral("Overføring_Flex"), 1, 4);
     lagreKolonnebredder(MSFlexGrid1, QStringLiteral("AnleggAdg_Flex"), 1, 9);
     lagreKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
-    app().windows.adopt(objectName(), nullptr);
+    app().windows.adopt(WindowNames::frmAnlegg, nullptr);
     if (auto* k = qobject_cast<frmKunde*>(hovedvindu())) {
         k->oppdaterAnlegg();
         QCoreApplication::processEvents();
@@ -589,7 +589,7 @@ void frmAnlegg::ProduktGrid_KeyUp(int key)
     if (key == Qt::Key_Insert) {
         if (!hasRight(Right::KanSeLeveranse))
             return;
-        if (auto* w = qobject_cast<FrmLeveranse*>(app().windows.open(QStringLiteral("FrmLeveranse"), QStringLiteral("Anlegg")))) {
+        if (auto* w = qobject_cast<FrmLeveranse*>(app().windows.open(WindowNames::FrmLeveranse, QStringLiteral("Anlegg")))) {
             w->setProperty("Tag", QStringLiteral("Anlegg"));
             w->setProperty("lblAnleggID", m_id);
             w->Hentleverte();
@@ -629,7 +629,7 @@ void frmAnlegg::MSFlexGrid1_DblClick()
 
 void frmAnlegg::apneAdgangskort(int id)
 {
-    if (auto* w = qobject_cast<frmAdgangsKort*>(app().windows.open(QStringLiteral("frmAdgangsKort"))))
+    if (auto* w = qobject_cast<frmAdgangsKort*>(app().windows.open(WindowNames::frmAdgangsKort)))
         w->visBatch(id);
 }
 
@@ -679,7 +679,7 @@ void frmAnlegg::Overforing_DblClick()
 
 void frmAnlegg::apneAlarm(const QString& mode, int linjeId)
 {
-    if (auto* w = qobject_cast<frmAlarmOverforing*>(app().windows.open(QStringLiteral("frmAlarmOverføring"), mode)))
+    if (auto* w = qobject_cast<frmAlarmOverforing*>(app().windows.open(WindowNames::frmAlarmOverføring, mode)))
         w->Start(mode, linjeId, m_id);
 }
 
@@ -695,7 +695,7 @@ void frmAnlegg::Overforing_KeyUp(int key)
             != MsgResult::Yes)
             return;
         // A line open for editing is closed (and saved) first: the new line needs the window modal.
-        if (QWidget* open = app().windows.find(QStringLiteral("frmAlarmOverføring"))) {
+        if (QWidget* open = app().windows.find(WindowNames::frmAlarmOverføring)) {
             if (!open->close())
                 return;
         }

@@ -172,8 +172,8 @@ bool StartUp::StartProgram()
 
     switch (ChooseModule(m_seams.runModal)) {
     case Module::None: return end(0);
-    case Module::Office: m_firstWindow = a.windows.open(QStringLiteral("frmKunde")); break;
-    case Module::Technician: m_firstWindow = a.windows.open(QStringLiteral("frmTeknikker")); break;
+    case Module::Office: m_firstWindow = a.windows.open(WindowNames::frmKunde); break;
+    case Module::Technician: m_firstWindow = a.windows.open(WindowNames::frmTeknikker); break;
     }
     // A first window that would not open (nothing to show) leaves nothing for the program to live in.
     if (!m_firstWindow)

@@ -42,10 +42,10 @@ void kobleEndring(QWidget* textBox, QObject* context, std::function<void()> f)
         QObject::connect(p, &QPlainTextEdit::textChanged, context, [f] { f(); });
 }
 
-QWidget* åpneVindu(const QString& name, const QString& mode)
+QWidget* åpneVindu(WindowName name, const QString& mode)
 {
     if (!app().windows.isRegistered(name)) {
-        msgBox(QStringLiteral("Vinduet ") + name + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
+        msgBox(QStringLiteral("Vinduet ") + name.text() + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),
                MsgButtons::Ok, MsgIcon::Information);
         return nullptr;
     }

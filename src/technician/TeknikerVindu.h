@@ -3,6 +3,7 @@
 // opening the windows of other subsystems by name.
 
 #include "core/Controls.h"
+#include "core/WindowNames.h"
 
 #include <QRect>
 #include <QString>
@@ -24,7 +25,7 @@ void bind(QWidget* control, const QString& table, const QString& column);
 void kobleEndring(QWidget* textBox, QObject* context, std::function<void()> f);
 
 // Opens a window of another subsystem in the given mode, or says that this version lacks it.
-QWidget* åpneVindu(const QString& name, const QString& mode);
+QWidget* åpneVindu(WindowName name, const QString& mode);
 
 // Widens every shown column that is narrower than its heading.
 void vidTilOverskrifter(QTableView* grid);

@@ -33,7 +33,6 @@ namespace vyra {
 
 namespace {
 
-const QString kNavn = QStringLiteral("frmKostnader");
 const QString kVaregridNokkel = QStringLiteral("Varegrid_Flex");
 constexpr int kPrisRolle = Qt::UserRole;
 
@@ -66,7 +65,7 @@ QString tall(const QVariant& v)
 frmKostnader::frmKostnader(const QString& tag, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(kNavn);
+    setObjectName(WindowNames::frmKostnader.text());
     setWindowTitle(QStringLiteral("Kostnader"));
     setProperty(kTag, tag);
     useWindowFont(this);
@@ -148,11 +147,11 @@ QWidget* frmKostnader::apner() const
 {
     const QString tag = property(kTag).toString();
     if (tag == QLatin1String("Oppdrag"))
-        return app().windows.find(QStringLiteral("frmOppdrag"));
+        return app().windows.find(WindowNames::frmOppdrag);
     if (tag == QLatin1String("Teknikker"))
-        return app().windows.find(QStringLiteral("frmTeknikker"));
+        return app().windows.find(WindowNames::frmTeknikker);
     if (tag == QLatin1String("Leveranse"))
-        return app().windows.find(QStringLiteral("FrmLeveranse"));
+        return app().windows.find(WindowNames::FrmLeveranse);
     return nullptr;
 }
 
@@ -172,7 +171,7 @@ void frmKostnader::HentBilLagerNr(int ID)
     DbError e;
     const BilLager lager = hentBilLager(app().db(), ID, &e);
     if (e) {
-        ReportSqlError(e, QStringLiteral("Person"), kNavn, QStringLiteral("HentBilLagerNr"));
+        ReportSqlError(e, QStringLiteral("Person"), WindowNames::frmKostnader.text(), QStringLiteral("HentBilLagerNr"));
         return;
     }
     if (!lager.funnet) {
@@ -224,7 +223,7 @@ void frmKostnader::FinnVarer(const QString& Hva, const QString& Hvor)
     visTreff(finnVarer(*a.ErpConnection, søkeMønster(Hva), Hvor == QLatin1String("NR"), BilLagerNr, OppdragID != 0, &e),
              true);
     if (e)
-        ReportSqlError(e, QStringLiteral("INVENTSUM"), kNavn, QStringLiteral("FinnVarer"));
+        ReportSqlError(e, QStringLiteral("INVENTSUM"), WindowNames::frmKostnader.text(), QStringLiteral("FinnVarer"));
 }
 
 void frmKostnader::FinnTjenester(const QString& Hva, const QString& Hvor)
@@ -242,7 +241,7 @@ void frmKostnader::FinnTjenester(const QString& Hva, const QString& Hvor)
     visTreff(treff, false);
     VareGrid->setVisible(true);
     if (e)
-        ReportSqlError(e, QStringLiteral("INVENTTABLE"), kNavn, QStringLiteral("FinnTjenester"));
+        ReportSqlError(e, QStringLiteral("INVENTTABLE"), WindowNames::frmKostnader.text(), QStringLiteral("FinnTjenester"));
 }
 
 void frmKostnader::VareGrid_DblClick()
@@ -331,7 +330,7 @@ void frmKostnader::VareGrid_DblClick()
     DbError e;
     l.faktureres = ordreFaktureres(app().db(), OppdragID, &e);
     if (e) {
-        ReportSqlError(e, QStringLiteral("OppdragsType"), kNavn, QStringLiteral("VareGrid_DblClick"));
+        ReportSqlError(e, QStringLiteral("OppdragsType"), WindowNames::frmKostnader.text(), QStringLiteral("VareGrid_DblClick"));
         return;
     }
     l.lagerNr = BilLagerNr;
@@ -419,14 +418,14 @@ void frmKostnader::closeEvent(QCloseEvent* event)
         w->activateWindow();
     }
     SaveFormLayout(this);
-    if (app().windows.find(kNavn) == this)
-        app().windows.adopt(kNavn, nullptr);
+    if (app().windows.find(WindowNames::frmKostnader) == this)
+        app().windows.adopt(WindowNames::frmKostnader, nullptr);
     event->accept();
 }
 
 void registerFrmKostnader(WindowRegistry& windows)
 {
-    windows.registerFactory(kNavn, [](const QString& mode) { return new frmKostnader(mode); });
+    windows.registerFactory(WindowNames::frmKostnader, [](const QString& mode) { return new frmKostnader(mode); });
 }
 
 }  // namespace vyra

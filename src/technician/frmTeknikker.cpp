@@ -56,7 +56,7 @@ const Kolonnebredder kBredder[] = {
 frmTeknikker::frmTeknikker(QWidget* parent)
     : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("frmTeknikker"));
+    setObjectName(WindowNames::frmTeknikker.text());
     useWindowFont(this);
     TeknikerID = app().login.AktivBrukerID;
     TeknikerNavn = app().login.AktivBrukerNavn;
@@ -458,7 +458,7 @@ void frmTeknikker::mnuTek_Click(int index)
 
 void frmTeknikker::mnuBookebok_Click()
 {
-    åpneVindu(QStringLiteral("NyttOppdrag"), QString());
+    åpneVindu(WindowNames::NyttOppdrag, QString());
 }
 
 void frmTeknikker::CmdSkrivArbeid_Click()
@@ -471,7 +471,7 @@ void frmTeknikker::Command1_Click()
 {
     if (!m_kanEndres || AktivtOppdragID == 0)
         return;
-    if (QWidget* kost = åpneVindu(QStringLiteral("frmKostnader"), QStringLiteral("Teknikker"))) {
+    if (QWidget* kost = åpneVindu(WindowNames::frmKostnader, QStringLiteral("Teknikker"))) {
         kost->setProperty("Tag", QStringLiteral("Teknikker"));
         QMetaObject::invokeMethod(kost, "HentBilLagerNr", Q_ARG(int, AktivtOppdragID));
         kost->raise();
@@ -531,7 +531,7 @@ void frmTeknikker::closeEvent(QCloseEvent* event)
 
 void registerFrmTeknikker(WindowRegistry& windows)
 {
-    windows.registerFactory(QStringLiteral("frmTeknikker"), [](const QString&) -> QWidget* { return new frmTeknikker; });
+    windows.registerFactory(WindowNames::frmTeknikker, [](const QString&) -> QWidget* { return new frmTeknikker; });
 }
 
 }  // namespace vyra

@@ -165,8 +165,8 @@ private slots:
     {
         registerProgramWindows(app().windows);
         QWidget main;
-        app().windows.adopt(QStringLiteral("frmKunde"), &main);
-        QPointer<QWidget> w = app().windows.open(QStringLiteral("Rettigheter"));
+        app().windows.adopt(WindowNames::frmKunde, &main);
+        QPointer<QWidget> w = app().windows.open(WindowNames::Rettigheter);
         QVERIFY(w);
         QVERIFY(!main.isEnabled());
         // Disabling the main window must not disable this one with it.
@@ -179,7 +179,7 @@ private slots:
         QTest::sendKeyEvent(QTest::Release, w, Qt::Key_Escape, xKeyText(Qt::Key_Escape), Qt::NoModifier);
         QTRY_VERIFY(!w);
         QVERIFY(main.isEnabled());
-        QPointer<QWidget> vakt = app().windows.open(QStringLiteral("frmVaktListe"));
+        QPointer<QWidget> vakt = app().windows.open(WindowNames::frmVaktListe);
         QVERIFY(vakt);
         vakt->close();
         QTRY_VERIFY(!vakt);
@@ -403,7 +403,7 @@ private slots:
         registerProgramWindows(app().windows);
         frmKunde main;
         main.onProgramEnd = [] {};
-        app().windows.adopt(QStringLiteral("frmKunde"), &main);
+        app().windows.adopt(WindowNames::frmKunde, &main);
         QVERIFY(main.load());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(shown(), (QList<bool>{false, false, false, true}));
 
         main.mnuSystem->trigger();
-        QPointer<Rettigheter> w = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter")));
+        QPointer<Rettigheter> w = qobject_cast<Rettigheter*>(app().windows.find(WindowNames::Rettigheter));
         QVERIFY(w);
         QVERIFY(!main.isEnabled());
         for (int box : {26, 29, 30})  // "Kan Se Dokumenter", "Kan Godkjenne Oppdrag", "Kan Fakturere Oppdrag"
@@ -429,7 +429,7 @@ private slots:
 
         // Taken away again: gone again.
         main.mnuSystem->trigger();
-        w = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter")));
+        w = qobject_cast<Rettigheter*>(app().windows.find(WindowNames::Rettigheter));
         QVERIFY(w);
         for (int box : {26, 29, 30})
             w->Check1[box]->setChecked(false);
@@ -479,7 +479,7 @@ private slots:
         QWidget main;
         auto* mainLogo = new QLabel(&main);
         mainLogo->setObjectName(QStringLiteral("Image2"));
-        app().windows.adopt(QStringLiteral("frmKunde"), &main);
+        app().windows.adopt(WindowNames::frmKunde, &main);
         auto w = apne();
         QVERIFY(w);
         ts->files->answers << bilde(QStringLiteral("utskrift.png"));

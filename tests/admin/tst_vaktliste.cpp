@@ -202,7 +202,7 @@ private slots:
         QFETCH(QString, forsteAar);
         ts->clock->current = QDateTime(idag, QTime(9, 0));
         registerProgramWindows(app().windows);
-        QPointer<frmVaktListe> w = qobject_cast<frmVaktListe*>(app().windows.open(QStringLiteral("frmVaktListe"), QString()));
+        QPointer<frmVaktListe> w = qobject_cast<frmVaktListe*>(app().windows.open(WindowNames::frmVaktListe, QString()));
         QVERIFY(w);
         QCOMPARE(w->Combo1->itemText(0), forsteAar);
         QCOMPARE(w->Combo1->itemText(w->Combo1->count() - 1), QString::number(idag.year() + 5));

@@ -188,7 +188,7 @@ class TstTrial : public QObject {
                            const QList<MsgResult>& answers = {MsgResult::Yes})
     {
         menu->trigger();
-        QPointer<frmPerson> person = qobject_cast<frmPerson*>(app().windows.find(QStringLiteral("frmPerson")));
+        QPointer<frmPerson> person = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
         QVERIFY(person);
         QVERIFY(QTest::qWaitForWindowExposed(person));
         const int row = rowOf(person->PersonGrid, 0, QString::number(id));
@@ -283,7 +283,7 @@ private slots:
         QVERIFY2(app().erpOnline(), qPrintable(e.text));
         registerProgramWindows(app().windows);
         app().login.AktivBrukerInitialer = initials;
-        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(QStringLiteral("NyttOppdrag"), QStringLiteral("Kunde")));
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag, QStringLiteral("Kunde")));
         QVERIFY(w);
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -314,9 +314,10 @@ private slots:
         ts->clock->current = QDateTime(QDate(2026, 12, 16), QTime(9, 0));  // a Wednesday
         registerProgramWindows(app().windows);
         auto end = [this] {
-            for (const char* name : {"frmVisSide", "frmFakturering", "frmKostnader", "frmOppdrag", "NyttOppdrag",
-                                     "Rettigheter", "frmPerson", "frmAnlegg", "frmKunde"})
-                delete app().windows.find(QString::fromLatin1(name));
+            for (WindowName name : {WindowNames::frmVisSide, WindowNames::frmFakturering, WindowNames::frmKostnader,
+                                    WindowNames::frmOppdrag, WindowNames::NyttOppdrag, WindowNames::Rettigheter,
+                                    WindowNames::frmPerson, WindowNames::frmAnlegg, WindowNames::frmKunde})
+                delete app().windows.find(name);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             app().DbConnection.reset();
             app().ErpConnection.reset();
@@ -404,7 +405,7 @@ private slots:
         QVERIFY(!main->mnuFakturering->isVisible());
         ts->messages->shown.clear();
         main->mnuSystem->trigger();
-        QPointer<Rettigheter> system = qobject_cast<Rettigheter*>(app().windows.find(QStringLiteral("Rettigheter")));
+        QPointer<Rettigheter> system = qobject_cast<Rettigheter*>(app().windows.find(WindowNames::Rettigheter));
         QVERIFY(system);
         QVERIFY(QTest::qWaitForWindowExposed(system));
         QCOMPARE(system->SSTab1->tabText(system->SSTab1->currentIndex()), QStringLiteral("Firma Opplysninger"));
@@ -486,7 +487,7 @@ private slots:
         const int site = used.scalar(QStringLiteral("SELECT max(ID) FROM Anlegg")).toInt();
         QVERIFY(site > 0);
         // The site card opens on the new site; the README closes it.
-        QWidget* card = app().windows.find(QStringLiteral("frmAnlegg"));
+        QWidget* card = app().windows.find(WindowNames::frmAnlegg);
         QVERIFY(card);
         QVERIFY(QTest::qWaitForWindowExposed(card));
         QCOMPARE(card->windowTitle(), QStringLiteral("Anlegg"));
@@ -495,7 +496,7 @@ private slots:
         QTRY_VERIFY(main->isEnabled());
         QCOMPARE(main->Command8->text(), QStringLiteral("Nytt Oppdrag"));
         QTest::mouseClick(main->Command8, Qt::LeftButton);
-        QPointer<NyttOppdrag> booking = qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag")));
+        QPointer<NyttOppdrag> booking = qobject_cast<NyttOppdrag*>(app().windows.find(WindowNames::NyttOppdrag));
         QVERIFY(booking);
         QVERIFY(QTest::qWaitForWindowExposed(booking));
         QVERIFY2(booking->Tab1->isTabVisible(1), qPrintable(ts->messages->texts().join(" | ")));
@@ -586,14 +587,14 @@ private slots:
         const int orderRow = rowOf(main->ServiceGrid, 0, QString::number(order));
         QVERIFY2(orderRow >= 0, "the order is not in the site's list");
         clickCell(main->ServiceGrid, orderRow, 1, true);
-        QPointer<frmOppdrag> work = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
+        QPointer<frmOppdrag> work = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
         QVERIFY(work);
         QVERIFY(QTest::qWaitForWindowExposed(work));
         clickTab(work->Tab1, QStringLiteral("Fakturering"));
         QCOMPARE(work->Command2->text(), QStringLiteral("Kostnader"));
         QVERIFY(work->Command2->isVisible());
         QTest::mouseClick(work->Command2, Qt::LeftButton);
-        QPointer<frmKostnader> costs = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        QPointer<frmKostnader> costs = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
         QVERIFY2(costs, qPrintable(ts->messages->texts().join(" | ")));
         QCOMPARE(costs->Frame5->title(), QStringLiteral("Søk i BilLager nr: 23"));
         // It opens on "Tjenester": the item is a material.
@@ -657,7 +658,7 @@ private slots:
         previews.start();
         main->mnuFakturering->trigger();
         QPointer<frmFakturering> invoicing =
-            qobject_cast<frmFakturering*>(app().windows.find(QStringLiteral("frmFakturering")));
+            qobject_cast<frmFakturering*>(app().windows.find(WindowNames::frmFakturering));
         QVERIFY2(invoicing, qPrintable(ts->messages->texts().join(" | ")));
         QVERIFY2(rowOf(invoicing->FakGrid, 0, QString::number(order)) >= 0, "the order is not in the invoicing list");
         shot(QStringLiteral("5-invoicing"));

@@ -50,8 +50,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <type_traits>
+
 using namespace vyra;
 using namespace vyra::test;
+
+Q_DECLARE_METATYPE(vyra::WindowName)
 
 namespace {
 
@@ -60,6 +64,15 @@ const QHash<QString, QString> kModes{
     {QStringLiteral("frmkunde"), QString()},
     {QStringLiteral("nyttoppdrag"), QStringLiteral("Kunde")},
 };
+
+// A window is asked for by its constant alone: a name written as text does not build.
+static_assert(!std::is_constructible_v<WindowName, const char*>);
+static_assert(!std::is_constructible_v<WindowName, QString>);
+
+QString modeOf(WindowName name)
+{
+    return kModes.value(name.text().toLower());
+}
 
 // Each finding on a line of its own (a failure message is cut short), then the verdict.
 QByteArray report(const QStringList& findings)
@@ -312,17 +325,17 @@ private slots:
 
     void registeredWindows_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<WindowName>("name");
         WindowRegistry registry;
         registerProgramWindows(registry);
-        for (const QString& name : registry.names())
-            QTest::newRow(qPrintable(name)) << name;
+        for (WindowName name : registry.names())
+            QTest::newRow(qPrintable(name.text())) << name;
     }
 
     void registeredWindows()
     {
-        QFETCH(QString, name);
-        const bool booking = name == QLatin1String("nyttoppdrag");
+        QFETCH(WindowName, name);
+        const bool booking = name == WindowNames::NyttOppdrag;
         if (booking) {
             // The order tab is offered to a user the ERP system knows, as a technician has a name in
             // the booking book.
@@ -332,8 +345,8 @@ private slots:
             app().login.AktivBrukerInitialer = QStringLiteral("AB");
             QVERIFY(!app().db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore' WHERE ID = ?"), {s.tekniker}));
         }
-        QWidget* w = app().windows.open(name, kModes.value(name));
-        QVERIFY2(w, qPrintable(name + QStringLiteral(" did not open")));
+        QWidget* w = app().windows.open(name, modeOf(name));
+        QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         if (booking) {
@@ -347,7 +360,10 @@ private slots:
             QCOMPARE(tabs->currentIndex(), 1);
             tabs->setCurrentIndex(0);
         }
-        const QStringList findings = checkWindow(w, named(w->objectName().isEmpty() ? name : w->objectName()));
+        // Known by the name it is registered under, as the windows that look for it ask.
+        QCOMPARE(w->objectName(), name.text());
+        QCOMPARE(app().windows.find(name), w);
+        const QStringList findings = checkWindow(w, named(name.text()));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
 
         // Tab pressed in a multi-line field moves on, as from every other field, and types no TAB
@@ -396,25 +412,25 @@ private slots:
 
     void constructorReadsNothingAndOpenLoadsOnce()
     {
-        QFETCH(QString, name);
+        QFETCH(WindowName, name);
         QStringList statements;
         watchStatements([&statements](const QString& sql, const QVariantList&) { statements << sql.simplified(); });
-        std::unique_ptr<QWidget> built(app().windows.create(name, kModes.value(name)));
+        std::unique_ptr<QWidget> built(app().windows.create(name, modeOf(name)));
         watchStatements({});
-        QVERIFY2(built, qPrintable(name + QStringLiteral(" was not built")));
-        QVERIFY2(statements.isEmpty(), qPrintable(QStringLiteral("%1 read while it was built:\n%2").arg(name, statements.join('\n'))));
-        QVERIFY2(dynamic_cast<WindowLoad*>(built.get()), qPrintable(name + QStringLiteral(" has no load step")));
+        QVERIFY2(built, qPrintable(name.text() + QStringLiteral(" was not built")));
+        QVERIFY2(statements.isEmpty(), qPrintable(QStringLiteral("%1 read while it was built:\n%2").arg(name.text(), statements.join('\n'))));
+        QVERIFY2(dynamic_cast<WindowLoad*>(built.get()), qPrintable(name.text() + QStringLiteral(" has no load step")));
         QCOMPARE(dynamic_cast<WindowLoad*>(built.get())->loadCount(), 0);
         built.reset();
 
-        QWidget* w = app().windows.open(name, kModes.value(name));
-        QVERIFY2(w, qPrintable(name + QStringLiteral(" did not open")));
+        QWidget* w = app().windows.open(name, modeOf(name));
+        QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCoreApplication::processEvents();
         QCOMPARE(dynamic_cast<WindowLoad*>(w)->loadCount(), 1);
         // Asked for again, the open window comes to the front as it is.
-        QCOMPARE(app().windows.open(name, kModes.value(name)), w);
+        QCOMPARE(app().windows.open(name, modeOf(name)), w);
         QCOMPARE(dynamic_cast<WindowLoad*>(w)->loadCount(), 1);
     }
 
@@ -422,14 +438,14 @@ private slots:
     // width (widened to its heading, as every column is), not squeezed to its heading or to nothing.
     void storedWidthOfNothingGivesTheDefault_data()
     {
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<WindowName>("window");
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("standard");  // twips
         struct Row {
-            const char* window;
+            WindowName window;
             const char* grid;
             const char* section;
             const char* key;
@@ -437,26 +453,26 @@ private slots:
             int standard;
         };
         const Row rows[] = {
-            {"frmKunde", "LeveranseGrid", "KundeLev_Flex", "ColWidth3", 3, 1000},
-            {"frmKunde", "DokGrid", "DokGrid_Flex", "ColWidth2", 2, 3000},
-            {"frmTeknikker", "SGrid", "sgrid_Flex", "ColWidth4", 4, 800},
-            {"frmFakturering", "FakGrid", "Fakturering", "FakGrid4", 4, 1500},
-            {"frmStatusService", "Grid", "StatusGrid", "ColWidth4", 4, 800},
-            {"frmAxaptaCust", "AxaptaGrid", "Axapta_Flex", "ColWidth3", 3, 1000},
-            {"frmVaktListe", "VaktGrid", "vaktGrid", "ColWidth2", 2, 1100},
-            {"frmInstallatør", "PersonGrid", "Installatør_Flex", "ColWidth2", 2, 1600},
-            {"frmAnlegg", "ProduktGrid", "AnleggProd_Flex", "ColWidth3", 3, 800},
+            {WindowNames::frmKunde, "LeveranseGrid", "KundeLev_Flex", "ColWidth3", 3, 1000},
+            {WindowNames::frmKunde, "DokGrid", "DokGrid_Flex", "ColWidth2", 2, 3000},
+            {WindowNames::frmTeknikker, "SGrid", "sgrid_Flex", "ColWidth4", 4, 800},
+            {WindowNames::frmFakturering, "FakGrid", "Fakturering", "FakGrid4", 4, 1500},
+            {WindowNames::frmStatusService, "Grid", "StatusGrid", "ColWidth4", 4, 800},
+            {WindowNames::frmAxaptaCust, "AxaptaGrid", "Axapta_Flex", "ColWidth3", 3, 1000},
+            {WindowNames::frmVaktListe, "VaktGrid", "vaktGrid", "ColWidth2", 2, 1100},
+            {WindowNames::frmInstallatør, "PersonGrid", "Installatør_Flex", "ColWidth2", 2, 1600},
+            {WindowNames::frmAnlegg, "ProduktGrid", "AnleggProd_Flex", "ColWidth3", 3, 800},
         };
         for (const Row& r : rows)
             for (const char* stored : {"0", "-15"})
-                QTest::addRow("%s %s %s", r.window, r.grid, stored)
-                    << QString::fromUtf8(r.window) << QString::fromUtf8(r.grid) << QString::fromUtf8(r.section)
+                QTest::addRow("%s %s %s", qPrintable(r.window.text()), r.grid, stored)
+                    << r.window << QString::fromUtf8(r.grid) << QString::fromUtf8(r.section)
                     << QString::fromUtf8(r.key) << r.column << r.standard;
     }
 
     void storedWidthOfNothingGivesTheDefault()
     {
-        QFETCH(QString, window);
+        QFETCH(WindowName, window);
         QFETCH(QString, grid);
         QFETCH(QString, section);
         QFETCH(QString, key);
@@ -464,8 +480,8 @@ private slots:
         QFETCH(int, standard);
         const QString stored = QString::fromUtf8(QTest::currentDataTag()).section(QLatin1Char(' '), -1);
         app().settings->save(section, key, stored);
-        QWidget* w = app().windows.open(window, kModes.value(window.toLower()));
-        QVERIFY2(w, qPrintable(window + QStringLiteral(" did not open")));
+        QWidget* w = app().windows.open(window, modeOf(window));
+        QVERIFY2(w, qPrintable(window.text() + QStringLiteral(" did not open")));
         const std::unique_ptr<QWidget> owned(w);
         auto* g = w->findChild<QTableView*>(grid);
         QVERIFY(g);
@@ -478,7 +494,7 @@ private slots:
         app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("State"), QStringLiteral("0"));
         app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("Width"), QStringLiteral("15240"));
         app().settings->save(QStringLiteral("frmKunde"), QStringLiteral("Heigth"), QStringLiteral("10335"));
-        QWidget* w = app().windows.open(QStringLiteral("frmKunde"));
+        QWidget* w = app().windows.open(WindowNames::frmKunde);
         QVERIFY(w);
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -263,7 +263,7 @@ private slots:
 
     void cleanup()
     {
-        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag")))
+        if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag))
             delete w;
         skrivere = nullptr;
         endProgramDb();
@@ -733,7 +733,7 @@ private slots:
     // prints the day of its column; the name column stands for the day before the start day.
     void bookingWindowButton()
     {
-        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(QStringLiteral("NyttOppdrag"), QStringLiteral("BOK")));
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag, QStringLiteral("BOK")));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->startDag(), QDate(2010, 3, 8));

@@ -29,7 +29,7 @@ class TstBookingOpeners : public QObject, public ProgramFixture {
     KundeSeed s;
     std::unique_ptr<frmKunde> kunde;
 
-    NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag"))); }
+    NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(WindowNames::NyttOppdrag)); }
 
 private slots:
     void init()
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(kunde->load());
         kunde->show();
         QVERIFY(QTest::qWaitForWindowExposed(kunde.get()));
-        app().windows.adopt(QStringLiteral("frmKunde"), kunde.get());
+        app().windows.adopt(WindowNames::frmKunde, kunde.get());
         ts->messages->shown.clear();
     }
 

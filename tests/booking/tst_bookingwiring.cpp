@@ -41,7 +41,7 @@ class TstBookingWiring : public QObject, public ProgramFixture {
 
     KundeSeed s;
 
-    static NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(QStringLiteral("NyttOppdrag"))); }
+    static NyttOppdrag* bok() { return qobject_cast<NyttOppdrag*>(app().windows.find(WindowNames::NyttOppdrag)); }
 
     static int radFor(NyttOppdrag* w, int person)
     {
@@ -174,15 +174,15 @@ private slots:
 
     void cleanup()
     {
-        for (const char* navn : {"frmOppdrag", "frmPerson", "NyttOppdrag", "frmTeknikker", "frmKunde"})
-            delete app().windows.find(QString::fromLatin1(navn));
+        for (WindowName navn : {WindowNames::frmOppdrag, WindowNames::frmPerson, WindowNames::NyttOppdrag, WindowNames::frmTeknikker, WindowNames::frmKunde})
+            delete app().windows.find(navn);
         endProgramDb();
     }
 
     // The customer window's "Nytt Oppdrag" button: its customer and sites reach the order tab.
     void orderFromTheCustomerWindow()
     {
-        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
         QVERIFY(kunde);
         kunde->onProgramEnd = [] {};
         QVERIFY(QTest::qWaitForWindowExposed(kunde));
@@ -211,7 +211,7 @@ private slots:
     void theCustomerWindowListsTheOrderJustSaved()
     {
         QFETCH(bool, insertKey);
-        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
         QVERIFY(kunde);
         kunde->onProgramEnd = [] {};
         QVERIFY(QTest::qWaitForWindowExposed(kunde));
@@ -246,15 +246,15 @@ private slots:
         app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
         app().login.AktivBrukerErTekniker = true;
         app().login.setRight(Right::KanBrukeBegge, true);
-        auto* tek = qobject_cast<frmTeknikker*>(app().windows.open(QStringLiteral("frmTeknikker")));
+        auto* tek = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
         QVERIFY(tek);
         QVERIFY(QTest::qWaitForWindowExposed(tek));
-        QVERIFY(!app().windows.find(QStringLiteral("frmKunde")));
+        QVERIFY(!app().windows.find(WindowNames::frmKunde));
         tek->mnuBookebok->trigger();
         NyttOppdrag* w = bok();
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QWidget* kunde = app().windows.find(QStringLiteral("frmKunde"));
+        QWidget* kunde = app().windows.find(WindowNames::frmKunde);
         QVERIFY(kunde);
         QVERIFY(!kunde->isVisible());
         QCOMPARE(w->AktivKundeID(), s.andersen);
@@ -281,7 +281,7 @@ private slots:
             app().settings->save(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), QStringLiteral("2000"));
             app().settings->save(QStringLiteral("Nyttopdrag_Frame"), QStringLiteral("Top"), QStringLiteral("4130"));
         }
-        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
         QVERIFY(kunde);
         kunde->onProgramEnd = [] {};
         QTest::mouseClick(kunde->Command8, Qt::LeftButton);
@@ -316,7 +316,7 @@ private slots:
         while (annen <= s.tekniker + 2);
         const int forste = nytt(QStringLiteral("08-09"), QDate(2024, 3, 12));
         const int oppdrag = nytt(QStringLiteral("10-14"), QDate(2024, 3, 12));
-        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
         QVERIFY(kunde);
         kunde->onProgramEnd = [] {};
         kunde->Bok->trigger();
@@ -327,7 +327,7 @@ private slots:
         QVERIFY(r >= 0);
 
         dobbeltklikkCelle(w->BookeGrid, r, 0);
-        auto* person = qobject_cast<frmPerson*>(app().windows.find(QStringLiteral("frmPerson")));
+        auto* person = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
         QVERIFY(person);
         QVERIFY(person->isVisible());
         QVERIFY(person->isModal());
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(w->MSFlexGrid1->item(0, 0)->text(), QString::number(forste));
         // The second row of the list: the order of the row double-clicked opens, no other.
         dobbeltklikkCelle(w->MSFlexGrid1, 1, 3);
-        auto* ordre = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
+        auto* ordre = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
         QVERIFY(ordre);
         QVERIFY(ordre->isVisible());
         QCOMPARE(ordre->OppdragID, oppdrag);

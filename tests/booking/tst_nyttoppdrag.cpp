@@ -48,7 +48,7 @@ class TstNyttOppdrag : public QObject, public ProgramFixture {
 
     NyttOppdrag* apne(const QString& tag)
     {
-        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(QStringLiteral("NyttOppdrag"), tag));
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag, tag));
         if (w)
             (void)QTest::qWaitForWindowExposed(w);
         return w;
@@ -198,7 +198,7 @@ private slots:
     {
         if (QWidget* v = frmVisSide::loaded())
             delete v;
-        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag")))
+        if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag))
             delete w;
         f.reset();
         endProgramDb();

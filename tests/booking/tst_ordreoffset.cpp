@@ -27,7 +27,7 @@ class TstOrdreOffset : public QObject, public ProgramFixture {
 
     NyttOppdrag* apne()
     {
-        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(QStringLiteral("NyttOppdrag"), QStringLiteral("BOK")));
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag, QStringLiteral("BOK")));
         if (w)
             (void)QTest::qWaitForWindowExposed(w);
         return w;
@@ -53,7 +53,7 @@ private slots:
 
     void cleanup()
     {
-        if (QWidget* w = app().windows.find(QStringLiteral("NyttOppdrag")))
+        if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag))
             delete w;
         endProgramDb();
     }

@@ -267,14 +267,14 @@ private slots:
         QPointer<QWidget> preview = new QWidget;
         preview->setObjectName(QStringLiteral("frmVisSide"));
         preview->setAttribute(Qt::WA_DeleteOnClose);
-        ts.state.windows.adopt(QStringLiteral("frmVisSide"), preview);
+        ts.state.windows.adopt(WindowNames::frmVisSide, preview);
         preview->show();
         QVERIFY(QTest::qWaitForWindowExposed(preview));
         SaveFormLayout(w.get());
         QVERIFY(!preview || !preview->isVisible());
         QTRY_VERIFY(preview.isNull());
         QVERIFY(w->isVisible());
-        QCOMPARE(ts.state.windows.find(QStringLiteral("frmVisSide")), nullptr);
+        QCOMPARE(ts.state.windows.find(WindowNames::frmVisSide), nullptr);
     }
 };
 

@@ -123,7 +123,7 @@ class TstServiceMateriell : public QObject, public ProgramFixture {
         if (w->ChkGodkjenne->isChecked() && w->ChkGodkjenne->isEnabled())
             QTest::mouseClick(w->ChkGodkjenne, Qt::LeftButton);
         QTest::mouseClick(w->Command2, Qt::LeftButton);
-        auto* kost = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        auto* kost = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
         if (!kost)
             return;
         if (siden)
@@ -134,7 +134,7 @@ class TstServiceMateriell : public QObject, public ProgramFixture {
     void tekniker(const QString& tilstand, bool siden)
     {
         app().login.AktivBrukerID = s.tekniker;
-        auto* w = qobject_cast<frmTeknikker*>(app().windows.open(QStringLiteral("frmTeknikker")));
+        auto* w = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
         QVERIFY(w && QTest::qWaitForWindowExposed(w));
         // A finished order is no longer on the technician's list.
         const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(s.oppdrag)));
@@ -152,7 +152,7 @@ class TstServiceMateriell : public QObject, public ProgramFixture {
 
     void kunde(const QString& tilstand, bool siden)
     {
-        auto* w = qobject_cast<frmKunde*>(app().windows.open(QStringLiteral("frmKunde")));
+        auto* w = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
         QVERIFY(w && QTest::qWaitForWindowExposed(w));
         w->SSTab1->setCurrentIndex(1);
         QCOMPARE(w->AktivtAnleggID(), s.anlegg);
@@ -164,7 +164,7 @@ class TstServiceMateriell : public QObject, public ProgramFixture {
 
     void anleggskort(const QString& tilstand, bool siden)
     {
-        auto* w = qobject_cast<frmAnlegg*>(app().windows.open(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")));
+        auto* w = qobject_cast<frmAnlegg*>(app().windows.open(WindowNames::frmAnlegg, QStringLiteral("Kunde")));
         QVERIFY(w);
         w->HentAnlegg(s.anlegg);
         QVERIFY(QTest::qWaitForWindowExposed(w));

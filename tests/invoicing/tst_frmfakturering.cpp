@@ -61,7 +61,7 @@ class TstFrmFakturering : public QObject, public ProgramFixture {
 
     frmFakturering* åpne()
     {
-        w = qobject_cast<frmFakturering*>(app().windows.open("frmFakturering", "Kunde"));
+        w = qobject_cast<frmFakturering*>(app().windows.open(WindowNames::frmFakturering, "Kunde"));
         return w;
     }
 
@@ -87,7 +87,7 @@ private slots:
     {
         if (w)
             w->close();
-        if (QWidget* o = app().windows.find("frmOppdrag"))
+        if (QWidget* o = app().windows.find(WindowNames::frmOppdrag))
             o->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         endProgramDb();
@@ -140,7 +140,7 @@ private slots:
     {
         app().login.setRight(Right::KanFakturere, false);
         QVERIFY(!åpne());
-        QVERIFY(!app().windows.find("frmFakturering"));
+        QVERIFY(!app().windows.find(WindowNames::frmFakturering));
     }
 
     void erpOffline()
@@ -479,7 +479,7 @@ private slots:
         QVERIFY(åpne());
         w->FakGrid->setCurrentCell(0, 3);
         emit w->FakGrid->cellDoubleClicked(0, 3);
-        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find("frmOppdrag"));
+        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
         QVERIFY(o);
         QCOMPARE(o->OppdragID, a);
         QVERIFY(!w->isEnabled());
@@ -495,7 +495,7 @@ private slots:
         db().exec("UPDATE Oppdrag SET Godkjent = 0");
         QVERIFY(åpne());
         emit w->FakGrid->cellDoubleClicked(-1, -1);
-        QVERIFY(!app().windows.find("frmOppdrag"));
+        QVERIFY(!app().windows.find(WindowNames::frmOppdrag));
         QVERIFY(w->isEnabled());
     }
 

@@ -92,8 +92,8 @@ private slots:
         for (const QPointer<QTimer>& t : std::as_const(waits))
             delete t.data();
         waits.clear();
-        for (const char* name : {"frmVisSide", "frmFakturering", "frmOppdrag", "frmKunde"})
-            if (QWidget* w = app().windows.find(QString::fromLatin1(name)))
+        for (WindowName name : {WindowNames::frmVisSide, WindowNames::frmFakturering, WindowNames::frmOppdrag, WindowNames::frmKunde})
+            if (QWidget* w = app().windows.find(name))
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         endProgramDb();
@@ -132,7 +132,7 @@ private slots:
 
         // The main window opens on the customer shown last.
         app().settings->save(QStringLiteral("StartUp"), QStringLiteral("SisteKunde"), QString::number(firm.customer));
-        QPointer<QWidget> main = app().windows.open(QStringLiteral("frmKunde"));
+        QPointer<QWidget> main = app().windows.open(WindowNames::frmKunde);
         auto* kunde = qobject_cast<frmKunde*>(main.data());
         QVERIFY(kunde);
         kunde->onProgramEnd = [] {};
@@ -145,7 +145,7 @@ private slots:
         const int orderRow = rowOf(kunde->ServiceGrid, QString::number(order));
         QVERIFY2(orderRow >= 0, "the order is not in the site's list");
         clickCell(kunde->ServiceGrid, orderRow, 1, true);
-        QPointer<frmOppdrag> w = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
+        QPointer<frmOppdrag> w = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
         QVERIFY2(w, "no work order window");
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!kunde->isEnabled());
@@ -167,7 +167,7 @@ private slots:
         QList<QStringList> previews;
         waits << readPreviews(&previews);
         kunde->mnuFakturering->trigger();
-        QPointer<frmFakturering> f = qobject_cast<frmFakturering*>(app().windows.find(QStringLiteral("frmFakturering")));
+        QPointer<frmFakturering> f = qobject_cast<frmFakturering*>(app().windows.find(WindowNames::frmFakturering));
         QVERIFY2(f, qPrintable("no invoicing window; " + ts->messages->texts().join(" | ")));
         QCOMPARE(previews.size(), 1);
         QVERIFY(previews.at(0).contains("Oppdrag uten Oppdragstype 'Faktureres'"));

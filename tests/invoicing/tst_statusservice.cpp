@@ -85,7 +85,7 @@ class TstStatusService : public QObject, public ProgramFixture {
 
     frmStatusService* åpne()
     {
-        w = qobject_cast<frmStatusService*>(app().windows.open("frmStatusService"));
+        w = qobject_cast<frmStatusService*>(app().windows.open(WindowNames::frmStatusService));
         return w;
     }
 
@@ -147,7 +147,7 @@ private slots:
         QVERIFY2(feil.isEmpty(), qPrintable(feil));
         registerProgramWindows(app().windows);
         kunde = std::make_unique<QWidget>();
-        app().windows.adopt("frmKunde", kunde.get());
+        app().windows.adopt(WindowNames::frmKunde, kunde.get());
         kunde->setEnabled(false);  // as the menu leaves it
 
         QVERIFY(!db().exec("UPDATE Person SET ArbeidsSted = 'Bryne''s lager' WHERE ID = ?", {s.tekniker}));
@@ -172,12 +172,12 @@ private slots:
 
     void cleanup()
     {
-        if (QWidget* o = app().windows.find("frmOppdrag"))
+        if (QWidget* o = app().windows.find(WindowNames::frmOppdrag))
             o->close();
         if (w)
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app().windows.adopt("frmKunde", nullptr);
+        app().windows.adopt(WindowNames::frmKunde, nullptr);
         kunde.reset();
         endProgramDb();
     }
@@ -395,7 +395,7 @@ private slots:
         // A double-click in the header opens no order.
         QHeaderView* h = w->Grid->horizontalHeader();
         QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 4, h->height() / 2));
-        QVERIFY(!app().windows.find("frmOppdrag"));
+        QVERIFY(!app().windows.find(WindowNames::frmOppdrag));
         QVERIFY(w->isEnabled());
     }
 
@@ -407,7 +407,7 @@ private slots:
         // A user's double-click: the first click's press, then the double-click.
         QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
         QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
-        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find("frmOppdrag"));
+        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
         QVERIFY(o);
         QCOMPARE(o->property("Tag").toString(), QStringLiteral("Status"));
         QCOMPARE(o->OppdragID, inne[1][1]);

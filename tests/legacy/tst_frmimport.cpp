@@ -68,8 +68,8 @@ private slots:
         app().login.LoginName = QStringLiteral("tester");
         app().login.setRight(Right::Supervisor, true);
         LogLogin(QStringLiteral("tester"), true);  // the database as the importing user has it
-        app().windows.registerFactory(QStringLiteral("frmKunde"), [](const QString&) { return new QWidget; });
-        m_main = app().windows.open(QStringLiteral("frmKunde"));
+        app().windows.registerFactory(WindowNames::frmKunde, [](const QString&) { return new QWidget; });
+        m_main = app().windows.open(WindowNames::frmKunde);
         QVERIFY(m_main);
     }
 
@@ -248,8 +248,8 @@ private slots:
         QFETCH(QString, shown);
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (ID, Navn) VALUES (?, 'Nytt Firma')"), {firmaId}));
         app().FirmaID = firmaId;
-        app().windows.registerFactory(QStringLiteral("Rettigheter"), [](const QString&) { return new Rettigheter; });
-        QPointer<QWidget> system = app().windows.open(QStringLiteral("Rettigheter"));
+        app().windows.registerFactory(WindowNames::Rettigheter, [](const QString&) { return new Rettigheter; });
+        QPointer<QWidget> system = app().windows.open(WindowNames::Rettigheter);
         QVERIFY(system);
         auto* navn = system->findChild<QLineEdit*>(QStringLiteral("Text2_0"));
         QCOMPARE(navn->text(), QStringLiteral("Nytt Firma"));
@@ -409,11 +409,11 @@ private slots:
     {
         registerFrmImport(app().windows);
         app().login.setRight(Right::Supervisor, false);
-        QVERIFY(!app().windows.open(QStringLiteral("frmImport")));
+        QVERIFY(!app().windows.open(WindowNames::frmImport));
         QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Bare en Supervisor kan importere fra JOX Database!")});
         QVERIFY(m_main->isEnabled());
         app().login.setRight(Right::Supervisor, true);
-        QWidget* w = app().windows.open(QStringLiteral("frmImport"));
+        QWidget* w = app().windows.open(WindowNames::frmImport);
         QVERIFY(qobject_cast<frmImport*>(w));
         w->close();
     }

@@ -94,7 +94,7 @@ private slots:
         const QByteArray stored = bytesOf(100);
         QVERIFY(!ReplaceUpdateFiles(app().db(), {UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes(stored), 100, 0, stored}}));
         registerProgramWindows(app().windows);
-        const std::unique_ptr<QWidget> main(app().windows.open("frmKunde"));
+        const std::unique_ptr<QWidget> main(app().windows.open(WindowNames::frmKunde));
         QVERIFY(main);
         QCOMPARE(readLocal(), stored);
         QCOMPARE(app().HelpFile, local());

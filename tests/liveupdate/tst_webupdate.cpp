@@ -504,19 +504,19 @@ private slots:
         serveList({line("HEN.DAT", "HEN", "data", 0)});
         serve("HEN.DAT", "data");
         QWidget main;
-        app().windows.adopt("frmKunde", &main);
+        app().windows.adopt(WindowNames::frmKunde, &main);
         registerLiveUpdate(app().windows);
         QStringList seen;
         ts->messages->onShow = [&](const MessageRequest&) {
             seen << QString(main.isEnabled() ? "enabled" : "disabled") + (app().FillingControls ? ", filling" : "");
         };
         ts->messages->answers << MsgResult::Yes;
-        QVERIFY(!app().windows.open("LiveUpdate", "Sjekk"));  // no window stays open
+        QVERIFY(!app().windows.open(WindowNames::LiveUpdate, "Sjekk"));  // no window stays open
         QCOMPARE(seen, QStringList{"disabled, filling"});
         QVERIFY(main.isEnabled());
         QVERIFY(!app().FillingControls);
         QCOMPARE(storedFiles(), QStringList{"HEN.DAT/HEN/0"});
-        QVERIFY(!app().windows.find("LiveUpdate"));
+        QVERIFY(!app().windows.find(WindowNames::LiveUpdate));
     }
 
     void listLines_data()

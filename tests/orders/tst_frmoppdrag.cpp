@@ -712,7 +712,7 @@ private slots:
         QVERIFY(kunde.load());
         // The main window's load reads the customer groups that limit the ERP searches.
         QCOMPARE(app().KundegruppeFilter, QStringList{"10%"});
-        app().windows.adopt(QStringLiteral("frmKunde"), &kunde);
+        app().windows.adopt(WindowNames::frmKunde, &kunde);
         // The second order too: the first's key is also the first of other tables.
         for (const int oppdrag : {s.oppdrag, andre}) {
             QVERIFY(apne(oppdrag));
@@ -723,7 +723,7 @@ private slots:
             QCOMPARE(rader.size(), 1);
             QCOMPARE(kunde.ServiceGrid->item(rader.first().row(), 0)->text(), QString::number(oppdrag));
         }
-        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+        app().windows.adopt(WindowNames::frmKunde, nullptr);
     }
 
     // The booking calendar's lower list opens one order after the other in the same window. For
@@ -756,7 +756,7 @@ private slots:
         const int anlegg2 = int(db().insertAndGetId("insert into Anlegg (KundeID, Betegnelse) values (?, 'Skolen')", {kunde2}));
         const int b = addOrder(db(), s, {{"AnleggsID", anlegg2}, {"Utføres", idag}, {"UtføresTil", idag}, {"FNavn", ""}});
 
-        auto* bok = qobject_cast<NyttOppdrag*>(app().windows.open(QStringLiteral("NyttOppdrag"), modus));
+        auto* bok = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag, modus));
         QVERIFY(bok);
         QVERIFY(QTest::qWaitForWindowExposed(bok));
         QCOMPARE(bok->Tab1->isTabVisible(1), !bareBooking);
@@ -779,7 +779,7 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("order %1 is not in the list").arg(id)));
         };
         apneFraListen(s.oppdrag);
-        w = qobject_cast<frmOppdrag*>(app().windows.find(QStringLiteral("frmOppdrag")));
+        w = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
         QVERIFY(w);
         QCOMPARE(w->Label7->text(), QStringLiteral("Kari Godkjenner"));
         QCOMPARE(w->Label9->text(), QStringLiteral("Finn Fakturerer"));
@@ -795,7 +795,7 @@ private slots:
         }
 
         apneFraListen(b);
-        QCOMPARE(app().windows.find(QStringLiteral("frmOppdrag")), static_cast<QWidget*>(w.data()));
+        QCOMPARE(app().windows.find(WindowNames::frmOppdrag), static_cast<QWidget*>(w.data()));
         QCOMPARE(w->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(b));
         QCOMPARE(w->Label5[0]->text(), QStringLiteral("Dalen Skole"));
         QCOMPARE(w->Label5[4]->text(), QStringLiteral("TRONDHEIM"));
@@ -842,7 +842,7 @@ private slots:
         hoved.onProgramEnd = [] {};
         QVERIFY(hoved.load());
         ts->messages->shown.clear();  // the main window's own word on the firm's details
-        app().windows.adopt(QStringLiteral("frmKunde"), &hoved);
+        app().windows.adopt(WindowNames::frmKunde, &hoved);
         QVERIFY(apne(s.oppdrag));
         if (endret)
             static_cast<QLineEdit*>(w->txtFields[1])->setText(QStringLiteral("08-16"));
@@ -856,7 +856,7 @@ private slots:
         QCOMPARE(w.isNull(), kunde);
         QCOMPARE(hoved.isEnabled(), kunde);
         lukk({MsgResult::No});
-        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+        app().windows.adopt(WindowNames::frmKunde, nullptr);
     }
 
     void closingStoresContactOnlyWhenSavedWithTheRight_data()

@@ -65,7 +65,7 @@ private slots:
 
     void cleanup()
     {
-        if (QWidget* p = app().windows.find(QStringLiteral("frmAxaptaCust")))
+        if (QWidget* p = app().windows.find(WindowNames::frmAxaptaCust))
             p->close();
         lukk({MsgResult::No});
         endProgramDb();
@@ -419,7 +419,7 @@ private slots:
         QVERIFY(apne(s.oppdrag));
         w->Text4->setText(QStringLiteral("Bjø"));
         w->Text4_Enter();
-        auto* p = qobject_cast<frmAxaptaCust*>(app().windows.find(QStringLiteral("frmAxaptaCust")));
+        auto* p = qobject_cast<frmAxaptaCust*>(app().windows.find(WindowNames::frmAxaptaCust));
         QVERIFY(p);
         QCOMPARE(p->property("Tag").toString(), QStringLiteral("Oppdrag"));
         QCOMPARE(kolonne(p->AxaptaGrid, 2), QStringList{" 10020 "});
@@ -431,7 +431,7 @@ private slots:
         p->AxaptaGrid->selectRow(0);
         xKeyClick(p->AxaptaGrid, Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!app().windows.find(QStringLiteral("frmAxaptaCust")));
+        QVERIFY(!app().windows.find(WindowNames::frmAxaptaCust));
         QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
         QCOMPARE(w->Text1[0]->text(), QStringLiteral("Bjørnstad Eiendom AS"));
         // The customer's contacts of our company account, the first one chosen.
@@ -446,7 +446,7 @@ private slots:
         // Esc closes the picker without touching the order.
         w->Text4->setText(QStringLiteral("Åsen"));
         w->Text4_Enter();
-        p = qobject_cast<frmAxaptaCust*>(app().windows.find(QStringLiteral("frmAxaptaCust")));
+        p = qobject_cast<frmAxaptaCust*>(app().windows.find(WindowNames::frmAxaptaCust));
         QVERIFY(p);
         xKeyClick(p, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -100,7 +100,7 @@ private slots:
     {
         frmVisSide* v = frmVisSide::get();
         QCOMPARE(frmVisSide::get(), v);
-        QCOMPARE(app().windows.find(QStringLiteral("frmVisSide")), v);
+        QCOMPARE(app().windows.find(WindowNames::frmVisSide), v);
         QCOMPARE(v->windowTitle(), QStringLiteral("Forhåndsvisning"));
         QCOMPARE(v->VSPrinter1->zoom(), 100.0);
         QCOMPARE(v->VSPrinter1->pageCount(), 0);
@@ -150,7 +150,7 @@ private slots:
         // Esc on key release closes the window.
         xKeyClick(v, Qt::Key_Escape);
         QTRY_VERIFY(guard.isNull());
-        QCOMPARE(app().windows.find(QStringLiteral("frmVisSide")), nullptr);
+        QCOMPARE(app().windows.find(WindowNames::frmVisSide), nullptr);
         QCOMPARE(s.get("frmVisside", "State"), QStringLiteral("0"));
         QCOMPARE(s.get("frmVisside", "Zoom"), QStringLiteral("150"));
         QCOMPARE(s.get("frmVisside", "ScrollTop"), QString::number(top));

@@ -193,7 +193,7 @@ private slots:
         kontakt(alarm, "Gammel", 1);
         frmInstallatør w;
         QVERIFY(w.load());
-        app().windows.adopt("frmInstallatør", &w);
+        app().windows.adopt(WindowNames::frmInstallatør, &w);
         w.show();
         // An empty name is refused; a named one is made and opened on its card.
         ts->messages->inputs.enqueue("   ");
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(column(w.PersonGrid, 1), QStringList{"Per O'Neil"});
         const int per = db().scalar("SELECT ID FROM Person WHERE Navn = ?", {"Per O'Neil"}).toInt();
         QCOMPARE(db().scalar("SELECT InstallatørID FROM Person WHERE ID = ?", {per}).toInt(), alarm);
-        auto* kort = qobject_cast<frmPerson*>(app().windows.find("frmPerson"));
+        auto* kort = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
         QVERIFY(kort);
         QCOMPARE(kort->tag(), "FraInstallatør");
         QVERIFY(kort->isContactCard());
@@ -215,7 +215,7 @@ private slots:
         navn->setText("Per Olsen");
         ts->messages->answers.enqueue(MsgResult::Yes);
         kort->close();
-        QTRY_VERIFY(!app().windows.find("frmPerson"));
+        QTRY_VERIFY(!app().windows.find(WindowNames::frmPerson));
         // The card's close lists the contacts again.
         QCOMPARE(column(w.PersonGrid, 1), QStringList{"Per Olsen"});
 

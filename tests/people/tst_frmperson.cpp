@@ -108,7 +108,7 @@ private slots:
         rights({"KanEndrePerson", "KanSeMelding", "KanEndreMelding", "Supervisor"});
         // A stand-in for the main window, which the person window disables while it is open.
         m_kunde = new QWidget;
-        app().windows.adopt("frmKunde", m_kunde);
+        app().windows.adopt(WindowNames::frmKunde, m_kunde);
     }
 
     void cleanup()

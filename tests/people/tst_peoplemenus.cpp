@@ -44,13 +44,13 @@ private slots:
         kunde->onProgramEnd = [] {};
         QVERIFY(kunde->load());
         kunde->show();
-        app().windows.adopt("frmKunde", kunde.get());
+        app().windows.adopt(WindowNames::frmKunde, kunde.get());
     }
 
     void cleanup()
     {
-        for (const char* n : {"frmPerson", "frmInstallatør"})
-            delete app().windows.find(QString::fromUtf8(n));
+        for (WindowName n : {WindowNames::frmPerson, WindowNames::frmInstallatør})
+            delete app().windows.find(n);
         kunde.reset();
         endProgramDb();
     }
@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, meny);
         QFETCH(QString, tag);
         kunde->findChild<QAction*>(meny)->trigger();
-        auto* w = qobject_cast<frmPerson*>(app().windows.find("frmPerson"));
+        auto* w = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
         QVERIFY(w);
         QCOMPARE(w->tag(), tag);
         QVERIFY(!w->isContactCard());
@@ -83,7 +83,7 @@ private slots:
     {
         kunde->PersonGrid->selectRow(0);
         emit kunde->PersonGrid->cellDoubleClicked(0, 1);
-        auto* w = qobject_cast<frmPerson*>(app().windows.find("frmPerson"));
+        auto* w = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
         QVERIFY(w);
         QCOMPARE(w->tag(), "FraKunde");
         QVERIFY(w->isContactCard());
@@ -105,7 +105,7 @@ private slots:
     void installerRegisterLeavesTheMainWindowEnabled()
     {
         kunde->MnuInstallatør->trigger();
-        QWidget* w = app().windows.find("frmInstallatør");
+        QWidget* w = app().windows.find(WindowNames::frmInstallatør);
         QVERIFY(qobject_cast<frmInstallatør*>(w));
         QCOMPARE(w->windowTitle(), "Installatør");
         QVERIFY(kunde->isEnabled());

@@ -118,9 +118,9 @@ void bilde(QWidget* w, const QString& name)
 }
 
 template <typename T>
-T* apen(const char* name)
+T* apen(WindowName name)
 {
-    return qobject_cast<T*>(app().windows.find(QString::fromUtf8(name)));
+    return qobject_cast<T*>(app().windows.find(name));
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ class TstFrmAnlegg : public QObject, public ProgramFixture {
 
     frmAnlegg* apneKort(int id)
     {
-        auto* w = qobject_cast<frmAnlegg*>(app().windows.open(QStringLiteral("frmAnlegg"), QStringLiteral("Kunde")));
+        auto* w = qobject_cast<frmAnlegg*>(app().windows.open(WindowNames::frmAnlegg, QStringLiteral("Kunde")));
         if (!w)
             return nullptr;
         w->HentAnlegg(id);
@@ -186,11 +186,11 @@ private slots:
         QVERIFY(k.load());
         k.show();
         QVERIFY(QTest::qWaitForWindowExposed(&k));
-        app().windows.adopt(QStringLiteral("frmKunde"), &k);
+        app().windows.adopt(WindowNames::frmKunde, &k);
         const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
         QVERIFY(row >= 0);
         dobbeltklikk(k.AnleggGrid, row);
-        auto* kort = apen<frmAnlegg>("frmAnlegg");
+        auto* kort = apen<frmAnlegg>(WindowNames::frmAnlegg);
         QVERIFY(kort);
         QCOMPARE(kort->windowTitle(), QStringLiteral("Anlegg"));
         QCOMPARE(kort->lblLabels14->text(), QString::number(s.anleggTo + 1000));
@@ -234,8 +234,8 @@ private slots:
         QVERIFY(k.isEnabled());
         QCOMPARE(k.AnleggGrid->currentRow(), radMed(k.AnleggGrid, 0, s.anleggTo));
         QVERIFY(ts->messages->shown.isEmpty());
-        QVERIFY(!app().windows.find(QStringLiteral("frmAnlegg")));
-        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+        QVERIFY(!app().windows.find(WindowNames::frmAnlegg));
+        app().windows.adopt(WindowNames::frmKunde, nullptr);
     }
 
     void deliveryWindowFromTheMainWindow()
@@ -244,7 +244,7 @@ private slots:
         k.onProgramEnd = [] {};
         QVERIFY(k.load());
         k.show();
-        app().windows.adopt(QStringLiteral("frmKunde"), &k);
+        app().windows.adopt(WindowNames::frmKunde, &k);
         const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
         k.AnleggGrid->setCurrentCell(row, 1);
         k.AnleggGrid->selectRow(row);
@@ -252,7 +252,7 @@ private slots:
         const int rows = k.LeveranseGrid->rowCount();
         k.LeveranseGrid->setFocus();
         xKeyClick(k.LeveranseGrid, Qt::Key_Insert);
-        auto* lev = apen<FrmLeveranse>("FrmLeveranse");
+        auto* lev = apen<FrmLeveranse>(WindowNames::FrmLeveranse);
         QVERIFY(lev);
         QCOMPARE(lev->property("Tag").toString(), QStringLiteral("Kunde"));
         QCOMPARE(lev->anleggId(), s.anleggTo);
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(k.isEnabled());
         QCOMPARE(k.LeveranseGrid->rowCount(), rows - 1);
         QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert du vil slette levert produkt: D-100"});
-        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+        app().windows.adopt(WindowNames::frmKunde, nullptr);
     }
 
     void codeRowShowsItsCustomerAndClosesTheCard()
@@ -273,7 +273,7 @@ private slots:
         k.onProgramEnd = [] {};
         QVERIFY(k.load());
         k.show();
-        app().windows.adopt(QStringLiteral("frmKunde"), &k);
+        app().windows.adopt(WindowNames::frmKunde, &k);
         db().exec("update Anlegg set KundeKode = 5 where ID = ?", {s.anleggEn});
         db().exec("insert into Anlegg (KundeID, Betegnelse, KundeKode) values (?, 'Hytte', 6)", {s.berit});
         auto* kort = apneKort(s.anleggTo);
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(k.AktivKundeID(), s.berit);
         QVERIFY(!kort->isVisible());
         QVERIFY(k.isEnabled());
-        app().windows.adopt(QStringLiteral("frmKunde"), nullptr);
+        app().windows.adopt(WindowNames::frmKunde, nullptr);
     }
 
     void nextVisitRuleOnClose_data()
@@ -599,7 +599,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         xKeyClick(kort->ProduktGrid, Qt::Key_Insert);
-        auto* lev = apen<FrmLeveranse>("FrmLeveranse");
+        auto* lev = apen<FrmLeveranse>(WindowNames::FrmLeveranse);
         QVERIFY(lev);
         QCOMPARE(lev->windowTitle(), QStringLiteral("Nye Leveranser"));
         QVERIFY(!kort->isEnabled());
@@ -623,7 +623,7 @@ private slots:
         lev->Command1->click();
         // Both chosen: the costs window opens for the main warehouse and holds the delivery window
         // until it closes.
-        QWidget* kost = app().windows.find(QStringLiteral("frmKostnader"));
+        QWidget* kost = app().windows.find(WindowNames::frmKostnader);
         QVERIFY(kost);
         QCOMPARE(kost->findChild<QGroupBox*>(QStringLiteral("Frame5"))->title(), QStringLiteral("Søk i HovedLager"));
         QVERIFY(!lev->isEnabled());
@@ -662,7 +662,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         xKeyClick(kort->ProduktGrid, Qt::Key_Insert);
-        auto* lev = apen<FrmLeveranse>("FrmLeveranse");
+        auto* lev = apen<FrmLeveranse>(WindowNames::FrmLeveranse);
         QVERIFY(lev);
         QVERIFY(!lev->Command1->isEnabled());
         lev->Mgrid->setCurrentCell(0, 2);
@@ -699,7 +699,7 @@ private slots:
         if (adgangskort) {
             ts->messages->answers << MsgResult::Yes;
             xKeyClick(kort->MSFlexGrid1, Qt::Key_Insert);
-            auto* w = apen<frmAdgangsKort>("frmAdgangsKort");
+            auto* w = apen<frmAdgangsKort>(WindowNames::frmAdgangsKort);
             QVERIFY(w);
             f = w->txtFields[felt];
             ts->messages->shown.clear();
@@ -720,7 +720,7 @@ private slots:
         xKeyClick(kort->MSFlexGrid1, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage ny Adgangskort leveranse? "});
         QCOMPARE(ts->messages->shown[0].defaultButton, std::optional<MsgResult>(MsgResult::No));
-        auto* w = apen<frmAdgangsKort>("frmAdgangsKort");
+        auto* w = apen<frmAdgangsKort>(WindowNames::frmAdgangsKort);
         QVERIFY(w);
         const int id = w->batchId();
         QVERIFY(id > 0);
@@ -789,7 +789,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         dobbeltklikk(kort->MSFlexGrid1, radMed(kort->MSFlexGrid1, 0, s.kortNy));
-        auto* w = apen<frmAdgangsKort>("frmAdgangsKort");
+        auto* w = apen<frmAdgangsKort>(WindowNames::frmAdgangsKort);
         QVERIFY(w);
         QCOMPARE(w->txtFields[6]->text(), QStringLiteral("Prox"));
         QCOMPARE(w->txtFields[6]->isEnabled(), rett);
@@ -811,7 +811,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         dobbeltklikk(kort->MSFlexGrid1, radMed(kort->MSFlexGrid1, 0, s.kortNy));
-        auto* w = apen<frmAdgangsKort>("frmAdgangsKort");
+        auto* w = apen<frmAdgangsKort>(WindowNames::frmAdgangsKort);
         QVERIFY(w);
         w->txtFields[1]->setText(QStringLiteral("1.6.24"));
         ts->messages->answers << MsgResult::Yes;
@@ -841,7 +841,7 @@ private slots:
         xKeyClick(kort->MSFlexGrid1, Qt::Key(key));
         dobbeltklikk(kort->MSFlexGrid1, 0);
         QCOMPARE(ts->messages->texts(), QStringList{melding});
-        QVERIFY(!apen<frmAdgangsKort>("frmAdgangsKort"));
+        QVERIFY(!apen<frmAdgangsKort>(WindowNames::frmAdgangsKort));
         QCOMPARE(verdi("select count(*) from AdgangsKort").toInt(), 3);
     }
 
@@ -862,7 +862,7 @@ private slots:
         QVERIFY(kort);
         ts->messages->answers << MsgResult::Yes;
         xKeyClick(kort->Overforing, Qt::Key_Insert);
-        auto* w = apen<frmAlarmOverforing>("frmAlarmOverføring");
+        auto* w = apen<frmAlarmOverforing>(WindowNames::frmAlarmOverføring);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("AlarmOverføring"));
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
@@ -887,7 +887,7 @@ private slots:
         auto* kort = apneKort(s.anleggTo);
         QVERIFY(kort);
         dobbeltklikk(kort->Overforing, radMed(kort->Overforing, 0, s.alarm9));
-        auto* w = apen<frmAlarmOverforing>("frmAlarmOverføring");
+        auto* w = apen<frmAlarmOverforing>(WindowNames::frmAlarmOverføring);
         QVERIFY(w);
         QCOMPARE(w->windowModality(), Qt::NonModal);
         QCOMPARE(w->txtFields[0]->text(), QStringLiteral("9"));

@@ -100,9 +100,9 @@ class TstStartUp : public QObject {
 
     void endRun()
     {
-        if (QWidget* w = app().windows.find("frmKunde"))
+        if (QWidget* w = app().windows.find(WindowNames::frmKunde))
             delete w;
-        if (QWidget* w = app().windows.find("frmTeknikker"))
+        if (QWidget* w = app().windows.find(WindowNames::frmTeknikker))
             delete w;
         app().DbConnection.reset();
         app().ErpConnection.reset();
@@ -221,7 +221,7 @@ private slots:
         {
             StartUp start(seams());
             QVERIFY(start.StartProgram());
-            QCOMPARE(start.firstWindow()->objectName(), "frmKunde");
+            QCOMPARE(start.firstWindow()->objectName(), WindowNames::frmKunde.text());
         }
         QCOMPARE(dialogs, QStringList{});
         QCOMPARE(ts->messages->texts(), QStringList{});

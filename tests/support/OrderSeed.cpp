@@ -84,7 +84,7 @@ QString startOrderTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDa
 
 frmOppdrag* openOrder(int id, const QString& tag)
 {
-    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(QStringLiteral("frmOppdrag"), tag));
+    auto* w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, tag));
     if (w)
         w->HentOppdraget(id);
     return w;

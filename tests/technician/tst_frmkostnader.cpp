@@ -85,8 +85,8 @@ class TstFrmKostnader : public QObject, public ProgramFixture {
     {
         tek = std::make_unique<Tekniker>();
         tek->show();
-        app().windows.adopt(QStringLiteral("frmTeknikker"), tek.get());
-        auto* w = qobject_cast<frmKostnader*>(app().windows.open(QStringLiteral("frmKostnader"), QStringLiteral("Teknikker")));
+        app().windows.adopt(WindowNames::frmTeknikker, tek.get());
+        auto* w = qobject_cast<frmKostnader*>(app().windows.open(WindowNames::frmKostnader, QStringLiteral("Teknikker")));
         if (w) {
             w->setProperty("Tag", QStringLiteral("Teknikker"));
             w->HentBilLagerNr(oppdragId);
@@ -108,7 +108,7 @@ class TstFrmKostnader : public QObject, public ProgramFixture {
 
     void lukkAlt()
     {
-        if (QWidget* w = app().windows.find(QStringLiteral("frmKostnader")))
+        if (QWidget* w = app().windows.find(WindowNames::frmKostnader))
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -338,7 +338,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!p);
         QVERIFY(tek->isEnabled());
-        QVERIFY(!app().windows.find(QStringLiteral("frmKostnader")));
+        QVERIFY(!app().windows.find(WindowNames::frmKostnader));
     }
 
     // The work-order window opens it and receives the line in its grid.
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(o);
         const int rader = o->Mgrid->rowCount();
         o->Command2_Click();
-        auto* w = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
         QVERIFY(w);
         QVERIFY(w->parentWidget() == nullptr);
         QCOMPARE(w->property("Tag").toString(), QStringLiteral("Oppdrag"));
@@ -371,7 +371,7 @@ private slots:
         w->Command2->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(o->isEnabled());
-        QVERIFY(!app().windows.find(QStringLiteral("frmKostnader")));
+        QVERIFY(!app().windows.find(WindowNames::frmKostnader));
         closeOrder(o, ts->messages, {MsgResult::No, MsgResult::No});
     }
 
@@ -380,7 +380,7 @@ private slots:
     {
         app().login.setRight(Right::KanEndreLeveranse, true);
         const int installatør = int(db().insertAndGetId(QStringLiteral("insert into Installatør (Navn) values ('Lås & Alarm AS')")));
-        QPointer<FrmLeveranse> lev = qobject_cast<FrmLeveranse*>(app().windows.open(QStringLiteral("FrmLeveranse")));
+        QPointer<FrmLeveranse> lev = qobject_cast<FrmLeveranse*>(app().windows.open(WindowNames::FrmLeveranse));
         QVERIFY(lev);
         lev->LblAnleggID->setText(QString::number(s.anlegg));
         lev->Text1_6->setText(QStringLiteral("Lås & Alarm AS"));
@@ -389,7 +389,7 @@ private slots:
         lev->Text1_7->setProperty(kTag, QString::number(s.tekniker));
         lev->DTPicker1->setValue(QDateTime(QDate(2024, 3, 25), QTime(0, 0)));
         lev->Command1->click();
-        auto* w = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
         QVERIFY(w);
         QCOMPARE(w->Frame5->title(), QStringLiteral("Søk i HovedLager"));
         QCOMPARE(w->BilLagerNr, 11);
@@ -430,7 +430,7 @@ private slots:
         QVERIFY(lev->isEnabled());
         QCOMPARE(app().settings->get(QStringLiteral("Varegrid_Flex"), QStringLiteral("ColWidth2")).toInt(), lagret);
         lev->Command1->click();
-        w = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
         QVERIFY(w);
         QCOMPARE(w->VareGrid->columnWidth(2), twipsToPixels(lagret));
         QCOMPARE(w->Frame5->title(), QStringLiteral("Søk i HovedLager"));

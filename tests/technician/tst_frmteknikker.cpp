@@ -92,7 +92,7 @@ class TstFrmTeknikker : public QObject, public ProgramFixture {
 
     frmTeknikker* apne()
     {
-        w = qobject_cast<frmTeknikker*>(app().windows.open(QStringLiteral("frmTeknikker")));
+        w = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
         return w;
     }
 
@@ -578,26 +578,26 @@ private slots:
         w->mnuBookebok->trigger();
         QCOMPARE(ts->messages->texts(), QStringList{"Vinduet NyttOppdrag er ikke tilgjengelig i denne versjonen."});
         QString bokModus = "ikke åpnet";
-        app().windows.registerFactory("NyttOppdrag", [&](const QString& mode) {
+        app().windows.registerFactory(WindowNames::NyttOppdrag, [&](const QString& mode) {
             bokModus = mode;
             return new QWidget;
         });
         w->mnuBookebok->trigger();
         QCOMPARE(bokModus, QString());
         QVERIFY(w->isEnabled());
-        delete app().windows.find("NyttOppdrag");
+        delete app().windows.find(WindowNames::NyttOppdrag);
 
         velg(s.mars20);
         ts->messages->shown.clear();
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QCOMPARE(ts->messages->texts(), QStringList{"Vinduet frmKostnader er ikke tilgjengelig i denne versjonen."});
         QString kostModus;
-        app().windows.registerFactory("frmKostnader", [&](const QString& mode) {
+        app().windows.registerFactory(WindowNames::frmKostnader, [&](const QString& mode) {
             kostModus = mode;
             return new KostnaderDummy;
         });
         QTest::mouseClick(w->Command1, Qt::LeftButton);
-        auto* kost = qobject_cast<KostnaderDummy*>(app().windows.find("frmKostnader"));
+        auto* kost = qobject_cast<KostnaderDummy*>(app().windows.find(WindowNames::frmKostnader));
         QVERIFY(kost);
         QCOMPARE(kostModus, "Teknikker");
         QCOMPARE(kost->property("Tag").toString(), "Teknikker");
@@ -618,7 +618,7 @@ private slots:
         velg(s.mars20);
         const int før = w->Mgrid->rowCount();
         QTest::mouseClick(w->Command1, Qt::LeftButton);
-        QPointer<frmKostnader> kost = qobject_cast<frmKostnader*>(app().windows.find(QStringLiteral("frmKostnader")));
+        QPointer<frmKostnader> kost = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
         QVERIFY(kost);
         QCOMPARE(kost->OppdragID, s.mars20);
         QVERIFY(kost->Option2->isChecked());  // Ola has no car stock: services only
