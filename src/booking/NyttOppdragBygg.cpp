@@ -5,6 +5,7 @@
 #include "booking/NyttOppdragIntern.h"
 #include "core/AppState.h"
 #include "core/Controls.h"
+#include "core/GridFill.h"
 #include "core/Twips.h"
 #include "customers/frmKunde.h"
 
@@ -104,7 +105,7 @@ void NyttOppdrag::lagKontroller()
     MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGrid1->verticalHeader()->setVisible(false);
-    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+    enLinjesRader(MSFlexGrid1);
     MSFlexGrid1->setWordWrap(false);
     MSFlexGrid1->setToolTip(QStringLiteral("DEL for å slette."));
     MSFlexGrid1->setHorizontalHeaderLabels(oppdragListeOverskrifter());

@@ -68,7 +68,6 @@ QPlainTextEdit* flerlinjet(QWidget* eier, const QString& navn, const QRect& r)
     auto* e = new QPlainTextEdit(eier);
     e->setObjectName(navn);
     e->setGeometry(r);
-    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     BindControl(e, QString(), QString());
     return e;
 }

@@ -5,7 +5,16 @@
 #include "core/Twips.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace vyra {
 
@@ -46,8 +55,11 @@ bool harLagretBredde(const Kolonnebredder& k, int kolonne)
 void lesBredder(QTableView* grid, const Kolonnebredder& k)
 {
     const int kolonner = grid->model() ? grid->model()->columnCount() : 0;
-    for (int c = k.fra; c <= k.til && c < kolonner; ++c)
+    for (int c = k.fra; c <= k.til && c < kolonner; ++c) {
         setTwipColumnWidth(grid, c, lagretBredde(k, c));
+        if (harLagretBredde(k, c))
+            brukersBredde(grid, c);
+    }
 }
 
 void lagreBredder(const QTableView* grid, const Kolonnebredder& k)
@@ -55,6 +67,138 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k)
     const int kolonner = grid->model() ? grid->model()->columnCount() : 0;
     for (int c = k.fra; c <= k.til && c < kolonner; ++c)
         app().settings->save(k.seksjon, k.nøkkel(c), QString::number(pixelsToTwips(grid->columnWidth(c))));
+}
+
+namespace {
+
+constexpr char kBrukersKolonner[] = "vyraBrukersKolonner";
+
+// The width the columns may share: the list inside its frame, less its row headings and the room
+// of a vertical scroll bar, which the next rows may bring.
+int kolonnerom(QAbstractItemView* list)
+{
+    int rom = list->width() - 2 * list->frameWidth();
+    if (auto* table = qobject_cast<QTableView*>(list))
+        if (!table->verticalHeader()->isHidden())
+            rom -= table->verticalHeader()->width();
+    if (list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        rom -= list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    return rom;
+}
+
+// Watches one list: the rows it is given and its size bring a new fitting, and a column the user
+// drags with the mouse becomes his.
+class Kolonnevakt : public QObject {
+public:
+    explicit Kolonnevakt(QAbstractItemView* list) : QObject(list), m_list(list)
+    {
+        setObjectName(QStringLiteral("vyraKolonnevakt"));
+        list->installEventFilter(this);
+        if (QAbstractItemModel* m = list->model()) {
+            connect(m, &QAbstractItemModel::modelReset, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::layoutChanged, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::headerDataChanged, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::rowsInserted, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::columnsInserted, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::dataChanged, this, &Kolonnevakt::senere);
+        }
+        if (QHeaderView* h = kolonnehodet(list)) {
+            h->viewport()->installEventFilter(this);
+            connect(h, &QHeaderView::sectionResized, this, [this](int c) {
+                if (m_trekker)
+                    brukersBredde(m_list, c);
+            });
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_trekker = o != m_list;
+            break;
+        case QEvent::MouseButtonRelease:
+            m_trekker = false;
+            break;
+        case QEvent::Show:
+        case QEvent::Resize:
+            if (o == m_list)
+                senere();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void senere()
+    {
+        if (m_venter)
+            return;
+        m_venter = true;
+        QTimer::singleShot(0, this, [this] {
+            m_venter = false;
+            if (m_list)
+                tilpassKolonner(m_list);
+        });
+    }
+
+    QPointer<QAbstractItemView> m_list;
+    bool m_venter = false;
+    bool m_trekker = false;
+};
+
+}  // namespace
+
+QHeaderView* kolonnehodet(QAbstractItemView* list)
+{
+    if (auto* table = qobject_cast<QTableView*>(list))
+        return table->horizontalHeader();
+    if (auto* tree = qobject_cast<QTreeView*>(list))
+        return tree->header();
+    return nullptr;
+}
+
+void brukersBredde(QAbstractItemView* list, int column)
+{
+    QVariantList kolonner = list->property(kBrukersKolonner).toList();
+    if (!kolonner.contains(column)) {
+        kolonner << column;
+        list->setProperty(kBrukersKolonner, kolonner);
+    }
+}
+
+void tilpassKolonner(QAbstractItemView* list)
+{
+    QHeaderView* h = kolonnehodet(list);
+    if (!h || !list->model() || h->stretchLastSection())
+        return;
+    const QVariantList brukers = list->property(kBrukersKolonner).toList();
+    int ledig = kolonnerom(list);
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+            ledig -= h->sectionSize(c);
+    for (int v = 0; v < h->count() && ledig > 0; ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c) || h->sectionSize(c) == 0 || brukers.contains(c))
+            continue;
+        const int trenger = std::max(list->sizeHintForColumn(c), headingWidth(h, c));
+        const int mer = std::min(trenger - h->sectionSize(c), ledig);
+        if (mer > 0) {
+            h->resizeSection(c, h->sectionSize(c) + mer);
+            ledig -= mer;
+        }
+    }
+}
+
+void følgInnholdet(QAbstractItemView* list)
+{
+    if (!list->findChild<QObject*>(QStringLiteral("vyraKolonnevakt"), Qt::FindDirectChildrenOnly))
+        new Kolonnevakt(list);
+    tilpassKolonner(list);
 }
 
 }  // namespace vyra

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+class QAbstractItemView;
+class QHeaderView;
 class QTableView;
 
 namespace vyra {
@@ -29,8 +31,21 @@ int lagretBredde(const Kolonnebredder& k, int kolonne);
 // True when the user has given the column a width of its own.
 bool harLagretBredde(const Kolonnebredder& k, int kolonne);
 // Sets the columns `fra` to `til` (those the grid has) to their stored widths, never narrower than
-// their headings.
+// their headings. A column with a stored width is the user's (see følgInnholdet).
 void lesBredder(QTableView* grid, const Kolonnebredder& k);
 void lagreBredder(const QTableView* grid, const Kolonnebredder& k);
+
+// Column widths that follow the values: a column the user has not sized (no stored width, not
+// dragged in this run) widens to its heading and the values the list shows, left to right, as
+// far as the list has room beside its columns; it never narrows, and a hidden column or one of
+// width 0 stays as it is.
+void tilpassKolonner(QAbstractItemView* list);
+// Keeps doing so as the list's rows change and as it is resized (once per turn of the event
+// loop). Calling it again changes nothing.
+void følgInnholdet(QAbstractItemView* list);
+// The heading row of a table's or tree's columns; null for other lists.
+QHeaderView* kolonnehodet(QAbstractItemView* list);
+// The column's width is the user's: the fitting leaves it alone.
+void brukersBredde(QAbstractItemView* list, int column);
 
 }  // namespace vyra

@@ -1,5 +1,7 @@
 #include "core/Controls.h"
 
+#include "core/GridFill.h"
+
 #include "core/Twips.h"
 
 #include <QCheckBox>
@@ -101,7 +103,7 @@ QTableWidget* rutenett(QWidget* parent, const QRect& r, const QString& name,
     g->setSelectionBehavior(select);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+    enLinjesRader(g);
     g->setWordWrap(false);
     return g;
 }

@@ -21,13 +21,18 @@ Grid* listGrid(QWidget* parent, const QString& name)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+    enLinjesRader(g);
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
 }
 
 }  // namespace
+
+void enLinjesRader(QTableView* grid)
+{
+    grid->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+}
 
 QTableWidget* makeListGrid(QWidget* parent, const QString& name)
 {

@@ -19,6 +19,10 @@ QTableWidget* makeListGrid(QWidget* parent, const QString& name);
 // The same grid as a view, for a model of the window's own.
 QTableView* makeListView(QWidget* parent, const QString& name);
 
+// Rows one line of text high, as the lists were drawn (270 twips), instead of the style's roomier
+// default.
+void enLinjesRader(QTableView* grid);
+
 // A cell that can be selected but not edited.
 QTableWidgetItem* readOnlyCell(const QString& text);
 

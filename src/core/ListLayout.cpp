@@ -1,6 +1,7 @@
 #include "core/ListLayout.h"
 
 #include "core/AppState.h"
+#include "core/ColumnWidths.h"
 #include "core/Twips.h"
 
 #include <QHeaderView>
@@ -11,15 +12,6 @@ namespace vyra {
 
 namespace {
 
-QHeaderView* headerOf(QAbstractItemView* list)
-{
-    if (auto* tree = qobject_cast<QTreeView*>(list))
-        return tree->header();
-    if (auto* table = qobject_cast<QTableView*>(list))
-        return table->horizontalHeader();
-    return nullptr;
-}
-
 QString widthKey(QWidget* form, QAbstractItemView* list, int n)
 {
     return QStringLiteral("%1!%2.Hdr%3.Width").arg(form->objectName(), list->objectName()).arg(n);
@@ -29,7 +21,7 @@ QString widthKey(QWidget* form, QAbstractItemView* list, int n)
 
 void SaveListLayout(QWidget* form, QAbstractItemView* list)
 {
-    QHeaderView* h = headerOf(list);
+    QHeaderView* h = kolonnehodet(list);
     if (!h)
         return;
     for (int c = 0; c < h->count(); ++c)
@@ -39,7 +31,7 @@ void SaveListLayout(QWidget* form, QAbstractItemView* list)
 
 void GetListLayout(QWidget* form, QAbstractItemView* list)
 {
-    QHeaderView* h = headerOf(list);
+    QHeaderView* h = kolonnehodet(list);
     if (!h)
         return;
     // One repaint after all columns rather than one per column. Hiding the list instead would
@@ -49,8 +41,11 @@ void GetListLayout(QWidget* form, QAbstractItemView* list)
     for (int c = 0; c < h->count(); ++c) {
         bool ok = false;
         const int twips = app().settings->get(QStringLiteral("Settings"), widthKey(form, list, c + 1)).toInt(&ok);
-        const int width = ok && twips >= 0 ? twipsToPixels(twips) : h->sectionSize(c);
+        const bool stored = ok && twips >= 0;
+        const int width = stored ? twipsToPixels(twips) : h->sectionSize(c);
         h->resizeSection(c, qMax(width, headingWidth(h, c)));
+        if (stored)
+            brukersBredde(list, c);
     }
     list->setUpdatesEnabled(updates);
 }

@@ -1,5 +1,7 @@
 #include "core/Twips.h"
 
+#include "core/ScreenFit.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -18,6 +20,7 @@ namespace {
 constexpr double designMeanAdvance = 5.69;
 constexpr double designLineHeight = 13.0;
 constexpr double twipsPerDesignPixel = 15.0;
+constexpr double designPointSize = 8.0;
 
 double g_scale = 0.0;
 
@@ -33,14 +36,18 @@ double computeScale()
 
 QFont windowFont()
 {
+    // The desktop's size where it is larger: a user who has made his fonts larger reads the
+    // windows at that size, and the twip scale follows. Never smaller than drawn.
     QFont f = QApplication::font();
-    f.setPointSizeF(8);
+    if (f.pointSizeF() < designPointSize)
+        f.setPointSizeF(designPointSize);
     return f;
 }
 
 void useWindowFont(QWidget* window)
 {
     window->setFont(windowFont());
+    keepOnScreen(window);
 }
 
 double twipScale()

@@ -20,9 +20,10 @@ namespace vyra {
 
 inline constexpr char kMayOverlap[] = "mayOverlap";
 
-// The face windows are drawn in: the program font at 8 points.
+// The face windows are drawn in: the program font at the desktop's size, at least 8 points.
 QFont windowFont();
-// Gives the window (and so its children) that face.
+// Gives the window (and so its children) that face, and keeps the window within its screen with
+// lists that follow their values (core/ScreenFit.h).
 void useWindowFont(QWidget* window);
 
 // Pixels per design pixel (1 where the program font is no larger than the design font).

@@ -51,7 +51,8 @@ FinnRecord::FinnRecord(frmKunde* main)
     DbGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DbGrid1->verticalHeader()->setDefaultSectionSize(twipsToPixels(270));
+    enLinjesRader(DbGrid1);
+    DbGrid1->setWordWrap(false);
     DbGrid1->move(0, 0);
     DbGrid1->installEventFilter(this);
     DbGrid1->viewport()->installEventFilter(this);
@@ -98,7 +99,7 @@ bool FinnRecord::Søket()
     }
     DbGrid1->setColumnHidden(0, true);
     lesBredder(DbGrid1, kBredder);
-    brukLedigBredde();
+    følgInnholdet(DbGrid1);
     setWindowTitle((slettede ? QStringLiteral("Søk etter Slettede  ") : QStringLiteral("Søk etter Aktive  "))
                    + QString::number(DbGrid1->rowCount()) + QStringLiteral(" funnet."));
     if (DbGrid1->rowCount() > 0) {
@@ -106,28 +107,6 @@ bool FinnRecord::Søket()
         DbGrid1->selectRow(0);
     }
     return true;
-}
-
-// A column the user has not sized yet widens to its longest text, left to right, as far as the
-// grid has room beside its columns: a name is not cut short while the list has space for it.
-void FinnRecord::brukLedigBredde()
-{
-    QHeaderView* rader = DbGrid1->verticalHeader();
-    int ledig = width() - 2 * DbGrid1->frameWidth() - (rader->isHidden() ? 0 : rader->sizeHint().width())
-              - DbGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DbGrid1);
-    for (int c = 0; c < DbGrid1->columnCount(); ++c)
-        if (!DbGrid1->isColumnHidden(c))
-            ledig -= DbGrid1->columnWidth(c);
-    const QAbstractItemView* visning = DbGrid1;
-    for (int c = 1; c <= 6 && c < DbGrid1->columnCount() && ledig > 0; ++c) {
-        if (harLagretBredde(kBredder, c))
-            continue;
-        const int mer = std::min(visning->sizeHintForColumn(c) - DbGrid1->columnWidth(c), ledig);
-        if (mer > 0) {
-            DbGrid1->setColumnWidth(c, DbGrid1->columnWidth(c) + mer);
-            ledig -= mer;
-        }
-    }
 }
 
 void FinnRecord::frigiSokefelt()

@@ -35,7 +35,6 @@ protected:
 private:
     void lagreOppsett();
     void frigiSokefelt();
-    void brukLedigBredde();
 
     frmKunde* m_main;
     QPointer<QWidget> m_sokefelt;

@@ -243,9 +243,9 @@ void frmKunde::SSTab1_Click()
 
 void frmKunde::Form_Resize()
 {
-    if (!centralWidget())
-        return;
-    const QSize inner = centralWidget()->size();
+    // The controls' own area, which scrolls inside the window on a screen smaller than the window
+    // was drawn for (core/ScreenFit.h).
+    const QSize inner = SSTab1->parentWidget()->size();
     const int tabWidth = inner.width() - twipsToPixels(50);
     const int tabHeight = inner.height() - SSTab1->y() - twipsToPixels(50);
     if (tabWidth > 0 && tabHeight > 0)
@@ -309,6 +309,8 @@ void frmKunde::changeEvent(QEvent* event)
 
 bool frmKunde::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == SSTab1->parentWidget())
+        Form_Resize();
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);

@@ -125,7 +125,6 @@ void frmKunde::byggVindu()
         p->setObjectName(QStringLiteral("txtFields_%1").arg(index));
         p->setProperty("Index", index);
         p->setGeometry(r);
-        p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         p->setAutoFillBackground(true);
         bind(p, column);
         txtFields.insert(index, p);
@@ -191,6 +190,7 @@ void frmKunde::byggVindu()
     // Tab control.
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    central->installEventFilter(this);
     SSTab1->setGeometry(twipRect(0, 4575, 13590, 5085));
 
     auto* tab0 = new QWidget;

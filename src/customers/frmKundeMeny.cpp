@@ -79,7 +79,10 @@ void frmKunde::byggMenyer()
     mnuSkrivServiceHistorie =
         named(mnus->addAction(QStringLiteral("Servicehistorie valgt Kunde")), "mnuSkrivServiceHistorie");
     connect(mnuSkrivServiceHistorie, &QAction::triggered, this, [this] {
-        // The report prints what the fields show, unsaved edits included.
+        // Unsaved edits first get the question the window asks on leaving the customer, so that
+        // the parts of the report read from the database agree with the fields; declined, the
+        // report still prints what the fields show.
+        lagreKunde();
         ServiceHistoryCustomer c;
         c.id = m_aktivKundeId;
         c.navn = ControlText(txtFields.value(2));

@@ -170,7 +170,7 @@ void frmKunde::Command4_Click(int index)
     }
     static const char* codes[] = {"FOR", "KKA", "KAN", "BRA"};
     List1->setProperty("Tag", QString::fromLatin1(codes[index]));
-    const QPoint at = Label5[index]->mapTo(centralWidget(), QPoint(0, Label5[index]->height()));
+    const QPoint at = Label5[index]->mapTo(List1->parentWidget(), QPoint(0, Label5[index]->height()));
     List1->move(at.x() + twipsToPixels(100), at.y());
     HentVerdiliste(List1);
     List1->raise();

@@ -5,6 +5,7 @@
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -88,6 +89,7 @@ frmFakturering::frmFakturering(QWidget* parent)
     FakGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FakGrid->verticalHeader()->setVisible(false);
     FakGrid->setWordWrap(false);
+    enLinjesRader(FakGrid);
 
     Command1 = new QPushButton(QStringLiteral("Refresh "), this);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -130,8 +130,18 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
     };
 
     const QUrl server = updateServer();
+    if (server.isEmpty()) {
+        // Not a lost connection: nobody has named the server yet, so say where it is named.
+        if (!Silent) {
+            Wait::RemoveMessage();
+            msgBox(QStringLiteral("Ingen oppdateringstjener er satt opp.\r\nAdressen settes i ")
+                   + a.installation->fileName()
+                   + QStringLiteral(", seksjon [liveupdate], nøkkel server.\r\nAutomatisk Oppdatering Avbrutt"));
+        }
+        return end();
+    }
     if (!server.isValid() || server.host().isEmpty())
-        return fail(0, QStringLiteral("Adressen til oppdateringstjeneren er ikke satt"));
+        return fail(0, QStringLiteral("Adressen til oppdateringstjeneren kan ikke leses: ") + server.toString());
     QUrl listUrl = server;
     listUrl.setPath(updateListPath());
     const HttpResponse listResponse = a.network->get(listUrl, kSilenceMs, kListLimit);

@@ -3,9 +3,10 @@
 #include "core/AppState.h"
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
-#include "core/Twips.h"
 #include "core/TabOrder.h"
+#include "core/Twips.h"
 #include "core/db/Db.h"
 
 #include <QCloseEvent>
@@ -90,6 +91,7 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     AxaptaGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     AxaptaGrid->verticalHeader()->setVisible(false);
     AxaptaGrid->setWordWrap(false);
+    enLinjesRader(AxaptaGrid);
     AxaptaGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Gruppe"), QStringLiteral("Kunde Nr"),
                                            QStringLiteral("Navn"), QStringLiteral("Adresse"), QStringLiteral("Postnr"),
                                            QStringLiteral("Poststed"), QStringLiteral("Telefon")});
@@ -145,29 +147,9 @@ void frmAxaptaCust::HentDe()
             AxaptaGrid->setItem(row, c, new QTableWidgetItem(celler.at(c)));
     }
     AxaptaGrid->setVisible(true);
-    brukLedigBredde();
+    følgInnholdet(AxaptaGrid);
     if (e)
         ReportSqlError(e, QStringLiteral("custtable"), QStringLiteral("frmAxaptaCust"), QStringLiteral("HentDe"));
-}
-
-// A column the user has not sized yet widens to its longest text, left to right, as far as the
-// grid has room beside its columns: a name or an address is not cut short while there is space.
-void frmAxaptaCust::brukLedigBredde()
-{
-    int ledig = AxaptaGrid->width() - 2 * AxaptaGrid->frameWidth()
-              - AxaptaGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AxaptaGrid);
-    for (int c = 1; c < kKolonner; ++c)
-        ledig -= AxaptaGrid->columnWidth(c);
-    const QAbstractItemView* visning = AxaptaGrid;
-    for (int c = 1; c < kKolonner && ledig > 0; ++c) {
-        if (harLagretBredde(kBredder, c))
-            continue;
-        const int mer = std::min(visning->sizeHintForColumn(c) - AxaptaGrid->columnWidth(c), ledig);
-        if (mer > 0) {
-            AxaptaGrid->setColumnWidth(c, AxaptaGrid->columnWidth(c) + mer);
-            ledig -= mer;
-        }
-    }
 }
 
 void frmAxaptaCust::velg()

@@ -56,7 +56,6 @@ protected:
 private:
     void velg();
     void lagreKolonnebredder();
-    void brukLedigBredde();
     bool m_lagret = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Controls.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -103,7 +104,6 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
         auto* e = new QPlainTextEdit(f);
         e->setObjectName(name);
         e->setGeometry(r);
-        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         bind(e, column);
         slot = e;
         return e;
@@ -396,6 +396,7 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     Mgrid->setSelectionMode(QAbstractItemView::SingleSelection);
     Mgrid->verticalHeader()->setVisible(false);
     Mgrid->setWordWrap(false);
+    enLinjesRader(Mgrid);
     connect(Mgrid, &QTableWidget::cellDoubleClicked, this, &frmOppdrag::Mgrid_DblClick);
     Mgrid->installEventFilter(this);
     lblSum[0] = etikett(Frame4, QStringLiteral("Sum"), twipRect(3000, 6090, 700, 240), QStringLiteral("lblSum_0"));

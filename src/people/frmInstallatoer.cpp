@@ -7,8 +7,8 @@
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
-#include "core/Twips.h"
 #include "core/TabOrder.h"
+#include "core/Twips.h"
 #include "core/WidgetRoutines.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
@@ -78,7 +78,6 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
         QWidget* w;
         if (f.index == 13) {
             auto* p = new QPlainTextEdit(this);
-            p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             p->setGeometry(twipRect(4740, y, 4020, 960));
             w = p;
         } else {
@@ -118,6 +117,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     PersonGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     PersonGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PersonGrid->verticalHeader()->hide();
+    enLinjesRader(PersonGrid);
     PersonGrid->setEnabled(false);
     PersonGrid->installEventFilter(this);
     setFixedSize(twipsToPixels(8880), twipsToPixels(7740));

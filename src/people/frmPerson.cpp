@@ -8,10 +8,10 @@
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
+#include "core/TabOrder.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "core/WidgetRoutines.h"
-#include "core/TabOrder.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "output/PrintRoutines.h"
@@ -171,7 +171,6 @@ void frmPerson::lagFelt()
                 }
             } else if (column == QLatin1String("Merknader")) {
                 auto* p = new QPlainTextEdit(Frame1);
-                p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 p->setGeometry(twipRect(kFeltX, y, kFeltBredde, kKortHoyde - y - 60));
                 // At most 50 typed characters; a longer stored text is shown whole.
                 connect(p, &QPlainTextEdit::textChanged, this, [this, p] {
@@ -261,6 +260,7 @@ void frmPerson::lagRegister()
     PersonGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     PersonGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PersonGrid->verticalHeader()->hide();
+    enLinjesRader(PersonGrid);
     PersonGrid->setColumnHidden(0, true);
     PersonGrid->setColumnWidth(1, twipsToPixels(2940 - 400));
     PersonGrid->installEventFilter(this);
@@ -312,6 +312,7 @@ void frmPerson::lagMeldinger()
     MeldingGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     MeldingGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MeldingGrid->verticalHeader()->hide();
+    enLinjesRader(MeldingGrid);
     MeldingGrid->setColumnHidden(0, true);
     MeldingGrid->setColumnHidden(5, true);
     lesBredder(MeldingGrid, kMeldingBredder);

@@ -67,7 +67,6 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
     felt(7, QStringLiteral("AvtaltPris"), 8, 1500);
     txtFields8 = new QPlainTextEdit(this);
     txtFields8->setObjectName(QStringLiteral("txtFields_8"));
-    txtFields8->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtFields8->setGeometry(twipRect(fx, rad(9), 3200, 1300));
     BindControl(txtFields8, kTabell, QStringLiteral("Merknader"));
     for (int i : {2, 4, 5})

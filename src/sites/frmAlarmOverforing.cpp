@@ -58,7 +58,6 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
     felt(3, 2)->setReadOnly(true);
     txtFields2 = new QPlainTextEdit(this);
     txtFields2->setObjectName(QStringLiteral("txtFields_2"));
-    txtFields2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtFields2->setGeometry(twipRect(fx, rad(3), 3820, 1600));
     BindControl(txtFields2, kAlarmTabell, QStringLiteral("Merknad"));
 

@@ -129,7 +129,6 @@ void frmAnlegg::byggVindu()
     felt(8, QStringLiteral("KostPris"), 0, twipRect(fx, rad(9), 1400, 285));
     txtFields9 = new QPlainTextEdit(Frame1);
     txtFields9->setObjectName(QStringLiteral("txtFields_9"));
-    txtFields9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtFields9->setGeometry(twipRect(5000, 360, 5950, 1800));
     BindControl(txtFields9, kAnleggTabell, QStringLiteral("Merknader"));
     kunSifre(txtFields[3]);

@@ -24,7 +24,6 @@ QPlainTextEdit* flerlinje(QWidget* parent, const QRect& r, const QString& name, 
 {
     auto* e = plassert(new QPlainTextEdit(parent), r, name);
     vanligSkrift(e);
-    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bind(e, table, column);
     return e;
 }

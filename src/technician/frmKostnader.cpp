@@ -2,12 +2,12 @@
 
 #include "core/AppState.h"
 #include "core/Controls.h"
+#include "core/DTPicker.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
-#include "core/DTPicker.h"
 #include "core/WaitCursor.h"
 #include "core/WidgetRoutines.h"
 #include "core/db/Db.h"
@@ -126,6 +126,7 @@ void frmKostnader::byggVindu()
     VareGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     VareGrid->verticalHeader()->setVisible(false);
     VareGrid->setWordWrap(false);
+    enLinjesRader(VareGrid);
     VareGrid->setFont(normal);
     VareGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Vare Nummer"), QStringLiteral("Vare Navn"),
                                          QStringLiteral("Serie Nr."), QStringLiteral("Antall"), QStringLiteral("Pris")});

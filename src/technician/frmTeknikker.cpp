@@ -80,6 +80,7 @@ void frmTeknikker::byggVindu()
     resize(twipRect(0, 0, 15240, 10830).size());
 
     SGrid = makeListView(sentral, QStringLiteral("SGrid"));
+    sentral->installEventFilter(this);
     SGrid->setGeometry(twipRect(0, 0, 15105, 2715));
     m_oppdrag = new OppdragsListe(this);
     SGrid->setModel(m_oppdrag);
@@ -367,6 +368,8 @@ void frmTeknikker::SGrid_HeaderClick(int x)
 
 bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == SGrid->parentWidget() && event->type() == QEvent::Resize && Mgrid)
+        legUt();
     if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
         SGrid_HeaderClick(static_cast<QMouseEvent*>(event)->position().toPoint().x());
         return true;
@@ -494,10 +497,11 @@ void frmTeknikker::txtFields_Change()
 // ---------------------------------------------------------------------------------------------
 // Layout and closing
 
-void frmTeknikker::resizeEvent(QResizeEvent* event)
+// The controls follow the central area, which scrolls on a screen smaller than the window was
+// drawn for (core/ScreenFit.h) and so need not be the window's central widget.
+void frmTeknikker::legUt()
 {
-    QMainWindow::resizeEvent(event);
-    const QWidget* sentral = centralWidget();
+    const QWidget* sentral = SGrid->parentWidget();
     const int b = pixelsToTwips(sentral->width());
     const int h = pixelsToTwips(sentral->height());
     auto bredde = [](QWidget* w, int twips) {

@@ -151,11 +151,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void byggVindu();
+    void legUt();
     void byggKort(QWidget* side);
     void byggAnlegg(QWidget* side);
     void byggKunde(QWidget* side);

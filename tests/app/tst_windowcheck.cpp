@@ -14,31 +14,33 @@
 #include "booking/frmPrinter.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
-#include "startup/Connections.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "core/WindowLoad.h"
 #include "core/db/StatementWatch.h"
+#include "customers/FinnRecord.h"
+#include "customers/frmKunde.h"
+#include "output/frmVisSide.h"
+#include "startup/Connections.h"
 #include "startup/frmLogin.h"
 #include "startup/frmQuickConnect.h"
 #include "startup/frmVelgModul.h"
 #include "startup/frmWizard.h"
-#include "customers/FinnRecord.h"
-#include "customers/frmKunde.h"
-#include "output/frmVisSide.h"
 #include "support/Doubles.h"
-#include "support/ProgramDb.h"
-#include "support/WindowCheck.h"
 #include "support/ErpFixture.h"
+#include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -164,18 +166,24 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"heading a pixel short", [](QWidget* w) { grid(w, -1); }},
     {"two lines in a row of two", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 40); }},
     {"two lines in a row of one", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 18); }},
-    {"data under no heading", [](QWidget* w) { filledGrid(w, {"Navn", ""}, {"Bjerke Bakeri", "22 00 00 01"}, 30); }},
+    {"data under no heading", [](QWidget* w) { filledGrid(w, {"Navn", ""}, {"Bjerke Bakeri", "22 00 00 01"}, 20); }},
+    {"one line in a row of two lines' height", [](QWidget* w) { filledGrid(w, {"Navn"}, {"Bjerke Bakeri"}, 40); }},
+    {"empty multi-line box",
+     [](QWidget* w) {
+         placed<QPlainTextEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 200, 60))->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+     }},
+    {"empty multi-line box with a bar as needed", [](QWidget* w) { placed<QPlainTextEdit>(w, QStringLiteral("Text1"), QRect(10, 10, 200, 60)); }},
     {"fixed rows that fit",
      [](QWidget* w) {
-         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 30);
+         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 20);
          g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-         g->resize(280, 2 * g->frameWidth() + 30);
+         g->resize(280, 2 * g->frameWidth() + 20);
      }},
     {"fixed rows cut at the edge",
      [](QWidget* w) {
-         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 30);
+         auto* g = filledGrid(w, {}, {"Kunder", "12"}, 20);
          g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-         g->resize(280, 2 * g->frameWidth() + 15);
+         g->resize(280, 2 * g->frameWidth() + 10);
      }},
     {"frame title wider than the frame",
      [](QWidget* w) { placed<QGroupBox>(w, QStringLiteral("Frame1"), QRect(10, 10, 60, 80))->setTitle(QStringLiteral("Servicekontrakt")); }},
@@ -201,6 +209,19 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
          allowOverlap(placed<QListWidget>(w, QStringLiteral("List1"), QRect(10, 10, 100, 80)), a);
      }},
     {"control out of the window", [](QWidget* w) { placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(250, 10, 100, 20)); }},
+    {"window within the screen", [](QWidget* w) { w->move(0, 0); }},
+    {"window above the screen", [](QWidget* w) { w->move(40, -20); }},
+    {"window off the screen's right", [](QWidget* w) { w->move(w->screen()->availableGeometry().right() - 100, 40); }},
+    {"window taller than the screen",
+     [](QWidget* w) { w->resize(300, w->screen()->availableGeometry().height() + 1); }},
+    {"column that shows its value", [](QWidget* w) { filledGrid(w, {"Betegnelse"}, {"Hovedanlegget"}, 20)->setWordWrap(false); }},
+    {"column that cuts its value with room to spare",
+     [](QWidget* w) { filledGrid(w, {"Betegnelse"}, {"Hovedanlegget i Storgata 12, 3. etasje"}, 20)->setWordWrap(false); }},
+    {"columns that cut their values with no room",
+     [](QWidget* w) {
+         filledGrid(w, {"Betegnelse", "Adresse", "Sted"}, {"Hovedanlegget i Storgata 12, 3. etasje", "Storgata 12", "Oslo"}, 20)
+             ->setWordWrap(false);
+     }},
     {"fault on the second tab",
      [](QWidget* w) {
          auto* tabs = placed<QTabWidget>(w, QStringLiteral("SSTab1"), QRect(0, 0, 300, 200));
@@ -256,6 +277,20 @@ private slots:
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         registerProgramWindows(app().windows);
         s = seedKunder(app().db());
+        // Values as long as a firm's own: the lists must show them where they have room.
+        const QList<QPair<QString, QVariantList>> realLength{
+            {"UPDATE Kunde SET Navn = 'Andersen Eiendom og Forvaltning AS', Adresse = 'Storgata 112, inngang fra bakgården' "
+             "WHERE ID = ?", {s.andersen}},
+            {"UPDATE Anlegg SET Betegnelse = 'Hovedanlegget, Storgata 112 - 3. etasje' WHERE ID = ?", {s.anleggTo}},
+            {"UPDATE Anlegg SET Betegnelse = 'Lager og verksted, Industriveien 44 B' WHERE ID = ?", {s.anleggEn}},
+            {"UPDATE Oppdrag SET OppdragBeskrivelse = 'Sirene tuter om natten, sjekk sabotasjekontakt i trapperom' "
+             "WHERE ID = ?", {s.oppdragNy}},
+            {"UPDATE Person SET Navn = 'Espen Rasmussen Holmboe', Merknader = 'Har nøkkel til hovedinngangen' WHERE ID = ?",
+             {s.kontakt}},
+            {"UPDATE Leveranse SET Beskrivelse = 'Røykdetektor optisk med sokkel og sirene' WHERE ID = ?", {s.leveranseErp}},
+        };
+        for (const auto& [sql, params] : realLength)
+            QVERIFY(!app().db().exec(sql, params));
         // The seeded technician is the logged-in user, with every right.
         app().login.AktivBrukerID = s.tekniker;
         app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
@@ -292,6 +327,9 @@ private slots:
         QTest::newRow("two lines in a row of one")
             << QStringLiteral("Prøve: Grid1 row 0 column 0 \"Ferie\" shows less than its lines");
         QTest::newRow("data under no heading") << QStringLiteral("Prøve: Grid1 column 1 shows data under no heading");
+        QTest::newRow("one line in a row of two lines' height") << QStringLiteral("Prøve: Grid1 row 0 is 39 px high for one line of text");
+        QTest::newRow("empty multi-line box") << QStringLiteral("Prøve: Text1 shows a vertical scroll bar with no text");
+        QTest::newRow("empty multi-line box with a bar as needed") << QString();
         QTest::newRow("fixed rows that fit") << QString();
         QTest::newRow("fixed rows cut at the edge") << QStringLiteral("Prøve: Grid1 row 0 is cut at the grid's edge");
         QTest::newRow("frame title wider than the frame")
@@ -304,6 +342,15 @@ private slots:
         QTest::newRow("control out of the window") << QStringLiteral("Prøve: Text1 sticks out of Prøve by 50 px right");
         QTest::newRow("fault on the second tab")
             << QStringLiteral("Prøve [tab \"Side 2\"]: Label1 \"Oppdrag på Anlegget\" shows less than its text");
+        QTest::newRow("window within the screen") << QString();
+        QTest::newRow("window above the screen") << QStringLiteral("Prøve: Prøve lies outside the screen's available area by 20 px up");
+        QTest::newRow("window off the screen's right")
+            << QStringLiteral("Prøve: Prøve lies outside the screen's available area by ");
+        QTest::newRow("window taller than the screen") << QStringLiteral("Prøve: Prøve is taller than the screen's available area");
+        QTest::newRow("column that shows its value") << QString();
+        QTest::newRow("column that cuts its value with room to spare")
+            << QStringLiteral("Prøve: Grid1 column 0 \"Betegnelse\" cuts \"Hovedanlegget i Storgata 12, 3...\": needs ");
+        QTest::newRow("columns that cut their values with no room") << QString();
     }
 
     void checkFindsEachFault()
@@ -485,7 +532,13 @@ private slots:
         const std::unique_ptr<QWidget> owned(w);
         auto* g = w->findChild<QTableView*>(grid);
         QVERIFY(g);
-        QCOMPARE(g->columnWidth(column), qMax(twipsToPixels(standard), headingWidth(g->horizontalHeader(), column)));
+        QCoreApplication::processEvents();
+        // At least the default, and wider only as far as the values it shows need.
+        const int least = qMax(twipsToPixels(standard), headingWidth(g->horizontalHeader(), column));
+        const int width = g->columnWidth(column);
+        const int values = static_cast<QAbstractItemView*>(g)->sizeHintForColumn(column);
+        QVERIFY2(width == least || (width > least && width <= values),
+                 qPrintable(QStringLiteral("%1 px; default %2, values %3").arg(width).arg(least).arg(values)));
     }
 
     // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.
@@ -498,9 +551,85 @@ private slots:
         QVERIFY(w);
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QCOMPARE(w->size(), QSize(twipsToPixels(15240), twipsToPixels(10335)));
+        // On a screen too small for it, the window takes the screen's room and scrolls (the
+        // check below finds a window outside the room).
+        const QSize design(twipsToPixels(15240), twipsToPixels(10335));
+        if (design.height() < QGuiApplication::primaryScreen()->availableGeometry().height() - 40)
+            QCOMPARE(w->size(), design);
         const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde at design size")));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
+    // A placement stored on a larger screen, or by a window dragged half off: the window opens
+    // within the screen, where its title bar can be taken hold of.
+    void storedPlacementOutsideTheScreenIsBroughtIn_data()
+    {
+        QTest::addColumn<int>("left");  // twips
+        QTest::addColumn<int>("top");
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("within") << 1500 << 1500;
+        QTest::newRow("beyond the right edge") << pixelsToTwips(room.right() - 200) << 1500;
+        QTest::newRow("below the bottom") << 1500 << pixelsToTwips(room.bottom() - 100);
+        QTest::newRow("on a second screen to the right") << pixelsToTwips(room.width() + 400) << pixelsToTwips(room.height() + 300);
+    }
+
+    void storedPlacementOutsideTheScreenIsBroughtIn()
+    {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        const QList<QPair<QString, int>> stored{
+            {"State", 0}, {"Left", left}, {"Top", top}, {"Width", 15240}, {"Heigth", 10335}};
+        for (const auto& [key, value] : stored)
+            app().settings->save(QStringLiteral("frmKunde"), key, QString::number(value));
+        QWidget* w = app().windows.open(QStringLiteral("frmKunde"));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde placed")));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+        // A placement within the screen stays as stored.
+        const QRect storedFrame(twipsToPixels(left), twipsToPixels(top), twipsToPixels(15240), twipsToPixels(10335));
+        if (QGuiApplication::primaryScreen()->availableGeometry().contains(storedFrame))
+            QCOMPARE(w->geometry(), storedFrame);
+    }
+
+    // The windows follow the desktop's font size: with a larger desktop font the windows' text is
+    // as large and their twips grow with it; a smaller one leaves them as drawn.
+    void windowsFollowTheDesktopFont_data()
+    {
+        QTest::addColumn<double>("desktop");  // points
+        QTest::addColumn<double>("windows");
+        QTest::newRow("smaller than drawn") << 7.0 << 8.0;
+        QTest::newRow("as drawn") << 8.0 << 8.0;
+        QTest::newRow("11 pt") << 11.0 << 11.0;
+        QTest::newRow("14 pt") << 14.0 << 14.0;
+    }
+
+    void windowsFollowTheDesktopFont()
+    {
+        QFETCH(double, desktop);
+        QFETCH(double, windows);
+        const QFont was = QApplication::font();
+        QFont f = was;
+        f.setPointSizeF(8);
+        QApplication::setFont(f);
+        resetTwipScale();
+        const double drawn = twipScale();
+        f.setPointSizeF(desktop);
+        QApplication::setFont(f);
+        resetTwipScale();
+        const double scale = twipScale();
+        QWidget* w = app().windows.open(QStringLiteral("frmKunde"));
+        QApplication::setFont(was);
+        resetTwipScale();
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QCOMPARE(w->font().pointSizeF(), windows);
+        QCOMPARE(w->findChild<QTabWidget*>()->font().pointSizeF(), windows);
+        if (windows > 8)
+            QVERIFY2(scale > drawn * 1.2, qPrintable(QStringLiteral("%1 against %2").arg(scale).arg(drawn)));
+        else
+            QCOMPARE(scale, drawn);
     }
 
     void programDialogs_data()
@@ -557,8 +686,10 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // A desk-sized screen: the main windows open maximized.
-    useOffscreenScreen(QSize(1920, 1080));
+    // A desk-sized screen, where the main windows open maximized, or the screen CTest names (a
+    // laptop's).
+    const QStringList screen = qEnvironmentVariable("VYRA_TEST_SCREEN").split(QLatin1Char('x'));
+    useOffscreenScreen(screen.size() == 2 ? QSize(screen[0].toInt(), screen[1].toInt()) : QSize(1920, 1080));
     QApplication a(argc, argv);
     // The second run: the program font in another family the desktops here use.
     const QString family = qEnvironmentVariable("VYRA_WINDOW_FONT_FAMILY");

@@ -1,19 +1,25 @@
 // Qt's standard buttons in Norwegian: the real message boxes and input boxes of the messages seam,
 // answered from a timer as a user would, and Qt's own dialogs after the program loads Qt's translation.
 
+#include "core/NorwegianLocale.h"
+#include "core/ui/FileDialogs.h"
 #include "core/ui/Messages.h"
 #include "core/ui/QtTexts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <QTreeView>
 
 using namespace vyra;
 
@@ -54,6 +60,8 @@ QAbstractButton* buttonWithText(const QList<QAbstractButton*>& buttons, const QS
 
 class TstQtTexts : public QObject {
     Q_OBJECT
+
+    bool m_translated = false;
 
 private slots:
     void messageBoxButtons_data()
@@ -163,13 +171,89 @@ private slots:
         QCOMPARE(before.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text(), "Cancel");
 
         const QString loaded = loadQtTranslation();
+        m_translated = true;
         QVERIFY2(loaded == "qtbase_nb" || loaded == "qtbase_nn", qPrintable(loaded));
         QFileDialog d;
         d.setOption(QFileDialog::DontUseNativeDialog);
         d.setAcceptMode(QFileDialog::AcceptSave);
         auto* box = d.findChild<QDialogButtonBox*>();
         QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), "Avbryt");
-        QCOMPARE(box->button(QDialogButtonBox::Save)->text(), loaded == "qtbase_nb" ? "&Lagre" : "&Lagra");
+        QCOMPARE(box->button(QDialogButtonBox::Save)->text(), "&Lagre");
+    }
+
+    // The program's file dialogs as a user sees them, after the translation is loaded: labels,
+    // buttons and headings in bokmål, a file's size and date as the program writes them, and the
+    // columns after the name as wide as their values.
+    void fileDialogsSpeakBokmal_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("nameLabel");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("open") << "open" << "Fil&navn:" << QStringList{"&Åpne", "Avbryt"};
+        QTest::newRow("save") << "save" << "Fil&navn:" << QStringList{"&Lagre", "Avbryt"};
+        QTest::newRow("folder") << "folder" << "Mappe:" << QStringList{"&Velg", "Avbryt"};
+    }
+
+    void fileDialogsSpeakBokmal()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, nameLabel);
+        QFETCH(QStringList, buttons);
+        if (!m_translated) {
+            loadQtTranslation();
+            m_translated = true;
+        }
+        useNorwegianLocale();
+        QTemporaryDir dir;
+        QFile file(dir.filePath("rapport.pdf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(998, 'x'));
+        QVERIFY(file.flush());
+        const QDateTime written(QDate(2026, 12, 16), QTime(10, 36, 42));
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(QDir(dir.path()).mkdir("Fakturaer"));
+
+        QStringList labels, seenButtons, headings, fileValues;
+        QString folderType;
+        QList<QPair<int, int>> widths;  // column width, width its values need
+        whenShown<QFileDialog>([&](QFileDialog& d) {
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                if (auto* l = d.findChild<QLabel*>(name))
+                    labels << l->text();
+            seenButtons = buttonTexts(d.findChild<QDialogButtonBox*>()->buttons());
+            auto* list = d.findChild<QTreeView*>();
+            QVERIFY(list);
+            QAbstractItemModel* m = list->model();
+            // The folder is read in the background.
+            QTRY_VERIFY(m->rowCount(list->rootIndex()) >= (kind == "folder" ? 1 : 2));
+            QTest::qWait(50);
+            for (int c = 0; c < 4; ++c)
+                headings << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
+                const QModelIndex i = m->index(r, 0, list->rootIndex());
+                if (i.data().toString() == "rapport.pdf")
+                    fileValues << m->index(r, 1, list->rootIndex()).data().toString()
+                               << m->index(r, 3, list->rootIndex()).data().toString();
+                if (i.data().toString() == "Fakturaer")
+                    folderType = m->index(r, 2, list->rootIndex()).data().toString();
+            }
+            for (int c = 1; c < 4; ++c)
+                widths << qMakePair(list->columnWidth(c), list->header()->sectionSizeHint(c));
+            d.reject();
+        });
+        WidgetFileDialogs dialogs;
+        const QString chosen = kind == "open"   ? dialogs.openFile("Åpne fil", dir.path(), "Alle filer (*)")
+                             : kind == "save" ? dialogs.saveFile("Lagre som PDF", dir.path(), "PDF (*.pdf)")
+                                              : dialogs.folder("Mappe for FaktureringsFil", dir.path());
+        QCOMPARE(chosen, QString());
+        QCOMPARE(labels, (QStringList{"Søk i:", nameLabel, "Filer av typen:"}));
+        QCOMPARE(seenButtons, buttons);
+        QCOMPARE(headings, (QStringList{"Navn", "Størrelse", "Type", "Endret"}));
+        QCOMPARE(fileValues, (kind == "folder" ? QStringList{} : QStringList{"998 byte", "16.12.2026 10:36:42"}));
+        QCOMPARE(folderType, "Mappe");
+        for (const auto& [has, needs] : widths)
+            QVERIFY2(has >= needs, qPrintable(QStringLiteral("%1 px for %2").arg(has).arg(needs)));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
+#include "output/frmVisSide.h"
 #include "documents/FileStore.h"
 #include "support/ErpFixture.h"
 #include "support/Doubles.h"
@@ -301,6 +302,44 @@ private slots:
                  kanEndre ? QStringLiteral("Ny gate 7") : QStringLiteral("Storgata 1"));
         QCOMPARE(ts->messages->texts(),
                  kanEndre ? QStringList{"Data er endret på: Kunde\r\nØnsker du å lagre?"} : QStringList{});
+    }
+
+    // The service history of the customer shown, its name edited and not saved: the window first
+    // asks the question it asks on leaving the customer. Yes saves the row the report reads; no
+    // leaves the row as stored; a customer without edits prints without a question.
+    void serviceHistoryAsksToSaveUnsavedEditsFirst_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("edited, saved") << true << true << QStringLiteral("Bakeriet Bjerke AS");
+        QTest::newRow("edited, not saved") << true << false << QStringLiteral("Andersen AS");
+        QTest::newRow("not edited") << false << true << QStringLiteral("Andersen AS");
+    }
+
+    void serviceHistoryAsksToSaveUnsavedEditsFirst()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, yes);
+        QFETCH(QString, stored);
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+        if (edited) {
+            navn->setFocus();
+            navn->setText(QStringLiteral("Bakeriet Bjerke AS"));
+        }
+        ts->messages->answers.enqueue(yes ? MsgResult::Yes : MsgResult::No);
+        auto* skriv = w->findChild<QAction*>(QStringLiteral("mnuSkrivServiceHistorie"));
+        QVERIFY(skriv);
+        skriv->trigger();
+        QCOMPARE(ts->messages->texts(),
+                 edited ? QStringList{"Data er endret på: Kunde\r\nØnsker du å lagre?"} : QStringList{});
+        QCOMPARE(kolonne("select Navn from Kunde where ID = ?", {s.andersen}), stored);
+        if (frmVisSide* v = frmVisSide::loaded())
+            v->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void orderNumberFindsCustomerSiteAndOrder()

@@ -5,11 +5,11 @@
 #include "LiveUpdateTestSupport.h"
 #include "core/Digests.h"
 #include "core/Wait.h"
-#include "support/UpdateServer.h"
 #include "liveupdate/LiveUpdate.h"
 #include "liveupdate/ProgramInstall.h"
 #include "liveupdate/UpdateStore.h"
 #include "liveupdate/WebUpdate.h"
+#include "support/UpdateServer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -228,25 +228,33 @@ private slots:
     void unreadableListEndsTheCheck_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("error");  // the message's first line after "Feil nr: "
-        QTest::newRow("server gone") << "gone" << "1 Connection refused";
-        QTest::newRow("four fields") << "A;HEN;" + HashBytes("a") + ";0" << "0 Feil i oppdateringslisten: A;HEN;" + HashBytes("a") + ";0";
-        QTest::newRow("no server set") << "" << "0 Adressen til oppdateringstjeneren er ikke satt";
+        QTest::addColumn<QString>("message");  // "%1": the installation-wide settings file
+        const QString lost = "Feil nr: %2\r\nKilde: VYRA\r\nFår ikke kontakt med Internett!\r\nAutomatisk Oppdatering Avbrutt";
+        const QString unset = "Ingen oppdateringstjener er satt opp.\r\nAdressen settes i %1, seksjon [liveupdate], nøkkel server.\r\n"
+                              "Automatisk Oppdatering Avbrutt";
+        QTest::newRow("server gone") << "gone" << lost.arg("1 Connection refused");
+        QTest::newRow("four fields") << "A;HEN;" + HashBytes("a") + ";0"
+                                     << lost.arg("0 Feil i oppdateringslisten: A;HEN;" + HashBytes("a") + ";0");
+        QTest::newRow("no server set") << "unset" << unset;
+        QTest::newRow("server set blank") << "blank" << unset;
+        QTest::newRow("server without a host") << "nohost" << lost.arg("0 Adressen til oppdateringstjeneren kan ikke leses: http:");
     }
     void unreadableListEndsTheCheck()
     {
         QFETCH(QString, fault);
-        QFETCH(QString, error);
+        QFETCH(QString, message);
         if (fault == "gone")
             server.reset();  // its port now refuses
-        else if (fault.isEmpty())
+        else if (fault == "unset")
             app().installation->remove("LiveUpdate", "Server");
+        else if (fault == "blank")
+            app().installation->save("LiveUpdate", "Server", "  ");
+        else if (fault == "nohost")
+            app().installation->save("LiveUpdate", "Server", "http:");
         else
             serveList({fault.toLatin1()});
         const auto w = check();
-        QCOMPARE(ts->messages->texts(),
-                 QStringList{"Feil nr: " + error + "\r\nKilde: VYRA\r\nFår ikke kontakt med Internett!\r\n"
-                             "Automatisk Oppdatering Avbrutt"});
+        QCOMPARE(ts->messages->texts(), QStringList{message.replace("%1", app().installation->fileName())});
         QVERIFY(!Wait::current());
         QVERIFY(!app().FillingControls);
         QVERIFY(storedFiles().isEmpty());

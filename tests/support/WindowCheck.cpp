@@ -11,13 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -77,6 +81,7 @@ public:
 
     void run()
     {
+        checkPlacement();
         for (QWidget* w : m_window->findChildren<QWidget*>())
             if (w->isVisible() && !w->isWindow() && w->window() == m_window)
                 checkControl(w);
@@ -104,6 +109,38 @@ private:
         }
     }
 
+    // The window's frame within the room its screen gives windows: a window taller or wider than
+    // the room loses its bottom or its side, and one outside it cannot be taken by its title bar.
+    void checkPlacement()
+    {
+        const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+        if (!screen || m_window->isMaximized() || m_window->isFullScreen())
+            return;
+        const QRect room = screen->availableGeometry();
+        const QRect frame = m_window->frameGeometry();
+        if (frame.height() > room.height())
+            fail(m_window, QStringLiteral("%1 is taller than the screen's available area: %2 px, the area %3")
+                               .arg(m_name)
+                               .arg(frame.height())
+                               .arg(room.height()));
+        if (frame.width() > room.width())
+            fail(m_window, QStringLiteral("%1 is wider than the screen's available area: %2 px, the area %3")
+                               .arg(m_name)
+                               .arg(frame.width())
+                               .arg(room.width()));
+        QStringList sides;
+        if (frame.left() < room.left())
+            sides << QStringLiteral("%1 px left").arg(room.left() - frame.left());
+        if (frame.top() < room.top())
+            sides << QStringLiteral("%1 px up").arg(room.top() - frame.top());
+        if (frame.right() > room.right() && frame.width() <= room.width())
+            sides << QStringLiteral("%1 px right").arg(frame.right() - room.right());
+        if (frame.bottom() > room.bottom() && frame.height() <= room.height())
+            sides << QStringLiteral("%1 px down").arg(frame.bottom() - room.bottom());
+        if (!sides.isEmpty())
+            fail(m_window, QStringLiteral("%1 lies outside the screen's available area by %2").arg(m_name, sides.join(QStringLiteral(", "))));
+    }
+
     void textFit(const QWidget* w, QSize need, QSize has)
     {
         if (need.width() > has.width() || need.height() > has.height())
@@ -127,6 +164,9 @@ private:
             checkIndicatorButton(static_cast<QAbstractButton*>(w));
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             checkGroupTitle(g);
+        if (auto* box = qobject_cast<QPlainTextEdit*>(w); box && box->document()->isEmpty()
+                                                         && box->verticalScrollBar()->isVisible())
+            fail(w, QStringLiteral("%1 shows a vertical scroll bar with no text").arg(describe(w)));
         if (auto* table = qobject_cast<QTableView*>(w)) {
             checkHeadings(w, table->horizontalHeader());
             checkCells(table);
@@ -289,6 +329,8 @@ private:
         const int margin = t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1;
         const int grid = t->showGrid() ? 1 : 0;
         QSet<int> withData;
+        // Per column: the first value that needs more width than the column gives, and its width.
+        QHash<int, QPair<QString, int>> cut;
         for (int r = 0; r < m->rowCount(); ++r) {
             if (t->isRowHidden(r))
                 continue;
@@ -304,6 +346,7 @@ private:
                             .arg(r)
                             .arg(view.height() - y)
                             .arg(h - grid));
+            int lines = 0;  // the most lines a cell of the row shows
             for (int c = 0; c < m->columnCount(); ++c) {
                 if (t->isColumnHidden(c) || t->columnWidth(c) == 0)
                     continue;
@@ -318,6 +361,9 @@ private:
                 const int room = t->columnWidth(c) - grid - 2 * margin;
                 const int flags = t->wordWrap() ? Qt::TextWordWrap : 0;
                 const QRect need = fm.boundingRect(QRect(0, 0, qMax(1, room), 100000), flags, text);
+                lines = qMax(lines, qMax(1, need.height() / qMax(1, fm.lineSpacing())));
+                if (need.width() > room && !cut.contains(c))
+                    cut.insert(c, {firstLine(text), need.width() + grid + 2 * margin});
                 if (need.height() > h - grid)
                     fail(t, QStringLiteral("%1 row %2 column %3 \"%4\" shows less than its lines: needs %5 px, has %6")
                                 .arg(describe(t))
@@ -327,7 +373,28 @@ private:
                                 .arg(need.height())
                                 .arg(h - grid));
             }
+            // Rows of one line twice as high as a line show half the list they could.
+            const int line = t->fontMetrics().height();
+            if (lines == 1 && h - grid > 2 * line)
+                fail(t, QStringLiteral("%1 row %2 is %3 px high for one line of text of %4 px").arg(describe(t)).arg(r).arg(h - grid).arg(line));
         }
+        // A value cut short while the grid stands partly empty: the column could have shown it.
+        // The room a vertical scroll bar would take is kept back where none shows yet.
+        int free = view.width();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!t->isColumnHidden(c))
+                free -= t->columnWidth(c);
+        if (!t->verticalScrollBar()->isVisible() && t->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            free -= t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t);
+        if (free > 0 && !cols->stretchLastSection())
+            for (auto i = cut.cbegin(); i != cut.cend(); ++i)
+                fail(t, QStringLiteral("%1 column %2 \"%3\" cuts \"%4\": needs %5 px, has %6, while the grid has %7 px free")
+                            .arg(describe(t))
+                            .arg(i.key())
+                            .arg(m->headerData(i.key(), Qt::Horizontal).toString(), i.value().first)
+                            .arg(i.value().second)
+                            .arg(t->columnWidth(i.key()))
+                            .arg(free));
         if (!cols->isVisible())
             return;
         // The first column may name its rows without a heading of its own.
@@ -466,7 +533,7 @@ QStringList checkWindow(QWidget* window, const QString& name)
 void useOffscreenScreen(QSize size)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform != "offscreen")
+    if (platform != "offscreen" && !platform.startsWith("offscreen:"))
         return;
     const QString file = QDir::temp().filePath(QStringLiteral("vyra-offscreen-%1x%2.json").arg(size.width()).arg(size.height()));
     // Written whole and renamed into place: test programs running side by side read it meanwhile.

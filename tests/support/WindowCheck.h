@@ -9,7 +9,11 @@
 //    title;
 //  - a control that sticks out of its container's visible area;
 //  - in a grid: a row cut at its bottom edge where the grid cannot scroll, a cell whose lines need
-//    more height than its row, a column of data after the first without a heading.
+//    more height than its row, a column of data after the first without a heading, a column that
+//    cuts a value it shows while the grid has room to spare, a row of one line of text twice as
+//    high as the line;
+//  - an empty multi-line box that shows a vertical scroll bar;
+//  - a window taller or wider than its screen's available area, or lying partly outside it.
 // A picture of each tab page goes to the test output folder for a person to look at.
 
 #include <QSize>

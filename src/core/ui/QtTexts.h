@@ -20,8 +20,9 @@ void useNorwegianButtons(QMessageBox& box);
 void useNorwegianButtons(QInputDialog& dialog);
 
 // Installs Qt's own translation for the dialogs Qt draws itself: Bokmål where one is installed, else
-// Nynorsk. Returns the translation's name ("qtbase_nb", "qtbase_nn"), empty when none was found.
-// Called once, after the application object exists.
+// Nynorsk; over it, the program's own bokmål for the texts its file and print dialogs show. Returns
+// the name of Qt's translation ("qtbase_nb", "qtbase_nn"), empty when none was found. Called once,
+// after the application object exists.
 QString loadQtTranslation();
 
 }  // namespace vyra

@@ -1,0 +1,180 @@
+#include "core/ScreenFit.h"
+
+#include "core/ColumnWidths.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace vyra {
+
+namespace {
+
+constexpr char kRulleflate[] = "vyraRulleflate";
+constexpr char kSkjermvakt[] = "vyraSkjermvakt";
+
+// A main window whose central area is drawn at fixed places: the area scrolls, at least as large
+// as drawn and growing with the window.
+void rullSentral(QMainWindow* window)
+{
+    QWidget* sentral = window->centralWidget();
+    if (!sentral || sentral->layout() || qobject_cast<QScrollArea*>(sentral))
+        return;
+    sentral->setMinimumSize(sentral->size());
+    window->takeCentralWidget();
+    auto* flate = new QScrollArea;
+    flate->setObjectName(QLatin1String(kRulleflate));
+    flate->setFrameShape(QFrame::NoFrame);
+    flate->setWidgetResizable(true);
+    flate->setWidget(sentral);
+    sentral->show();
+    window->setCentralWidget(flate);
+}
+
+// A window whose controls stand at fixed places: they move, as they stand, onto a page of the
+// window's drawn size that scrolls inside the window.
+void rullInnhold(QWidget* window)
+{
+    const QSize tegnet = window->size();
+    auto* side = new QWidget;
+    side->setObjectName(QStringLiteral("vyraRulleside"));
+    const QObjectList barn = window->children();
+    for (QObject* o : barn) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        const bool vist = !w->isHidden();
+        const QRect plass = w->geometry();
+        w->setParent(side);
+        w->setGeometry(plass);
+        w->setVisible(vist);
+    }
+    side->setFixedSize(tegnet);
+    auto* flate = new QScrollArea(window);
+    flate->setObjectName(QLatin1String(kRulleflate));
+    flate->setFrameShape(QFrame::NoFrame);
+    flate->setWidget(side);
+    side->show();
+    auto* lag = new QVBoxLayout(window);
+    lag->setContentsMargins(0, 0, 0, 0);
+    lag->addWidget(flate);
+    // As large as drawn and no larger; smaller as the user or the screen wants it.
+    const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    window->setMinimumSize(std::min(tegnet.width(), 200), std::min(tegnet.height(), 150));
+    window->setMaximumSize(tegnet + QSize(felt, felt));
+}
+
+// Makes the window fit `inne`, the room inside its frame.
+void gjørPlass(QWidget* window, QSize inne)
+{
+    if (!window->findChild<QScrollArea*>(QLatin1String(kRulleflate))) {
+        if (auto* main = qobject_cast<QMainWindow*>(window))
+            rullSentral(main);
+        else if (!window->layout())
+            rullInnhold(window);
+    }
+    const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    QSize ny = window->size();
+    // A page that scrolls one way needs the other way's scroll bar beside it.
+    if (ny.height() > inne.height())
+        ny.rwidth() += felt;
+    if (ny.width() > inne.width())
+        ny.rheight() += felt;
+    ny = ny.boundedTo(inne).boundedTo(window->maximumSize()).expandedTo(window->minimumSize());
+    if (ny != window->size())
+        window->resize(ny);
+}
+
+class Skjermvakt : public QObject {
+public:
+    explicit Skjermvakt(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QLatin1String(kSkjermvakt));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_window && e->type() == QEvent::Show) {
+            fitIntoScreen(m_window);
+            for (QAbstractItemView* list : m_window->findChildren<QAbstractItemView*>())
+                if (list->window() == m_window)
+                    følgInnholdet(list);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+}  // namespace
+
+QRect screenRoom(const QWidget* window)
+{
+    QScreen* s = window->screen();
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QMargins frameMargins(const QWidget* window)
+{
+    const QRect ramme = window->frameGeometry();
+    const QRect inne = window->geometry();
+    if (ramme != inne)
+        return QMargins(inne.left() - ramme.left(), inne.top() - ramme.top(), ramme.right() - inne.right(),
+                        ramme.bottom() - inne.bottom());
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    // Not yet framed: the title bar, as tall as the style draws one.
+    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+void fitIntoScreen(QWidget* window)
+{
+    if (!window->isWindow() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect rom = screenRoom(window);
+    if (rom.isEmpty())
+        return;
+    const QSize inne = rom.size().shrunkBy(frameMargins(window));
+    if (window->width() > inne.width() || window->height() > inne.height())
+        gjørPlass(window, inne);
+    // Placed by nobody, the window manager places it within the room; placed by the program (a
+    // stored placement) or already framed, it is moved in where it lies outside. A frame not known
+    // yet is not guessed at here: the placement routines position frames, and a guess would move a
+    // stored placement that round-trips exactly.
+    const QRect ramme = window->frameGeometry();
+    if (ramme == window->geometry() && !window->testAttribute(Qt::WA_Moved))
+        return;
+    int dx = 0, dy = 0;
+    if (ramme.right() > rom.right())
+        dx = rom.right() - ramme.right();
+    if (ramme.left() + dx < rom.left())
+        dx = rom.left() - ramme.left();
+    // The top edge carries the title bar: it wins over the bottom.
+    if (ramme.bottom() > rom.bottom())
+        dy = rom.bottom() - ramme.bottom();
+    if (ramme.top() + dy < rom.top())
+        dy = rom.top() - ramme.top();
+    if (dx != 0 || dy != 0)
+        window->move(window->pos() + QPoint(dx, dy));
+}
+
+void keepOnScreen(QWidget* window)
+{
+    if (!window->findChild<QObject*>(QLatin1String(kSkjermvakt), Qt::FindDirectChildrenOnly))
+        new Skjermvakt(window);
+}
+
+}  // namespace vyra

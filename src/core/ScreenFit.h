@@ -1,0 +1,33 @@
+#pragma once
+// Windows within the screen they open on. The windows were drawn for a desk's screen; on a laptop
+// (1366x768, a panel at the top or bottom) the taller ones would lose their bottom, and a placement
+// stored on a larger screen, or a window manager centring a window taller than the screen, would
+// put the title bar out of reach. Every window goes through fitIntoScreen each time it is shown.
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+namespace vyra {
+
+// The room the screen under the window (or the primary screen) gives windows: its area less the
+// desktop's panels.
+QRect screenRoom(const QWidget* window);
+
+// The window's frame around its inside: the window manager's once the window has been framed,
+// else a title bar's height above it.
+QMargins frameMargins(const QWidget* window);
+
+// Brings the frame of a shown or about to be shown window within screenRoom: a window larger than
+// the room (its frame's title bar reckoned in) takes the room, its controls scrolling where they
+// need more (a window with a layout of its own shrinks as its layout allows); a window placed
+// partly outside moves in, its top edge first. A maximized or full-screen window is the window
+// manager's; a window nobody placed is left to the window manager to place.
+void fitIntoScreen(QWidget* window);
+
+// Has fitIntoScreen run every time the window is shown, and every list of the window follow its
+// values (core/ColumnWidths.h følgInnholdet). Calling it again changes nothing.
+void keepOnScreen(QWidget* window);
+
+}  // namespace vyra
