@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ void rullSentral(QMainWindow* window)
 
 // A window whose controls stand at fixed places: they move, as they stand, onto a page of the
 // window's drawn size that scrolls inside the window.
-void rullInnhold(QWidget* window)
+void rullInnhold(QWidget* window, QSize inne)
 {
     const QSize tegnet = window->size();
     auto* side = new QWidget;
@@ -66,9 +67,10 @@ void rullInnhold(QWidget* window)
     auto* lag = new QVBoxLayout(window);
     lag->setContentsMargins(0, 0, 0, 0);
     lag->addWidget(flate);
-    // As large as drawn and no larger; smaller as the user or the screen wants it.
+    // As large as drawn and no larger; smaller only as far as the screen needs. A placement
+    // restored later (its frame known only once mapped) cannot shrink it below the room.
     const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
-    window->setMinimumSize(std::min(tegnet.width(), 200), std::min(tegnet.height(), 150));
+    window->setMinimumSize(window->minimumSize().boundedTo(inne));
     window->setMaximumSize(tegnet + QSize(felt, felt));
 }
 
@@ -79,7 +81,7 @@ void gjørPlass(QWidget* window, QSize inne)
         if (auto* main = qobject_cast<QMainWindow*>(window))
             rullSentral(main);
         else if (!window->layout())
-            rullInnhold(window);
+            rullInnhold(window, inne);
     }
     const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
     QSize ny = window->size();
@@ -104,17 +106,45 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == m_window && e->type() == QEvent::Show) {
+        if (o != m_window)
+            return false;
+        switch (e->type()) {
+        case QEvent::Show:
             fitIntoScreen(m_window);
+            // Under a window manager the frame comes after the window is mapped: the title bar
+            // of a window placed by its inside (or a restored outer size) is known only then.
+            m_rammeVenter = !rammeKjent(m_window);
             for (QAbstractItemView* list : m_window->findChildren<QAbstractItemView*>())
                 if (list->window() == m_window)
                     følgInnholdet(list);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+            // Once for each showing: a window the user drags half off the screen stays there.
+            if (m_rammeVenter && rammeKjent(m_window)) {
+                m_rammeVenter = false;
+                fitIntoScreen(m_window);
+            }
+            break;
+        case QEvent::Hide:
+            m_rammeVenter = false;
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    static bool rammeKjent(const QWidget* window)
+    {
+        const QWindow* handle = window->windowHandle();
+        return window->isVisible() && handle && !handle->frameMargins().isNull();
+    }
+
     QWidget* m_window;
+    bool m_rammeVenter = false;
 };
 
 }  // namespace
@@ -148,12 +178,27 @@ void fitIntoScreen(QWidget* window)
     if (rom.isEmpty())
         return;
     const QSize inne = rom.size().shrunkBy(frameMargins(window));
-    if (window->width() > inne.width() || window->height() > inne.height())
-        gjørPlass(window, inne);
+    const auto passer = [&inne](QSize s) { return s.width() <= inne.width() && s.height() <= inne.height(); };
+    if (!passer(window->size())) {
+        // Where only the blank margin past its last control lies beyond the room, the window
+        // shrinks as far as it allows and shows everything as drawn (the booking window, a pixel
+        // wider than a 1280 screen, keeps its size); otherwise its controls scroll. A window's
+        // minimum alone says nothing of its pages' controls, which would be cut.
+        const QSize ned = window->size().boundedTo(inne).expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+        const QRect kontroller = window->childrenRect();
+        const QSize omfang(kontroller.right() + 1, kontroller.bottom() + 1);
+        if (passer(omfang)) {
+            if (ned != window->size())
+                window->resize(ned);
+        } else {
+            gjørPlass(window, inne);
+        }
+    }
     // Placed by nobody, the window manager places it within the room; placed by the program (a
     // stored placement) or already framed, it is moved in where it lies outside. A frame not known
-    // yet is not guessed at here: the placement routines position frames, and a guess would move a
-    // stored placement that round-trips exactly.
+    // yet is not guessed at here (a guess would move a stored placement that round-trips exactly):
+    // the window is fitted again once its frame is known, and the frame, title bar and all, is
+    // brought in then.
     const QRect ramme = window->frameGeometry();
     if (ramme == window->geometry() && !window->testAttribute(Qt::WA_Moved))
         return;

@@ -19,15 +19,17 @@ QRect screenRoom(const QWidget* window);
 // else a title bar's height above it.
 QMargins frameMargins(const QWidget* window);
 
-// Brings the frame of a shown or about to be shown window within screenRoom: a window larger than
-// the room (its frame's title bar reckoned in) takes the room, its controls scrolling where they
-// need more (a window with a layout of its own shrinks as its layout allows); a window placed
-// partly outside moves in, its top edge first. A maximized or full-screen window is the window
-// manager's; a window nobody placed is left to the window manager to place.
+// Brings the frame of a shown or about to be shown window within screenRoom. A window that fits
+// the room keeps its size. One larger than the room (its frame's title bar reckoned in) whose
+// controls fit shrinks as far as its minimum allows, only its blank margin lying beyond the room;
+// else it takes the room and its controls scroll (a window with a layout of its own shrinks as its
+// layout allows). A window placed partly outside moves in, its top edge first. A maximized or full-screen window is the window manager's; a window nobody
+// placed is left to the window manager to place.
 void fitIntoScreen(QWidget* window);
 
-// Has fitIntoScreen run every time the window is shown, and every list of the window follow its
-// values (core/ColumnWidths.h følgInnholdet). Calling it again changes nothing.
+// Has fitIntoScreen run every time the window is shown and once more when the window manager has
+// framed it, and every list of the window follow its values (core/ColumnWidths.h følgInnholdet).
+// Calling it again changes nothing.
 void keepOnScreen(QWidget* window);
 
 }  // namespace vyra

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Digests.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/WaitCursor.h"
 #include "core/db/Db.h"
@@ -76,7 +77,7 @@ QString formatFileSize(qint64 bytes)
 
 QString formatFileDate(const QDateTime& when)
 {
-    return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
+    return when.isValid() ? datoTekst(when) : QString();
 }
 
 int addDocument(int kundeId, const QString& path)

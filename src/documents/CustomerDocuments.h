@@ -28,7 +28,7 @@ QString officeDocumentListSql();
 // A size as the pattern "### ### ### ###" shows it: groups of three digits apart, the pattern's
 // blanks kept where no digit stands before them ("  1 234" for 1234).
 QString formatFileSize(qint64 bytes);
-// Filedate as the grids show it: the workstation's short date and time.
+// Filedate as every list shows a date (core/GridFill.h datoTekst).
 QString formatFileDate(const QDateTime& when);
 
 // Adds the file at path as a document of the customer, owned by the logged-in user, with its MD5,

@@ -2,6 +2,7 @@
 // events on the offscreen platform.
 
 #include "DocTestSupport.h"
+#include "core/NorwegianLocale.h"
 #include "core/SqlRoutines.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
@@ -59,6 +60,7 @@ class TstDocumentGrid : public QObject, public ProgramFixture {
 private slots:
     void init()
     {
+        useNorwegianLocale();  // as the program does at start-up, whatever the machine's locale
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         ts->state.login.AktivBrukerNavn = QStringLiteral("Ola");
@@ -137,6 +139,34 @@ private slots:
         QCOMPARE(label6->palette().color(QPalette::Window), QColor(Qt::red));
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(ts->files->captions, QStringList{QString()});
+    }
+
+    // A file's date reads in both windows as every list writes a date, whatever the machine's
+    // locale: the time only when it is not midnight, seconds only when there are any.
+    void fileDateAsTheListsWriteDates_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with seconds") << QVariant(QDateTime(QDate(2026, 12, 16), QTime(12, 24, 5))) << "16.12.2026 12:24:05";
+        QTest::newRow("whole minute") << QVariant(QDateTime(QDate(2026, 12, 31), QTime(7, 5))) << "31.12.2026 07:05";
+        QTest::newRow("midnight") << QVariant(QDateTime(QDate(2027, 1, 1), QTime(0, 0))) << "01.01.2027";
+        QTest::newRow("no date") << QVariant(QMetaType(QMetaType::QDateTime)) << "";
+    }
+
+    void fileDateAsTheListsWriteDates()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        const int id = add("a.pdf", "a");
+        QVERIFY(!db().exec("UPDATE Fil SET Filedate = ? WHERE ID = ?", {stored, id}));
+        for (const auto& [window, column] : {std::pair{DocumentWindow::Office, 4}, std::pair{DocumentWindow::Technician, 3}}) {
+            make(window);
+            grid->fill(7);
+            QCOMPARE(table->rowCount(), 1);
+            QCOMPARE(row(0)[column], shown);
+            grid.reset();
+            table.reset();
+        }
     }
 
     void technicianGrid()

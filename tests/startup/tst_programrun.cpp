@@ -119,6 +119,23 @@ public:
         return r;
     }
 
+    // The least size the window lets the window manager give it (WM_NORMAL_HINTS), or an empty
+    // size when it names none.
+    QSize minimumSize(xcb_window_t w)
+    {
+        auto* r = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                                         nullptr);
+        QSize least;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 7 * 4) {
+            const auto* hints = static_cast<const quint32*>(xcb_get_property_value(r));
+            constexpr quint32 minSizeGiven = 1u << 4;
+            if (hints[0] & minSizeGiven)
+                least = QSize(int(hints[5]), int(hints[6]));
+        }
+        free(r);
+        return least;
+    }
+
     // The whole screen as a picture (24-bit depth, 32 bits a pixel, as Xvfb's screen here).
     QImage screen()
     {
@@ -768,6 +785,11 @@ private slots:
         const xcb_window_t w = waitForWindow(p, "Booke Bok / Oppdrag");
         QVERIFY(w);
         settledGeometry(w);
+        // With no placement stored it opens as drawn, the least size its tabs need: its controls
+        // fit the screen, so it neither shrinks nor scrolls.
+        const QSize least = x->minimumSize(w);
+        QVERIFY(!least.isEmpty());
+        QCOMPARE(x->clientGeometry(w).size(), least);
         const QRect navn = waitForColourArea(w, QColor(0, 255, 0));
         QVERIFY2(!navn.isNull(), "no technician's row on the screen");
         // The day columns are as wide as the name column, grid line and all.
