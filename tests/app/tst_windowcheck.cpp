@@ -581,7 +581,7 @@ private slots:
             {"State", 0}, {"Left", left}, {"Top", top}, {"Width", 15240}, {"Heigth", 10335}};
         for (const auto& [key, value] : stored)
             app().settings->save(QStringLiteral("frmKunde"), key, QString::number(value));
-        QWidget* w = app().windows.open(QStringLiteral("frmKunde"));
+        QWidget* w = app().windows.open(WindowNames::frmKunde);
         QVERIFY(w);
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -619,7 +619,7 @@ private slots:
         QApplication::setFont(f);
         resetTwipScale();
         const double scale = twipScale();
-        QWidget* w = app().windows.open(QStringLiteral("frmKunde"));
+        QWidget* w = app().windows.open(WindowNames::frmKunde);
         QApplication::setFont(was);
         resetTwipScale();
         QVERIFY(w);
