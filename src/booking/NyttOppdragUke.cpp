@@ -7,7 +7,9 @@
 #include "core/AppState.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
+#include "orders/frmOppdrag.h"
 #include "output/PrintRoutines.h"
+#include "people/frmPerson.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -172,16 +174,16 @@ void NyttOppdrag::BookeGrid_DblClick()
     if (r < 0)
         return;
     const int person = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
-    QWidget* w = app().windows.open(WindowNames::frmPerson);
+    auto* w = qobject_cast<frmPerson*>(app().windows.open(WindowNames::frmPerson));
     if (!w)
         return;
     w->hide();
     if (auto* t = w->findChild<QTabWidget*>(QStringLiteral("SSTab1")))
         t->setTabVisible(0, false);
-    QMetaObject::invokeMethod(w, "Start");
+    w->Start();
     if (auto* o = w->findChild<QAbstractButton*>(QStringLiteral("Option1")))
         o->setChecked(true);
-    QMetaObject::invokeMethod(w, "Hentpersoner");
+    w->Hentpersoner();
     if (auto* g = w->findChild<QTableWidget*>(QStringLiteral("PersonGrid"))) {
         for (int i = 0; i < g->rowCount(); ++i) {
             if (g->item(i, 0) && g->item(i, 0)->text().toInt() == person) {
@@ -189,7 +191,7 @@ void NyttOppdrag::BookeGrid_DblClick()
                     id->setText(QString::number(person));
                 g->scrollToItem(g->item(i, 0), QAbstractItemView::PositionAtTop);
                 g->setCurrentCell(i, 0);
-                QMetaObject::invokeMethod(w, "HentPerson");
+                w->HentPerson();
                 break;
             }
         }
@@ -204,10 +206,10 @@ void NyttOppdrag::MSFlexGrid1_DblClick()
     if (bareTekniker() || r < 0 || MSFlexGrid1->rowCount() < 1)
         return;
     const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
-    if (QWidget* w = app().windows.open(WindowNames::frmOppdrag, QStringLiteral("BookeBok"))) {
+    if (auto* w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, QStringLiteral("BookeBok")))) {
         w->setProperty("Tag", QStringLiteral("BookeBok"));
-        QMetaObject::invokeMethod(w, "HentOppdraget", Q_ARG(int, id));
-        QMetaObject::invokeMethod(w, "SetOpp");
+        w->HentOppdraget(id);
+        w->SetOpp();
         w->raise();
     }
 }

@@ -3,8 +3,8 @@
 // work orders and documents, the menus that reach the rest of the office module, and the end of
 // the program when it closes.
 //
-// Other windows reach it through the window registry ("frmKunde") and call its public slots by
-// name (QMetaObject::invokeMethod), so that they need not include this header.
+// Other windows reach it through the window registry and, being of higher subsystems, call it as
+// this class.
 
 #include "core/WindowLoad.h"
 #include "core/WindowNames.h"

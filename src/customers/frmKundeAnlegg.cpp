@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/HandOvers.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "customers/FinnRecord.h"
@@ -134,7 +135,7 @@ void frmKunde::LagNyttAnlegg()
         return;
     oppdaterAnlegg();
     if (QWidget* w = apneVindu(WindowNames::frmAnlegg, QStringLiteral("Kunde")))
-        QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
+        handOver<SiteWindowHandOver>(w)->HentAnlegg(id);
     Command8->setEnabled(hasRight(Right::KanSeService));
 }
 
@@ -145,7 +146,7 @@ void frmKunde::AnleggGrid_DblClick()
         return;
     const int id = celle(AnleggGrid, row, 0).toInt();
     if (QWidget* w = apneVindu(WindowNames::frmAnlegg, QStringLiteral("Kunde")))
-        QMetaObject::invokeMethod(w, "HentAnlegg", Q_ARG(int, id));
+        handOver<SiteWindowHandOver>(w)->HentAnlegg(id);
 }
 
 void frmKunde::AnleggGrid_KeyUp(int key)
@@ -180,7 +181,7 @@ void frmKunde::apneLeveranser()
     const int anleggId = celle(AnleggGrid, row, 0).toInt();
     if (QWidget* w = apneVindu(WindowNames::FrmLeveranse, QStringLiteral("Kunde"))) {
         w->setProperty("lblAnleggID", anleggId);
-        QMetaObject::invokeMethod(w, "Hentleverte");
+        handOver<DeliveryWindowHandOver>(w)->Hentleverte();
     }
 }
 
@@ -224,7 +225,7 @@ void frmKunde::ServiceGrid_DblClick()
         return;
     const int id = celle(ServiceGrid, row, 0).toInt();
     if (QWidget* w = apneVindu(WindowNames::frmOppdrag, QStringLiteral("Kunde")))
-        QMetaObject::invokeMethod(w, "HentOppdraget", Q_ARG(int, id));
+        handOver<OrderWindowHandOver>(w)->HentOppdraget(id);
 }
 
 void frmKunde::ServiceGrid_KeyUp(int key)

@@ -2,6 +2,7 @@
 #include "customers/frmKunde.h"
 
 #include "core/AppState.h"
+#include "core/HandOvers.h"
 #include "core/SqlRoutines.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKundeIntern.h"
@@ -34,7 +35,7 @@ void frmKunde::PersonGrid_DblClick()
 void frmKunde::apnePersonkort(int personId)
 {
     if (QWidget* w = apneVindu(WindowNames::frmPerson, QStringLiteral("FraKunde")))
-        QMetaObject::invokeMethod(w, "visPerson", Q_ARG(int, personId));
+        handOver<PersonWindowHandOver>(w)->visPerson(personId);
 }
 
 void frmKunde::apneRegister(const QString& utvalg)
@@ -42,7 +43,7 @@ void frmKunde::apneRegister(const QString& utvalg)
     // The person window as a register of program users ("Kunde") or technicians (no mode).
     const QString mode = utvalg == QLatin1String("Brukere") ? QStringLiteral("Kunde") : QString();
     if (QWidget* w = apneVindu(WindowNames::frmPerson, mode))
-        QMetaObject::invokeMethod(w, "visRegister", Q_ARG(QString, utvalg));
+        handOver<PersonWindowHandOver>(w)->visRegister(utvalg);
 }
 
 void frmKunde::PersonGrid_KeyUp(int key)

@@ -9,6 +9,7 @@
 #include "core/WindowRegistry.h"
 #include "core/TabOrder.h"
 #include "core/db/Db.h"
+#include "customers/frmKunde.h"
 #include "orders/FakturaStatus.h"
 #include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"
@@ -497,10 +498,10 @@ void frmOppdrag::giTilbake()
 {
     WindowRegistry& w = app().windows;
     const QString tag = property("Tag").toString();
-    QWidget* kunde = w.find(WindowNames::frmKunde);
+    auto* kunde = qobject_cast<frmKunde*>(w.find(WindowNames::frmKunde));
     if (tag == QLatin1String("Kunde") && kunde) {
-        QMetaObject::invokeMethod(kunde, "oppdaterService");
-        QMetaObject::invokeMethod(kunde, "velgOppdragRad", Q_ARG(int, OppdragID));
+        kunde->oppdaterService();
+        kunde->velgOppdragRad(OppdragID);
         kunde->setEnabled(true);
         kunde->show();
     } else if (tag == QLatin1String("Status")) {

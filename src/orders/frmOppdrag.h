@@ -3,14 +3,15 @@
 // marks, invoice receiver, sales person and material lines, editable within the user's rights.
 // Its opener names itself in the property "Tag" ("Kunde", "BookeBok", "Status", "Fakturering"),
 // calls HentOppdraget and, except the main window, SetOpp; closing saves the order and gives
-// control back to the opener. Other windows reach it through the window registry ("frmOppdrag")
-// and call its public slots by name.
+// control back to the opener. Other windows reach it through the window registry; a lower one
+// hands it its order as an OrderWindowHandOver.
 //
 // The window's code is split by area: frmOppdrag.cpp (loading, rights, closing), frmOppdragBygg.cpp
 // (building), frmOppdragLister.cpp (pick lists and keys), frmOppdragStatus.cpp (the life-cycle
 // marks), frmOppdragFaktura.cpp (invoice receiver, sales person, dates) and frmOppdragMateriell.cpp
 // (the material lines).
 
+#include "core/HandOvers.h"
 #include "core/WindowLoad.h"
 
 #include <QWidget>
@@ -33,7 +34,7 @@ namespace vyra {
 
 class WindowRegistry;
 
-class frmOppdrag : public QWidget, public WindowLoad {
+class frmOppdrag : public QWidget, public WindowLoad, public OrderWindowHandOver, public MaterialLineReceiver {
     Q_OBJECT
 public:
     explicit frmOppdrag(const QString& tag = {}, QWidget* parent = nullptr);
@@ -111,12 +112,12 @@ public:
     QLabel* Label15 = nullptr;
 
 public slots:
-    void HentOppdraget(int ID);
+    void HentOppdraget(int ID) override;
     void SetOpp();
     void LagNyttOppdrag();
     // The costs window appends the line it has just created; the sum follows.
     void LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
-                             const QString& serienummer, const QString& antall, double pris, bool faktureres);
+                             const QString& serienummer, const QString& antall, double pris, bool faktureres) override;
 
     // Handlers that tests and the area files reach.
     void Check2_Click();

@@ -8,6 +8,7 @@
 #include "core/BoundRecord.h"
 #include "core/SqlRoutines.h"
 #include "core/WindowRegistry.h"
+#include "customers/frmKunde.h"
 #include "orders/OppdragData.h"
 #include "orders/OppdragStatus.h"
 #include "output/Arbeidsseddel.h"
@@ -212,7 +213,7 @@ void frmOppdrag::Command2_Click()
     if (!kost)
         return;
     kost->setProperty("Tag", QStringLiteral("Oppdrag"));
-    QMetaObject::invokeMethod(kost, "HentBilLagerNr", Q_ARG(int, OppdragID));
+    handOver<CostsWindowHandOver>(kost)->HentBilLagerNr(OppdragID);
     kost->raise();
 }
 
@@ -237,9 +238,9 @@ void frmOppdrag::Command1_Click()
         return;
     }
     const int kundeId = m_kundeId;
-    QWidget* kunde = app().windows.find(WindowNames::frmKunde);
+    auto* kunde = qobject_cast<frmKunde*>(app().windows.find(WindowNames::frmKunde));
     if (kunde)
-        QMetaObject::invokeMethod(kunde, "HentKunde", Q_ARG(int, kundeId));
+        kunde->HentKunde(kundeId);
     close();
     if (QWidget* bok = app().windows.find(WindowNames::NyttOppdrag))
         bok->close();

@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
+#include "core/HandOvers.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
@@ -241,7 +242,7 @@ void frmInstallatør::apneKontakt(int personId)
     if (!w)
         return;
     w->setProperty("Tag", QStringLiteral("FraInstallatør"));
-    QMetaObject::invokeMethod(w, "visPerson", Q_ARG(int, personId));
+    handOver<PersonWindowHandOver>(w)->visPerson(personId);
 }
 
 void frmInstallatør::PersonGrid_KeyUp(int key)

@@ -14,11 +14,13 @@
 #include "core/WidgetRoutines.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
+#include "customers/frmKunde.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
 #include "people/FrmMelding.h"
 #include "people/Meldinger.h"
 #include "people/PersonData.h"
+#include "people/frmInstallatoer.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -825,11 +827,11 @@ void frmPerson::closeEvent(QCloseEvent* e)
     lagre();
     const QString t = tag();
     if (t == QLatin1String("FraKunde")) {
-        if (QWidget* k = hovedvindu())
-            QMetaObject::invokeMethod(k, "oppdaterPersoner");
+        if (auto* k = qobject_cast<frmKunde*>(hovedvindu()))
+            k->oppdaterPersoner();
     } else if (t == QStringLiteral("FraInstallatør")) {
-        if (QWidget* i = app().windows.find(WindowNames::frmInstallatør)) {
-            QMetaObject::invokeMethod(i, "Hentpersoner");
+        if (auto* i = qobject_cast<frmInstallatør*>(app().windows.find(WindowNames::frmInstallatør))) {
+            i->Hentpersoner();
             i->show();
         }
     }

@@ -4,6 +4,7 @@
 // installer firm. The opener sets the mode (which tab it hides, and the property "Tag": "Kunde",
 // "FraKunde", "FraInstallatør" or empty) and then calls one of the public slots.
 
+#include "core/HandOvers.h"
 #include "core/WindowLoad.h"
 #include "people/FrmMelding.h"
 
@@ -28,7 +29,7 @@ namespace vyra {
 class FrmMelding;
 class WindowRegistry;
 
-class frmPerson : public QWidget, public WindowLoad {
+class frmPerson : public QWidget, public WindowLoad, public PersonWindowHandOver {
     Q_OBJECT
 public:
     explicit frmPerson(QWidget* parent = nullptr);
@@ -76,9 +77,9 @@ public slots:
     void SkrivStat();
     // Openers: the register of users ("Brukere") or technicians ("Tekniker"); one technician's
     // row of the technician register; the card of one contact person.
-    void visRegister(const QString& utvalg);
+    void visRegister(const QString& utvalg) override;
     void visTekniker(int personId);
-    void visPerson(int personId);
+    void visPerson(int personId) override;
 
     void Command1_Click();
     void Command2_Click();

@@ -227,7 +227,7 @@ void FrmLeveranse::Command1_Click()
     }
     if (QWidget* w = app().windows.open(navn, QStringLiteral("Leveranse"))) {
         w->setProperty("Tag", QStringLiteral("Leveranse"));
-        QMetaObject::invokeMethod(w, "HentBilLagerNr", Q_ARG(int, 0));
+        handOver<CostsWindowHandOver>(w)->HentBilLagerNr(0);
         w->raise();
     }
 }

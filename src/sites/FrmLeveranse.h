@@ -4,6 +4,7 @@
 // window ("Kunde") and the site card ("Anlegg"), which it disables while it is open and refreshes
 // when it closes.
 
+#include "core/HandOvers.h"
 #include "core/WindowLoad.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ namespace vyra {
 
 class DTPicker;
 
-class FrmLeveranse : public QWidget, public WindowLoad {
+class FrmLeveranse : public QWidget, public WindowLoad, public DeliveryWindowHandOver {
     Q_OBJECT
 
 public:
@@ -44,7 +45,7 @@ public:
 public slots:
     // Lists the site in LblAnleggID (or the opener's property "lblAnleggID") and disables the
     // opener named by the property "Tag".
-    void Hentleverte();
+    void Hentleverte() override;
 
 protected:
     bool Form_Load() override;

@@ -5,6 +5,7 @@
 // and calls HentAnlegg; while the card is open the main window is disabled, and closing hands
 // back to it with the site list refreshed and the site selected.
 
+#include "core/HandOvers.h"
 #include "core/WindowLoad.h"
 
 #include <QMap>
@@ -24,7 +25,7 @@ namespace vyra {
 
 class WindowRegistry;
 
-class frmAnlegg : public QWidget, public WindowLoad {
+class frmAnlegg : public QWidget, public WindowLoad, public SiteWindowHandOver {
     Q_OBJECT
 
 public:
@@ -63,7 +64,7 @@ public:
 
 public slots:
     // Saves the site shown (asking first), then shows the given one.
-    void HentAnlegg(int ID);
+    void HentAnlegg(int ID) override;
     // Re-read the lists that the record windows change; the batch or line with the ID (when not 0)
     // becomes the current row.
     void oppdaterAdgangskort(int velgId = 0);

@@ -353,10 +353,9 @@ void frmKostnader::VareGrid_DblClick()
             emit startet->clicked(true);
         }
     }
-    QMetaObject::invokeMethod(mål, "LeggTilMateriellRad", Q_ARG(int, id), Q_ARG(int, vare.recId),
-                              Q_ARG(QString, vare.itemId), Q_ARG(QString, vare.itemName), Q_ARG(QString, vare.serial),
-                              Q_ARG(QString, antallTekst), Q_ARG(double, vare.price.toDouble()),
-                              Q_ARG(bool, l.faktureres));
+    if (auto* linjer = dynamic_cast<MaterialLineReceiver*>(mål))
+        linjer->LeggTilMateriellRad(id, vare.recId, vare.itemId, vare.itemName, vare.serial, antallTekst,
+                                    vare.price.toDouble(), l.faktureres);
 }
 
 void frmKostnader::søk(QLineEdit* felt, const QString& hvor)

@@ -4,8 +4,9 @@
 // "Teknikker": the technician window) or a delivered product of a site ("Leveranse": the delivery
 // window). The opener names itself in the property "Tag", calls HentBilLagerNr with its order (0
 // for a delivery) and shows the window; while it is open the opener is disabled, and closing gives
-// it back. An order's opener receives each new line through its public slot LeggTilMateriellRad.
+// it back. An order's opener receives each new line as a MaterialLineReceiver.
 
+#include "core/HandOvers.h"
 #include "core/WindowLoad.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ namespace vyra {
 class WindowRegistry;
 struct VareTreff;
 
-class frmKostnader : public QWidget, public WindowLoad {
+class frmKostnader : public QWidget, public WindowLoad, public CostsWindowHandOver {
     Q_OBJECT
 public:
     explicit frmKostnader(const QString& tag = {}, QWidget* parent = nullptr);
@@ -44,7 +45,7 @@ public:
     QPushButton* Command2 = nullptr;  // "Lukk"
 
 public slots:
-    void HentBilLagerNr(int ID);
+    void HentBilLagerNr(int ID) override;
     // Hvor "NR" searches item numbers, anything else names.
     void FinnVarer(const QString& Hva, const QString& Hvor);
     void FinnTjenester(const QString& Hva, const QString& Hvor);

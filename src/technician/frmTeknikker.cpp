@@ -476,7 +476,7 @@ void frmTeknikker::Command1_Click()
         return;
     if (QWidget* kost = åpneVindu(WindowNames::frmKostnader, QStringLiteral("Teknikker"))) {
         kost->setProperty("Tag", QStringLiteral("Teknikker"));
-        QMetaObject::invokeMethod(kost, "HentBilLagerNr", Q_ARG(int, AktivtOppdragID));
+        handOver<CostsWindowHandOver>(kost)->HentBilLagerNr(AktivtOppdragID);
         kost->raise();
     }
 }

@@ -8,6 +8,7 @@
 // acting as another technician, closing), frmTeknikkerFaner.cpp (the history, site, customer and
 // documents tabs) and frmTeknikkerStatus.cpp (the status boxes and the follow-up order).
 
+#include "core/HandOvers.h"
 #include "core/WindowLoad.h"
 
 #include <QList>
@@ -34,7 +35,7 @@ class MateriellLinjer;
 class OppdragsListe;
 class WindowRegistry;
 
-class frmTeknikker : public QMainWindow, public WindowLoad {
+class frmTeknikker : public QMainWindow, public WindowLoad, public MaterialLineReceiver {
     Q_OBJECT
 public:
     explicit frmTeknikker(QWidget* parent = nullptr);
@@ -127,7 +128,7 @@ public slots:
     void LagNyttOppdrag(int Nyid);
     // The costs window appends the line it has just created.
     void LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
-                             const QString& serienummer, const QString& antall, double pris, bool faktureres);
+                             const QString& serienummer, const QString& antall, double pris, bool faktureres) override;
 
     // Handlers that tests reach.
     void SGrid_RowColChange();

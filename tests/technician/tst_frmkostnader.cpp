@@ -33,7 +33,7 @@ using namespace vyra::test;
 namespace {
 
 // Stands in for the technician window: its "Arbeid Startet" box and the slot that receives a line.
-class Tekniker : public QWidget {
+class Tekniker : public QWidget, public MaterialLineReceiver {
     Q_OBJECT
 public:
     Tekniker()
@@ -48,9 +48,8 @@ public:
     int klikk = 0;
     QStringList rader;
 
-public slots:
     void LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,
-                             const QString& serienummer, const QString& antall, double pris, bool faktureres)
+                             const QString& serienummer, const QString& antall, double pris, bool faktureres) override
     {
         rader << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                      .arg(id)

@@ -61,12 +61,11 @@ QStringList ider(std::initializer_list<int> ids)
 }
 
 // A costs window as the opener sees it: it records the tag and the order it was given.
-class KostnaderDummy : public QWidget {
+class KostnaderDummy : public QWidget, public CostsWindowHandOver {
     Q_OBJECT
 public:
     int oppdrag = -1;
-public slots:
-    void HentBilLagerNr(int id) { oppdrag = id; }
+    void HentBilLagerNr(int id) override { oppdrag = id; }
 };
 
 }  // namespace
