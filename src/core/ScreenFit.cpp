@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr char kRulleflate[] = "vyraRulleflate";
 constexpr char kSkjermvakt[] = "vyraSkjermvakt";
+constexpr int kRammeRo = 100;  // ms
 
 // A main window whose central area is drawn at fixed places: the area scrolls, at least as large
 // as drawn and growing with the window.
@@ -124,7 +126,12 @@ protected:
             // Once for each showing: a window the user drags half off the screen stays there.
             if (m_rammeVenter && rammeKjent(m_window)) {
                 m_rammeVenter = false;
-                fitIntoScreen(m_window);
+                // The window manager reparents before it places: the position Qt reports in the
+                // meantime is the one inside the new frame. Fitted once that has settled.
+                QTimer::singleShot(kRammeRo, this, [this] {
+                    if (m_window->isVisible())
+                        fitIntoScreen(m_window);
+                });
             }
             break;
         case QEvent::Hide:

@@ -694,6 +694,37 @@ private slots:
         QVERIFY(closeAndExpectCleanEnd(p, main));
     }
 
+    // The customer window restored where it was stored, by its inside: at the screen's top edge its
+    // title bar once went above the screen, out of reach, and a placement from a larger screen
+    // left it off this one. The whole frame opens within the screen.
+    void storedPlacementOpensWithinTheScreen_data()
+    {
+        QTest::addColumn<int>("left");  // twips, as stored
+        QTest::addColumn<int>("top");
+        QTest::newRow("at the top left corner") << 0 << 0;
+        QTest::newRow("just below the top edge") << 1500 << 45;
+        QTest::newRow("past the right and bottom edges") << 30000 << 30000;
+    }
+
+    void storedPlacementOpensWithinTheScreen()
+    {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        QVERIFY(seed({"KanseKunde"}, 0));
+        SettingsStore user;
+        const QList<QPair<QString, int>> stored{{"State", 0}, {"Left", left}, {"Top", top}, {"Width", 9000}, {"Heigth", 7000}};
+        for (const auto& [key, value] : stored)
+            user.save("frmKunde", key, QString::number(value));
+        user.sync();
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const QRect frame = settledGeometry(main);
+        QVERIFY2(QRect(0, 0, 1280, 1024).contains(frame),
+                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
     // Typed through the X server into the System window's "Oppdrag Start Nummer", which takes
     // digits only: the editing and moving keys edit and move, a letter is refused with its message,
     // and the Enter that closes that message does nothing more.
