@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build ccache g++ lld pkg-config
       fonts-liberation qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl binutils-mingw-w64-x86-64
-            openbox xdotool)
+            openbox xdotool x11-xkb-utils)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

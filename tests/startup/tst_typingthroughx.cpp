@@ -1,0 +1,263 @@
+// What a user types through the X server into the fields of real windows, saved and compared with what
+// the database holds: dates in the forms a Norwegian office worker types them, a time with a dot,
+// Norwegian letters and lines in multi-line fields, a digits field that refuses letters; and Tab pressed
+// through the site card and the work-order window moving on from every field, never landing in a text.
+
+#include "ProgramRun.h"
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// The selected row of a list, and the order search field of the main window.
+const QColor kValgtRad(48, 140, 198);
+const QColor kOrdresok(255, 224, 192);
+
+// Tab stops from the control a window opens with (the site card's "Slettet", the work order's tab
+// bar), in the order the windows read.
+enum KortStopp { KortMerknader = 2, KortNesteBesok = 6, KortTilbudService = 8, KortFGAttest = 10 };
+enum OrdreStopp { OrdreBeskrivelse = 9, OrdreUtfores = 11, OrdreUtfort = 15, OrdreMerknad = 19 };
+// More than the stops of either window.
+constexpr int kRundt = 40;
+
+QDateTime dag(int y, int m, int d, int h = 0, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+// A two-digit year as a user types it.
+QString toSifre(int year)
+{
+    return QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+class TstTypingThroughX : public QObject, public ProgramRun {
+    Q_OBJECT
+
+    qint64 anlegg = 0;
+    qint64 ordre = 0;
+
+    // A customer with a site and an open order, kept by a user who may change them; the main window
+    // opens on the sites' tab, where she left it.
+    bool brukt()
+    {
+        if (!seed({"KanseKunde", "KanEndreKunde", "KanseAnlegg", "KanEndreAnlegg", "KanseService",
+                   "KanEndreService", "KanServiceKontrakt", "KanGodkjenne"},
+                  0))
+            return false;
+        Db& d = db->db();
+        anlegg = d.insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse, Slettet) SELECT ID, 'Kontor', 0 FROM Kunde");
+        ordre = d.insertAndGetId("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, OppdragsType, Slettet, UtførtOK, "
+                                 "Godkjent, Fakturert) SELECT ?, ID, 'Service', 0, 0, 0, 0 FROM Person",
+                                 {anlegg});
+        SettingsStore user;
+        user.save("StartUp", "SisteTab", "1");
+        user.sync();
+        return anlegg > 0 && ordre > 0;
+    }
+
+    // The first click brings the window to the front where it is not. (A move with --sync to where
+    // the pointer already stands waits for a motion that never comes.)
+    bool doubleClick(xcb_window_t w, const QPoint& at)
+    {
+        return xdo({"mousemove", "--window", QString::number(w), QString::number(at.x()), QString::number(at.y()),
+                    "click", "--repeat", "2", "--delay", "80", "1"});
+    }
+
+    // The site card of the selected site, opened as a user does: a double click on its row.
+    xcb_window_t openSiteCard(QProcess* p, xcb_window_t main)
+    {
+        const QList<QRect> rows = waitForColourBands(main, kValgtRad, 1);
+        if (rows.isEmpty() || !doubleClick(main, rows.first().center()))
+            return 0;
+        return waitForWindow(p, "Anlegg");
+    }
+
+    // The work order, found by its number in the main window's search field (which selects its row
+    // below the site's) and opened with a double click on that row.
+    xcb_window_t openOrder(QProcess* p, xcb_window_t main)
+    {
+        const QPoint search = waitForColour(main, kOrdresok);
+        if (search.isNull() || !click(main, search.x(), search.y()) || !keys(main, {QString::number(ordre), "Return"}))
+            return 0;
+        const QList<QRect> rows = waitForColourBands(main, kValgtRad, 2);
+        if (rows.size() < 2 || !doubleClick(main, rows.at(1).center()))
+            return 0;
+        return waitForWindow(p, QStringLiteral("Oppdrag nr: %1").arg(ordre));
+    }
+
+    // Moves with Tab from the control the window opened with to each stop in turn and types its text
+    // there, key by key through the X server ("\n" is the Return key); then Tab goes once round the
+    // window and on, past every multi-line field again.
+    bool fill(xcb_window_t w, const QMap<int, QString>& stops)
+    {
+        if (!xdo({"windowactivate", "--sync", QString::number(w)}))
+            return false;
+        int at = 0;
+        for (auto it = stops.begin(); it != stops.end(); ++it) {
+            if (it.key() > at && !xdo(QStringList{"key", "--delay", "10"} + QStringList(it.key() - at, "Tab")))
+                return false;
+            at = it.key();
+            const QStringList lines = it.value().split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0 && !xdo({"key", "Return"}))
+                    return false;
+                if (!lines.at(i).isEmpty() && !xdo({"type", "--delay", "10", "--", lines.at(i)}))
+                    return false;
+            }
+        }
+        return xdo(QStringList{"key", "--delay", "10"} + QStringList(kRundt, "Tab"));
+    }
+
+    // Closes the window with its close button and lets it save what changed.
+    bool closeSaving(QProcess* p, xcb_window_t w)
+    {
+        x->close(w);
+        const xcb_window_t question = waitForWindow(p, "VYRA");
+        return question && keys(question, {"alt+j"}) && waitGone(p, w);
+    }
+
+    QVariant stored(const QString& table, const QString& column, qint64 id)
+    {
+        return db->db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(column, table), {id});
+    }
+
+    // Every text column of the row that holds a TAB.
+    QStringList textsWithTab(const QString& table, const QStringList& columns, qint64 id)
+    {
+        QStringList found;
+        for (const QString& c : columns)
+            if (stored(table, c, id).toString().contains(QLatin1Char('\t')))
+                found << table + QLatin1Char('.') + c;
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString tool = missingXTool({"setxkbmap"}); !tool.isEmpty())
+            QSKIP(qPrintable(tool + " is not installed (scripts/deps.sh --test installs it)"));
+        startDisplay();
+        // The keyboard of a Norwegian office: æ, ø and å have keys of their own.
+        QProcess layout;
+        layout.start("setxkbmap", {"-display", QString::fromLatin1(display), "-layout", "no"});
+        QVERIFY(layout.waitForFinished(waitMs) && layout.exitCode() == 0);
+    }
+
+    void cleanupTestCase() { stopDisplay(); }
+
+    void init() { startCase(); }
+
+    void cleanup() { endCase(); }
+
+    // The site card: two date line edits, a digits-only field and a multi-line field typed, Tab
+    // pressed round the card, the card saved and read back.
+    void typedIntoTheSiteCard_data()
+    {
+        QTest::addColumn<QString>("nesteBesok");
+        QTest::addColumn<QString>("fgAttest");
+        QTest::addColumn<QString>("tilbud");
+        QTest::addColumn<QString>("merknader");
+        QTest::addColumn<QDateTime>("nesteLagret");
+        QTest::addColumn<QDateTime>("fgLagret");
+        QTest::addColumn<QString>("tilbudLagret");
+        const int y = QDate::currentDate().year();
+        QTest::newRow("two-digit year, one-digit day and month, letters refused")
+            << "17.12.26" << "1.2.2027" << "12x3" << "Nøkkel hos vaktmester på Ærøgata\nÅpent fra sju"
+            << dag(2026, 12, 17) << dag(2027, 2, 1) << "123";
+        QTest::newRow("day and month alone, digits alone")
+            << "17.12" << "05112026" << "x45" << "å" << dag(y, 12, 17) << dag(2026, 11, 5) << "45";
+        QTest::newRow("time with a dot, leap day, slashes")
+            << "29.2.28 14.30" << "17/12/2026" << "" << "" << dag(2028, 2, 29, 14, 30) << dag(2026, 12, 17) << "";
+        // A two-digit year is the one nearest today: twenty years ahead at most, else back.
+        QTest::newRow("two-digit years at the edges, dashes, last day of a year")
+            << "1.1." + toSifre(y + 20) << "31-12-" + toSifre(y + 21) << "" << "" << dag(y + 20, 1, 1)
+            << dag(y + 21 - 100, 12, 31) << "";
+    }
+
+    void typedIntoTheSiteCard()
+    {
+        QFETCH(QString, nesteBesok);
+        QFETCH(QString, fgAttest);
+        QFETCH(QString, tilbud);
+        QFETCH(QString, merknader);
+        QFETCH(QDateTime, nesteLagret);
+        QFETCH(QDateTime, fgLagret);
+        QFETCH(QString, tilbudLagret);
+        QVERIFY(brukt());
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const xcb_window_t card = openSiteCard(p, main);
+        QVERIFY(card);
+        QVERIFY(fill(card, {{KortMerknader, merknader},
+                            {KortNesteBesok, nesteBesok},
+                            {KortTilbudService, tilbud},
+                            {KortFGAttest, fgAttest}}));
+        QVERIFY(closeSaving(p, card));
+        QCOMPARE(dbDateTime(stored("Anlegg", "NesteBesøk", anlegg)), nesteLagret);
+        QCOMPARE(dbDateTime(stored("Anlegg", "FGAttest", anlegg)), fgLagret);
+        QCOMPARE(stored("Anlegg", "TilbudService", anlegg).toString(), tilbudLagret);
+        QCOMPARE(stored("Anlegg", "Merknader", anlegg).toString(), merknader);
+        QCOMPARE(textsWithTab("Anlegg", {"Betegnelse", "Merknader", "ServiceTekst", "Responstid", "AlarmKlasse",
+                                         "Dokumentasjon", "TilbudService"},
+                              anlegg),
+                 QStringList());
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
+    // The work-order window: the planned start (a date line edit), the done date (the field of its
+    // date picker) and the two multi-line fields typed, Tab pressed round the window, the order saved
+    // and read back.
+    void typedIntoTheWorkOrder_data()
+    {
+        QTest::addColumn<QString>("utfores");
+        QTest::addColumn<QString>("utfort");
+        QTest::addColumn<QString>("beskrivelse");
+        QTest::addColumn<QDateTime>("utforesLagret");
+        QTest::addColumn<QDateTime>("utfortLagret");
+        const int y = QDate::currentDate().year();
+        QTest::newRow("two-digit year, day and month alone")
+            << "1.2.27" << "17.12" << "Bytt batteri i sentralen på lageret\nRing Åse først" << dag(2027, 2, 1)
+            << dag(y, 12, 17);
+        QTest::newRow("digits alone with a time, slashes")
+            << "05112026 08.15" << "31/12/2026" << "Søk etter feil i sone 3" << dag(2026, 11, 5, 8, 15)
+            << dag(2026, 12, 31);
+    }
+
+    void typedIntoTheWorkOrder()
+    {
+        QFETCH(QString, utfores);
+        QFETCH(QString, utfort);
+        QFETCH(QString, beskrivelse);
+        QFETCH(QDateTime, utforesLagret);
+        QFETCH(QDateTime, utfortLagret);
+        QVERIFY(brukt());
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const xcb_window_t w = openOrder(p, main);
+        QVERIFY(w);
+        QVERIFY(fill(w, {{OrdreBeskrivelse, beskrivelse},
+                         {OrdreUtfores, utfores},
+                         {OrdreUtfort, utfort},
+                         {OrdreMerknad, "Nøkkel i resepsjonen"}}));
+        QVERIFY(closeSaving(p, w));
+        QCOMPARE(stored("Oppdrag", "OppdragBeskrivelse", ordre).toString(), beskrivelse);
+        QCOMPARE(dbDateTime(stored("Oppdrag", "Utføres", ordre)), utforesLagret);
+        QCOMPARE(dbDateTime(stored("Oppdrag", "Utført", ordre)), utfortLagret);
+        QCOMPARE(stored("Oppdrag", "Merknad", ordre).toString(), QStringLiteral("Nøkkel i resepsjonen"));
+        QCOMPARE(textsWithTab("Oppdrag", {"OppdragBeskrivelse", "Merknad", "TeknikerKommentar", "Tidsrom",
+                                          "Prosjektnummer", "Salgsordre", "Saksbehandler", "Fatt", "Fatttlf"},
+                              ordre)
+                     + textsWithTab("Anlegg", {"ServiceTekst", "Responstid"}, anlegg),
+                 QStringList());
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+};
+
+QTEST_MAIN(TstTypingThroughX)
+#include "tst_typingthroughx.moc"
