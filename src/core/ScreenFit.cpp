@@ -22,7 +22,7 @@ namespace {
 
 constexpr char kRulleflate[] = "vyraRulleflate";
 constexpr char kSkjermvakt[] = "vyraSkjermvakt";
-constexpr int kRammeRo = 100;  // ms
+constexpr int kRammeRo[] = {100, 500, 1500};  // ms after the frame is known
 
 // A main window whose central area is drawn at fixed places: the area scrolls, at least as large
 // as drawn and growing with the window.
@@ -127,11 +127,13 @@ protected:
             if (m_rammeVenter && rammeKjent(m_window)) {
                 m_rammeVenter = false;
                 // The window manager reparents before it places: the position Qt reports in the
-                // meantime is the one inside the new frame. Fitted once that has settled.
-                QTimer::singleShot(kRammeRo, this, [this] {
-                    if (m_window->isVisible())
-                        fitIntoScreen(m_window);
-                });
+                // meantime is the one inside the new frame, and a busy desktop places late. Fitted
+                // a few times while that settles; each fit moves only a frame that lies outside.
+                for (const int ms : kRammeRo)
+                    QTimer::singleShot(ms, this, [this] {
+                        if (m_window->isVisible())
+                            fitIntoScreen(m_window);
+                    });
             }
             break;
         case QEvent::Hide:

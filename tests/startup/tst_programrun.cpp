@@ -210,8 +210,17 @@ private slots:
         QProcess* p = start();
         const xcb_window_t main = waitForWindow(p, frmKundeCaption());
         QVERIFY(main);
-        const QRect frame = settledGeometry(main);
-        QVERIFY2(QRect(0, 0, 1280, 1024).contains(frame),
+        // The frame is known only once the window manager has framed and placed the window: the
+        // program moves it in after that.
+        const QRect screen(0, 0, 1280, 1024);
+        QRect frame = settledGeometry(main);
+        QElapsedTimer t;
+        t.start();
+        while (!screen.contains(frame) && t.elapsed() < 3000) {
+            QTest::qWait(100);
+            frame = x->outerGeometry(main);
+        }
+        QVERIFY2(screen.contains(frame),
                  qPrintable(QStringLiteral("frame at %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         QVERIFY(closeAndExpectCleanEnd(p, main));
     }
