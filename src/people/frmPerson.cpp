@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QStyle>
 #include <QTabWidget>
@@ -451,22 +452,22 @@ void frmPerson::visPerson(int id)
     lastPerson(id);
 }
 
-void frmPerson::lagre()
+bool frmPerson::lagre()
 {
     const int id = personId();
     if (id == 0)
-        return;
+        return true;
     bool bundet = false;
     for (QWidget* w : std::as_const(felt))
         bundet = bundet || personEndret(w);
     const QString passord = txtPassord->text();
     if (!bundet && passord.isEmpty())
-        return;
+        return true;
     if (msgBox(QStringLiteral("Data er endret på: Person\r\nØnsker du å lagre?"), MsgButtons::YesNo, MsgIcon::Question,
                MsgResult::No)
         != MsgResult::Yes) {
         txtPassord->clear();
-        return;
+        return true;
     }
     const bool kan = kanEndreInnlogging();
     QWidget* login = felt.value(QStringLiteral("LoginNavn"));
@@ -486,10 +487,26 @@ void frmPerson::lagre()
     }
     if (!kan)
         felt.value(QStringLiteral("BrukPassord"))->setProperty(kDataChanged, false);
-    SaveFormRecord(this, id, kPerson, false);
+    // A save the database refused has been told; the edits, the password among them, stay.
+    DbError feil;
+    SaveFormRecord(this, id, kPerson, false, &feil);
+    if (feil)
+        return false;
     if (!passord.isEmpty() && kan)
         LagrePassord(id, passord);
     txtPassord->clear();
+    return true;
+}
+
+void frmPerson::visValgtPerson()
+{
+    const QString id = LblId->text();
+    for (int row = 0; row < PersonGrid->rowCount(); ++row)
+        if (tekst(PersonGrid, row, 0) == id) {
+            const QSignalBlocker block(PersonGrid);
+            PersonGrid->selectRow(row);
+            return;
+        }
 }
 
 void frmPerson::lastPerson(int id)
@@ -505,7 +522,8 @@ void frmPerson::lastPerson(int id)
 
 void frmPerson::Hentpersoner()
 {
-    lagre();
+    if (!lagre())
+        return;
     const bool teknikere = Option1->isChecked();
     for (const char* c : {"Alternativ", "Lager"})
         settRad(QString::fromLatin1(c), teknikere);
@@ -530,8 +548,11 @@ void frmPerson::Hentpersoner()
 
 void frmPerson::HentPerson()
 {
-    if (!app().FillingControls)
-        lagre();
+    // Edits that could not be saved keep their person chosen and shown.
+    if (!app().FillingControls && !lagre()) {
+        visValgtPerson();
+        return;
+    }
     const int row = valgtRad(PersonGrid);
     if (row < 0)
         return;
@@ -824,7 +845,11 @@ void frmPerson::closeEvent(QCloseEvent* e)
     m_lukket = true;
     if (m_melding)
         m_melding->close();
-    lagre();
+    if (!lagre()) {
+        m_lukket = false;
+        e->ignore();
+        return;
+    }
     const QString t = tag();
     if (t == QLatin1String("FraKunde")) {
         if (auto* k = qobject_cast<frmKunde*>(hovedvindu()))

@@ -104,7 +104,9 @@ private:
     void settRad(const QString& column, bool visible);
     void settRedigerbar();
     bool kanEndreInnlogging() const;
-    void lagre();
+    // False when the database refused the edits (the user was told); they stay on the card.
+    bool lagre();
+    void visValgtPerson();
     void lastPerson(int id);
     void listMeldinger();
     void apneMelding(int meldingId, const QString& overskrift);

@@ -3,18 +3,27 @@
 // another record.
 
 #include "core/db/Db.h"
+#include "support/ErpFixture.h"
 #include "support/KundeSeed.h"
+#include "support/OrderSeed.h"
 #include "support/PgRelay.h"
 #include "support/ProgramFixture.h"
 
+#include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "customers/frmKunde.h"
+#include "orders/frmOppdrag.h"
 #include "people/frmInstallatoer.h"
 #include "people/frmPerson.h"
+#include "sites/frmAnlegg.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <functional>
 
@@ -48,7 +57,12 @@ private slots:
         for (const QString& r : kAlleRettigheter)
             app().login.setRight(r, true);
         app().login.setRight("KanEndreInstallatør", true);
-        registerFrmPerson(app().windows);
+        app().login.setRight("KanEndrePerson", true);
+        registerProgramWindows(app().windows);
+        // The work order shows its customer's ERP account.
+        QString erp;
+        app().ErpConnection = openErpFixture(QDir(ts->dir.path()).filePath(QStringLiteral("erp.db")), &erp);
+        QVERIFY2(app().ErpConnection, qPrintable(erp));
         if (testEngine() == Engine::Postgres) {
             // Through a relay that can take the server out of reach.
             DbParams p = pdb->params();
@@ -61,8 +75,16 @@ private slots:
         }
     }
 
+    // Windows of the registry are the program's: they go with the database, unsaved as they are.
     void cleanup()
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A window may take others with it: each is deleted only while it is still there.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget>& w : std::as_const(windows))
+            delete w.data();
         relay.reset();
         endProgramDb();
     }
@@ -75,13 +97,20 @@ private slots:
         QTest::newRow("customer window, next customer") << "Kunde" << "another";
         QTest::newRow("installer register, closed") << "Installatør" << "close";
         QTest::newRow("installer register, another firm") << "Installatør" << "another";
+        QTest::newRow("site card, closed") << "Anlegg" << "close";
+        QTest::newRow("site card, another site") << "Anlegg" << "another";
+        QTest::newRow("person register, closed") << "Person" << "close";
+        QTest::newRow("person register, another person") << "Person" << "another";
+        QTest::newRow("work order, closed") << "Oppdrag" << "close";
+        QTest::newRow("work order, another order") << "Oppdrag" << "another";
     }
 
     void failedSaveKeepsTheWindowAndTheEdits()
     {
         QFETCH(QString, window);
         QFETCH(QString, trigger);
-        std::unique_ptr<QWidget> w;
+        std::unique_ptr<QWidget> eier;
+        QWidget* w = nullptr;
         QLineEdit* felt = nullptr;
         std::function<void()> another;
         std::function<int()> shown;  // the record the window shows
@@ -89,7 +118,7 @@ private slots:
         bool programEnded = false;
         if (window == "Kunde") {
             auto* k = new frmKunde;
-            w.reset(k);
+            eier.reset(w = k);
             k->onProgramEnd = [&] { programEnded = true; };
             QVERIFY(k->load());
             k->HentKunde(s.andersen);
@@ -97,11 +126,40 @@ private slots:
             another = [k] { k->FinnKunde(QStringLiteral("Neste")); };
             shown = [k] { return k->LblID->text().toInt(); };
             table = "Kunde";
+        } else if (window == "Anlegg") {
+            auto* a = qobject_cast<frmAnlegg*>(app().windows.open(WindowNames::frmAnlegg, QStringLiteral("Kunde")));
+            QVERIFY(a);
+            w = a;
+            a->HentAnlegg(s.anleggEn);
+            felt = a->txtFields.value(6);
+            another = [a, this] { a->HentAnlegg(s.anleggTo); };
+            shown = [a] { return a->anleggId(); };
+            table = "Anlegg";
+        } else if (window == "Person") {
+            db().exec("INSERT INTO Person (Navn, PersonType, Slettet) VALUES ('Anne Tekniker', 'S', 0)");
+            db().exec("INSERT INTO Person (Navn, PersonType, Slettet) VALUES ('Bjørn Tekniker', 'S', 0)");
+            auto* p = new frmPerson;
+            eier.reset(w = p);
+            QVERIFY(p->load());
+            p->setProperty("Tag", QString());
+            p->visRegister(QStringLiteral("Tekniker"));
+            felt = qobject_cast<QLineEdit*>(p->felt.value(QStringLiteral("Adresse")));
+            another = [p] { p->PersonGrid->selectRow(1); };
+            shown = [p] { return p->personId(); };
+            table = "Person";
+        } else if (window == "Oppdrag") {
+            frmOppdrag* o = openOrder(s.oppdragNy);
+            QVERIFY(o);
+            w = o;
+            felt = qobject_cast<QLineEdit*>(o->txtFields[8]);
+            another = [o, this] { o->HentOppdraget(s.oppdragGammel); };
+            shown = [o] { return o->OppdragID; };
+            table = "Oppdrag";
         } else {
             db().exec("INSERT INTO Installatør (Navn, Slettet) VALUES ('Borg Sikring', 0)");
             db().exec("INSERT INTO Installatør (Navn, Slettet) VALUES ('alarmsenteret', 0)");
             auto* i = new frmInstallatør;
-            w.reset(i);
+            eier.reset(w = i);
             QVERIFY(i->load());
             felt = qobject_cast<QLineEdit*>(i->txtFields.value(1));
             another = [i] { i->List1->setCurrentRow(1); };
@@ -110,7 +168,7 @@ private slots:
         }
         QVERIFY(felt);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         const int før = shown();
         felt->setFocus();
         felt->selectAll();
