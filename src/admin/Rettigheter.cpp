@@ -15,6 +15,7 @@
 #include "customers/KundegruppeFilter.h"
 #include "customers/frmKunde.h"
 #include "output/PrintRoutines.h"
+#include "output/WorkOrderOffset.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -503,8 +504,8 @@ void Rettigheter::lukk()
         return;
     m_lukket = true;
     AppState& a = app();
-    a.WorkOrderOffsetY = offsetMillimetres(Text1->text());
-    a.WorkOrderOffsetX = offsetMillimetres(Text3->text());
+    workOrderOffset().Y = offsetMillimetres(Text1->text());
+    workOrderOffset().X = offsetMillimetres(Text3->text());
     lagrePerson();
     lagreFirma();
     HentRettigheter(a.login.AktivBrukerID);

@@ -21,6 +21,7 @@
 #include "sites/frmAdgangsKort.h"
 #include "sites/frmAlarmOverforing.h"
 #include "sites/frmAnlegg.h"
+#include "startup/StartUp.h"
 #include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"
 
@@ -52,8 +53,8 @@ void registerProgramWindows(WindowRegistry& windows)
     windows.registerFactory(WindowNames::frmStatusService, [](const QString&) { return new frmStatusService; });
     registerLiveUpdate(windows);
     registerFrmImport(windows);
-    app().UpdateHelpFile = [] { UpdateHelpFile(); };
-    app().InstallProgramUpdate = [] {
+    updateHelpFileHook() = [] { UpdateHelpFile(); };
+    installProgramUpdateHook() = [] {
         TellRefusedProgramVersions();
         return InstallProgramUpdate();
     };

@@ -11,6 +11,7 @@
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 #include "output/ValueText.h"
+#include "output/WorkOrderOffset.h"
 
 #include <QLocale>
 #include <QPageLayout>
@@ -94,8 +95,8 @@ QVariant teknikerTekst(const QVariant& initsialer, const QVariant& navn)
 void flytt(PageDocument& doc, int x, int y)
 {
     const AppState& a = app();
-    doc.setCurrentX(doc.marginLeft() + (double(x) + a.WorkOrderOffsetX) * TwipsPerMm);
-    doc.setCurrentY(doc.marginTop() + (double(y) + a.WorkOrderOffsetY) * TwipsPerMm);
+    doc.setCurrentX(doc.marginLeft() + (double(x) + workOrderOffset().X) * TwipsPerMm);
+    doc.setCurrentY(doc.marginTop() + (double(y) + workOrderOffset().Y) * TwipsPerMm);
 }
 
 struct Kundedata {
@@ -369,7 +370,7 @@ bool SkrivOppdrag(PageDocument& doc, const ArbeidsordreRad& ordre, const QPointF
                 SkrivAbs(doc, forste, 121, y, tilKant(121), 4);
             if (andre.isNull())
                 return;
-            const double hoyre = doc.marginLeft() + (tilKant(121) + 121 + app().WorkOrderOffsetX) * TwipsPerMm;
+            const double hoyre = doc.marginLeft() + (tilKant(121) + 121 + workOrderOffset().X) * TwipsPerMm;
             doc.print(FitTextToWidth(doc, andre, qMax(0, int(hoyre - doc.currentX()))));
         };
         linje(f.value(0), QString(), 2);

@@ -66,7 +66,7 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
 NyttOppdrag::~NyttOppdrag()
 {
     qApp->removeEventFilter(this);
-    app().BookingBookOpen = false;
+    BookingBookOpen() = false;
     delete m_skjultKunde.data();
 }
 
@@ -112,7 +112,7 @@ bool NyttOppdrag::Form_Load()
         Combo2->setCurrentIndex(valgt);  // builds the grid
 
     Tab1->setCurrentIndex(0);
-    a.BookingBookOpen = true;
+    BookingBookOpen() = true;
     if (!bareTekniker())
         lastKunde();
     lastHoyder();
@@ -247,7 +247,7 @@ void NyttOppdrag::closeEvent(QCloseEvent* e)
         return;
     }
     lagreBredder(MSFlexGrid1, kListeBredder);
-    a.BookingBookOpen = false;
+    BookingBookOpen() = false;
     a.settings->save(QStringLiteral("Bookebok"), QStringLiteral("Combo2"), QString::number(Combo2->currentIndex()));
     if (isMinimized() || isMaximized())
         showNormal();

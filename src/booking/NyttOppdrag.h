@@ -4,10 +4,11 @@
 // the week printout, and the tab that registers a new order on the chosen technician and day.
 //
 // Opened through the window registry with its mode: "BOK" (booking only), "Kunde" or empty. The
-// window exists once; app().BookingBookOpen is true while it is loaded.
+// window exists once; BookingBookOpen() is true while it is loaded.
 
 #include "booking/BookeBok.h"
 #include "core/WindowLoad.h"
+#include "customers/BookingBookState.h"
 
 #include <QBrush>
 #include <QDate>

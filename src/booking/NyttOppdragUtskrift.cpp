@@ -8,6 +8,7 @@
 #include "core/WaitCursor.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
+#include "output/WorkOrderOffset.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -71,15 +72,15 @@ void NyttOppdrag::Command1_Click()
     Frame3->setVisible(true);
     Frame3->raise();
     Tab1->setEnabled(false);
-    Text3->setText(QString::number(app().WorkOrderOffsetX));
-    Text1->setText(QString::number(app().WorkOrderOffsetY));
+    Text3->setText(QString::number(workOrderOffset().X));
+    Text1->setText(QString::number(workOrderOffset().Y));
 }
 
 void NyttOppdrag::Command2_Click()
 {
     AppState& a = app();
-    a.WorkOrderOffsetY = offsetMillimetres(Text1->text());
-    a.WorkOrderOffsetX = offsetMillimetres(Text3->text());
+    workOrderOffset().Y = offsetMillimetres(Text1->text());
+    workOrderOffset().X = offsetMillimetres(Text3->text());
     // Stored as read, decimals and all; the main window's load rounds it as above.
     const auto lagre = [&](const QLineEdit* boks, const QString& nokkel) {
         if (!boks->text().isEmpty())

@@ -79,23 +79,13 @@ public:
 
     QString TempMappe;
     QString FakturaMappe;
-    QString SqlText;
     bool FillingControls = false;
-    // True while the booking window is loaded; the main window's openers look here first.
-    bool BookingBookOpen = false;
     bool RecordNotFound = false;
-    // Rows printed by the lists that rule every third row; runs on from one printout to the next.
-    qint16 PrintRowCounter = 0;
 
     // Set by the office main window's load.
     bool AxaptaSalgOk = false;      // the ERP sales table answers
     int FirmaID = 0;                // ID of the firm row
     QString StandardSkriver;        // the default printer at load
-    int WorkOrderOffsetX = 0;       // millimetres added to the printed work order's positions
-    int WorkOrderOffsetY = 0;
-    // The firm's customer groups as LIKE patterns that limit the ERP customer searches; empty =
-    // every group. Built at the main window's load and when the system window closes.
-    QStringList KundegruppeFilter;
 
     // Seams: the real ones by default, doubles in tests.
     std::unique_ptr<Messages> messages;
@@ -112,13 +102,6 @@ public:
     WindowRegistry windows;
     // Created by src/documents on first use; shared by the office and the technician window.
     std::shared_ptr<DocumentSession> documents;
-    // The program's help file, and the live update's routines that lower subsystems call: the
-    // refresh of the help file at each load of the office main window, and the install of a newer
-    // program version at a supervisor's start (true: the new version runs, this one must end).
-    // Wired by src/app; while empty nothing happens.
-    QString HelpFile;
-    std::function<void()> UpdateHelpFile;
-    std::function<bool()> InstallProgramUpdate;
 
     Db& db() { return *DbConnection; }
     bool erpOnline() const;

@@ -136,13 +136,12 @@ void nyVerdi(Box box)
         return;
     const QString value = storedText(answer);
     const QString module = QStringLiteral("Ny Verdilisteoppføring: ") + escaped;
-    AppState& a = app();
-    a.SqlText = QStringLiteral("INSERT INTO Verdiliste (Opprettet_AV, Type, Verdi) VALUES (?, ?, ?)");
-    const QVariantList params{QString::number(a.login.AktivBrukerID), box.tag(), value};
+    const QString sql = QStringLiteral("INSERT INTO Verdiliste (Opprettet_AV, Type, Verdi) VALUES (?, ?, ?)");
+    const QVariantList params{QString::number(app().login.AktivBrukerID), box.tag(), value};
     if (fits(QStringLiteral("Verdiliste"), QStringLiteral("Verdi"), value))
-        ExecuteSql(a.SqlText, params, module, QString());
+        ExecuteSql(sql, params, module, QString());
     else
-        ReportSqlError(DbError{-1, QStringLiteral("Verdien er for lang for feltet Verdi.")}, a.SqlText, module, QString());
+        ReportSqlError(DbError{-1, QStringLiteral("Verdien er for lang for feltet Verdi.")}, sql, module, QString());
     hentVerdiliste(box);
 }
 
@@ -161,9 +160,7 @@ void slettVerdi(Box box)
                MsgIcon::Question, MsgResult::No)
         != MsgResult::Yes)
         return;
-    AppState& a = app();
-    a.SqlText = QStringLiteral("DELETE FROM Verdiliste WHERE Type = ? AND Verdi = ?");
-    ExecuteSql(a.SqlText, {box.tag(), text}, QStringLiteral("Slett Verdilisteoppføring: ") + text, QString());
+    ExecuteSql(QStringLiteral("DELETE FROM Verdiliste WHERE Type = ? AND Verdi = ?"), {box.tag(), text}, QStringLiteral("Slett Verdilisteoppføring: ") + text, QString());
     hentVerdiliste(box);
     box.hide();
 }
@@ -196,10 +193,10 @@ void lagNyOppdragsType(Box box)
     const bool invoiced = msgBox(QStringLiteral("Faktureres?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)
         == MsgResult::Yes;
     const QString table = invoiced ? QStringLiteral("Oppdragstype") : QStringLiteral("OppdragsType");
-    app().SqlText = QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES (?, ?)");
+    const QString sql = QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES (?, ?)");
     // A text over the column's length is refused here, as a server that does not cut it would.
     const int id = fits(QStringLiteral("OppdragsType"), QStringLiteral("Tekst"), text)
-        ? InsertAndGetId(app().SqlText, {text, invoiced ? 1 : 0}, table)
+        ? InsertAndGetId(sql, {text, invoiced ? 1 : 0}, table)
         : ReportInsertError(DbError{-1, QStringLiteral("Teksten er for lang for feltet Tekst.")}, table);
     if (id <= 0) {
         msgBox(QStringLiteral("Greide ikke lage ny OppdragsType!"));

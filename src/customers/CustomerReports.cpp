@@ -25,6 +25,14 @@
 
 namespace vyra {
 
+qint16& printRowCounter()
+{
+    struct PrintedRows {
+        qint16 count = 0;
+    };
+    return app().subsystemState<PrintedRows>().count;
+}
+
 namespace {
 
 const QString kNothingToPrint = QStringLiteral("Intet å skrive ut!");
@@ -89,7 +97,6 @@ private:
 // gives an inactive query, on which the report ends without a further message.
 QSqlQuery run(const QString& sql, const QVariantList& params, const QString& procedure)
 {
-    app().SqlText = sql;
     DbError e;
     QSqlQuery q = app().db().query(sql, params, &e);
     if (e) {
@@ -398,7 +405,7 @@ void drawHeadings(ReportSheet& s, const QList<Heading>& headings, int y)
 // One more printed row of a list that rules every third row across the program run.
 void countRow(ReportSheet& s)
 {
-    qint16& counter = app().PrintRowCounter;
+    qint16& counter = printRowCounter();
     if (++counter >= 3) {
         counter = 0;
         s.rule(2);

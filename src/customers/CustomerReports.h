@@ -11,6 +11,9 @@ class QWidget;
 
 namespace vyra {
 
+// Rows printed by the lists that rule every third row; runs on from one printout to the next.
+qint16& printRowCounter();
+
 // The customer whose service history is printed: its ID and the texts that the main window's
 // fields show for it at the time of the report (unsaved edits included).
 struct ServiceHistoryCustomer {

@@ -7,10 +7,18 @@
 
 namespace vyra {
 
+QStringList& kundegruppeFilter()
+{
+    struct CustomerGroups {
+        QStringList patterns;
+    };
+    return app().subsystemState<CustomerGroups>().patterns;
+}
+
 DbError LagKundegruppeFilter()
 {
     AppState& a = app();
-    a.KundegruppeFilter.clear();
+    kundegruppeFilter().clear();
     DbError e;
     QSqlQuery q = a.db().query(QStringLiteral("select GroupName from CustomerGroups order by GroupName"), {}, &e);
     if (e)
@@ -20,7 +28,7 @@ DbError LagKundegruppeFilter()
         groups << q.value(0).toString().trimmed();
     if (q.lastError().isValid())
         return a.db().errorOf(q.lastError());
-    a.KundegruppeFilter = groups;
+    kundegruppeFilter() = groups;
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include "customers/frmKundeIntern.h"
 #include "documents/FileStore.h"
 #include "output/PrintRoutines.h"
+#include "output/WorkOrderOffset.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,8 +80,8 @@ bool frmKunde::Form_Load()
     LagKundegruppeFilter();
 
     // The booking window stores the offsets as typed, decimals included.
-    app().WorkOrderOffsetY = offsetMillimetres(settings().get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")));
-    app().WorkOrderOffsetX = offsetMillimetres(settings().get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")));
+    workOrderOffset().Y = offsetMillimetres(settings().get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")));
+    workOrderOffset().X = offsetMillimetres(settings().get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")));
 
     // Start customer: the one shown last, else the first by name.
     m_aktivKundeId = settingInt(QStringLiteral("StartUp"), QStringLiteral("SisteKunde"), 0);
@@ -107,8 +108,8 @@ bool frmKunde::Form_Load()
     const int tab = settingInt(QStringLiteral("StartUp"), QStringLiteral("SisteTab"), 0);
     if (tab >= 0 && tab < SSTab1->count() && SSTab1->isTabVisible(tab) && tab != SSTab1->currentIndex())
         SSTab1->setCurrentIndex(tab);  // runs the tab's click
-    if (app().UpdateHelpFile)
-        app().UpdateHelpFile();
+    if (const auto& update = updateHelpFileHook())
+        update();
     return true;
 }
 
@@ -470,6 +471,14 @@ void registerFrmKunde(WindowRegistry& windows)
     // With no customer to show its load fails: no window, and start-up ends the program without
     // any closing work.
     windows.registerFactory(WindowNames::frmKunde, [](const QString&) { return new frmKunde; });
+}
+
+std::function<void()>& updateHelpFileHook()
+{
+    struct Hook {
+        std::function<void()> update;
+    };
+    return app().subsystemState<Hook>().update;
 }
 
 }  // namespace vyra

@@ -221,4 +221,8 @@ private:
 // loaded and shown; when its load finds no customer the program ends there.
 void registerFrmKunde(WindowRegistry& windows);
 
+// The live update's refresh of the help file at each load of the main window; wired by src/app,
+// nothing happens while it is empty.
+std::function<void()>& updateHelpFileHook();
+
 }  // namespace vyra

@@ -1,5 +1,6 @@
 // The sites tab: sites, their deliveries and their work orders.
 #include "core/db/Db.h"
+#include "customers/BookingBookState.h"
 #include "customers/frmKunde.h"
 
 #include "core/AppState.h"
@@ -232,7 +233,7 @@ void frmKunde::ServiceGrid_KeyUp(int key)
 {
     if (key != Qt::Key_Insert && key != Qt::Key_Delete)
         return;
-    if (app().BookingBookOpen) {
+    if (BookingBookOpen()) {
         msgBox(QStringLiteral("Bookebok allerede åpen!"));
         return;
     }
@@ -279,7 +280,7 @@ void frmKunde::apneNyttOppdrag()
 
 void frmKunde::Command8_Click()
 {
-    if (app().BookingBookOpen) {
+    if (BookingBookOpen()) {
         if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag)) {
             if (w->property("Tag").toString() != QLatin1String("Kunde")) {
                 msgBox(QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"));

@@ -3,6 +3,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "customers/BookingBookState.h"
 #include "customers/CustomerReports.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKundeIntern.h"
@@ -41,7 +42,7 @@ void frmKunde::byggMenyer()
 
     Bok = named(bar->addAction(QStringLiteral("&Booke Bok")), "Bok");
     connect(Bok, &QAction::triggered, this, [this] {
-        if (app().BookingBookOpen) {
+        if (BookingBookOpen()) {
             // Open already: it keeps its mode and only comes forward.
             if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag)) {
                 if (w->isMinimized())

@@ -18,6 +18,14 @@ QString HelpFileFolder()
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
 }
 
+QString& helpFile()
+{
+    struct Help {
+        QString file;
+    };
+    return app().subsystemState<Help>().file;
+}
+
 void UpdateHelpFile()
 {
     AppState& a = app();
@@ -48,7 +56,7 @@ void UpdateHelpFile()
             return;
     } else if (copy.exists()) {
         if (hash.isNull() || HashFile(local) == hash.toString()) {
-            a.HelpFile = local;
+            helpFile() = local;
             return;
         }
         if (!remove())
@@ -58,7 +66,7 @@ void UpdateHelpFile()
     frmLastNed transfer;
     transfer.LagreFilFraBasen(local, id, title, QStringLiteral("LiveUpdate"));
     transfer.exec();
-    a.HelpFile = local;
+    helpFile() = local;
 }
 
 }  // namespace vyra

@@ -12,4 +12,7 @@ QString HelpFileFolder();
 
 void UpdateHelpFile();
 
+// The program's help file once UpdateHelpFile has found or fetched it; empty before.
+QString& helpFile();
+
 }  // namespace vyra

@@ -8,6 +8,7 @@
 #include "core/TabOrder.h"
 #include "core/Twips.h"
 #include "core/db/Db.h"
+#include "customers/KundegruppeFilter.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -123,12 +124,12 @@ void frmAxaptaCust::HentDe()
         return;
 
     QVariantList params{navneMønster(Text1->text())};
-    for (const QString& g : a.KundegruppeFilter)
+    for (const QString& g : kundegruppeFilter())
         params << g;
     DbError e;
     QSqlQuery q = a.ErpConnection->query(QStringLiteral("select recid, custgroup, accountnum, name, address, zipcode, phone "
                                                         "from custtable where name like ? and dataareaid = 'JWF'")
-                                             + kundegruppeVilkår(a.KundegruppeFilter),
+                                             + kundegruppeVilkår(kundegruppeFilter()),
                                          params, &e);
     AxaptaGrid->setVisible(false);
     AxaptaGrid->setRowCount(0);

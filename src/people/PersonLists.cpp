@@ -24,7 +24,6 @@ void fill(List* list, const QString& sql, const QString& procedure)
 {
     list->clear();
     AppState& a = app();
-    a.SqlText = sql;
     DbError error;
     QSqlQuery q = a.db().query(sql, {}, &error);
     QList<QPair<QString, int>> rows;

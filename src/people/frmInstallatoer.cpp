@@ -170,7 +170,6 @@ void frmInstallatør::HentAlle()
     const QString sql = Check1->isChecked()
                             ? QStringLiteral("Select Id, navn from Installatør where slettet=1 order by navn collate nb, Id")
                             : QStringLiteral("Select Id, navn from Installatør where slettet=0 order by navn collate nb, Id");
-    app().SqlText = sql;
     m_fyller = true;
     List1->clear();
     QSqlQuery q = app().db().query(sql);

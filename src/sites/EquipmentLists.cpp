@@ -29,15 +29,13 @@ QString alarmOverføringerSql()
 
 DbError HentAdgangskort(QTableWidget* grid, int anleggId)
 {
-    app().SqlText = adgangskortSql();
-    return fillGridFromQuery(grid, app().db(), app().SqlText, {anleggId},
+    return fillGridFromQuery(grid, app().db(), adgangskortSql(), {anleggId},
                              {QStringLiteral("Produsert"), QStringLiteral("Levert")});
 }
 
 DbError HentAlarmOverføringer(QTableWidget* grid, int anleggId)
 {
-    app().SqlText = alarmOverføringerSql();
-    return fillGridFromQuery(grid, app().db(), app().SqlText, {anleggId});
+    return fillGridFromQuery(grid, app().db(), alarmOverføringerSql(), {anleggId});
 }
 
 int velgRadMedId(QTableWidget* grid, qint64 id)

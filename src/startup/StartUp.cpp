@@ -36,7 +36,8 @@ StartUpSeams StartUpSeams::system()
     };
     s.installProgramUpdate = [] {
         // The new version has started: this one ends as soon as its event loop runs.
-        if (app().InstallProgramUpdate && app().InstallProgramUpdate())
+        const auto& install = installProgramUpdateHook();
+        if (install && install())
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     };
     return s;
@@ -181,6 +182,14 @@ bool StartUp::StartProgram()
     if (hasRight(Right::Supervisor) && m_seams.installProgramUpdate)
         m_seams.installProgramUpdate();
     return true;
+}
+
+std::function<bool()>& installProgramUpdateHook()
+{
+    struct Hook {
+        std::function<bool()> install;
+    };
+    return app().subsystemState<Hook>().install;
 }
 
 }  // namespace vyra

@@ -69,4 +69,8 @@ private:
     QString m_started;
 };
 
+// The live update's install of a newer program version at a supervisor's start (true: the new
+// version runs, this one must end); wired by src/app, nothing happens while it is empty.
+std::function<bool()>& installProgramUpdateHook();
+
 }  // namespace vyra

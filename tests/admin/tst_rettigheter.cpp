@@ -5,6 +5,7 @@
 #include "admin/Rettigheter.h"
 #include "app/ProgramWindows.h"
 #include "core/db/Db.h"
+#include "customers/KundegruppeFilter.h"
 #include "output/frmVisSide.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
@@ -12,6 +13,7 @@
 #include "core/PasswordHash.h"
 #include "core/Twips.h"
 #include "customers/frmKunde.h"
+#include "output/WorkOrderOffset.h"
 #include "startup/LoginUser.h"
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
@@ -361,8 +363,8 @@ private slots:
         w->Text1->setText(tekst);
         ts->messages->answers << MsgResult::No << MsgResult::No;
         w->close();
-        QCOMPARE(app().WorkOrderOffsetX, mm);
-        QCOMPARE(app().WorkOrderOffsetY, mm);
+        QCOMPARE(workOrderOffset().X, mm);
+        QCOMPARE(workOrderOffset().Y, mm);
         QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")), lagret);
         QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")), lagret);
     }
@@ -382,8 +384,8 @@ private slots:
         QCOMPARE(ts->messages->texts(), (QStringList{kSporsmal, "Data er endret på: Firma\r\nØnsker du å lagre?"}));
         QVERIFY(!hasRight(Right::Supervisor));
         QVERIFY(hasRight(Right::KanSeKunde));
-        QCOMPARE(app().WorkOrderOffsetX, -4);
-        QCOMPARE(app().WorkOrderOffsetY, 0);
+        QCOMPARE(workOrderOffset().X, -4);
+        QCOMPARE(workOrderOffset().Y, 0);
         QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left")), QStringLiteral("-4"));
         QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")), QStringLiteral("9"));
         QCOMPARE(rows(QStringLiteral("SELECT Xoffset, Yoffset, FakturaMappe FROM Firma")), QStringList{"-4|0|/srv/faktura/"});
@@ -692,9 +694,9 @@ private slots:
         // The ERP searches follow the groups once the window has closed.
         ts->messages->inputs << QStringLiteral("20");
         w->on_List3_key(Qt::Key_Insert);
-        QVERIFY(app().KundegruppeFilter.isEmpty());
+        QVERIFY(kundegruppeFilter().isEmpty());
         w->close();
-        QCOMPARE(app().KundegruppeFilter, QStringList{"20%"});
+        QCOMPARE(kundegruppeFilter(), QStringList{"20%"});
     }
 
     void workPlaceList()

@@ -12,6 +12,7 @@
 #include "core/db/Db.h"
 #include "documents/FileStore.h"
 #include "output/PageModel.h"
+#include "output/WorkOrderOffset.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
@@ -280,8 +281,8 @@ private slots:
         QVERIFY(bilde.save(png));
         QVERIFY(LagreFilIBasen(png, QStringLiteral("logo.png"), QStringLiteral("Logo2"), db(), false) > 0);
         exec(QStringLiteral("UPDATE Firma SET Logo2 = 'logo.png'"));
-        app().WorkOrderOffsetX = 5;
-        app().WorkOrderOffsetY = -3;
+        workOrderOffset().X = 5;
+        workOrderOffset().Y = -3;
         const QPointF omrade(mm(4), mm(6));
 
         QString navn;

@@ -63,7 +63,7 @@ private slots:
         kunde->Bok->trigger();
         NyttOppdrag* w = bok();
         QVERIFY(w);
-        QVERIFY(app().BookingBookOpen);
+        QVERIFY(BookingBookOpen());
         QCOMPARE(w->Tag, QStringLiteral("BOK"));
         QCOMPARE(w->AktivKundeID(), s.andersen);
         QCOMPARE(w->Anlegg->count(), kunde->AnleggGrid->rowCount());
@@ -81,7 +81,7 @@ private slots:
 
         kunde->setEnabled(false);
         w->close();
-        QVERIFY(!app().BookingBookOpen);
+        QVERIFY(!BookingBookOpen());
         QVERIFY(kunde->isEnabled());
     }
 

@@ -222,7 +222,7 @@ private slots:
     {
         NyttOppdrag* w = apne(QStringLiteral("BOK"));
         QVERIFY(w);
-        QVERIFY(app().BookingBookOpen);
+        QVERIFY(BookingBookOpen());
         QCOMPARE(w->windowTitle(), QStringLiteral("Booke Bok / Oppdrag"));
         QCOMPARE(w->startDag(), QDate(2008, 12, 29));
         QCOMPARE(w->LblUke->text(), QStringLiteral("1"));
@@ -259,7 +259,7 @@ private slots:
 
         w->Combo2->setCurrentIndex(-1);
         w->close();
-        QVERIFY(!app().BookingBookOpen);
+        QVERIFY(!BookingBookOpen());
         QCOMPARE(app().settings->get(QStringLiteral("Bookebok"), QStringLiteral("Combo2")), QStringLiteral("-1"));
     }
 
@@ -636,7 +636,7 @@ private slots:
         xKeyClick(w->BookeGrid, Qt::Key_Escape);
         QVERIFY(!w->Calendar1->isVisible());
         xKeyClick(w->BookeGrid, Qt::Key_Escape);
-        QTRY_VERIFY(!app().BookingBookOpen);
+        QTRY_VERIFY(!BookingBookOpen());
     }
 
     void splitterMovesBothGridsAndStoresTheirHeights()

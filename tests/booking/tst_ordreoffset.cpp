@@ -7,6 +7,7 @@
 #include "core/db/Db.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
+#include "output/WorkOrderOffset.h"
 #include "support/KundeSeed.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -86,7 +87,7 @@ private slots:
         w->Command3->click();
         QVERIFY(!w->Frame3->isVisible());
         QVERIFY(w->Tab1->isEnabled());
-        QCOMPARE(app().WorkOrderOffsetX, 5);
+        QCOMPARE(workOrderOffset().X, 5);
         QCOMPARE(lagret(QStringLiteral("Left")), QStringLiteral("5"));
         QVERIFY(ts->messages->shown.isEmpty());
 
@@ -121,8 +122,8 @@ private slots:
         QFETCH(QString, lagres);
         // Top is kept from an earlier run; Left was never stored.
         app().settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), QStringLiteral("9"));
-        app().WorkOrderOffsetX = 1;
-        app().WorkOrderOffsetY = 9;
+        workOrderOffset().X = 1;
+        workOrderOffset().Y = 9;
         NyttOppdrag* w = apne();
         QVERIFY(w);
         w->Command1->click();
@@ -131,8 +132,8 @@ private slots:
         w->Command2->click();
         QVERIFY(!w->Frame3->isVisible());
         QVERIFY(w->Tab1->isEnabled());
-        QCOMPARE(app().WorkOrderOffsetX, verdi);
-        QCOMPARE(app().WorkOrderOffsetY, verdi);
+        QCOMPARE(workOrderOffset().X, verdi);
+        QCOMPARE(workOrderOffset().Y, verdi);
         QCOMPARE(lagret(QStringLiteral("Left")), lagres);
         QCOMPARE(lagret(QStringLiteral("Top")), tekst.isEmpty() ? QStringLiteral("9") : lagres);
         QVERIFY(ts->messages->shown.isEmpty());
@@ -148,20 +149,20 @@ private slots:
         w->Text1->setText(QStringLiteral("-3.5"));
         w->Command2->click();
         delete w;
-        app().WorkOrderOffsetX = 77;
-        app().WorkOrderOffsetY = 77;
+        workOrderOffset().X = 77;
+        workOrderOffset().Y = 77;
         frmKunde kunde;
         kunde.onProgramEnd = [] {};
         QVERIFY(kunde.load());
-        QCOMPARE(app().WorkOrderOffsetX, 2);
-        QCOMPARE(app().WorkOrderOffsetY, -4);
+        QCOMPARE(workOrderOffset().X, 2);
+        QCOMPARE(workOrderOffset().Y, -4);
 
         // Nothing stored: 0.
         app().settings->remove(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"));
         frmKunde igjen;
         igjen.onProgramEnd = [] {};
         QVERIFY(igjen.load());
-        QCOMPARE(app().WorkOrderOffsetX, 0);
+        QCOMPARE(workOrderOffset().X, 0);
     }
 };
 

@@ -453,7 +453,7 @@ private slots:
         for (int i = 1; i <= 7; ++i)
             anlegg(k, QStringLiteral("Anlegg %1").arg(i), 1, 0, at(2023, 1, i));
         ts->clock->current = at(2023, 12, 13);
-        QCOMPARE(app().PrintRowCounter, qint16(0));
+        QCOMPARE(printRowCounter(), qint16(0));
         auto rulesUnderRows = [&]() {
             const PageDocument& doc = preview();
             QList<int> rowY;
@@ -468,11 +468,11 @@ private slots:
         answer({"*", "*"});
         SkrivNesteSKBesøk();
         QCOMPARE(rulesUnderRows(), (QList<int>{3, 6}));
-        QCOMPARE(app().PrintRowCounter, qint16(1));
+        QCOMPARE(printRowCounter(), qint16(1));
         answer({"*", "*"});
         SkrivNesteSKBesøk();
         QCOMPARE(rulesUnderRows(), (QList<int>{2, 5}));
-        QCOMPARE(app().PrintRowCounter, qint16(2));
+        QCOMPARE(printRowCounter(), qint16(2));
     }
 
     void sitesPerGroup()
@@ -512,7 +512,7 @@ private slots:
         // Three sites advance the shared counter twice (a site of two lines counts once), so the next
         // run rules after its first site, under that site's second line.
         QVERIFY(ReportPages(doc).rules(1, 2).isEmpty());
-        QCOMPARE(app().PrintRowCounter, qint16(2));
+        QCOMPARE(printRowCounter(), qint16(2));
         answer({"*"});
         SkrivAnlegg();
         QCOMPARE(ReportPages(preview()).rows(), rows + QStringList{"XPR@800 | Xpr@1400 | 0150@6500 | OSLO@7000 | Hus@8200"});

@@ -83,7 +83,7 @@ private slots:
         UpdateHelpFile();
         QCOMPARE(readLocal(), result);
         QCOMPARE(progress->texts, titles);
-        QCOMPARE(app().HelpFile, helpFileSet ? local() : QString());
+        QCOMPARE(helpFile(), helpFileSet ? local() : QString());
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
@@ -97,7 +97,7 @@ private slots:
         const std::unique_ptr<QWidget> main(app().windows.open(WindowNames::frmKunde));
         QVERIFY(main);
         QCOMPARE(readLocal(), stored);
-        QCOMPARE(app().HelpFile, local());
+        QCOMPARE(helpFile(), local());
     }
 
     void neverTheSharedTemporaryFolder()
@@ -113,7 +113,7 @@ private slots:
         UpdateHelpFile();
         QVERIFY(ts->messages->shown.isEmpty());
         QCOMPARE(readLocal(), stored);
-        QCOMPARE(app().HelpFile, local());
+        QCOMPARE(helpFile(), local());
         QVERIFY(other.open(QIODevice::ReadOnly));
         QCOMPARE(other.readAll(), QByteArray("another user's copy"));
     }
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
         QVERIFY(!QFileInfo(local()).isSymLink());
         QCOMPARE(readLocal(), stored);
-        QCOMPARE(app().HelpFile, local());
+        QCOMPARE(helpFile(), local());
         // What the link pointed at is as it was.
         QFile t(target);
         if (linked == "(none)") {
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(ts->messages->texts().size(), 1);
         QVERIFY2(ts->messages->lastText().startsWith("Greide ikke slette lokal fil!\r\nFeil: "),
                  qPrintable(ts->messages->lastText()));
-        QVERIFY(app().HelpFile.isEmpty());
+        QVERIFY(helpFile().isEmpty());
         QVERIFY(progress->texts.isEmpty());
     }
 };

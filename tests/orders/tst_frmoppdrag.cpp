@@ -3,6 +3,7 @@
 // life-cycle marks with the follow-up order, and the corrections of material lines.
 
 #include "core/db/Db.h"
+#include "customers/KundegruppeFilter.h"
 #include "support/OrderSeed.h"
 
 #include "booking/NyttOppdrag.h"
@@ -711,7 +712,7 @@ private slots:
         kunde.onProgramEnd = [] {};
         QVERIFY(kunde.load());
         // The main window's load reads the customer groups that limit the ERP searches.
-        QCOMPARE(app().KundegruppeFilter, QStringList{"10%"});
+        QCOMPARE(kundegruppeFilter(), QStringList{"10%"});
         app().windows.adopt(WindowNames::frmKunde, &kunde);
         // The second order too: the first's key is also the first of other tables.
         for (const int oppdrag : {s.oppdrag, andre}) {

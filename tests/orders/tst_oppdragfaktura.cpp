@@ -374,11 +374,11 @@ private slots:
     void customerGroupFilter()
     {
         QVERIFY(!LagKundegruppeFilter());
-        QCOMPARE(app().KundegruppeFilter, QStringList());
+        QCOMPARE(kundegruppeFilter(), QStringList());
         QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values ('31%')"));
         QVERIFY(!db().exec("insert into CustomerGroups (GroupName) values (' 10% ')"));
         QVERIFY(!LagKundegruppeFilter());
-        QCOMPARE(app().KundegruppeFilter, (QStringList{"10%", "31%"}));
+        QCOMPARE(kundegruppeFilter(), (QStringList{"10%", "31%"}));
     }
 
     void pickerSearch_data()
@@ -399,7 +399,7 @@ private slots:
         QFETCH(QStringList, grupper);
         QFETCH(QString, tekst);
         QFETCH(QStringList, navn);
-        app().KundegruppeFilter = grupper;
+        kundegruppeFilter() = grupper;
         frmAxaptaCust p;
         QVERIFY(p.load());
         p.AxaptaGrid->setRowCount(1);
