@@ -14,6 +14,7 @@
 #include "booking/frmPrinter.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/NorwegianLocale.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "core/WindowLoad.h"
@@ -691,6 +692,8 @@ int main(int argc, char** argv)
     const QStringList screen = qEnvironmentVariable("VYRA_TEST_SCREEN").split(QLatin1Char('x'));
     useOffscreenScreen(screen.size() == 2 ? QSize(screen[0].toInt(), screen[1].toInt()) : QSize(1920, 1080));
     QApplication a(argc, argv);
+    // Dates and numbers as the program writes them from its start on, whatever the machine's locale.
+    useNorwegianLocale();
     // The second run: the program font in another family the desktops here use.
     const QString family = qEnvironmentVariable("VYRA_WINDOW_FONT_FAMILY");
     if (!family.isEmpty()) {
