@@ -261,14 +261,19 @@ void Rettigheter::radEndret()
     const int row = Personergrid->currentRow();
     if (row < 0 || !Personergrid->item(row, 0))
         return;
-    lagrePerson();
+    // Edits that could not be saved keep their person chosen and on screen.
+    if (!lagrePerson()) {
+        const QSignalBlocker block(Personergrid);
+        velgPersonRad(m_personId);
+        return;
+    }
     lastPerson(Personergrid->item(row, 0)->text().toInt());
 }
 
-void Rettigheter::lagrePerson()
+bool Rettigheter::lagrePerson()
 {
     if (m_personId == 0)
-        return;
+        return true;
     // A typed password is stored only as its hash, through the same save question as the rest.
     if (m_passordSkrevet && !txtPassord->text().isEmpty())
         m_passordLagret->setText(MakePasswordHash(txtPassord->text()));
@@ -280,7 +285,7 @@ void Rettigheter::lagrePerson()
         app().FillingControls = før;
         txtLoginNavn->setProperty(kDataChanged, true);
     }
-    SaveFormRecord(this, m_personId, kPerson, true);
+    return SaveFormRecordOrStay(this, m_personId, kPerson, true);
 }
 
 void Rettigheter::lastPerson(int id)
@@ -494,20 +499,23 @@ bool Rettigheter::eventFilter(QObject* o, QEvent* e)
 
 void Rettigheter::closeEvent(QCloseEvent* e)
 {
-    lukk();
-    e->accept();
+    if (lukk())
+        e->accept();
+    else
+        e->ignore();
 }
 
-void Rettigheter::lukk()
+bool Rettigheter::lukk()
 {
     if (m_lukket)
-        return;
+        return true;
+    // A person or firm whose edits could not be saved keeps the window open with them.
+    if (!lagrePerson() || !lagreFirma())
+        return false;
     m_lukket = true;
     AppState& a = app();
     workOrderOffset().Y = offsetMillimetres(Text1->text());
     workOrderOffset().X = offsetMillimetres(Text3->text());
-    lagrePerson();
-    lagreFirma();
     HentRettigheter(a.login.AktivBrukerID);
     SaveFormLayout(this);
     // The ERP customer searches follow the groups kept here from now on.
@@ -519,6 +527,7 @@ void Rettigheter::lukk()
         main->show();
         main->raise();
     }
+    return true;
 }
 
 }  // namespace vyra

@@ -109,20 +109,20 @@ private:
     void byggRettigheter(QWidget* tab);
     void byggFirma(QWidget* tab);
     void radEndret();
-    void lagrePerson();
+    bool lagrePerson();
     void lastPerson(int id);
     void velgPersonRad(int id);
     void loginNavnEndret();
     void hentProfiler();
     bool lastFirma();
-    void lagreFirma();
+    bool lagreFirma();
     void velgLogo(int n);
     void fjernLogo(int n);
     void hentTyper();
     bool oppdragsTypeTekstGodtatt(const QString& tekst, int id);
     void hentKundeGrupper();
     void settFakturering();
-    void lukk();
+    bool lukk();
 
     QLineEdit* m_passordLagret = nullptr;     // the stored hash, bound to Passord, hidden
     bool m_passordSkrevet = false;

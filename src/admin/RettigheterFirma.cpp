@@ -178,7 +178,7 @@ bool Rettigheter::lastFirma()
     return true;
 }
 
-void Rettigheter::lagreFirma()
+bool Rettigheter::lagreFirma()
 {
     AppState& a = app();
     if (!Text1->text().isEmpty())
@@ -188,8 +188,7 @@ void Rettigheter::lagreFirma()
     for (int c = 1; c <= 5 && c < TypeGrid->columnCount(); ++c)
         a.settings->save(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c),
                          QString::number(pixelsToTwips(TypeGrid->columnWidth(c))));
-    if (a.FirmaID != 0)
-        SaveFormRecord(this, a.FirmaID, kFirma, true);
+    return a.FirmaID == 0 || SaveFormRecordOrStay(this, a.FirmaID, kFirma, true);
 }
 
 void Rettigheter::velgLogo(int n)

@@ -322,6 +322,13 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table)
     return {};
 }
 
+bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask)
+{
+    DbError error;
+    SaveFormRecord(window, id, table, ask, &error);
+    return !error;
+}
+
 bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error)
 {
     if (error)

@@ -34,6 +34,11 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table);
 // with its reason, and gives false with *error set: the caller keeps the window and its edits.
 bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error = nullptr);
 
+// What every record window does before it closes or moves on to another record: saves as
+// SaveFormRecord does and says whether the window may go on. False only when the database refused
+// the save, which the user has been told; the window then stays open, on its record, with the edits.
+bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask);
+
 // The text a text box or label shows (empty for other controls).
 QString ControlText(QWidget* control);
 

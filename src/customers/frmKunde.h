@@ -199,6 +199,7 @@ private:
     QString celle(QTableWidget* grid, int row, int col) const;
     // False when the edits could not be saved; the user has been told.
     bool lagreKunde();
+    bool lagreAnlegg();
 
     int m_aktivKundeId = 0;
     int m_anleggId = 0;

@@ -108,8 +108,8 @@ void frmKunde::oppdaterService()
 
 void frmKunde::HentProdukterOgService()
 {
-    if (m_anleggId != 0 && hasRight(Right::KanEndreKunde))
-        SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true);
+    if (!lagreAnlegg())
+        return;
     HentLeveranser(m_anleggId, LeveranseGrid);
     if (m_anleggId != 0)
         LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));

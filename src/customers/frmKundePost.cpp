@@ -67,22 +67,20 @@ QString frmKunde::celle(QTableWidget* grid, int row, int col) const
 
 bool frmKunde::lagreKunde()
 {
-    DbError e;
-    if (hasRight(Right::KanEndreKunde))
-        SaveFormRecord(this, m_aktivKundeId, QStringLiteral("Kunde"), true, &e);
-    return !e;
+    return !hasRight(Right::KanEndreKunde) || SaveFormRecordOrStay(this, m_aktivKundeId, QStringLiteral("Kunde"), true);
+}
+
+bool frmKunde::lagreAnlegg()
+{
+    return m_anleggId == 0 || !hasRight(Right::KanEndreKunde)
+        || SaveFormRecordOrStay(this, m_anleggId, QStringLiteral("Anlegg"), true);
 }
 
 bool frmKunde::HentKunde(int ID)
 {
     // A save that failed keeps this customer and the edits on screen.
     if (ID != m_aktivKundeId && hasRight(Right::KanEndreKunde)) {
-        if (!lagreKunde())
-            return false;
-        DbError e;
-        if (m_anleggId != 0)
-            SaveFormRecord(this, m_anleggId, QStringLiteral("Anlegg"), true, &e);
-        if (e)
+        if (!lagreKunde() || !lagreAnlegg())
             return false;
     }
     m_aktivKundeId = ID;

@@ -476,10 +476,7 @@ bool frmOppdrag::lagreOppdraget()
     const bool kanVelgeKontakt = hasRight(Right::KanEndreService) || KanGodkjenneEllerFakturere;
     // The bound fields first: a database that cannot be written is then told once, and nothing
     // more is tried.
-    DbError feil;
-    if (lagre)
-        SaveFormRecord(this, OppdragID, kOppdrag, false, &feil);
-    if (feil)
+    if (lagre && !SaveFormRecordOrStay(this, OppdragID, kOppdrag, false))
         return false;
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
         if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))

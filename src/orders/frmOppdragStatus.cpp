@@ -230,9 +230,12 @@ void frmOppdrag::Command1_Click()
             endret = w;
             break;
         }
-    if (endret && msgBox(QStringLiteral("Det er gjort endringer!\r\nVil du Lagre?"), MsgButtons::YesNo, MsgIcon::Question)
-                      == MsgResult::Yes)
-        SaveFormRecord(this, OppdragID, QStringLiteral("Oppdrag"), false);
+    // An order whose edits could not be saved stays open with them.
+    if (endret
+        && msgBox(QStringLiteral("Det er gjort endringer!\r\nVil du Lagre?"), MsgButtons::YesNo, MsgIcon::Question)
+               == MsgResult::Yes
+        && !SaveFormRecordOrStay(this, OppdragID, QStringLiteral("Oppdrag"), false))
+        return;
     if (m_kundeId == 0) {
         msgBox(QStringLiteral("Har ikke referanse til Kunde!"), MsgButtons::Ok, MsgIcon::Warning);
         return;

@@ -182,9 +182,7 @@ void FrmMelding::closeEvent(QCloseEvent* e)
                    QStringLiteral("Unload Slett Melding"));
     } else if (meldingEndret(Label2) || meldingEndret(Text1) || meldingEndret(DTPicker1) || meldingEndret(DTPicker2)) {
         // A message whose edits could not be saved stays open with them.
-        DbError feil;
-        SaveFormRecord(this, m_id, kMeldingTabell, true, &feil);
-        if (feil) {
+        if (!SaveFormRecordOrStay(this, m_id, kMeldingTabell, true)) {
             e->ignore();
             return;
         }

@@ -189,10 +189,7 @@ void frmInstallatør::HentAlle()
 
 void frmInstallatør::HentInstallatør()
 {
-    DbError e;
-    if (m_id != 0)
-        SaveFormRecord(this, m_id, kInstallatorTabell, true, &e);
-    if (e) {
+    if (m_id != 0 && !SaveFormRecordOrStay(this, m_id, kInstallatorTabell, true)) {
         // The edits could not be saved: the installer they belong to stays chosen and shown.
         for (int row = 0; row < List1->count(); ++row)
             if (List1->item(row)->data(Qt::UserRole).toInt() == m_id) {
@@ -281,13 +278,9 @@ void frmInstallatør::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    if (m_id != 0) {
-        DbError feil;
-        SaveFormRecord(this, m_id, kInstallatorTabell, true, &feil);
-        if (feil) {
-            e->ignore();
-            return;
-        }
+    if (m_id != 0 && !SaveFormRecordOrStay(this, m_id, kInstallatorTabell, true)) {
+        e->ignore();
+        return;
     }
     m_lukket = true;
     lagreBredder(PersonGrid, kBredder);

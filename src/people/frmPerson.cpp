@@ -488,9 +488,7 @@ bool frmPerson::lagre()
     if (!kan)
         felt.value(QStringLiteral("BrukPassord"))->setProperty(kDataChanged, false);
     // A save the database refused has been told; the edits, the password among them, stay.
-    DbError feil;
-    SaveFormRecord(this, id, kPerson, false, &feil);
-    if (feil)
+    if (!SaveFormRecordOrStay(this, id, kPerson, false))
         return false;
     if (!passord.isEmpty() && kan)
         LagrePassord(id, passord);

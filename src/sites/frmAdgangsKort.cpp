@@ -151,9 +151,7 @@ void frmAdgangsKort::closeEvent(QCloseEvent* event)
     // Without the right to change batches, closing writes and deletes nothing.
     if (hasRight(Right::KanEndreAdgangskort)) {
         // A card whose edits could not be saved stays open with them.
-        DbError feil;
-        SaveFormRecord(this, id, kTabell, true, &feil);
-        if (feil) {
+        if (!SaveFormRecordOrStay(this, id, kTabell, true)) {
             event->ignore();
             return;
         }

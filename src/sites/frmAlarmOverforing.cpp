@@ -127,8 +127,8 @@ void frmAlarmOverforing::Start(const QString& mode, int linjeId, int anleggId)
         return;
     }
     // Switching to another line keeps what was typed for the line shown so far.
-    if (m_id != 0 && m_id != linjeId)
-        lagre();
+    if (m_id != 0 && m_id != linjeId && !lagre())
+        return;
     m_id = linjeId;
     LblID->setText(QString::number(linjeId));
     LoadFormRecord(this, linjeId, kAlarmTabell);
@@ -181,14 +181,16 @@ void frmAlarmOverforing::visListe(QListWidget* show, QListWidget* hide)
     show->setFocus();
 }
 
-void frmAlarmOverforing::lagre()
+bool frmAlarmOverforing::lagre()
 {
     if (m_id == 0 || !hasRight(Right::KanEndreAlarmoverfoering))
-        return;
-    SaveFormRecord(this, m_id, kAlarmTabell, true);
+        return true;
+    if (!SaveFormRecordOrStay(this, m_id, kAlarmTabell, true))
+        return false;
     ExecuteSql(QStringLiteral("update AlarmOverføring set ProduktID = ? where ID = ?"),
                {ProduktID->text().toInt(), m_id}, QStringLiteral("frmAlarmOverføring"),
                QStringLiteral("Oppdater Produktid"));
+    return true;
 }
 
 bool frmAlarmOverforing::eventFilter(QObject* watched, QEvent* event)
@@ -204,8 +206,12 @@ void frmAlarmOverforing::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // A line whose edits could not be saved stays open with them.
+    if (!lagre()) {
+        event->ignore();
+        return;
+    }
     m_lukket = true;
-    lagre();
     app().windows.adopt(WindowNames::frmAlarmOverføring, nullptr);
     if (auto* kort = qobject_cast<frmAnlegg*>(app().windows.find(WindowNames::frmAnlegg))) {
         kort->oppdaterAlarmOverforinger();

@@ -43,7 +43,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void lagre();
+    bool lagre();
     void visProdukt();
     void visListe(QListWidget* show, QListWidget* hide);
 

@@ -346,10 +346,7 @@ bool frmAnlegg::lagreAnlegg()
 {
     // A user who may only look at the card saves nothing, not even what the card's own rules
     // changed while it was filled.
-    DbError e;
-    if (m_id != 0 && hasRight(Right::KanEndreAnlegg))
-        SaveFormRecord(this, m_id, kAnleggTabell, true, &e);
-    return !e;
+    return m_id == 0 || !hasRight(Right::KanEndreAnlegg) || SaveFormRecordOrStay(this, m_id, kAnleggTabell, true);
 }
 
 void frmAnlegg::HentAnlegg(int ID)

@@ -380,8 +380,16 @@ bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
 void frmTeknikker::HentService(int id)
 {
     AppState& a = app();
-    if (AktivtOppdragID != 0)
-        Lagre(AktivtOppdragID);
+    // Edits that could not be saved keep their order chosen and on the card.
+    if (AktivtOppdragID != 0 && !Lagre(AktivtOppdragID)) {
+        for (int r = 0; r < m_oppdrag->rowCount(); ++r)
+            if (m_oppdrag->tekst(r, 0).toInt() == AktivtOppdragID) {
+                m_fyllerListe = true;
+                SGrid->setCurrentIndex(m_oppdrag->index(r, 2));
+                m_fyllerListe = false;
+            }
+        return;
+    }
     AktivtOppdragID = id;
     {
         const QSignalBlocker stille(SSTab1);
@@ -417,15 +425,15 @@ void frmTeknikker::settKortAktivt(bool aktivt)
     Frame1->setEnabled(aktivt);
 }
 
-void frmTeknikker::Lagre(int id)
+bool frmTeknikker::Lagre(int id)
 {
     // A card the technician may not edit is looked at only: whatever its controls hold is not
     // written back.
     if (!m_kanEndres)
-        return;
+        return true;
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    SaveFormRecord(this, id, kOppdrag, true);
+    return SaveFormRecordOrStay(this, id, kOppdrag, true);
 }
 
 QString frmTeknikker::tekst(int index) const
@@ -443,8 +451,8 @@ void frmTeknikker::mnuTek_Click(int index)
     QAction* valgt = mnuTek[index];
     // The card is saved before the list changes hands: should the chosen technician have no open
     // order, it stays on screen but may no longer be edited or saved.
-    if (AktivtOppdragID != 0)
-        Lagre(AktivtOppdragID);
+    if (AktivtOppdragID != 0 && !Lagre(AktivtOppdragID))
+        return;
     TeknikerID = valgt->data().toInt();
     WaitCursor wait;
     setEnabled(false);
@@ -525,9 +533,12 @@ void frmTeknikker::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // A card whose edits could not be saved stays open with them.
+    if (AktivtOppdragID != 0 && !Lagre(AktivtOppdragID)) {
+        event->ignore();
+        return;
+    }
     m_lukket = true;
-    if (AktivtOppdragID != 0)
-        Lagre(AktivtOppdragID);
     lagreBredder();
     event->accept();
     QCoreApplication::quit();

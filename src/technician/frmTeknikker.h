@@ -123,7 +123,7 @@ public slots:
     // Saves the card and shows the order.
     void HentService(int id);
     // Writes the card's changed order fields to the order, asking first.
-    void Lagre(int id);
+    bool Lagre(int id);
     void HentSServicene();
     void LagNyttOppdrag(int Nyid);
     // The costs window appends the line it has just created.

@@ -123,7 +123,9 @@ void frmTeknikker::lukkOppdrag(bool gjenstår)
     lblutført->setProperty(kDataChanged, true);
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    SaveFormRecord(this, AktivtOppdragID, kStatusOppdrag, false);
+    // An order whose close could not be saved stays open on the card with what was typed.
+    if (!SaveFormRecordOrStay(this, AktivtOppdragID, kStatusOppdrag, false))
+        return;
     a.db().exec(QStringLiteral("update Oppdrag set UtførtOK = 1 where ID = ?"), {AktivtOppdragID});
     HentÅpneServicer(QString());
 }

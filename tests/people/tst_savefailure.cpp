@@ -9,13 +9,16 @@
 #include "support/PgRelay.h"
 #include "support/ProgramFixture.h"
 
+#include "admin/Rettigheter.h"
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "customers/frmKunde.h"
 #include "orders/frmOppdrag.h"
 #include "people/frmInstallatoer.h"
 #include "people/frmPerson.h"
+#include "sites/frmAlarmOverforing.h"
 #include "sites/frmAnlegg.h"
+#include "technician/frmTeknikker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QListWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
@@ -103,6 +107,13 @@ private slots:
         QTest::newRow("person register, another person") << "Person" << "another";
         QTest::newRow("work order, closed") << "Oppdrag" << "close";
         QTest::newRow("work order, another order") << "Oppdrag" << "another";
+        QTest::newRow("work order, to its customer") << "Oppdrag" << "customer";
+        QTest::newRow("rights window, closed") << "Rettigheter" << "close";
+        QTest::newRow("rights window, another person") << "Rettigheter" << "another";
+        QTest::newRow("alarm line, closed") << "AlarmOverføring" << "close";
+        QTest::newRow("alarm line, another line") << "AlarmOverføring" << "another";
+        QTest::newRow("technician window, closed") << "Teknikker" << "close";
+        QTest::newRow("technician window, another order") << "Teknikker" << "another";
     }
 
     void failedSaveKeepsTheWindowAndTheEdits()
@@ -155,6 +166,50 @@ private slots:
             another = [o, this] { o->HentOppdraget(s.oppdragGammel); };
             shown = [o] { return o->OppdragID; };
             table = "Oppdrag";
+            if (trigger == "customer")
+                another = [o] { o->Command1_Click(); };
+        } else if (window == "Rettigheter") {
+            db().exec("INSERT INTO Person (Navn, PersonType, LoginNavn, Slettet) VALUES ('Anne Bruker', 'B', 'anne', 0)");
+            db().exec("INSERT INTO Person (Navn, PersonType, LoginNavn, Slettet) VALUES ('Bjørn Bruker', 'B', 'bjorn', 0)");
+            app().FirmaID = db().scalar("select min(ID) from Firma").toInt();
+            auto* r = new Rettigheter;
+            eier.reset(w = r);
+            QVERIFY(r->load());
+            felt = r->txtLoginNavn;
+            another = [r] { r->Personergrid->setCurrentCell(r->Personergrid->currentRow() == 0 ? 1 : 0, 1); };
+            shown = [r] {
+                const QTableWidgetItem* it = r->Personergrid->item(r->Personergrid->currentRow(), 0);
+                return it ? it->text().toInt() : 0;
+            };
+            table = "Person";
+        } else if (window == "AlarmOverføring") {
+            app().login.setRight(Right::KanEndreAlarmoverfoering, true);
+            const int en = int(db().insertAndGetId("INSERT INTO AlarmOverføring (AnleggsID) VALUES (?)", {s.anleggEn}));
+            const int to = int(db().insertAndGetId("INSERT INTO AlarmOverføring (AnleggsID) VALUES (?)", {s.anleggEn}));
+            auto* l = qobject_cast<frmAlarmOverforing*>(app().windows.open(WindowNames::frmAlarmOverføring, QString()));
+            QVERIFY(l);
+            w = l;
+            l->Start(QString(), en, s.anleggEn);
+            felt = l->txtFields.value(0);
+            another = [l, to, this] { l->Start(QString(), to, s.anleggEn); };
+            shown = [l] { return l->LblID->text().toInt(); };
+            table = "Alarmoverføring";
+        } else if (window == "Teknikker") {
+            // A second open order of the technician to move on to.
+            db().exec("INSERT INTO Oppdrag (AnleggsID, OppdragsType, Utføres, AvtaltTeknikerID, OppdragBeskrivelse, UtførtOK, "
+                      "Godkjent, Fakturert, Slettet) VALUES (?, 'Service', ?, ?, 'Årlig kontroll', 0, 0, 0, 0)",
+                      {s.anleggEn, QDateTime(QDate(2024, 2, 1), QTime(8, 0)), s.tekniker});
+            app().login.AktivBrukerID = s.tekniker;
+            auto* t = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
+            QVERIFY(t);
+            w = t;
+            felt = t->findChild<QLineEdit*>("Text3");
+            another = [t] {
+                const int rad = t->SGrid->currentIndex().row() == 0 ? 1 : 0;
+                t->SGrid->setCurrentIndex(t->SGrid->model()->index(rad, 2));
+            };
+            shown = [t] { return t->AktivtOppdragID; };
+            table = "Oppdrag";
         } else {
             db().exec("INSERT INTO Installatør (Navn, Slettet) VALUES ('Borg Sikring', 0)");
             db().exec("INSERT INTO Installatør (Navn, Slettet) VALUES ('alarmsenteret', 0)");
@@ -175,6 +230,7 @@ private slots:
         QTest::keyClicks(felt, "Endret av Ola");
         databaseGoesAway();
         ts->messages->answers.enqueue(MsgResult::Yes);
+        QVERIFY(shown() != 0);
         if (trigger == "close")
             QVERIFY(!w->close());
         else
