@@ -3,6 +3,7 @@
 #include "core/ColumnWidths.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -23,6 +24,7 @@ namespace {
 constexpr char kRulleflate[] = "vyraRulleflate";
 constexpr char kSkjermvakt[] = "vyraSkjermvakt";
 constexpr int kRammeRo[] = {100, 500, 1500};  // ms after the frame is known
+constexpr qint64 kSetterSegMs = 4000;
 
 // A main window whose central area is drawn at fixed places: the area scrolls, at least as large
 // as drawn and growing with the window.
@@ -123,9 +125,17 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Paint:
+            // A slow window manager may place the window after the fits below: while the placement
+            // settles, each move it makes is fitted too.
+            if (e->type() != QEvent::Paint && m_setterSeg.isValid() && m_setterSeg.elapsed() < kSetterSegMs)
+                QTimer::singleShot(0, this, [this] {
+                    if (m_window->isVisible())
+                        fitIntoScreen(m_window);
+                });
             // Once for each showing: a window the user drags half off the screen stays there.
             if (m_rammeVenter && rammeKjent(m_window)) {
                 m_rammeVenter = false;
+                m_setterSeg.start();
                 // The window manager reparents before it places: the position Qt reports in the
                 // meantime is the one inside the new frame, and a busy desktop places late. Fitted
                 // a few times while that settles; each fit moves only a frame that lies outside.
@@ -138,6 +148,7 @@ protected:
             break;
         case QEvent::Hide:
             m_rammeVenter = false;
+            m_setterSeg.invalidate();
             break;
         default:
             break;
@@ -154,6 +165,7 @@ private:
 
     QWidget* m_window;
     bool m_rammeVenter = false;
+    QElapsedTimer m_setterSeg;  // from the frame being known
 };
 
 }  // namespace

@@ -216,7 +216,7 @@ private slots:
         QRect frame = settledGeometry(main);
         QElapsedTimer t;
         t.start();
-        while (!screen.contains(frame) && t.elapsed() < 3000) {
+        while (!screen.contains(frame) && t.elapsed() < 8000) {
             QTest::qWait(100);
             frame = x->outerGeometry(main);
         }
@@ -355,7 +355,8 @@ private slots:
         const auto utfores = [&](qint64 id) {
             return dbDateTime(d.scalar("SELECT Utføres FROM Oppdrag WHERE ID = ?", {id})).date();
         };
-        QCOMPARE(utfores(ordre.at(1)), mandag.addDays(4));
+        // The program moves the order after its question has gone: the test waits for the write.
+        QTRY_COMPARE_WITH_TIMEOUT(utfores(ordre.at(1)), mandag.addDays(4), waitMs);
         QCOMPARE(utfores(ordre.at(0)), mandag);
         x->close(w);
         QVERIFY(waitGone(p, w));
