@@ -1,9 +1,11 @@
 // What a user types through the X server into the fields of real windows, saved and compared with what
-// the database holds: dates in the forms a Norwegian office worker types them, a time with a dot,
-// Norwegian letters and lines in multi-line fields, a digits field that refuses letters; and Tab pressed
-// through the site card and the work-order window moving on from every field, never landing in a text.
+// the database holds: dates in the forms a Norwegian office worker types them, in date line edits and
+// in the delivery's date picker, a time with a dot, Norwegian letters and lines in multi-line fields, a
+// digits field that refuses letters; and Tab pressed through the site card and the work-order window
+// moving on from every field, never landing in a text.
 
 #include "ProgramRun.h"
+#include "support/ErpFixture.h"
 
 using namespace vyra;
 using namespace vyra::test;
@@ -42,10 +44,11 @@ class TstTypingThroughX : public QObject, public ProgramRun {
 
     // A customer with a site and an open order, kept by a user who may change them; the main window
     // opens on the sites' tab, where she left it.
-    bool brukt()
+    bool brukt(const QStringList& flereRettigheter = {})
     {
-        if (!seed({"KanseKunde", "KanEndreKunde", "KanseAnlegg", "KanEndreAnlegg", "KanseService",
-                   "KanEndreService", "KanServiceKontrakt", "KanGodkjenne"},
+        if (!seed(QStringList{"KanseKunde", "KanEndreKunde", "KanseAnlegg", "KanEndreAnlegg", "KanseService",
+                              "KanEndreService", "KanServiceKontrakt", "KanGodkjenne"}
+                      + flereRettigheter,
                   0))
             return false;
         Db& d = db->db();
@@ -119,6 +122,15 @@ class TstTypingThroughX : public QObject, public ProgramRun {
         const xcb_window_t question = waitForWindow(p, "VYRA");
         return question && keys(question, {"alt+j"}) && waitGone(p, w);
     }
+
+    // A point of a window laid out in twips: the window's width in twips tells the scale it is drawn at.
+    static QPoint twipPunkt(const QRect& client, int widthTwips, int tx, int ty)
+    {
+        const double s = double(client.width()) / widthTwips;
+        return QPoint(int(tx * s), int(ty * s));
+    }
+
+    bool clickAt(xcb_window_t w, const QPoint& at) { return click(w, at.x(), at.y()); }
 
     QVariant stored(const QString& table, const QString& column, qint64 id)
     {
@@ -256,6 +268,92 @@ private slots:
                      + textsWithTab("Anlegg", {"ServiceTekst", "Responstid"}, anlegg),
                  QStringList());
         QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
+    // The delivery window, opened from the site card's product list with Insert: dates typed into
+    // "Levert Dato" (its date picker), each saved as a delivered product picked in the costs window,
+    // and read back. A text that is no date is refused with "Ikke gyldig dato!" and the date before
+    // it stays.
+    void typedIntoTheDeliveryDate()
+    {
+        const int y = QDate::currentDate().year();
+        struct Rad {
+            QString typed;
+            bool refused;
+            QDateTime lagret;
+        };
+        const QList<Rad> rader{{"17.12.26", false, dag(2026, 12, 17)},
+                               {"32.12.2026", true, dag(2026, 12, 17)},
+                               {"1.2.2027", false, dag(2027, 2, 1)},
+                               {"17.12", false, dag(y, 12, 17)},
+                               {"05112026", false, dag(2026, 11, 5)},
+                               {"31/12/2026", false, dag(2026, 12, 31)}};
+        QVERIFY(brukt({"KanSeLeveranse", "KanEndreLeveranse"}));
+        Db& d = db->db();
+        QVERIFY(d.insertAndGetId("INSERT INTO Installatør (Navn, Slettet) VALUES ('Lås & Alarm AS', 0)") > 0);
+        QVERIFY(d.insertAndGetId("INSERT INTO Person (PersonType, Navn, Slettet) VALUES ('S', 'Ola Tekniker', 0)") > 0);
+        {
+            auto erpDb = Db::open(DbParams{Engine::Sqlite, home.filePath("erp.db"), {}, 0, {}, {}, {}, true});
+            QVERIFY(erpDb);
+            const DbError e = buildErpFixture(*erpDb);
+            QVERIFY2(!e, qPrintable(e.text));
+        }
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const xcb_window_t card = openSiteCard(p, main);
+        QVERIFY(card);
+        QVERIFY(clickAt(card, twipPunkt(x->clientGeometry(card), 11100, 5535, 6570)));
+        QVERIFY(keys(card, {"Insert"}));
+        const xcb_window_t lev = waitForWindow(p, "Nye Leveranser");
+        QVERIFY(lev);
+        // The delivery window's controls, in twips of its frame "Leveranse" at (120, 60).
+        const auto levPunkt = [&](int tx, int ty) {
+            return twipPunkt(x->clientGeometry(lev), 10800, 120 + tx, 60 + ty);
+        };
+        // Installer and technician, each double-clicked in the list its button shows.
+        QVERIFY(clickAt(lev, levPunkt(4270, 892)));
+        QVERIFY(doubleClick(lev, levPunkt(1400, 750) + QPoint(20, 8)));
+        QVERIFY(clickAt(lev, levPunkt(8620, 892)));
+        QVERIFY(doubleClick(lev, levPunkt(5750, 750) + QPoint(20, 8)));
+        for (const Rad& r : rader) {
+            QVERIFY(clickAt(lev, levPunkt(2000, 450)));
+            QVERIFY(xdo({"key", "ctrl+a"}));
+            QVERIFY(xdo({"type", "--delay", "10", "--", r.typed}));
+            QVERIFY(xdo({"key", "Tab"}));
+            if (r.refused) {
+                const xcb_window_t message = waitForWindow(p, "VYRA");
+                QVERIFY(message);
+                QVERIFY(keys(message, {"Return"}));
+                QVERIFY(waitGone(p, message));
+            }
+            QVERIFY(clickAt(lev, levPunkt(9700, 900)));
+            const xcb_window_t kost = waitForWindow(p, "Kostnader");
+            QVERIFY(kost);
+            // The services of the ERP system, found by number; the first row picked with one of each.
+            QVERIFY(clickAt(kost, twipPunkt(x->clientGeometry(kost), 9120, 60 + 4980 + 1050, 60 + 360 + 157)));
+            QVERIFY(xdo({"type", "--", "*"}));
+            QVERIFY(xdo({"key", "Return"}));
+            QVERIFY(clickAt(kost, twipPunkt(x->clientGeometry(kost), 9120, 60 + 120 + 4380, 60 + 1560 + 3600)));
+            QVERIFY(xdo({"key", "Down"}));
+            const QList<QRect> valgt = waitForColourBands(kost, kValgtRad, 1);
+            QVERIFY(!valgt.isEmpty());
+            QVERIFY(doubleClick(kost, valgt.first().center()));
+            const xcb_window_t antall = waitForWindow(p, "Antall");
+            QVERIFY(antall);
+            QVERIFY(keys(antall, {"Return"}));
+            QVERIFY(waitGone(p, antall));
+            x->close(kost);
+            QVERIFY(waitGone(p, kost));
+        }
+        QList<QDateTime> lagret;
+        QSqlQuery q = d.query("SELECT InstallertDato FROM Leveranse ORDER BY ID");
+        while (q.next())
+            lagret << dbDateTime(q.value(0));
+        QList<QDateTime> ventet;
+        for (const Rad& r : rader)
+            ventet << r.lagret;
+        QCOMPARE(lagret, ventet);
     }
 };
 
