@@ -223,8 +223,19 @@ bool UpdateSchema(Db& db, int highestStep, QString* error, const SchemaWait& wai
     }
     // The firm's users may use what the owner has just made, and what an older version made
     // before anyone granted it.
-    if ((e = grantToFirmUsers(db)))
-        return fail(e);
+    // Granting rewrites catalogue rows: two starts at once take turns under the steps' lock, and
+    // the second finds nothing left to grant.
+    if (db.engine() == Engine::Postgres) {
+        if (!beginLocked(db, &e))
+            return fail(e);
+        e = grantToFirmUsers(db);
+        if (!e)
+            e = commitStep(db);
+        if (e) {
+            rollbackStep(db);
+            return fail(e);
+        }
+    }
     c.removeMessage();
     return true;
 }
