@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -27,17 +28,19 @@ constexpr int kRammeRo[] = {100, 500, 1500};  // ms after the frame is known
 constexpr qint64 kSetterSegMs = 4000;
 
 // A main window whose central area is drawn at fixed places: the area scrolls, at least as large
-// as drawn and growing with the window.
-void rullSentral(QMainWindow* window)
+// as `minste` (as drawn, unless told) and growing with the window.
+void rullSentral(QMainWindow* window, QSize minste = {})
 {
     QWidget* sentral = window->centralWidget();
     if (!sentral || sentral->layout() || qobject_cast<QScrollArea*>(sentral))
         return;
-    sentral->setMinimumSize(sentral->size());
+    sentral->setMinimumSize(minste.isValid() ? minste : sentral->size());
     window->takeCentralWidget();
     auto* flate = new QScrollArea;
     flate->setObjectName(QLatin1String(kRulleflate));
     flate->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own for Tab: it still brings the control Tab reaches into view.
+    flate->setFocusPolicy(Qt::NoFocus);
     flate->setWidgetResizable(true);
     flate->setWidget(sentral);
     sentral->show();
@@ -66,6 +69,7 @@ void rullInnhold(QWidget* window, QSize inne)
     auto* flate = new QScrollArea(window);
     flate->setObjectName(QLatin1String(kRulleflate));
     flate->setFrameShape(QFrame::NoFrame);
+    flate->setFocusPolicy(Qt::NoFocus);
     flate->setWidget(side);
     side->show();
     auto* lag = new QVBoxLayout(window);
@@ -76,6 +80,44 @@ void rullInnhold(QWidget* window, QSize inne)
     const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
     window->setMinimumSize(window->minimumSize().boundedTo(inne));
     window->setMaximumSize(tegnet + QSize(felt, felt));
+}
+
+// The room a container drawn at fixed places needs to show its controls whole: each control's
+// place and size, a tab control's as large as its largest page needs.
+QSize kontrollOmfang(const QWidget* beholder)
+{
+    QSize omfang;
+    for (QObject* o : beholder->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        QSize størrelse = w->size();
+        if (auto* faner = qobject_cast<QTabWidget*>(w); faner && faner->currentWidget()) {
+            const QSize ramme = faner->size() - faner->currentWidget()->size();
+            for (int i = 0; i < faner->count(); ++i) {
+                const QWidget* side = faner->widget(i);
+                if (side->layout())
+                    continue;
+                const QRect kontroller = side->childrenRect();
+                størrelse = størrelse.expandedTo(QSize(kontroller.right() + 1, kontroller.bottom() + 1) + ramme);
+            }
+        }
+        const QPoint hjørne = w->pos() + QPoint(størrelse.width(), størrelse.height());
+        omfang = omfang.expandedTo(QSize(hjørne.x(), hjørne.y()));
+    }
+    return omfang;
+}
+
+// A maximized main window takes the screen whatever it was drawn for: where its controls need more
+// room than that, its central area scrolls.
+void rullMaksimert(QMainWindow* window)
+{
+    QWidget* sentral = window->centralWidget();
+    if (!sentral || sentral->layout() || qobject_cast<QScrollArea*>(sentral))
+        return;
+    const QSize trengs = kontrollOmfang(sentral);
+    if (trengs.width() > sentral->width() || trengs.height() > sentral->height())
+        rullSentral(window, trengs);
 }
 
 // Makes the window fit `inne`, the room inside its frame.
@@ -125,6 +167,9 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Paint:
+            // Maximized, by the program or by the user, the window's size is the screen's.
+            if (e->type() == QEvent::Resize && (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                fitIntoScreen(m_window);
             // A slow window manager may place the window after the fits below: while the placement
             // settles, each move it makes is fitted too.
             if (e->type() != QEvent::Paint && m_setterSeg.isValid() && m_setterSeg.elapsed() < kSetterSegMs)
@@ -193,8 +238,13 @@ QMargins frameMargins(const QWidget* window)
 
 void fitIntoScreen(QWidget* window)
 {
-    if (!window->isWindow() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!window->isWindow())
         return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (auto* main = qobject_cast<QMainWindow*>(window))
+            rullMaksimert(main);
+        return;
+    }
     const QRect rom = screenRoom(window);
     if (rom.isEmpty())
         return;

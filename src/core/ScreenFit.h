@@ -23,8 +23,10 @@ QMargins frameMargins(const QWidget* window);
 // the room keeps its size. One larger than the room (its frame's title bar reckoned in) whose
 // controls fit shrinks as far as its minimum allows, only its blank margin lying beyond the room;
 // else it takes the room and its controls scroll (a window with a layout of its own shrinks as its
-// layout allows). A window placed partly outside moves in, its top edge first. A maximized or full-screen window is the window manager's; a window nobody
-// placed is left to the window manager to place.
+// layout allows). A window placed partly outside moves in, its top edge first. A maximized or
+// full-screen window's size and place are the window manager's; a main window among them whose
+// controls need more room than that scrolls them. A window nobody placed is left to the window
+// manager to place.
 void fitIntoScreen(QWidget* window);
 
 // Has fitIntoScreen run every time the window is shown and once more when the window manager has

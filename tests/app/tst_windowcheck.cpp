@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -604,6 +605,8 @@ private slots:
         QTest::newRow("as drawn") << 8.0 << 8.0;
         QTest::newRow("11 pt") << 11.0 << 11.0;
         QTest::newRow("14 pt") << 14.0 << 14.0;
+        // Twice the drawn size: wider than a desk's screen.
+        QTest::newRow("16 pt") << 16.0 << 16.0;
     }
 
     void windowsFollowTheDesktopFont()
@@ -620,17 +623,25 @@ private slots:
         QApplication::setFont(f);
         resetTwipScale();
         const double scale = twipScale();
+        const auto restore = qScopeGuard([&was] {
+            QApplication::setFont(was);
+            resetTwipScale();
+        });
+        // Opened maximized, as a new user finds it: with larger twips its controls may reach past
+        // the screen, and they must then scroll into reach.
         QWidget* w = app().windows.open(WindowNames::frmKunde);
-        QApplication::setFont(was);
-        resetTwipScale();
         QVERIFY(w);
         const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->font().pointSizeF(), windows);
         QCOMPARE(w->findChild<QTabWidget*>()->font().pointSizeF(), windows);
         if (windows > 8)
             QVERIFY2(scale > drawn * 1.2, qPrintable(QStringLiteral("%1 against %2").arg(scale).arg(drawn)));
         else
             QCOMPARE(scale, drawn);
+        QVERIFY(w->isMaximized());
+        const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde at %1 pt").arg(desktop)));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
     void programDialogs_data()
