@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -642,6 +643,15 @@ private slots:
         QVERIFY(w->isMaximized());
         const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde at %1 pt").arg(desktop)));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
+        // Tab goes from control to control; the area the controls scroll in is no stop of its own.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (int i = 0; i < 60; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            QVERIFY(at);
+            QVERIFY2(!qobject_cast<QScrollArea*>(at), qPrintable(at->objectName()));
+            xKeyClick(at, Qt::Key_Tab);
+        }
     }
 
     void programDialogs_data()
