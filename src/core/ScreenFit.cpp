@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -234,6 +235,14 @@ QMargins frameMargins(const QWidget* window)
         return {};
     // Not yet framed: the title bar, as tall as the style draws one.
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+int titleRoom(const QWidget* window)
+{
+    QFont fet = window->font();
+    fet.setBold(true);
+    const int knapp = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(fet).horizontalAdvance(window->windowTitle()) + 4 * knapp;
 }
 
 void fitIntoScreen(QWidget* window)

@@ -19,6 +19,10 @@ QRect screenRoom(const QWidget* window);
 // else a title bar's height above it.
 QMargins frameMargins(const QWidget* window);
 
+// The width a window needs for the window manager's title bar to show its title whole: the title
+// in the bar's bold face and the bar's icon and buttons beside it.
+int titleRoom(const QWidget* window);
+
 // Brings the frame of a shown or about to be shown window within screenRoom. A window that fits
 // the room keeps its size. One larger than the room (its frame's title bar reckoned in) whose
 // controls fit shrinks as far as its minimum allows, only its blank margin lying beyond the room;

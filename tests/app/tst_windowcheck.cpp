@@ -19,6 +19,7 @@
 #include "core/Wait.h"
 #include "core/WindowLoad.h"
 #include "core/db/StatementWatch.h"
+#include "core/ui/Messages.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "output/frmVisSide.h"
@@ -658,7 +659,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char* name : {"FinnRecord", "frmVisSide", "frmWizard", "frmQuickConnect", "frmLogin",
-                                 "frmVelgModul", "Wait", "Wait med Avbryt", "frmPassord", "frmPrinter"})
+                                 "frmVelgModul", "Wait", "Wait med Avbryt", "frmPassord", "frmPrinter",
+                                 "inputBox", "msgBox"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -668,6 +670,26 @@ private slots:
         QStringList findings;
         if (name == QLatin1String("FinnRecord")) {
             findings = checkFinnRecord();
+        } else if (name == QLatin1String("inputBox") || name == QLatin1String("msgBox")) {
+            // The program's own boxes, as the new-database question asks its name.
+            QTimer::singleShot(0, [&findings, name] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (box && QTest::qWaitForWindowExposed(box))
+                    findings = checkWindow(box, named(name));
+                else
+                    findings << QStringLiteral("no box shown");
+                if (box)
+                    xKeyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+            });
+            WidgetMessages boxes;
+            if (name == QLatin1String("inputBox")) {
+                bool ok = false;
+                boxes.input(QStringLiteral("Vennlig oppgi databasenavn:"), QStringLiteral("Ny VYRA Database"),
+                            QStringLiteral("VYRA"), &ok);
+            } else {
+                boxes.show({QStringLiteral("Ikke gyldig dato!"), QStringLiteral("Ny VYRA Database"), MsgButtons::Ok,
+                            MsgIcon::None, std::nullopt});
+            }
         } else if (name == QLatin1String("Wait")) {
             Wait::Msg(QStringLiteral("Oppgraderer databasen til versjon 1.48.0, vennligst vent..."));
             QVERIFY(Wait::current() && QTest::qWaitForWindowExposed(Wait::current()));

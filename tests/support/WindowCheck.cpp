@@ -1,6 +1,7 @@
 #include "support/WindowCheck.h"
 
 #include "core/BoundRecord.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "support/Doubles.h"
 
@@ -139,6 +140,12 @@ private:
             sides << QStringLiteral("%1 px down").arg(frame.bottom() - room.bottom());
         if (!sides.isEmpty())
             fail(m_window, QStringLiteral("%1 lies outside the screen's available area by %2").arg(m_name, sides.join(QStringLiteral(", "))));
+        // The title bar shows the title whole ("Ny VY…tabase" tells the user nothing).
+        if (m_window->width() < titleRoom(m_window))
+            fail(m_window, QStringLiteral("%1 cuts its title \"%2\": %3 px, the title needs %4")
+                               .arg(m_name, m_window->windowTitle())
+                               .arg(m_window->width())
+                               .arg(titleRoom(m_window)));
     }
 
     void textFit(const QWidget* w, QSize need, QSize has)

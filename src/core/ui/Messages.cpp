@@ -1,12 +1,15 @@
 #include "core/ui/Messages.h"
 
 #include "core/AppState.h"
+#include "core/ScreenFit.h"
 #include "core/ui/QtTexts.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace vyra {
 
@@ -29,6 +32,19 @@ QMessageBox::StandardButton toStandard(MsgResult r)
     case MsgResult::Ignore: return QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
+}
+
+// A box sizes itself by its text; its caption may be the wider, and the title bar would cut it.
+// The boxes take their size from their layouts when shown, so the room goes into the layout.
+void roomForTitle(QDialog& box)
+{
+    auto* room = new QSpacerItem(titleRoom(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (box.layout())
+        box.layout()->addItem(room);
+    else
+        delete room;
 }
 
 }  // namespace
@@ -61,6 +77,7 @@ MsgResult WidgetMessages::show(const MessageRequest& r)
     box.setStandardButtons(buttons);
     useNorwegianButtons(box);
     box.setDefaultButton(toStandard(r.defaultButton.value_or(order.first())));
+    roomForTitle(box);
     const int clicked = box.exec();
     for (MsgResult b : order)
         if (clicked == toStandard(b))
@@ -77,6 +94,7 @@ QString WidgetMessages::input(const QString& prompt, const QString& caption, con
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     useNorwegianButtons(dialog);
+    roomForTitle(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (ok)
         *ok = accepted;
