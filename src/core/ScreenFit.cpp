@@ -3,6 +3,7 @@
 #include "core/ColumnWidths.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,6 +38,8 @@ void rullSentral(QMainWindow* window, QSize minste = {})
     if (!sentral || sentral->layout() || qobject_cast<QScrollArea*>(sentral))
         return;
     sentral->setMinimumSize(minste.isValid() ? minste : sentral->size());
+    // Taken out of the window for a moment, the controls would lose the keyboard focus.
+    QWidget* fokus = window->focusWidget();
     window->takeCentralWidget();
     auto* flate = new QScrollArea;
     flate->setObjectName(QLatin1String(kRulleflate));
@@ -46,6 +50,8 @@ void rullSentral(QMainWindow* window, QSize minste = {})
     flate->setWidget(sentral);
     sentral->show();
     window->setCentralWidget(flate);
+    if (fokus && sentral->isAncestorOf(fokus))
+        fokus->setFocus();
 }
 
 // A window whose controls stand at fixed places: they move, as they stand, onto a page of the
@@ -84,7 +90,9 @@ void rullInnhold(QWidget* window, QSize inne)
 }
 
 // The room a container drawn at fixed places needs to show its controls whole: each control's
-// place and size, a tab control's as large as its largest page needs.
+// place and size. A tab control and the lists are sized by their windows to fill the room there
+// is: a tab control needs its tab row and what its pages' controls need, a list a heading and a
+// row.
 QSize kontrollOmfang(const QWidget* beholder)
 {
     QSize omfang;
@@ -93,15 +101,18 @@ QSize kontrollOmfang(const QWidget* beholder)
         if (!w || w->isWindow() || w->isHidden())
             continue;
         QSize størrelse = w->size();
-        if (auto* faner = qobject_cast<QTabWidget*>(w); faner && faner->currentWidget()) {
-            const QSize ramme = faner->size() - faner->currentWidget()->size();
+        if (auto* faner = qobject_cast<QTabWidget*>(w)) {
+            // Pages not shown yet have no size of their own to go by.
+            const int kant = 2 * faner->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, faner);
+            const QSize ramme(kant, faner->tabBar()->sizeHint().height() + kant);
+            størrelse = ramme;
             for (int i = 0; i < faner->count(); ++i) {
                 const QWidget* side = faner->widget(i);
-                if (side->layout())
-                    continue;
-                const QRect kontroller = side->childrenRect();
-                størrelse = størrelse.expandedTo(QSize(kontroller.right() + 1, kontroller.bottom() + 1) + ramme);
+                størrelse = størrelse.expandedTo(
+                    (side->layout() ? side->minimumSizeHint() : kontrollOmfang(side)) + ramme);
             }
+        } else if (qobject_cast<QAbstractScrollArea*>(w)) {
+            størrelse = QSize(w->minimumSizeHint().width(), 3 * w->fontMetrics().height()).expandedTo(w->minimumSize());
         }
         const QPoint hjørne = w->pos() + QPoint(størrelse.width(), størrelse.height());
         omfang = omfang.expandedTo(QSize(hjørne.x(), hjørne.y()));
@@ -110,14 +121,19 @@ QSize kontrollOmfang(const QWidget* beholder)
 }
 
 // A maximized main window takes the screen whatever it was drawn for: where its controls need more
-// room than that, its central area scrolls.
+// room than the screen gives its central area, that area scrolls. The room is the screen's, not
+// the window's size of the moment, which may still be the one it had before it was maximized.
 void rullMaksimert(QMainWindow* window)
 {
     QWidget* sentral = window->centralWidget();
     if (!sentral || sentral->layout() || qobject_cast<QScrollArea*>(sentral))
         return;
+    const QRect rom = screenRoom(window);
+    if (rom.isEmpty())
+        return;
+    const QSize plass = rom.size().shrunkBy(frameMargins(window)) - (window->size() - sentral->size());
     const QSize trengs = kontrollOmfang(sentral);
-    if (trengs.width() > sentral->width() || trengs.height() > sentral->height())
+    if (trengs.width() > plass.width() || trengs.height() > plass.height())
         rullSentral(window, trengs);
 }
 
@@ -168,9 +184,6 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Paint:
-            // Maximized, by the program or by the user, the window's size is the screen's.
-            if (e->type() == QEvent::Resize && (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-                fitIntoScreen(m_window);
             // A slow window manager may place the window after the fits below: while the placement
             // settles, each move it makes is fitted too.
             if (e->type() != QEvent::Paint && m_setterSeg.isValid() && m_setterSeg.elapsed() < kSetterSegMs)
@@ -192,6 +205,15 @@ protected:
                     });
             }
             break;
+        case QEvent::WindowStateChange:
+            // Maximized by the user: the window's size becomes the screen's once the state has
+            // been applied.
+            if (maksimert(m_window))
+                QTimer::singleShot(0, this, [this] {
+                    if (m_window->isVisible())
+                        fitIntoScreen(m_window);
+                });
+            break;
         case QEvent::Hide:
             m_rammeVenter = false;
             m_setterSeg.invalidate();
@@ -203,6 +225,11 @@ protected:
     }
 
 private:
+    static bool maksimert(const QWidget* window)
+    {
+        return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    }
+
     static bool rammeKjent(const QWidget* window)
     {
         const QWindow* handle = window->windowHandle();

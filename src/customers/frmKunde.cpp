@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace vyra {
 
 using namespace detail;
@@ -259,32 +261,27 @@ void frmKunde::Form_Resize()
         if (width > 0)
             w->resize(width, w->height());
     };
-    switch (SSTab1->currentIndex()) {
-    case 0:
-        if (pw - twipsToPixels(200) > 0 && ph - twipsToPixels(500) > 0)
-            PersonGrid->resize(pw - twipsToPixels(200), ph - twipsToPixels(500));
-        break;
-    case 1:
-        setWidth(LeveranseGrid, pw - LeveranseGrid->x() - twipsToPixels(100));
-        if (pw - ServiceGrid->x() - twipsToPixels(100) > 0 && ph - ServiceGrid->y() - twipsToPixels(100) > 0)
-            ServiceGrid->resize(pw - ServiceGrid->x() - twipsToPixels(100), ph - ServiceGrid->y() - twipsToPixels(100));
-        break;
-    case 2: {
-        const int top = ph - Command1->height() - twipsToPixels(100);
-        if (top <= DokGrid->y())
-            break;
-        Command1->move(Command1->x(), top);
-        if (pw - DokGrid->x() - twipsToPixels(100) > 0)
-            DokGrid->resize(pw - DokGrid->x() - twipsToPixels(100), top - DokGrid->y() - twipsToPixels(100));
-        for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(Bar),
-                           static_cast<QWidget*>(Command2)})
-            w->move(w->x(), top);
-        Command2->move(pw - Command2->width() - twipsToPixels(100), top);
-        setWidth(Label7, pw - Label7->x() - Command2->width() - twipsToPixels(150));
-        break;
-    }
-    default: break;
-    }
+    // Every page, shown or not: a page's controls stand where the page's size puts them, so
+    // what the window needs is known before a page is first shown (core/ScreenFit.h).
+    if (pw - twipsToPixels(200) > 0 && ph - twipsToPixels(500) > 0)
+        PersonGrid->resize(pw - twipsToPixels(200), ph - twipsToPixels(500));
+
+    setWidth(LeveranseGrid, pw - LeveranseGrid->x() - twipsToPixels(100));
+    if (pw - ServiceGrid->x() - twipsToPixels(100) > 0 && ph - ServiceGrid->y() - twipsToPixels(100) > 0)
+        ServiceGrid->resize(pw - ServiceGrid->x() - twipsToPixels(100), ph - ServiceGrid->y() - twipsToPixels(100));
+
+    // The buttons keep to the page's bottom, never above a list of a heading and a row: the
+    // window scrolls to them where its screen is too low.
+    const int top = std::max(ph - Command1->height() - twipsToPixels(100),
+                             DokGrid->y() + 3 * DokGrid->fontMetrics().height() + twipsToPixels(100));
+    Command1->move(Command1->x(), top);
+    if (pw - DokGrid->x() - twipsToPixels(100) > 0)
+        DokGrid->resize(pw - DokGrid->x() - twipsToPixels(100), top - DokGrid->y() - twipsToPixels(100));
+    for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(Bar),
+                       static_cast<QWidget*>(Command2)})
+        w->move(w->x(), top);
+    Command2->move(pw - Command2->width() - twipsToPixels(100), top);
+    setWidth(Label7, pw - Label7->x() - Command2->width() - twipsToPixels(150));
 }
 
 void frmKunde::resizeEvent(QResizeEvent* event)
