@@ -35,6 +35,7 @@
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QScreen>
 #include <QCheckBox>
@@ -47,6 +48,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -642,6 +644,11 @@ private slots:
         else
             QCOMPARE(scale, drawn);
         QVERIFY(w->isMaximized());
+        // At the size it was drawn for, a desk's and a laptop's screen show it all without scrolling.
+        if (windows <= 8)
+            for (const QScrollBar* bar : w->findChildren<QScrollBar*>())
+                QVERIFY2(!bar->isVisible() || qobject_cast<QAbstractItemView*>(bar->parentWidget()->parentWidget()),
+                         qPrintable(bar->parentWidget()->parentWidget()->objectName()));
         const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde at %1 pt").arg(desktop)));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
         // Tab goes from control to control; the area the controls scroll in is no stop of its own.
