@@ -205,15 +205,6 @@ protected:
                     });
             }
             break;
-        case QEvent::WindowStateChange:
-            // Maximized by the user: the window's size becomes the screen's once the state has
-            // been applied.
-            if (maksimert(m_window))
-                QTimer::singleShot(0, this, [this] {
-                    if (m_window->isVisible())
-                        fitIntoScreen(m_window);
-                });
-            break;
         case QEvent::Hide:
             m_rammeVenter = false;
             m_setterSeg.invalidate();
@@ -225,11 +216,6 @@ protected:
     }
 
 private:
-    static bool maksimert(const QWidget* window)
-    {
-        return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    }
-
     static bool rammeKjent(const QWidget* window)
     {
         const QWindow* handle = window->windowHandle();
