@@ -56,7 +56,7 @@ void rullSentral(QMainWindow* window, QSize minste = {})
 
 // A window whose controls stand at fixed places: they move, as they stand, onto a page of the
 // window's drawn size that scrolls inside the window.
-void rullInnhold(QWidget* window, QSize inne)
+void rullInnhold(QWidget* window)
 {
     const QSize tegnet = window->size();
     auto* side = new QWidget;
@@ -82,10 +82,9 @@ void rullInnhold(QWidget* window, QSize inne)
     auto* lag = new QVBoxLayout(window);
     lag->setContentsMargins(0, 0, 0, 0);
     lag->addWidget(flate);
-    // As large as drawn and no larger; smaller only as far as the screen needs. A placement
-    // restored later (its frame known only once mapped) cannot shrink it below the room.
+    // As large as drawn and no larger; smaller only as far as the screen needs (gjørPlass). A
+    // placement restored later (its frame known only once mapped) cannot shrink it below the room.
     const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
-    window->setMinimumSize(window->minimumSize().boundedTo(inne));
     window->setMaximumSize(tegnet + QSize(felt, felt));
 }
 
@@ -144,7 +143,14 @@ void gjørPlass(QWidget* window, QSize inne)
         if (auto* main = qobject_cast<QMainWindow*>(window))
             rullSentral(main);
         else if (!window->layout())
-            rullInnhold(window, inne);
+            rullInnhold(window);
+    }
+    // A window whose controls scroll needs no more than the room, and the room shrinks once the
+    // window manager's frame is known (its sides as well as its title bar).
+    if (!qobject_cast<QMainWindow*>(window) && window->findChild<QScrollArea*>(QLatin1String(kRulleflate))) {
+        const QSize minst = window->minimumSize().boundedTo(inne);
+        if (minst != window->minimumSize())
+            window->setMinimumSize(minst);
     }
     const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
     QSize ny = window->size();

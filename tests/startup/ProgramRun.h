@@ -235,13 +235,16 @@ protected:
     std::unique_ptr<ProgramDatabase> db;
     QList<QProcess*> programs;
 
-    // The program started as a user starts it, on the test's display and folders.
-    QProcess* start()
+    // The program started as a user starts it, on the test's display and folders; `desktop` holds
+    // what the user's desktop sets besides (its font resolution).
+    QProcess* start(const QList<QPair<QString, QString>>& desktop = {})
     {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", QString::fromLatin1(display));
         env.insert("QT_QPA_PLATFORM", "xcb");
+        for (const auto& [name, value] : desktop)
+            env.insert(name, value);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QStringLiteral(VYRA_PROGRAM_FILE), {});

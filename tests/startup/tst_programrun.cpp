@@ -157,6 +157,49 @@ private slots:
         QVERIFY(closeAndExpectCleanEnd(first, w));
         QCOMPARE(userLog(), QStringList{"1/stamped"});
     }
+    // On a desktop at 120 dpi the windows are drawn larger than a 1280x1024 screen: the main window
+    // opens maximized and the booking window and the user register as large as the screen allows,
+    // each with its whole frame on the screen, the title bar at the top where it can be taken.
+    // The window manager's side borders are known only once it has framed a window; a window
+    // held to the screen's width without them lost its title bar above the screen.
+    void largeWindowsOpenWithinTheScreenAt120Dpi()
+    {
+        QVERIFY(seed({"KanseKunde", "KanseService", "KansePerson"}, 0));
+        QProcess* p = start({{"QT_FONT_DPI", "120"}});
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const QRect screen(0, 0, 1280, 1024);
+        const auto within = [&](xcb_window_t w) {
+            QRect frame = settledGeometry(w);
+            QElapsedTimer t;
+            t.start();
+            while (!screen.contains(frame) && t.elapsed() < 8000) {
+                QTest::qWait(100);
+                frame = x->outerGeometry(w);
+            }
+            // As in the placement test, thin right and bottom borders learnt late may stay past
+            // the edge; the title bar and the window never.
+            return frame.top() >= 0 && frame.left() >= 0 && screen.adjusted(0, 0, 8, 8).contains(frame)
+                    && screen.contains(x->clientGeometry(w))
+                ? QString()
+                : QStringLiteral("frame at %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        };
+        QString fault = within(main);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QList<QPair<QString, QStringList>> windows{{"Booke Bok / Oppdrag", {"alt+b"}},
+                                                        {"Person", {"alt+a", "Return"}}};
+        for (const auto& [caption, opening] : windows) {
+            QVERIFY(keys(main, opening));
+            const xcb_window_t w = waitForWindow(p, caption);
+            QVERIFY(w);
+            fault = within(w);
+            QVERIFY2(fault.isEmpty(), qPrintable(caption + QStringLiteral(": ") + fault));
+            x->close(w);
+            QVERIFY(waitGone(p, w));
+        }
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
     // A window opened, closed and opened again stands where it stood, at its size, frame and all:
     // the placement stored at closing is the one the window manager shows. The System window has
     // a fixed size; the booking window is sized by the user.
