@@ -206,8 +206,15 @@ protected:
                 // a few times while that settles; each fit moves only a frame that lies outside.
                 for (const int ms : kRammeRo)
                     QTimer::singleShot(ms, this, [this] {
-                        if (m_window->isVisible())
-                            fitIntoScreen(m_window);
+                        if (!m_window->isVisible())
+                            return;
+                        fitIntoScreen(m_window);
+                        // A busy window manager may drop a move asked while it was still placing
+                        // the window, and the toolkit would go on believing the window moved:
+                        // the place is asked for again.
+                        QWindow* handle = m_window->windowHandle();
+                        if (handle && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                            handle->setFramePosition(m_window->frameGeometry().topLeft());
                     });
             }
             break;
