@@ -33,8 +33,9 @@ int titleRoom(const QWidget* window);
 // manager to place.
 void fitIntoScreen(QWidget* window);
 
-// Has fitIntoScreen run every time the window is shown and once more when the window manager has
-// framed it, and every list of the window follow its values (core/ColumnWidths.h følgInnholdet).
+// Has fitIntoScreen run every time the window is shown and again while the window manager frames
+// and places it (asking for the window's place once more, which a busy window manager may have
+// dropped), and every list of the window follow its values (core/ColumnWidths.h følgInnholdet).
 // Calling it again changes nothing.
 void keepOnScreen(QWidget* window);
 
