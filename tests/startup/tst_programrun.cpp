@@ -18,6 +18,25 @@ using namespace vyra::test;
 class TstProgramRun : public QObject, public ProgramRun {
     Q_OBJECT
 
+    // Empty when the window's whole frame lies on the 1280x1024 screen once the window manager has
+    // framed and placed it and the program has moved it in; else where the frame lies. On a loaded
+    // machine the toolkit may learn the frame's thin right and bottom borders only after its last
+    // fit: those may stay past the edge, the title bar and the window never.
+    QString frameOffTheScreen(xcb_window_t w)
+    {
+        const QRect screen(0, 0, 1280, 1024);
+        QRect frame = settledGeometry(w);
+        QElapsedTimer t;
+        t.start();
+        while (!screen.contains(frame) && t.elapsed() < 8000) {
+            QTest::qWait(100);
+            frame = x->outerGeometry(w);
+        }
+        if (screen.adjusted(0, 0, 8, 8).contains(frame) && screen.contains(x->clientGeometry(w)))
+            return {};
+        return QStringLiteral("frame at %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -157,6 +176,7 @@ private slots:
         QVERIFY(closeAndExpectCleanEnd(first, w));
         QCOMPARE(userLog(), QStringList{"1/stamped"});
     }
+
     // On a desktop at 120 dpi the windows are drawn larger than a 1280x1024 screen: the main window
     // opens maximized and the booking window and the user register as large as the screen allows,
     // each with its whole frame on the screen, the title bar at the top where it can be taken.
@@ -168,23 +188,7 @@ private slots:
         QProcess* p = start({{"QT_FONT_DPI", "120"}});
         const xcb_window_t main = waitForWindow(p, frmKundeCaption());
         QVERIFY(main);
-        const QRect screen(0, 0, 1280, 1024);
-        const auto within = [&](xcb_window_t w) {
-            QRect frame = settledGeometry(w);
-            QElapsedTimer t;
-            t.start();
-            while (!screen.contains(frame) && t.elapsed() < 8000) {
-                QTest::qWait(100);
-                frame = x->outerGeometry(w);
-            }
-            // As in the placement test, thin right and bottom borders learnt late may stay past
-            // the edge; the title bar and the window never.
-            return frame.top() >= 0 && frame.left() >= 0 && screen.adjusted(0, 0, 8, 8).contains(frame)
-                    && screen.contains(x->clientGeometry(w))
-                ? QString()
-                : QStringLiteral("frame at %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-        };
-        QString fault = within(main);
+        QString fault = frameOffTheScreen(main);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         const QList<QPair<QString, QStringList>> windows{{"Booke Bok / Oppdrag", {"alt+b"}},
                                                         {"Person", {"alt+a", "Return"}}};
@@ -192,7 +196,7 @@ private slots:
             QVERIFY(keys(main, opening));
             const xcb_window_t w = waitForWindow(p, caption);
             QVERIFY(w);
-            fault = within(w);
+            fault = frameOffTheScreen(w);
             QVERIFY2(fault.isEmpty(), qPrintable(caption + QStringLiteral(": ") + fault));
             x->close(w);
             QVERIFY(waitGone(p, w));
@@ -255,19 +259,8 @@ private slots:
         QVERIFY(main);
         // The frame is known only once the window manager has framed and placed the window: the
         // program moves it in after that.
-        // On a loaded machine the toolkit may learn the frame's thin right and bottom borders only
-        // after its last fit: those may stay past the edge, the title bar and the window never.
-        const QRect screen(0, 0, 1280, 1024);
-        const QRect within = screen.adjusted(0, 0, 8, 8);
-        QRect frame = settledGeometry(main);
-        QElapsedTimer t;
-        t.start();
-        while (!screen.contains(frame) && t.elapsed() < 8000) {
-            QTest::qWait(100);
-            frame = x->outerGeometry(main);
-        }
-        QVERIFY2(within.contains(frame) && screen.contains(x->clientGeometry(main)),
-                 qPrintable(QStringLiteral("frame at %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        const QString fault = frameOffTheScreen(main);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(closeAndExpectCleanEnd(p, main));
     }
 
