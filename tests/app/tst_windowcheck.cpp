@@ -644,8 +644,9 @@ private slots:
         else
             QCOMPARE(scale, drawn);
         QVERIFY(w->isMaximized());
-        // At the size it was drawn for, a desk's and a laptop's screen show it all without scrolling.
-        if (windows <= 8)
+        // At the size it was drawn for, a desk's and a laptop's screen at 96 dpi show it all without
+        // scrolling (at 120 dpi the toolkit scales the window past a 1280 screen).
+        if (windows <= 8 && w->devicePixelRatio() == 1.0)
             for (const QScrollBar* bar : w->findChildren<QScrollBar*>())
                 QVERIFY2(!bar->isVisible() || qobject_cast<QAbstractItemView*>(bar->parentWidget()->parentWidget()),
                          qPrintable(bar->parentWidget()->parentWidget()->objectName()));

@@ -542,15 +542,19 @@ void useOffscreenScreen(QSize size)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform != "offscreen" && !platform.startsWith("offscreen:"))
         return;
-    const QString file = QDir::temp().filePath(QStringLiteral("vyra-offscreen-%1x%2.json").arg(size.width()).arg(size.height()));
+    // A desktop's font resolution, where CTest names one: the toolkit scales the windows by it.
+    const int dpi = qEnvironmentVariableIntValue("VYRA_TEST_DPI") > 0 ? qEnvironmentVariableIntValue("VYRA_TEST_DPI") : 96;
+    const QString file = QDir::temp().filePath(
+        QStringLiteral("vyra-offscreen-%1x%2-%3.json").arg(size.width()).arg(size.height()).arg(dpi));
     // Written whole and renamed into place: test programs running side by side read it meanwhile.
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         return;
     f.write(QStringLiteral(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": %1, "height": %2, )"
-                           R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                           R"("logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
                 .arg(size.width())
                 .arg(size.height())
+                .arg(dpi)
                 .toUtf8());
     if (!f.commit())
         return;

@@ -28,8 +28,9 @@ namespace vyra::test {
 // left as they were.
 QStringList checkWindow(QWidget* window, const QString& name);
 
-// Before QApplication: on the offscreen platform, one screen of this size at 96 dpi, so windows
-// open at the size they have on a desk rather than on the platform's small default screen.
+// Before QApplication: on the offscreen platform, one screen of this size at 96 dpi (or at the
+// VYRA_TEST_DPI CTest names), so windows open at the size they have on a desk rather than on the
+// platform's small default screen.
 void useOffscreenScreen(QSize size);
 
 }  // namespace vyra::test
