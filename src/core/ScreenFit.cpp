@@ -179,7 +179,8 @@ protected:
             return false;
         switch (e->type()) {
         case QEvent::Show:
-            fitIntoScreen(m_window);
+            m_flyttet = false;
+            fit();
             // Under a window manager the frame comes after the window is mapped: the title bar
             // of a window placed by its inside (or a restored outer size) is known only then.
             m_rammeVenter = !rammeKjent(m_window);
@@ -195,7 +196,7 @@ protected:
             if (e->type() != QEvent::Paint && m_setterSeg.isValid() && m_setterSeg.elapsed() < kSetterSegMs)
                 QTimer::singleShot(0, this, [this] {
                     if (m_window->isVisible())
-                        fitIntoScreen(m_window);
+                        fit();
                 });
             // Once for each showing: a window the user drags half off the screen stays there.
             if (m_rammeVenter && rammeKjent(m_window)) {
@@ -208,12 +209,12 @@ protected:
                     QTimer::singleShot(ms, this, [this] {
                         if (!m_window->isVisible())
                             return;
-                        fitIntoScreen(m_window);
+                        fit();
                         // A busy window manager may drop a move asked while it was still placing
                         // the window, and the toolkit would go on believing the window moved:
-                        // the place is asked for again.
+                        // where this showing moved the window in, its place is asked for again.
                         QWindow* handle = m_window->windowHandle();
-                        if (handle && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                        if (m_flyttet && handle)
                             handle->setFramePosition(m_window->frameGeometry().topLeft());
                     });
             }
@@ -229,6 +230,14 @@ protected:
     }
 
 private:
+    void fit()
+    {
+        const QPoint var = m_window->pos();
+        fitIntoScreen(m_window);
+        if (m_window->pos() != var)
+            m_flyttet = true;
+    }
+
     static bool rammeKjent(const QWidget* window)
     {
         const QWindow* handle = window->windowHandle();
@@ -237,6 +246,7 @@ private:
 
     QWidget* m_window;
     bool m_rammeVenter = false;
+    bool m_flyttet = false;  // moved in by a fit since the window was shown
     QElapsedTimer m_setterSeg;  // from the frame being known
 };
 
