@@ -1,6 +1,7 @@
 #include "core/FormLayout.h"
 
 #include "core/AppState.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 
 #include <QGuiApplication>
@@ -143,7 +144,7 @@ void GetFormLayout(QWidget* window)
         pos.setX(*left < 0 || *left > screenW ? 0 : toPx(*left));
     if (const auto top = storedTwips(section, QStringLiteral("Top"), QStringLiteral("0")))
         pos.setY(*top < 0 || *top > screenH ? 0 : toPx(*top));
-    window->move(pos);
+    placeFrame(window, pos);
     if (hasFixedBorder(window))
         return;
 

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr char kRulleflate[] = "vyraRulleflate";
 constexpr char kSkjermvakt[] = "vyraSkjermvakt";
+constexpr char kRammePlass[] = "vyraRammePlass";  // the frame's place, until the window is shown
 constexpr int kRammeRo[] = {100, 500, 1500};  // ms after the frame is known
 constexpr qint64 kSetterSegMs = 4000;
 
@@ -181,6 +183,14 @@ protected:
         case QEvent::Show:
             m_flyttet = false;
             fit();
+            // Shown before it is mapped: the place asked for now is the frame's, as placed (or as
+            // the fit above moved it in).
+            if (const QVariant plass = m_window->property(kRammePlass); plass.isValid()) {
+                m_window->setProperty(kRammePlass, QVariant());
+                QWindow* handle = m_window->windowHandle();
+                if (handle && !rammeKjent(m_window))
+                    handle->setFramePosition(m_window->pos());
+            }
             // Under a window manager the frame comes after the window is mapped: the title bar
             // of a window placed by its inside (or a restored outer size) is known only then.
             m_rammeVenter = !rammeKjent(m_window);
@@ -330,6 +340,14 @@ void fitIntoScreen(QWidget* window)
         dy = rom.top() - ramme.top();
     if (dx != 0 || dy != 0)
         window->move(window->pos() + QPoint(dx, dy));
+}
+
+void placeFrame(QWidget* window, QPoint framePos)
+{
+    window->move(framePos);
+    keepOnScreen(window);
+    if (!window->isVisible())
+        window->setProperty(kRammePlass, framePos);
 }
 
 void keepOnScreen(QWidget* window)

@@ -5,6 +5,7 @@
 // put the title bar out of reach. Every window goes through fitIntoScreen each time it is shown.
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 
 class QWidget;
@@ -32,6 +33,11 @@ int titleRoom(const QWidget* window);
 // controls need more room than that scrolls them. A window nobody placed is left to the window
 // manager to place.
 void fitIntoScreen(QWidget* window);
+
+// Puts the window's frame, title bar and all, at `framePos`: a stored outer place. Before the window
+// manager has framed the window the toolkit would put the window's inside there, and a place at the
+// screen's top edge would leave the title bar above the screen.
+void placeFrame(QWidget* window, QPoint framePos);
 
 // Has fitIntoScreen run every time the window is shown and again while the window manager frames
 // and places it (asking for the window's place once more, which a busy window manager may have
