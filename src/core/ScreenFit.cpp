@@ -32,22 +32,36 @@ constexpr char kRammePlass[] = "vyraRammePlass";  // the frame's place, until th
 constexpr int kRammeRo[] = {100, 500, 1500};  // ms after the frame is known
 constexpr qint64 kSetterSegMs = 4000;
 
+// The area a window's controls scroll in.
+QScrollArea* nyFlate(QWidget* parent = nullptr)
+{
+    auto* flate = new QScrollArea(parent);
+    flate->setObjectName(QLatin1String(kRulleflate));
+    flate->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own for Tab: it still brings the control Tab reaches into view.
+    flate->setFocusPolicy(Qt::NoFocus);
+    return flate;
+}
+
+// A main window's central area drawn at fixed places that does not scroll yet, else null.
+QWidget* fastSentral(QMainWindow* window)
+{
+    QWidget* sentral = window->centralWidget();
+    return sentral && !sentral->layout() && !qobject_cast<QScrollArea*>(sentral) ? sentral : nullptr;
+}
+
 // A main window whose central area is drawn at fixed places: the area scrolls, at least as large
 // as `minste` (as drawn, unless told) and growing with the window.
 void rullSentral(QMainWindow* window, QSize minste = {})
 {
-    QWidget* sentral = window->centralWidget();
-    if (!sentral || sentral->layout() || qobject_cast<QScrollArea*>(sentral))
+    QWidget* sentral = fastSentral(window);
+    if (!sentral)
         return;
     sentral->setMinimumSize(minste.isValid() ? minste : sentral->size());
     // Taken out of the window for a moment, the controls would lose the keyboard focus.
     QWidget* fokus = window->focusWidget();
     window->takeCentralWidget();
-    auto* flate = new QScrollArea;
-    flate->setObjectName(QLatin1String(kRulleflate));
-    flate->setFrameShape(QFrame::NoFrame);
-    // Not a stop of its own for Tab: it still brings the control Tab reaches into view.
-    flate->setFocusPolicy(Qt::NoFocus);
+    auto* flate = nyFlate();
     flate->setWidgetResizable(true);
     flate->setWidget(sentral);
     sentral->show();
@@ -75,10 +89,7 @@ void rullInnhold(QWidget* window)
         w->setVisible(vist);
     }
     side->setFixedSize(tegnet);
-    auto* flate = new QScrollArea(window);
-    flate->setObjectName(QLatin1String(kRulleflate));
-    flate->setFrameShape(QFrame::NoFrame);
-    flate->setFocusPolicy(Qt::NoFocus);
+    auto* flate = nyFlate(window);
     flate->setWidget(side);
     side->show();
     auto* lag = new QVBoxLayout(window);
@@ -113,7 +124,7 @@ QSize kontrollOmfang(const QWidget* beholder)
                     (side->layout() ? side->minimumSizeHint() : kontrollOmfang(side)) + ramme);
             }
         } else if (qobject_cast<QAbstractScrollArea*>(w)) {
-            størrelse = QSize(w->minimumSizeHint().width(), 3 * w->fontMetrics().height()).expandedTo(w->minimumSize());
+            størrelse = QSize(w->minimumSizeHint().width(), leastListHeight(w)).expandedTo(w->minimumSize());
         }
         const QPoint hjørne = w->pos() + QPoint(størrelse.width(), størrelse.height());
         omfang = omfang.expandedTo(QSize(hjørne.x(), hjørne.y()));
@@ -126,8 +137,8 @@ QSize kontrollOmfang(const QWidget* beholder)
 // the window's size of the moment, which may still be the one it had before it was maximized.
 void rullMaksimert(QMainWindow* window)
 {
-    QWidget* sentral = window->centralWidget();
-    if (!sentral || sentral->layout() || qobject_cast<QScrollArea*>(sentral))
+    const QWidget* sentral = fastSentral(window);
+    if (!sentral)
         return;
     const QRect rom = screenRoom(window);
     if (rom.isEmpty())
@@ -141,15 +152,17 @@ void rullMaksimert(QMainWindow* window)
 // Makes the window fit `inne`, the room inside its frame.
 void gjørPlass(QWidget* window, QSize inne)
 {
-    if (!window->findChild<QScrollArea*>(QLatin1String(kRulleflate))) {
-        if (auto* main = qobject_cast<QMainWindow*>(window))
-            rullSentral(main);
-        else if (!window->layout())
-            rullInnhold(window);
+    auto* main = qobject_cast<QMainWindow*>(window);
+    bool ruller = window->findChild<QScrollArea*>(QLatin1String(kRulleflate)) != nullptr;
+    if (!ruller && main) {
+        rullSentral(main);
+    } else if (!ruller && !window->layout()) {
+        rullInnhold(window);
+        ruller = true;
     }
     // A window whose controls scroll needs no more than the room, and the room shrinks once the
     // window manager's frame is known (its sides as well as its title bar).
-    if (!qobject_cast<QMainWindow*>(window) && window->findChild<QScrollArea*>(QLatin1String(kRulleflate))) {
+    if (ruller && !main) {
         const QSize minst = window->minimumSize().boundedTo(inne);
         if (minst != window->minimumSize())
             window->setMinimumSize(minst);
@@ -281,6 +294,11 @@ QMargins frameMargins(const QWidget* window)
         return {};
     // Not yet framed: the title bar, as tall as the style draws one.
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+int leastListHeight(const QWidget* list)
+{
+    return 3 * list->fontMetrics().height();
 }
 
 int titleRoom(const QWidget* window)

@@ -20,6 +20,10 @@ QRect screenRoom(const QWidget* window);
 // else a title bar's height above it.
 QMargins frameMargins(const QWidget* window);
 
+// The least height of a list drawn at a fixed place whose window sizes it to the room there is: a
+// heading and one row.
+int leastListHeight(const QWidget* list);
+
 // The width a window needs for the window manager's title bar to show its title whole: the title
 // in the bar's bold face and the bar's icon and buttons beside it.
 int titleRoom(const QWidget* window);

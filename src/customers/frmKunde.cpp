@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Digests.h"
+#include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "customers/FinnRecord.h"
@@ -270,10 +271,10 @@ void frmKunde::Form_Resize()
     if (pw - ServiceGrid->x() - twipsToPixels(100) > 0 && ph - ServiceGrid->y() - twipsToPixels(100) > 0)
         ServiceGrid->resize(pw - ServiceGrid->x() - twipsToPixels(100), ph - ServiceGrid->y() - twipsToPixels(100));
 
-    // The buttons keep to the page's bottom, never above a list of a heading and a row: the
-    // window scrolls to them where its screen is too low.
+    // The buttons keep to the page's bottom, never above the list's least height: the window
+    // scrolls to them where its screen is too low.
     const int top = std::max(ph - Command1->height() - twipsToPixels(100),
-                             DokGrid->y() + 3 * DokGrid->fontMetrics().height() + twipsToPixels(100));
+                             DokGrid->y() + leastListHeight(DokGrid) + twipsToPixels(100));
     Command1->move(Command1->x(), top);
     if (pw - DokGrid->x() - twipsToPixels(100) > 0)
         DokGrid->resize(pw - DokGrid->x() - twipsToPixels(100), top - DokGrid->y() - twipsToPixels(100));
