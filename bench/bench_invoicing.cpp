@@ -43,13 +43,31 @@ bool run(Engine engine)
     QTemporaryDir mappe;
     const QString folder = mappe.path() + QLatin1Char('/');
 
+    // The generated firm has no order types: its orders' types are made invoiced for the run, as a
+    // firm has them, and taken away again afterwards.
+    QStringList nyeTyper;
+    {
+        QSqlQuery t = db.query(QStringLiteral("select distinct OppdragsType from Oppdrag where OppdragsType is not null "
+                                              "and not exists (select 1 from OppdragsType y where y.Tekst = Oppdrag.OppdragsType)"));
+        while (t.next())
+            nyeTyper << t.value(0).toString();
+    }
+    for (const QString& type : std::as_const(nyeTyper))
+        db.exec(QStringLiteral("insert into OppdragsType (Tekst, Faktureres) values (?, 1)"), {type});
+    const auto fjernTyper = [&] {
+        for (const QString& type : std::as_const(nyeTyper))
+            db.exec(QStringLiteral("delete from OppdragsType where Tekst = ?"), {type});
+    };
+
+    // The orders the invoicing list would hold.
     QList<FakturaRad> rader;
     QList<Før> før;
     QSqlQuery q = db.query(
         QStringLiteral("select o.ID, o.FakturertAv, o.FakturertDato, "
                        "(select count(*) from ServiceMateriell m where m.OppdragsID = o.ID) from Oppdrag o "
                        "inner join Anlegg a on a.ID = o.AnleggsID inner join Kunde k on k.ID = a.KundeID "
-                       "where o.Fakturert = 0 order by o.ID limit ?"),
+                       "where o.Fakturert = 0 and o.Slettet = 0 and o.Godkjent = 1 "
+                       "and (o.AxaptaFakNr is null or o.AxaptaFakNr = '') order by o.ID limit ?"),
         {kOrdre});
     while (q.next()) {
         rader << FakturaRad{q.value(0).toInt(), q.value(3).toInt(), QStringLiteral("10021")};
@@ -59,6 +77,8 @@ bool run(Engine engine)
     QSqlQuery f = db.query(QStringLiteral("select FakturaBatchnr, SisteFakturaLinje, Faktureres from Firma"));
     if (!f.next() || rader.size() < kOrdre) {
         std::fprintf(stderr, "no firm record or too few orders (%lld)\n", qlonglong(rader.size()));
+        f.finish();
+        fjernTyper();
         return false;
     }
     const QVariantList tellere{f.value(0), f.value(1), f.value(2)};
@@ -70,6 +90,7 @@ bool run(Engine engine)
     const double kjøring = bench::ms(t);
     if (!res.ok) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(res.feil));
+        fjernTyper();
         return false;
     }
 
@@ -99,6 +120,7 @@ bool run(Engine engine)
             db.exec(QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = ?, FakturertDato = ? where ID = ?"),
                     {r.av, r.dato, r.id});
         db.exec(QStringLiteral("update Firma set FakturaBatchnr = ?, SisteFakturaLinje = ?, Faktureres = ?"), tellere);
+        fjernTyper();
         db.commit();
     }
     // Each run leaves two dead versions of every order it marked. A firm's server clears them in

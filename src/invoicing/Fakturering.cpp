@@ -1,5 +1,7 @@
 #include "invoicing/Fakturering.h"
 
+#include "invoicing/FaktureringsListe.h"
+
 #include "orders/FakturaBatchFelt.h"
 
 #include "core/AppState.h"
@@ -61,11 +63,11 @@ FakturaResultat avbrutt(Db& db, const QString& temp, const QString& fil, const Q
 
 }  // namespace
 
-QString merkFakturertSql(const Db& db)
+QString merkFakturertSql(const Db& db, bool somListen)
 {
-    return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? "
-                          "WHERE Fakturert = 0 AND ID IN (")
-        + db.dialect().valueListSql(true) + QLatin1Char(')');
+    return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? WHERE ")
+        + (somListen ? ventendeBetingelse(QStringLiteral("Oppdrag")) : QStringLiteral("Fakturert = 0"))
+        + QStringLiteral(" AND ID IN (") + db.dialect().valueListSql(true) + QLatin1Char(')');
 }
 
 DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit)
@@ -78,61 +80,112 @@ DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit
 
 namespace {
 
-// A batch file above the firm's counter was not put there by a run that committed: the file goes
-// into place only after the commit. It was left by a run that put its file in place first, or put
-// back by hand, and the ERP may have read it: its orders are marked and the counters raised to it,
-// so that none of them is written again. batchnr and r are the next number and the last line number.
-DbError fullførEtterlatteBatcher(Db& db, const QString& mappe, int& batchnr, int& r, int brukerId, int bit)
+// Why the invoice folder could not be written, with the folder's name.
+QString mappeFeil(int feil, const QString& mappe)
 {
-    bool funnet = false;
-    for (;; ++batchnr) {
-        QFile f(mappe + batchFilnavn(batchnr));
+    const QString m = QDir::toNativeSeparators(mappe.isEmpty() ? QDir::currentPath() : mappe);
+    switch (feil) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("disken med fakturamappen %1 er full").arg(m);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("du har ikke skrivetilgang til fakturamappen %1").arg(m);
+    case EROFS:
+        return QStringLiteral("fakturamappen %1 ligger på et skrivebeskyttet filsystem").arg(m);
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("fakturamappen %1 finnes ikke").arg(m);
+    case EISDIR:
+        return QStringLiteral("det er en mappe med det navnet i fakturamappen %1").arg(m);
+    default:
+        return QString::fromLocal8Bit(std::strerror(feil)) + QStringLiteral(" (fakturamappen %1)").arg(m);
+    }
+}
+
+DbError skriveFeil(const QString& fil, int feil, const QString& mappe)
+{
+    return DbError{-1, QStringLiteral("Kunne ikke skrive til filen: %1 (%2).")
+                           .arg(QDir::toNativeSeparators(fil), mappeFeil(feil, mappe))};
+}
+
+// The batch files of the folder from number fra on, as long as they follow each other.
+DbError lesEtterlatte(const QString& mappe, int fra, QList<EtterlattBatch>* batcher)
+{
+    for (int nr = fra;; ++nr) {
+        QFile f(mappe + batchFilnavn(nr));
         if (!f.exists())
-            break;
+            return {};
         if (!f.open(QIODevice::ReadOnly))
             return DbError{-1, QStringLiteral("Kunne ikke lese filen: ") + f.fileName()};
-        funnet = true;
-        QList<int> ider;
+        EtterlattBatch b;
+        b.nr = nr;
+        b.fil = f.fileName();
         for (const QByteArray& l : f.readAll().split('\n')) {
             const QList<QByteArray> felt = l.split(';');
             if (felt.value(batchfelt::kType) != "H" || felt.size() <= batchfelt::kOppdrag)
                 continue;
-            r = std::max(r, felt.value(batchfelt::kRekke).trimmed().toInt());
+            b.sisteLinje = std::max(b.sisteLinje, felt.value(batchfelt::kRekke).trimmed().toInt());
             bool ok = false;
             const int id = felt.value(batchfelt::kOppdrag).trimmed().toInt(&ok);
             if (ok)
-                ider << id;
+                b.oppdrag << id;
         }
-        if (DbError e = merkOrdreFakturert(db, ider, brukerId, bit))
+        *batcher << b;
+    }
+}
+
+// Batch files above the firm's counter that the user let the run take over: the ERP may have read
+// them, so their orders are marked and the counters raised past them, keeping their line numbers, so
+// that none of them is written again. batchnr and r are the next number and the last line number.
+DbError fullførEtterlatteBatcher(Db& db, const QList<EtterlattBatch>& batcher, int& batchnr, int& r, int brukerId,
+                                 int bit)
+{
+    if (batcher.isEmpty())
+        return {};
+    for (const EtterlattBatch& b : batcher) {
+        r = std::max(r, b.sisteLinje);
+        if (DbError e = merkOrdreFakturert(db, b.oppdrag, brukerId, bit))
             return e;
     }
-    if (!funnet)
-        return {};
+    batchnr = batcher.last().nr + 1;
     return db.exec(QStringLiteral("UPDATE Firma SET FakturaBatchnr = ?, SisteFakturaLinje = ?"), {batchnr - 1, r});
 }
 
-bool skrivFil(const QString& path, const QByteArray& data)
+// 0, or the errno of what failed.
+int skrivFil(const QString& path, const QByteArray& data)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (f.write(data) != data.size() || !f.flush())
-        return false;
-    // The rename that follows must not land before the content does.
-    return ::fsync(f.handle()) == 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    int feil = 0;
+    for (qsizetype skrevet = 0; skrevet < data.size() && !feil;) {
+        const ssize_t n = ::write(fd, data.constData() + skrevet, size_t(data.size() - skrevet));
+        if (n > 0)
+            skrevet += n;
+        else if (n < 0 && errno != EINTR)
+            feil = errno;
+    }
+    // The rename that follows must not land before the content does; a full disk may show only here.
+    if (!feil && ::fsync(fd) != 0)
+        feil = errno;
+    if (::close(fd) != 0 && !feil)
+        feil = errno;
+    return feil;
 }
 
 // A rename is kept by the folder: until the folder is on disk, a crash after the commit could leave
 // the orders marked and their file gone.
-bool synkMappe(const QString& mappe)
+// 0, or the errno of what failed.
+int synkMappe(const QString& mappe)
 {
     const int fd = ::open(QFile::encodeName(mappe.isEmpty() ? QStringLiteral(".") : mappe).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
+        return errno;
+    const int feil = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return ok;
+    return feil;
 }
 
 // The batch file is written beside the folder under a name the reconciliation does not read, and
@@ -152,7 +205,7 @@ bool leggPåPlass(const QString& temp, const QString& fil)
 // A file left waiting by a run that ended before putting it in place: the counter tells whether
 // that run's commit was kept. One the counter reached goes into place, since its orders are marked
 // and no run writes them again; one above it never counted and goes.
-DbError ordneVentendeFiler(const QString& mappe, int teller)
+DbError ordneVentendeFiler(const QString& mappe, int teller, QStringList* lagtPåPlass = nullptr)
 {
     const QString før = batchfelt::kVentendeFør + QStringLiteral("VYRAFAK");
     const QString etter = QStringLiteral(".txt") + batchfelt::kVentendeEtter;
@@ -165,12 +218,15 @@ DbError ordneVentendeFiler(const QString& mappe, int teller)
             continue;
         const QString temp = mappe + f;
         const QString fil = mappe + batchFilnavn(nr);
+        errno = 0;
         if (nr > teller ? !QFile::remove(temp) && QFile::exists(temp) : !leggPåPlass(temp, fil))
-            return DbError{-1, QStringLiteral("Kunne ikke skrive til filen: ") + (nr > teller ? temp : fil)};
+            return skriveFeil(nr > teller ? temp : fil, errno ? errno : EACCES, mappe);
+        if (nr <= teller && lagtPåPlass)
+            *lagtPåPlass << fil;
         endret = true;
     }
-    if (endret && !synkMappe(mappe))
-        return DbError{-1, QStringLiteral("Kunne ikke skrive til filen: ") + mappe};
+    if (const int feil = endret ? synkMappe(mappe) : 0)
+        return skriveFeil(mappe, feil, mappe);
     return {};
 }
 
@@ -216,7 +272,7 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
     DbError e;
     // Outer joins all the way: an order without its site or customer comes back with an empty
     // customer, to be told from one that is gone or already invoiced.
-    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer "
+    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Kunde.Navn "
                                           "FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
                                           "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
                                + db.dialect().valueListSql(true) + QLatin1Char(')'),
@@ -228,11 +284,55 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
         o.funnet = !q.value(2).isNull();
         o.adresse = q.value(3);
         o.postNummer = q.value(4);
+        o.kundeNavn = q.value(5);
         ordre.insert(o.id, o);
     }
     if (!e && q.lastError().isValid())
         e = db.errorOf(q.lastError());
     return e;
+}
+
+// Why each of the orders is left out of the run now that the marking passed it over, read in one
+// statement after the marking. One marked invoiced elsewhere meanwhile is left out silently, as an
+// order billed already: it gets no entry.
+DbError lesUtelatt(Db& db, const QList<int>& ider, QStringList* utelatt)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Fakturert, Slettet, Godkjent, AxaptaFakNr, CASE WHEN ")
+                               + oppdragsTypeFaktureres(QStringLiteral("Oppdrag.OppdragsType"))
+                               + QStringLiteral(" THEN 1 ELSE 0 END FROM Oppdrag WHERE ID IN (")
+                               + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                           {jsonList(ider)}, &e);
+    QHash<int, QString> grunn;
+    while (!e && q.next()) {
+        if (q.value(1).toInt() != 0)
+            continue;
+        const QString nrTekst = q.value(4).isNull() ? QString() : q.value(4).toString();
+        grunn.insert(q.value(0).toInt(), q.value(2).toInt() != 0   ? QStringLiteral("slettet")
+                                         : q.value(3).toInt() != 1 ? QStringLiteral("ikke lenger godkjent")
+                                         : q.value(5).toInt() != 1 ? QStringLiteral("oppdragstypen faktureres ikke")
+                                         : !nrTekst.isEmpty()      ? QStringLiteral("har fakturanummer fra Axapta")
+                                                                   : QStringLiteral("endret under faktureringen"));
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    // In the order of the list.
+    for (int id : ider)
+        if (grunn.contains(id))
+            *utelatt << QStringLiteral("%1 ble ikke fakturert: %2").arg(id).arg(grunn.value(id));
+    return e;
+}
+
+// The value of an order as the file bills it: its invoiceable lines' price times quantity.
+double fakturaVerdi(const FakturaOrdre& o)
+{
+    double sum = 0;
+    for (const FakturaOrdre::Linje& l : o.linjer)
+        if (l.faktureres.toInt() != 0)
+            sum += l.pris.toDouble() * l.antall.toDouble();
+    return sum;
 }
 
 // Marks the orders invoiced by the user where they are not yet, and gives each order marked here
@@ -243,8 +343,9 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     if (ider.isEmpty())
         return {};
     DbError e;
-    QSqlQuery q = db.query(merkFakturertSql(db)
-                               + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig"),
+    QSqlQuery q = db.query(merkFakturertSql(db, true)
+                               + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig, "
+                                                "OppdragsType"),
                            {brukerId, jsonList(ider)}, &e);
     while (!e && q.next()) {
         const auto it = ordre.find(q.value(0).toInt());
@@ -255,6 +356,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
         it->kommentar = q.value(3);
         it->selger = q.value(4);
         it->salgsAnsvarlig = q.value(5);
+        it->type = q.value(6);
         merket->insert(it->id);
     }
     if (!e && q.lastError().isValid())
@@ -616,8 +718,102 @@ bool ventPåFaktureringsLås(Clock& clock, int forsøk, bool ta)
     return false;
 }
 
+bool etterlatteBatcher(Db& db, const QString& mappe, QList<EtterlattBatch>* batcher, QString* feil)
+{
+    const DbValue teller = db.scalar(QStringLiteral("SELECT FakturaBatchnr FROM Firma ORDER BY ID"));
+    if (teller.failed()) {
+        *feil = teller.error().text;
+        return false;
+    }
+    if (DbError e = lesEtterlatte(mappe, teller.toInt() + 1, batcher)) {
+        *feil = e.text;
+        return false;
+    }
+    return true;
+}
+
+QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<EtterlattBatch>& batcher)
+{
+    QList<int> alle;
+    for (const EtterlattBatch& b : batcher)
+        alle += b.oppdrag;
+    QHash<int, QString> kunder;
+    if (!alle.isEmpty()) {
+        QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Kunde.Navn FROM Oppdrag "
+                                              "LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
+                                              "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
+                                   + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                               {jsonList(alle)});
+        while (q.next())
+            kunder.insert(q.value(0).toInt(), q.value(1).toString());
+    }
+    // A folder of another database may name thousands of orders: the first ones tell enough.
+    constexpr int kVist = 30;
+    int vist = 0;
+    QString t = QStringLiteral("Fakturamappen %1 har fakturafiler med høyere nummer enn databasens siste "
+                               "fakturabatch (%2):")
+                    .arg(QDir::toNativeSeparators(mappe))
+                    .arg(batcher.first().nr - 1);
+    for (const EtterlattBatch& b : batcher) {
+        t += QStringLiteral("\r\n") + batchFilnavn(b.nr) + QLatin1Char(':');
+        if (b.oppdrag.isEmpty())
+            t += QStringLiteral(" ingen oppdrag");
+        for (int id : b.oppdrag) {
+            if (vist == kVist)
+                break;
+            ++vist;
+            t += QStringLiteral("\r\n  %1 %2").arg(id).arg(kunder.contains(id) ? kunder.value(id)
+                                                                                 : QStringLiteral("(finnes ikke her)"));
+        }
+    }
+    if (alle.size() > vist)
+        t += QStringLiteral("\r\n  og %1 oppdrag til").arg(alle.size() - vist);
+    return t + QStringLiteral("\r\n\r\nEr databasen hentet tilbake fra en sikkerhetskopi, og er disse filene alt sendt "
+                              "til Axapta? Svarer du Ja, blir oppdragene i filene merket fakturert og filene regnet som "
+                              "fakturert. Hører filene til en annen database, svar Nei.");
+}
+
+QString flyttEtterlatteTekst(const QString& mappe, const QList<EtterlattBatch>& batcher)
+{
+    QStringList filer;
+    for (const EtterlattBatch& b : batcher)
+        filer << batchFilnavn(b.nr);
+    return QStringLiteral("Faktureringen er stoppet. Flytt filene %1 ut av fakturamappen %2 før du fakturerer.")
+        .arg(filer.join(QStringLiteral(", ")), QDir::toNativeSeparators(mappe));
+}
+
+DbError ordneVentendeBatcher(const QString& mappe, QStringList* lagtPåPlass)
+{
+    const QDir dir(mappe.isEmpty() ? QStringLiteral(".") : mappe);
+    if (dir.entryList({batchfelt::kVentendeFør + QStringLiteral("VYRAFAK*") + batchfelt::kVentendeEtter},
+                      QDir::Files | QDir::Hidden | QDir::CaseSensitive)
+            .isEmpty())
+        return {};
+    // A run that holds the lock settles them itself.
+    if (!taFaktureringsLås())
+        return {};
+    Db& db = app().db();
+    DbError e;
+    if (!db.transaction()) {
+        e = db.lastError();
+    } else {
+        // The firm row is held as a run holds it, so that no run commits a number meanwhile.
+        e = db.exec(QStringLiteral("UPDATE Firma SET FakturaBatchnr = FakturaBatchnr"));
+        if (!e) {
+            const DbValue teller = db.scalar(QStringLiteral("SELECT FakturaBatchnr FROM Firma ORDER BY ID"));
+            e = teller.failed() ? teller.error() : ordneVentendeFiler(mappe, teller.toInt(), lagtPåPlass);
+        }
+        if (e)
+            db.rollback();
+        else if (!db.commit())
+            e = db.lastError();
+    }
+    slippFaktureringsLås();
+    return e;
+}
+
 FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rader, int brukerId,
-                              const std::function<bool(FakturaSteg)>& feilVed, int bit)
+                              const std::function<bool(FakturaSteg)>& feilVed, int bit, bool overta)
 {
     Db& db = app().db();
     const auto feiler = [&](FakturaSteg s) { return feilVed && feilVed(s); };
@@ -642,7 +838,12 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     q.finish();
     if (DbError ef = ordneVentendeFiler(mappe, batchnr - 1))
         return avbrutt(db, {}, {}, ef.text);
-    if (DbError ef = fullførEtterlatteBatcher(db, mappe, batchnr, r, brukerId, bit))
+    QList<EtterlattBatch> etterlatte;
+    if (DbError ef = lesEtterlatte(mappe, batchnr, &etterlatte))
+        return avbrutt(db, {}, {}, ef.text);
+    if (!etterlatte.isEmpty() && !overta)
+        return avbrutt(db, {}, {}, flyttEtterlatteTekst(mappe, etterlatte));
+    if (DbError ef = fullførEtterlatteBatcher(db, etterlatte, batchnr, r, brukerId, bit))
         return avbrutt(db, {}, {}, ef.text);
 
     FakturaResultat res;
@@ -683,6 +884,13 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
         if (feiler(FakturaSteg::Merking))
             return avbrutt(db, {}, {}, QStringLiteral("Merkingen feilet"));
         e = merkFakturaOrdre(db, åMerke, brukerId, ordre, &merket);
+        if (!e && merket.size() < åMerke.size()) {
+            QList<int> ikkeMerket;
+            for (int id : std::as_const(åMerke))
+                if (!merket.contains(id))
+                    ikkeMerket << id;
+            e = lesUtelatt(db, ikkeMerket, &res.utelatt);
+        }
         if (!e)
             e = lesFakturaLinjer(db, merket, ordre);
         if (!e)
@@ -705,6 +913,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             }
             linjer += lagFakLinjer(o, ++r, rad.konto, o.postNummer.isNull() ? QString() : steder.value(o.postNummer.toString()));
             res.skrevet << rad.id;
+            res.rapport << RapportRad{QString::number(o.id), o.kundeNavn.toString(), o.type.toString(),
+                                      verdiTekst(fakturaVerdi(o))};
         }
     }
 
@@ -719,8 +929,11 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
         if (e)
             return avbrutt(db, {}, {}, e.text);
         temp = ventendeFil(mappe, batchnr);
-        if (feiler(FakturaSteg::Fil) || !skrivFil(temp, batchTekst(linjer)) || !synkMappe(mappe))
-            return avbrutt(db, temp, {}, QStringLiteral("Kunne ikke skrive til filen: ") + temp);
+        int feil = feiler(FakturaSteg::Fil) ? EIO : skrivFil(temp, batchTekst(linjer));
+        if (!feil)
+            feil = synkMappe(mappe);
+        if (feil)
+            return avbrutt(db, temp, {}, skriveFeil(temp, feil, mappe).text);
         fil = mappe + batchFilnavn(batchnr);
     }
     // What the commit leaves that was not there before: the batch's number, or an order marked

@@ -8,12 +8,14 @@
 // and made durable under a name the reconciliation does not read before the commit, and renamed into
 // place only after it: the ERP never sees a file whose marks were not kept, so a file it has taken
 // away cannot have its orders written again. A run that ends between the two leaves the file
-// waiting; the next run puts it in place when the counter reached its number, and removes it when
-// not. The transaction also holds the firm row, so two runs never share a batch number even when
-// the lock was released by hand in between; a number whose file is already there is passed over
-// and its orders marked rather than written again.
+// waiting; the invoicing window puts it in place as it opens (and the next run, in any case) when
+// the counter reached its number, and removes it when not. The transaction also holds the firm row,
+// so two runs never share a batch number even when the lock was released by hand in between. A
+// number whose file is already there belongs to a batch this database does not count: the user
+// says whether its orders were billed (they are then marked and passed over) or the run stops.
 
 #include "core/db/Db.h"
+#include "invoicing/FakturaRapport.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -48,6 +50,12 @@ struct FakturaResultat {
     QList<int> skrevet;        // the orders written, in list order
     QList<int> bareMerket;     // orders without lines: marked invoiced, not in the file
     QStringList meldinger;     // orders that could not be read, for the user after the run
+    // Orders of the list that no longer met its conditions when the run marked, each with why
+    // ("12 ble ikke fakturert: ikke lenger godkjent"); neither written nor marked.
+    QStringList utelatt;
+    // The orders written as the batch report prints them, in file order: their customers and the
+    // sums of the lines the file bills, as the run read them.
+    QList<RapportRad> rapport;
     QString feil;              // why nothing was kept, or what became of a file left waiting
     bool firmaMangler = false; // the firm record is missing: feil is the user's message itself
     // The file waits beside the folder for the next run to settle, feil says so: with ok, the
@@ -77,7 +85,8 @@ struct FakturaOrdre {
     bool fakturert = false;
     bool funnet = false;  // its site and customer are there
     QVariant adresse, postNummer, utført, fAtt, kommentar, selger, salgsAnsvarlig;
-    QList<Linje> linjer;  // in line order
+    QVariant kundeNavn, type;  // for the batch report
+    QList<Linje> linjer;       // in line order
 };
 
 // The H line and the L lines of one order numbered r, without line ends; none for an order
@@ -106,15 +115,43 @@ QString ikkeTilgangTekst();
 bool ventPåFaktureringsLås(Clock& clock, int forsøk = 10, bool ta = true);
 
 // The one statement that makes an order invoiced: the orders of a list (one bound value) marked by
-// a user (the value before it), each only while no one else has marked it.
-QString merkFakturertSql(const Db& db);
+// a user (the value before it), each only while no one else has marked it. With somListen, only
+// while the order still meets every condition the invoicing list selects by.
+QString merkFakturertSql(const Db& db, bool somListen = false);
 // Marks the orders invoiced by the user with it, bit orders to a statement.
 DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit = kFakturaBit);
+
+// A batch file in the invoice folder above the firm's counter: a database restored from an older
+// backup, or a folder that holds another database's batches. Its number, path, the orders its H lines
+// name and the highest line number among them.
+struct EtterlattBatch {
+    int nr = 0;
+    QString fil;
+    QList<int> oppdrag;
+    int sisteLinje = 0;
+};
+
+// The batch files from the number after the firm's counter up, as long as they follow each other.
+// False with *feil set when the counter or a file cannot be read.
+bool etterlatteBatcher(Db& db, const QString& mappe, QList<EtterlattBatch>* batcher, QString* feil);
+// The question before such files are taken over: the files, and the orders they hold with their
+// customers in this database.
+QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<EtterlattBatch>& batcher);
+// What the user is told when they are not taken over.
+QString flyttEtterlatteTekst(const QString& mappe, const QList<EtterlattBatch>& batcher);
+
+// Puts batch files left waiting by a run that ended after its commit into place (and removes those
+// whose commit was not kept), under the run's lock. *lagtPåPlass gets the paths of the files put in
+// place. Does nothing while another workstation holds the lock: its run settles them.
+DbError ordneVentendeBatcher(const QString& mappe, QStringList* lagtPåPlass);
 
 // Writes one batch of the rows into the folder (ending in a separator) and marks its orders
 // invoiced by the user, as one whole. feilVed, when set, makes the named step fail (tests).
 // Orders are read and marked bit orders to a statement, each list of them bound as one value.
+// Batch files above the firm's counter are taken over (their orders marked, the counters moved past
+// them) only with overta, which the user's answer gives; without, the run stops and says so.
 FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rader, int brukerId,
-                              const std::function<bool(FakturaSteg)>& feilVed = {}, int bit = kFakturaBit);
+                              const std::function<bool(FakturaSteg)>& feilVed = {}, int bit = kFakturaBit,
+                              bool overta = false);
 
 }  // namespace vyra

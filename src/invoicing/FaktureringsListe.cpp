@@ -33,9 +33,8 @@ QString fra(bool fakturerbare)
            + QStringLiteral("GROUP BY OppdragsID) s ON s.OppdragsID = o.ID "
                             "LEFT JOIN (SELECT OppdragsID, count(*) AS Antall FROM ServiceMateriell GROUP BY OppdragsID) c "
                             "ON c.OppdragsID = o.ID "
-                            "WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 "
-                            "AND (o.AxaptaFakNr IS NULL OR o.AxaptaFakNr = '') AND ")
-           + oppdragsTypeFaktureres(QStringLiteral("o.OppdragsType"), fakturerbare)
+                            "WHERE ")
+           + ventendeBetingelse(QStringLiteral("o"), fakturerbare)
            + (fakturerbare ? QString() : QStringLiteral(" AND s.Verdi > 0"));
 }
 
@@ -65,6 +64,14 @@ DbError lesefeil(Db& db, const QSqlQuery& q)
 }
 
 }  // namespace
+
+QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
+{
+    return QStringLiteral("%1.Slettet = 0 AND %1.Godkjent = 1 AND %1.Fakturert = 0 "
+                          "AND (%1.AxaptaFakNr IS NULL OR %1.AxaptaFakNr = '') AND ")
+               .arg(ordre)
+           + oppdragsTypeFaktureres(ordre + QStringLiteral(".OppdragsType"), fakturerbar);
+}
 
 QStringList faktureringsArbeidssteder(Db& db, DbError* err)
 {

@@ -28,6 +28,12 @@ struct FaktureringsListe {
     QString sql;               // the statement that failed
 };
 
+// The conditions an order (the table or alias named) meets while it waits for the ERP system: not
+// deleted, approved, not invoiced, no ERP invoice number, and a type that is invoiced (or, with
+// fakturerbar false, one that is not: the doubtful orders). The list selects by them, and the run
+// marks an order invoiced only while they still hold.
+QString ventendeBetingelse(const QString& ordre, bool fakturerbar = true);
+
 // The ERP customers are asked for in chunks of this many record IDs (SQL Server's limit on
 // parameters of one statement lies above it).
 inline constexpr int kErpKunderPerSpørring = 1000;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -142,6 +143,15 @@ bool frmFakturering::Form_Load()
     fyllBoks(Combo2, typer, a.settings->get(kSeksjon, QStringLiteral("OppdragsType") + bruker));
     a.FillingControls = false;
     show();
+    // A run that ended after its commit left its file waiting; the ERP gets it now, not at the next
+    // run that has orders to bill.
+    QStringList lagtPåPlass;
+    if (const DbError e = ordneVentendeBatcher(a.FakturaMappe, &lagtPåPlass))
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+    for (const QString& fil : std::as_const(lagtPåPlass))
+        msgBox(QStringLiteral("Fakturafilen %1 lå igjen etter en fakturering som ble avbrutt, og er nå lagt på plass "
+                              "for Axapta.")
+                   .arg(QDir::toNativeSeparators(fil)));
     WaitCursor wait(true);
     SjekkGamleOppdrag();
     HentServicer();
@@ -292,11 +302,34 @@ void frmFakturering::Command2_Click()
         }
     }
 
+    // Batch files above the counter are the ERP's already, or another database's: the user says which.
+    QList<EtterlattBatch> etterlatte;
+    QString lesefeil;
+    if (!etterlatteBatcher(a.db(), a.FakturaMappe, &etterlatte, &lesefeil)) {
+        slippFaktureringsLås();
+        wait.restore();
+        msgBox(QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n") + lesefeil, MsgButtons::Ok,
+               MsgIcon::Critical);
+        return avbryt();
+    }
+    if (!etterlatte.isEmpty()) {
+        wait.restore();
+        if (msgBox(etterlatteBatcherSpørsmål(a.db(), a.FakturaMappe, etterlatte), MsgButtons::YesNo, MsgIcon::Question,
+                   MsgResult::No)
+            != MsgResult::Yes) {
+            slippFaktureringsLås();
+            msgBox(flyttEtterlatteTekst(a.FakturaMappe, etterlatte), MsgButtons::Ok, MsgIcon::Warning);
+            return avbryt();
+        }
+        wait.resume();
+    }
+
     FakGrid->hide();
     QList<FakturaRad> rader;
     for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
         rader << FakturaRad{tekst(FakGrid, rad, 0).toInt(), tekst(FakGrid, rad, 2).toInt(), tekst(FakGrid, rad, 12)};
-    const FakturaResultat res = fakturerBatch(a.FakturaMappe, rader, a.login.AktivBrukerID, feilVed);
+    const FakturaResultat res =
+        fakturerBatch(a.FakturaMappe, rader, a.login.AktivBrukerID, feilVed, kFakturaBit, !etterlatte.isEmpty());
     slippFaktureringsLås();
     wait.restore();
 
@@ -311,16 +344,15 @@ void frmFakturering::Command2_Click()
             msgBox(QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n") + res.feil,
                    MsgButtons::Ok, MsgIcon::Critical);
     } else if (res.batchnr > 0) {
-        QList<RapportRad> rapport;
         const QSet<int> skrevet(res.skrevet.cbegin(), res.skrevet.cend());
         for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
-            if (skrevet.contains(tekst(FakGrid, rad, 0).toInt())) {
+            if (skrevet.contains(tekst(FakGrid, rad, 0).toInt()))
                 celle(FakGrid, rad, 0)->setBackground(kBlå);
-                rapport << RapportRad{tekst(FakGrid, rad, 0), tekst(FakGrid, rad, 10), tekst(FakGrid, rad, 8),
-                                      tekst(FakGrid, rad, 1)};
-            }
-        SkrivBatch(res.batchnr, res.fil, rapport, this);
+        // What the run wrote, not the list's cells: the order may have changed since the list was filled.
+        SkrivBatch(res.batchnr, res.fil, res.rapport, this);
     }
+    if (res.ok && !res.utelatt.isEmpty())
+        msgBox(res.utelatt.join(QStringLiteral("\r\n")), MsgButtons::Ok, MsgIcon::Warning);
     FakGrid->show();
     settKontrollerAktive(true);
     HentServicer();

@@ -321,7 +321,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("gammel\r\n");
         }
-        const FakturaResultat r = fakturerBatch(app().FakturaMappe, rader, 77, {}, bit);
+        // A file above the counter is taken over only as the user's answer lets it.
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, rader, 77, {}, bit, c == "fil finnes");
         QVERIFY2(r.ok, qPrintable(r.feil));
         QCOMPARE(r.skrevet, skrevet);
         QCOMPARE(r.meldinger, meldinger);

@@ -7,10 +7,16 @@
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 
+#include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "invoicing/Fakturering.h"
+#include "invoicing/frmFakturering.h"
+#include "output/PageModel.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTableWidget>
+#include <QPushButton>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -33,7 +39,143 @@ private slots:
 
     void cleanup()
     {
+        if (QWidget* w = app().windows.find(WindowNames::frmFakturering))
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         endProgramDb();
+    }
+
+private:
+    frmFakturering* åpneFakturering()
+    {
+        registerProgramWindows(app().windows);
+        return qobject_cast<frmFakturering*>(app().windows.open(WindowNames::frmFakturering, "Kunde"));
+    }
+
+    QStringList listen(frmFakturering* w)
+    {
+        QStringList r;
+        for (int i = 0; i < w->FakGrid->rowCount(); ++i)
+            r << w->FakGrid->item(i, 0)->text();
+        return r;
+    }
+
+    QStringList tekster(const QList<int>& ider)
+    {
+        QStringList r;
+        for (int id : ider)
+            r << QString::number(id);
+        return r;
+    }
+
+private slots:
+    // A run killed after its commit leaves its file waiting, its orders marked: the ERP gets the file
+    // as soon as the invoicing window opens, though the list then has nothing to bill. One killed
+    // before its commit leaves a file that never counted: it goes, and its orders are listed again.
+    void waitingFilePutInPlaceWhenTheWindowOpens_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("killed between the commit and the rename") << "krasj-flytting" << true;
+        QTest::newRow("killed before the commit") << "krasj-commit" << false;
+    }
+
+    void waitingFilePutInPlaceWhenTheWindowOpens()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, committed);
+        Db& db = app().db();
+        QList<int> ider;
+        for (int i = 0; i < 3; ++i) {
+            ider << godkjentOppdrag(db, s);
+            varelinje(db, ider.last(), "V", "Vare", 1, 10);
+        }
+        QProcess* pr = workstation(0, mode);
+        QVERIFY(pr->waitForFinished(60000));
+        QCOMPARE(pr->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(filerIMappe(), QStringList{"~VYRAFAK1.txt.tmp"});
+        QTRY_VERIFY(!faktureringsLåsTatt());
+
+        QPointer<frmFakturering> w = åpneFakturering();
+        QVERIFY(w);
+        const QString fil = QDir::toNativeSeparators(app().FakturaMappe + "VYRAFAK1.txt");
+        QCOMPARE(ts->messages->texts(),
+                 committed ? QStringList{"Fakturafilen " + fil
+                                         + " lå igjen etter en fakturering som ble avbrutt, og er nå lagt på plass for Axapta."}
+                           : QStringList{});
+        QCOMPARE(filerIMappe(), committed ? QStringList{"VYRAFAK1.txt"} : QStringList{});
+        if (committed)
+            QCOMPARE(batchOppdrag(lesFil("VYRAFAK1.txt")), ider);
+        QCOMPARE(listen(w), committed ? QStringList{} : tekster(ider));
+        QCOMPARE(fakturerte(db), committed ? ider : QList<int>{});
+        QCOMPARE(tellere(db), (QList<int>{committed ? 1 : 0, committed ? 3 : 0, 0}));
+        QVERIFY(!faktureringsLåsTatt());
+    }
+
+    // A database restored from an older backup finds the batches it wrote later in the folder, above
+    // its counter: the run names the files and their orders and asks (No by default). Yes takes them
+    // over, keeping their line numbers; No stops and says to move them.
+    void batchesAboveTheCounter_data()
+    {
+        QTest::addColumn<MsgResult>("svar");
+        QTest::newRow("yes: the files went to the ERP") << MsgResult::Yes;
+        QTest::newRow("no: another database's folder") << MsgResult::No;
+    }
+
+    void batchesAboveTheCounter()
+    {
+        QFETCH(MsgResult, svar);
+        Db& db = app().db();
+        const int gammel = godkjentOppdrag(db, s);
+        varelinje(db, gammel, "V", "Vare", 1, 10);
+        const int ny = godkjentOppdrag(db, s);
+        varelinje(db, ny, "V", "Vare", 1, 20);
+        // Written by the database before it was restored: its order, and one the backup never had.
+        QFile f(app().FakturaMappe + "VYRAFAK1.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("H;70;1;10021;21032024;Storgata 5" + QByteArray(23, ';') + QByteArray::number(gammel) + ";;\r\n"
+                "L;70;1;V;Vare;;1;;10,00" + QByteArray(22, ';') + "\r\n"
+                "H;69;1;10021;21032024;Storgata 5" + QByteArray(23, ';') + "99999;;\r\n");
+        f.close();
+
+        QPointer<frmFakturering> w = åpneFakturering();
+        QVERIFY(w);
+        QCOMPARE(listen(w), tekster({gammel, ny}));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        ts->messages->answers.enqueue(svar);
+        if (svar == MsgResult::Yes)
+            vedForhåndsvisning([](PageDocument&) {});
+        w->Command2->click();
+        const QString mappe = QDir::toNativeSeparators(app().FakturaMappe);
+        QStringList forventet{"Er det sikkert at det skal faktureres? ",
+                              "Fakturamappen " + mappe + " har fakturafiler med høyere nummer enn databasens siste "
+                              "fakturabatch (0):\r\nVYRAFAK1.txt:\r\n  " + QString::number(gammel) + " Bjørnstad Gård\r\n"
+                              "  99999 (finnes ikke her)\r\n\r\nEr databasen hentet tilbake fra en sikkerhetskopi, og er "
+                              "disse filene alt sendt til Axapta? Svarer du Ja, blir oppdragene i filene merket fakturert "
+                              "og filene regnet som fakturert. Hører filene til en annen database, svar Nei."};
+        if (svar == MsgResult::No)
+            forventet << "Faktureringen er stoppet. Flytt filene VYRAFAK1.txt ut av fakturamappen " + mappe
+                             + " før du fakturerer.";
+        QCOMPARE(ts->messages->texts(), forventet);
+        QCOMPARE(ts->messages->shown.value(1).defaultButton, std::optional<MsgResult>(MsgResult::No));
+        QVERIFY(!faktureringsLåsTatt());
+        if (svar == MsgResult::No) {
+            QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+            QCOMPARE(fakturerte(db), QList<int>{});
+            QCOMPARE(tellere(db), (QList<int>{0, 0, 0}));
+            QCOMPARE(listen(w), tekster({gammel, ny}));
+            return;
+        }
+        // The order of the file it took over is marked and not written again; the new one follows
+        // the file's line numbers.
+        QCOMPARE(filerIMappe(), (QStringList{"VYRAFAK1.txt", "VYRAFAK2.txt"}));
+        const QList<BatchHode> hoder = batchHoder(lesFil("VYRAFAK2.txt"));
+        QCOMPARE(hoder.size(), 1);
+        QCOMPARE(hoder.first().oppdrag, ny);
+        QCOMPARE(hoder.first().rekke, 71);
+        QCOMPARE(fakturerte(db), (QList<int>{gammel, ny}));
+        QCOMPARE(tellere(db), (QList<int>{2, 71, 0}));
+        QCOMPARE(listen(w), QStringList{});
     }
 
     QProcess* workstation(int n, const QString& mode)

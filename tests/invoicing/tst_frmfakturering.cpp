@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace vyra;
 using namespace vyra::test;
 
@@ -317,6 +319,139 @@ private slots:
         QCOMPARE(priser, QStringList{"349,75"});
     }
 
+    // An order changed after the list was filled, from another workstation: the run bills what
+    // still meets the list's conditions, as it is when marked; the report prints what the file bills;
+    // the orders left out are named with why.
+    void orderChangedAfterTheListWasFilled_data()
+    {
+        QTest::addColumn<QString>("endring");
+        QTest::addColumn<QString>("ordre");  // which order is changed: "a" (lines), "c" (no lines)
+        QTest::addColumn<QStringList>("iFil");     // orders in the file, with the sums it bills
+        QTest::addColumn<QStringList>("merket");
+        QTest::addColumn<QString>("melding");      // after the question; %1 the order
+        QTest::newRow("approval removed") << "UPDATE Oppdrag SET Godkjent = 0 WHERE ID = ?" << "a"
+                                          << QStringList{"d:100.00"} << QStringList{"c", "d"}
+                                          << "%1 ble ikke fakturert: ikke lenger godkjent";
+        QTest::newRow("approval removed, no lines") << "UPDATE Oppdrag SET Godkjent = 0 WHERE ID = ?" << "c"
+                                                    << QStringList{"a:699.50", "d:100.00"} << QStringList{"a", "d"}
+                                                    << "%1 ble ikke fakturert: ikke lenger godkjent";
+        QTest::newRow("deleted") << "UPDATE Oppdrag SET Slettet = 1 WHERE ID = ?" << "a" << QStringList{"d:100.00"}
+                                 << QStringList{"c", "d"} << "%1 ble ikke fakturert: slettet";
+        QTest::newRow("type made non-invoiced") << "UPDATE Oppdrag SET OppdragsType = 'Intern' WHERE ID = ?" << "a"
+                                                << QStringList{"d:100.00"} << QStringList{"c", "d"}
+                                                << "%1 ble ikke fakturert: oppdragstypen faktureres ikke";
+        QTest::newRow("ERP invoice number set") << "UPDATE Oppdrag SET AxaptaFakNr = 'F-1001' WHERE ID = ?" << "a"
+                                                << QStringList{"d:100.00"} << QStringList{"c", "d"}
+                                                << "%1 ble ikke fakturert: har fakturanummer fra Axapta";
+        QTest::newRow("price changed") << "UPDATE ServiceMateriell SET Pris = 500 WHERE VareNr = 'BAT' AND OppdragsID = ?"
+                                       << "a" << QStringList{"a:1000.00", "d:100.00"} << QStringList{"a", "c", "d"}
+                                       << "";
+        QTest::newRow("customer renamed")
+            << "UPDATE Kunde SET Navn = 'Hansen Elektro AS' WHERE ID = (SELECT KundeID FROM Anlegg WHERE ID = "
+               "(SELECT AnleggsID FROM Oppdrag WHERE ID = ?))"
+            << "a" << QStringList{"a:699.50", "d:100.00"} << QStringList{"a", "c", "d"} << "";
+        QTest::newRow("another order approved meanwhile") << "UPDATE Oppdrag SET Godkjent = 1 WHERE ID = ?" << "e"
+                                                          << QStringList{"a:699.50", "d:100.00"}
+                                                          << QStringList{"a", "c", "d"} << "";
+        QTest::newRow("marked by another workstation between the run's read and its mark")
+            << "UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 99 WHERE ID = ?" << "a" << QStringList{"d:100.00"}
+            << QStringList{"a", "c", "d"} << "";
+    }
+
+    void orderChangedAfterTheListWasFilled()
+    {
+        QFETCH(QString, endring);
+        QFETCH(QString, ordre);
+        QFETCH(QStringList, iFil);
+        QFETCH(QStringList, merket);
+        QFETCH(QString, melding);
+        const bool underKjøringen = QString(QTest::currentDataTag()).startsWith("marked by another");
+        // A second writer waits for the run's transaction on SQLite: only a server lets it in between.
+        if (underKjøringen && testEngine() != Engine::Postgres)
+            QSKIP("one writer at a time on SQLite");
+        const int d = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 4), QTime(8, 0))}});
+        varelinje(db(), d, "SIR", "Sirene", 1, 100, 1);
+        const int e = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 5), QTime(8, 0))}, {"Godkjent", 0}});
+        varelinje(db(), e, "SIR", "Sirene", 1, 100, 1);
+        const QHash<QString, int> ider{{"a", a}, {"b", b}, {"c", c}, {"d", d}, {"e", e}};
+        const auto navn = [&](const QStringList& l) {
+            QStringList r;
+            for (const QString& x : l)
+                r << QString::number(ider.value(x.section(':', 0, 0))) + (x.contains(':') ? ":" + x.section(':', 1) : "");
+            return r;
+        };
+        QVERIFY(åpne());
+        QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(c), QString::number(d)}));
+        std::unique_ptr<Db> annen = pdb->connect();
+        const int endret = ider.value(ordre);
+        if (underKjøringen)
+            w->feilVed = [&](FakturaSteg steg) {
+                if (steg == FakturaSteg::Merking)
+                    [&] { QVERIFY(!annen->exec(endring, {endret})); }();
+                return false;
+            };
+        else
+            QVERIFY(!annen->exec(endring, {endret}));
+
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QStringList rapport;
+        QStringList kunder;
+        const auto vedRapport = [&](PageDocument& doc) {
+            const QStringList t = sideTekster(doc);
+            // The refresh after the run prints an order made non-invoiced among the doubtful ones.
+            if (t.contains("Oppdrag uten Oppdragstype 'Faktureres'"))
+                return;
+            // A row: the order, its customer, its type, its value.
+            for (int i = 0; i + 3 < t.size(); ++i)
+                if (t[i].endsWith("  ") && t[i].trimmed().toInt() > 0) {
+                    kunder << t[i + 1];
+                    QCOMPARE(t[i + 2], QStringLiteral("Service"));
+                    QString v = t[i + 3];
+                    v.remove(' ').replace(',', '.');
+                    rapport << t[i].trimmed() + ":" + QString::number(v.toDouble(), 'f', 2);
+                }
+        };
+        vedForhåndsvisning(vedRapport);
+        if (endring.contains("Intern"))
+            vedForhåndsvisning(vedRapport);
+        w->Command2->click();
+        if (QString(QTest::currentDataTag()) == "customer renamed")
+            QCOMPARE(kunder.value(0), QStringLiteral("Hansen Elektro AS"));
+        else
+            QVERIFY(!kunder.contains("Hansen Elektro AS"));
+
+        QStringList forventet{"Er det sikkert at det skal faktureres? "};
+        if (!melding.isEmpty())
+            forventet << melding.arg(endret);
+        QCOMPARE(ts->messages->texts(), forventet);
+        // The file: each order's H line and the sum of what its L lines bill.
+        QStringList fil;
+        for (const QString& f : filerIMappe())
+            for (const QByteArray& linje : lesFil(f).split('\n')) {
+                const QList<QByteArray> felt = linje.trimmed().split(';');
+                if (felt.value(0) == "H") {
+                    fil << QString::fromLatin1(felt.value(28)) + ":0.00";
+                } else if (felt.value(0) == "L") {
+                    const double sum = fil.last().section(':', 1).toDouble()
+                                       + QString::fromLatin1(felt.value(6)).replace(',', '.').toDouble()
+                                             * QString::fromLatin1(felt.value(8)).replace(',', '.').toDouble();
+                    fil.last() = fil.last().section(':', 0, 0) + ":" + QString::number(sum, 'f', 2);
+                }
+            }
+        QCOMPARE(fil, navn(iFil));
+        QCOMPARE(rapport, fil);
+        QList<int> merketIder;
+        for (const QString& m : navn(merket))
+            merketIder << m.toInt();
+        QCOMPARE(fakturerte(db()), merketIder);
+        // What was left out comes back at the refresh, with the red row; so does an order approved
+        // since the list was filled.
+        QStringList igjen{QString::number(b)};
+        if (ordre == "e")
+            igjen << QString::number(e);
+        QCOMPARE(kol(0), igjen);
+    }
+
     void lockNeverFreed()
     {
         std::unique_ptr<Db> annen = pdb->connect();
@@ -408,6 +543,53 @@ private slots:
         QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
         QCOMPARE(fakturerte(db()), QList<int>{});
         QCOMPARE(w->FakGrid->rowCount(), 3);
+    }
+
+    // A folder the batch file cannot be written to says why, with the folder's name; nothing is kept.
+    void folderThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("hva");
+        QTest::addColumn<QString>("grunn");  // %1: the folder
+        QTest::newRow("disk full") << "full" << "disken med fakturamappen %1 er full";
+        QTest::newRow("no access") << "tilgang" << "du har ikke skrivetilgang til fakturamappen %1";
+        QTest::newRow("folder gone") << "borte" << "fakturamappen %1 finnes ikke";
+        QTest::newRow("a folder in the file's place") << "mappe" << "det er en mappe med det navnet i fakturamappen %1";
+    }
+
+    void folderThatCannotBeWritten()
+    {
+        QFETCH(QString, hva);
+        QFETCH(QString, grunn);
+        if (hva == "tilgang" && ::geteuid() == 0)
+            QSKIP("root writes everywhere");
+        QVERIFY(åpne());
+        const QString mappe = app().FakturaMappe;
+        const QString temp = mappe + "~VYRAFAK5.txt.tmp";
+        // Just before the file is written, as a full disk or a changed folder meets the run.
+        w->feilVed = [&](FakturaSteg steg) {
+            if (steg != FakturaSteg::Teller)
+                return false;
+            if (hva == "full")
+                QFile::link("/dev/full", temp);
+            else if (hva == "tilgang")
+                QFile::setPermissions(mappe, QFile::ReadOwner | QFile::ExeOwner);
+            else if (hva == "borte")
+                QDir(mappe).removeRecursively();
+            else
+                QDir().mkdir(temp);
+            return false;
+        };
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command2->click();
+        QFile::setPermissions(mappe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Er det sikkert at det skal faktureres? ",
+                              "Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\nKunne ikke skrive til filen: "
+                                  + QDir::toNativeSeparators(temp) + " (" + grunn.arg(QDir::toNativeSeparators(mappe)) + ")."}));
+        QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
+        QCOMPARE(fakturerte(db()), QList<int>{});
+        QVERIFY(!QFileInfo(mappe + "VYRAFAK5.txt").exists());
+        QVERIFY(!faktureringsLåsTatt());
     }
 
     // The orders are invoiced when only the rename of their file failed: the user is told where the
