@@ -157,15 +157,28 @@ bool IsDecimalText(QString& text)
     return true;
 }
 
+namespace {
+
+// What two type texts are compared by.
+QString typeNøkkel(const QString& tekst)
+{
+    return QStringLiteral("lower(trim(%1))").arg(tekst);
+}
+
+}  // namespace
+
 QString oppdragsTypeTreff(const QString& ordre, const QString& type)
 {
-    return QStringLiteral("lower(trim(%1)) = lower(trim(%2))").arg(ordre, type);
+    return typeNøkkel(ordre) + QStringLiteral(" = ") + typeNøkkel(type);
 }
 
 QString oppdragsTypeFaktureres(const QString& ordre, bool faktureres)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM OppdragsType typ WHERE typ.Faktureres = %1 AND %2)")
-        .arg(faktureres ? QStringLiteral("1") : QStringLiteral("0"), oppdragsTypeTreff(ordre, QStringLiteral("typ.Tekst")));
+    // The types' keys are made once for the statement, not once for each order and type: a run
+    // marks thousands of orders by it.
+    return typeNøkkel(ordre)
+        + QStringLiteral(" IN (SELECT %1 FROM OppdragsType typ WHERE typ.Faktureres = %2)")
+              .arg(typeNøkkel(QStringLiteral("typ.Tekst")), faktureres ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QString HentPostSted(const QVariant& postNummer)

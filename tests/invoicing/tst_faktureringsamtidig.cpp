@@ -46,6 +46,20 @@ private slots:
     }
 
 private:
+    // n approved orders with a line each, and a workstation that invoices them and dies at the
+    // mode's step.
+    void krasjetKjøring(const QString& mode, int n, QList<int>* ider)
+    {
+        Db& db = app().db();
+        for (int i = 0; i < n; ++i) {
+            *ider << godkjentOppdrag(db, s);
+            varelinje(db, ider->last(), "V", "Vare", 1, 10);
+        }
+        QProcess* pr = workstation(0, mode);
+        QVERIFY(pr->waitForFinished(60000));
+        QCOMPARE(pr->exitStatus(), QProcess::CrashExit);
+    }
+
     frmFakturering* åpneFakturering()
     {
         registerProgramWindows(app().windows);
@@ -72,13 +86,7 @@ private slots:
     // A run killed after its commit leaves its file waiting, its orders marked: the ERP gets the file
     // as soon as the invoicing window opens, though the list then has nothing to bill. One killed
     // before its commit leaves a file that never counted: it goes, and its orders are listed again.
-    void waitingFilePutInPlaceWhenTheWindowOpens_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("committed");
-        QTest::newRow("killed between the commit and the rename") << "krasj-flytting" << true;
-        QTest::newRow("killed before the commit") << "krasj-commit" << false;
-    }
+    void waitingFilePutInPlaceWhenTheWindowOpens_data() { crashWhileTheErpTakesTheFiles_data(); }
 
     void waitingFilePutInPlaceWhenTheWindowOpens()
     {
@@ -86,13 +94,9 @@ private slots:
         QFETCH(bool, committed);
         Db& db = app().db();
         QList<int> ider;
-        for (int i = 0; i < 3; ++i) {
-            ider << godkjentOppdrag(db, s);
-            varelinje(db, ider.last(), "V", "Vare", 1, 10);
-        }
-        QProcess* pr = workstation(0, mode);
-        QVERIFY(pr->waitForFinished(60000));
-        QCOMPARE(pr->exitStatus(), QProcess::CrashExit);
+        krasjetKjøring(mode, 3, &ider);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(filerIMappe(), QStringList{"~VYRAFAK1.txt.tmp"});
         QTRY_VERIFY(!faktureringsLåsTatt());
 
@@ -204,13 +208,9 @@ private slots:
         QFETCH(bool, committed);
         Db& db = app().db();
         QList<int> ider;
-        for (int i = 0; i < 5; ++i) {
-            ider << godkjentOppdrag(db, s);
-            varelinje(db, ider.last(), "V", "Vare", 1, 10);
-        }
-        QProcess* pr = workstation(0, mode);
-        QVERIFY(pr->waitForFinished(60000));
-        QCOMPARE(pr->exitStatus(), QProcess::CrashExit);
+        krasjetKjøring(mode, 5, &ider);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(fakturerte(db), committed ? ider : QList<int>{});
         // The dead workstation's lock does not block the next one.
         QTRY_VERIFY(!faktureringsLåsTatt());
