@@ -145,9 +145,23 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         return 0;
     }
     Db& db = a.db();
+    // A server gone away fails every step of the save alike: the user hears it once, with what to
+    // do, instead of a box for each step.
+    auto forbindelsenBorte = [](const DbError& f) {
+        if (!f.connectionLost)
+            return false;
+        msgBox(QStringLiteral("Noe gikk galt under lagring av Service!\r\n") + f.text
+               + (f.outcomeUnknown ? QString()
+                                   : QStringLiteral("\r\n\r\nKontroller nettverket og at databaseserveren er i gang, og "
+                                                    "trykk Lagre på nytt.")));
+        return true;
+    };
     if (v.axaptaKunde != 0)
-        if (DbError e = HuskFakturaSted(db, v.kundeId, v.axaptaKunde, v.axaptaNavn))
+        if (DbError e = HuskFakturaSted(db, v.kundeId, v.axaptaKunde, v.axaptaNavn)) {
+            if (forbindelsenBorte(e))
+                return 0;
             ReportSqlError(e, QStringLiteral("SisteFakturaSted"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
+        }
     int id = 0;
     DbError e;
     if (v.anleggsId == 0) {
@@ -156,6 +170,8 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         id = ReportInsertError(DbError{-1, QStringLiteral("Tidsrom kan ha høyst %1 tegn.").arg(kTidsromLengde)},
                                QStringLiteral("Oppdrag"));
     } else if (!db.transaction()) {
+        if (forbindelsenBorte(db.lastError()))
+            return 0;
         id = ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
     } else if (bool opptatt = false; (e = låsNummereringen(db, &opptatt))) {
         db.rollback();
@@ -163,10 +179,14 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
             msgBox(kNummereringOpptatt);
             return 0;
         }
+        if (forbindelsenBorte(e))
+            return 0;
         id = ReportInsertError(e, QStringLiteral("Oppdrag"));
     } else if ((e = LagKontaktPerson(db, v.kundeId, v.kontakt))) {
         // The contact person goes with the order: a save has one outcome, whatever part fails.
         db.rollback();
+        if (forbindelsenBorte(e))
+            return 0;
         ReportSqlError(e, QStringLiteral("Person"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
         id = 0;
     } else {
@@ -189,6 +209,8 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
             msgBox(QStringLiteral("Greide ikke lage Nytt Nummer til Oppdraget!"));
             id = 0;
         } else if (!db.commitOrLook(QStringLiteral("SELECT ID FROM Oppdrag WHERE ID = ? AND Nummer IS NOT NULL"), {id})) {
+            if (forbindelsenBorte(db.lastError()))
+                return 0;
             id = ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
         }
     }

@@ -159,11 +159,20 @@ QString SettingsStore::fileName() const
     return m_settings->fileName();
 }
 
-void SettingsStore::sync()
+bool SettingsStore::sync()
 {
     m_settings->sync();
     if (m_ownerOnly)
         keepPrivate(m_settings->fileName());
+    return m_settings->status() == QSettings::NoError;
+}
+
+QString settingsNotWrittenText(const SettingsStore& store, const QString& lost)
+{
+    const QFileInfo file(store.fileName());
+    return QStringLiteral("VYRA kunne ikke skrive innstillingene til %1, så %2 blir ikke husket til neste start.\r\n\r\n"
+                          "Sørg for at mappen %3 finnes og at du kan skrive i den.")
+        .arg(QDir::toNativeSeparators(file.absoluteFilePath()), lost, QDir::toNativeSeparators(file.absolutePath()));
 }
 
 QString installationSettingsFile()

@@ -23,7 +23,9 @@ public:
     void remove(const QString& section, const QString& key);
     bool contains(const QString& section, const QString& key) const;
     QString fileName() const;
-    void sync();
+    // Writes what was saved to the file; false when it could not be written (a read-only home, a
+    // full disk): what was saved then lasts only for this run.
+    bool sync();
 
 private:
     static QString path(const QString& section, const QString& key);
@@ -36,6 +38,10 @@ private:
 // the file by hand with a comma ("Oslo, Norge") or a semicolon ("a;b") and no quotes is not cut
 // into a list or at a comment. Nullopt when there is no such value.
 std::optional<QString> SettingsText(const QSettings& settings, const QString& path);
+
+// What the user is told when the store could not be written: where, and that `lost` (what was
+// saved) is not kept until the next start.
+QString settingsNotWrittenText(const SettingsStore& store, const QString& lost);
 
 // The system-wide installation settings file (the ERP database, among others).
 QString installationSettingsFile();

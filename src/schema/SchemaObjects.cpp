@@ -248,6 +248,7 @@ public:
         : m_name(QStringLiteral("vyra-server-%1").arg(quintptr(this)))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setConnectOptions(connectTimeoutOptions(Engine::Postgres));
         db.setHostName(p.host);
         if (p.port > 0)
             db.setPort(p.port);

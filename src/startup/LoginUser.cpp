@@ -50,26 +50,44 @@ int createFirstUser(const QString& userName)
 
 }  // namespace
 
+QString databaseLoginName(const ConnectionSettings& c)
+{
+    if (c.engine == Engine::Sqlite || c.IntegratedLogin)
+        return {};
+    return c.UserName.trimmed();
+}
+
+QString notAUserText(const QString& login)
+{
+    return QStringLiteral("Innloggingen %1 er ikke lagt inn som bruker av VYRA.\r\n\r\nBe systemansvarlig lage en bruker "
+                          "med LoginNavn %1 og gi den rettigheter (System, fanen Rettigheter), og start VYRA igjen.")
+        .arg(login);
+}
+
 bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
 {
     AppState& a = app();
-    a.login.AktivBrukerNavn = osUserName;
+    // Where the connection logs in with a name of its own, the server knows the user by that name,
+    // whoever's account the workstation runs under: that login is the user, and no other person.
+    const QString bound = databaseLoginName(a.connection);
+    const QString userName = bound.isEmpty() ? osUserName : bound;
+    a.login.AktivBrukerNavn = userName;
     auto dialog = [&] {
-        frmLogin login;
+        frmLogin login(bound);
         return runModal(login) == QDialog::Accepted;
     };
-    if (osUserName.isEmpty())
+    if (userName.isEmpty())
         return dialog();
 
     // Whether any person exists, without counting a firm's contacts at every start.
     const bool ingenPersoner =
         !a.db().scalar(QStringLiteral("SELECT 1 FROM Person") + a.db().dialect().limitClause(1)).isValid();
-    if (ingenPersoner && createFirstUser(osUserName) == 0)
+    if (ingenPersoner && createFirstUser(userName) == 0)
         return false;
 
     QSqlQuery q = a.db().query(QStringLiteral("SELECT ID, Navn, Initsialer, BrukPassord FROM Person "
                                               "WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"),
-                               {osUserName.trimmed()});
+                               {userName.trimmed()});
     int found = 0;
     int id = 0;
     QVariant name, initials, askPassword;
@@ -81,6 +99,10 @@ bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
         askPassword = q.value(3);
     }
     q.finish();
+    if (found == 0 && !bound.isEmpty()) {
+        msgBox(notAUserText(bound), MsgButtons::Ok, MsgIcon::Information);
+        return false;
+    }
     bool needDialog = found == 0;
     if (found > 0) {
         if (found > 1)

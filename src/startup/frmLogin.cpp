@@ -14,8 +14,9 @@
 
 namespace vyra {
 
-frmLogin::frmLogin(QWidget* parent)
+frmLogin::frmLogin(const QString& boundName, QWidget* parent)
     : QDialog(parent)
+    , m_boundName(boundName.trimmed())
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("VYRA Login"));
@@ -28,7 +29,7 @@ frmLogin::frmLogin(QWidget* parent)
     txtPassword->setEchoMode(QLineEdit::Password);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(QStringLiteral("Avbryt"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     // Enter counts only in the password box; Esc cancels through the dialog itself.
     cmdOK->setAutoDefault(false);
@@ -50,7 +51,12 @@ frmLogin::frmLogin(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(txtPassword, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
 
-    txtUserName->setText(app().settings->get(QStringLiteral("Login"), QStringLiteral("Navn")));
+    if (m_boundName.isEmpty()) {
+        txtUserName->setText(app().settings->get(QStringLiteral("Login"), QStringLiteral("Navn")));
+    } else {
+        txtUserName->setText(m_boundName);
+        txtUserName->setReadOnly(true);
+    }
 }
 
 void frmLogin::showEvent(QShowEvent* e)
@@ -63,7 +69,8 @@ void frmLogin::showEvent(QShowEvent* e)
 void frmLogin::on_cmdOK_clicked()
 {
     AppState& a = app();
-    const QString name = txtUserName->text();
+    // Connected with a login of its own, the user is that login's person and no other.
+    const QString name = m_boundName.isEmpty() ? txtUserName->text() : m_boundName;
     if (++m_attempts > 3) {
         msgBox(QStringLiteral("Det kan bare forsøkes 3 ganger!\r\nKontakt Systemansvarlige"), MsgButtons::Ok,
                MsgIcon::Critical);
@@ -111,7 +118,8 @@ void frmLogin::on_cmdOK_clicked()
     a.login.AktivBrukerID = id;
     if (!initials.isNull())
         a.login.AktivBrukerInitialer = initials.toString();
-    a.settings->save(QStringLiteral("Login"), QStringLiteral("Navn"), name);
+    if (m_boundName.isEmpty())
+        a.settings->save(QStringLiteral("Login"), QStringLiteral("Navn"), name);
     LogLogin(name, true);
     HentRettigheter(id);
     accept();

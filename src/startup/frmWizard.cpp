@@ -6,6 +6,7 @@
 #include "startup/Connections.h"
 #include "startup/FrmDialUp.h"
 #include "startup/NewDatabase.h"
+#include "schema/FirmAccess.h"
 #include "core/Wait.h"
 #include "core/WaitCursor.h"
 
@@ -57,7 +58,7 @@ public:
             db.setDatabaseName(p.database);
             db.setUserName(p.user);
             db.setPassword(p.password);
-            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+            db.setConnectOptions(connectTimeoutOptions(Engine::Postgres));
         }
         m_open = db.open();
         if (!m_open)
@@ -378,10 +379,30 @@ void frmWizard::on_Neste_clicked()
         connectAndList();
         return;
     }
-    if (DatabaseCombo->currentIndex() >= 0 && DatabaseCombo->currentText() != newEntry) {
+    if (DatabaseCombo->currentIndex() >= 0 && DatabaseCombo->currentText() != newEntry && mayUseChosenDatabase()) {
         SaveAndConnect();
         accept();
     }
+}
+
+bool frmWizard::mayUseChosenDatabase()
+{
+    // A local file is the user's own; on a server the login must be one of the firm's.
+    if (local())
+        return true;
+    WaitCursor busy;
+    DbParams p = serverParams();
+    p.database = DatabaseCombo->currentText();
+    Wait::Msg(QStringLiteral("Kobler til %1!").arg(serverName()));
+    DbError why;
+    const std::unique_ptr<Db> db = Db::open(p, why);
+    const QString problem = !db ? QStringLiteral("Greide ikke å Koble til VYRA Basen!\r\n") + why.text.trimmed()
+                                : firmAccessProblem(*db);
+    Wait::RemoveMessage();
+    if (problem.isEmpty())
+        return true;
+    msgBox(problem, MsgButtons::Ok, MsgIcon::Critical);
+    return false;
 }
 
 void frmWizard::on_Tilbake_clicked()
@@ -651,6 +672,10 @@ void frmWizard::SaveAndConnect()
         LanguageCombo->currentIndex() >= 0 ? FindLanguage(LanguageCombo->currentData().toInt()) : QString();
     c.Language = language.isEmpty() ? QStringLiteral("Norsk") : language;
     const int n = appendStoredConnection(c, language);
+    // The connection works for this run either way; without the file the wizard returns at the next start.
+    if (!app().settings->sync())
+        msgBox(settingsNotWrittenText(*app().settings, QStringLiteral("tilkoblingen")), MsgButtons::Ok,
+               MsgIcon::Warning);
     if (!c.IntegratedLogin && !c.Password.isEmpty()
         && !passwordKept(app().settings->get(connectionsSection, QStringLiteral("Password%1").arg(n))))
         msgBox(QStringLiteral("Ingen nøkkelring svarer på denne maskinen, så passordet er ikke lagret: VYRA spør etter "

@@ -76,6 +76,9 @@ private:
     void connectAndList();
     QStringList programDatabases(QString* error, int* errorNumber, bool* tooOld);
     bool mayCreateDatabases();
+    // Whether the login may use the chosen database; otherwise the user has been told why, and
+    // nothing is stored.
+    bool mayUseChosenDatabase();
     // Creates a database of a typed name and adds it to the list; its index, or -1.
     int createDatabase(const QString& name, bool fromStep2);
     void hangUpIfDialled(bool dialled);

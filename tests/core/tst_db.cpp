@@ -76,7 +76,10 @@ private slots:
         QTest::addColumn<QString>("message");  // %1: the file; a text ending in ": " is a prefix
         QTest::newRow("empty file") << "empty" << "Filen %1 er tom og er ingen database.";
         QTest::newRow("text file") << "text" << "Filen %1 er ikke en gyldig database: ";
-        QTest::newRow("database whose lock file cannot be made") << "locked" << "Databasen %1 kan ikke åpnes: ";
+        QTest::newRow("database whose lock file cannot be made")
+            << "locked"
+            << "Databasen %1 kan ikke åpnes: SQLite fikk ikke åpnet databasefilen %1 eller filene ved siden av den ("
+               "unable to open database file)";
     }
     void sqliteFilesThatAreNoOpenDatabase()
     {
@@ -113,6 +116,52 @@ private slots:
             QCOMPARE(e.text, expected);
         // Nothing was built into the file that was meant to be a database.
         QCOMPARE(QFileInfo(file).size(), sizeBefore);
+    }
+
+    // A commit that SQLite refuses keeps the engine's code, so the user reads the layer's own
+    // words: a deferred key checked at the commit, and the driver's texts that come without a code.
+    void sqliteCommitFailureKeepsItsCode()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("SQLite's commit");
+        QTemporaryDir dir;
+        std::unique_ptr<Db> db = openFile(dir.filePath("fk.db"));
+        QVERIFY(db);
+        QVERIFY(!db->execBatch("PRAGMA foreign_keys = ON; CREATE TABLE P (ID INTEGER PRIMARY KEY); "
+                               "CREATE TABLE C (PID INTEGER REFERENCES P (ID) DEFERRABLE INITIALLY DEFERRED)"));
+        QVERIFY(db->transaction());
+        QVERIFY(!db->exec("INSERT INTO C (PID) VALUES (5)"));
+        QVERIFY(!db->commit());
+        QCOMPARE(db->lastError().number & 0xff, 19);  // SQLITE_CONSTRAINT
+        QCOMPARE(db->lastError().text, "FOREIGN KEY constraint failed");
+        // The connection is free again: nothing of the refused transaction stays.
+        QVERIFY(!db->exec("INSERT INTO P (ID) VALUES (1)"));
+        QCOMPARE(db->scalar("SELECT count(*) FROM C").toInt(), 0);
+    }
+
+    void sqliteDriverTextsWithoutACode_data()
+    {
+        QTest::addColumn<QString>("driverText");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("text");  // %1: the database file
+        QTest::newRow("full disk at the driver's commit")
+            << "database or disk is full" << 13
+            << "Disken er full: det er ikke plass til endringen i databasefilen %1, og ingenting ble lagret.";
+        QTest::newRow("file that cannot be opened")
+            << "unable to open database file" << 14
+            << "SQLite fikk ikke åpnet databasefilen %1 eller filene ved siden av den (unable to open database file)";
+        QTest::newRow("anything else") << "no such table: X" << -1 << "no such table: X";
+    }
+    void sqliteDriverTextsWithoutACode()
+    {
+        if (testEngine() != Engine::Sqlite)
+            QSKIP("SQLite's driver");
+        QFETCH(QString, driverText);
+        QFETCH(int, number);
+        QFETCH(QString, text);
+        const DbError e = db().errorOf(QSqlError("Unable to commit transaction", driverText, QSqlError::TransactionError));
+        QCOMPARE(e.number, number);
+        QCOMPARE(e.text, text.arg(db().params().file));
     }
 
     void newSqliteDatabasesAreTheOwnersAlone()

@@ -37,6 +37,18 @@ class TstLostAnswer : public QObject, public ProgramFixture {
         return direct->scalar(sql, params).toInt();
     }
 
+    // A new order of the seed's customer, site and technician.
+    NyttOppdragVerdier nyttOppdrag(const QString& beskrivelse) const
+    {
+        NyttOppdragVerdier v;
+        v.kundeId = s.kunde;
+        v.anleggsId = s.anlegg;
+        v.teknikerId = s.tekniker;
+        v.oppdragsType = QStringLiteral("Service");
+        v.beskrivelse = beskrivelse;
+        return v;
+    }
+
 private slots:
     void init()
     {
@@ -110,15 +122,7 @@ private slots:
             };
             rows = [&] { return count("SELECT count(*) FROM ServiceMateriell WHERE OppdragsID = ?", {ordre}); };
         } else if (what == "order") {
-            act = [&] {
-                NyttOppdragVerdier v;
-                v.kundeId = s.kunde;
-                v.anleggsId = s.anlegg;
-                v.teknikerId = s.tekniker;
-                v.oppdragsType = QStringLiteral("Service");
-                v.beskrivelse = QStringLiteral("Tapt svar");
-                return Outcome{LagreNyttOppdrag(v) > 0, {}};
-            };
+            act = [&] { return Outcome{LagreNyttOppdrag(nyttOppdrag(QStringLiteral("Tapt svar"))) > 0, {}}; };
             rows = [&] { return count("SELECT count(*) FROM Oppdrag WHERE OppdragBeskrivelse = 'Tapt svar'"); };
         } else if (what == "document") {
             act = [&] {
@@ -159,6 +163,37 @@ private slots:
         QCOMPARE(rows(), 1);
         if (what == "invoicing")
             QCOMPARE(fakturerte(*direct), QList<int>{ordre});
+    }
+
+    // A booking saved while the server is away: one message, which says what to do, and nothing
+    // kept; with the server back, the same save goes through.
+    void bookingWhileTheServerIsAwaySaysItOnce_data()
+    {
+        QTest::addColumn<int>("axaptaKunde");  // an ERP customer remembered first, or none
+        QTest::newRow("with the invoice place to remember") << 5002;
+        QTest::newRow("without") << 0;
+    }
+
+    void bookingWhileTheServerIsAwaySaysItOnce()
+    {
+        QFETCH(int, axaptaKunde);
+        NyttOppdragVerdier v = nyttOppdrag(QStringLiteral("Borte"));
+        v.axaptaKunde = axaptaKunde;
+        v.axaptaNavn = QStringLiteral("Bjørnstad Eiendom AS");
+        const int husket = count("SELECT count(*) FROM SisteFakturaSted");
+        relay->cut();
+        QCOMPARE(LagreNyttOppdrag(v), 0);
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{"Noe gikk galt under lagring av Service!\r\n" + lostConnectionText()
+                             + "\r\n\r\nKontroller nettverket og at databaseserveren er i gang, og trykk Lagre på nytt."});
+        QCOMPARE(count("SELECT count(*) FROM Oppdrag WHERE OppdragBeskrivelse = 'Borte'"), 0);
+        QCOMPARE(count("SELECT count(*) FROM SisteFakturaSted"), husket);
+
+        ts->messages->shown.clear();
+        app().DbConnection = Db::open(pdb->params());
+        QVERIFY(app().DbConnection);
+        QVERIFY(LagreNyttOppdrag(v) > 0);
+        QCOMPARE(ts->messages->texts(), QStringList{});
     }
 };
 

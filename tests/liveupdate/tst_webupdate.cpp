@@ -232,7 +232,7 @@ private slots:
         const QString lost = "Feil nr: %2\r\nKilde: VYRA\r\nFår ikke kontakt med Internett!\r\nAutomatisk Oppdatering Avbrutt";
         const QString unset = "Ingen oppdateringstjener er satt opp.\r\nAdressen settes i %1, seksjon [liveupdate], nøkkel server.\r\n"
                               "Automatisk Oppdatering Avbrutt";
-        QTest::newRow("server gone") << "gone" << lost.arg("1 Connection refused");
+        QTest::newRow("server gone") << "gone" << lost.arg("1 Serveren avviste tilkoblingen (Connection refused)");
         QTest::newRow("four fields") << "A;HEN;" + HashBytes("a") + ";0"
                                      << lost.arg("0 Feil i oppdateringslisten: A;HEN;" + HashBytes("a") + ";0");
         QTest::newRow("no server set") << "unset" << unset;

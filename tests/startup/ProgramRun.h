@@ -470,10 +470,12 @@ protected:
         installation.sync();
     }
 
-    // The user of the operating system's login, no password, with the given rights; one customer.
+    // The user the stored connection logs in as (its own database login, else the operating
+    // system's), no password, with the given rights; one customer.
     bool seed(const QStringList& rights, int customerDeleted)
     {
         Db& d = db->db();
+        const QString login = db->params().user.trimmed().isEmpty() ? systemUserName() : db->params().user;
         QString cols = "PersonType, Navn, LoginNavn, Slettet, BrukPassord";
         QString vals = "'B', 'Kari Nordmann', ?, 0, 0";
         for (const QString& r : rights) {
@@ -481,7 +483,7 @@ protected:
             vals += ", 1";
         }
         for (const DbError& e :
-             {d.exec(QString("INSERT INTO Person (%1) VALUES (%2)").arg(cols, vals), {systemUserName()}),
+             {d.exec(QString("INSERT INTO Person (%1) VALUES (%2)").arg(cols, vals), {login}),
               d.exec("INSERT INTO Kunde (Navn, Opprettet_Av, Slettet) VALUES ('Andersen AS', 'kari', ?)",
                      {customerDeleted}),
               d.exec("INSERT INTO Firma (Navn) VALUES ('Korvane Sikkerhet')")}) {

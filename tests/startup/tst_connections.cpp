@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace vyra;
@@ -522,6 +524,33 @@ private slots:
         QCOMPARE(QFile::permissions(s().fileName()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther
                                                        | QFileDevice::WriteGroup | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
+    }
+
+    // A server that takes the connection and never answers: the connect gives up within its
+    // bound, and the user hears why, as with any other failed connect.
+    void silentServerEndsInTheMessage()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        entry(1, "127.0.0.1:" + QString::number(silent.serverPort()), "ola", "pw");
+        put("QuickConnect", "1");
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = QTemporaryDir().filePath("none.ini");
+        o.runModal = [](QDialog& d) -> int { qFatal("unexpected %s", qPrintable(d.objectName())); };
+        ts->messages->answers << MsgResult::Ok << MsgResult::No;
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!ConnectToDatabase(o));
+        QVERIFY2(waited.elapsed() < 3 * kConnectTimeoutSeconds * 1000, qPrintable(QString::number(waited.elapsed())));
+        const QStringList texts = ts->messages->texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith("Greide ikke å Koble til VYRA Basen!\r\nServeren svarer ikke på denne adressen. "
+                                     "Serverens svar: ")
+                     && texts[0].contains("timeout expired"),
+                 qPrintable(texts[0]));
+        QCOMPARE(texts[1], "Ønsker du å starte tilkoblings veiviseren?");
+        QVERIFY(!app().DbConnection);
     }
 
     void failedOpenAsksAgain()

@@ -142,6 +142,96 @@ private slots:
         QCOMPARE(logRows(), QStringList{"Kari To/1"});
     }
 
+    // A connection with a login of its own names the user, whoever the workstation's account is:
+    // the person of that login name, never the account's person with its rights.
+    void databaseLoginNamesTheUser_data()
+    {
+        QTest::addColumn<int>("engine");          // Engine of the connection
+        QTest::addColumn<QString>("login");       // its own login name; empty: the system's login
+        QTest::addColumn<bool>("karisPassword");  // kari's person asks for a password
+        QTest::addColumn<QString>("person");      // who is logged in; empty: refused
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("log");
+        const int pg = int(Engine::Postgres);
+        QTest::newRow("own login, its person") << pg << "kari" << false << "Kari Kollega" << QStringList{}
+                                               << QStringList{"Kari Kollega/1"};
+        QTest::newRow("own login in other letters and blanks") << pg << " KARI " << false << "Kari Kollega"
+                                                               << QStringList{} << QStringList{"Kari Kollega/1"};
+        QTest::newRow("own login, its person asks for a password")
+            << pg << "kari" << true << "Kari Kollega" << QStringList{} << QStringList{"kari/1"};
+        QTest::newRow("own login without a person")
+            << pg << "vikar" << false << ""
+            << QStringList{"Innloggingen vikar er ikke lagt inn som bruker av VYRA.\r\n\r\nBe systemansvarlig lage en "
+                           "bruker med LoginNavn vikar og gi den rettigheter (System, fanen Rettigheter), og start VYRA "
+                           "igjen."}
+            << QStringList{};
+        QTest::newRow("the system's login on the server") << pg << "" << false << "Sjefen" << QStringList{}
+                                                          << QStringList{"Sjefen/1"};
+        QTest::newRow("local file") << int(Engine::Sqlite) << "kari" << false << "Sjefen" << QStringList{}
+                                    << QStringList{"Sjefen/1"};
+    }
+    void databaseLoginNamesTheUser()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, login);
+        QFETCH(bool, karisPassword);
+        QFETCH(QString, person);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, log);
+        addPerson(db(), "sjef", "Sjefen", {"KanseKunde", "Supervisor"});
+        const int kari = addPerson(db(), "kari", "Kari Kollega", {"KanseKunde"}, "B", karisPassword,
+                                   karisPassword ? QVariant(MakePasswordHash("karis")) : QVariant());
+        ConnectionSettings& c = app().connection;
+        c.engine = Engine(engine);
+        c.IntegratedLogin = login.isEmpty();
+        c.UserName = login;
+        QStringList dialogs;
+        QString shownName;
+        bool nameFixed = false;
+        const bool in = LoginUser("sjef", [&](QDialog& d) {
+            auto& dlg = static_cast<frmLogin&>(d);
+            dialogs << d.objectName();
+            dlg.show();
+            shownName = dlg.txtUserName->text();
+            nameFixed = dlg.txtUserName->isReadOnly();
+            // Another person's login name typed over it logs nobody else in.
+            dlg.txtUserName->setText("sjef");
+            dlg.txtPassword->setText("karis");
+            dlg.cmdOK->click();
+            if (dlg.isVisible())
+                dlg.reject();
+            return dlg.result();
+        });
+        QCOMPARE(in, !person.isEmpty());
+        QCOMPARE(ts->messages->texts(), messages);
+        QCOMPARE(logRows(), log);
+        QCOMPARE(dialogs, karisPassword ? QStringList{"frmLogin"} : QStringList{});
+        if (karisPassword) {
+            QCOMPARE(shownName, "kari");
+            QVERIFY(nameFixed);
+            QCOMPARE(app().login.AktivBrukerID, kari);
+            QCOMPARE(app().settings->get("Login", "Navn", "<none>"), "<none>");
+        }
+        if (person.isEmpty()) {
+            QVERIFY(!hasRight(Right::Supervisor) && !hasRight(Right::KanSeKunde));
+            return;
+        }
+        QCOMPARE(app().login.AktivBrukerNavn, person);
+        QCOMPARE(hasRight(Right::Supervisor), person == "Sjefen");
+    }
+
+    // The first user of an empty database reached with a login of its own is that login.
+    void firstUserOfADatabaseLogin()
+    {
+        app().connection.engine = Engine::Postgres;
+        app().connection.IntegratedLogin = false;
+        app().connection.UserName = "sjef";
+        QVERIFY(LoginUser("root", [](QDialog&) -> int { qFatal("no dialog expected"); }));
+        QCOMPARE(db().scalar("SELECT Navn || '/' || LoginNavn FROM Person").toString(), "sjef/sjef");
+        QCOMPARE(db().scalar("SELECT Opprettet_Av FROM Kunde").toString(), "sjef");
+        QVERIFY(hasRight(Right::Supervisor));
+    }
+
     void refusedWithoutAdmittingRight()
     {
         addPerson(db(), "ola", "Ola", {"KanEndreKunde", "KanseAnlegg"});

@@ -5,7 +5,8 @@
 
 #include "ProgramRun.h"
 
-#include <QScopeGuard>
+#include "schema/FirmAccess.h"
+#include "support/PgServers.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +15,51 @@
 
 using namespace vyra;
 using namespace vyra::test;
+
+namespace {
+
+// A server on 127.0.0.1 that takes connections and never answers: the system accepts them into
+// the listening socket's queue, and nobody reads them.
+class SilentServer {
+public:
+    SilentServer()
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(m_fd, 4) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+            m_port = ntohs(at.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    // 0 when it could not listen.
+    int port() const { return m_port; }
+    // The stored connection the program uses at its next start.
+    void storeAsConnection() const
+    {
+        SettingsStore user;
+        user.save(connectionsSection, "Engine1", "PostgreSQL");
+        user.save(connectionsSection, "Server1", "127.0.0.1:" + QString::number(m_port));
+        user.save(connectionsSection, "Security1", "0");
+        user.save(connectionsSection, "Username1", "vyra");
+        user.save(connectionsSection, "Database1", "vyra");
+        user.sync();
+    }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
+
+}  // namespace
 
 class TstProgramRun : public QObject, public ProgramRun {
     Q_OBJECT
@@ -70,22 +116,9 @@ private slots:
     {
         if (db->params().engine == Engine::Postgres)
             QSKIP("the connect blocks alike whatever the engine of the test run");
-        const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-        QVERIFY(silent >= 0);
-        auto closeSilent = qScopeGuard([silent] { ::close(silent); });
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(silent, 4) == 0);
-        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &size) == 0);
-        SettingsStore user;
-        user.save(connectionsSection, "Engine1", "PostgreSQL");
-        user.save(connectionsSection, "Server1", "127.0.0.1:" + QString::number(ntohs(at.sin_port)));
-        user.save(connectionsSection, "Security1", "0");
-        user.save(connectionsSection, "Username1", "vyra");
-        user.save(connectionsSection, "Database1", "vyra");
-        user.sync();
+        SilentServer silent;
+        QVERIFY(silent.port() != 0);
+        silent.storeAsConnection();
         QProcess* p = start();
         const xcb_window_t w = waitForWindow(p, "Vennligst vent!");
         QVERIFY(w);
@@ -110,6 +143,92 @@ private slots:
         QVERIFY2(all > 0 && light > all / 2 && dark > 50,
                  qPrintable(QString("%1 light and %2 dark of %3 pixels").arg(light).arg(dark).arg(all)));
         QCOMPARE(p->state(), QProcess::Running);
+    }
+
+    // A server that takes the connection and never answers: after the wait window, within the
+    // connect's bound, the failure's message and the question; "Nei" ends the program.
+    void silentServerEndsInTheMessage()
+    {
+        if (db->params().engine == Engine::Postgres)
+            QSKIP("the connect fails alike whatever the engine of the test run");
+        SilentServer silent;
+        QVERIFY(silent.port() != 0);
+        silent.storeAsConnection();
+        QProcess* p = start();
+        const xcb_window_t wait = waitForWindow(p, "Vennligst vent!");
+        QVERIFY(wait);
+        const xcb_window_t failed = waitForWindow(p, "VYRA");
+        QVERIFY2(failed, "the connect to a silent server never ended");
+        QVERIFY(!x->windowsOf(p->processId()).contains(wait));
+        QVERIFY(keys(failed, {"Return"}));
+        QVERIFY(waitGone(p, failed));
+        const xcb_window_t question = waitForWindow(p, "VYRA");
+        QVERIFY(question);
+        QVERIFY(keys(question, {"alt+n"}));
+        QVERIFY(p->waitForFinished(waitMs));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    // One system account, two logins of their own on the firm's PostgreSQL database: each start
+    // opens as the person of its login with that person's rights, never as the account's person
+    // (the supervisor here). A login without a person is told so, and the program ends.
+    void eachDatabaseLoginOpensAsItsOwnPerson()
+    {
+        if (db->params().engine != Engine::Postgres)
+            QSKIP("the logins of a PostgreSQL server");
+        QVERIFY(seed({"KanseKunde"}, 0));
+        QCOMPARE(ensureRole("vyra_users"), QString());
+        PgLogin kari("vyra_kari", "IN ROLE vyra_users");
+        PgLogin ola("vyra_ola", "IN ROLE vyra_users");
+        PgLogin vikar("vyra_vikar", "IN ROLE vyra_users");
+        QVERIFY2(kari.ok() && ola.ok() && vikar.ok(), qPrintable(kari.error() + ola.error() + vikar.error()));
+        Db& d = db->db();
+        QVERIFY(!grantToFirmUsers(d));
+        QVERIFY(!d.exec("INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanseKunde, Supervisor) "
+                        "VALUES ('B', 'Kontoens Sjef', ?, 0, 0, 1, 1)",
+                        {systemUserName()}));
+        QVERIFY(!d.exec("INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanseKunde) "
+                        "VALUES ('B', 'Kari Kollega', ?, 0, 0, 1)",
+                        {kari.name()}));
+        const qint64 tekniker = d.insertAndGetId("INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, "
+                                                 "KanBrukebegge) VALUES ('S', 'Ola Tekniker', ?, 0, 0, 1)",
+                                                 {ola.name()});
+        const qint64 anlegg = d.insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse) SELECT ID, 'Lager' FROM Kunde");
+        QVERIFY(tekniker > 0 && anlegg > 0);
+        QVERIFY(!d.exec("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, OppdragsType) VALUES (?, ?, 'Service')",
+                        {anlegg, tekniker}));
+        auto startAs = [this](const QString& login) {
+            SettingsStore user;
+            user.save(connectionsSection, "Username1", login);
+            user.save(connectionsSection, "Password1", "");
+            user.sync();
+            return start();
+        };
+        auto logins = [&] {
+            QStringList rows;
+            QSqlQuery q = d.query("SELECT Username, OK FROM UserLog ORDER BY ID");
+            while (q.next())
+                rows << q.value(0).toString() + "/" + q.value(1).toString();
+            return rows;
+        };
+
+        QProcess* p = startAs(kari.name());
+        xcb_window_t w = waitForWindow(p, frmKundeCaption());
+        QVERIFY(w);
+        QVERIFY(closeAndExpectCleanEnd(p, w));
+        // The technician's person opens his own module.
+        p = startAs(ola.name());
+        w = waitForWindow(p, "Vyra Tekniker: Ola Tekniker");
+        QVERIFY(w);
+        QVERIFY(closeAndExpectCleanEnd(p, w));
+        QCOMPARE(logins(), (QStringList{"Kari Kollega/1", "Ola Tekniker/1"}));
+
+        p = startAs(vikar.name());
+        const xcb_window_t box = waitForWindow(p, "VYRA");
+        QVERIFY(box);
+        QVERIFY(closeAndExpectCleanEnd(p, box));
+        QCOMPARE(logins(), (QStringList{"Kari Kollega/1", "Ola Tekniker/1"}));
     }
 
     // A technician's program is the technician window: closing it ends the program, stores the

@@ -180,18 +180,20 @@ private slots:
         QCOMPARE(ts->messages->texts(), expected);
         QCOMPARE(ts->messages->prompts, QStringList{"Vennlig oppgi databasenavn:"});
 
+        // The first user is the database login where the connection has one, else the system's.
+        const QString me = postgres() ? postgresServerParams().user : QString("kari");
         Db& db = app().db();
         QCOMPARE(db.scalar("SELECT count(*) FROM Person").toInt(), 1);
         QCOMPARE(db.scalar("SELECT LoginNavn FROM Person WHERE PersonType = 'B' AND Supervisor = 1 AND KanseKunde = 1")
                      .toString(),
-                 "kari");
-        QCOMPARE(db.scalar("SELECT Navn || '/' || Opprettet_Av FROM Kunde").toString(), "Ny Kunde/kari");
+                 me);
+        QCOMPARE(db.scalar("SELECT Navn || '/' || Opprettet_Av FROM Kunde").toString(), "Ny Kunde/" + me);
         QCOMPARE(db.scalar("SELECT Navn FROM Firma").toString(), "Nytt Firma");
-        QCOMPARE(db.scalar("SELECT Username || '/' || OK FROM UserLog").toString(), "kari/1");
+        QCOMPARE(db.scalar("SELECT Username || '/' || OK FROM UserLog").toString(), me + "/1");
         QCOMPARE(db.scalar("SELECT max(Version) FROM SchemaVersion").toInt(), newestSchemaVersion());
         QCOMPARE(db.scalar("SELECT count(*) FROM SchemaVersion").toInt(), knownSchemaVersions().size());
         QVERIFY(app().erpOnline());
-        QCOMPARE(app().login.AktivBrukerNavn, "kari");
+        QCOMPARE(app().login.AktivBrukerNavn, me);
         QCOMPARE(ts->clock->slept, 1000);
         // Norwegian dates, day names and numbers whatever the machine's locale.
         QCOMPARE(QLocale().name(), "nb_NO");
@@ -227,12 +229,22 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{});
         QCOMPARE(app().db().scalar("SELECT count(*) FROM UserLog WHERE OK = 1").toInt(), 2);
         QCOMPARE(app().db().scalar("SELECT count(*) FROM SchemaVersion").toInt(), knownSchemaVersions().size());
-        // A technician of the firm, with one open order and one done.
+        // A technician of the firm, with one open order and one done. On a server he logs in with
+        // a login of his own, which names him.
+        std::unique_ptr<PgLogin> torsLogin;
+        if (postgres()) {
+            QCOMPARE(ensureRole("vyra_users"), QString());
+            torsLogin = std::make_unique<PgLogin>("vyra_tor", "IN ROLE vyra_users");
+            QVERIFY2(torsLogin->ok(), qPrintable(torsLogin->error()));
+            QVERIFY(!grantToFirmUsers(app().db()));
+        }
+        const QString torLogin = torsLogin ? torsLogin->name() : QString("tor");
         {
             Db& db = app().db();
             const qint64 tor = db.insertAndGetId(
                 "INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanBrukebegge) "
-                "VALUES ('S', 'Tor Tekniker', 'tor', 0, 0, 1)");
+                "VALUES ('S', 'Tor Tekniker', ?, 0, 0, 1)",
+                {torLogin});
             const qint64 anlegg = db.insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse) SELECT ID, 'Lager' FROM Kunde");
             QVERIFY(tor > 0 && anlegg > 0);
             for (int ferdig : {0, 1})
@@ -245,6 +257,10 @@ private slots:
         {
             StartUpSeams tekniker = seams();
             tekniker.osUserName = "tor";
+            const QString before = s.get("Connections", "Username1");
+            if (postgres())
+                s.save("Connections", "Username1", torLogin);
+            const auto restored = qScopeGuard([&] { s.save("Connections", "Username1", before); });
             StartUp start(tekniker);
             QVERIFY(start.StartProgram());
             auto* w = qobject_cast<frmTeknikker*>(start.firstWindow());
@@ -297,6 +313,13 @@ private slots:
             StartUp start(seams());
             QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
         }
+        // The supervisor is his login's person, whatever the workstation's account; he makes the
+        // colleague's person, with the rights she is to have.
+        QCOMPARE(app().login.AktivBrukerNavn, owner.name());
+        QVERIFY(hasRight(Right::Supervisor));
+        QVERIFY(!app().db().exec("INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanseKunde) "
+                                 "VALUES ('B', 'Kari Kollega', ?, 0, 0, 1)",
+                                 {member.name()}));
         endRun();
 
         // Another workstation: its own stored connections, the wizard with its own login.
@@ -323,11 +346,14 @@ private slots:
         QVERIFY2(otherWorkstation(member.name()), qPrintable(ts->messages->texts().join('|')));
         QCOMPARE(dialogs, QStringList{"frmWizard"});
         QCOMPARE(ts->messages->texts(), QStringList{});
-        QCOMPARE(app().login.AktivBrukerNavn, "kari");
+        QCOMPARE(app().login.AktivBrukerNavn, "Kari Kollega");
+        QVERIFY(hasRight(Right::KanSeKunde) && !hasRight(Right::Supervisor));
         QVERIFY(!app().db().exec("INSERT INTO Kunde (Navn) VALUES ('Kollegaens Kunde')"));
         endRun();
 
+        // Told on the wizard's last step, which then stores no connection that could only fail again.
         QVERIFY(!otherWorkstation(stranger.name()));
+        QCOMPARE(storedConnectionTotal(), 0);
         QCOMPARE(dialogs, QStringList{"frmWizard"});
         QCOMPARE(ts->messages->texts(),
                  QStringList{QString("Innloggingen %1 har ikke tilgang til VYRA databasen %2.\r\n\r\nBe den som styrer "

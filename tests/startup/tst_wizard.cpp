@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QFile>
 #include <QTest>
 
 using namespace vyra;
@@ -152,6 +153,34 @@ private slots:
         QCOMPARE(again.result(), int(QDialog::Accepted));
         QCOMPARE(s.get("Connections", "Total"), "1");
         QCOMPARE(s.get("Connections", "LastConnection"), "1");
+    }
+
+    // A home whose settings cannot be written (the folder is a file here; a read-only home alike):
+    // the wizard's connection serves this run, and the user hears where it could not be kept.
+    void unwritableSettingsAreSaid()
+    {
+        const QString existing = name("vyra_ro");
+        QVERIFY(CreateSQLDB(server(), "S", existing));
+        const QString blocker = ts->dir.filePath("blokkert");
+        {
+            QFile f(blocker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        app().settings = std::make_unique<SettingsStore>(blocker + "/VYRA/VYRA.ini", true);
+        frmWizard w;
+        toDatabaseStep(w);
+        QCOMPARE(w.step(), 3);
+        w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(existing));
+        ts->messages->shown.clear();
+        w.Neste->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(app().connection.Database, existing);
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{QString("VYRA kunne ikke skrive innstillingene til %1/VYRA/VYRA.ini, så tilkoblingen blir "
+                                     "ikke husket til neste start.\r\n\r\nSørg for at mappen %1/VYRA finnes og at du kan "
+                                     "skrive i den.")
+                                 .arg(blocker)});
+        QCOMPARE(ts->messages->shown.constLast().icon, MsgIcon::Warning);
     }
 
     void newDatabaseFromTheList()

@@ -81,7 +81,8 @@ QString makeUsedFirm(const DbParams& params, const QString& folder, UsedFirm* fi
         insert(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"));
         insert(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Intern', 0)"));
 
-        // The office user who logs in below.
+        // The office user who logs in below: the connection's own login where it has one.
+        const QString login = databaseLoginName(c).isEmpty() ? systemUserName() : databaseLoginName(c);
         QStringList rights = firstUserRights();
         rights << QStringLiteral("KanGodkjenne") << QStringLiteral("kanfakturere");
         QStringList ones;
@@ -90,7 +91,7 @@ QString makeUsedFirm(const DbParams& params, const QString& folder, UsedFirm* fi
         firm->user = insert(QStringLiteral("INSERT INTO Person (PersonType, Navn, LoginNavn, Initsialer, Slettet, "
                                            "BrukPassord, %1) VALUES ('B', 'Kari Nordmann', ?, 'KN', 0, 0, %2)")
                                 .arg(rights.join(QStringLiteral(", ")), ones.join(QStringLiteral(", "))),
-                            {systemUserName()});
+                            {login});
         const QStringList names{QStringLiteral("Arne Berg"), QStringLiteral("Anne Kvam"), QStringLiteral("Bjørn Hauge")};
         const QStringList initials{QStringLiteral("AB"), QStringLiteral("AK"), QStringLiteral("BH")};
         for (int i = 0; i < names.size(); ++i)
@@ -145,7 +146,7 @@ QString makeUsedFirm(const DbParams& params, const QString& folder, UsedFirm* fi
     if (!error.isEmpty())
         return error;
 
-    // The login at start, as the program does it: the person found by the system's user name.
+    // The login at start, as the program does it: the person found by the connection's login.
     const bool in = LoginUser(systemUserName(), [](QDialog&) { return int(QDialog::Rejected); });
     if (!in || a.login.AktivBrukerID != firm->user)
         return QStringLiteral("The login at start failed");

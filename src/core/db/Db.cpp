@@ -112,6 +112,7 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
         break;
     case Engine::Postgres:
     case Engine::Odbc:
+        db->m_db.setConnectOptions(connectTimeoutOptions(params.engine));
         db->m_db.setHostName(params.host);
         if (params.port > 0)
             db->m_db.setPort(params.port);
@@ -120,16 +121,28 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
         db->m_db.setPassword(params.password);
         break;
     }
-    if (!db->m_db.open())
-        return fail(db->errorOf(db->m_db.lastError()).number, params.engine == Engine::Postgres
-                                                                   ? serverRefusalText(db->m_db.lastError())
-                                                                   : db->m_db.lastError().text());
+    if (!db->m_db.open()) {
+        const DbError e = db->errorOf(db->m_db.lastError());
+        return fail(e.number, params.engine == Engine::Postgres ? serverRefusalText(db->m_db.lastError())
+                              : params.engine == Engine::Sqlite ? e.text
+                                                                : db->m_db.lastError().text());
+    }
     DbError why;
     if (!db->prepareSession(&why))
         return fail(why.number, why.text);
     db->m_reopenable = params.engine == Engine::Postgres;
     error = DbError{};
     return db;
+}
+
+QString connectTimeoutOptions(Engine engine)
+{
+    switch (engine) {
+    case Engine::Postgres: return QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds);
+    case Engine::Odbc: return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kConnectTimeoutSeconds);
+    case Engine::Sqlite: break;
+    }
+    return {};
 }
 
 QString serverRefusalText(const QSqlError& error)
@@ -167,6 +180,13 @@ QString serverRefusalText(const QSqlError& error)
 QString lostConnectionText()
 {
     return QStringLiteral("Forbindelsen til databasen ble brutt, og ingenting ble lagret.");
+}
+
+DbError lostConnectionError()
+{
+    DbError e{-1, lostConnectionText()};
+    e.connectionLost = true;
+    return e;
 }
 
 QString unknownOutcomeText()
@@ -238,12 +258,12 @@ bool Db::readyForStatement(const QString& sql, DbError* error)
         m_lostInTransaction = false;
         m_txOpen = false;
         if (isCommit(sql)) {
-            *error = DbError{-1, lostConnectionText()};
+            *error = lostConnectionError();
             return false;
         }
     }
     if (m_lostInTransaction) {
-        *error = DbError{-1, lostConnectionText()};
+        *error = lostConnectionError();
         return false;
     }
     switch (pgLink(*this, true)) {
@@ -261,11 +281,11 @@ bool Db::readyForStatement(const QString& sql, DbError* error)
     }
     if (m_txOpen) {
         m_lostInTransaction = true;
-        *error = DbError{-1, lostConnectionText()};
+        *error = lostConnectionError();
         return false;
     }
     if (m_sessionBound || !reopen()) {
-        *error = DbError{-1, lostConnectionText()};
+        *error = lostConnectionError();
         return false;
     }
     return true;
@@ -298,6 +318,7 @@ void Db::afterStatement(DbError* error)
     if (m_txOpen && !m_reopening && !commits)
         m_lostInTransaction = true;
     error->number = -1;
+    error->connectionLost = true;
     // A statement inside a transaction is undone with it. A write on its own or a commit may have
     // run before the link went: the user must not be told it was not, or the retry makes two.
     error->outcomeUnknown = commits || (!m_txOpen && m_statementKind == StatementKind::Write);
@@ -343,7 +364,7 @@ bool Db::commitOrLook(const QString& landedSql, const QVariantList& params)
         m_lastError = {};
         return true;
     case Landed::No:
-        m_lastError = DbError{-1, lostConnectionText()};
+        m_lastError = lostConnectionError();
         return false;
     case Landed::Unknown:
         break;
@@ -356,8 +377,6 @@ bool Db::reopen()
 {
     m_reopening = true;
     m_db.close();
-    // A server that cannot be reached must not hold the window for the system's own time-out.
-    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     DbError e;
     const bool ok = m_db.open() && prepareSession(&e);
     m_reopening = false;

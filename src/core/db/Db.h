@@ -22,6 +22,12 @@ class SqliteCheckpointer;
 // The page size of a new SQLite database file.
 inline constexpr int kSqlitePageSize = 16384;
 
+// How long a connect to a server waits for its answer, in seconds: a server that takes the
+// connection and never answers must not hold the program for good.
+inline constexpr int kConnectTimeoutSeconds = 10;
+// The driver's connect options that bound the wait for a server (PostgreSQL, ODBC); empty for SQLite.
+QString connectTimeoutOptions(Engine engine);
+
 // A failure as the user is shown it: a signed number (0 = none) and the driver's description.
 struct DbError {
     int number = 0;
@@ -29,6 +35,8 @@ struct DbError {
     // The link went while the server may have run the statement or the commit: whether it was
     // kept is not known.
     bool outcomeUnknown = false;
+    // The link to the server went: the user must hear to check it, not what the statement did.
+    bool connectionLost = false;
     bool failed() const { return number != 0; }
     explicit operator bool() const { return failed(); }
 };
@@ -191,6 +199,8 @@ private:
 
 // What the user is told when the connection to the server went away and nothing was kept.
 QString lostConnectionText();
+// That failure, marked as a lost connection.
+DbError lostConnectionError();
 // What the user is told when it went away after the server got the statement or the commit.
 QString unknownOutcomeText();
 

@@ -234,6 +234,16 @@ DbError Db::errorOf(const QSqlError& e) const
     int n = code.toInt(&ok);
     if (!ok && !code.isEmpty())
         n = code.toInt(&ok, 36);  // SQLSTATE with letters, e.g. 42P01
+    // Where the driver drops SQLite's code (its own commit, its open), the library's text names it.
+    if (m_params.engine == Engine::Sqlite && (!ok || n == 0)) {
+        if (r.text.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive)) {
+            n = 13;
+            ok = true;
+        } else if (r.text.contains(QLatin1String("unable to open database file"), Qt::CaseInsensitive)) {
+            n = 14;
+            ok = true;
+        }
+    }
     r.number = (ok && n != 0) ? n : -1;
     // SQLITE_BUSY and SQLITE_LOCKED (with their extended codes): the busy time-out ran out.
     if (m_params.engine == Engine::Sqlite && ok && ((n & 0xff) == 5 || (n & 0xff) == 6))
@@ -247,6 +257,9 @@ DbError Db::errorOf(const QSqlError& e) const
                      .arg(m_params.file);
     if (m_params.engine == Engine::Sqlite && ok && (n & 0xff) == 11)
         r.text = QStringLiteral("Databasefilen %1 er skadet og kan ikke leses.").arg(m_params.file);
+    if (m_params.engine == Engine::Sqlite && ok && (n & 0xff) == 14)
+        r.text = QStringLiteral("SQLite fikk ikke åpnet databasefilen %1 eller filene ved siden av den (%2)")
+                     .arg(m_params.file, r.text);
     if (m_params.engine == Engine::Sqlite && ok && (n & 0xff) == 13)
         r.text = QStringLiteral("Disken er full: det er ikke plass til endringen i databasefilen %1, og ingenting ble "
                                 "lagret.")

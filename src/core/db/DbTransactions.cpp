@@ -45,7 +45,7 @@ bool Db::commit()
         if (m_lostInTransaction) {
             m_lostInTransaction = false;
             m_txOpen = false;
-            m_lastError = DbError{-1, lostConnectionText()};
+            m_lastError = lostConnectionError();
             return false;
         }
         m_statementKind = StatementKind::Commit;
@@ -56,8 +56,15 @@ bool Db::commit()
         m_lostInTransaction = false;
         return ok;
     }
-    if (noteDriverResult(m_db.commit()))
+    // SQLite's COMMIT runs as a statement of its own, as its BEGIN does: the driver's commit drops
+    // the engine's error code, and the user would read the library's English for a full disk.
+    if (m_params.engine == Engine::Sqlite) {
+        m_lastError = exec(QStringLiteral("COMMIT"));
+        if (!m_lastError)
+            return true;
+    } else if (noteDriverResult(m_db.commit())) {
         return true;
+    }
     // PostgreSQL ends a transaction whose commit fails; SQLite may keep it open (a deferred
     // constraint, a lock it could not get), and every later statement would run inside it, never
     // to be kept. Ended here, both engines leave the connection free, and the commit's error stays

@@ -69,7 +69,7 @@ DbError errorOf(PGconn* conn, const PGresult* r)
     // A link that went is said as the layer says it everywhere, not in libpq's words; what was
     // sent so is part of a transaction that went with it.
     if (!primary && conn && PQstatus(conn) != CONNECTION_OK)
-        return DbError{-1, lostConnectionText()};
+        return lostConnectionError();
     e.text = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
     if (e.text.isEmpty())
         e.text = QStringLiteral("Databasen svarte ikke.");

@@ -7,6 +7,43 @@
 
 namespace vyra {
 
+QString networkErrorText(int errorNumber, const QString& reason)
+{
+    QString meaning;
+    switch (QNetworkReply::NetworkError(errorNumber)) {
+    case QNetworkReply::ConnectionRefusedError: meaning = QStringLiteral("Serveren avviste tilkoblingen"); break;
+    case QNetworkReply::RemoteHostClosedError: meaning = QStringLiteral("Serveren brøt forbindelsen"); break;
+    case QNetworkReply::HostNotFoundError: meaning = QStringLiteral("Finner ikke serveren"); break;
+    case QNetworkReply::TimeoutError: meaning = QStringLiteral("Serveren svarte ikke i tide"); break;
+    case QNetworkReply::OperationCanceledError: meaning = QStringLiteral("Overføringen ble avbrutt"); break;
+    case QNetworkReply::SslHandshakeFailedError:
+        meaning = QStringLiteral("Den sikre forbindelsen til serveren kunne ikke opprettes");
+        break;
+    case QNetworkReply::TooManyRedirectsError: meaning = QStringLiteral("Serveren videresendte for mange ganger"); break;
+    case QNetworkReply::InsecureRedirectError:
+        meaning = QStringLiteral("Serveren videresendte til en annen server eller en usikker adresse, som ikke følges");
+        break;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        meaning = QStringLiteral("Mellomtjeneren (proxy) slapp ikke forespørselen gjennom");
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        meaning = QStringLiteral("Adressen kan ikke hentes");
+        break;
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        meaning = QStringLiteral("Nettverket er ikke tilgjengelig");
+        break;
+    default: meaning = QStringLiteral("Overføringen feilet"); break;
+    }
+    return reason.trimmed().isEmpty() ? meaning : meaning + QStringLiteral(" (") + reason.trimmed() + QLatin1Char(')');
+}
+
 QtNetwork::QtNetwork()
     : m_nam(new QNetworkAccessManager)
 {
@@ -51,7 +88,7 @@ HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, con
     const bool statusOnly = r.status != 0 && ((e >= 201 && e <= 299) || (e >= 401 && e <= 499));
     if (reply->error() != QNetworkReply::NoError && !statusOnly) {
         r.errorNumber = int(reply->error());
-        r.error = reply->errorString();
+        r.error = networkErrorText(r.errorNumber, reply->errorString());
     }
     r.headers = reply->rawHeaderPairs();
     r.body = reply->readAll();

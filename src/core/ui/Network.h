@@ -27,6 +27,10 @@ struct HttpResponse {
     bool successful() const { return error.isEmpty() && statusLine().contains(QLatin1String("200")); }
 };
 
+// A transfer's failure (QNetworkReply's number and its English text) in Norwegian words, the
+// library's own text kept after them.
+QString networkErrorText(int errorNumber, const QString& reason);
+
 class Network {
 public:
     virtual ~Network() = default;
