@@ -151,7 +151,7 @@ private slots:
         const int running = RunningVersionNumber();
         const int older = ProgramVersionNumber(programVersionMajor() - 1, programVersionMinor());
         auto mismatch = [](int own, int listed) { return ProgramVersionMismatchText(own, listed); };
-        QTest::newRow("the next minor version, signed") << running + 1 << "newer" << false << "good" << "";
+        QTest::newRow("the next patch version, signed") << running + 1 << "newer" << false << "good" << "";
         QTest::newRow("the running version") << running << "same" << false << "good" << "";
         QTest::newRow("newer but obsolete") << running + 1 << "newer" << true << "good" << "";
         // A refused install says why, or every supervisor's start copies the program and drops it unseen.
@@ -263,17 +263,18 @@ private slots:
 
     void programVersions()
     {
-        // The build's major and minor version: the next release counts as newer.
-        QCOMPARE(RunningVersionNumber(), programVersionMajor() * 10000 + programVersionMinor());
+        // The build's whole version: the next release counts as newer, a patch release too.
+        QCOMPARE(RunningVersionNumber(),
+                 programVersionMajor() * 1000000 + programVersionMinor() * 1000 + programVersionRevision());
         QCOMPARE(ProgramFileVersionNumber(versionedProgram("same")), RunningVersionNumber());
         QCOMPARE(ProgramFileVersionNumber(versionedProgram("newer")), RunningVersionNumber() + 1);
         QCOMPARE(ProgramFileVersionNumber("#!/bin/sh\n"), -1);
-        QCOMPARE(ProgramVersionMismatchText(10047, 10049),
-                 QString("Ny programversjon ble ikke installert!\r\nProgramfilen er versjon 1.47, men er lagt ut som "
-                         "versjon 1.49.\r\nKontakt Systemansvarlige"));
-        QCOMPARE(ProgramVersionMismatchText(-1, 10049),
+        QCOMPARE(ProgramVersionMismatchText(1047000, 1048001),
+                 QString("Ny programversjon ble ikke installert!\r\nProgramfilen er versjon 1.47.0, men er lagt ut som "
+                         "versjon 1.48.1.\r\nKontakt Systemansvarlige"));
+        QCOMPARE(ProgramVersionMismatchText(-1, 1049000),
                  QString("Ny programversjon ble ikke installert!\r\nProgramfilen har ingen versjon, men er lagt ut "
-                         "som versjon 1.49.\r\nKontakt Systemansvarlige"));
+                         "som versjon 1.49.0.\r\nKontakt Systemansvarlige"));
     }
 
     // After a change of the maker's key a supervisor learns which installed versions the key in
