@@ -261,6 +261,46 @@ private slots:
                                                                listed)));
     }
 
+    // A supervisor's start never installs a version back: the store's program must be newer than
+    // both the running program and the one the folder's launcher starts (the plain file started by
+    // hand runs an older version than the folder holds).
+    void neverInstallsBack_data()
+    {
+        QTest::addColumn<QString>("installed");  // the signed build the launcher starts
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("folder starts a newer patch than stored") << "newest" << "newer" << false;
+        QTest::newRow("folder starts the stored version") << "newer" << "newer" << false;
+        QTest::newRow("stored patch above the folder's") << "newer" << "newest" << true;
+    }
+    void neverInstallsBack()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, stored);
+        QFETCH(bool, installs);
+        const MakerKey maker(dir());
+        QVERIFY2(maker.ok(), qPrintable(maker.error()));
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        const QString folder = dir("prog");
+        QDir().mkpath(folder);
+        writeFile(folder + "/vyra", "vyra");
+        const QByteArray inFolder = versionedProgram(installed);
+        writeFile(folder + "/vyra1", inFolder);
+        writeFile(folder + "/vyra1.sig", maker.sign(inFolder));
+        const QByteArray program = versionedProgram(stored);
+        const int version = ProgramFileVersionNumber(program);
+        store("VYRA.EXE", "MAINPROG", version, program);
+        store("VYRA.EXE.sig", "MAINSIG", version, maker.sign(program));
+
+        QCOMPARE(InstallProgramUpdate(folder, RunningVersionNumber()), installs);
+        QCOMPARE(FindNewestExeNumber(folder), installs ? 2 : 1);
+        QCOMPARE(ts->messages->texts(), installs ? QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"}
+                                                 : QStringList());
+        QCOMPARE(ts->processes->runs.size(), installs ? 1 : 0);
+        if (installs)
+            QCOMPARE(readFile(folder + "/vyra2"), program);
+    }
+
     void programVersions()
     {
         // The build's whole version: the next release counts as newer, a patch release too.
