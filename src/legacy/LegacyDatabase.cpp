@@ -18,6 +18,30 @@ QVariant LegacyTable::value(int row, const QString& field) const
     return rows[row][i];
 }
 
+QString LegacyTable::damage() const
+{
+    if (!readError.isEmpty())
+        return readError;
+    if (declaredRows >= 0 && rows.size() != declaredRows)
+        return QStringLiteral("Tabellen %1 er skadet: %2 av %3 rader kunne leses.")
+            .arg(name)
+            .arg(rows.size())
+            .arg(declaredRows);
+    return {};
+}
+
+QString DamagedTable(LegacyDatabase& db)
+{
+    for (const QString& name : db.tableNames()) {
+        const auto t = db.readTable(name);
+        if (!t)
+            return QStringLiteral("Tabellen %1 kan ikke leses.").arg(name);
+        if (const QString damage = t->damage(); !damage.isEmpty())
+            return damage;
+    }
+    return {};
+}
+
 bool legacyIsNull(const QVariant& v)
 {
     return !v.isValid() || v.isNull();

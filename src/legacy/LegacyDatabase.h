@@ -46,6 +46,15 @@ struct LegacyTable {
     QString name;
     QList<LegacyField> fields;
     QList<QVariantList> rows;
+    // The number of rows the file states for the table; -1 when it states none.
+    qint64 declaredRows = -1;
+    // Why the table could not be read at all; empty when it could.
+    QString readError;
+
+    // Why the table cannot be trusted, as the user reads it: it could not be read, or fewer rows
+    // were read than the file states (a damaged page); empty when it was read whole. A table read
+    // short is never copied in part.
+    QString damage() const;
 
     // The field's index by name, compared as Jet does (without regard to case); -1 when missing.
     int fieldIndex(const QString& field) const;
@@ -73,6 +82,10 @@ public:
 private:
     QList<LegacyTable> m_tables;
 };
+
+// The first damaged table of the file (LegacyTable::damage), read in full; empty when every table
+// reads whole.
+QString DamagedTable(LegacyDatabase& db);
 
 // Whether a legacy value is Null.
 bool legacyIsNull(const QVariant& v);

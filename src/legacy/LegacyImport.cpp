@@ -16,6 +16,16 @@ namespace vyra {
 
 namespace {
 
+// A table read short is refused whole: copying the part read would replace the firm's rows with it.
+bool wholeOrRefused(const std::optional<LegacyTable>& t, DbError* error)
+{
+    if (!t || t->damage().isEmpty())
+        return true;
+    if (error)
+        *error = DbError{-1, t->damage()};
+    return false;
+}
+
 bool isInteger(int type)
 {
     return type == JetType::Byte || type == JetType::Integer || type == JetType::Long;
@@ -343,6 +353,8 @@ bool LegacyImport::Import(const QString& Tabell, DbError* error)
         || isUpper(Tabell, "SCHEMAVERSION"))
         return true;
     const auto legacy = m_legacy.readTable(Tabell);
+    if (!wholeOrRefused(legacy, error))
+        return false;
     if (!legacy || legacy->rows.isEmpty())
         return true;
     RowTotal = static_cast<int>(legacy->rows.size());
@@ -462,6 +474,8 @@ bool LegacyImport::firmUsesPasswords()
 bool LegacyImport::HentBrukere(DbError* error)
 {
     const auto t = m_legacy.readTable(QStringLiteral("rettighet"));
+    if (!wholeOrRefused(t, error))
+        return false;
     if (!t)
         return true;
     const int iNavn = t->fieldIndex(QStringLiteral("brukernavn"));
@@ -636,6 +650,8 @@ bool LegacyImport::perTableImport(const QString& caption, const QString& legacyT
         onTable(caption);
     RowCount = 0;
     const auto legacy = m_legacy.readTable(legacyTable);
+    if (!wholeOrRefused(legacy, error))
+        return false;
     if (!legacy)
         return true;
     RowTotal = static_cast<int>(legacy->rows.size());

@@ -83,9 +83,34 @@ std::unique_ptr<MdbLegacyDatabase> MdbLegacyDatabase::open(const QString& path, 
     MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb)
         return fail(errno ? errno : -1, QStringLiteral("Filen er ikke en JOX Database."));
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+    // A file cut short ends inside a page; a page missing whole is found by the row counts below.
+    const qint64 size = QFileInfo(path).size();
+    const qint64 page = mdb->fmt->pg_size;
+    if (page > 0 && size % page != 0) {
+        mdb_close(mdb);
+        return fail(-1, QStringLiteral("Filen er avkortet: %1 byte er ikke et helt antall sider på %2 byte.").arg(size).arg(page));
+    }
+    if (!mdb_read_catalog(mdb, MDB_ANY)) {
         mdb_close(mdb);
         return fail(-1, QStringLiteral("Tabellene i filen kan ikke leses."));
+    }
+    // The catalog is a table too: a damaged page of it hides tables without a word.
+    {
+        MdbCatalogEntry objects{};
+        objects.mdb = mdb;
+        objects.object_type = MDB_TABLE;
+        objects.table_pg = 2;
+        qstrncpy(objects.object_name, "MSysObjects", sizeof objects.object_name);
+        MdbTableDef* t = mdb_read_table(&objects);
+        const qint64 declared = t ? qint64(t->num_rows) : -1;
+        if (t)
+            mdb_free_tabledef(t);
+        if (declared != qint64(mdb->num_catalog)) {
+            mdb_close(mdb);
+            return fail(-1, QStringLiteral("Filen er skadet: katalogen over tabellene har %1 av %2 rader.")
+                                .arg(mdb->num_catalog)
+                                .arg(declared));
+        }
     }
     mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(mdb);
@@ -121,14 +146,17 @@ std::optional<LegacyTable> MdbLegacyDatabase::readTable(const QString& name)
         return std::nullopt;
     MdbHandle* mdb = handle(m_handle);
     QByteArray tableName = stored.toUtf8();
-    MdbTableDef* table = mdb_read_table_by_name(mdb, tableName.data(), MDB_TABLE);
-    if (!table)
-        return std::nullopt;
-    mdb_read_columns(table);
-    mdb_rewind_table(table);
-
     LegacyTable result;
     result.name = stored;
+    MdbTableDef* table = mdb_read_table_by_name(mdb, tableName.data(), MDB_TABLE);
+    if (!table || !mdb_read_columns(table)) {
+        if (table)
+            mdb_free_tabledef(table);
+        result.readError = QStringLiteral("Tabellen %1 kan ikke leses: beskrivelsen av den er skadet.").arg(stored);
+        return result;
+    }
+    mdb_rewind_table(table);
+    result.declaredRows = table->num_rows;
     const unsigned count = table->num_cols;
     std::vector<QByteArray> buffers(count);
     std::vector<int> lengths(count, 0);

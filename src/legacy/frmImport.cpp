@@ -151,6 +151,14 @@ void frmImport::on_Command1_clicked()
     int number = 0;
     QString text;
     std::unique_ptr<LegacyDatabase> opened = openLegacy(path, &number, &text);
+    // A damaged file is refused here, before anything is shown of it or copied from it.
+    if (opened) {
+        text = DamagedTable(*opened);
+        if (!text.isEmpty()) {
+            opened.reset();
+            number = -1;
+        }
+    }
     if (!opened) {
         msgBox(QStringLiteral("JOX Basen kan ikke åpnes!\n") + path + QStringLiteral("\nFeilmelding nr: ")
                + QString::number(number) + QLatin1Char(' ') + text);

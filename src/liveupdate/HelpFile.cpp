@@ -55,7 +55,7 @@ void UpdateHelpFile()
         if (!remove())
             return;
     } else if (copy.exists()) {
-        if (hash.isNull() || HashFile(local) == hash.toString()) {
+        if (hash.isNull() || HashFile(local).compare(hash.toString(), Qt::CaseInsensitive) == 0) {
             helpFile() = local;
             return;
         }

@@ -78,13 +78,20 @@ LiveUpdate::LiveUpdate(QWidget* parent)
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twipRect(4733, 3510, 1215, 375));
     // Cancels the web transfer; a copy from the database runs to its end.
-    connect(Command1, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    connect(Command1, &QPushButton::clicked, this, &LiveUpdate::cancelTransfer);
 
     const QRect client = twipRect(0, 0, 10680, 4005);
     setFixedSize(client.size());
 }
 
 LiveUpdate::~LiveUpdate() = default;
+
+void LiveUpdate::cancelTransfer()
+{
+    m_cancel = true;
+    if (app().network)
+        app().network->cancel();
+}
 
 bool LiveUpdate::AddFile(const QString& File, Db& LocalDB)
 {

@@ -43,6 +43,10 @@ public:
 
     // Where program files go; the running program's folder unless a caller says otherwise.
     QString programFolder;
+    // The longest the web check's transfers may take, whole: the list (and a signature), and
+    // each listed file. A server that sends a byte now and then is cut off at these.
+    int listBoundMs = 2 * 60 * 1000;
+    int fileBoundMs = 30 * 60 * 1000;
 
     // Adds the newest stored version of the file (by name, any letter case) that has content.
     // False when there is none.
@@ -81,7 +85,9 @@ private:
     void copyEntry(int index);
     void setLoaded(int row, const QString& text);
     // GET with the window alive, "Avbryt" able to stop it and the current line's progress shown.
-    HttpResponse fetch(const QString& path, qint64 maxBytes);
+    HttpResponse fetch(const QString& path, int wholeMs, qint64 maxBytes);
+    // "Avbryt": the transfer under way stops at once and the check at its next test of the flag.
+    void cancelTransfer();
 
     QList<Entry> m_entries;
     int m_totalChunks = 0;

@@ -30,14 +30,32 @@ bool ProgramFolderWritable(const QString& folder)
     return QFile::remove(test) && ok;
 }
 
+namespace {
+
+// Major, minor and patch of the fixed part; the build number plays no part.
+int versionNumberOf(const CFileVersionInfo& info)
+{
+    std::uint32_t ms = 0;
+    std::uint32_t ls = 0;
+    if (!info.fileVersion(&ms, &ls))
+        return -1;
+    return ProgramVersionNumber(int(ms >> 16), int(ms & 0xFFFF), int(ls >> 16));
+}
+
+}  // namespace
+
 int ProgramFileVersionNumber(const QByteArray& program)
 {
     CFileVersionInfo info;
     info.RefreshFrom(program);
-    std::uint32_t ms = 0;
-    if (!info.fileVersion(&ms, nullptr))
-        return -1;
-    return ProgramVersionNumber(int(ms >> 16), int(ms & 0xFFFF));
+    return versionNumberOf(info);
+}
+
+int InstalledProgramVersion(const QString& folder)
+{
+    const VerifiedProgram newest = NewestVerifiedProgram(
+        folder, [](const QByteArray& p, const QByteArray& s) { return VerifyProgramSignature(p, s); });
+    return newest.file.isEmpty() ? -1 : ProgramFileVersionNumber(newest.bytes);
 }
 
 QString ProgramVersionMismatchText(int own, int listed)
@@ -80,8 +98,7 @@ void TellRefusedProgramVersions(const QString& folder)
     for (const QString& file : newest.refused) {
         CFileVersionInfo info;
         info.setFullPathName(file);
-        std::uint32_t ms = 0;
-        const int own = info.fileVersion(&ms, nullptr) ? ProgramVersionNumber(int(ms >> 16), int(ms & 0xFFFF)) : -1;
+        const int own = versionNumberOf(info);
         lines += QStringLiteral("  ") + QFileInfo(file).fileName()
                + (own < 0 ? QString() : QStringLiteral(" (versjon ") + VersionText(own) + QLatin1Char(')'))
                + QStringLiteral("\r\n");
@@ -97,6 +114,14 @@ bool InstallProgramUpdate(const QString& folder, int running)
     AppState& a = app();
     if (!ProgUpdateExist(QStringLiteral("vyra.exe"), running, a.db()))
         return false;
+    // What the launcher starts here may be newer than the program running now (a plain program
+    // file started by hand): only a version above both is installed, never one back.
+    const int installed = InstalledProgramVersion(folder);
+    if (installed > running) {
+        running = installed;
+        if (!ProgUpdateExist(QStringLiteral("vyra.exe"), running, a.db()))
+            return false;
+    }
     if (makerKeyState() == MakerKeyState::Unreadable) {
         msgBox(unreadableMakerKeyText(), MsgButtons::Ok, MsgIcon::Warning);
         return false;

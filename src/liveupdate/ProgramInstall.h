@@ -13,9 +13,13 @@ namespace vyra {
 // True when a file can be created, written, read back and deleted in the folder.
 bool ProgramFolderWritable(const QString& folder);
 
-// The version number (10000 x major + minor) that a program file's bytes carry in their version
-// note; -1 when they carry none.
+// The version number (ProgramVersionNumber of major, minor and patch) that a program file's bytes
+// carry in their version note; -1 when they carry none.
 int ProgramFileVersionNumber(const QByteArray& program);
+
+// The version of the program the launcher starts in the folder (the newest numbered program file
+// whose signature verifies); -1 when it starts none.
+int InstalledProgramVersion(const QString& folder);
 
 // The message that refuses a signed program file whose own version is not the one it was
 // published under.
@@ -39,7 +43,8 @@ void TellRefusedProgramVersions(const QString& folder = ProgramFolder());
 // and starts it. True when the new program was started and this one must end; false when there
 // was nothing to install, the folder is not writable, or the copy was missing or refused (the
 // program then goes on with the running version). The stored version number is not signed: the
-// file must carry that same version in its own verified bytes, newer than the running one.
+// file must carry that same version in its own verified bytes, newer than the running one and
+// than the one the folder's launcher starts.
 bool InstallProgramUpdate(const QString& folder = ProgramFolder(), int running = RunningVersionNumber());
 
 }  // namespace vyra

@@ -11,19 +11,30 @@
 
 namespace vyra {
 
-int ProgramVersionNumber(int major, int minor)
+int ProgramVersionNumber(int major, int minor, int patch)
 {
-    return MakeVersionNumber(major, minor);
+    if (major < 0 || major > 2146 || minor < 0 || minor > 999 || patch < 0 || patch > 999)
+        return -1;
+    return major * 1000000 + minor * 1000 + patch;
 }
 
 int RunningVersionNumber()
 {
-    return ProgramVersionNumber(programVersionMajor(), programVersionMinor());
+    return ProgramVersionNumber(programVersionMajor(), programVersionMinor(), programVersionRevision());
 }
 
 QString VersionText(int versionNumber)
 {
-    return QString::number(versionNumber / 10000) + QLatin1Char('.') + QString::number(versionNumber % 10000);
+    return QString::number(versionNumber / 1000000) + QLatin1Char('.') + QString::number(versionNumber / 1000 % 1000)
+         + QLatin1Char('.') + QString::number(versionNumber % 1000);
+}
+
+int StoredProgramVersion(Db& db, const QString& exceptHash, DbError* error)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT max(FileVersion) FROM LiveUpdate WHERE lower(FileName) = lower(?) "
+                                                "AND Type = ? AND Obsolete IS NULL AND upper(Hash) <> ?"),
+                                 {programUpdateName(), programUpdateType(), exceptHash.toUpper()}, error);
+    return v.isNull() ? -1 : v.toInt();
 }
 
 bool ProgUpdateExist(const QString& File, int Version, Db& LocalDB, DbError* error)
@@ -39,6 +50,14 @@ namespace {
 DbError replaceOne(Db& db, const UpdateFile& f)
 {
     DbError e;
+    if (f.name.compare(programUpdateName(), Qt::CaseInsensitive) == 0 && f.type == programUpdateType()) {
+        const int held = StoredProgramVersion(db, f.hash, &e);
+        if (e)
+            return e;
+        if (held >= f.version)
+            return DbError{-1, QStringLiteral("Programversjon %1 ble ikke lagret: basen har allerede versjon %2.")
+                                   .arg(VersionText(f.version), VersionText(held))};
+    }
     QSqlQuery old = db.query(QStringLiteral("SELECT ID FROM LiveUpdate WHERE lower(FileName) = lower(?) AND Type = ?"),
                              {f.name, f.type}, &e);
     if (e)
@@ -56,7 +75,7 @@ DbError replaceOne(Db& db, const UpdateFile& f)
     }
     const qint64 newId = db.insertAndGetId(
         QStringLiteral("INSERT INTO LiveUpdate (FileName, Type, Hash, FileSize, FileVersion) VALUES (?, ?, ?, ?, ?)"),
-        {f.name, f.type, f.hash, f.size, f.version}, &e);
+        {f.name, f.type, f.hash.toUpper(), f.size, f.version}, &e);
     if (e)
         return e;
     for (qsizetype at = 0; at < f.content.size(); at += kUpdateChunkSize)

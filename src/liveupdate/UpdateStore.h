@@ -21,12 +21,18 @@ inline QString signatureUpdateType() { return QStringLiteral("MAINSIG"); }
 inline QString helpUpdateName() { return QStringLiteral("VYRAHELP.CHM"); }
 inline QString helpUpdateType() { return QStringLiteral("HELP"); }
 
-// 10000 x major + minor; the running program's own number comes from the build's version (1.48.0
-// gives 10048), so that each release counts as newer than the one before.
-int ProgramVersionNumber(int major, int minor);
+// The whole version as one number, 1000000 x major + 1000 x minor + patch (1.48.1 gives 1048001),
+// so that a release that changes only its last part counts as newer too; -1 for a part out of
+// range (minor or patch above 999, major above 2146). The running program's own number comes from
+// the build's version.
+int ProgramVersionNumber(int major, int minor, int patch = 0);
 int RunningVersionNumber();
-// The number as users read it: major "." minor.
+// The number as users read it: major "." minor "." patch.
 QString VersionText(int versionNumber);
+
+// The highest version of the program file that the store holds as current (not Obsolete), leaving
+// out rows of the given digest (the same file, whatever number it was stored under); -1 for none.
+int StoredProgramVersion(Db& db, const QString& exceptHash, DbError* error = nullptr);
 
 // True when a current (not Obsolete) row of that file name, in any letter case, holds a version
 // above the given one.
@@ -44,7 +50,10 @@ struct UpdateFile {
 
 // Stores the files in place of every earlier row of the same name and type (with their chunks),
 // the content cut into chunks of kUpdateChunkSize in content order. All of them or none: one
-// transaction, so an interrupted store leaves the earlier files as they were.
+// transaction, so an interrupted store leaves the earlier files as they were. A program file is
+// stored only above the version the store holds (StoredProgramVersion, checked inside the
+// transaction, so another workstation's store in between is seen); otherwise nothing is stored and
+// the error says which version the store holds. Digests are kept in upper case.
 DbError ReplaceUpdateFiles(Db& db, const QList<UpdateFile>& files);
 
 // The content of a stored file, its chunks joined in ID order.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTreeWidget>
@@ -81,13 +82,13 @@ std::optional<QList<UpdateListLine>> ParseUpdateList(const QByteArray& body, QSt
     return lines;
 }
 
-HttpResponse LiveUpdate::fetch(const QString& path, qint64 maxBytes)
+HttpResponse LiveUpdate::fetch(const QString& path, int wholeMs, qint64 maxBytes)
 {
     QUrl url = updateServer();
     url.setPath(path, QUrl::DecodedMode);
     const int row = m_current;
     bool first = true;
-    return app().network->get(url, kSilenceMs, maxBytes, [this, row, &first](qint64 received, qint64 total) {
+    return app().network->get(url, HttpLimits{kSilenceMs, wholeMs, maxBytes}, [this, row, &first](qint64 received, qint64 total) {
         if (total > 0) {
             const int p = Percent(received, total);
             if (first || p != ProgressBar1->value()) {
@@ -107,8 +108,13 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
     if (main)
         main->setEnabled(false);
     setCursor(Qt::WaitCursor);
-    if (!Silent)
-        Wait::Msg(QStringLiteral("Sjekker om det finnes Oppdateringer"));
+    m_cancel = false;
+    if (!Silent) {
+        // With "Avbryt": a server that answers slowly, or not at all, is the user's to give up on.
+        Wait::Progress(QStringLiteral("Sjekker om det finnes Oppdateringer"));
+        if (Wait* wait = Wait::current(); wait && wait->cmdAvbryt)
+            connect(wait->cmdAvbryt, &QPushButton::clicked, this, &LiveUpdate::cancelTransfer);
+    }
     m_content.clear();
     a.FillingControls = true;
 
@@ -144,7 +150,12 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         return fail(0, QStringLiteral("Adressen til oppdateringstjeneren kan ikke leses: ") + server.toString());
     QUrl listUrl = server;
     listUrl.setPath(updateListPath());
-    const HttpResponse listResponse = a.network->get(listUrl, kSilenceMs, kListLimit);
+    const HttpResponse listResponse = a.network->get(listUrl, HttpLimits{kSilenceMs, listBoundMs, kListLimit});
+    if (m_cancel) {
+        if (!Silent)
+            Wait::RemoveMessage();
+        return end();
+    }
     if (listResponse.status == 0 || !listResponse.error.isEmpty())
         return fail(listResponse.errorNumber, listResponse.error);
     QList<UpdateListLine> lines;
@@ -158,6 +169,8 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
 
     QList<UpdateListLine> needed;
     const int running = RunningVersionNumber();
+    // What this workstation's launcher starts may be newer than what runs now.
+    const int installed = InstalledProgramVersion(programFolder);
     for (const UpdateListLine& l : lines) {
         DbError e;
         // A program file counts as stored only under the version listed now: a line the maker
@@ -165,11 +178,22 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         const QVariant stored = a.db().scalar(
             QStringLiteral("SELECT count(*) FROM LiveUpdate WHERE lower(FileName) = lower(?) AND Type = ? AND Hash = ?")
                 + (l.isProgram() ? QStringLiteral(" AND FileVersion = ?") : QString()),
-            l.isProgram() ? QVariantList{l.name, l.type, l.hash, l.version} : QVariantList{l.name, l.type, l.hash}, &e);
+            l.isProgram() ? QVariantList{l.name, l.type, l.hash.toUpper(), l.version}
+                          : QVariantList{l.name, l.type, l.hash.toUpper()},
+            &e);
         if (e)
             return fail(e.number, e.text);
-        if (stored.toInt() > 0 || (l.isProgram() && l.version < running))
+        if (stored.toInt() > 0)
             continue;
+        if (l.isProgram()) {
+            // Never a version back: not below the running one, and not up to one this folder or
+            // the store already holds (an old list replayed, a workstation left behind).
+            const int held = StoredProgramVersion(a.db(), l.hash, &e);
+            if (e)
+                return fail(e.number, e.text);
+            if (l.version < running || l.version <= installed || l.version <= held)
+                continue;
+        }
         needed << l;
     }
 
@@ -228,25 +252,33 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
             continue;
         }
         m_content.clear();
-        const HttpResponse r = fetch(updateFolderPath() + l.name, kLargestFile);
+        const HttpResponse r = fetch(updateFolderPath() + l.name, fileBoundMs, kLargestFile);
         if (m_cancel)
             return end();
         if (!r.successful()) {
             setLoaded(i, QStringLiteral("Feil!"));
+            // A transfer that broke off says why; a server's refusal of the file shows in its line.
+            if (!r.error.isEmpty())
+                return fail(r.errorNumber, r.error);
             return end();
         }
         m_content = r.body;
-        const bool hashOk = HashBytes(m_content) == l.hash;
+        // The list's digest may be written in either case (md5sum writes lower case).
+        const QString digest = HashBytes(m_content);
+        const bool hashOk = digest.compare(l.hash, Qt::CaseInsensitive) == 0;
+        const QString digestRefused = refused + QStringLiteral("\r\nMD5 i listen: ") + l.hash
+                                    + QStringLiteral("\r\nMD5 av filen som kom (") + QString::number(m_content.size())
+                                    + QStringLiteral(" byte): ") + digest;
 
         if (!l.isProgram()) {
             if (!hashOk) {
-                msgBox(refused, MsgButtons::Ok, MsgIcon::Information);
+                msgBox(digestRefused, MsgButtons::Ok, MsgIcon::Information);
                 continue;
             }
             Wait::Msg(QStringLiteral("Overfører ny(e) Datafil(er) til SQL server!"));
             // Stored with the size it has: the copy to a workstation is held to it.
             const DbError e =
-                ReplaceUpdateFiles(a.db(), {UpdateFile{l.name, l.type, l.hash, m_content.size(), 0, m_content}});
+                ReplaceUpdateFiles(a.db(), {UpdateFile{l.name, l.type, l.hash.toUpper(), m_content.size(), 0, m_content}});
             Wait::RemoveMessage();
             if (e)
                 return fail(e.number, e.text);
@@ -254,16 +286,29 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         }
 
         // The MD5 only shows the transfer whole; the maker's signature decides whether it runs.
-        QByteArray signature;
-        if (hashOk) {
-            const HttpResponse sig = fetch(updateFolderPath() + l.name + QStringLiteral(".sig"), kSignatureLimit);
-            if (m_cancel)
-                return end();
-            if (sig.successful())
-                signature = sig.body;
+        if (!hashOk) {
+            msgBox(digestRefused);
+            continue;
         }
-        if (!hashOk || !VerifyProgramSignature(m_content, signature)) {
-            msgBox(hashOk && makerKeyState() == MakerKeyState::Unreadable ? unreadableMakerKeyText() : refused);
+        QByteArray signature;
+        const QString sigName = l.name + QStringLiteral(".sig");
+        const HttpResponse sig = fetch(updateFolderPath() + sigName, listBoundMs, kSignatureLimit);
+        if (m_cancel)
+            return end();
+        if (sig.successful())
+            signature = sig.body;
+        if (!VerifyProgramSignature(m_content, signature)) {
+            const QString key = QStringLiteral("produsentens nøkkel (publickey i seksjonen [liveupdate] i ")
+                              + a.installation->fileName() + QLatin1Char(')');
+            const MakerKeyState state = makerKeyState();
+            msgBox(state == MakerKeyState::Unreadable ? unreadableMakerKeyText()
+                   : state == MakerKeyState::NotSet
+                       ? refused + QStringLiteral("\r\nP") + key.mid(1) + QStringLiteral(" er ikke satt opp.")
+                   : !sig.successful()
+                       ? refused + QStringLiteral("\r\nSignaturen ") + sigName + QStringLiteral(" kunne ikke hentes: ")
+                             + (sig.error.isEmpty() ? sig.statusLine() : sig.error)
+                       : refused + QStringLiteral("\r\nSignaturen ") + sigName + QStringLiteral(" godkjennes ikke av ")
+                             + key + QLatin1Char('.'));
             continue;
         }
         // The same rule as the install from the store: the listed number is not signed.
@@ -288,7 +333,7 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         MakeProgramExecutable(numbered);
         Wait::Msg(QStringLiteral("Overfører ny programversjon til SQL server!"));
         const DbError e = ReplaceUpdateFiles(
-            a.db(), {UpdateFile{l.name, l.type, l.hash, m_content.size(), l.version, m_content},
+            a.db(), {UpdateFile{l.name, l.type, l.hash.toUpper(), m_content.size(), l.version, m_content},
                      UpdateFile{l.name + QStringLiteral(".sig"), signatureUpdateType(), HashBytes(signature),
                                 signature.size(), l.version, signature}});
         Wait::RemoveMessage();

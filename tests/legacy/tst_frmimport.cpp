@@ -12,7 +12,9 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -384,6 +386,150 @@ private slots:
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Kunde WHERE Navn = 'Bjørnstad Eiendom AS'")).toInt(),
                  legacyCustomers ? 0 : 1);
+    }
+
+    // A damaged file: a table read short (a page the reader could not read), or one not read at
+    // all, refuses the file when it is chosen; a file damaged after it was chosen (it is not locked)
+    // is refused by the run. The firm's rows stay as they were, also after a yes to replace them.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");  // "short", "unreadable"
+        QTest::addColumn<bool>("afterChoice");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("JOX Basen kan ikke åpnes!\n/data/JOX.mdb\nFeilmelding nr: -1 ");
+        const QString failed = QStringLiteral("Importen feilet i tabellen Kunde. Ingenting er endret i basen.\n");
+        const QString shortRead = QStringLiteral("Tabellen Kunde er skadet: 1 av 3 rader kunne leses.");
+        const QString unreadable = QStringLiteral("Tabellen Kunde kan ikke leses: beskrivelsen av den er skadet.");
+        QTest::newRow("a table read short") << "short" << false << refused + shortRead;
+        QTest::newRow("a table not read at all") << "unreadable" << false << refused + unreadable;
+        QTest::newRow("a table read short at the run") << "short" << true << failed + shortRead;
+        QTest::newRow("the last row short") << "last" << false
+                                            << refused + QStringLiteral("Tabellen Kunde er skadet: 2 av 3 rader kunne leses.");
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, afterChoice);
+        QFETCH(QString, message);
+        auto spoil = [damage](MemoryLegacyDatabase& l) {
+            LegacyTable& kunde = l.table(QStringLiteral("Kunde"));
+            kunde.declaredRows = kunde.rows.size();
+            if (damage == QLatin1String("unreadable")) {
+                kunde.rows.clear();
+                kunde.readError = QStringLiteral("Tabellen Kunde kan ikke leses: beskrivelsen av den er skadet.");
+            } else {
+                kunde.rows.remove(damage == QLatin1String("last") ? 2 : 1, damage == QLatin1String("last") ? 1 : 2);
+            }
+        };
+        auto w = apne([&](MemoryLegacyDatabase& l) {
+            fillLegacy(l);
+            if (!afterChoice)
+                spoil(l);
+        });
+        // A database the firm works in: the user says yes to replace its rows.
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Bjørnstad Eiendom AS')")));
+        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person"),
+                                 QStringLiteral("Anlegg"), QStringLiteral("Oppdrag")};
+        const QStringList before = snapshot(db(), tables);
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        if (!afterChoice) {
+            QCOMPARE(ts->messages->texts(), QStringList{message});
+            QVERIFY(!w->legacyDatabase());
+            QVERIFY(!w->Command3->isVisible());
+            QCOMPARE(w->Label2->text(), QString());
+        } else {
+            QCOMPARE(ts->messages->texts(), QStringList());
+            auto* memory = dynamic_cast<MemoryLegacyDatabase*>(w->legacyDatabase());
+            QVERIFY(memory);
+            spoil(*memory);
+            ts->messages->answers << MsgResult::Yes;
+            w->on_Command3_clicked();
+            QVERIFY(w);
+            QCOMPARE(ts->messages->texts().size(), 2);
+            QVERIFY(ts->messages->texts().at(0).endsWith(QLatin1String("Vil du erstatte dem?")));
+            // PostgreSQL names tables in lower case.
+            QCOMPARE(ts->messages->lastText().toLower(), message.toLower());
+            QVERIFY(w->Command3->isEnabled());
+        }
+        QCOMPARE(snapshot(db(), tables), before);
+        w->close();
+    }
+
+    // The same through the Jet reader, on a legacy file made by the fixture and then damaged as a
+    // disk or a copy damages one: a row the reader cannot read, a file cut short (inside a page or
+    // at a page's end), a page of zeros. Each is refused when chosen, saying what is wrong; the
+    // whole file imports.
+    void damagedJetFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");  // "" for the whole file, which imports
+        QTest::newRow("whole") << "" << "";
+        QTest::newRow("a row that cannot be read") << "row" << "Tabellen Kunde er skadet: 2 av 3 rader kunne leses.";
+        QTest::newRow("cut inside a page") << "cut" << "Filen er avkortet: 22000 byte er ikke et helt antall sider på 4096 byte.";
+        QTest::newRow("cut before the data page") << "cutpage" << "Tabellen Kunde er skadet: 0 av 3 rader kunne leses.";
+        QTest::newRow("the data page zeroed") << "zerodata" << "Tabellen Kunde er skadet: 0 av 3 rader kunne leses.";
+        QTest::newRow("the table's definition zeroed") << "zerodef"
+                                                      << "Tabellen Kunde kan ikke leses: beskrivelsen av den er skadet.";
+        QTest::newRow("the catalog zeroed") << "zerocatalog" << "Filen er skadet: katalogen over tabellene har 0 av 2 rader.";
+    }
+    void damagedJetFileIsRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        JetFile f = makeJetFile({QStringLiteral("Bjørnstad Eiendom AS"), QStringLiteral("O'Brien Sikring"),
+                                 QStringLiteral("Åsen Vakt")});
+        auto zero = [&](int page) { f.bytes.replace(page * JetFile::pageSize, JetFile::pageSize, QByteArray(JetFile::pageSize, '\0')); };
+        if (damage == QLatin1String("row")) {
+            // The second row's end-of-text offset points past the row (rows lie from the page's end
+            // backwards; a row ends in its offsets, their count and the mask).
+            const int end = f.kundeRowStart(0) - 1;
+            f.bytes[end - 6] = char(0xFF);
+            f.bytes[end - 5] = char(0x0F);
+        }
+        if (damage == QLatin1String("cut"))
+            f.bytes.truncate(22000);
+        if (damage == QLatin1String("cutpage"))
+            f.bytes.truncate(JetFile::kundeDataPage * JetFile::pageSize);
+        if (damage == QLatin1String("zerodata"))
+            zero(JetFile::kundeDataPage);
+        if (damage == QLatin1String("zerodef"))
+            zero(JetFile::kundeDefinitionPage);
+        if (damage == QLatin1String("zerocatalog"))
+            zero(JetFile::catalogDataPage);
+        const QString path = ts->dir.filePath(QStringLiteral("JOX.mdb"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(f.bytes), f.bytes.size());
+        file.close();
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Firmaets egen kunde')")));
+        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person")};
+        const QStringList before = snapshot(db(), tables);
+
+        QPointer<frmImport> w = new frmImport;
+        QVERIFY(w->load());
+        w->show();
+        ts->files->answers.enqueue(path);
+        w->on_Command1_clicked();
+        if (!reason.isEmpty()) {
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{QStringLiteral("JOX Basen kan ikke åpnes!\n") + path + QStringLiteral("\nFeilmelding nr: -1 ") + reason});
+            QVERIFY(!w->legacyDatabase());
+            QVERIFY(!w->Command3->isVisible());
+            QCOMPARE(snapshot(db(), tables), before);
+            w->close();
+            return;
+        }
+        QCOMPARE(ts->messages->texts(), QStringList());
+        ts->messages->answers << MsgResult::Yes;
+        w->on_Command3_clicked();
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
+        QStringList names;
+        QSqlQuery q = db().query(QStringLiteral("SELECT ID, Navn FROM Kunde ORDER BY ID"));
+        while (q.next())
+            names << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        QCOMPARE(names, (QStringList{QStringLiteral("1 Bjørnstad Eiendom AS"), QStringLiteral("2 O'Brien Sikring"),
+                                     QStringLiteral("3 Åsen Vakt")}));
     }
 
     void aFileWithNothingToImportSaysSo()

@@ -25,7 +25,7 @@ inline QStringList lineTexts(QTreeWidget* list, int row)
 
 #ifdef VYRA_VERSIONED_PROGRAM_DIR
 // The bytes of a program file built with a version note: "older" (one major version below the
-// running program), "same", "newer" (the next minor version) or "newest" (the one after).
+// running program), "same", "newer" (the next patch version) or "newest" (the one after).
 inline QByteArray versionedProgram(const QString& which)
 {
     QFile f(QStringLiteral(VYRA_VERSIONED_PROGRAM_DIR "/versioned_") + which);

@@ -151,7 +151,7 @@ private slots:
         const int running = RunningVersionNumber();
         const int older = ProgramVersionNumber(programVersionMajor() - 1, programVersionMinor());
         auto mismatch = [](int own, int listed) { return ProgramVersionMismatchText(own, listed); };
-        QTest::newRow("the next minor version, signed") << running + 1 << "newer" << false << "good" << "";
+        QTest::newRow("the next patch version, signed") << running + 1 << "newer" << false << "good" << "";
         QTest::newRow("the running version") << running << "same" << false << "good" << "";
         QTest::newRow("newer but obsolete") << running + 1 << "newer" << true << "good" << "";
         // A refused install says why, or every supervisor's start copies the program and drops it unseen.
@@ -261,19 +261,60 @@ private slots:
                                                                listed)));
     }
 
+    // A supervisor's start never installs a version back: the store's program must be newer than
+    // both the running program and the one the folder's launcher starts (the plain file started by
+    // hand runs an older version than the folder holds).
+    void neverInstallsBack_data()
+    {
+        QTest::addColumn<QString>("installed");  // the signed build the launcher starts
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("folder starts a newer patch than stored") << "newest" << "newer" << false;
+        QTest::newRow("folder starts the stored version") << "newer" << "newer" << false;
+        QTest::newRow("stored patch above the folder's") << "newer" << "newest" << true;
+    }
+    void neverInstallsBack()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, stored);
+        QFETCH(bool, installs);
+        const MakerKey maker(dir());
+        QVERIFY2(maker.ok(), qPrintable(maker.error()));
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        const QString folder = dir("prog");
+        QDir().mkpath(folder);
+        writeFile(folder + "/vyra", "vyra");
+        const QByteArray inFolder = versionedProgram(installed);
+        writeFile(folder + "/vyra1", inFolder);
+        writeFile(folder + "/vyra1.sig", maker.sign(inFolder));
+        const QByteArray program = versionedProgram(stored);
+        const int version = ProgramFileVersionNumber(program);
+        store("VYRA.EXE", "MAINPROG", version, program);
+        store("VYRA.EXE.sig", "MAINSIG", version, maker.sign(program));
+
+        QCOMPARE(InstallProgramUpdate(folder, RunningVersionNumber()), installs);
+        QCOMPARE(FindNewestExeNumber(folder), installs ? 2 : 1);
+        QCOMPARE(ts->messages->texts(), installs ? QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"}
+                                                 : QStringList());
+        QCOMPARE(ts->processes->runs.size(), installs ? 1 : 0);
+        if (installs)
+            QCOMPARE(readFile(folder + "/vyra2"), program);
+    }
+
     void programVersions()
     {
-        // The build's major and minor version: the next release counts as newer.
-        QCOMPARE(RunningVersionNumber(), programVersionMajor() * 10000 + programVersionMinor());
+        // The build's whole version: the next release counts as newer, a patch release too.
+        QCOMPARE(RunningVersionNumber(),
+                 programVersionMajor() * 1000000 + programVersionMinor() * 1000 + programVersionRevision());
         QCOMPARE(ProgramFileVersionNumber(versionedProgram("same")), RunningVersionNumber());
         QCOMPARE(ProgramFileVersionNumber(versionedProgram("newer")), RunningVersionNumber() + 1);
         QCOMPARE(ProgramFileVersionNumber("#!/bin/sh\n"), -1);
-        QCOMPARE(ProgramVersionMismatchText(10047, 10049),
-                 QString("Ny programversjon ble ikke installert!\r\nProgramfilen er versjon 1.47, men er lagt ut som "
-                         "versjon 1.49.\r\nKontakt Systemansvarlige"));
-        QCOMPARE(ProgramVersionMismatchText(-1, 10049),
+        QCOMPARE(ProgramVersionMismatchText(1047000, 1048001),
+                 QString("Ny programversjon ble ikke installert!\r\nProgramfilen er versjon 1.47.0, men er lagt ut som "
+                         "versjon 1.48.1.\r\nKontakt Systemansvarlige"));
+        QCOMPARE(ProgramVersionMismatchText(-1, 1049000),
                  QString("Ny programversjon ble ikke installert!\r\nProgramfilen har ingen versjon, men er lagt ut "
-                         "som versjon 1.49.\r\nKontakt Systemansvarlige"));
+                         "som versjon 1.49.0.\r\nKontakt Systemansvarlige"));
     }
 
     // After a change of the maker's key a supervisor learns which installed versions the key in

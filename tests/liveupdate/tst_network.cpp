@@ -26,6 +26,8 @@ public:
                 if (!socket->peek(8192).contains("\r\n\r\n"))
                     return;
                 socket->readAll();
+                if (onRequest)
+                    onRequest();
                 socket->write("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
                 auto* timer = new QTimer(socket);
                 // Shared with the timer's slot: freed with it, also when the test ends mid-transfer.
@@ -45,6 +47,7 @@ public:
         });
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/fil").arg(m_server.serverPort())); }
+    std::function<void()> onRequest;  // told when a request has come in whole
 
 private:
     QTcpServer m_server;
@@ -68,10 +71,39 @@ private slots:
         QFETCH(int, sent);
         TrickleServer server(20, 50, sent);
         QtNetwork network;
-        const HttpResponse r = network.get(server.url(), 500, 1000, {});
+        const HttpResponse r = network.get(server.url(), HttpLimits{500, -1, 1000});
         QCOMPARE(r.error.isEmpty(), sent < 0);
         if (sent < 0)
             QCOMPARE(r.body, QByteArray(20, 'x'));
+        else
+            QCOMPARE(r.error, transferSilentText(500));
+    }
+
+    // A server that sends a byte now and then never falls silent: the whole transfer has a bound of
+    // its own, and "Avbryt" stops it at once, also while the server says nothing.
+    void wholeTransferIsBoundAndCancellable_data()
+    {
+        QTest::addColumn<int>("everyMs");  // one byte of 100 000 this often
+        QTest::addColumn<int>("sent");     // bytes before the server falls silent; -1: all of them
+        QTest::addColumn<bool>("cancel");  // the user cancels as soon as the request is in
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a byte every 20 ms past the bound") << 20 << -1 << false << transferTooSlowText(300);
+        QTest::newRow("cancelled while the server is silent") << 20 << 0 << true << transferCancelledText();
+    }
+    void wholeTransferIsBoundAndCancellable()
+    {
+        QFETCH(int, everyMs);
+        QFETCH(int, sent);
+        QFETCH(bool, cancel);
+        QFETCH(QString, error);
+        TrickleServer server(100000, everyMs, sent);
+        QtNetwork network;
+        if (cancel)
+            server.onRequest = [&] { network.cancel(); };
+        // The silence allowed is far longer than the bound: only the bound or the cancel ends it.
+        const HttpResponse r = network.get(server.url(), HttpLimits{cancel ? 600000 : 5000, cancel ? -1 : 300, -1});
+        QCOMPARE(r.error, error);
+        QVERIFY(r.body.isEmpty());
     }
 };
 

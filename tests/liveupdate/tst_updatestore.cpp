@@ -101,12 +101,13 @@ private slots:
         QTest::addColumn<int>("storedVersion");
         QTest::addColumn<bool>("obsolete");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("one revision newer") << "VYRA.EXE" << 10003 << false << true;
-        QTest::newRow("the same version") << "VYRA.EXE" << 10002 << false << false;
-        QTest::newRow("older") << "VYRA.EXE" << 10001 << false << false;
-        QTest::newRow("newer but obsolete") << "VYRA.EXE" << 20000 << true << false;
-        QTest::newRow("lower case name") << "vyra.exe" << 10003 << false << true;
-        QTest::newRow("another file") << "VYRAHELP.CHM" << 99999 << false << false;
+        QTest::newRow("one patch newer") << "VYRA.EXE" << ProgramVersionNumber(1, 2, 1) << false << true;
+        QTest::newRow("one minor newer") << "VYRA.EXE" << ProgramVersionNumber(1, 3) << false << true;
+        QTest::newRow("the same version") << "VYRA.EXE" << ProgramVersionNumber(1, 2) << false << false;
+        QTest::newRow("older") << "VYRA.EXE" << ProgramVersionNumber(1, 1, 999) << false << false;
+        QTest::newRow("newer but obsolete") << "VYRA.EXE" << ProgramVersionNumber(2, 0) << true << false;
+        QTest::newRow("lower case name") << "vyra.exe" << ProgramVersionNumber(1, 2, 1) << false << true;
+        QTest::newRow("another file") << "VYRAHELP.CHM" << ProgramVersionNumber(9, 0) << false << false;
     }
     void newerProgramVersion()
     {
@@ -125,9 +126,19 @@ private slots:
 
     void versionNumbers()
     {
-        QCOMPARE(ProgramVersionNumber(3, 17), 30017);
-        QCOMPARE(VersionText(30017), QString("3.17"));
-        QCOMPARE(VersionText(10000), QString("1.0"));
+        // Every part counts: a release that changes only the patch is newer.
+        QCOMPARE(ProgramVersionNumber(3, 17), 3017000);
+        QCOMPARE(ProgramVersionNumber(1, 48, 1), 1048001);
+        QVERIFY(ProgramVersionNumber(1, 48, 1) > ProgramVersionNumber(1, 48, 0));
+        QVERIFY(ProgramVersionNumber(1, 49, 0) > ProgramVersionNumber(1, 48, 999));
+        QVERIFY(ProgramVersionNumber(2, 0, 0) > ProgramVersionNumber(1, 999, 999));
+        QCOMPARE(ProgramVersionNumber(2146, 999, 999), 2146999999);
+        QCOMPARE(ProgramVersionNumber(1, 1000, 0), -1);
+        QCOMPARE(ProgramVersionNumber(1, 0, 1000), -1);
+        QCOMPARE(ProgramVersionNumber(2147, 0, 0), -1);
+        QCOMPARE(VersionText(3017000), QString("3.17.0"));
+        QCOMPARE(VersionText(1048001), QString("1.48.1"));
+        QCOMPARE(VersionText(1000000), QString("1.0.0"));
     }
 
     void updateNames_data()

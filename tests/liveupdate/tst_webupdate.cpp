@@ -11,6 +11,7 @@
 #include "liveupdate/WebUpdate.h"
 #include "support/UpdateServer.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -147,17 +148,181 @@ private slots:
         QCOMPARE(ts->processes->runs.last().args, ProgramFolderArguments(dir("other")));
     }
 
+    // The live update as the README tells maker and firm to do it: the list's MD5 written by md5sum
+    // (lower case), the program signed with openssl; a supervisor's check on one workstation, a
+    // supervisor's start on another.
+    void readmeWalkOnTwoWorkstations()
+    {
+        const QByteArray program = versionedProgram("newer");  // the next patch release
+        const int version = RunningVersionNumber() + 1;
+        const QByteArray md5sum = QCryptographicHash::hash(program, QCryptographicHash::Md5).toHex();
+        serveList({"VYRA.EXE;MAINPROG;" + md5sum + ";" + QByteArray::number(version) + ";"
+                   + QByteArray::number(program.size()) + "\r\n"});
+        serve("VYRA.EXE", program);
+        serve("VYRA.EXE.sig", maker->sign(program));
+
+        // Workstation A: "System", "Live Update".
+        ts->messages->answers << MsgResult::Yes;
+        check();
+        QCOMPARE(ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+                                                        "Ny Programversjon: " + VersionText(version)
+                                                            + "\r\nAvslutt VYRA og start på nytt!"}));
+        QCOMPARE(VersionText(version), QString("%1.%2.%3").arg(programVersionMajor()).arg(programVersionMinor()).arg(programVersionRevision() + 1));
+        QCOMPARE(readFile(dir("prog/vyra1")), program);
+        QCOMPARE(db().scalar("SELECT Hash FROM LiveUpdate WHERE FileName = 'VYRA.EXE'").toString(), QString(md5sum.toUpper()));
+        // Checked again: the stored file is not offered a second time.
+        ts->messages->shown.clear();
+        check();
+        QCOMPARE(ts->messages->texts(), QStringList());
+
+        // Workstation B: a supervisor's start installs it from the store and starts it; the
+        // version it starts finds nothing newer.
+        QVERIFY(QDir().mkpath(dir("b")));
+        writeFile(dir("b/vyra"), "vyra");
+        QVERIFY(InstallProgramUpdate(dir("b")));
+        QCOMPARE(ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
+        QCOMPARE(readFile(dir("b/vyra1")), program);
+        QCOMPARE(FindNewestExeNumber(dir("b")), 1);
+        QVERIFY(!InstallProgramUpdate(dir("b"), ProgramFileVersionNumber(readFile(dir("b/vyra1")))));
+        QVERIFY(!InstallProgramUpdate(dir("b")));  // the plain file started by hand: its launcher's is newer
+        QCOMPARE(FindNewestExeNumber(dir("b")), 1);
+        QCOMPARE(ts->processes->runs.size(), 1);
+    }
+
+    // Never a version back: a list that names a version below what the store or this workstation's
+    // program folder holds leaves both as they are.
+    void olderThanHeldIsNotTaken_data()
+    {
+        QTest::addColumn<QString>("stored");     // build in the store, "" none
+        QTest::addColumn<QString>("installed");  // build the folder's launcher starts, "" none
+        QTest::addColumn<QString>("listed");     // build the list names
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("store holds a newer patch") << "newest" << "" << "newer" << false;
+        QTest::newRow("store holds the listed version by other bytes") << "newer-other" << "" << "newer" << false;
+        QTest::newRow("folder starts a newer patch") << "" << "newest" << "newer" << false;
+        QTest::newRow("folder starts the listed version") << "" << "newer" << "newer" << false;
+        QTest::newRow("store holds an older patch") << "newer" << "" << "newest" << true;
+        QTest::newRow("folder starts an older patch") << "" << "newer" << "newest" << true;
+    }
+    void olderThanHeldIsNotTaken()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, installed);
+        QFETCH(QString, listed);
+        QFETCH(bool, taken);
+        auto versionOf = [](const QString& build) { return RunningVersionNumber() + (build.startsWith("newest") ? 2 : 1); };
+        if (!stored.isEmpty()) {
+            QByteArray p = versionedProgram(stored.section('-', 0, 0));
+            if (stored.endsWith("-other"))
+                p += "other bytes";
+            const QByteArray sig = maker->sign(p);
+            QVERIFY(!ReplaceUpdateFiles(db(), {UpdateFile{"VYRA.EXE", "MAINPROG", HashBytes(p), p.size(), versionOf(stored), p},
+                                               UpdateFile{"VYRA.EXE.sig", "MAINSIG", HashBytes(sig), sig.size(),
+                                                          versionOf(stored), sig}}));
+        }
+        if (!installed.isEmpty()) {
+            const QByteArray p = versionedProgram(installed);
+            writeFile(dir("prog/vyra1"), p);
+            writeFile(dir("prog/vyra1.sig"), maker->sign(p));
+        }
+        const QStringList storedBefore = storedFiles();
+        const QByteArray program = versionedProgram(listed);
+        serveList({line("VYRA.EXE", "MAINPROG", program, versionOf(listed))});
+        serve("VYRA.EXE", program);
+        serve("VYRA.EXE.sig", maker->sign(program));
+        ts->messages->answers << MsgResult::Yes;
+        check();
+        if (!taken) {
+            QCOMPARE(ts->messages->texts(), QStringList());
+            QCOMPARE(clock->waitTexts, QStringList{"Ingen Nye Oppdateringer Tilgjengelig!"});
+            QCOMPARE(storedFiles(), storedBefore);
+            QCOMPARE(FindNewestExeNumber(dir("prog")), installed.isEmpty() ? 0 : 1);
+            // Nor does the store take it from any other path.
+            if (!stored.isEmpty()) {
+                const DbError e = ReplaceUpdateFiles(
+                    db(), {UpdateFile{"VYRA.EXE", "MAINPROG", HashBytes(program), program.size(), versionOf(listed), program}});
+                QCOMPARE(e.text, "Programversjon " + VersionText(versionOf(listed)) + " ble ikke lagret: basen har allerede versjon "
+                                     + VersionText(versionOf(stored)) + ".");
+                QCOMPARE(storedFiles(), storedBefore);
+            }
+            return;
+        }
+        QCOMPARE(ts->messages->texts().value(1), "Ny Programversjon: " + VersionText(versionOf(listed)) + "\r\nAvslutt VYRA og start på nytt!");
+        QCOMPARE(storedContent("VYRA.EXE"), program);
+        QCOMPARE(readFile(dir(installed.isEmpty() ? "prog/vyra1" : "prog/vyra2")), program);
+    }
+
+    // A server that sends the list a byte at a time is cut off at the bound, with the reason; one
+    // that never answers is the user's to give up on with "Avbryt", during the list and a file.
+    void slowServerIsBoundAndCancellable_data()
+    {
+        QTest::addColumn<QString>("held");     // the path the server holds up
+        QTest::addColumn<bool>("silent");      // held without a word, else a byte at a time
+        QTest::addColumn<QStringList>("messages");
+        const QString question = "Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?";
+        const QString lost = "Feil nr: 5 %1\r\nKilde: VYRA\r\nFår ikke kontakt med Internett!\r\nAutomatisk Oppdatering Avbrutt";
+        QTest::newRow("list trickles") << "vyra.aspx" << false << QStringList{lost.arg(transferTooSlowText(300))};
+        QTest::newRow("file trickles") << "A.DAT" << false << QStringList{question, lost.arg(transferTooSlowText(300))};
+        QTest::newRow("list silent, Avbryt") << "vyra.aspx" << true << QStringList{};
+        QTest::newRow("file silent, Avbryt") << "A.DAT" << true << QStringList{question};
+    }
+    void slowServerIsBoundAndCancellable()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, silent);
+        QFETCH(QStringList, messages);
+        const QByteArray data(4000, 'd');
+        serveList({line("A.DAT", "HEN", data, 0)});
+        serve("A.DAT", data);
+        UpdateServer::Answer& a = server->answers[kFolder + held];
+        a.trickleMs = silent ? 0 : 20;
+        a.silent = silent;
+        LiveUpdate w;
+        w.programFolder = dir("prog");
+        w.listBoundMs = w.fileBoundMs = 300;
+        if (silent) {
+            // The user presses the "Avbryt" that is on the screen once the server has the request.
+            w.listBoundMs = w.fileBoundMs = 600000;
+            server->onRequest = [&](const QString& path) {
+                if (path != kFolder + held)
+                    return;
+                QPushButton* avbryt = held == "vyra.aspx" ? (Wait::current() ? Wait::current()->cmdAvbryt : nullptr) : w.Command1;
+                QVERIFY(avbryt && avbryt->isVisible());
+                avbryt->click();
+            };
+        }
+        ts->messages->answers << MsgResult::Yes;
+        w.SjekkWebUpdate(false);
+        QCOMPARE(ts->messages->texts(), messages);
+        QCOMPARE(w.cancelled(), silent);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!Wait::current());
+        QVERIFY(!app().FillingControls);
+        QVERIFY(storedFiles().isEmpty());
+    }
+
+    // A refused file says why: the digests side by side, or what was wrong with the signature.
     void refusedFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("fault");  // "hash": the list's hash is not the file's; "signature": another key signed
         QTest::addColumn<MsgIcon>("icon");
-        QTest::newRow("program with a wrong hash") << "VYRA.EXE" << "MAINPROG" << "hash" << MsgIcon::None;
-        QTest::newRow("program signed by another key") << "VYRA.EXE" << "MAINPROG" << "signature" << MsgIcon::None;
-        QTest::newRow("program without signature") << "VYRA.EXE" << "MAINPROG" << "unsigned" << MsgIcon::None;
-        QTest::newRow("data file with a lower-case hash") << "HEN.DAT" << "HEN" << "lowercase" << MsgIcon::Information;
-        QTest::newRow("a name outside the folder") << "../x" << "HEN" << "" << MsgIcon::Information;
+        QTest::addColumn<QString>("reason");  // after the refusal's first line; "%1": the settings file
+        const QByteArray content = "#!/bin/sh\necho new\n";
+        const QString digests = "\r\nMD5 i listen: " + HashBytes(content + "!") + "\r\nMD5 av filen som kom ("
+                              + QString::number(content.size()) + " byte): " + HashBytes(content);
+        QTest::newRow("program with a wrong hash") << "VYRA.EXE" << "MAINPROG" << "hash" << MsgIcon::None << digests;
+        QTest::newRow("program signed by another key")
+            << "VYRA.EXE" << "MAINPROG" << "signature" << MsgIcon::None
+            << "\r\nSignaturen VYRA.EXE.sig godkjennes ikke av produsentens nøkkel (publickey i seksjonen [liveupdate] i %1).";
+        QTest::newRow("program without signature") << "VYRA.EXE" << "MAINPROG" << "unsigned" << MsgIcon::None
+                                                   << "\r\nSignaturen VYRA.EXE.sig kunne ikke hentes: 404 Error";
+        QTest::newRow("program and no maker's key set")
+            << "VYRA.EXE" << "MAINPROG" << "nokey" << MsgIcon::None
+            << "\r\nProdusentens nøkkel (publickey i seksjonen [liveupdate] i %1) er ikke satt opp.";
+        QTest::newRow("data file with a wrong hash") << "HEN.DAT" << "HEN" << "hash" << MsgIcon::Information << digests;
+        QTest::newRow("a name outside the folder") << "../x" << "HEN" << "" << MsgIcon::Information << "";
     }
     void refusedFiles()
     {
@@ -165,12 +330,13 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, fault);
         QFETCH(MsgIcon, icon);
+        QFETCH(QString, reason);
         const QByteArray content = "#!/bin/sh\necho new\n";
         QByteArray listed = line(name, type, content, RunningVersionNumber() + 1);
         if (fault == "hash")
             listed = line(name, type, content + "!", RunningVersionNumber() + 1);
-        if (fault == "lowercase")
-            listed.replace(HashBytes(content).toLatin1(), HashBytes(content).toLower().toLatin1());
+        if (fault == "nokey")
+            app().installation->remove("LiveUpdate", "PublicKey");
         serveList({listed});
         serve(name, content);
         if (fault == "signature") {
@@ -183,8 +349,9 @@ private slots:
         ts->messages->answers << MsgResult::Yes;
 
         check();
-        QCOMPARE(ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
-                                                        "Greide ikke laste ned filen: " + name}));
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+                              "Greide ikke laste ned filen: " + name + QString(reason).replace("%1", app().installation->fileName())}));
         QCOMPARE(ts->messages->shown[1].icon, icon);
         QVERIFY(storedFiles().isEmpty());
         QCOMPARE(QDir(dir("prog")).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{});

@@ -107,7 +107,7 @@ int FakeProcesses::openDocument(const QString& path)
     return h;
 }
 
-HttpResponse MapNetwork::get(const QUrl& url, int, qint64, const Progress&)
+HttpResponse MapNetwork::get(const QUrl& url, const HttpLimits&, const Progress&)
 {
     requested << url.toString();
     const auto it = responses.constFind(url.toString());

@@ -104,7 +104,7 @@ class MapNetwork : public Network {
 public:
     QMap<QString, HttpResponse> responses;  // by URL text; a missing one answers 404
     QStringList requested;
-    HttpResponse get(const QUrl& url, int, qint64, const Progress&) override;
+    HttpResponse get(const QUrl& url, const HttpLimits&, const Progress&) override;
 };
 
 class MemorySecrets : public Secrets {

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <utility>
+
 namespace vyra::test {
 
 LegacyTable& legacyTable(MemoryLegacyDatabase& db, const QString& name, const QList<LegacyField>& fields,
@@ -125,6 +127,198 @@ void fillLegacyFirm(MemoryLegacyDatabase& db, int customers, int ordersPerCustom
                                          QStringLiteral("Årlig kontroll av anlegg %1").arg(k), 0};
         }
     }
+}
+
+namespace {
+
+void put16(QByteArray& b, int at, int v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+
+void put32(QByteArray& b, int at, qint64 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray le16(int v)
+{
+    QByteArray b(2, '\0');
+    put16(b, 0, v);
+    return b;
+}
+
+QByteArray le32(qint64 v)
+{
+    QByteArray b(4, '\0');
+    put32(b, 0, v);
+    return b;
+}
+
+QByteArray ucs2(const QString& text)
+{
+    QByteArray b;
+    for (const QChar c : text)
+        b += le16(c.unicode());
+    return b;
+}
+
+// The header's engine fields lie under RC4 with a fixed key; zeros there mean no page encryption.
+void rc4(QByteArray& b, int at, int length)
+{
+    const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    for (int n = 0, i = 0, j = 0; n < length; ++n) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        b[at + n] = char(static_cast<unsigned char>(b[at + n]) ^ s[(s[i] + s[j]) & 0xFF]);
+    }
+}
+
+struct JetColumn {
+    QString name;
+    int type;
+    int size;  // bytes of a fixed column; 0 for a variable one
+};
+
+// A table definition page: the columns, their names, and where the usage maps lie.
+QByteArray definitionPage(const QList<JetColumn>& columns, int rows, int usageMapRow, int mapPage)
+{
+    QByteArray p(JetFile::pageSize, '\0');
+    p[0] = 0x02;
+    p[1] = 0x01;
+    put32(p, 16, rows);
+    p[40] = 0x4E;
+    int varCount = 0;
+    for (const JetColumn& c : columns)
+        varCount += c.size == 0 ? 1 : 0;
+    put16(p, 41, int(columns.size()));
+    put16(p, 43, varCount);
+    put16(p, 45, int(columns.size()));
+    put32(p, 55, (qint64(mapPage) << 8) | usageMapRow);
+    put32(p, 59, (qint64(mapPage) << 8) | (usageMapRow + 1));
+    int at = 63;
+    int fixedOffset = 0;
+    int varNumber = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const JetColumn& c = columns[i];
+        p[at] = char(c.type);
+        put16(p, at + 5, i);
+        put16(p, at + 7, c.size == 0 ? varNumber++ : 0);
+        put16(p, at + 9, i);
+        p[at + 15] = char((c.size > 0 ? 0x01 : 0x00) | 0x02);
+        put16(p, at + 21, c.size > 0 ? fixedOffset : 0);
+        put16(p, at + 23, c.size > 0 ? c.size : 255 * 2);
+        fixedOffset += c.size;
+        at += 25;
+    }
+    for (const JetColumn& c : columns) {
+        const QByteArray name = ucs2(c.name);
+        p.replace(at, 2, le16(int(name.size())));
+        p.replace(at + 2, name.size(), name);
+        at += 2 + int(name.size());
+    }
+    put32(p, 8, at - 8);
+    return p;
+}
+
+// One row: the column count, fixed values, variable values, their offsets backwards, their count
+// and the mask of columns that hold a value.
+QByteArray row(int columnCount, const QByteArray& fixed, const QList<QByteArray>& variable, int nullMask)
+{
+    QByteArray r = le16(columnCount) + fixed;
+    QList<int> offsets;
+    for (const QByteArray& v : variable) {
+        offsets << int(r.size());
+        r += v;
+    }
+    offsets << int(r.size());
+    for (qsizetype i = offsets.size() - 1; i >= 0; --i)
+        r += le16(offsets[i]);
+    r += le16(int(variable.size()));
+    const int maskBytes = (columnCount + 7) / 8;
+    for (int i = 0; i < maskBytes; ++i)
+        r += char((nullMask >> (8 * i)) & 0xFF);
+    return r;
+}
+
+// A data page of the table whose definition is on `owner`, rows from the page's end backwards.
+QByteArray dataPage(int owner, const QList<QByteArray>& rows, QList<int>* starts = nullptr)
+{
+    QByteArray p(JetFile::pageSize, '\0');
+    p[0] = 0x01;
+    p[1] = 0x01;
+    put32(p, 4, owner);
+    put16(p, 12, int(rows.size()));
+    int end = JetFile::pageSize;
+    for (int i = 0; i < rows.size(); ++i) {
+        end -= int(rows[i].size());
+        p.replace(end, rows[i].size(), rows[i]);
+        put16(p, 14 + 2 * i, end);
+        if (starts)
+            *starts << end;
+    }
+    put16(p, 2, end - 14 - 2 * int(rows.size()));
+    return p;
+}
+
+// A usage map of the inline kind: a bit per page from page 0.
+QByteArray usageMap(int page)
+{
+    QByteArray m = QByteArray(1, '\0') + le32(0) + QByteArray(4, '\0');
+    if (page > 0)
+        m[5 + page / 8] = char(1 << (page % 8));
+    return m;
+}
+
+}  // namespace
+
+int JetFile::kundeRowStart(int r) const
+{
+    const int at = kundeDataPage * pageSize + 14 + 2 * r;
+    return kundeDataPage * pageSize + (static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+JetFile makeJetFile(const QStringList& kunder)
+{
+    using namespace JetType;
+    QByteArray header(JetFile::pageSize, '\0');
+    header[1] = 0x01;
+    header.replace(4, 16, QByteArray("Standard Jet DB", 16));
+    put32(header, 0x14, 1);  // Jet 4
+    rc4(header, 0x18, 128);
+
+    const int mapPage = 1;
+    const QByteArray maps = dataPage(0, {usageMap(JetFile::catalogDataPage), usageMap(0), usageMap(JetFile::kundeDataPage),
+                                         usageMap(0)});
+    const QList<JetColumn> objects{{QStringLiteral("Id"), Long, 4}, {QStringLiteral("Name"), Text, 0},
+                                   {QStringLiteral("Type"), Integer, 2}, {QStringLiteral("Flags"), Long, 4},
+                                   {QStringLiteral("LvProp"), LongBinary, 0}};
+    auto object = [](int id, const QString& name, int flags) {
+        return row(5, le32(id) + le16(1) + le32(flags), {ucs2(name), QByteArray()}, 0x0F);
+    };
+    const QByteArray catalog =
+        dataPage(2, {object(2, QStringLiteral("MSysObjects"), 2),
+                     object(JetFile::kundeDefinitionPage, QStringLiteral("Kunde"), 0)});
+    QList<QByteArray> rows;
+    for (int i = 0; i < kunder.size(); ++i)
+        rows << row(2, le32(i + 1), {ucs2(kunder[i])}, 0x03);
+
+    JetFile f;
+    f.bytes = header + maps + definitionPage(objects, 2, 0, mapPage) + catalog
+            + definitionPage({{QStringLiteral("ID"), Long, 4}, {QStringLiteral("Navn"), Text, 0}}, int(kunder.size()), 2,
+                             mapPage)
+            + dataPage(JetFile::kundeDefinitionPage, rows);
+    return f;
 }
 
 QStringList snapshot(Db& db, const QStringList& tables)

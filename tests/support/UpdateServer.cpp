@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 namespace vyra::test {
 
@@ -23,14 +25,34 @@ UpdateServer::UpdateServer()
                 const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
                 const QString path = words.size() > 1 ? QUrl::fromPercentEncoding(words[1]) : QString();
                 requested << path;
+                if (onRequest)
+                    onRequest(path);
                 const auto it = answers.constFind(path);
                 const Answer a = it == answers.constEnd() ? Answer{404, "Not found"} : *it;
-                socket->write("HTTP/1.0 " + QByteArray::number(a.status) + ' '
-                              + (!a.reason.isEmpty() ? a.reason : a.status == 200 ? QByteArray("OK") : QByteArray("Error"))
-                              + (a.location.isEmpty() ? QByteArray() : "\r\nLocation: " + a.location)
-                              + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                              + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
-                socket->disconnectFromHost();
+                if (a.silent)
+                    return;
+                const QByteArray head = "HTTP/1.0 " + QByteArray::number(a.status) + ' '
+                                      + (!a.reason.isEmpty() ? a.reason : a.status == 200 ? QByteArray("OK") : QByteArray("Error"))
+                                      + (a.location.isEmpty() ? QByteArray() : "\r\nLocation: " + a.location)
+                                      + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                                      + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+                if (a.trickleMs <= 0) {
+                    socket->write(head + a.body);
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(head);
+                auto* timer = new QTimer(socket);
+                auto sent = std::make_shared<qsizetype>(0);
+                connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = a.body] {
+                    if (*sent == body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(body.mid((*sent)++, 1));
+                });
+                timer->start(a.trickleMs);
             });
         }
     });

@@ -54,33 +54,68 @@ QtNetwork::~QtNetwork()
     delete m_nam;
 }
 
-HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, const Progress& progress)
+QString transferSilentText(int silenceMs)
+{
+    return QStringLiteral("Tjeneren har ikke sendt noe på %1 sekunder.").arg(QString::number(silenceMs / 1000.0));
+}
+
+QString transferTooSlowText(int wholeMs)
+{
+    return QStringLiteral("Overføringen ble ikke ferdig innen %1 sekunder.").arg(QString::number(wholeMs / 1000.0));
+}
+
+QString transferCancelledText()
+{
+    return QStringLiteral("Overføringen ble avbrutt.");
+}
+
+void QtNetwork::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+HttpResponse QtNetwork::get(const QUrl& url, const HttpLimits& limits, const Progress& progress)
 {
     HttpResponse r;
     QNetworkRequest req(url);
     // What is fetched is the configured server's: another host or port could serve anything.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = m_nam->get(req);
+    m_reply = reply;
+    m_cancelled = false;
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    enum class Stop { None, Silent, TooSlow, TooLong, Progress };
+    Stop stop = Stop::None;
+    auto stopWith = [&](Stop why) {
+        if (stop == Stop::None)
+            stop = why;
+        reply->abort();
+    };
+    QTimer silence;
+    silence.setSingleShot(true);
+    QObject::connect(&silence, &QTimer::timeout, reply, [&] { stopWith(Stop::Silent); });
+    QTimer whole;
+    whole.setSingleShot(true);
+    QObject::connect(&whole, &QTimer::timeout, reply, [&] { stopWith(Stop::TooSlow); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    bool tooLong = false;
-    // The time-out is one of silence: every sign of life from the server starts the wait anew,
-    // so a slow transfer that keeps moving runs to its end.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&] { timer.start(timeoutMs); });
+    // Every sign of life from the server starts the wait for silence anew; the whole transfer's
+    // bound stands regardless.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &silence, [&] { silence.start(limits.silenceMs); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-        timer.start(timeoutMs);
-        if (maxBytes >= 0 && (received > maxBytes || total > maxBytes)) {
-            tooLong = true;
-            reply->abort();
-        } else if (progress && !progress(received, total)) {
-            reply->abort();
-        }
+        silence.start(limits.silenceMs);
+        if (limits.maxBytes >= 0 && (received > limits.maxBytes || total > limits.maxBytes))
+            stopWith(Stop::TooLong);
+        else if (progress && !progress(received, total))
+            stopWith(Stop::Progress);
     });
-    timer.start(timeoutMs);
-    loop.exec();
+    silence.start(limits.silenceMs);
+    if (limits.wholeMs >= 0)
+        whole.start(limits.wholeMs);
+    if (!reply->isFinished())
+        loop.exec();
+    m_reply = nullptr;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     // Qt reports a status outside 2xx as an error of its own; here the status line decides.
@@ -93,11 +128,16 @@ HttpResponse QtNetwork::get(const QUrl& url, int timeoutMs, qint64 maxBytes, con
     r.headers = reply->rawHeaderPairs();
     r.body = reply->readAll();
     // A body that came whole before any progress was reported is held to the limit too.
-    if (maxBytes >= 0 && r.body.size() > maxBytes)
-        tooLong = true;
-    if (tooLong) {
+    if (limits.maxBytes >= 0 && r.body.size() > limits.maxBytes)
+        stop = Stop::TooLong;
+    if (m_cancelled && stop == Stop::None)
+        stop = Stop::Progress;
+    if (stop != Stop::None) {
         r.errorNumber = int(QNetworkReply::OperationCanceledError);
-        r.error = QStringLiteral("Svaret er lengre enn %1 byte").arg(maxBytes);
+        r.error = stop == Stop::Silent    ? transferSilentText(limits.silenceMs)
+                : stop == Stop::TooSlow   ? transferTooSlowText(limits.wholeMs)
+                : stop == Stop::TooLong   ? QStringLiteral("Svaret er lengre enn %1 byte").arg(limits.maxBytes)
+                                          : transferCancelledText();
         r.body.clear();
     }
     reply->deleteLater();

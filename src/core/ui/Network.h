@@ -9,6 +9,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vyra {
 
@@ -31,6 +32,19 @@ struct HttpResponse {
 // library's own text kept after them.
 QString networkErrorText(int errorNumber, const QString& reason);
 
+// What a transfer may take. A server that trickles a byte now and then keeps a wait for silence
+// alive for ever: the whole transfer has a bound of its own.
+struct HttpLimits {
+    int silenceMs = 30000;  // the longest wait for the next sign of life
+    int wholeMs = -1;       // the longest the whole transfer may take; -1: no bound
+    qint64 maxBytes = -1;   // the longest body; -1: no bound
+};
+
+// The reasons a transfer was stopped here, as the user reads them.
+QString transferSilentText(int silenceMs);
+QString transferTooSlowText(int wholeMs);
+QString transferCancelledText();
+
 class Network {
 public:
     virtual ~Network() = default;
@@ -38,19 +52,24 @@ public:
     using Progress = std::function<bool(qint64 received, qint64 total)>;
 
     // GET and wait for the whole answer (with the user interface alive). A body longer than
-    // maxBytes (when not negative) stops the transfer with an error, as does the time-out.
-    virtual HttpResponse get(const QUrl& url, int timeoutMs = 30000, qint64 maxBytes = -1,
-                             const Progress& progress = {}) = 0;
+    // maxBytes, a silence or a whole transfer beyond its bound stops the transfer with an error.
+    virtual HttpResponse get(const QUrl& url, const HttpLimits& limits = {}, const Progress& progress = {}) = 0;
+    // Stops the transfer under way at once (a user's "Avbryt", also while the server is silent);
+    // its get returns with an error.
+    virtual void cancel() {}
 };
 
 class QtNetwork : public Network {
 public:
     QtNetwork();
     ~QtNetwork() override;
-    HttpResponse get(const QUrl& url, int timeoutMs, qint64 maxBytes, const Progress& progress) override;
+    HttpResponse get(const QUrl& url, const HttpLimits& limits = {}, const Progress& progress = {}) override;
+    void cancel() override;
 
 private:
     QNetworkAccessManager* m_nam;
+    QNetworkReply* m_reply = nullptr;
+    bool m_cancelled = false;
 };
 
 }  // namespace vyra
