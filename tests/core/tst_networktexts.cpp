@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("stopped before the end")
             << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\ndata") << 300
                                              << int(QNetworkReply::OperationCanceledError)
-                                             << "Overføringen ble avbrutt (Operation canceled)";
+                                             << "Tjeneren har ikke sendt noe på 0,3 sekunder.";
         QTest::newRow("nobody listening") << QByteArray() << 10000 << int(QNetworkReply::ConnectionRefusedError)
                                           << "Serveren avviste tilkoblingen (Connection refused)";
     }
@@ -77,7 +77,7 @@ private slots:
             url = server->url();
         }
         QtNetwork network;
-        const HttpResponse r = network.get(url, timeoutMs, -1, {});
+        const HttpResponse r = network.get(url, HttpLimits{timeoutMs, -1, -1}, {});
         QCOMPARE(r.errorNumber, number);
         QCOMPARE(r.error, text);
     }

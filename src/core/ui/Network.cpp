@@ -1,6 +1,7 @@
 #include "core/ui/Network.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -56,12 +57,12 @@ QtNetwork::~QtNetwork()
 
 QString transferSilentText(int silenceMs)
 {
-    return QStringLiteral("Tjeneren har ikke sendt noe på %1 sekunder.").arg(QString::number(silenceMs / 1000.0));
+    return QStringLiteral("Tjeneren har ikke sendt noe på %1 sekunder.").arg(QLocale(QLocale::NorwegianBokmal).toString(silenceMs / 1000.0));
 }
 
 QString transferTooSlowText(int wholeMs)
 {
-    return QStringLiteral("Overføringen ble ikke ferdig innen %1 sekunder.").arg(QString::number(wholeMs / 1000.0));
+    return QStringLiteral("Overføringen ble ikke ferdig innen %1 sekunder.").arg(QLocale(QLocale::NorwegianBokmal).toString(wholeMs / 1000.0));
 }
 
 QString transferCancelledText()
