@@ -365,51 +365,6 @@ bool ErAktivTekniker(Db& db, int personId)
         > 0;
 }
 
-SlettSjekk SjekkSletting(Db& db, int oppdragId)
-{
-    const QString sql = QStringLiteral("SELECT Utført, Godkjent, Fakturert FROM Oppdrag WHERE ID = ?");
-    DbRows q = db.query(sql, {oppdragId});
-    if (q.failed()) {
-        ReportSqlError(q.error(), sql, kBokModul, QStringLiteral("Slett Oppdrag"));
-        return SlettSjekk::Feil;
-    }
-    if (!q.next())
-        return SlettSjekk::Mangler;
-    if (q.value(1).toInt() != 0 || q.value(2).toInt() != 0)
-        return SlettSjekk::Låst;
-    return q.value(0).isNull() ? SlettSjekk::Ok : SlettSjekk::Utfort;
-}
-
-bool SlettOppdrag(Db& db, int oppdragId)
-{
-    const QString linjer = QStringLiteral("DELETE FROM ServiceMateriell WHERE OppdragsID = ?");
-    const QString ordre = QStringLiteral(
-        "DELETE FROM Oppdrag WHERE ID = ? AND coalesce(Godkjent, 0) = 0 AND coalesce(Fakturert, 0) = 0");
-    if (!db.transaction()) {
-        ReportSqlError(db.lastError(), linjer, kBokModul, QStringLiteral("Slett Oppdrag"));
-        return false;
-    }
-    int n = 0;
-    DbError e = db.exec(ordre, {oppdragId}, &n);
-    QString feilet = ordre;
-    // The lines go only with their order: an order that was approved meanwhile keeps both.
-    if (!e && n > 0) {
-        e = db.exec(linjer, {oppdragId});
-        feilet = linjer;
-    }
-    if (e || n == 0) {
-        db.rollback();
-        if (e)
-            ReportSqlError(e, feilet, kBokModul, QStringLiteral("Slett Oppdrag"));
-        return false;
-    }
-    if (!db.commit()) {
-        ReportSqlError(db.lastError(), ordre, kBokModul, QStringLiteral("Slett Oppdrag"));
-        return false;
-    }
-    return true;
-}
-
 void SkrivBookebok(PageDocument& doc, const QString (&overskrift)[6], const QList<BookeUtskriftRad>& rader)
 {
     doc.setOrientation(PageOrientation::Landscape);

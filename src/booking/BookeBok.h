@@ -124,12 +124,6 @@ bool FlyttOppdrag(Db& db, int oppdragId, int teknikerId, const QDate& dag);
 // The person is an active technician (type 'S', not deleted).
 bool ErAktivTekniker(Db& db, int personId);
 
-// Deleting an order for good: the order with its material and service lines.
-// Feil: the read failed and the user has been shown the error; nothing may be deleted then.
-enum class SlettSjekk { Ok, Mangler, Utfort, Låst, Feil };
-SlettSjekk SjekkSletting(Db& db, int oppdragId);
-bool SlettOppdrag(Db& db, int oppdragId);
-
 // The grid as the week printout reads it: headers, and per row its cells' texts and number of
 // text lines.
 struct BookeUtskriftRad {

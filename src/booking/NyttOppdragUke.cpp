@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
+#include "customers/OppdragSletting.h"
 #include "orders/frmOppdrag.h"
 #include "output/PrintRoutines.h"
 #include "people/frmPerson.h"
@@ -220,24 +221,22 @@ void NyttOppdrag::MSFlexGrid1_Slett()
     const int r = MSFlexGrid1->currentRow();
     if (bareTekniker() || r < 0 || !hasRight(Right::KanEndreService))
         return;
-    const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
-    const SlettSjekk sjekk = SjekkSletting(a.db(), id);
-    if (sjekk == SlettSjekk::Mangler || sjekk == SlettSjekk::Feil)
+    OppdragSletting hvordan;
+    hvordan.måte = OppdragSlettes::Fjernes;
+    hvordan.modul = QStringLiteral("NyttOppdrag");
+    hvordan.prosedyre = QStringLiteral("Slett Oppdrag");
+    hvordan.spør = [](bool utført) {
+        return msgBox(QStringLiteral("Sikkert du vil slette denne SERVICE ?"), MsgButtons::YesNo, MsgIcon::Question,
+                      MsgResult::No)
+                   == MsgResult::Yes
+            && (!utført
+                || msgBox(QStringLiteral("SERVICEN er UTFØRT! Vil du LIKEVEL SLETTE DEN ?"), MsgButtons::YesNo,
+                          MsgIcon::Question, MsgResult::No)
+                       == MsgResult::Yes);
+    };
+    const SlettUtfall utfall = slettOppdrag(a.db(), celle(MSFlexGrid1, r, 0)->text().toInt(), hvordan);
+    if (utfall == SlettUtfall::Avbrutt || utfall == SlettUtfall::Nektet)
         return;
-    if (sjekk == SlettSjekk::Låst) {
-        msgBox(QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke slettes!"));
-        return;
-    }
-    if (msgBox(QStringLiteral("Sikkert du vil slette denne SERVICE ?"), MsgButtons::YesNo, MsgIcon::Question,
-               MsgResult::No)
-        != MsgResult::Yes)
-        return;
-    if (sjekk == SlettSjekk::Utfort
-        && msgBox(QStringLiteral("SERVICEN er UTFØRT! Vil du LIKEVEL SLETTE DEN ?"), MsgButtons::YesNo,
-                  MsgIcon::Question, MsgResult::No)
-            != MsgResult::Yes)
-        return;
-    SlettOppdrag(a.db(), id);
     // The list runs its last query again: the day and person it shows.
     const int gr = BookeGrid->currentRow();
     const int gc = BookeGrid->currentColumn();

@@ -200,6 +200,10 @@ private:
     // False when the edits could not be saved; the user has been told.
     bool lagreKunde();
     bool lagreAnlegg();
+    // The customer and site on screen, saved before the window shows another customer.
+    bool lagreVist();
+    // Shows the customer without saving the one on screen first.
+    void visKunde(int ID);
 
     int m_aktivKundeId = 0;
     int m_anleggId = 0;

@@ -10,6 +10,7 @@
 #include "core/SqlRoutines.h"
 #include "customers/FinnRecord.h"
 #include "customers/LeveranseListe.h"
+#include "customers/OppdragSletting.h"
 #include "customers/ServiceMateriell.h"
 #include "customers/frmKundeIntern.h"
 
@@ -252,25 +253,26 @@ void frmKunde::ServiceGrid_KeyUp(int key)
     const int row = valgtRad(ServiceGrid);
     if (row < 0)
         return;
-    const int id = celle(ServiceGrid, row, 0).toInt();
-    const QString sql = QStringLiteral("select Utført from Oppdrag where ID = ?");
-    DbRows q = app().db().query(sql, {id});
-    if (q.failed()) {
-        ReportSqlError(q.error(), sql, QStringLiteral("FrmKunde"), QStringLiteral("ServiceGrid_KeyUp"));
-        return;
-    }
-    if (!q.next())
-        return;  // already gone: nothing to delete
-    const QString question = q.value(0).isNull() ? QStringLiteral("Sikkert du vil slette denne SERVICE ?")
-                                                 : QStringLiteral("Servicen er UTFØRT! Vil du likevel SLETTE DEN ?");
-    if (msgBox(question, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
-        return;
-    int changed = 0;
-    const DbError e = app().db().exec(QStringLiteral("update Oppdrag set Slettet = 1 where ID = ?"), {id}, &changed);
-    if (!e && changed > 0)
+    OppdragSletting hvordan;
+    hvordan.modul = QStringLiteral("FrmKunde");
+    hvordan.prosedyre = QStringLiteral("ServiceGrid_KeyUp");
+    hvordan.spør = [](bool utført) {
+        const QString question = utført ? QStringLiteral("Servicen er UTFØRT! Vil du likevel SLETTE DEN ?")
+                                        : QStringLiteral("Sikkert du vil slette denne SERVICE ?");
+        return msgBox(question, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) == MsgResult::Yes;
+    };
+    switch (slettOppdrag(app().db(), celle(ServiceGrid, row, 0).toInt(), hvordan)) {
+    case SlettUtfall::Slettet:
         oppdaterService();
-    else
+        break;
+    case SlettUtfall::Borte:
         msgBox(QStringLiteral("Greide ikke slette Service!"));
+        break;
+    case SlettUtfall::Avbrutt:
+    case SlettUtfall::Nektet:
+    case SlettUtfall::Feil:
+        break;
+    }
 }
 
 void frmKunde::apneNyttOppdrag()

@@ -76,13 +76,22 @@ bool frmKunde::lagreAnlegg()
         || SaveFormRecordOrStay(this, m_anleggId, QStringLiteral("Anlegg"), true);
 }
 
+bool frmKunde::lagreVist()
+{
+    return !hasRight(Right::KanEndreKunde) || (lagreKunde() && lagreAnlegg());
+}
+
 bool frmKunde::HentKunde(int ID)
 {
     // A save that failed keeps this customer and the edits on screen.
-    if (ID != m_aktivKundeId && hasRight(Right::KanEndreKunde)) {
-        if (!lagreKunde() || !lagreAnlegg())
-            return false;
-    }
+    if (ID != m_aktivKundeId && !lagreVist())
+        return false;
+    visKunde(ID);
+    return true;
+}
+
+void frmKunde::visKunde(int ID)
+{
     m_aktivKundeId = ID;
     LblID->setText(QString::number(ID));
     LoadFormRecord(this, ID, QStringLiteral("Kunde"));
@@ -92,7 +101,6 @@ bool frmKunde::HentKunde(int ID)
     HentAnleggene();
     Text1->clear();
     HentDok();
-    return true;
 }
 
 void frmKunde::Hentpersoner()
@@ -149,12 +157,16 @@ void frmKunde::command3_Click()
     if (msgBox(QStringLiteral("Sikker du vil lage NY kunde?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
         != MsgResult::Yes)
         return;
+    // The customer on screen is saved, or kept with its edits, before the new one exists.
+    if (!lagreVist())
+        return;
     const int id = InsertAndGetId(
         QStringLiteral("insert into Kunde (Navn, Opprettet, Opprettet_av, Kategori) values ('Ny Kunde', getdate(), ?, ?)"),
         {app().login.AktivBrukerNavn, Label5[1]->text()}, QStringLiteral("Kunde"));
     if (id <= 0)
         return;
-    HentKunde(id);
+    // What the user did not let be saved is left behind with the customer it belonged to.
+    visKunde(id);
     auto* navn = qobject_cast<QLineEdit*>(txtFields.value(2));
     navn->setFocus();
     navn->selectAll();

@@ -66,7 +66,10 @@ void frmOppdrag::settKryss(QCheckBox* box, bool ticked, bool uendret)
     AppState& a = app();
     const bool før = a.FillingControls;
     a.FillingControls = true;
-    box->setChecked(ticked);
+    // Through the check state, which announces the new state even while the box's own click is
+    // under way: setChecked there leaves the box announced as ticked, and the next click on it
+    // would then announce nothing.
+    box->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     a.FillingControls = før;
     if (uendret)
         merkUendret(box);
@@ -438,17 +441,21 @@ void frmOppdrag::SetOpp()
         if (chkFakturert->isChecked())
             ChkGodkjenne->setEnabled(false);
     }
-    if (ChkGodkjenne->isChecked() && !kanGodkjenne) {
-        Frame3->setEnabled(false);
+    if (ChkGodkjenne->isChecked() && !kanGodkjenne)
         Frame4->setEnabled(false);
-    } else if (KanGodkjenneEllerFakturere) {
-        Frame3->setEnabled(true);
-    }
-    if (!Check3->isChecked() && !hasRight(Right::Supervisor))
-        Frame3->setEnabled(false);
+    godkjenningsRamme();
     Command1->setEnabled(!nyFane);
     if (!chkFakturert->isChecked())
         settEtikett(Label8, QString(), false);
+}
+
+void frmOppdrag::godkjenningsRamme()
+{
+    // Approval and the invoiced mark are for an order reported done, unless the user is a
+    // supervisor; an approved order stays closed to a user who may not approve.
+    const bool låst = ErLåst || !Label13->text().isEmpty();
+    Frame3->setEnabled(!låst && KanGodkjenneEllerFakturere && !(ChkGodkjenne->isChecked() && !hasRight(Right::KanGodkjenne))
+                       && (Check3->isChecked() || hasRight(Right::Supervisor)));
 }
 
 // ---------------------------------------------------------------------------------------------

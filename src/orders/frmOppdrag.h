@@ -169,6 +169,8 @@ private:
     bool merketEndret(QWidget* w) const;
     void merkUendret(QWidget* w);
     void settKryss(QCheckBox* box, bool ticked, bool merkUendret);
+    // Opens or closes the frame "Godkjenning / Fakturering" by the rights and the boxes as shown.
+    void godkjenningsRamme();
     QString tekst(int txtIndex) const;
     void settTekst(int txtIndex, const QString& text);
     void settOppAktivering();

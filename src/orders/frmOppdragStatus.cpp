@@ -70,6 +70,7 @@ void frmOppdrag::Check2_Click()
     settTekst(4, idagTekst());
     settEtikett(lblUtførtOK, QStringLiteral("1"));
     settKryss(Check3, true, false);
+    godkjenningsRamme();
 }
 
 void frmOppdrag::LagNyttOppdrag()
@@ -97,15 +98,18 @@ void frmOppdrag::LagNyttOppdrag()
 
 void frmOppdrag::Check3_Click()
 {
-    if (app().FillingControls || !Check3->isChecked())
+    if (app().FillingControls)
         return;
-    if (tekst(6).isEmpty() || tekst(0).isEmpty() || Text2->toPlainText().isEmpty()) {
-        msgBox(hindringTekst(Overgang::UtfortKontor, Hindring::Tekster), MsgButtons::Ok, MsgIcon::Warning);
-        settKryss(Check3, false, true);
-        return;
+    if (Check3->isChecked()) {
+        if (tekst(6).isEmpty() || tekst(0).isEmpty() || Text2->toPlainText().isEmpty()) {
+            msgBox(hindringTekst(Overgang::UtfortKontor, Hindring::Tekster), MsgButtons::Ok, MsgIcon::Warning);
+            settKryss(Check3, false, true);
+        } else {
+            settTekst(4, idagTekst());
+            settEtikett(lblUtførtOK, QStringLiteral("1"));
+        }
     }
-    settTekst(4, idagTekst());
-    settEtikett(lblUtførtOK, QStringLiteral("1"));
+    godkjenningsRamme();
 }
 
 void frmOppdrag::ChkGodkjenne_Click()

@@ -74,6 +74,29 @@ private slots:
         QVERIFY(!loginNavnOpptatt(QStringLiteral("Åsen"), a));
     }
 
+    // A guard that cannot read its count refuses, with the error shown: a failed read is no "free".
+    void failedGuardReadRefuses_data()
+    {
+        QTest::addColumn<QString>("tabell");
+        QTest::newRow("login name") << "Person";
+        QTest::newRow("profile") << "Profil";
+        QTest::newRow("order type") << "OppdragsType";
+    }
+
+    void failedGuardReadRefuses()
+    {
+        QFETCH(QString, tabell);
+        QVERIFY(!db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO Borte").arg(tabell)));
+        const bool opptatt = tabell == "Person"   ? loginNavnOpptatt(QStringLiteral("ola"), 0)
+                             : tabell == "Profil" ? profilFinnes(QStringLiteral("Kontor"))
+                                                  : oppdragsTypeFinnes(QStringLiteral("Service"), 0);
+        QVERIFY(!db().exec(QStringLiteral("ALTER TABLE Borte RENAME TO %1").arg(tabell)));
+        QVERIFY(opptatt);
+        QCOMPARE(ts->messages->shown.size(), 1);
+        QVERIFY2(ts->messages->lastText().startsWith(QStringLiteral("Det oppstod feil nr: ")), qPrintable(ts->messages->lastText()));
+        QVERIFY2(ts->messages->lastText().contains(QStringLiteral("FROM %1 WHERE").arg(tabell)), qPrintable(ts->messages->lastText()));
+    }
+
     void postCodeImport_data()
     {
         QTest::addColumn<QString>("fil");

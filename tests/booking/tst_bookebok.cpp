@@ -5,6 +5,7 @@
 #include "booking/BookeBok.h"
 #include "core/AppState.h"
 #include "core/db/Db.h"
+#include "customers/OppdragSletting.h"
 #include "output/PageModel.h"
 #include "BookingFixture.h"
 #include "support/Doubles.h"
@@ -416,12 +417,25 @@ private slots:
         QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Utført = ? WHERE ID = ?"), {at(2026, 3, 10, 15), annen}));
         for (int o : {id, id, annen, fakturert})
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, VareNr) VALUES (?, 'V1')"), {o}));
-        QCOMPARE(int(SjekkSletting(db(), id)), int(SlettSjekk::Ok));
-        QCOMPARE(int(SjekkSletting(db(), annen)), int(SlettSjekk::Utfort));
-        QCOMPARE(int(SjekkSletting(db(), fakturert)), int(SlettSjekk::Låst));
-        QCOMPARE(int(SjekkSletting(db(), id + 1000)), int(SlettSjekk::Mangler));
-        QVERIFY(SlettOppdrag(db(), id));
-        QVERIFY(!SlettOppdrag(db(), fakturert));
+        // The questions are told whether the order is done; Yes to each.
+        QList<bool> utført;
+        OppdragSletting fjern{OppdragSlettes::Fjernes, QStringLiteral("NyttOppdrag"), QStringLiteral("Slett Oppdrag"),
+                              [&](bool u) {
+                                  utført << u;
+                                  return true;
+                              }};
+        QCOMPARE(int(slettOppdrag(db(), id + 1000, fjern)), int(SlettUtfall::Avbrutt));
+        QCOMPARE(int(slettOppdrag(db(), fakturert, fjern)), int(SlettUtfall::Nektet));
+        QCOMPARE(ts->messages->texts(), QStringList{QString::fromUtf8(kOppdragFakturertSlettes)});
+        ts->messages->shown.clear();
+        QCOMPARE(int(slettOppdrag(db(), id, fjern)), int(SlettUtfall::Slettet));
+        OppdragSletting nei = fjern;
+        nei.spør = [&](bool u) {
+            utført << u;
+            return false;
+        };
+        QCOMPARE(int(slettOppdrag(db(), annen, nei)), int(SlettUtfall::Avbrutt));
+        QCOMPARE(utført, (QList<bool>{false, true}));
         QCOMPARE(writeLands(db(), *pdb->connect()), QString());
         QCOMPARE(f->rows(QStringLiteral("SELECT ID FROM Oppdrag ORDER BY ID")),
                  (QStringList{QString::number(annen), QString::number(fakturert)}));
@@ -436,10 +450,14 @@ private slots:
         const int ola = f->person(QStringLiteral("Ola"));
         const int id = f->oppdrag(f->kunde(QStringLiteral("K")), ola, at(2026, 3, 10), at(2026, 3, 10), QStringLiteral("x"));
         QVERIFY(!db().exec(QStringLiteral("ALTER TABLE Oppdrag RENAME TO OppdragBorte")));
-        QCOMPARE(int(SjekkSletting(db(), id)), int(SlettSjekk::Feil));
+        bool spurt = false;
+        OppdragSletting fjern{OppdragSlettes::Fjernes, QStringLiteral("NyttOppdrag"), QStringLiteral("Slett Oppdrag"),
+                              [&](bool) { return spurt = true; }};
+        QCOMPARE(int(slettOppdrag(db(), id, fjern)), int(SlettUtfall::Feil));
+        QVERIFY(!spurt);
         QCOMPARE(ts->messages->shown.size(), 1);
         QVERIFY(ts->messages->shown.first().text.startsWith(QStringLiteral("Det oppstod feil nr: ")));
-        QVERIFY(ts->messages->shown.first().text.contains(QStringLiteral("SELECT Utført, Godkjent, Fakturert FROM Oppdrag")));
+        QVERIFY(ts->messages->shown.first().text.contains(QStringLiteral("select Utført, Godkjent, Fakturert, AxaptaFakNr from Oppdrag")));
         QVERIFY(!db().exec(QStringLiteral("ALTER TABLE OppdragBorte RENAME TO Oppdrag")));
     }
 

@@ -592,8 +592,7 @@ private slots:
         velg(w, radFor(w, ola), 2);
         w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(enDag)), 1);
         xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
-        QCOMPARE(ts->messages->texts(),
-                 QStringList{QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke slettes!")});
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Oppdraget er fakturert og kan ikke slettes!")});
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE ID = ?"), {enDag}), QStringList{QStringLiteral("1")});
     }
 

@@ -393,6 +393,42 @@ private slots:
         QVERIFY(!w->Command8->isEnabled());
     }
 
+    // "Ny Kunde" over a customer with unsaved edits: the save question comes before the new
+    // customer exists, so that an answer the save cannot carry out leaves no empty customer behind.
+    void newCustomerAsksToSaveTheShownOneFirst_data()
+    {
+        QTest::addColumn<MsgResult>("svar");
+        QTest::addColumn<QString>("lagret");
+        QTest::newRow("saved") << MsgResult::Yes << QStringLiteral("Ny gate 7");
+        QTest::newRow("not saved") << MsgResult::No << QStringLiteral("Storgata 1");
+    }
+
+    void newCustomerAsksToSaveTheShownOneFirst()
+    {
+        QFETCH(MsgResult, svar);
+        QFETCH(QString, lagret);
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        auto* adresse = qobject_cast<QLineEdit*>(w->txtFields[3]);
+        adresse->setFocus();
+        adresse->setText(QStringLiteral("Ny gate 7"));
+        QStringList nyeVedSpørsmål;
+        ts->messages->onShow = [&](const MessageRequest&) {
+            nyeVedSpørsmål << db().scalar("select count(*) from Kunde where Navn = 'Ny Kunde'").toString();
+        };
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        ts->messages->answers.enqueue(svar);
+        QTest::mouseClick(w->command3, Qt::LeftButton);
+        ts->messages->onShow = nullptr;
+        QCOMPARE(ts->messages->texts(), QStringList({"Sikker du vil lage NY kunde?", "Data er endret på: Kunde\r\nØnsker du å lagre?"}));
+        QCOMPARE(nyeVedSpørsmål, QStringList({"0", "0"}));
+        QCOMPARE(kolonne("select Adresse from Kunde where ID = ?", {s.andersen}), lagret);
+        const int ny = db().scalar("select ID from Kunde where Navn = 'Ny Kunde'").toInt();
+        QVERIFY(ny != 0);
+        QCOMPARE(w->AktivKundeID(), ny);
+    }
+
     void searchWindowFindsNamesContainingTerm()
     {
         auto w = apne();

@@ -8,8 +8,10 @@
 #include "support/OrderSeed.h"
 
 #include "app/ProgramWindows.h"
+#include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/NorwegianLocale.h"
+#include "customers/OppdragSletting.h"
 #include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
 #include "orders/frmOppdrag.h"
@@ -36,6 +38,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -92,7 +95,9 @@ class TstServiceMateriell : public QObject, public ProgramFixture {
     // The order's state as another workstation writes it.
     void settTilstand(const QString& tilstand)
     {
-        const QString set = tilstand.contains(QLatin1String("fakturert i ERP"))
+        // A supervisor typed the ERP number and closed without saving the ticks.
+        const QString set = tilstand.startsWith(QLatin1String("ERP-nummer")) ? QStringLiteral("AxaptaFakNr = 'F-1001'")
+                            : tilstand.contains(QLatin1String("fakturert i ERP"))
                                 ? QStringLiteral("UtførtOK = 1, Godkjent = 1, AxaptaFakNr = 'F-1001'")
                             : tilstand.contains(QLatin1String("fakturert"))
                                 ? QStringLiteral("UtførtOK = 1, Godkjent = 1, Fakturert = 1")
@@ -225,6 +230,8 @@ private slots:
             {"fakturert i ERP", true, "stengt", "stengt", "nektet"},
             {"godkjent siden", true, "nektet", "nektet", "nektet"},
             {"fakturert siden", true, "nektet", "nektet", "nektet"},
+            {"ERP-nummer uten flagg", true, "stengt", "nektet", "nektet"},
+            {"ERP-nummer siden", true, "nektet", "nektet", "nektet"},
         };
         for (const Rad& r : rader) {
             const QString tilstand = QString::fromUtf8(r.tilstand);
@@ -371,6 +378,120 @@ private slots:
             QCOMPARE(lagret.size(), 3);
         else
             QCOMPARE(lagret, før);
+    }
+
+    // An order is deleted by one rule from every window that deletes one: the main window's order
+    // list marks it deleted, the booking window removes it with its lines. An invoiced order (or
+    // one with an ERP invoice number) never goes, an approved one only for a user who may approve,
+    // after the window's questions; a refusal says why. The state is changed by another
+    // workstation after the window loaded, or while its question is on the screen.
+    void sletting_data()
+    {
+        QTest::addColumn<QString>("vindu");
+        QTest::addColumn<QString>("tilstand");
+        QTest::addColumn<QString>("når");  // "lastet": after the window loaded; "spørsmål": while it asks
+        QTest::addColumn<bool>("kanGodkjenne");
+        QTest::addColumn<QString>("nei");  // the refusal the user reads; empty when the order goes
+        const QString godkjent = QString::fromUtf8(kOppdragGodkjentSlettes);
+        const QString fakturert = QString::fromUtf8(kOppdragFakturertSlettes);
+        struct Rad {
+            const char* tilstand;
+            const char* når;
+            bool kanGodkjenne;
+            QString nei;
+        };
+        const QList<Rad> rader{
+            {"åpen", "lastet", false, {}},
+            {"utført", "lastet", false, {}},
+            {"godkjent", "lastet", false, godkjent},
+            {"godkjent", "lastet", true, {}},
+            {"fakturert", "lastet", true, fakturert},
+            {"ERP-nummer", "lastet", true, fakturert},
+            {"godkjent", "spørsmål", false, godkjent},
+            {"fakturert", "spørsmål", true, fakturert},
+            {"ERP-nummer", "spørsmål", true, fakturert},
+        };
+        for (const char* vindu : {"kunde", "bok"})
+            for (const Rad& r : rader)
+                QTest::addRow("%s, %s %s, %s", vindu, r.tilstand, r.når, r.kanGodkjenne ? "med rett" : "uten rett")
+                    << vindu << QString::fromUtf8(r.tilstand) << r.når << r.kanGodkjenne << r.nei;
+    }
+
+    void sletting()
+    {
+        QFETCH(QString, vindu);
+        QFETCH(QString, tilstand);
+        QFETCH(QString, når);
+        QFETCH(bool, kanGodkjenne);
+        QFETCH(QString, nei);
+        grantRights({QStringLiteral("KanEndreService"), QStringLiteral("KanseService"), QStringLiteral("KanseAnlegg")});
+        app().login.setRight(Right::KanGodkjenne, kanGodkjenne);
+        const QDateTime idag(QDate(2024, 3, 27), QTime(0, 0));
+        QVERIFY(!db().exec(QStringLiteral("update Oppdrag set Utføres = ?, UtføresTil = ? where ID = ?"), {idag, idag, s.oppdrag}));
+        std::unique_ptr<Db> annen = pdb->connect();
+        const auto settTilstand = [&] {
+            const QString set = tilstand == "ERP-nummer" ? QStringLiteral("UtførtOK = 1, Utført = ?, AxaptaFakNr = 'F-1001'")
+                                : tilstand == "fakturert" ? QStringLiteral("UtførtOK = 1, Utført = ?, Godkjent = 1, Fakturert = 1")
+                                : tilstand == "godkjent"  ? QStringLiteral("UtførtOK = 1, Utført = ?, Godkjent = 1")
+                                                          : QStringLiteral("UtførtOK = 1, Utført = ?");
+            if (tilstand != "åpen")
+                QVERIFY(!annen->exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(set), {idag, s.oppdrag}));
+        };
+
+        QTableWidget* liste = nullptr;
+        if (vindu == "kunde") {
+            auto* w = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            w->SSTab1->setCurrentIndex(1);
+            liste = w->ServiceGrid;
+        } else {
+            auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag, QStringLiteral("BOK")));
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            int rad = -1;
+            for (int r = 0; r < w->BookeGrid->rowCount(); ++r)
+                if (w->BookeGrid->item(r, 0)->data(Qt::UserRole).toInt() == s.tekniker)
+                    rad = r;
+            QVERIFY(rad >= 0);
+            for (int c = 1; c <= 5 && kolonne(w->MSFlexGrid1, 0).indexOf(QString::number(s.oppdrag)) < 0; ++c)
+                w->BookeGrid->setCurrentCell(rad, c);
+            liste = w->MSFlexGrid1;
+        }
+        const int rad = int(kolonne(liste, 0).indexOf(QString::number(s.oppdrag)));
+        QVERIFY(rad >= 0);
+        liste->setCurrentCell(rad, 1);
+        ts->messages->shown.clear();  // what the windows said on opening
+        if (når == "lastet")
+            settTilstand();
+        else
+            ts->messages->onShow = [&, første = true](const MessageRequest&) mutable {
+                if (std::exchange(første, false))
+                    settTilstand();
+            };
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        xKeyClick(liste, Qt::Key_Delete);
+        ts->messages->onShow = nullptr;
+
+        // The questions are worded by the order as read at the key.
+        const bool utført = når == "lastet" && tilstand != "åpen";
+        QStringList tekster;
+        if (når == "spørsmål" || nei.isEmpty()) {
+            if (vindu == "kunde")
+                tekster << (utført ? "Servicen er UTFØRT! Vil du likevel SLETTE DEN ?" : "Sikkert du vil slette denne SERVICE ?");
+            else
+                tekster << "Sikkert du vil slette denne SERVICE ?";
+            if (vindu == "bok" && utført)
+                tekster << "SERVICEN er UTFØRT! Vil du LIKEVEL SLETTE DEN ?";
+        }
+        if (!nei.isEmpty())
+            tekster << nei;
+        QCOMPARE(ts->messages->texts(), tekster);
+        const bool slettet = nei.isEmpty();
+        const QString igjen = vindu == "kunde" ? QStringLiteral("select count(*) from Oppdrag where ID = ? and Slettet = 0")
+                                               : QStringLiteral("select count(*) from Oppdrag where ID = ?");
+        QCOMPARE(db().scalar(igjen, {s.oppdrag}).toInt(), slettet ? 0 : 1);
+        QCOMPARE(db().scalar("select count(*) from ServiceMateriell where OppdragsID = ?", {s.oppdrag}).toInt(),
+                 slettet && vindu == "bok" ? 0 : 2);
+        QCOMPARE(writeLands(db(), *annen), QString());
     }
 };
 

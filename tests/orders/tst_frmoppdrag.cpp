@@ -384,6 +384,74 @@ private slots:
         QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.oppdrag}).toInt(), 0);
     }
 
+    // A box refused once and clicked again after the user filled in what was missing: the second
+    // click runs its rule like the first, and the save stores what the boxes show.
+    void tickRefusedThenClickedAgain_data()
+    {
+        QTest::addColumn<QString>("boks");
+        QTest::addColumn<QString>("melding");
+        const QString tekster = "Både 'Oppdrags Type', 'Oppdrags Beskrivelse' og 'Teknikers Kommentar\r\n"
+                                "MÅ være utfylt FØR Oppdraget kan Merkes med ";
+        QTest::newRow("Arbeid Fullført") << "Check3" << tekster + "'Oppdrag OK'";
+        QTest::newRow("Arbeid Gjenstår") << "Check2" << tekster + "'Arbeid Gjenstår'";
+        QTest::newRow("Godkjent") << "ChkGodkjenne" << "Selger MÅ velges!";
+    }
+
+    void tickRefusedThenClickedAgain()
+    {
+        QFETCH(QString, boks);
+        QFETCH(QString, melding);
+        rettigheter("KanEndreService KanGodkjenne");
+        const bool godkjenn = boks == "ChkGodkjenne";
+        if (godkjenn)
+            QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Utført = ?, AxaptaKunde = ?, Selger = '' where ID = ?",
+                               {QDateTime(QDate(2024, 3, 21), QTime(0, 0)), int(erp::CustAasen), s.oppdrag}));
+        else
+            QVERIFY(!db().exec("update Oppdrag set TeknikerKommentar = '' where ID = ?", {s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        w->SetOpp();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCheckBox* b = godkjenn ? w->ChkGodkjenne : boks == "Check2" ? w->Check2 : w->Check3;
+        QVERIFY(b->isEnabled());
+        // Approval opens for an order reported done, as soon as the box shows it.
+        QCOMPARE(w->Frame3->isEnabled(), godkjenn);
+
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(ts->messages->texts(), QStringList{melding});
+        QVERIFY(!b->isChecked());
+        QCOMPARE(w->Frame3->isEnabled(), godkjenn);
+
+        ts->messages->shown.clear();
+        if (godkjenn) {
+            w->Selger->setText(QStringLiteral("A"));
+            w->Selger_KeyUp(Qt::Key_Down);
+            w->Selger_KeyUp(Qt::Key_Return);
+            QCOMPARE(w->LblSelger->text(), QStringLiteral("AK"));
+        } else {
+            w->Text2->setFocus();
+            QTest::keyClicks(w->Text2, QStringLiteral("Byttet sirene"));
+        }
+        if (boks == "Check2")
+            ts->messages->answers.enqueue(MsgResult::No);  // no follow-up order
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(b->isChecked());
+        QCOMPARE(ts->messages->texts(), boks == "Check2" ? QStringList{"Skal det lages nytt Oppdrag?"} : QStringList{});
+        QVERIFY(w->Check3->isChecked());
+        QVERIFY(w->Frame3->isEnabled() && w->ChkGodkjenne->isEnabled());
+        if (!godkjenn)
+            QCOMPARE(ControlText(w->txtFields[4]), QStringLiteral("27.03.2024"));
+
+        lukk({MsgResult::Yes});
+        QCOMPARE(felt("UtførtOK", s.oppdrag).toInt(), 1);
+        QCOMPARE(felt("Gjennstår", s.oppdrag).toInt(), boks == "Check2" ? 1 : 0);
+        QCOMPARE(felt("Godkjent", s.oppdrag).toInt(), godkjenn ? 1 : 0);
+        QCOMPARE(dbDateTime(felt("Utført", s.oppdrag)).date(), godkjenn ? QDate(2024, 3, 21) : QDate(2024, 3, 27));
+        if (godkjenn)
+            QCOMPARE(felt("Selger", s.oppdrag).toString(), QStringLiteral("AK"));
+        else
+            QCOMPARE(felt("TeknikerKommentar", s.oppdrag).toString(), QStringLiteral("Byttet sirene"));
+    }
+
     void approval_data()
     {
         QTest::addColumn<int>("mottaker");

@@ -378,6 +378,44 @@ private slots:
         lukk();
     }
 
+    // A closing refused once and clicked again: the second click asks and closes like the first.
+    void closingRefusedThenClickedAgain_data()
+    {
+        QTest::addColumn<int>("boks");
+        QTest::addColumn<QString>("kommentar");  // empty: the comment is typed after the refusal
+        QTest::newRow("Arbeid Fullført without comment") << 3 << "";
+        QTest::newRow("Arbeid Fullført, No to the question") << 3 << "Byttet";
+        QTest::newRow("Arbeid Gjenstår without comment") << 2 << "";
+    }
+
+    void closingRefusedThenClickedAgain()
+    {
+        QFETCH(int, boks);
+        QFETCH(QString, kommentar);
+        QVERIFY(apne());
+        velg(s.mars20);
+        w->Text2->setPlainText(kommentar);
+        ts->messages->answers.enqueue(MsgResult::No);
+        klikk(w->Check[boks]);
+        QCOMPARE(ts->messages->shown.size(), 1);
+        QVERIFY(!w->Check[boks]->isChecked());
+        QCOMPARE(felt("UtførtOK", s.mars20).toInt(), 0);
+
+        ts->messages->shown.clear();
+        if (kommentar.isEmpty()) {
+            w->Text2->setFocus();
+            QTest::keyClicks(w->Text2, QStringLiteral("Byttet"));
+        }
+        ts->messages->answers << MsgResult::Yes << MsgResult::No;  // closing, yes; no follow-up order
+        klikk(w->Check[boks]);
+        QCOMPARE(ts->messages->texts().value(0), "Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?");
+        QCOMPARE(felt("UtførtOK", s.mars20).toInt(), 1);
+        QCOMPARE(felt("Gjennstår", s.mars20).toInt(), boks == 2 ? 1 : 0);
+        QCOMPARE(felt("TeknikerKommentar", s.mars20).toString(), QStringLiteral("Byttet"));
+        QVERIFY(!kolonne(w->SGrid, 0).contains(QString::number(s.mars20)));
+        lukk();
+    }
+
     // The follow-up lands on the first working day after today by the program's clock.
     void remainingWorkMakesAFollowUp_data()
     {
