@@ -442,6 +442,24 @@ private slots:
             QCOMPARE(lesFil("VYRAFAK1.txt"), QByteArray("ventet\r\n"));
     }
 
+    // A file above the counter that the user did not let the run take over (it came after the
+    // question) stops the run: nothing is marked, written or counted.
+    void fileAboveTheCounterWithoutLeaveStopsTheRun()
+    {
+        const QList<int> id = toOrdre();
+        QFile f(app().FakturaMappe + "VYRAFAK1.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("annen database\r\n");
+        f.close();
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}}, 77);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.feil, "Faktureringen er stoppet. Flytt filene VYRAFAK1.txt ut av fakturamappen "
+                             + QDir::toNativeSeparators(app().FakturaMappe) + " før du fakturerer.");
+        QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});
+        QCOMPARE(tellere(db()).mid(0, 2), (QList<int>{0, 57}));
+        QCOMPARE(fakturerte(db()), QList<int>{});
+    }
+
     void withoutAFirmRecordNothingIsWritten()
     {
         const QList<int> id = toOrdre();
