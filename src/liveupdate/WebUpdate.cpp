@@ -337,6 +337,11 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
                      UpdateFile{l.name + QStringLiteral(".sig"), signatureUpdateType(), HashBytes(signature),
                                 signature.size(), l.version, signature}});
         Wait::RemoveMessage();
+        // Another workstation stored a newer version meanwhile: the store keeps it.
+        if (e && StoredProgramVersion(a.db(), l.hash) >= l.version) {
+            msgBox(refused + QStringLiteral("\r\n") + e.text);
+            continue;
+        }
         if (e)
             return fail(e.number, e.text);
         storedVersion = l.version;

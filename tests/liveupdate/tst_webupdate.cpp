@@ -252,6 +252,32 @@ private slots:
         QCOMPARE(readFile(dir(installed.isEmpty() ? "prog/vyra1" : "prog/vyra2")), program);
     }
 
+    // Another workstation's check stores a newer version while this one fetches: the store keeps the
+    // newer one, and the user is told why this one was not stored.
+    void newerStoredMeanwhileIsKept()
+    {
+        const QByteArray program = versionedProgram("newer");
+        const QByteArray newest = versionedProgram("newest");
+        const int version = RunningVersionNumber() + 1;
+        serveList({line("VYRA.EXE", "MAINPROG", program, version)});
+        serve("VYRA.EXE", program);
+        serve("VYRA.EXE.sig", maker->sign(program));
+        const QByteArray newestSig = maker->sign(newest);
+        server->onRequest = [&](const QString& path) {
+            if (path == kFolder + "VYRA.EXE.sig")
+                QVERIFY(!ReplaceUpdateFiles(db(), {UpdateFile{"VYRA.EXE", "MAINPROG", HashBytes(newest), newest.size(), version + 1, newest},
+                                                   UpdateFile{"VYRA.EXE.sig", "MAINSIG", HashBytes(newestSig), newestSig.size(),
+                                                              version + 1, newestSig}}));
+        };
+        ts->messages->answers << MsgResult::Yes;
+        check();
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
+                              "Greide ikke laste ned filen: VYRA.EXE\r\nProgramversjon " + VersionText(version)
+                                  + " ble ikke lagret: basen har allerede versjon " + VersionText(version + 1) + "."}));
+        QCOMPARE(storedContent("VYRA.EXE"), newest);
+    }
+
     // A server that sends the list a byte at a time is cut off at the bound, with the reason; one
     // that never answers is the user's to give up on with "Avbryt", during the list and a file.
     void slowServerIsBoundAndCancellable_data()
