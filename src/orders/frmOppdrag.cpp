@@ -9,6 +9,7 @@
 #include "core/WindowRegistry.h"
 #include "core/TabOrder.h"
 #include "core/db/Db.h"
+#include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
 #include "orders/FakturaStatus.h"
 #include "orders/MateriellGrid.h"
@@ -491,8 +492,16 @@ bool frmOppdrag::lagreOppdraget()
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
         if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))
             ReportSqlError(e, QStringLiteral("Person"), kOppdrag, QStringLiteral("Form_Unload"));
-        ExecuteSql(QStringLiteral("update Oppdrag set Fatt = ? where ID = ?"), {LeftChars(kontakt, 30), OppdragID}, kOppdrag,
-                   QStringLiteral("Form_Unload"));
+        // The contact is the order's own field: written only while the order is open to this window.
+        const QString sql = QStringLiteral("update Oppdrag set Fatt = ? where ID = ? and ") + oppdragÅpenBetingelse(db, QStringLiteral("?"));
+        int skrevet = 0;
+        if (DbError e = db.exec(sql, {LeftChars(kontakt, 30), OppdragID, OppdragID, property("godkjentTillatt").toBool() ? 1 : 0, 0},
+                                &skrevet)) {
+            ReportSqlError(e, sql, kOppdrag, QStringLiteral("Form_Unload"));
+        } else if (skrevet == 0) {
+            msgBox(QString::fromUtf8(kMateriellLåst));
+            return false;
+        }
     }
     const int recId = LblAxapta->text().trimmed().toInt();
     if (recId != 0 && m_kundeId != 0)

@@ -18,8 +18,10 @@
 #include "technician/frmTeknikker.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -78,6 +80,9 @@ private slots:
             QTest::addRow("arbeidsordre, fakturert i ERP siden, %s", r)
                 << "arbeidsordre" << "fakturert i ERP" << rett << false;
         }
+        // The contact person, chosen in the work order, is the order's own field too.
+        QTest::newRow("kontaktperson, åpen") << "kontaktperson" << "ingen" << false << true;
+        QTest::newRow("kontaktperson, fakturert siden") << "kontaktperson" << "fakturert" << false << false;
         QTest::newRow("tekniker, åpen") << "tekniker" << "ingen" << false << true;
         QTest::newRow("tekniker, godkjent siden") << "tekniker" << "godkjent" << false << false;
         QTest::newRow("tekniker, fakturert siden") << "tekniker" << "fakturert" << false << false;
@@ -96,6 +101,21 @@ private slots:
         const QString merknadFør = felt("Merknad").toString();
         const QString kommentarFør = felt("TeknikerKommentar").toString();
 
+        if (vindu == "kontaktperson") {
+            QPointer<frmOppdrag> w = openOrder(s.oppdrag);
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            w->Tab1->setCurrentIndex(1);
+            QVERIFY(w->Combo1->isEnabled());
+            w->Combo1->setEditText(QStringLiteral("Per Vaktmester"));
+            if (siden != "ingen")
+                settTilstand(siden);
+            closeOrder(w, ts->messages, {MsgResult::Yes});
+            const QString spørsmål = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+            QCOMPARE(ts->messages->texts(), (lagret ? QStringList{spørsmål} : QStringList{spørsmål, låst}));
+            QCOMPARE(felt("Fatt").toString(), lagret ? QString("Per Vaktmester") : QString("Lise Regnskap"));
+            QCOMPARE(bool(w && w->isVisible()), !lagret);
+            return;
+        }
         if (vindu == "arbeidsordre") {
             QPointer<frmOppdrag> w = openOrder(s.oppdrag);
             QVERIFY(w && QTest::qWaitForWindowExposed(w));
