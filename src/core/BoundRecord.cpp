@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <optional>
 
 namespace vyra {
@@ -205,69 +206,55 @@ std::optional<QVariant> valueFor(const QString& text, const ColumnInfo& col)
     return std::nullopt;
 }
 
-// The values to try, in order: the first that the server takes counts.
-QList<QVariant> attemptsFor(QWidget* w, Kind kind, const QString& table, const ColumnInfo& col, bool* ok)
+// The value to store, or nothing when the control's content cannot be one of the column's type.
+std::optional<QVariant> valueToWrite(QWidget* w, Kind kind, const QString& table, const ColumnInfo& col)
 {
-    *ok = true;
-    auto single = [ok](std::optional<QVariant> v) -> QList<QVariant> {
-        if (!v) {
-            *ok = false;
-            return {};
-        }
-        return {*v};
-    };
     switch (kind) {
     case Kind::TextBox: {
         const QString text = textOf(w);
         if (!text.isEmpty() || col.kind == ColumnKind::DateTime || col.kind == ColumnKind::Real)
-            return single(valueFor(text, col));
+            return valueFor(text, col);
         // An emptied field becomes Null where the column allows it, else the column's empty value.
         // The customer's name is never Null.
-        const QList<QVariant> fallback = single(valueFor(QString(), col));
-        if (table == QLatin1String("Kunde") && col.name.compare(QLatin1String("Navn"), Qt::CaseInsensitive) == 0)
-            return fallback;
-        return QList<QVariant>{QVariant()} + fallback;
+        const bool navn = table == QLatin1String("Kunde") && col.name.compare(QLatin1String("Navn"), Qt::CaseInsensitive) == 0;
+        if (col.nullable && !navn)
+            return QVariant();
+        return valueFor(QString(), col);
     }
     case Kind::Label:
-        return single(valueFor(textOf(w), col));
+        return valueFor(textOf(w), col);
     case Kind::CheckBox:
-        return {checkValue(static_cast<QCheckBox*>(w)->checkState())};
+        return QVariant(checkValue(static_cast<QCheckBox*>(w)->checkState()));
     case Kind::DTPicker: {
         // What is typed and no date was refused with a message, and is not stored.
         auto* edit = static_cast<DTPicker*>(w);
-        if (!edit->takeTyped()) {
-            *ok = false;
-            return {};
-        }
-        return {edit->value()};
+        if (!edit->takeTyped())
+            return std::nullopt;
+        return edit->value();
     }
     case Kind::Other:
         break;
     }
-    *ok = false;
-    return {};
+    return std::nullopt;
 }
 
-// Writes one control; true when a statement changed the row.
-bool saveControl(Db& db, QWidget* w, Kind kind, const QString& table, const QString& column, qint64 id)
+// A stored value in the form two workstations' values are compared in: what the window would
+// show, whatever type the engine hands back.
+QString comparable(const QVariant& v, ColumnKind kind)
 {
-    if (!isIdentifier(column))
-        return false;
-    const std::optional<ColumnInfo> col = db.column(table, column);
-    if (!col)
-        return false;
-    bool ok = false;
-    const QList<QVariant> attempts = attemptsFor(w, kind, table, *col, &ok);
-    if (!ok)
-        return false;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, column);
-    for (const QVariant& v : attempts) {
-        int rows = 0;
-        if (const DbError e = db.exec(sql, {v, id}, &rows); e)
-            continue;  // refused: the next form is tried
-        return rows > 0;
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("");
+    switch (kind) {
+    case ColumnKind::DateTime: {
+        const QDateTime dt = dbDateTime(v);
+        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : v.toString();
     }
-    return false;
+    case ColumnKind::Real:
+        // A single-precision column reads back with digits that were never typed.
+        return QString::number(v.toDouble(), 'g', 7);
+    default:
+        return v.toString();
+    }
 }
 
 }  // namespace
@@ -315,21 +302,53 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table)
         const int index = field.isEmpty() ? -1 : rec.indexOf(field);
         if (index >= 0) {
             const std::optional<ColumnInfo> col = db.column(table, field);
-            fillControl(w, kind, q.value(index), col ? col->kind : ColumnKind::Text);
+            const ColumnKind columnKind = col ? col->kind : ColumnKind::Text;
+            fillControl(w, kind, q.value(index), columnKind);
+            w->setProperty(kDataLoaded, comparable(q.value(index), columnKind));
         }
         w->setProperty(kDataChanged, false);
     }
     return {};
 }
 
-bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask)
+bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask, const RecordGuard* guard)
 {
     DbError error;
-    SaveFormRecord(window, id, table, ask, &error);
+    SaveFormRecord(window, id, table, ask, &error, guard);
     return !error;
 }
 
-bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error)
+void MarkStored(QWidget* control, const QVariant& stored)
+{
+    const std::optional<ColumnInfo> col
+        = app().db().column(control->property(kDataMember).toString(), control->property(kDataField).toString());
+    control->setProperty(kDataLoaded, comparable(stored, col ? col->kind : ColumnKind::Text));
+}
+
+namespace {
+
+// One changed control on its way to the row.
+struct DueField {
+    QWidget* control = nullptr;
+    Kind kind = Kind::Other;
+    ColumnInfo column;
+    QVariant value;
+};
+
+// The field names and what the row holds in them now, as the user reads them.
+QString storedValuesText(const QList<std::pair<const DueField*, QVariant>>& fields)
+{
+    QStringList lines;
+    for (const auto& [f, stored] : fields) {
+        const QString shown = displayText(stored, f->column.kind);
+        lines << f->column.name + QStringLiteral(": ") + (shown.isEmpty() ? QStringLiteral("(tom)") : shown);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace
+
+bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error, const RecordGuard* guard)
 {
     if (error)
         *error = {};
@@ -344,9 +363,15 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
     AppState& a = app();
     Db& db = a.db();
     QList<QWidget*> due;
-    for (QWidget* w : boundControls(window, table))
-        if (w->property(kDataChanged).toBool())
+    for (QWidget* w : boundControls(window, table)) {
+        if (!w->property(kDataChanged).toBool())
+            continue;
+        // A control bound to the table but to no column holds nothing to save.
+        if (w->property(kDataField).toString().isEmpty())
+            w->setProperty(kDataChanged, false);
+        else
             due << w;
+    }
     if (due.isEmpty())
         return false;
     // A save that cannot be made is said once, with its reason; the caller keeps the edits.
@@ -366,28 +391,174 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
                != MsgResult::Yes)
         return false;
 
+    // Every value is made before anything is written: a field that cannot be stored fails the
+    // whole save, so that the row never holds half of the user's edits.
+    QList<DueField> fields;
+    QStringList refused;
     for (QWidget* w : std::as_const(due)) {
-        const Kind kind = kindOf(w);
-        const QString column = w->property(kDataField).toString();
-        if (table == QLatin1String("Firma") && column.compare(QLatin1String("FakturaMappe"), Qt::CaseInsensitive) == 0) {
+        const QString name = w->property(kDataField).toString();
+        if (table == QLatin1String("Firma") && name.compare(QLatin1String("FakturaMappe"), Qt::CaseInsensitive) == 0)
             setTextOf(w, FolderWithSlash(textOf(w)));
-            a.FakturaMappe = textOf(w);
-        }
-        if (saveControl(db, w, kind, table, column, id)) {
-            w->setProperty(kDataChanged, false);
+        const std::optional<ColumnInfo> col = isIdentifier(name) ? db.column(table, name) : std::nullopt;
+        const Kind kind = kindOf(w);
+        const std::optional<QVariant> value = col ? valueToWrite(w, kind, table, *col) : std::nullopt;
+        if (!value) {
+            refused << name;
             continue;
         }
-        // A database that went away fails every field alike: one message for the save, not one
-        // per field.
-        if (DbError e = tableReadable())
-            return fail(e);
-        msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + column);
+        ColumnInfo column = *col;
+        column.name = name;
+        fields << DueField{w, kind, column, *value};
     }
-    // Tables without Endret (Firma, Melding) get no stamp.
-    if (db.column(table, QStringLiteral("Endret")))
-        if (DbError e = db.exec(QStringLiteral("UPDATE %1 SET Endret = getdate() WHERE ID = ?").arg(table), {id}))
-            return fail(e);
-    return true;
+    const auto refuseFields = [&](const QStringList& names) {
+        for (const QString& name : names)
+            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + name);
+        if (error)
+            *error = DbError{-1, QStringLiteral("Greide ikke oppdatere feltet: ") + names.join(QStringLiteral(", "))};
+        return false;
+    };
+    if (!refused.isEmpty())
+        return refuseFields(refused);
+    const bool stamp = db.column(table, QStringLiteral("Endret")).has_value();
+
+    for (;;) {
+        if (!db.transaction())
+            return fail(db.lastError());
+        const auto abandon = [&] { db.rollback(); };
+        // The row as it is now, held until the commit: SQLite's write lock is taken by the
+        // transaction itself, PostgreSQL's row lock by the read.
+        QStringList columns;
+        for (const DueField& f : std::as_const(fields))
+            columns << f.column.name;
+        QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+        QVariantList params;
+        const SaveCondition condition = guard && guard->condition ? guard->condition(columns) : SaveCondition{};
+        if (!condition.sql.isEmpty()) {
+            select += QStringLiteral(", CASE WHEN ") + condition.sql + QStringLiteral(" THEN 1 ELSE 0 END");
+            params = condition.values;
+        }
+        select += QStringLiteral(" FROM %1 WHERE ID = ?").arg(table);
+        params << id;
+        if (db.engine() == Engine::Postgres)
+            select += QStringLiteral(" FOR UPDATE");
+        QList<QVariant> stored;
+        bool found = false;
+        bool allowed = true;
+        {
+            DbRows row = db.query(select, params);
+            if (row.failed()) {
+                const DbError e = row.error();
+                abandon();
+                return fail(e);
+            }
+            found = row.next();
+            if (found) {
+                for (int i = 0; i < fields.size(); ++i)
+                    stored << row.value(i);
+                if (!condition.sql.isEmpty())
+                    allowed = row.value(int(fields.size())).toInt() == 1;
+            }
+        }
+        if (!found) {
+            abandon();
+            msgBox(QStringLiteral("%1 er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.")
+                       .arg(table),
+                   MsgButtons::Ok, MsgIcon::Warning);
+            return false;
+        }
+        // A row closed to this save is refused before anyone is asked about its fields.
+        if (!allowed) {
+            abandon();
+            msgBox(guard->refusal);
+            if (error)
+                *error = DbError{-1, guard->refusal};
+            return false;
+        }
+        // Fields another workstation changed since this window loaded them, to what this one
+        // does not write too.
+        QList<std::pair<const DueField*, QVariant>> changedMeanwhile;
+        for (int i = 0; i < fields.size(); ++i) {
+            const DueField& f = fields.at(i);
+            const QVariant loaded = f.control->property(kDataLoaded);
+            const QString now = comparable(stored.at(i), f.column.kind);
+            if (loaded.isValid() && loaded.toString() != now && comparable(f.value, f.column.kind) != now)
+                changedMeanwhile.append({&f, stored.at(i)});
+        }
+        if (!changedMeanwhile.isEmpty()) {
+            // The question waits for the user without holding the row.
+            abandon();
+            const MsgResult keep
+                = msgBox(QStringLiteral("%1 er endret av en annen bruker siden du hentet den:\r\n%2\r\n\r\n"
+                                        "Vil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene.")
+                             .arg(table, storedValuesText(changedMeanwhile)),
+                         MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
+            QList<DueField> rest;
+            for (const DueField& f : std::as_const(fields)) {
+                const auto it = std::find_if(changedMeanwhile.cbegin(), changedMeanwhile.cend(),
+                                             [&](const auto& c) { return c.first == &f; });
+                if (it == changedMeanwhile.cend()) {
+                    rest << f;
+                    continue;
+                }
+                // Either way the window now knows what the row holds; the next round checks again.
+                f.control->setProperty(kDataLoaded, comparable(it->second, f.column.kind));
+                if (keep == MsgResult::Yes) {
+                    rest << f;
+                } else {
+                    a.FillingControls = true;
+                    fillControl(f.control, f.kind, it->second, f.column.kind);
+                    a.FillingControls = false;
+                    f.control->setProperty(kDataChanged, false);
+                }
+            }
+            fields = rest;
+            if (fields.isEmpty())
+                return true;
+            continue;
+        }
+
+        for (const DueField& f : std::as_const(fields)) {
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, f.column.name);
+            if (const DbError e = db.exec(sql, {f.value, id})) {
+                abandon();
+                // A database that went away fails every field alike: one message for the save.
+                if (e.outcomeUnknown || e.text == lostConnectionText())
+                    return fail(e);
+                if (DbError gone = tableReadable())
+                    return fail(gone);
+                return refuseFields({f.column.name});
+            }
+        }
+        // Tables without Endret (Firma, Melding) get no stamp.
+        if (stamp)
+            if (DbError e = db.exec(QStringLiteral("UPDATE %1 SET Endret = getdate() WHERE ID = ?").arg(table), {id})) {
+                abandon();
+                return fail(e);
+            }
+        // What the row now holds is what the next save compares with.
+        QList<QVariant> saved;
+        {
+            DbRows row = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(QStringLiteral(", ")), table),
+                                  {id});
+            if (row.failed() || !row.next()) {
+                const DbError e = row.failed() ? row.error() : DbError{-1, QStringLiteral("Raden ble borte under lagringen.")};
+                abandon();
+                return fail(e);
+            }
+            for (int i = 0; i < fields.size(); ++i)
+                saved << row.value(i);
+        }
+        if (!db.commit())
+            return fail(db.lastError());
+        for (int i = 0; i < fields.size(); ++i) {
+            const DueField& f = fields.at(i);
+            f.control->setProperty(kDataChanged, false);
+            f.control->setProperty(kDataLoaded, comparable(saved.at(i), f.column.kind));
+            if (table == QLatin1String("Firma") && f.column.name.compare(QLatin1String("FakturaMappe"), Qt::CaseInsensitive) == 0)
+                a.FakturaMappe = textOf(f.control);
+        }
+        return true;
+    }
 }
 
 namespace {

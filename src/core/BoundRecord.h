@@ -9,6 +9,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
 
 class QWidget;
 
@@ -17,6 +21,8 @@ namespace vyra {
 inline constexpr char kDataMember[] = "DataMember";
 inline constexpr char kDataField[] = "DataField";
 inline constexpr char kDataChanged[] = "DataChanged";
+// What the last load or save found in the row, in the form the save compares.
+inline constexpr char kDataLoaded[] = "DataLoaded";
 
 // Sets a control's table and column and lets it mark itself changed whenever its value changes,
 // typed or set by code. A QLabel has no change signal: code that sets its text sets the mark.
@@ -27,17 +33,38 @@ void BindControl(QWidget* control, const QString& table, const QString& column);
 // returned (nothing is filled then); failures of single controls are ignored.
 DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table);
 
-// Writes every changed control of the table to the row, one statement per control, after asking
-// when `ask` is set, then stamps the row's Endret. True when something was due and the user let it
-// go ahead, even if some fields were refused (each is named to the user); false for ID 0, nothing
-// changed, or the user declining. A database that cannot be written is told to the user once,
-// with its reason, and gives false with *error set: the caller keeps the window and its edits.
-bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error = nullptr);
+// A condition that a save's row must meet, as SQL on the program database with '?' values, for
+// callers that hold a rule about the row this layer does not know (an order's state). It is read
+// under the save's lock, before anything is written, with the save's columns in hand.
+struct SaveCondition {
+    QString sql;
+    QVariantList values;
+};
+struct RecordGuard {
+    std::function<SaveCondition(const QStringList& columns)> condition;
+    QString refusal;  // what the user is told when the row does not meet it
+};
+
+// Writes every changed control of the table to the row, after asking when `ask` is set, and
+// stamps the row's Endret, all in one transaction. It first checks that each field it writes
+// still holds what the window loaded: where another workstation changed one since, the user is
+// told which and what they hold now, and chooses to keep their own or take the stored ones. True
+// when the changes are saved; false for ID 0, nothing changed, the user declining, a row deleted
+// meanwhile (told to the user) and a save that failed. A failed save (a field the database will
+// not take, each named to the user; the guard's refusal; a database that cannot be written, told
+// once with its reason, an unknown outcome said as such) writes nothing, sets *error and leaves
+// every changed mark: the caller keeps the window and its edits.
+bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error = nullptr,
+                    const RecordGuard* guard = nullptr);
 
 // What every record window does before it closes or moves on to another record: saves as
-// SaveFormRecord does and says whether the window may go on. False only when the database refused
-// the save, which the user has been told; the window then stays open, on its record, with the edits.
-bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask);
+// SaveFormRecord does and says whether the window may go on. False only when the save failed,
+// which the user has been told; the window then stays open, on its record, with the edits.
+bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask, const RecordGuard* guard = nullptr);
+
+// Notes what the row holds in a control's column after the window wrote it itself, so that the
+// next save does not take the window's own write for another workstation's.
+void MarkStored(QWidget* control, const QVariant& stored);
 
 // The text a text box or label shows (empty for other controls).
 QString ControlText(QWidget* control);

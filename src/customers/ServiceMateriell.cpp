@@ -6,13 +6,30 @@
 
 namespace vyra {
 
+namespace {
+
+// The one rule of whether an order is open for changes; fakturertTillatt is "0" (never once
+// invoiced) or "?" (unless the window allows it).
+QString åpenBetingelse(const Db& db, const QString& oppdragsId, const QString& fakturertTillatt)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 "
+                          "AND COALESCE(trim(Oppdrag.AxaptaFakNr), '') = '' "
+                          "AND (COALESCE(Oppdrag.Godkjent, 0) = 0 OR 1 = ?) "
+                          "AND (COALESCE(Oppdrag.Fakturert, 0) = 0 OR 1 = %3)%2)")
+        // The server holds the order's row while the statement runs; SQLite's writers take turns.
+        .arg(oppdragsId, db.engine() == Engine::Postgres ? QStringLiteral(" FOR SHARE") : QString(), fakturertTillatt);
+}
+
+}  // namespace
+
 QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 AND COALESCE(Oppdrag.Fakturert, 0) = 0 "
-                          "AND COALESCE(trim(Oppdrag.AxaptaFakNr), '') = '' "
-                          "AND (COALESCE(Oppdrag.Godkjent, 0) = 0 OR 1 = ?)%2)")
-        // The server holds the order's row while the statement runs; SQLite's writers take turns.
-        .arg(oppdragsId, db.engine() == Engine::Postgres ? QStringLiteral(" FOR SHARE") : QString());
+    return åpenBetingelse(db, oppdragsId, QStringLiteral("0"));
+}
+
+QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId)
+{
+    return åpenBetingelse(db, oppdragsId, QStringLiteral("?"));
 }
 
 namespace {

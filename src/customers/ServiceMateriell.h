@@ -21,6 +21,11 @@ inline constexpr const char* kMateriellLåst = "Endringen er ikke lagret: oppdra
 // run that marks its order.
 QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId = QStringLiteral("ServiceMateriell.OppdragsID"));
 
+// The same rule for a change of the order's own fields, where the window may also allow an
+// invoiced order (for its approval and invoicing marks). Takes two '?' values: the allowance for an
+// approved order, then for an invoiced one.
+QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId);
+
 // Who changes a line: whether an approved order is open to this window, and the module and
 // procedure the error box names.
 struct MateriellEndring {

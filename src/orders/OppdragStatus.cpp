@@ -1,5 +1,8 @@
 #include "orders/OppdragStatus.h"
 
+#include "core/AppState.h"
+#include "customers/ServiceMateriell.h"
+
 namespace vyra {
 
 namespace {
@@ -63,6 +66,24 @@ QString hindringTekst(Overgang overgang, Hindring hindring)
     default:
         return {};
     }
+}
+
+RecordGuard oppdragLagringsvakt(int oppdragId, bool godkjentTillatt, bool fakturertTillatt)
+{
+    RecordGuard vakt;
+    vakt.refusal = QString::fromUtf8(kMateriellLåst);
+    vakt.condition = [oppdragId, godkjentTillatt, fakturertTillatt](const QStringList& kolonner) {
+        static const QStringList merker{QStringLiteral("Godkjent"),     QStringLiteral("GodkjentDato"),
+                                        QStringLiteral("GodkjentAv"),   QStringLiteral("Fakturert"),
+                                        QStringLiteral("FakturertDato"), QStringLiteral("FakturertAv"),
+                                        QStringLiteral("AxaptaFakNr"),  QStringLiteral("AxaptaFakDato")};
+        bool bareMerker = true;
+        for (const QString& k : kolonner)
+            bareMerker = bareMerker && merker.contains(k, Qt::CaseInsensitive);
+        return SaveCondition{oppdragÅpenBetingelse(app().db(), QStringLiteral("?")),
+                             {oppdragId, godkjentTillatt ? 1 : 0, bareMerker && fakturertTillatt ? 1 : 0}};
+    };
+    return vakt;
 }
 
 }  // namespace vyra

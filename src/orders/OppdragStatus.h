@@ -2,6 +2,8 @@
 // The transitions of a work order that the office makes in the work-order window, each with who
 // may make it and what it needs, and the messages that refuse them.
 
+#include "core/BoundRecord.h"
+
 #include <QString>
 
 namespace vyra {
@@ -41,4 +43,12 @@ struct OppdragRettigheter {
 Hindring hindringFor(Overgang overgang, const OppdragStatus& s, const OppdragRettigheter& r);
 // The message the user sees for a refusal of the transition, empty for those that show none.
 QString hindringTekst(Overgang overgang, Hindring hindring);
+
+// What a save of the order's own fields carries: the order is open for changes at the moment of
+// the save, as for its material lines (approved only where the window allows it, never invoiced).
+// A save of the approval and invoicing marks alone may also meet an invoiced order where the window
+// allows that (a user who may withdraw the invoicing, on an order loaded invoiced); an ERP invoice
+// number closes the order to every save.
+RecordGuard oppdragLagringsvakt(int oppdragId, bool godkjentTillatt, bool fakturertTillatt);
+
 }  // namespace vyra

@@ -9,10 +9,12 @@
 #include "core/WindowRegistry.h"
 #include "core/TabOrder.h"
 #include "core/db/Db.h"
+#include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
 #include "orders/FakturaStatus.h"
 #include "orders/MateriellGrid.h"
 #include "orders/OppdragData.h"
+#include "orders/OppdragStatus.h"
 #include "orders/frmAxaptaCust.h"
 #include "orders/frmOppdragIntern.h"
 
@@ -228,6 +230,9 @@ void frmOppdrag::HentOppdraget(int ID)
     // A user who may take the approval away may change the lines of the order loaded approved; the
     // costs window reads it too. Approved later on another workstation, the order stays closed.
     setProperty("godkjentTillatt", ChkGodkjenne->isChecked() && hasRight(Right::KanGodkjenne));
+    // Who may withdraw the invoicing may save the marks of the order loaded invoiced.
+    setProperty("fakturertTillatt",
+                chkFakturert->isChecked() && hasRight(Right::KanGodkjenne) && hasRight(Right::KanFakturere));
     if (a.RecordNotFound) {
         msgBox(QStringLiteral("Fant ikke Oppdrag nr: ") + QString::number(ID));
         OppdragID = 0;
@@ -378,6 +383,9 @@ void frmOppdrag::avstemFaktura()
         merkUendret(chkFakturert);
         merkUendret(LblFakturertAv);
         merkUendret(Label8);
+        MarkStored(chkFakturert, 0);
+        MarkStored(LblFakturertAv, 0);
+        MarkStored(Label8, QVariant());
         break;
     case FakturaStatus::Svar::Fakturanummer: {
         if (ExecuteSql(QStringLiteral("update Oppdrag set AxaptaFakNr = ?, AxaptaFakDato = ? where ID = ?"),
@@ -386,6 +394,8 @@ void frmOppdrag::avstemFaktura()
             return;
         settEtikett(Label13, s.fakturaNr, false);
         settEtikett(Label15, s.fakturaDato.toString(QStringLiteral("dd.MM.yyyy")), false);
+        MarkStored(Label13, LeftChars(s.fakturaNr, 20));
+        MarkStored(Label15, s.fakturaDato);
         Frame1->setEnabled(false);
         Frame2->setEnabled(false);
         Frame3->setEnabled(false);
@@ -483,19 +493,33 @@ bool frmOppdrag::lagreOppdraget()
     const bool kanVelgeKontakt = hasRight(Right::KanEndreService) || KanGodkjenneEllerFakturere;
     // The bound fields first: a database that cannot be written is then told once, and nothing
     // more is tried.
-    if (lagre && !SaveFormRecordOrStay(this, OppdragID, kOppdrag, false))
+    const RecordGuard vakt = lagringsvakt();
+    if (lagre && !SaveFormRecordOrStay(this, OppdragID, kOppdrag, false, &vakt))
         return false;
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
         if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))
             ReportSqlError(e, QStringLiteral("Person"), kOppdrag, QStringLiteral("Form_Unload"));
-        ExecuteSql(QStringLiteral("update Oppdrag set Fatt = ? where ID = ?"), {LeftChars(kontakt, 30), OppdragID}, kOppdrag,
-                   QStringLiteral("Form_Unload"));
+        // The contact is the order's own field: written only while the order is open to this window.
+        const QString sql = QStringLiteral("update Oppdrag set Fatt = ? where ID = ? and ") + oppdragÅpenBetingelse(db, QStringLiteral("?"));
+        int skrevet = 0;
+        if (DbError e = db.exec(sql, {LeftChars(kontakt, 30), OppdragID, OppdragID, property("godkjentTillatt").toBool() ? 1 : 0, 0},
+                                &skrevet)) {
+            ReportSqlError(e, sql, kOppdrag, QStringLiteral("Form_Unload"));
+        } else if (skrevet == 0) {
+            msgBox(QString::fromUtf8(kMateriellLåst));
+            return false;
+        }
     }
     const int recId = LblAxapta->text().trimmed().toInt();
     if (recId != 0 && m_kundeId != 0)
         registrerFakturaSted(db, m_kundeId, recId, Text1[0]->text(), Combo1->currentText());
     lagreKolonnebredder();
     return true;
+}
+
+RecordGuard frmOppdrag::lagringsvakt() const
+{
+    return oppdragLagringsvakt(OppdragID, property("godkjentTillatt").toBool(), property("fakturertTillatt").toBool());
 }
 
 void frmOppdrag::giTilbake()

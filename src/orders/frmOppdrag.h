@@ -33,6 +33,7 @@ class QToolButton;
 namespace vyra {
 
 class WindowRegistry;
+struct RecordGuard;
 
 class frmOppdrag : public QWidget, public WindowLoad, public OrderWindowHandOver, public MaterialLineReceiver {
     Q_OBJECT
@@ -158,6 +159,8 @@ private:
     // False when the shown order's edits could not be saved (the user has been told).
     bool nullstillVindu();
     bool lagreOppdraget();
+    // What every save of the order's fields from this window carries.
+    RecordGuard lagringsvakt() const;
     void giTilbake();
 
     // Label captions set by code: marks the label changed when the value is to be saved, and runs

@@ -209,6 +209,7 @@ void frmOppdrag::Label13_DblClick()
         != 0)
         return;
     settEtikett(Label13, nr, false);
+    MarkStored(Label13, nr);
     settEtikett(Label15, a.clock->now().toString(QStringLiteral("dd.MM.yyyy hh:mm")), false);
 }
 

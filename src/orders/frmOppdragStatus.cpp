@@ -235,10 +235,11 @@ void frmOppdrag::Command1_Click()
             break;
         }
     // An order whose edits could not be saved stays open with them.
+    const RecordGuard vakt = lagringsvakt();
     if (endret
         && msgBox(QStringLiteral("Det er gjort endringer!\r\nVil du Lagre?"), MsgButtons::YesNo, MsgIcon::Question)
                == MsgResult::Yes
-        && !SaveFormRecordOrStay(this, OppdragID, QStringLiteral("Oppdrag"), false))
+        && !SaveFormRecordOrStay(this, OppdragID, QStringLiteral("Oppdrag"), false, &vakt))
         return;
     if (m_kundeId == 0) {
         msgBox(QStringLiteral("Har ikke referanse til Kunde!"), MsgButtons::Ok, MsgIcon::Warning);

@@ -693,6 +693,7 @@ void frmPerson::BilLagerSjekk()
         break;
     case BilLagerUtfall::Endret:
         lager->setProperty(kDataChanged, false);
+        MarkStored(lager, ControlText(lager));
         break;
     case BilLagerUtfall::Feilet:
         // The error has been shown; the new number stays personEndret, so the card saves it.

@@ -10,6 +10,7 @@
 #include "core/WindowRegistry.h"
 #include "core/db/Db.h"
 #include "documents/DocumentGrid.h"
+#include "orders/OppdragStatus.h"
 #include "output/Arbeidsseddel.h"
 #include "technician/MateriellLinjer.h"
 #include "technician/OppdragsListe.h"
@@ -433,7 +434,9 @@ bool frmTeknikker::Lagre(int id)
         return true;
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    return SaveFormRecordOrStay(this, id, kOppdrag, true);
+    // The technician never changes an approved order, nor one invoiced while the card was open.
+    const RecordGuard vakt = oppdragLagringsvakt(id, false, false);
+    return SaveFormRecordOrStay(this, id, kOppdrag, true, &vakt);
 }
 
 QString frmTeknikker::tekst(int index) const

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/WorkingDays.h"
+#include "orders/OppdragStatus.h"
 #include "technician/TeknikerData.h"
 
 #include <QCheckBox>
@@ -57,6 +58,7 @@ void frmTeknikker::Check1_Click()
     const QVariant startet = db.scalar(QStringLiteral("select Startet from Oppdrag where ID = ?"), {AktivtOppdragID});
     lblStartet->setText(startet.isNull() ? QString() : RegionalDateText(startet.toDateTime()));
     lblStartet->setProperty(kDataChanged, false);
+    MarkStored(lblStartet, startet);
 }
 
 void frmTeknikker::FlagCheck_Click()
@@ -124,7 +126,8 @@ void frmTeknikker::lukkOppdrag(bool gjenstår)
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
     // An order whose close could not be saved stays open on the card with what was typed.
-    if (!SaveFormRecordOrStay(this, AktivtOppdragID, kStatusOppdrag, false))
+    const RecordGuard vakt = oppdragLagringsvakt(AktivtOppdragID, false, false);
+    if (!SaveFormRecordOrStay(this, AktivtOppdragID, kStatusOppdrag, false, &vakt))
         return;
     a.db().exec(QStringLiteral("update Oppdrag set UtførtOK = 1 where ID = ?"), {AktivtOppdragID});
     HentÅpneServicer(QString());

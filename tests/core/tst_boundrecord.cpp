@@ -316,7 +316,9 @@ private slots:
         QCOMPARE(v.isNull() ? QString("NULL") : v.toString(), expected);
     }
 
-    void badFieldsAreReportedOthersSaved_data()
+    // One field the database will not take fails the whole save: nothing is written, the field is
+    // named, and the window keeps every edit to be corrected and saved again.
+    void badFieldFailsTheWholeSave_data()
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("text");
@@ -324,7 +326,7 @@ private slots:
         QTest::newRow("no number") << "Antall" << "sju";
         QTest::newRow("too long") << "Adresse" << QString(51, 'x');
     }
-    void badFieldsAreReportedOthersSaved()
+    void badFieldFailsTheWholeSave()
     {
         QFETCH(QString, column);
         QFETCH(QString, text);
@@ -332,16 +334,23 @@ private slots:
         QLineEdit* bad = column == "Dato" ? w->txtDato : column == "Antall" ? w->txtAntall : w->txtAdresse;
         const QVariant before = cell(column);
         bad->setText(text);
-        w->txtNavn->setText("Lagret likevel");
+        w->txtNavn->setText("Ikke lagret");
         w->chkAktiv->setCheckState(Qt::Unchecked);
-        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QVERIFY(!SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
         QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: " + column});
         QCOMPARE(cell(column), before);
-        QVERIFY(changed(bad));
-        QCOMPARE(cell("Navn").toString(), "Lagret likevel");
+        QCOMPARE(cell("Navn").toString(), "Åse's Alarm AS");
+        QCOMPARE(cell("Aktiv").toInt(), 2);
+        QVERIFY(cell("Endret").isNull());
+        QVERIFY(changed(bad) && changed(w->txtNavn) && changed(w->chkAktiv));
+        // Corrected, the same edits go in together.
+        bad->setText(column == "Dato" ? "1.2.2011" : column == "Antall" ? "7" : "Storgata 2");
+        ts->messages->shown.clear();
+        QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
+        QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
+        QCOMPARE(cell("Navn").toString(), "Ikke lagret");
         QCOMPARE(cell("Aktiv").toInt(), 0);
-        QVERIFY(!changed(w->txtNavn));
-        QVERIFY(!cell("Endret").isNull());
+        QVERIFY(!changed(bad) && !changed(w->txtNavn));
     }
 
     // What a user types into a date field is what is stored: read by the one reader of typed dates
@@ -425,7 +434,7 @@ private slots:
         QFETCH(bool, fits);
         QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
         w->txtAdresse->setText(text);
-        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QCOMPARE(SaveFormRecord(w.get(), 1, "Kunde", false), fits);
         QCOMPARE(ts->messages->texts(), fits ? QStringList() : QStringList{"Greide ikke oppdatere feltet: Adresse"});
         QCOMPARE(cell("Adresse").toString(), fits ? text : QString("Storgata 1"));
     }
@@ -485,7 +494,7 @@ private slots:
 
         QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
         w->txtDato->setText(typed);
-        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
+        QCOMPARE(SaveFormRecord(w.get(), 1, "Kunde", false), stored != "refused");
         const QString before = "2010-01-27 13:05:09";
         if (stored == "refused") {
             QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: Dato"});
@@ -530,20 +539,110 @@ private slots:
         QCOMPARE(RegionalDateText(dt), ventet);
     }
 
-    void rowDeletedMeanwhileGivesOneMessagePerField()
+    // Two workstations on one customer. Kari, on another workstation, sets the address and the
+    // name; Ola's window, loaded before that, changes the address and the remark and saves. A field
+    // Ola changes that Kari changed too is put to Ola, with what it holds now: Ja keeps Ola's, Nei
+    // takes Kari's; nothing is overwritten unasked, and what neither changed stays.
+    void twoWorkstations_data()
+    {
+        QTest::addColumn<QString>("kari");       // what the other workstation did after the load
+        QTest::addColumn<int>("answer");         // Ola's answer, when asked
+        QTest::addColumn<QStringList>("said");   // what Ola is told
+        QTest::addColumn<QStringList>("stored");  // Adresse, Navn, Merknad afterwards ("NULL" for Null)
+        QTest::addColumn<QString>("shown");      // what Ola's address field shows afterwards
+        const QString spurt = "Kunde er endret av en annen bruker siden du hentet den:\r\n%1\r\n\r\n"
+                              "Vil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene.";
+        const QString begge = "UPDATE Kunde SET Adresse = 'Karis vei 1', Navn = 'Kari AS' WHERE ID = 1";
+        const int ja = int(MsgResult::Yes), nei = int(MsgResult::No);
+        QTest::newRow("same field, Ja keeps Ola's")
+            << begge << ja << QStringList{spurt.arg("Adresse: Karis vei 1")}
+            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2";
+        QTest::newRow("same field, Nei takes Kari's")
+            << begge << nei << QStringList{spurt.arg("Adresse: Karis vei 1")}
+            << QStringList{"Karis vei 1", "Kari AS", "ola@vakt.no"} << "Karis vei 1";
+        QTest::newRow("same field emptied, Nei")
+            << "UPDATE Kunde SET Adresse = NULL WHERE ID = 1" << nei << QStringList{spurt.arg("Adresse: (tom)")}
+            << QStringList{"NULL", "Åse's Alarm AS", "ola@vakt.no"} << "";
+        QTest::newRow("both fields Kari and Ola changed")
+            << "UPDATE Kunde SET Adresse = 'Karis vei 1', Merknad = 'kari@vakt.no' WHERE ID = 1" << ja
+            << QStringList{spurt.arg("Adresse: Karis vei 1\r\nMerknad: kari@vakt.no")}
+            << QStringList{"Olas gate 2", "Åse's Alarm AS", "ola@vakt.no"} << "Olas gate 2";
+        QTest::newRow("different fields")
+            << "UPDATE Kunde SET Navn = 'Kari AS' WHERE ID = 1" << ja << QStringList{}
+            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2";
+        QTest::newRow("same value in the same field")
+            << "UPDATE Kunde SET Adresse = 'Olas gate 2', Navn = 'Kari AS' WHERE ID = 1" << ja << QStringList{}
+            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2";
+        QTest::newRow("nobody else") << "" << ja << QStringList{}
+            << QStringList{"Olas gate 2", "Åse's Alarm AS", "ola@vakt.no"} << "Olas gate 2";
+        QTest::newRow("record deleted meanwhile")
+            << "DELETE FROM Kunde WHERE ID = 1" << ja
+            << QStringList{"Kunde er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres."}
+            << QStringList{} << "Olas gate 2";
+    }
+    void twoWorkstations()
+    {
+        QFETCH(QString, kari);
+        QFETCH(int, answer);
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, shown);
+        ts->clock->current = QDateTime(QDate(2026, 12, 16), QTime(10, 0));
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        if (!kari.isEmpty())
+            QVERIFY(!edb->connect()->exec(kari));
+        w->txtAdresse->setText("Olas gate 2");
+        w->txtMerknad->setPlainText("ola@vakt.no");
+        // The other kinds of field, unchanged by Kari, are no change of hers on either engine.
+        w->txtPris->setText("12,75");
+        w->txtDato->setText("28.02.2011 08:30");
+        w->chkAktiv->setCheckState(Qt::Checked);
+        w->dtpNesteService->setDateTime(QDateTime(QDate(2025, 5, 17), QTime(0, 0)));
+        ts->messages->answers.enqueue(MsgResult(answer));
+        // The row is gone or the save is made: the window may go on either way.
+        QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
+        QCOMPARE(ts->messages->texts(), said);
+        QCOMPARE(w->txtAdresse->text(), shown);
+        if (stored.isEmpty()) {
+            QCOMPARE(db().scalar("SELECT count(*) FROM Kunde WHERE ID = 1").toInt(), 0);
+            return;
+        }
+        const auto text = [&](const QString& column) {
+            const QVariant v = cell(column);
+            return v.isNull() ? QString("NULL") : v.toString();
+        };
+        QCOMPARE((QStringList{text("Adresse"), text("Navn"), text("Merknad")}), stored);
+        QCOMPARE(cell("Pris").toDouble(), 12.75);
+        QCOMPARE(cell("Aktiv").toInt(), 1);
+        QVERIFY(!cell("Endret").isNull());
+        for (QWidget* c : w->kundeControls())
+            QVERIFY(!changed(c));
+        // Saved once, the window's next save knows what it wrote: no question about its own values.
+        ts->messages->shown.clear();
+        w->txtPris->setText("13");
+        w->txtAdresse->setText("Tredje vei 3");
+        QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
+        QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
+        QCOMPARE(cell("Adresse").toString(), "Tredje vei 3");
+    }
+
+    // Kari changes the address again while Ola is asked: the next round asks about her new value.
+    void changedAgainWhileAsked()
     {
         QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
-        w->txtNavn->setText("Borte");
-        w->chkAktiv->setCheckState(Qt::Checked);
-        w->lblKundeNr->setText("2002");
-        w->lblKundeNr->setProperty(kDataChanged, true);
-        auto other = edb->connect();
-        QVERIFY(!other->exec("DELETE FROM Kunde WHERE ID = 1"));
-        QVERIFY(SaveFormRecord(w.get(), 1, "Kunde", false));
-        QCOMPARE(ts->messages->texts(), (QStringList{"Greide ikke oppdatere feltet: KundeNr",
-                                                     "Greide ikke oppdatere feltet: Navn",
-                                                     "Greide ikke oppdatere feltet: Aktiv"}));
-        QVERIFY(changed(w->txtNavn) && changed(w->chkAktiv) && changed(w->lblKundeNr));
+        auto kari = edb->connect();
+        QVERIFY(!kari->exec("UPDATE Kunde SET Adresse = 'Karis vei 1' WHERE ID = 1"));
+        w->txtAdresse->setText("Olas gate 2");
+        int asked = 0;
+        ts->messages->onShow = [&](const MessageRequest&) {
+            if (++asked == 1)
+                QVERIFY(!kari->exec("UPDATE Kunde SET Adresse = 'Karis vei 9' WHERE ID = 1"));
+        };
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
+        QCOMPARE(ts->messages->shown.size(), 2);
+        QVERIFY(ts->messages->texts().at(1).contains("Adresse: Karis vei 9"));
+        QCOMPARE(cell("Adresse").toString(), "Olas gate 2");
     }
 
     void greyedCheckBoxSavesTwo()

@@ -195,15 +195,7 @@ private slots:
 
     void cleanup()
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // A window may own another: each goes once.
-        QList<QPointer<QWidget>> vinduer;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            w->hide();
-            vinduer << w;
-        }
-        for (const QPointer<QWidget>& w : vinduer)
-            delete w.data();
+        releaseWindows();
         endProgramDb();
     }
 

@@ -1,6 +1,6 @@
 // A write whose answer is lost on the way back from the server: the material line, the new order,
-// the stored document and the invoicing run each say only what the program knows, and a user who
-// does as the message says ends with the row once, never twice.
+// the stored document, the invoicing run and a record window's save each say only what the
+// program knows, and a user who does as the message says ends with the row once, never twice.
 
 #include "core/db/Db.h"
 #include "support/FakturaSeed.h"
@@ -9,11 +9,13 @@
 
 #include "booking/OppdragLagring.h"
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "documents/FileStore.h"
 #include "invoicing/Fakturering.h"
 #include "technician/Kostnader.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 
@@ -81,14 +83,25 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("drop");   // the statement whose answer is lost
         QTest::addColumn<QString>("after");  // the statement that goes before it
-        QTest::newRow("material line, its insert") << "line" << "insert into ServiceMateriell" << "";
-        QTest::newRow("material line, its commit") << "line" << "commit" << "insert into ServiceMateriell";
-        QTest::newRow("new order, its commit") << "order" << "commit" << "update Oppdrag set Nummer";
-        QTest::newRow("new order, its numbering") << "order" << "update Oppdrag set Nummer" << "";
-        QTest::newRow("document, its commit") << "document" << "commit" << "update Fil set FileSize";
-        QTest::newRow("document, its chunks") << "document" << "copy FilData" << "";
-        QTest::newRow("invoicing, its commit") << "invoicing" << "commit" << "SisteFakturaLinje =";
-        QTest::newRow("invoicing, its marks") << "invoicing" << "update Oppdrag set Fakturert = 1" << "";
+        // The statement itself never reaches the server, which is then out of reach until the user
+        // tries again: the program cannot look whether it was kept.
+        QTest::addColumn<bool>("away");
+        QTest::newRow("material line, its insert") << "line" << "insert into ServiceMateriell" << "" << false;
+        QTest::newRow("material line, its commit") << "line" << "commit" << "insert into ServiceMateriell" << false;
+        QTest::newRow("new order, its commit") << "order" << "commit" << "update Oppdrag set Nummer" << false;
+        QTest::newRow("new order, its numbering") << "order" << "update Oppdrag set Nummer" << "" << false;
+        QTest::newRow("document, its commit") << "document" << "commit" << "update Fil set FileSize" << false;
+        QTest::newRow("document, its chunks") << "document" << "copy FilData" << "" << false;
+        QTest::newRow("invoicing, its commit") << "invoicing" << "commit" << "SisteFakturaLinje =" << false;
+        QTest::newRow("invoicing, its marks") << "invoicing" << "update Oppdrag set Fakturert = 1" << "" << false;
+        QTest::newRow("record window, its field") << "record" << "update Kunde set Adresse" << "" << false;
+        QTest::newRow("record window, its commit") << "record" << "commit" << "update Kunde set Endret" << false;
+        QTest::newRow("new order, its commit never sent, the server away")
+            << "order" << "commit" << "update Oppdrag set Nummer" << true;
+        QTest::newRow("document, its commit never sent, the server away")
+            << "document" << "commit" << "update Fil set FileSize" << true;
+        QTest::newRow("record window, its commit never sent, the server away")
+            << "record" << "commit" << "update Kunde set Endret" << true;
     }
 
     void retryAsAdvisedLeavesOneRow()
@@ -96,6 +109,7 @@ private slots:
         QFETCH(QString, what);
         QFETCH(QString, drop);
         QFETCH(QString, after);
+        QFETCH(bool, away);
         const int ordre = what == "invoicing" ? godkjentOppdrag(*direct, s) : addOrder(*direct, s);
         if (what == "invoicing")
             varelinje(*direct, ordre, "BAT-12V7", "Batteri 12V", 2, 349.75);
@@ -105,6 +119,13 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(100000, 'x'));
         }
+
+        // A customer window with its address field, loaded before the link goes.
+        QWidget kundeVindu;
+        auto* adresse = new QLineEdit(&kundeVindu);
+        BindControl(adresse, "Kunde", "Adresse");
+        QVERIFY(!LoadFormRecord(&kundeVindu, s.kunde, "Kunde"));
+        adresse->setText("Tapt svar");
 
         std::function<Outcome()> act;
         std::function<int()> rows;
@@ -124,6 +145,9 @@ private slots:
         } else if (what == "order") {
             act = [&] { return Outcome{LagreNyttOppdrag(nyttOppdrag(QStringLiteral("Tapt svar"))) > 0, {}}; };
             rows = [&] { return count("SELECT count(*) FROM Oppdrag WHERE OppdragBeskrivelse = 'Tapt svar'"); };
+        } else if (what == "record") {
+            act = [&] { return Outcome{SaveFormRecordOrStay(&kundeVindu, s.kunde, "Kunde", false), {}}; };
+            rows = [&] { return count("SELECT count(*) FROM Kunde WHERE ID = ? AND Adresse = 'Tapt svar'", {s.kunde}); };
         } else if (what == "document") {
             act = [&] {
                 DbError e;
@@ -139,9 +163,20 @@ private slots:
             rows = [&] { return int(filerIMappe().size()); };
         }
 
-        relay->dropAnswer(drop, after);
+        if (away)
+            relay->dropStatement(drop, after);
+        else
+            relay->dropAnswer(drop, after);
         Outcome first = act();
         QVERIFY(relay->dropped());
+        if (away) {
+            // Never sent, so never kept; the program could not look, so it cannot say either.
+            QCOMPARE(rows(), 0);
+            const QString told = (first.said + ts->messages->texts()).join("\n");
+            QVERIFY2(!first.ok, qPrintable("reported as saved: " + told));
+            QVERIFY2(told.contains("ukjent om"), qPrintable(told));
+            relay->restore();
+        }
         first.said += ts->messages->texts();
         const QString said = first.said.join("\n");
         const int kept = rows();

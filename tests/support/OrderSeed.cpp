@@ -7,6 +7,7 @@
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTableWidget>
 
@@ -106,6 +107,19 @@ void closeOrder(QPointer<frmOppdrag>& w, ScriptedMessages* messages, const QList
     if (w)
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void releaseWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A window may own another: each goes once.
+    QList<QPointer<QWidget>> vinduer;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        w->hide();
+        vinduer << w;
+    }
+    for (const QPointer<QWidget>& w : vinduer)
+        delete w.data();
 }
 
 }  // namespace vyra::test

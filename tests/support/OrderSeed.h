@@ -44,5 +44,7 @@ frmOppdrag* openOrder(int id, const QString& tag = QStringLiteral("Kunde"));
 QStringList kolonne(const QTableView* grid, int column);
 // Closes it, answering the questions of closing in turn, and lets it go.
 void closeOrder(QPointer<frmOppdrag>& w, ScriptedMessages* messages, const QList<MsgResult>& answers = {});
+// Hides and lets go every window still there at the end of a test.
+void releaseWindows();
 
 }  // namespace vyra::test

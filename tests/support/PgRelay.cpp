@@ -27,6 +27,7 @@ struct PgRelay::State {
     QByteArray after;   // lower case; empty: armed now
     QList<QByteArray> preparedNames;
     bool dropped = false;
+    bool whole = false;  // the statement itself is dropped, not only its answer
     std::thread accepting;
     std::vector<std::thread> pipes;  // added by the accepting thread only, under the mutex
 
@@ -148,6 +149,19 @@ struct PgRelay::State {
                     } else {
                         drop = drops(message.at(0), message.mid(5), atSync);
                     }
+                    bool lost = false;
+                    if (drop) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        lost = whole;
+                    }
+                    if (lost) {
+                        // Down before the link goes: the client's next try finds the server away.
+                        down = true;
+                        ::shutdown(client, SHUT_RDWR);
+                        ::close(client);
+                        cut = true;
+                        break;
+                    }
                     if (::send(server, message.constData(), size_t(message.size()), MSG_NOSIGNAL) != message.size())
                         drop = true;
                     if (drop) {
@@ -220,6 +234,19 @@ void PgRelay::dropAnswer(const QString& text, const QString& after)
     m_state->after = after.toUtf8().toLower();
     m_state->preparedNames.clear();
     m_state->dropped = false;
+    m_state->whole = false;
+}
+
+void PgRelay::dropStatement(const QString& text, const QString& after)
+{
+    dropAnswer(text, after);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->whole = true;
+}
+
+void PgRelay::restore()
+{
+    m_state->down = false;
 }
 
 void PgRelay::cut()

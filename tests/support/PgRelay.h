@@ -23,6 +23,12 @@ public:
     // has gone by when that is given, loses its answer. A statement prepared first is caught when
     // it is run; "COMMIT" catches the commit. Once only.
     void dropAnswer(const QString& text, const QString& after = {});
+    // The same statement never reaches the server: the link goes as it is sent, and the server is
+    // out of reach from then on (every link through the relay goes, a new one is refused) until
+    // restore().
+    void dropStatement(const QString& text, const QString& after = {});
+    // The server is within reach again.
+    void restore();
     // Whether an answer was dropped since the last dropAnswer.
     bool dropped() const;
     // From now on the server is out of reach: every link through the relay goes, and a new one is

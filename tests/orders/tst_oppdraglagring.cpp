@@ -1,0 +1,181 @@
+// An order's own fields are saved by every window under the one rule its material lines follow:
+// never on an invoiced order, on an approved one only where the window may change it. The rule is
+// the save's own, so an order approved or invoiced on another workstation after the window loaded
+// it is not overwritten: the user is told, and the window stays with the edits.
+
+#include "core/db/Db.h"
+#include "support/OrderSeed.h"
+
+#include "app/ProgramWindows.h"
+#include "core/AppState.h"
+#include "core/NorwegianLocale.h"
+#include "customers/ServiceMateriell.h"
+#include "orders/frmOppdrag.h"
+#include "support/Doubles.h"
+#include "support/ProgramDb.h"
+#include "support/ProgramFixture.h"
+#include "support/XKeys.h"
+#include "technician/frmTeknikker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace vyra;
+using namespace vyra::test;
+
+class TstOppdragLagring : public QObject, public ProgramFixture {
+    Q_OBJECT
+
+    OrderSeed s;
+
+    QVariant felt(const QString& kolonne)
+    {
+        return db().scalar(QStringLiteral("select %1 from Oppdrag where ID = ?").arg(kolonne), {s.oppdrag});
+    }
+
+    // The order's state as another workstation writes it after the window loaded the order.
+    void settTilstand(const QString& tilstand)
+    {
+        const QString set = tilstand == QLatin1String("fakturert i ERP")
+                                ? QStringLiteral("UtførtOK = 1, Godkjent = 1, AxaptaFakNr = 'F-1001'")
+                            : tilstand == QLatin1String("fakturert")
+                                ? QStringLiteral("UtførtOK = 1, Godkjent = 1, Fakturert = 1, Merknad = 'Kontoret: fakturert 2 t'")
+                                : QStringLiteral("UtførtOK = 1, Godkjent = 1");
+        QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(set), {s.oppdrag}));
+    }
+
+private slots:
+    void initTestCase() { useNorwegianLocale(); }
+
+    void init()
+    {
+        const QString feil = startOrderTest(ts, pdb, s);
+        QVERIFY2(feil.isEmpty(), qPrintable(feil));
+        registerProgramWindows(app().windows);
+    }
+
+    void cleanup()
+    {
+        releaseWindows();
+        endProgramDb();
+    }
+
+    // "siden": what another workstation did after the window loaded the order ("ingen": nothing).
+    void hvemKanLagre_data()
+    {
+        QTest::addColumn<QString>("vindu");
+        QTest::addColumn<QString>("siden");
+        QTest::addColumn<bool>("kanGodkjenne");
+        QTest::addColumn<bool>("lagret");
+        for (const bool rett : {false, true}) {
+            const char* r = rett ? "med rett til å godkjenne" : "uten rett til å godkjenne";
+            QTest::addRow("arbeidsordre, åpen, %s", r) << "arbeidsordre" << "ingen" << rett << true;
+            QTest::addRow("arbeidsordre, godkjent siden, %s", r) << "arbeidsordre" << "godkjent" << rett << false;
+            QTest::addRow("arbeidsordre, fakturert siden, %s", r) << "arbeidsordre" << "fakturert" << rett << false;
+            QTest::addRow("arbeidsordre, fakturert i ERP siden, %s", r)
+                << "arbeidsordre" << "fakturert i ERP" << rett << false;
+        }
+        // The contact person, chosen in the work order, is the order's own field too.
+        QTest::newRow("kontaktperson, åpen") << "kontaktperson" << "ingen" << false << true;
+        QTest::newRow("kontaktperson, fakturert siden") << "kontaktperson" << "fakturert" << false << false;
+        QTest::newRow("tekniker, åpen") << "tekniker" << "ingen" << false << true;
+        QTest::newRow("tekniker, godkjent siden") << "tekniker" << "godkjent" << false << false;
+        QTest::newRow("tekniker, fakturert siden") << "tekniker" << "fakturert" << false << false;
+        QTest::newRow("tekniker, fakturert i ERP siden") << "tekniker" << "fakturert i ERP" << false << false;
+    }
+
+    void hvemKanLagre()
+    {
+        QFETCH(QString, vindu);
+        QFETCH(QString, siden);
+        QFETCH(bool, kanGodkjenne);
+        QFETCH(bool, lagret);
+        grantRights({QStringLiteral("KanEndreService"), QStringLiteral("kanfakturere")});
+        app().login.setRight(Right::KanGodkjenne, kanGodkjenne);
+        const QString låst = QString::fromUtf8(kMateriellLåst);
+        const QString merknadFør = felt("Merknad").toString();
+        const QString kommentarFør = felt("TeknikerKommentar").toString();
+
+        if (vindu == "kontaktperson") {
+            QPointer<frmOppdrag> w = openOrder(s.oppdrag);
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            w->Tab1->setCurrentIndex(1);
+            QVERIFY(w->Combo1->isEnabled());
+            w->Combo1->setEditText(QStringLiteral("Per Vaktmester"));
+            if (siden != "ingen")
+                settTilstand(siden);
+            closeOrder(w, ts->messages, {MsgResult::Yes});
+            const QString spørsmål = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+            QCOMPARE(ts->messages->texts(), (lagret ? QStringList{spørsmål} : QStringList{spørsmål, låst}));
+            QCOMPARE(felt("Fatt").toString(), lagret ? QString("Per Vaktmester") : QString("Lise Regnskap"));
+            QCOMPARE(bool(w && w->isVisible()), !lagret);
+            return;
+        }
+        if (vindu == "arbeidsordre") {
+            QPointer<frmOppdrag> w = openOrder(s.oppdrag);
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            auto* merknad = qobject_cast<QPlainTextEdit*>(w->txtFields[7]);
+            QVERIFY(merknad && merknad->isEnabled());
+            merknad->setFocus();
+            xKeyClick(merknad, Qt::Key_End, Qt::ControlModifier);
+            xKeyClicks(merknad, " Ring vakta først");
+            if (siden != "ingen")
+                settTilstand(siden);
+            const QString ventet = (siden == "fakturert" ? QString("Kontoret: fakturert 2 t") : merknadFør);
+            closeOrder(w, ts->messages, {MsgResult::Yes});
+            const QString spørsmål = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+            if (lagret) {
+                QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+                QVERIFY(!w || !w->isVisible());
+                QCOMPARE(felt("Merknad").toString(), merknadFør + " Ring vakta først");
+                return;
+            }
+            QCOMPARE(ts->messages->texts(), (QStringList{spørsmål, låst}));
+            // The window stays on the order with what was typed; the office's remark stands.
+            QVERIFY(w && w->isVisible());
+            QCOMPARE(merknad->toPlainText(), merknadFør + " Ring vakta først");
+            QCOMPARE(felt("Merknad").toString(), ventet);
+            closeOrder(w, ts->messages, {MsgResult::No});
+            QVERIFY(!w || !w->isVisible());
+            return;
+        }
+
+        // The technician has the card open, types the report and ticks "Arbeid Fullført".
+        app().login.AktivBrukerID = s.tekniker;
+        QPointer<frmTeknikker> w = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(s.oppdrag)));
+        QVERIFY(rad >= 0);
+        QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
+                          w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
+        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+        if (siden != "ingen")
+            settTilstand(siden);
+        w->Text2->setPlainText("Byttet batteri i sentralen");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::mouseClick(w->Check[3], Qt::LeftButton, {}, QPoint(6, w->Check[3]->height() / 2));
+        const QString spørsmål = "Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?";
+        if (lagret) {
+            QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+            QCOMPARE(felt("UtførtOK").toInt(), 1);
+            QCOMPARE(felt("TeknikerKommentar").toString(), "Byttet batteri i sentralen");
+            QCOMPARE(dbDateTime(felt("Utført")), QDateTime(QDate(2024, 3, 27), QTime(10, 15)));
+            return;
+        }
+        QCOMPARE(ts->messages->texts(), (QStringList{spørsmål, låst}));
+        QVERIFY(felt("Utført").isNull());
+        QCOMPARE(felt("TeknikerKommentar").toString(), kommentarFør);
+        QCOMPARE(felt("Merknad").toString(), siden == "fakturert" ? QString("Kontoret: fakturert 2 t") : merknadFør);
+        // The card stays on the order with the report typed.
+        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+        QCOMPARE(w->Text2->toPlainText(), "Byttet batteri i sentralen");
+    }
+};
+
+QTEST_MAIN(TstOppdragLagring)
+#include "tst_oppdraglagring.moc"
