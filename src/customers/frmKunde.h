@@ -200,6 +200,9 @@ private:
     // False when the edits could not be saved; the user has been told.
     bool lagreKunde();
     bool lagreAnlegg();
+    // Before another window or a printout reads the customer: its pending edits, and the site's,
+    // are saved as leaving the customer saves them. False when a save failed: nothing is handed over.
+    bool lagreFørOverlevering();
 
     int m_aktivKundeId = 0;
     int m_anleggId = 0;

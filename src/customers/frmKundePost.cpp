@@ -76,6 +76,11 @@ bool frmKunde::lagreAnlegg()
         || SaveFormRecordOrStay(this, m_anleggId, QStringLiteral("Anlegg"), true);
 }
 
+bool frmKunde::lagreFørOverlevering()
+{
+    return lagreKunde() && lagreAnlegg();
+}
+
 bool frmKunde::HentKunde(int ID)
 {
     // A save that failed keeps this customer and the edits on screen.
