@@ -200,7 +200,9 @@ private:
     // False when the edits could not be saved; the user has been told.
     bool lagreKunde();
     bool lagreAnlegg();
-    // The customer and site on screen, saved before the window shows another customer.
+    // The customer and site on screen, saved as leaving the customer saves them: before the window
+    // shows another customer, and before another window or a printout reads this one. False when a
+    // save failed: the user has been told, and nothing is handed over.
     bool lagreVist();
     // Shows the customer without saving the one on screen first.
     void visKunde(int ID);

@@ -283,6 +283,8 @@ void frmKunde::apneNyttOppdrag()
 void frmKunde::Command8_Click()
 {
     if (BookingBookOpen()) {
+        if (!lagreVist())
+            return;
         if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag)) {
             if (w->property("Tag").toString() != QLatin1String("Kunde")) {
                 msgBox(QStringLiteral("Bookebok er allerede Åpen, og må først lukkes!"));

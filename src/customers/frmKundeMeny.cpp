@@ -34,6 +34,11 @@ void frmKunde::byggMenyer()
         a->setObjectName(QString::fromUtf8(name));
         return a;
     };
+    // A printout reads the customers from the database: the shown one's edits are saved first.
+    auto skrivKontraktListe = [this](const QString& kontrakt) {
+        if (lagreVist())
+            SkrivKunderMedServicekontrakt(kontrakt, this);
+    };
     auto menu = [](QMenu* parent, const QString& title, const char* name) {
         QMenu* m = parent->addMenu(title);
         m->setObjectName(QString::fromUtf8(name));
@@ -43,7 +48,9 @@ void frmKunde::byggMenyer()
     Bok = named(bar->addAction(QStringLiteral("&Booke Bok")), "Bok");
     connect(Bok, &QAction::triggered, this, [this] {
         if (BookingBookOpen()) {
-            // Open already: it keeps its mode and only comes forward.
+            // Open already: it keeps its mode and only comes forward, to read what this window shows.
+            if (!lagreVist())
+                return;
             if (QWidget* w = app().windows.find(WindowNames::NyttOppdrag)) {
                 if (w->isMinimized())
                     w->showNormal();
@@ -59,23 +66,32 @@ void frmKunde::byggMenyer()
     MnuUtskrift->setObjectName(QStringLiteral("MnuUtskrift"));
     QMenu* mnuK = menu(MnuUtskrift, QStringLiteral("Kunde"), "MnuK");
     MnuKundeListe = named(mnuK->addAction(QStringLiteral("KundeListe")), "MnuKundeListe");
-    connect(MnuKundeListe, &QAction::triggered, this, [] { SkrivKundeliste(); });
+    connect(MnuKundeListe, &QAction::triggered, this, [this] {
+        if (lagreVist())
+            SkrivKundeliste();
+    });
     mnuKunderMedServicekontrakt =
         named(mnuK->addAction(QStringLiteral("Kunder Med Servicekontrakt")), "mnuKunderMedServicekontrakt");
     connect(mnuKunderMedServicekontrakt, &QAction::triggered, this,
-            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("1"), this); });
+            [skrivKontraktListe] { skrivKontraktListe(QStringLiteral("1")); });
     mnuKunderUtenServicekontrakt =
         named(mnuK->addAction(QStringLiteral("Kunder Uten Servicekontrakt")), "mnuKunderUtenServicekontrakt");
     connect(mnuKunderUtenServicekontrakt, &QAction::triggered, this,
-            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("0"), this); });
+            [skrivKontraktListe] { skrivKontraktListe(QStringLiteral("0")); });
     MnuKunderMedRespons = named(mnuK->addAction(QStringLiteral("Kunder med Responstid")), "MnuKunderMedRespons");
     connect(MnuKunderMedRespons, &QAction::triggered, this,
-            [this] { SkrivKunderMedServicekontrakt(QStringLiteral("2"), this); });
+            [skrivKontraktListe] { skrivKontraktListe(QStringLiteral("2")); });
     QMenu* mnuA = menu(MnuUtskrift, QStringLiteral("Anlegg"), "mnuA");
     mnuSkrivAnlegg = named(mnuA->addAction(QStringLiteral("Leverte Anlegg pr KundeGruppe ")), "mnuSkrivAnlegg");
-    connect(mnuSkrivAnlegg, &QAction::triggered, this, [] { SkrivAnlegg(); });
+    connect(mnuSkrivAnlegg, &QAction::triggered, this, [this] {
+        if (lagreVist())
+            SkrivAnlegg();
+    });
     MnuNesteSK = named(mnuA->addAction(QStringLiteral("Neste SK besøk")), "MnuNesteSK");
-    connect(MnuNesteSK, &QAction::triggered, this, [] { SkrivNesteSKBesøk(); });
+    connect(MnuNesteSK, &QAction::triggered, this, [this] {
+        if (lagreVist())
+            SkrivNesteSKBesøk();
+    });
     QMenu* mnus = menu(MnuUtskrift, QStringLiteral("Service"), "mnus");
     mnuSkrivServiceHistorie =
         named(mnus->addAction(QStringLiteral("Servicehistorie valgt Kunde")), "mnuSkrivServiceHistorie");
@@ -83,7 +99,7 @@ void frmKunde::byggMenyer()
         // Unsaved edits first get the question the window asks on leaving the customer, so that
         // the parts of the report read from the database agree with the fields; declined, the
         // report still prints what the fields show.
-        lagreKunde();
+        lagreVist();
         ServiceHistoryCustomer c;
         c.id = m_aktivKundeId;
         c.navn = ControlText(txtFields.value(2));
@@ -94,7 +110,10 @@ void frmKunde::byggMenyer()
     });
     MnuIkkeLverteArbeidsSedler =
         named(mnus->addAction(QStringLiteral("Ikke Innleverte Arbeidssedler")), "MnuIkkeLverteArbeidsSedler");
-    connect(MnuIkkeLverteArbeidsSedler, &QAction::triggered, this, [] { SkrivIkkeLeverteArbeidssedler(); });
+    connect(MnuIkkeLverteArbeidsSedler, &QAction::triggered, this, [this] {
+        if (lagreVist())
+            SkrivIkkeLeverteArbeidssedler();
+    });
 
     MnuAnsatte = bar->addMenu(QStringLiteral("&Ansatte"));
     MnuAnsatte->setObjectName(QStringLiteral("MnuAnsatte"));
@@ -159,6 +178,10 @@ void frmKunde::byggMenyer()
 
 QWidget* frmKunde::apneVindu(WindowName name, const QString& mode)
 {
+    // The window opened may read the customer (a new order, the booking book, a work order, the
+    // invoicing run's head lines): it must find what this window shows.
+    if (!lagreVist())
+        return nullptr;
     // The windows of later subsystems come through the registry; until one is there, say so.
     if (!app().windows.isRegistered(name)) {
         msgBox(QStringLiteral("Vinduet ") + name.text() + QStringLiteral(" er ikke tilgjengelig i denne versjonen."),

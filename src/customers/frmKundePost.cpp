@@ -78,7 +78,7 @@ bool frmKunde::lagreAnlegg()
 
 bool frmKunde::lagreVist()
 {
-    return !hasRight(Right::KanEndreKunde) || (lagreKunde() && lagreAnlegg());
+    return lagreKunde() && lagreAnlegg();
 }
 
 bool frmKunde::HentKunde(int ID)

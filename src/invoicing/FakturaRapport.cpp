@@ -1,6 +1,7 @@
 #include "invoicing/FakturaRapport.h"
 
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "core/db/Db.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
@@ -86,11 +87,10 @@ QVariant kolonne(const QSqlQuery& q, const QString& navn)
 
 }  // namespace
 
-QString verdiTekst(double verdi)
+QString verdiTekst(qint64 hundredeler)
 {
-    const QString fast = QString::number(std::abs(verdi), 'f', 2);
-    const int punkt = fast.indexOf(QLatin1Char('.'));
-    const QString heltall = fast.left(punkt);
+    const quint64 abs = hundredeler < 0 ? quint64(0) - quint64(hundredeler) : quint64(hundredeler);
+    const QString heltall = QString::number(abs / 100);
     const int n = int(heltall.size());
     QString t;
     if (n > 6)
@@ -99,16 +99,15 @@ QString verdiTekst(double verdi)
         t = QLatin1Char(' ') + heltall.left(n - 3) + QLatin1Char(' ') + heltall.right(3);
     else
         t = QStringLiteral("  ") + heltall;
-    const bool negativ = verdi < 0 && fast != QLatin1String("0.00");
-    return (negativ ? QStringLiteral("-") : QString()) + t + QLocale().decimalPoint() + fast.mid(punkt + 1);
+    return (hundredeler < 0 ? QStringLiteral("-") : QString()) + t + QLocale().decimalPoint()
+           + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
 }
 
-double Reformater(QString& tekst)
+qint64 Reformater(QString& tekst)
 {
     tekst.remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale().toDouble(tekst, &ok);
-    return ok ? v : 0.0;
+    qint64 v = 0;
+    return lesBeløp(tekst, &v) ? v : 0;
 }
 
 QList<RapportRad> tvilsommeRader(QSqlQuery& rows)
@@ -117,8 +116,7 @@ QList<RapportRad> tvilsommeRader(QSqlQuery& rows)
     while (rows.next())
         rader << RapportRad{kolonne(rows, QStringLiteral("onr.")).toString(),
                             kolonne(rows, QStringLiteral("Kundenavn")).toString(),
-                            kolonne(rows, QStringLiteral("Oppdragstype")).toString(),
-                            verdiTekst(kolonne(rows, QStringLiteral("Fakturaverdi")).toDouble())};
+                            kolonne(rows, QStringLiteral("Oppdragstype")).toString(), QString()};
     return rader;
 }
 
@@ -130,11 +128,6 @@ void tegnTvilsommeOppdrag(PageDocument& doc, QImage& logo, const QList<RapportRa
     doc.endDoc();
     kolonneHoder(doc);
     PrintHeadAndFoot(doc, logo, QStringLiteral("Oppdrag uten Oppdragstype 'Faktureres'"), 1, doc.pageCount());
-}
-
-void VisTvilsommeOppdrag(QSqlQuery& rows, QWidget* owner)
-{
-    VisTvilsommeOppdrag(tvilsommeRader(rows), owner);
 }
 
 void VisTvilsommeOppdrag(const QList<RapportRad>& rader, QWidget* owner)

@@ -22,18 +22,18 @@ struct RapportRad {
     QString verdi;  // as printed, "### ### ##0.00"
 };
 
-// "### ### ##0.00": the pattern's blanks between the digit groups always written, two decimals
-// with the workstation's decimal sign ("  50,00", " 1 234,50", "1 234 567,00").
-QString verdiTekst(double verdi);
-// A value text read back: every blank removed, then read with the workstation's number settings.
-double Reformater(QString& tekst);
+// An amount in hundredths as "### ### ##0.00": the pattern's blanks between the digit groups always
+// written, two decimals with the workstation's decimal sign ("  50,00", " 1 234,50", "1 234 567,00").
+QString verdiTekst(qint64 hundredeler);
+// A value text read back exactly, in hundredths: every blank removed; 0 when it is no amount.
+qint64 Reformater(QString& tekst);
 
 // The rows of the doubtful-orders statement, read to its end; columns found by name in any case.
+// The value is left to the caller, who works it out from the orders' lines by the money rule.
 QList<RapportRad> tvilsommeRader(QSqlQuery& rows);
 // The report of doubtful orders drawn into doc (logo holds the page-head picture).
 void tegnTvilsommeOppdrag(PageDocument& doc, QImage& logo, const QList<RapportRad>& rader);
-// Draws it into the preview and shows that modally over owner; the rows are read to their end.
-void VisTvilsommeOppdrag(QSqlQuery& rows, QWidget* owner);
+// Draws it into the preview and shows that modally over owner.
 void VisTvilsommeOppdrag(const QList<RapportRad>& rader, QWidget* owner);
 
 // The batch report drawn into doc: the orders written, who invoiced and when, the file.

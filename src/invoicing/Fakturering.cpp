@@ -5,6 +5,7 @@
 #include "orders/FakturaBatchFelt.h"
 
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "core/ui/Clock.h"
@@ -400,19 +401,17 @@ QString fakturaFelt(const QString& text)
     return t.remove(QChar(0));
 }
 
-QString fakturaPris(double pris)
+QString fakturaPris(const QVariant& pris)
 {
-    QString t = QString::number(std::round(pris * 100.0) / 100.0, 'f', 2);
-    if (t == QLatin1String("-0.00"))
-        t = QStringLiteral("0.00");
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return beløpFelt(prisØre(pris));
 }
 
 QString fakturaAntall(double antall)
 {
     QLocale l;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(antall, 'g', 15);
+    // Norwegian settings give the minus sign U+2212, which Windows-1252 has no byte for.
+    return l.toString(antall, 'g', 15).replace(l.negativeSign(), QStringLiteral("-"));
 }
 
 QString fakturaDato(const QVariant& dato)
@@ -459,7 +458,7 @@ QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto,
         lf[batchfelt::kVareNr] = tekst(l.vareNr);
         lf[batchfelt::kBeskrivelse] = tekst(l.beskrivelse);
         lf[batchfelt::kMengde] = l.antall.isNull() ? QString() : fakturaAntall(l.antall.toDouble());
-        lf[batchfelt::kPris] = l.faktureres.toInt() == 0 ? QStringLiteral("0,00") : fakturaPris(l.pris.toDouble());
+        lf[batchfelt::kPris] = l.faktureres.toInt() == 0 ? QStringLiteral("0,00") : fakturaPris(l.pris);
         lf[batchfelt::kLagerNr] = tekst(l.lagerNr);
         lf[batchfelt::kSerienummer] = tekst(l.serie);
         linjer << linje(lf);

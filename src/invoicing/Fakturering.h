@@ -67,9 +67,10 @@ struct FakturaResultat {
 // Field texts of a batch line. A ";" or a line break inside a value would shift the ERP import's
 // fields, so each becomes one blank; a NUL is left out.
 QString fakturaFelt(const QString& text);
-// 12.5 -> "12,50": two decimals, rounded, decimal comma, no thousands separator.
-QString fakturaPris(double pris);
-// The quantity in the workstation's number form, whole quantities without decimals.
+// 12.5 -> "12,50": two decimals, rounded as the money rule rounds, decimal comma, no thousands
+// separator.
+QString fakturaPris(const QVariant& pris);
+// The quantity in the workstation's number form, whole quantities without decimals, an ASCII minus.
 QString fakturaAntall(double antall);
 // "ddMMyyyy", empty for no date.
 QString fakturaDato(const QVariant& dato);

@@ -1,6 +1,7 @@
 #include "invoicing/FaktureringsListe.h"
 
 #include "core/BoundRecord.h"
+#include "core/Penger.h"
 #include "core/SqlRoutines.h"
 
 #include <QHash>
@@ -63,6 +64,24 @@ DbError lesefeil(Db& db, const QSqlQuery& q)
     return q.lastError().isValid() ? db.errorOf(q.lastError()) : DbError{};
 }
 
+// What the ERP will bill for each order, by the money rule over its lines (the invoiceable ones
+// alone when bareFakturerbare); an order without such lines has no entry.
+DbError ordreVerdier(Db& db, const QList<int>& ider, bool bareFakturerbare, QHash<int, qint64>* verdier)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT OppdragsID, Antall, Pris FROM ServiceMateriell WHERE ")
+                               + (bareFakturerbare ? QStringLiteral("Faktureres = 1 AND ") : QString())
+                               + QStringLiteral("OppdragsID IN (") + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                           {jsonList(ider)}, &e);
+    if (e)
+        return e;
+    while (q.next())
+        (*verdier)[q.value(0).toInt()] += linjeBeløp(q.value(1), q.value(2));
+    return lesefeil(db, q);
+}
+
 }  // namespace
 
 QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
@@ -101,6 +120,14 @@ QList<RapportRad> tvilsommeOppdrag(Db& db, const FaktureringsFilter& filter, DbE
         rader = tvilsommeRader(q);
         e = lesefeil(db, q);
     }
+    QList<int> ider;
+    for (const RapportRad& r : rader)
+        ider << r.id.toInt();
+    QHash<int, qint64> verdi;
+    if (!e)
+        e = ordreVerdier(db, ider, false, &verdi);
+    for (RapportRad& r : rader)
+        r.verdi = verdiTekst(verdi.value(r.id.toInt()));
     if (e)
         rader.clear();
     if (err)
@@ -147,6 +174,19 @@ FaktureringsListe ventendeOppdrag(Db& db, Db& erp, const FaktureringsFilter& fil
     }
     if (DbError les = lesefeil(db, q))
         return feilet(les, sql);
+
+    // The value column shows what the ERP will bill, by the money rule, not the database's binary sum.
+    QList<int> ider;
+    for (const QStringList& rad : liste.rader)
+        ider << rad[0].toInt();
+    QHash<int, qint64> verdi;
+    if (DbError v = ordreVerdier(db, ider, true, &verdi))
+        return feilet(v, sql);
+    for (QStringList& rad : liste.rader)
+        if (const auto it = verdi.constFind(rad[0].toInt()); it != verdi.cend())
+            rad[1] = verdiTekst(*it);
+        else
+            rad[1].clear();
 
     // The rows by the ERP record ID in column 7, to be given the customer's name and account.
     QHash<QString, QList<int>> perKunde;

@@ -235,16 +235,11 @@ void frmFakturering::HentServicer()
 
 void frmFakturering::SjekkSum()
 {
-    double sum = 0;
+    // In hundredths: the total is exactly the shown amounts added up.
+    qint64 sum = 0;
     for (int rad = 0; rad < FakGrid->rowCount(); ++rad) {
         QString t = tekst(FakGrid, rad, 1);
-        if (t.trimmed().isEmpty())
-            t = verdiTekst(0);
-        // The grid holds the stored value at first and the shown text after a removal.
-        bool tall = false;
-        double v = t.toDouble(&tall);
-        if (!tall)
-            v = Reformater(t);
+        const qint64 v = t.trimmed().isEmpty() ? 0 : Reformater(t);
         if (v > 0)
             sum += v;
         celle(FakGrid, rad, 1)->setText(verdiTekst(v));

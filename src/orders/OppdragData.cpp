@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Penger.h"
 #include "core/SqlRoutines.h"
 #include "core/WorkingDays.h"
 #include "core/db/Db.h"
@@ -57,83 +58,13 @@ QString sumTekst(qint64 hundredeler)
            + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
 }
 
-namespace {
-
-using Desimal = __int128;
-constexpr int kDesimaler = 9;  // a value's decimals beyond these are rounded away
-
-Desimal tierPotens(int n)
-{
-    Desimal p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
-}
-
-// A value as the decimal text it reads as, scaled by 10^kDesimaler; false when it is no number
-// or too large.
-bool somDesimal(const QVariant& v, Desimal* ut)
-{
-    if (v.isNull()) {
-        *ut = 0;
-        return true;
-    }
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d) || std::abs(d) >= 1e18)
-        return false;
-    QString tekst = QString::number(d, 'f', QLocale::FloatingPointShortest);
-    if (const qsizetype punkt = tekst.indexOf(QLatin1Char('.')); punkt >= 0 && tekst.size() - punkt - 1 > kDesimaler)
-        tekst = QString::number(d, 'f', kDesimaler);
-    const bool negativ = tekst.startsWith(QLatin1Char('-'));
-    if (negativ)
-        tekst.remove(0, 1);
-    const qsizetype punkt = tekst.indexOf(QLatin1Char('.'));
-    const QString heltall = punkt < 0 ? tekst : tekst.left(punkt);
-    QString brøk = punkt < 0 ? QString() : tekst.mid(punkt + 1);
-    brøk = brøk.leftJustified(kDesimaler, QLatin1Char('0'));
-    Desimal r = 0;
-    for (const QChar c : heltall + brøk)
-        r = r * 10 + c.digitValue();
-    *ut = negativ ? -r : r;
-    return true;
-}
-
-}  // namespace
-
-qint64 materiellSum(const QList<std::pair<QVariant, QVariant>>& antallOgPris)
-{
-    // Each line is exact at 2 × kDesimaler decimals; the sum of them too.
-    Desimal sum = 0;
-    bool ok = true;
-    for (const auto& [antall, pris] : antallOgPris) {
-        Desimal a = 0, p = 0, linje = 0;
-        if (!somDesimal(antall, &a) || !somDesimal(pris, &p) || __builtin_mul_overflow(a, p, &linje)
-            || __builtin_add_overflow(sum, linje, &sum)) {
-            ok = false;
-            break;
-        }
-    }
-    if (!ok) {
-        // Beyond any amount an order holds: the binary sum, rounded.
-        double d = 0;
-        for (const auto& [antall, pris] : antallOgPris)
-            d += antall.toDouble() * pris.toDouble();
-        return qint64(std::llround(d * 100));
-    }
-    const Desimal skala = tierPotens(2 * kDesimaler - 2);
-    const Desimal abs = sum < 0 ? -sum : sum;
-    const Desimal avrundet = (abs + skala / 2) / skala;
-    return qint64(sum < 0 ? -avrundet : avrundet);
-}
-
 qint64 materiellSum(Db& db, int oppdragId)
 {
     QList<std::pair<QVariant, QVariant>> linjer;
     QSqlQuery q = db.query(QStringLiteral("select Antall, Pris from ServiceMateriell where OppdragsID = ?"), {oppdragId});
     while (q.next())
         linjer.append({q.value(0), q.value(1)});
-    return materiellSum(linjer);
+    return linjeSum(linjer);
 }
 
 QString oppfølgingsBeskrivelse(const QString& kommentar, const QString& beskrivelse)

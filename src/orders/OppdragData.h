@@ -28,11 +28,8 @@ QString forLangJobbTekst();
 // A sum in hundredths as "### ##0.00": two decimals with the program's decimal sign, a blank
 // between thousands and hundreds.
 QString sumTekst(qint64 hundredeler);
-// The total of Antall × Pris over the lines, in hundredths. Worked out in decimal as the ERP does:
-// each value as it reads in decimal (1,005 is 1,005, not the binary number nearest it), each line
-// exact, the total rounded once, a half away from zero.
-qint64 materiellSum(const QList<std::pair<QVariant, QVariant>>& antallOgPris);
-// The same over every line of the order, invoiceable or not.
+// The total of what the ERP bills for every line of the order, invoiceable or not, in hundredths
+// (the money rule).
 qint64 materiellSum(Db& db, int oppdragId);
 
 // What a follow-up order copies from the order it continues.

@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Penger.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "orders/MateriellGrid.h"
@@ -46,7 +47,7 @@ void frmOppdrag::fyllMateriell()
         rader.append(materiellCeller(l));
     }
     fyllMateriellGrid(Mgrid, rader);
-    lblSum[1]->setText(sumTekst(materiellSum(antallOgPris)));
+    lblSum[1]->setText(sumTekst(linjeSum(antallOgPris)));
 }
 
 void frmOppdrag::oppdaterSum()
@@ -105,7 +106,7 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
                                       celle(Mgrid, row, col), &ok);
         const QString tall = ok ? NumberToSql(svar) : QString();
         bool gyldig = false;
-        const double verdi = tall.toDouble(&gyldig);
+        double verdi = tall.toDouble(&gyldig);
         if (tall.isEmpty()) {
             msgBox(QStringLiteral("Det må angis et Positivt tall!"));
             return;
@@ -116,6 +117,9 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
                            prosedyre);
             return;
         }
+        // A price is stored as it will be billed: more than two decimals are rounded away here.
+        if (!antall)
+            verdi = prisAvrundet(verdi);
         if (endreMateriellLinje(antall ? QStringLiteral("Antall = ?") : QStringLiteral("Pris = ?"), {verdi}, id,
                                 hvem(prosedyre))
             != 0)

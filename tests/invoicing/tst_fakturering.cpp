@@ -181,6 +181,14 @@ private slots:
         QTest::newRow("price rounded up") << "pris" << QVariant(0.125) << "0,13";
         QTest::newRow("price with no thousands separator") << "pris" << QVariant(1234567.5) << "1234567,50";
         QTest::newRow("price rounding to zero has no sign") << "pris" << QVariant(-0.001) << "0,00";
+        // The half-cent as the price reads in decimal, not as the binary number just below it.
+        QTest::newRow("price 2,675") << "pris" << QVariant(2.675) << "2,68";
+        QTest::newRow("price 1,005") << "pris" << QVariant(1.005) << "1,01";
+        QTest::newRow("price 12,345") << "pris" << QVariant(12.345) << "12,35";
+        QTest::newRow("price -2,675") << "pris" << QVariant(-2.675) << "-2,68";
+        QTest::newRow("price just below a half") << "pris" << QVariant(1.0049) << "1,00";
+        QTest::newRow("negative quantity has an ASCII minus") << "antall" << QVariant(-1.5) << "-1,5";
+        QTest::newRow("negative whole quantity") << "antall" << QVariant(-2.0) << "-2";
         QTest::newRow("whole quantity") << "antall" << QVariant(2.0) << "2";
         QTest::newRow("part quantity") << "antall" << QVariant(1.5) << "1,5";
         QTest::newRow("quantity without grouping") << "antall" << QVariant(12000.0) << "12000";
@@ -200,7 +208,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         if (kind == "pris")
-            QCOMPARE(fakturaPris(value.toDouble()), text);
+            QCOMPARE(fakturaPris(value), text);
         else if (kind == "antall")
             QCOMPARE(fakturaAntall(value.toDouble()), text);
         else if (kind == "dato")
@@ -211,23 +219,25 @@ private slots:
 
     void listValues_data()
     {
-        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("value");  // hundredths
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << 0.0 << "  0,00";
-        QTest::newRow("below a thousand") << 999.995 << " 1 000,00";
-        QTest::newRow("thousands") << 1234.5 << " 1 234,50";
-        QTest::newRow("last below a million") << 999999.99 << " 999 999,99";
-        QTest::newRow("a million") << 1000000.0 << "1 000 000,00";
-        QTest::newRow("negative") << -12.5 << "-  12,50";
+        QTest::newRow("zero") << qint64(0) << "  0,00";
+        QTest::newRow("last below a thousand") << qint64(99999) << "  999,99";
+        QTest::newRow("a thousand") << qint64(100000) << " 1 000,00";
+        QTest::newRow("thousands") << qint64(123450) << " 1 234,50";
+        QTest::newRow("last below a million") << qint64(99999999) << " 999 999,99";
+        QTest::newRow("a million") << qint64(100000000) << "1 000 000,00";
+        QTest::newRow("negative") << qint64(-1250) << "-  12,50";
+        QTest::newRow("a negative cent") << qint64(-1) << "-  0,01";
     }
 
     void listValues()
     {
-        QFETCH(double, value);
+        QFETCH(qint64, value);
         QFETCH(QString, text);
         QCOMPARE(verdiTekst(value), text);
         QString t = text;
-        QCOMPARE(Reformater(t), std::round(value * 100) / 100);
+        QCOMPARE(Reformater(t), value);
         QVERIFY(!t.contains(' '));
     }
 

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -86,6 +88,78 @@ class TstInvoicingChain : public QObject, public ProgramFixture {
     UsedFirm firm;
     QList<QPointer<QTimer>> waits;
 
+    // The used firm with an order a technician reported done yesterday, with a line, receiver and
+    // seller; the main window open on its customer with the order's site chosen.
+    void seedDoneOrder(const QByteArray& locale, int* order, frmKunde** kunde)
+    {
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
+        ts->clock->current = QDateTime(QDate(2024, 3, 27), QTime(10, 15));
+        const DbParams params = pdb->params();
+        const QString failed = makeUsedFirm(params, ts->dir.path(), &firm, locale);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        registerProgramWindows(app().windows);
+
+        const QDateTime yesterday(QDate(2024, 3, 26), QTime(0, 0));
+        *order = int(db().insertAndGetId(
+            "INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, OppdragsType, OppdragBeskrivelse, Utføres, UtføresTil, "
+            "UtførtOK, Utført, AxaptaKunde, Selger, Slettet, Opprettet_AV) "
+            "VALUES (?, ?, 'Service', 'Bytte batteri', ?, ?, 1, ?, ?, 'AB', 0, 'Kari Nordmann')",
+            {firm.site, firm.technicians.at(0), yesterday, yesterday, yesterday, erp::CustAasen}));
+        QVERIFY(*order > 0);
+        QVERIFY(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, Type, Dato, VareNr, Beskrivelse, Antall, "
+                                    "Pris, Faktureres) VALUES (?, 'V', ?, 'BAT-12V7', 'Batteri', 2, 349.75, 1)",
+                                    {*order, yesterday})
+                > 0);
+
+        // The main window opens on the customer shown last.
+        app().settings->save(QStringLiteral("StartUp"), QStringLiteral("SisteKunde"), QString::number(firm.customer));
+        QPointer<QWidget> main = app().windows.open(WindowNames::frmKunde);
+        *kunde = qobject_cast<frmKunde*>(main.data());
+        QVERIFY(*kunde);
+        (*kunde)->onProgramEnd = [] {};
+        QVERIFY(QTest::qWaitForWindowExposed(*kunde));
+
+        // The site: its orders show in the list below.
+        const int siteRow = rowOf((*kunde)->AnleggGrid, QString::number(firm.site));
+        QVERIFY2(siteRow >= 0, "the site is not in the main window's list");
+        clickCell((*kunde)->AnleggGrid, siteRow, 1);
+    }
+
+    // A double click on the order in the main window's list of the chosen site: the work order.
+    QPointer<frmOppdrag> openOrder(frmKunde* kunde, int order)
+    {
+        const int orderRow = rowOf(kunde->ServiceGrid, QString::number(order));
+        if (orderRow < 0)
+            return nullptr;
+        clickCell(kunde->ServiceGrid, orderRow, 1, true);
+        QPointer<frmOppdrag> w = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
+        if (w && !QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        return w;
+    }
+
+    // Approval ticked in the work order, the window closed with saving.
+    void approveAndClose(QPointer<frmOppdrag>& w)
+    {
+        QVERIFY(w->ChkGodkjenne->isEnabled());
+        QTest::mouseClick(w->ChkGodkjenne, Qt::LeftButton, {}, QPoint(8, w->ChkGodkjenne->height() / 2));
+        QVERIFY(w->ChkGodkjenne->isChecked());
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+    }
+
+    // The batch file's head line of the run, as fields.
+    QStringList headLine()
+    {
+        QFile file(firm.invoiceFolder + "VYRAFAK5.txt");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll().split('\r').value(0)).split(QLatin1Char(';'));
+    }
+
 private slots:
     void cleanup()
     {
@@ -109,55 +183,17 @@ private slots:
     void chain()
     {
         QFETCH(QByteArray, locale);
-        const QString fresh = startProgramDb(ts, pdb);
-        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
-        ts->clock->current = QDateTime(QDate(2024, 3, 27), QTime(10, 15));
-        const DbParams params = pdb->params();
-        const QString failed = makeUsedFirm(params, ts->dir.path(), &firm, locale);
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        registerProgramWindows(app().windows);
-
-        // A technician reported the order done yesterday, with a line, receiver and seller.
-        const QDateTime yesterday(QDate(2024, 3, 26), QTime(0, 0));
-        const int order = int(db().insertAndGetId(
-            "INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, OppdragsType, OppdragBeskrivelse, Utføres, UtføresTil, "
-            "UtførtOK, Utført, AxaptaKunde, Selger, Slettet, Opprettet_AV) "
-            "VALUES (?, ?, 'Service', 'Bytte batteri', ?, ?, 1, ?, ?, 'AB', 0, 'Kari Nordmann')",
-            {firm.site, firm.technicians.at(0), yesterday, yesterday, yesterday, erp::CustAasen}));
-        QVERIFY(order > 0);
-        QVERIFY(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, Type, Dato, VareNr, Beskrivelse, Antall, "
-                                    "Pris, Faktureres) VALUES (?, 'V', ?, 'BAT-12V7', 'Batteri', 2, 349.75, 1)",
-                                    {order, yesterday})
-                > 0);
-
-        // The main window opens on the customer shown last.
-        app().settings->save(QStringLiteral("StartUp"), QStringLiteral("SisteKunde"), QString::number(firm.customer));
-        QPointer<QWidget> main = app().windows.open(WindowNames::frmKunde);
-        auto* kunde = qobject_cast<frmKunde*>(main.data());
-        QVERIFY(kunde);
-        kunde->onProgramEnd = [] {};
-        QVERIFY(QTest::qWaitForWindowExposed(kunde));
-
-        // The site, then the order in its list: the work order opens on it.
-        const int siteRow = rowOf(kunde->AnleggGrid, QString::number(firm.site));
-        QVERIFY2(siteRow >= 0, "the site is not in the main window's list");
-        clickCell(kunde->AnleggGrid, siteRow, 1);
-        const int orderRow = rowOf(kunde->ServiceGrid, QString::number(order));
-        QVERIFY2(orderRow >= 0, "the order is not in the site's list");
-        clickCell(kunde->ServiceGrid, orderRow, 1, true);
-        QPointer<frmOppdrag> w = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
+        int order = 0;
+        frmKunde* kunde = nullptr;
+        seedDoneOrder(locale, &order, &kunde);
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<frmOppdrag> w = openOrder(kunde, order);
         QVERIFY2(w, "no work order window");
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!kunde->isEnabled());
-
-        // Approved, closed with saving.
-        QVERIFY(w->ChkGodkjenne->isEnabled());
-        QTest::mouseClick(w->ChkGodkjenne, Qt::LeftButton, {}, QPoint(8, w->ChkGodkjenne->height() / 2));
-        QVERIFY(w->ChkGodkjenne->isChecked());
-        ts->messages->answers.enqueue(MsgResult::Yes);
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!w);
+        approveAndClose(w);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(kunde->isEnabled());
         QCOMPARE(db().scalar("SELECT Godkjent FROM Oppdrag WHERE ID = ?", {order}).toInt(), 1);
         QCOMPARE(db().scalar("SELECT GodkjentAv FROM Oppdrag WHERE ID = ?", {order}).toInt(), firm.user);
@@ -201,6 +237,78 @@ private slots:
                                       "L;101;1;BAT-12V7;Batteri;;2;;349,75;;;;;;;;;;;;;;;;0;;;;;;\r\n";
         QCOMPARE(file.readAll(), expected);
         QCOMPARE(db().scalar("SELECT Fakturert FROM Oppdrag WHERE ID = ?", {order}).toInt(), 1);
+    }
+    // A customer's edits typed in the main window and not yet saved reach the window it hands the
+    // customer to: the opener saves them first, asking as leaving the customer asks. The head line
+    // of the batch carries the address the screen showed.
+    void customerEditsSavedBeforeTheHandOver_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("the work order from the order list") << "arbeidsordre";
+        QTest::newRow("the invoicing menu") << "fakturering";
+        QTest::newRow("the button for a new order") << "nytt oppdrag";
+    }
+
+    void customerEditsSavedBeforeTheHandOver()
+    {
+        QFETCH(QString, opener);
+        int order = 0;
+        frmKunde* kunde = nullptr;
+        seedDoneOrder("nb_NO.UTF-8", &order, &kunde);
+        if (QTest::currentTestFailed())
+            return;
+        if (opener == "fakturering")
+            QVERIFY(!db().exec("UPDATE Oppdrag SET Godkjent = 1, GodkjentAv = ?, GodkjentDato = getdate() WHERE ID = ?",
+                               {firm.user, order}));
+        for (const auto& [felt, tekst] : {std::pair{2, QStringLiteral("Hansen Elektro AS")},
+                                          std::pair{3, QStringLiteral("Kongens gate 9")}}) {
+            auto* e = qobject_cast<QLineEdit*>(kunde->txtFields.value(felt));
+            QVERIFY(e);
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, tekst);
+        }
+        ts->messages->shown.clear();
+        const QString spørsmål = QStringLiteral("Data er endret på: Kunde\r\nØnsker du å lagre?");
+        ts->messages->answers.enqueue(MsgResult::Yes);
+
+        if (opener == "nytt oppdrag") {
+            QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+            QCOMPARE(ts->messages->texts().value(0), spørsmål);
+            QCOMPARE(db().scalar("SELECT Adresse FROM Kunde WHERE ID = ?", {firm.customer}).toString(),
+                     QStringLiteral("Kongens gate 9"));
+            QCOMPARE(db().scalar("SELECT Navn FROM Kunde WHERE ID = ?", {firm.customer}).toString(),
+                     QStringLiteral("Hansen Elektro AS"));
+            if (QWidget* ny = app().windows.find(WindowNames::NyttOppdrag))
+                ny->close();
+            return;
+        }
+        if (opener == "arbeidsordre") {
+            QPointer<frmOppdrag> w = openOrder(kunde, order);
+            QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+            QVERIFY2(w, "no work order window");
+            approveAndClose(w);
+            if (QTest::currentTestFailed())
+                return;
+            ts->messages->shown.clear();
+        }
+
+        QList<QStringList> previews;
+        waits << readPreviews(&previews);
+        kunde->mnuFakturering->trigger();
+        if (opener == "fakturering")
+            QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+        QPointer<frmFakturering> f = qobject_cast<frmFakturering*>(app().windows.find(WindowNames::frmFakturering));
+        QVERIFY2(f, qPrintable("no invoicing window; " + ts->messages->texts().join(" | ")));
+        const int listRow = rowOf(f->FakGrid, QString::number(order));
+        QVERIFY2(listRow >= 0, "the approved order is not in the invoicing list");
+        QCOMPARE(f->FakGrid->item(listRow, 10)->text(), QStringLiteral("Hansen Elektro AS"));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        const QStringList h = headLine();
+        QCOMPARE(h.value(0), QStringLiteral("H"));
+        QCOMPARE(h.value(28), QString::number(order));
+        QCOMPARE(h.value(5), QStringLiteral("Kongens gate 9"));
     }
 };
 

@@ -511,6 +511,8 @@ private slots:
         QTest::newRow("quantity -1") << 6 << "-1" << "2" << "Det må angis et Positivt tall!" << "2 469,50";
         QTest::newRow("quantity cancelled") << 6 << "<avbryt>" << "2" << "Det må angis et Positivt tall!" << "2 469,50";
         QTest::newRow("price 1200") << 7 << "1200" << "1200" << "" << "4 170,00";
+        // More than two decimals: rounded on entry to what the invoice bills.
+        QTest::newRow("price 2,675 rounded") << 7 << "2,675" << "2,68" << "" << "1 775,36";
         QTest::newRow("price with a blank") << 7 << "1 200" << "349,75" << "Det må angis et Positivt tall!" << "2 469,50";
         QTest::newRow("date today") << 2 << "27.03.2024" << "27.03.2024" << "" << "2 469,50";
         QTest::newRow("date typed short") << 2 << "21.3.24" << "21.03.2024" << "" << "2 469,50";
@@ -549,7 +551,7 @@ private slots:
         if (kolonne == 6)
             QCOMPARE(q.value(0).toDouble(), melding.isEmpty() ? celle.toDouble() : 2.0);
         if (kolonne == 7)
-            QCOMPARE(q.value(1).toDouble(), melding.isEmpty() ? 1200.0 : 349.75);
+            QCOMPARE(q.value(1).toDouble(), melding.isEmpty() ? QLocale().toDouble(celle) : 349.75);
         if (kolonne == 8)
             QCOMPARE(q.value(2).toString(), celle);
         if (kolonne == 9)
@@ -558,19 +560,22 @@ private slots:
             QCOMPARE(dbDateTime(q.value(4)), melding.isEmpty() ? ReadRegionalDateTime(celle) : QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     }
 
-    // The sum of the lines as the ERP reckons it: decimal, rounded once, a half away from zero.
+    // The sum of the lines as the ERP bills them: each unit price rounded to hundredths as it reads
+    // in decimal, times the quantity, rounded, a half away from zero; the lines added up.
     void materialSumIsDecimal_data()
     {
         QTest::addColumn<QList<QPointF>>("linjer");  // quantity, price
         QTest::addColumn<QString>("sum");
         QTest::newRow("1 × 1,005") << QList<QPointF>{{1, 1.005}} << "1,01";
-        QTest::newRow("three lines of 0,335") << QList<QPointF>{{1, 0.335}, {1, 0.335}, {1, 0.335}} << "1,01";
-        QTest::newRow("3 × 0,335") << QList<QPointF>{{3, 0.335}} << "1,01";
+        QTest::newRow("three lines of 0,335") << QList<QPointF>{{1, 0.335}, {1, 0.335}, {1, 0.335}} << "1,02";
+        QTest::newRow("3 × 0,335") << QList<QPointF>{{3, 0.335}} << "1,02";
+        QTest::newRow("2,675 × 1") << QList<QPointF>{{1, 2.675}} << "2,68";
+        QTest::newRow("12,345 × 100") << QList<QPointF>{{100, 12.345}} << "1 235,00";
         QTest::newRow("just below a half") << QList<QPointF>{{1, 1.0049}} << "1,00";
         QTest::newRow("a credit line") << QList<QPointF>{{-1, 1.005}} << "-1,01";
         QTest::newRow("lines that cancel") << QList<QPointF>{{1, 0.1}, {1, 0.2}, {-1, 0.3}} << "0,00";
         QTest::newRow("2,5 × 0,01") << QList<QPointF>{{2.5, 0.01}} << "0,03";
-        QTest::newRow("large") << QList<QPointF>{{1000000, 1234.565}} << "1 234 565 000,00";
+        QTest::newRow("large") << QList<QPointF>{{1000000, 1234.565}} << "1 234 570 000,00";
         QTest::newRow("no lines") << QList<QPointF>{} << "0,00";
     }
     void materialSumIsDecimal()

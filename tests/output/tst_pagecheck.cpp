@@ -205,7 +205,7 @@ class TstPageCheck : public QObject, public ProgramFixture {
         QList<RapportRad> rader;
         for (int i = 0; i < 60; ++i)
             rader << RapportRad{QString::number(9999990 + i), full("Kunde", 50), full("Service", 50),
-                                verdiTekst(-99999999.99)};
+                                verdiTekst(-9999999999)};
         return rader;
     }
 
