@@ -327,12 +327,12 @@ DbError lesUtelatt(Db& db, const QList<int>& ider, QStringList* utelatt)
 }
 
 // The value of an order as the file bills it: its invoiceable lines' price times quantity.
-double fakturaVerdi(const FakturaOrdre& o)
+qint64 fakturaVerdi(const FakturaOrdre& o)
 {
-    double sum = 0;
+    qint64 sum = 0;
     for (const FakturaOrdre::Linje& l : o.linjer)
         if (l.faktureres.toInt() != 0)
-            sum += l.pris.toDouble() * l.antall.toDouble();
+            sum += linjeBeløp(l.antall, l.pris);
     return sum;
 }
 
