@@ -218,7 +218,7 @@ void NyttOppdrag::MSFlexGrid1_Slett()
 {
     AppState& a = app();
     const int r = MSFlexGrid1->currentRow();
-    if (bareTekniker() || r < 0 || !hasRight(Right::KanEndreService))
+    if (bareTekniker() || r < 0 || !requireRight(Right::KanEndreService))
         return;
     const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
     const SlettSjekk sjekk = SjekkSletting(a.db(), id);
@@ -305,7 +305,7 @@ void NyttOppdrag::slipp(const QMimeData& data)
     m_merketKol = 0;
     bool tall = false;
     const int id = QString::fromUtf8(data.data(QString::fromLatin1(kOppdragMime))).toInt(&tall);
-    if (!merket || !tall || id <= 0 || !hasRight(Right::KanEndreService)) {
+    if (!merket || !tall || id <= 0 || !requireRight(Right::KanEndreService)) {
         if (merket)
             fjernMerke();
         return;

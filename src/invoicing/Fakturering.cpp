@@ -3,6 +3,7 @@
 #include "orders/FakturaBatchFelt.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "core/ui/Clock.h"
@@ -73,6 +74,7 @@ DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit
     for (qsizetype start = 0; start < ider.size(); start += bit)
         if (DbError e = db.exec(merkFakturertSql(db), {brukerId, jsonList(ider.mid(start, bit))}))
             return e;
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
     return {};
 }
 
@@ -259,6 +261,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     }
     if (!e && q.lastError().isValid())
         e = db.errorOf(q.lastError());
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
     return e;
 }
 
