@@ -500,8 +500,9 @@ bool SkrivLoginLog(PageDocument& doc)
             at(2000, dato(r.ut));
             at(4000, varighetTekst(std::max<qint64>(0, r.inn.secsTo(r.ut))));
         }
-        // A long user name is cut to its column: it ran over the result and wrapped onto the next row.
-        at(5200, FitTextToWidth(doc, r.navn, 3600));
+        // A long user name is cut to its column, short of the (always empty) "Passord" column, so
+        // that it never reads as a password.
+        at(5200, FitTextToWidth(doc, r.navn, 7000 - 5200 - 100));
         at(8800, r.ok ? QStringLiteral("Login OK") : QStringLiteral("Login Failed"));
         doc.printLine();
     }

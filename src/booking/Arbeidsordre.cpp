@@ -200,14 +200,16 @@ std::optional<ArbeidsordreRad> LesArbeidsordre(Db& db, int oppdragId, Arbeidsord
     return r;
 }
 
-QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, ArbeidsordreFeil* feil)
+QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, const QString& arbeidssted,
+                                              ArbeidsordreFeil* feil)
 {
     QList<ArbeidsordreRad> r;
-    // What the day shows in the grid and the list, of every technician: an order that runs over
-    // the day gets its sheet too, and one marked deleted does not.
+    // What the day shows in the grid and the list: an order that runs over the day gets its sheet
+    // too, one marked deleted does not, nor one of a technician the work place filter hides.
     QVariantList params;
-    const QString sql = kOrdreSql + QStringLiteral("WHERE ") + oppdragDagerVilkar(dag, dag, params)
-                        + QStringLiteral(" AND Oppdrag.Slettet = 0 ORDER BY Oppdrag.ID");
+    const QString dager = oppdragDagerVilkar(dag, dag, params);
+    const QString sql = kOrdreSql + QStringLiteral("WHERE ") + dager + QStringLiteral(" AND Oppdrag.Slettet = 0")
+                        + stedVilkar(arbeidssted, params) + QStringLiteral(" ORDER BY Oppdrag.ID");
     lesAlle(db, sql, params, feil, [&](const QSqlQuery& q) { r << ordreRad(q); });
     return r;
 }
@@ -426,7 +428,8 @@ bool SkrivOppdrag(PageDocument& doc, const ArbeidsordreRad& ordre, const QPointF
     return true;
 }
 
-void SkrivArbeidsordre(QWidget* eier, const QString& tag, int oppdragId, const QDate& dag)
+void SkrivArbeidsordre(QWidget* eier, const QString& tag, int oppdragId, const QDate& dag,
+                       const QString& arbeidssted)
 {
     AppState& a = app();
     const bool ettOppdrag = tag == QLatin1String("Oppdrag");
@@ -476,7 +479,7 @@ void SkrivArbeidsordre(QWidget* eier, const QString& tag, int oppdragId, const Q
         return;
     }
 
-    const QList<ArbeidsordreRad> ordrer = LesDagensArbeidsordrer(a.db(), dag, &feil);
+    const QList<ArbeidsordreRad> ordrer = LesDagensArbeidsordrer(a.db(), dag, arbeidssted, &feil);
     if (feil.error) {
         rapporter(feil, QStringLiteral("CmdSkrivService_Click"));
         return;

@@ -54,8 +54,10 @@ struct ArbeidsordreFeil {
 // The order with that ID and its agreed technician; nullopt when there is no such row (*feil tells
 // whether the read failed).
 std::optional<ArbeidsordreRad> LesArbeidsordre(Db& db, int oppdragId, ArbeidsordreFeil* feil);
-// Every order not marked deleted planned to start on that day at midnight, of every technician, by ID.
-QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, ArbeidsordreFeil* feil);
+// Every order not marked deleted that the day shows in the grid for the work place chosen there
+// ("Alle": every technician), by ID.
+QList<ArbeidsordreRad> LesDagensArbeidsordrer(Db& db, const QDate& dag, const QString& arbeidssted,
+                                              ArbeidsordreFeil* feil);
 
 // Draws the order as the one page of a new document and returns the print job's name ("Arbeidsordre
 // " + customer name + planned day as "dddd MM yyyy"). `omrade` is the top left corner of the
@@ -80,8 +82,10 @@ QString KommentarLinje(const PageDocument& doc, const QVariant& kommentar);
 QPointF Utskriftsomrade(const QPrinter& printer);
 
 // The booking window's "Arbeidsordre" button. Tag "Oppdrag" prints the one order `oppdragId` (0: no
-// order row selected, nothing happens); any other tag prints every order planned for `dag`. Asks
-// first, chooses the printer (frmPrinter over `eier` when none is chosen), prints and marks.
-void SkrivArbeidsordre(QWidget* eier, const QString& tag, int oppdragId, const QDate& dag);
+// order row selected, nothing happens); any other tag prints every order the grid shows for `dag`
+// with its work place filter `arbeidssted`. Asks first, chooses the printer (frmPrinter over `eier`
+// when none is chosen), prints and marks.
+void SkrivArbeidsordre(QWidget* eier, const QString& tag, int oppdragId, const QDate& dag,
+                       const QString& arbeidssted = QStringLiteral("Alle"));
 
 }  // namespace vyra

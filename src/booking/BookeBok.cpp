@@ -1,5 +1,6 @@
 #include "booking/BookeBok.h"
 #include "booking/OppdragLagring.h"
+#include "core/ChangeNotice.h"
 
 #include "core/SqlRoutines.h"
 #include "core/WorkingDays.h"
@@ -21,17 +22,6 @@ const QString kBokModul = QStringLiteral("NyttOppdrag");
 QDateTime midnatt(const QDate& d)
 {
     return QDateTime(d, QTime(0, 0));
-}
-
-// The condition on the person's work place that the absences and the orders share.
-QString stedVilkar(const QString& sted, QVariantList& params)
-{
-    if (sted == QLatin1String("Alle"))
-        return {};
-    if (sted == QLatin1String("Ukjent"))
-        return QStringLiteral(" AND (Person.ArbeidsSted IS NULL OR Person.ArbeidsSted = '')");
-    params << sted;
-    return QStringLiteral(" AND Person.ArbeidsSted = ?");
 }
 
 bool beholdTekniker(const Tekniker& t, const QString& sted)
@@ -67,6 +57,16 @@ bool lastRad(const DbError& e, const QString& sql, const QString& prosedyre)
 }
 
 }  // namespace
+
+QString stedVilkar(const QString& sted, QVariantList& params)
+{
+    if (sted.isEmpty() || sted == QLatin1String("Alle"))
+        return {};
+    if (sted == QLatin1String("Ukjent"))
+        return QStringLiteral(" AND (Person.ArbeidsSted IS NULL OR Person.ArbeidsSted = '')");
+    params << sted;
+    return QStringLiteral(" AND Person.ArbeidsSted = ?");
+}
 
 QString oppdragDagerVilkar(const QDate& fra, const QDate& til, QVariantList& params)
 {
@@ -354,7 +354,10 @@ bool FlyttOppdrag(Db& db, int oppdragId, int teknikerId, const QDate& dag)
     const DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET AvtaltTeknikerID = ?, Utføres = ?, UtføresTil = ? "
                                              "WHERE ID = ? AND coalesce(Godkjent, 0) = 0 AND coalesce(Fakturert, 0) = 0"),
                               {teknikerId, t, t, oppdragId}, &n);
-    return !e && n > 0;
+    if (e || n == 0)
+        return false;
+    changeNotice().notify(ChangedTable::Oppdrag, {oppdragId});
+    return true;
 }
 
 bool ErAktivTekniker(Db& db, int personId)

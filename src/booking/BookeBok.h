@@ -29,6 +29,10 @@ struct Tekniker {
 // that stand on any day from `fra` to `til` (its values appended), and the test for one order.
 QString oppdragDagerVilkar(const QDate& fra, const QDate& til, QVariantList& params);
 bool oppdragPaaDag(const QDateTime& utfores, const QDateTime& utforesTil, const QDate& dag);
+// The condition on the work place chosen in the list ("Alle" or empty: none, "Ukjent": none set)
+// that the grid's absences and orders and the day's work orders share, on Person; " AND ..." or
+// empty, its value appended.
+QString stedVilkar(const QString& sted, QVariantList& params);
 
 // The statements behind the week: the technicians, the roster of a week (values: year, week), and
 // the absences and orders of the five days from `start` for a work place (their values appended).

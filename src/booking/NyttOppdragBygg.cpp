@@ -70,6 +70,7 @@ void NyttOppdrag::lagKontroller()
     LblDato = verdi(side, twipRect(6250, 1110, 2200, 285), QStringLiteral("LblDato"));
 
     BookeGrid = new QTableWidget(side);
+    tabForlaterGrid(BookeGrid);
     BookeGrid->setObjectName(QStringLiteral("BookeGrid"));
     BookeGrid->setGeometry(twipRect(120, 1530, 12200, 3000));
     BookeGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
@@ -99,6 +100,7 @@ void NyttOppdrag::lagKontroller()
     allowOverlap(Calendar1, BookeGrid);
 
     MSFlexGrid1 = new QTableWidget(this);
+    tabForlaterGrid(MSFlexGrid1);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(twipRect(180, 8685, 12200, 2000));
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

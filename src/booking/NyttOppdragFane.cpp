@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Controls.h"
+#include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -203,6 +204,7 @@ void NyttOppdragFane::byggOrdre()
     BeskrList->setGeometry(twipRect(feltV, 705, 5340, 2100));
     BeskrList->hide();
     SelgerGrid = new QTableWidget(0, 3, f);
+    tabForlaterGrid(SelgerGrid);
     SelgerGrid->setObjectName(QStringLiteral("SelgerGrid"));
     SelgerGrid->setGeometry(twipRect(2820, 5145, 4335, 1770));
     SelgerGrid->horizontalHeader()->hide();

@@ -219,7 +219,7 @@ void NyttOppdrag::MSFlexGrid1_Slett()
 {
     AppState& a = app();
     const int r = MSFlexGrid1->currentRow();
-    if (bareTekniker() || r < 0 || !hasRight(Right::KanEndreService))
+    if (bareTekniker() || r < 0 || !requireRight(Right::KanEndreService))
         return;
     OppdragSletting hvordan;
     hvordan.måte = OppdragSlettes::Fjernes;
@@ -304,7 +304,7 @@ void NyttOppdrag::slipp(const QMimeData& data)
     m_merketKol = 0;
     bool tall = false;
     const int id = QString::fromUtf8(data.data(QString::fromLatin1(kOppdragMime))).toInt(&tall);
-    if (!merket || !tall || id <= 0 || !hasRight(Right::KanEndreService)) {
+    if (!merket || !tall || id <= 0 || !requireRight(Right::KanEndreService)) {
         if (merket)
             fjernMerke();
         return;

@@ -10,6 +10,7 @@
 #include "output/frmVisSide.h"
 #include "output/WorkOrderOffset.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +61,7 @@ void NyttOppdrag::CmdSkrivService_Click()
         id = 0;
     // The day of the grid's current column; the name column stands for the day before the start.
     const int c = BookeGrid->currentColumn() < 0 ? 1 : BookeGrid->currentColumn();
-    SkrivArbeidsordre(this, CmdSkrivService->property("Tag").toString(), id, kolonneDag(c));
+    SkrivArbeidsordre(this, CmdSkrivService->property("Tag").toString(), id, kolonneDag(c), Combo2->currentText());
 }
 
 void NyttOppdrag::Command1_Click()

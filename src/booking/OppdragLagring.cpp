@@ -1,6 +1,7 @@
 #include "booking/OppdragLagring.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/WaitCursor.h"
 #include "core/db/Db.h"
@@ -218,6 +219,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         msgBox(QStringLiteral("Noe gikk galt under lagring av Service!"));
         return 0;
     }
+    changeNotice().notify(ChangedTable::Oppdrag, {id});
     return id;
 }
 

@@ -104,6 +104,7 @@ QTableWidget* rutenett(QWidget* parent, const QRect& r, const QString& name,
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
     enLinjesRader(g);
+    tabForlaterGrid(g);
     g->setWordWrap(false);
     return g;
 }

@@ -22,12 +22,18 @@ Grid* listGrid(QWidget* parent, const QString& name)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
     enLinjesRader(g);
+    tabForlaterGrid(g);
     g->horizontalHeader()->setHighlightSections(false);
     g->setWordWrap(false);
     return g;
 }
 
 }  // namespace
+
+void tabForlaterGrid(QTableView* grid)
+{
+    grid->setTabKeyNavigation(false);
+}
 
 void enLinjesRader(QTableView* grid)
 {

@@ -19,6 +19,10 @@ QTableWidget* makeListGrid(QWidget* parent, const QString& name);
 // The same grid as a view, for a model of the window's own.
 QTableView* makeListView(QWidget* parent, const QString& name);
 
+// Tab leaves the grid for the window's next control, as it does from every field; the arrow keys
+// move from cell to cell. Every grid of the program is made so.
+void tabForlaterGrid(QTableView* grid);
+
 // Rows one line of text high, as the lists were drawn (270 twips), instead of the style's roomier
 // default.
 void enLinjesRader(QTableView* grid);

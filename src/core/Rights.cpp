@@ -93,4 +93,17 @@ bool hasRight(Right right)
     return app().login.BrukerRettigheter[static_cast<std::size_t>(right)];
 }
 
+QString missingRightText(Right right)
+{
+    return QStringLiteral("Du har ikke rettigheten \"%1\".").arg(QString::fromUtf8(rightInfo(right).caption));
+}
+
+bool requireRight(Right right)
+{
+    if (hasRight(right))
+        return true;
+    msgBox(missingRightText(right));
+    return false;
+}
+
 }  // namespace vyra

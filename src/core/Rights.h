@@ -73,5 +73,10 @@ bool rightByColumn(const QString& column, Right* right);
 
 // Whether the logged-in user holds the right.
 bool hasRight(Right right);
+// What a user who pressed a key or button is told when he lacks the right, naming it as the
+// System window shows it: "Du har ikke rettigheten "Kan Se Leveranse".".
+QString missingRightText(Right right);
+// Whether the user holds the right; when he does not, he is told so at once (missingRightText).
+bool requireRight(Right right);
 
 }  // namespace vyra

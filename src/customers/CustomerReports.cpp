@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QWidget>
+#include <QtMath>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -833,19 +835,24 @@ void SkrivIkkeLeverteArbeidssedler()
     const int top = s.beginList(800);
     static const int x[] = {1800, 2800, 4800, 6800, 7300, 8500, 11000};
     static const int width[] = {1000, 2000, 2000, 500, 1200, 2500, 0};
-    // A time of day after the date would run into the technician's column.
-    const int dateWidth = 1800 - s.marginLeft();
-    const int lastWidth = s.pageWidth() - s.marginRight() - 11000;
+    // A planned date with its time of day is read whole: the date column is as wide as the widest
+    // date and time with a gap after it, and the other columns move right by what it gains, the
+    // description giving up that much of its room.
+    const int dateWidth =
+        std::max(1800 - s.marginLeft(), qCeil(s.doc().textWidth(QStringLiteral("28.08.2088 28:28:28"))) + 150);
+    const int shift = s.marginLeft() + dateWidth - 1800;
+    const int lastWidth = s.pageWidth() - s.marginRight() - 11000 - shift;
     const auto cells = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
         cell(s.marginLeft(), s.dateOrTime(r.value(0)), dateWidth);
         for (int c = 1; c <= 7; ++c)
-            cell(x[c - 1], text(r.value(c)), c == 7 ? lastWidth : width[c - 1]);
+            cell(x[c - 1] + shift, text(r.value(c)), c == 7 ? lastWidth : width[c - 1]);
     };
     if (!s.drawRows(q, cells))
         return;
     s.endDoc();
-    s.endList({{"Utføres", -1}, {"Tekniker", 1800}, {"Kunde", 2800}, {"Adresse", 4800}, {"Pnr", 6800},
-               {"Poststed", 7300}, {"Betegnelse", 8500}, {"OppdragBeskrivelse", 11000}},
+    s.endList({{"Utføres", -1}, {"Tekniker", 1800 + shift}, {"Kunde", 2800 + shift}, {"Adresse", 4800 + shift},
+               {"Pnr", 6800 + shift}, {"Poststed", 7300 + shift}, {"Betegnelse", 8500 + shift},
+               {"OppdragBeskrivelse", 11000 + shift}},
               top);
 }
 

@@ -47,6 +47,7 @@ FinnRecord::FinnRecord(frmKunde* main)
     setModal(true);
 
     DbGrid1 = new QTableWidget(this);
+    tabForlaterGrid(DbGrid1);
     DbGrid1->setObjectName(QStringLiteral("DbGrid1"));
     DbGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -9,4 +9,9 @@ namespace vyra {
 // material lines of its work orders, in the 11 columns the delivered-products lists share.
 void HentLeveranser(int anleggId, QTableWidget* grid);
 
+// Delete on a row of such a list: the right, then for a work order's line its order's state, each
+// refused at once with its reason; then the question and the delete. True when the row went
+// (it is then taken from the grid). `modul` names the window in the error box.
+bool SlettLevertProdukt(QTableWidget* grid, int row, const QString& modul);
+
 }  // namespace vyra

@@ -1,5 +1,6 @@
 #include "customers/OppdragSletting.h"
 
+#include "core/ChangeNotice.h"
 #include "core/Rights.h"
 #include "core/SqlRoutines.h"
 #include "core/ui/Messages.h"
@@ -95,8 +96,10 @@ SlettUtfall slettOppdrag(Db& db, int oppdragId, const OppdragSletting& hvordan)
         ReportSqlError(e, sql, hvordan.modul, hvordan.prosedyre);
         return SlettUtfall::Feil;
     }
-    if (n > 0)
+    if (n > 0) {
+        changeNotice().notify(ChangedTable::Oppdrag, {oppdragId});
         return SlettUtfall::Slettet;
+    }
 
     // Nothing deleted: another workstation deleted, approved or invoiced the order meanwhile.
     SlettTilstand nå;

@@ -1,6 +1,7 @@
 #include "customers/ServiceMateriell.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/ui/Messages.h"
 
@@ -53,6 +54,8 @@ int leggTilMateriellLinje(int oppdragId, const QStringList& kolonner, const QVar
                                   QStringLiteral("Servicemateriell"));
     if (id == 0)
         låst();
+    else if (id > 0)
+        changeNotice().notify(ChangedTable::ServiceMateriell, {id});
     return id;
 }
 
@@ -65,7 +68,31 @@ int endreMateriellLinje(const QString& set, const QVariantList& verdier, int lin
     const DbError e = db.exec(sql, QVariantList(verdier) << linjeId << (hvem.godkjentTillatt ? 1 : 0), &n);
     if (e)
         return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);
-    return n == 0 ? låst() : 0;
+    if (n == 0)
+        return låst();
+    changeNotice().notify(ChangedTable::ServiceMateriell, {linjeId});
+    return 0;
+}
+
+int sjekkMateriellLinje(int linjeId, const MateriellEndring& hvem)
+{
+    Db& db = app().db();
+    const QString sql = QStringLiteral("select count(*) from ServiceMateriell where ID = ? and not ")
+                        + materiellÅpenBetingelse(db);
+    const DbValue lukket = db.scalar(sql, {linjeId, hvem.godkjentTillatt ? 1 : 0});
+    if (lukket.failed())
+        return ReportSqlError(lukket.error(), sql, hvem.modul, hvem.prosedyre);
+    if (lukket.toInt() == 0)
+        return 0;
+    const QString tilstand = QStringLiteral(
+        "select count(*) from ServiceMateriell inner join Oppdrag on Oppdrag.ID = ServiceMateriell.OppdragsID "
+        "where ServiceMateriell.ID = ? and (COALESCE(Oppdrag.Fakturert, 0) <> 0 "
+        "or COALESCE(trim(Oppdrag.AxaptaFakNr), '') <> '')");
+    const DbValue fakturert = db.scalar(tilstand, {linjeId});
+    if (fakturert.failed())
+        return ReportSqlError(fakturert.error(), tilstand, hvem.modul, hvem.prosedyre);
+    msgBox(fakturert.toInt() > 0 ? QString::fromUtf8(kMateriellFakturert) : QString::fromUtf8(kMateriellGodkjent));
+    return -1;
 }
 
 int slettMateriellLinje(int linjeId, const MateriellEndring& hvem)
@@ -75,8 +102,10 @@ int slettMateriellLinje(int linjeId, const MateriellEndring& hvem)
     int n = 0;
     if (const DbError e = db.exec(sql, {linjeId, hvem.godkjentTillatt ? 1 : 0}, &n))
         return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);
-    if (n > 0)
+    if (n > 0) {
+        changeNotice().notify(ChangedTable::ServiceMateriell, {linjeId});
         return 0;
+    }
     // Nothing deleted: the order is closed, or another workstation took the line first.
     const QString finnes = QStringLiteral("select count(*) from ServiceMateriell where ID = ?");
     const DbValue igjen = db.scalar(finnes, {linjeId});

@@ -13,6 +13,9 @@ namespace vyra {
 
 // What the user is told when a line's order is closed for changes.
 inline constexpr const char* kMateriellLåst = "Endringen er ikke lagret: oppdraget er godkjent eller fakturert.";
+// What he is told before he is asked anything, naming the state that closes the order.
+inline constexpr const char* kMateriellFakturert = "Oppdraget er fakturert: linjene kan ikke endres eller slettes.";
+inline constexpr const char* kMateriellGodkjent = "Oppdraget er godkjent: linjene kan ikke endres eller slettes.";
 
 // The condition, on a statement about ServiceMateriell, that the line's order is open for changes:
 // never once invoiced (here or in the ERP system), and not approved unless the window allows it (a window that loaded the order
@@ -41,6 +44,11 @@ int leggTilMateriellLinje(int oppdragId, const QStringList& kolonner, const QVar
 // Changes one line ("Antall = ?" with its values). 0 when done; otherwise the user has been told
 // why (the error box, or kMateriellLåst) and the result is not 0.
 int endreMateriellLinje(const QString& set, const QVariantList& verdier, int linjeId, const MateriellEndring& hvem);
+// Before a question about changing or deleting a line: 0 when its order is open for it (or the
+// line is gone); otherwise the user has been told at once which state closes the order (the
+// error box after a failed read) and the result is not 0. Only a hint: the statement that writes
+// checks again.
+int sjekkMateriellLinje(int linjeId, const MateriellEndring& hvem);
 // Deletes one line; a line already gone counts as deleted. 0 when done; otherwise the user has
 // been told why and the result is not 0.
 int slettMateriellLinje(int linjeId, const MateriellEndring& hvem);

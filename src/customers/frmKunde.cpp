@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/Digests.h"
 #include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
@@ -45,6 +46,7 @@ frmKunde::frmKunde(QWidget* parent)
     byggVindu();
     byggMenyer();
     installerTastefilter(this);
+    connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) { endringMeldt(tabell); });
 }
 
 frmKunde::~frmKunde()

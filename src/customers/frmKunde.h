@@ -157,6 +157,9 @@ private:
     void byggVindu();
     void byggMenyer();
     void installerTastefilter(QWidget* w);
+    // Another window wrote orders or delivered products: the shown site's lists refill, the
+    // chosen order staying chosen.
+    void endringMeldt(const QString& tabell);
     void brukRettigheter();
     void settKolonnebredder();
     void lagreKolonnebredder();

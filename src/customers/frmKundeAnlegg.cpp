@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/HandOvers.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
@@ -107,6 +108,21 @@ void frmKunde::oppdaterService()
     HentServicene();
 }
 
+void frmKunde::endringMeldt(const QString& tabell)
+{
+    if (!m_lastet)
+        return;
+    if (tabell == ChangedTable::Oppdrag) {
+        const int r = valgtRad(ServiceGrid);
+        const int valgt = r >= 0 ? celle(ServiceGrid, r, 0).toInt() : 0;
+        HentServicene();
+        if (valgt != 0)
+            velgOppdragRad(valgt);
+    } else if ((tabell == ChangedTable::Leveranse || tabell == ChangedTable::ServiceMateriell) && m_anleggId != 0) {
+        HentLeveranser(m_anleggId, LeveranseGrid);
+    }
+}
+
 void frmKunde::HentProdukterOgService()
 {
     if (!lagreAnlegg())
@@ -125,7 +141,7 @@ void frmKunde::kontraktKryss(QCheckBox* ticked, QCheckBox* partner)
 
 void frmKunde::LagNyttAnlegg()
 {
-    if (!hasRight(Right::KanEndreAnlegg))
+    if (!requireRight(Right::KanEndreAnlegg))
         return;
     if (msgBox(QStringLiteral("Ønsker du å lage nytt Anlegg? "), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
         != MsgResult::Yes)
@@ -157,10 +173,10 @@ void frmKunde::AnleggGrid_KeyUp(int key)
         LagNyttAnlegg();
         return;
     }
-    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreAnlegg))
+    if (key != Qt::Key_Delete)
         return;
     const int row = valgtRad(AnleggGrid);
-    if (row < 0)
+    if (row < 0 || !requireRight(Right::KanEndreAnlegg))
         return;
     if (msgBox(QStringLiteral("Sikkert du ønsker å slette Anlegget? "), MsgButtons::YesNo, MsgIcon::Question,
                MsgResult::No)
@@ -189,35 +205,19 @@ void frmKunde::apneLeveranser()
 
 void frmKunde::LeveranseGrid_DblClick()
 {
-    if (LeveranseGrid->rowCount() > 0 && hasRight(Right::KanSeLeveranse))
+    if (LeveranseGrid->rowCount() > 0 && requireRight(Right::KanSeLeveranse))
         apneLeveranser();
 }
 
 void frmKunde::LeveranseGrid_KeyUp(int key)
 {
     if (key == Qt::Key_Insert) {
-        if (hasRight(Right::KanSeLeveranse))
+        if (requireRight(Right::KanSeLeveranse))
             apneLeveranser();
         return;
     }
-    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreLeveranse))
-        return;
-    const int row = valgtRad(LeveranseGrid);
-    if (row < 0)
-        return;
-    if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(LeveranseGrid, row, 5),
-               MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes)
-        != MsgResult::Yes)
-        return;
-    const bool materiell = celle(LeveranseGrid, row, 0) == QLatin1String("0");
-    const int id = celle(LeveranseGrid, row, materiell ? 1 : 0).toInt();
-    // A work order's line goes only while its order is open; this window never opens an approved one.
-    const int feil = materiell
-        ? slettMateriellLinje(id, {false, QStringLiteral("FrmKunde"), QStringLiteral("Leveransegrid_KeyUp")})
-        : ExecuteSql(QStringLiteral("delete from Leveranse where ID = ?"), {id}, QStringLiteral("FrmKunde"),
-                     QStringLiteral("Leveransegrid_KeyUp"));
-    if (feil == 0)
-        LeveranseGrid->removeRow(row);
+    if (key == Qt::Key_Delete)
+        SlettLevertProdukt(LeveranseGrid, valgtRad(LeveranseGrid), QStringLiteral("FrmKunde"));
 }
 
 void frmKunde::ServiceGrid_DblClick()

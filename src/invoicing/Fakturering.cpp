@@ -5,6 +5,7 @@
 #include "orders/FakturaBatchFelt.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/Penger.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
@@ -76,6 +77,7 @@ DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit
     for (qsizetype start = 0; start < ider.size(); start += bit)
         if (DbError e = db.exec(merkFakturertSql(db), {brukerId, jsonList(ider.mid(start, bit))}))
             return e;
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
     return {};
 }
 
@@ -362,6 +364,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     }
     if (!e && q.lastError().isValid())
         e = db.errorOf(q.lastError());
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
     return e;
 }
 

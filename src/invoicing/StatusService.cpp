@@ -7,7 +7,10 @@
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 
+#include <QRegularExpression>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
 
 namespace vyra {
 
@@ -123,10 +126,13 @@ StatusSporring statusSporring(StatusSteg s, const StatusFilter& filter)
 
 void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& liste)
 {
-    const double logoHøyde = logo.isNull() ? 0 : PageDocument::pictureHeight(logo);
     doc.setOrientation(PageOrientation::Landscape);
     doc.setMarginLeft(1000);
     doc.setMarginRight(1000);
+    // The head keeps the logo's height above the list, scaled into a box of an inch and a third of
+    // the line: at its own size a tall logo took most of the page, or all of it on every page.
+    const double logoHøyde =
+        logo.isNull() ? 0 : bildeInnenfor(logo, (doc.pageWidth() - 2000) / 3.0, kStatusLogoHøyde).height();
 
     // The ten printed columns share the page in the proportions of the list on screen: all of the
     // page between the margins, however wide the list itself is.
@@ -134,13 +140,32 @@ void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& list
     for (int i = 0; i < 10; ++i)
         skjermBredde += qMax(0, liste.bredder.value(i));
     const double papir = doc.pageWidth() - 2200;
-    QList<int> x{1000};
-    for (int i = 0; i < 10; ++i) {
-        const double del = skjermBredde > 0 ? papir * qMax(0, liste.bredder.value(i)) / skjermBredde : 0;
-        x << qRound(x.last() + del);
-    }
+    QList<double> del;
+    for (int i = 0; i < 10; ++i)
+        del << (skjermBredde > 0 ? papir * qMax(0, liste.bredder.value(i)) / skjermBredde : 0);
 
     doc.setFont(PageFont{QStringLiteral("Arial"), 9, false});
+    // A date or a number is never cut short: a column narrower than the widest of those it holds
+    // is widened to it, and the widest column gives up the room while it keeps as much.
+    static const QRegularExpression verdi(QStringLiteral("^[-+]?\\d[\\d .,:/-]*$"));
+    for (int i = 1; i < 10; ++i) {
+        double trenger = 0;
+        for (const QStringList& rad : liste.rader)
+            if (verdi.match(rad.value(i)).hasMatch())
+                trenger = std::max(trenger, std::ceil(doc.textWidth(rad.value(i)) / 0.98) + 60);
+        if (trenger <= del[i])
+            continue;
+        const qsizetype bredest = std::max_element(del.begin(), del.end()) - del.begin();
+        const double mangler = trenger - del[i];
+        if (bredest == i || del[bredest] - mangler < trenger)
+            continue;
+        del[bredest] -= mangler;
+        del[i] = trenger;
+    }
+    QList<int> x{1000};
+    for (int i = 0; i < 10; ++i)
+        x << qRound(x.last() + del[i]);
+
     doc.startDoc();
     const double topp = 3 * doc.textHeight(QStringLiteral("H")) + logoHøyde + 600;
     doc.setMarginTop(topp);

@@ -45,9 +45,12 @@ struct StatusUtskrift {
     QList<int> bredder;
 };
 
+// The tallest the logo stands in the Status printout's head, in twips.
+inline constexpr double kStatusLogoHøyde = 1440;
+
 // Draws the list into the document (landscape, "Arial" 9) with the column names on every page and
-// the common page head and foot titled "Status"; logo is the page head's picture, whose height
-// sets the margins.
+// the common page head and foot titled "Status"; logo is the page head's picture, whose height,
+// scaled into at most kStatusLogoHøyde and a third of the line, sets the margins.
 void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& liste);
 
 // Marks the orders invoiced now (the server's time) by the user, as the invoicing run marks them;

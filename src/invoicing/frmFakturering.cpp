@@ -83,6 +83,7 @@ frmFakturering::frmFakturering(QWidget* parent)
     Combo2->setGeometry(twipRect(5985, 90, 4110, 315));
 
     FakGrid = new QTableWidget(0, kKolonner, this);
+    tabForlaterGrid(FakGrid);
     FakGrid->setObjectName(QStringLiteral("FakGrid"));
     FakGrid->setGeometry(twipRect(45, 585, 10185, 3480));
     FakGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

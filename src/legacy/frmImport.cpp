@@ -3,6 +3,7 @@
 #include "admin/Rettigheter.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/GridFill.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
@@ -59,6 +60,7 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindo
     connect(Command1, &QPushButton::clicked, this, &frmImport::on_Command1_clicked);
 
     Grid = new QTableWidget(2, 6, this);
+    tabForlaterGrid(Grid);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->horizontalHeader()->hide();
     Grid->verticalHeader()->hide();

@@ -85,6 +85,7 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
     Command2->setAutoDefault(false);
 
     AxaptaGrid = new QTableWidget(0, kKolonner, this);
+    tabForlaterGrid(AxaptaGrid);
     AxaptaGrid->setObjectName(QStringLiteral("AxaptaGrid"));
     AxaptaGrid->setGeometry(twipRect(120, 600, 9120, 4680));
     AxaptaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -309,6 +309,7 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     lblKundeid = skjult(f, QStringLiteral("lblKundeid"));
 
     SelgerGrid = new QTableWidget(0, 3, f);
+    tabForlaterGrid(SelgerGrid);
     SelgerGrid->setObjectName(QStringLiteral("SelgerGrid"));
     SelgerGrid->setGeometry(twipRect(8150, 1860, 3000, 1800));
     SelgerGrid->horizontalHeader()->setVisible(false);
@@ -390,6 +391,7 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     Command2 = knapp(Frame4, QStringLiteral("Kostnader"), twipRect(120, 300, 1400, 345), QStringLiteral("Command2"));
     connect(Command2, &QPushButton::clicked, this, &frmOppdrag::Command2_Click);
     Mgrid = new QTableWidget(0, 10, Frame4);
+    tabForlaterGrid(Mgrid);
     Mgrid->setObjectName(QStringLiteral("Mgrid"));
     Mgrid->setGeometry(twipRect(120, 750, 5820, 5250));
     Mgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -110,6 +110,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setGeometry(twipRect(3360, 4900, 1800, 285));
     PersonGrid = new QTableWidget(0, 6, this);
+    tabForlaterGrid(PersonGrid);
     PersonGrid->setObjectName(QStringLiteral("PersonGrid"));
     PersonGrid->setGeometry(twipRect(120, 5220, 8640, 2400));
     PersonGrid->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Navn"), QStringLiteral("Adresse"),

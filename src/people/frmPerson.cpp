@@ -256,6 +256,7 @@ void frmPerson::lagRegister()
     Option2->setGeometry(twipRect(1560, 120, 1300, 285));
 
     PersonGrid = new QTableWidget(0, 2, page);
+    tabForlaterGrid(PersonGrid);
     PersonGrid->setObjectName(QStringLiteral("PersonGrid"));
     PersonGrid->setGeometry(twipRect(120, 480, 2940, 5880));
     PersonGrid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Navn")});
@@ -306,6 +307,7 @@ void frmPerson::lagMeldinger()
     VisOld->setGeometry(twipRect(4860, 330, 2100, 285));
 
     MeldingGrid = new QTableWidget(0, 6, Frame2);
+    tabForlaterGrid(MeldingGrid);
     MeldingGrid->setObjectName(QStringLiteral("MeldingGrid"));
     MeldingGrid->setGeometry(twipRect(120, 720, 9420, 2220));
     MeldingGrid->setToolTip(QStringLiteral("INS for å lage ny, DEL for å slette, DblClk for å endre."));

@@ -1,6 +1,7 @@
 #include "sites/FrmLeveranse.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/DTPicker.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
@@ -185,6 +186,14 @@ void FrmLeveranse::visListe(QListWidget* show, QListWidget* hide, bool installer
         HentInstallatørListe(show);
     else
         HentTeknikerListe(show);
+    // An empty list would only be found empty at "Produkter": say at once what is missing.
+    if (show->count() == 0) {
+        msgBox(installer ? QStringLiteral("Ingen Installatør er registrert. Legg den inn under menyen "
+                                          "\"Installatør\" i hovedvinduet.")
+                         : QStringLiteral("Ingen Tekniker er registrert. Legg ham inn under menyen "
+                                          "\"Ansatte\", \"ServicePersonell\"."));
+        return;
+    }
     hide->hide();
     show->raise();
     show->show();
@@ -234,10 +243,10 @@ void FrmLeveranse::Command1_Click()
 
 void FrmLeveranse::Mgrid_KeyUp(int key)
 {
-    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreLeveranse))
+    if (key != Qt::Key_Delete)
         return;
     const int row = gjeldendeRad(Mgrid);
-    if (row < 0)
+    if (row < 0 || !requireRight(Right::KanEndreLeveranse))
         return;
     if (celle(Mgrid, row, 0) == QLatin1String("0")) {
         msgBox(QStringLiteral("Kan ikke slette Produkt levert på Oppdrag!"));
@@ -247,10 +256,12 @@ void FrmLeveranse::Mgrid_KeyUp(int key)
                MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes)
         != MsgResult::Yes)
         return;
-    if (ExecuteSql(QStringLiteral("delete from Leveranse where ID = ?"), {celle(Mgrid, row, 0).toInt()},
-                   QStringLiteral("FrmLeveranse"), QStringLiteral("Mgrid_KeyUp"))
+    const int id = celle(Mgrid, row, 0).toInt();
+    if (ExecuteSql(QStringLiteral("delete from Leveranse where ID = ?"), {id}, QStringLiteral("FrmLeveranse"),
+                   QStringLiteral("Mgrid_KeyUp"))
         != 0)
         return;
+    changeNotice().notify(ChangedTable::Leveranse, {id});
     Mgrid->removeRow(row);
 }
 

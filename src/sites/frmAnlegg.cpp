@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/Controls.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
@@ -65,6 +66,10 @@ frmAnlegg::frmAnlegg(QWidget* parent)
     setWindowTitle(QStringLiteral("Anlegg"));
     useWindowFont(this);
     byggVindu();
+    connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
+        if ((tabell == ChangedTable::Leveranse || tabell == ChangedTable::ServiceMateriell) && m_id != 0)
+            oppdaterProdukter();
+    });
 }
 
 frmAnlegg::~frmAnlegg() = default;
@@ -583,7 +588,7 @@ void frmAnlegg::KodeGrid_DblClick()
 void frmAnlegg::ProduktGrid_KeyUp(int key)
 {
     if (key == Qt::Key_Insert) {
-        if (!hasRight(Right::KanSeLeveranse))
+        if (!requireRight(Right::KanSeLeveranse))
             return;
         if (auto* w = qobject_cast<FrmLeveranse*>(app().windows.open(WindowNames::FrmLeveranse, QStringLiteral("Anlegg")))) {
             w->setProperty("Tag", QStringLiteral("Anlegg"));
@@ -592,25 +597,8 @@ void frmAnlegg::ProduktGrid_KeyUp(int key)
         }
         return;
     }
-    if (key != Qt::Key_Delete || !hasRight(Right::KanEndreLeveranse))
+    if (key != Qt::Key_Delete || !SlettLevertProdukt(ProduktGrid, gjeldendeRad(ProduktGrid), QStringLiteral("FrmAnlegg")))
         return;
-    const int row = gjeldendeRad(ProduktGrid);
-    if (row < 0)
-        return;
-    const bool materiell = celle(ProduktGrid, row, 0) == QLatin1String("0");
-    if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(ProduktGrid, row, 5),
-               MsgButtons::YesNo, MsgIcon::None, MsgResult::Yes)
-        != MsgResult::Yes)
-        return;
-    // A work order's line goes only while its order is open; the card never opens an approved one.
-    const int err = materiell
-        ? slettMateriellLinje(celle(ProduktGrid, row, 1).toInt(),
-                              {false, QStringLiteral("FrmAnlegg"), QStringLiteral("Leveransegrid_KeyUp")})
-        : ExecuteSql(QStringLiteral("delete from Leveranse where ID = ?"), {celle(ProduktGrid, row, 0).toInt()},
-                     QStringLiteral("FrmAnlegg"), QStringLiteral("Leveransegrid_KeyUp"));
-    if (err != 0)
-        return;
-    ProduktGrid->removeRow(row);
     if (auto* k = qobject_cast<frmKunde*>(hovedvindu()))
         k->HentProdukterOgService();
 }

@@ -1,6 +1,7 @@
 #include "technician/Kostnader.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
@@ -147,7 +148,7 @@ int opprettMateriellLinje(const NyLinje& l)
 
 int opprettLeveranse(const NyLeveranse& l)
 {
-    return InsertAndGetId(
+    const int id = InsertAndGetId(
         QStringLiteral("insert into Leveranse (InstallertDato, InstallatørID, InstallertAvID, Opprettet, Opprettet_AV, "
                        "AnleggsID, ProduktID, Antall, VareNr, Beskrivelse, SerieNummer, AxaptaVareID, Pris) "
                        "values (?, ?, ?, getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -155,6 +156,9 @@ int opprettLeveranse(const NyLeveranse& l)
          int(std::trunc(l.antall)), tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial), l.vare.recId,
          l.vare.price.toDouble()},
         QStringLiteral("Leveranse"));
+    if (id > 0)
+        changeNotice().notify(ChangedTable::Leveranse, {id});
+    return id;
 }
 
 bool antallFraTekst(const QString& godkjent, double* antall)

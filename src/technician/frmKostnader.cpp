@@ -119,6 +119,7 @@ void frmKostnader::byggVindu()
         w->setFont(normal);
 
     VareGrid = new QTableWidget(0, 6, Frame3);
+    tabForlaterGrid(VareGrid);
     VareGrid->setObjectName(QStringLiteral("VareGrid"));
     VareGrid->setGeometry(twipRect(120, 1560, 8760, 3840));
     VareGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

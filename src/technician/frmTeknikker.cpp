@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/ColumnWidths.h"
 #include "core/Controls.h"
 #include "core/GridFill.h"
@@ -62,6 +63,12 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     TeknikerID = app().login.AktivBrukerID;
     TeknikerNavn = app().login.AktivBrukerNavn;
     byggVindu();
+    // Orders booked, moved or deleted in another window: the open list follows, the chosen order
+    // and its card left as they are while it is still listed.
+    connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
+        if (tabell == ChangedTable::Oppdrag && TeknikerID != 0 && m_lastet)
+            oppdragEndret();
+    });
 }
 
 frmTeknikker::~frmTeknikker() = default;
@@ -274,6 +281,7 @@ bool frmTeknikker::Form_Load()
         tomProduktliste(KortGrid);
     }
     oppdaterTittel();
+    m_lastet = true;
     return true;
 }
 
@@ -329,16 +337,37 @@ void frmTeknikker::oppdaterTittel()
 void frmTeknikker::HentÅpneServicer(const QString& sortering)
 {
     Sortering = sorteringEtter(sortering, Sortering);
+    fyllOppdragsliste(0);
+}
+
+void frmTeknikker::fyllOppdragsliste(int behold)
+{
     m_fyllerListe = true;
     m_oppdrag->fyll(app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")});
     SGrid->setColumnHidden(0, true);
     vidTilOverskrifter(SGrid);
+    int rad = -1;
+    for (int r = 0; behold != 0 && r < m_oppdrag->rowCount(); ++r)
+        if (m_oppdrag->tekst(r, 0).toInt() == behold)
+            rad = r;
     if (m_oppdrag->rowCount() > 0)
-        SGrid->setCurrentIndex(m_oppdrag->index(0, 2));
+        SGrid->setCurrentIndex(m_oppdrag->index(qMax(rad, 0), 2));
     m_fyllerListe = false;
-    if (m_oppdrag->rowCount() == 0)
+    if (m_oppdrag->rowCount() == 0 || rad >= 0)
         return;
     SGrid_RowColChange();
+}
+
+void frmTeknikker::oppdragEndret()
+{
+    const bool hadde = m_oppdrag->rowCount() > 0;
+    fyllOppdragsliste(valgtOppdrag());
+    const bool har = m_oppdrag->rowCount() > 0;
+    if (har == hadde)
+        return;
+    SSTab1->setEnabled(har);
+    if (!har)
+        settKortAktivt(false);
 }
 
 int frmTeknikker::valgtOppdrag() const

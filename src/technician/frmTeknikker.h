@@ -170,6 +170,12 @@ private:
     void lukkOppdrag(bool gjenstår);
     QString tekst(int index) const;
 
+    // Fills the order list; the order `behold` stays the current row, its card untouched, while it
+    // is listed, else the first row is chosen and shown.
+    void fyllOppdragsliste(int behold);
+    // Orders were written in another window: the list refills, and the tabs follow whether it
+    // has any order, as after "Velg Tekniker".
+    void oppdragEndret();
     // The id of the order on the list's current row; 0 without one.
     int valgtOppdrag() const;
     int valgtAnlegg() const;
@@ -177,6 +183,7 @@ private:
     bool m_kanEndres = false;
     bool m_lukket = false;
     bool m_fyllerListe = false;
+    bool m_lastet = false;
     OppdragsListe* m_oppdrag = nullptr;
     MateriellLinjer* m_materiell = nullptr;
     DocumentGrid* m_dokumenter = nullptr;

@@ -11,6 +11,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QFile>
+#include <optional>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -275,6 +276,23 @@ private slots:
         QCOMPARE(first.mid(5, 3), (QStringList{"15.01.2024 08:01:00", "kari", "Login Failed"}));
         for (int p = 1; p <= doc.pageCount(); ++p)
             QVERIFY(doc.pageTexts(p).contains(QStringLiteral("Log In Date")));
+
+        // The longest login the log holds, of the widest letters, ends short of "Passord".
+        const QString lang(30, QLatin1Char('W'));
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM UserLog")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO UserLog (Opprettet, Username, OK) VALUES (?, ?, 1)"), {start, lang}));
+        PageDocument kort;
+        QVERIFY(SkrivLoginLog(kort));
+        std::optional<PageOp> navn, passord;
+        for (const PageOp& op : kort.page(1).ops) {
+            if (op.kind == PageOp::Kind::Text && op.text.startsWith(QLatin1String("WWW")))
+                navn = op;
+            if (op.kind == PageOp::Kind::Text && op.text == QLatin1String("Passord"))
+                passord = op;
+        }
+        QVERIFY(navn && passord);
+        QVERIFY(navn->text.endsWith(QLatin1String("..")));
+        QVERIFY2(navn->x2 < passord->x, qPrintable(QStringLiteral("%1 >= %2").arg(navn->x2).arg(passord->x)));
     }
 
     void unlockAndFixesNeedSupervisor()

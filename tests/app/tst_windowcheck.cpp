@@ -131,6 +131,7 @@ void atSizeHint(QWidget* parent, const QString& text, int widthChange)
 void grid(QWidget* parent, int widthChange)
 {
     auto* g = placed<QTableWidget>(parent, QStringLiteral("Grid1"), QRect(10, 10, 280, 100));
+    g->setTabKeyNavigation(false);  // as the program makes every grid
     g->setColumnCount(2);
     g->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("OppdragsNummer")});
     g->setColumnWidth(0, 0);
@@ -141,6 +142,7 @@ void grid(QWidget* parent, int widthChange)
 QTableWidget* filledGrid(QWidget* parent, const QStringList& headings, const QStringList& cells, int rowHeight)
 {
     auto* g = placed<QTableWidget>(parent, QStringLiteral("Grid1"), QRect(10, 10, 280, 150));
+    g->setTabKeyNavigation(false);  // as the program makes every grid
     g->setColumnCount(int(cells.size()));
     g->setRowCount(1);
     g->verticalHeader()->hide();
@@ -228,6 +230,8 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
          filledGrid(w, {"Betegnelse", "Adresse", "Sted"}, {"Hovedanlegget i Storgata 12, 3. etasje", "Storgata 12", "Oslo"}, 20)
              ->setWordWrap(false);
      }},
+    {"grid that Tab leaves", [](QWidget* w) { filledGrid(w, {"Navn"}, {"Bjerke Bakeri"}, 20); }},
+    {"grid that holds Tab", [](QWidget* w) { filledGrid(w, {"Navn"}, {"Bjerke Bakeri"}, 20)->setTabKeyNavigation(true); }},
     {"fault on the second tab",
      [](QWidget* w) {
          auto* tabs = placed<QTabWidget>(w, QStringLiteral("SSTab1"), QRect(0, 0, 300, 200));
@@ -357,6 +361,9 @@ private slots:
         QTest::newRow("column that cuts its value with room to spare")
             << QStringLiteral("Prøve: Grid1 column 0 \"Betegnelse\" cuts \"Hovedanlegget i Storgata 12, 3...\": needs ");
         QTest::newRow("columns that cut their values with no room") << QString();
+        QTest::newRow("grid that Tab leaves") << QString();
+        QTest::newRow("grid that holds Tab")
+            << QStringLiteral("Prøve: Grid1 holds Tab: it moves from cell to cell, never to the next control");
     }
 
     void checkFindsEachFault()

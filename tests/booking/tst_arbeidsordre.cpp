@@ -782,6 +782,55 @@ private slots:
         w->CmdSkrivService->click();
         QCOMPARE(ts->messages->shown.size(), antall);
     }
+
+    // The day's sheets through the window are what the day shows with the "Arbeids Sted" filter:
+    // Oslo prints only Oslo's technician, "Ukjent" only the one without a place, "Alle" both.
+    void dayPrintFollowsTheWorkPlaceFilter_data()
+    {
+        QTest::addColumn<QString>("sted");
+        QTest::addColumn<bool>("oslo");
+        QTest::addColumn<bool>("bergen");
+        QTest::addColumn<bool>("ukjent");
+        QTest::newRow("Oslo") << QStringLiteral("Oslo") << true << false << false;
+        QTest::newRow("Bergen") << QStringLiteral("Bergen") << false << true << false;
+        QTest::newRow("Ukjent") << QStringLiteral("Ukjent") << false << false << true;
+        QTest::newRow("Alle") << QStringLiteral("Alle") << true << true << true;
+    }
+
+    void dayPrintFollowsTheWorkPlaceFilter()
+    {
+        QFETCH(QString, sted);
+        QFETCH(bool, oslo);
+        QFETCH(bool, bergen);
+        QFETCH(bool, ukjent);
+        exec(QStringLiteral("UPDATE Person SET ArbeidsSted = 'Oslo' WHERE ID = ?"), {ola});
+        exec(QStringLiteral("UPDATE Person SET ArbeidsSted = 'Bergen' WHERE ID = ?"), {kari});
+        const int per = ins(QStringLiteral("INSERT INTO Person (Navn, NavnBB, Initsialer, PersonType, Slettet) "
+                                           "VALUES ('Per Uten Sted', 'Per', 'PU', 'S', 0)"));
+        const int iOslo = nyttOppdrag(at(2010, 3, 10), 0, ola);
+        const int iBergen = nyttOppdrag(at(2010, 3, 10), 0, kari);
+        const int utenSted = nyttOppdrag(at(2010, 3, 10), 0, per);
+
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag, QStringLiteral("BOK")));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const int i = w->Combo2->findText(sted);
+        QVERIFY(i >= 0);
+        w->Combo2->setCurrentIndex(i);
+        int rader = 0;
+        for (int r = 0; r < w->BookeGrid->rowCount(); ++r)
+            rader += w->BookeGrid->item(r, 3)->text().isEmpty() ? 0 : 1;
+        QCOMPARE(rader, int(oslo) + int(bergen) + int(ukjent));
+        w->BookeGrid->setCurrentCell(0, 3);
+        ts->messages->answers << MsgResult::Yes;
+        w->CmdSkrivService->click();
+        QCOMPARE(ts->messages->texts(), QStringList{kDag});
+        QCOMPARE(utskrifter(), int(oslo) + int(bergen) + int(ukjent));
+        QCOMPARE(skrevet(iOslo).toInt(), int(oslo));
+        QCOMPARE(skrevet(iBergen).toInt(), int(bergen));
+        QCOMPARE(skrevet(utenSted).toInt(), int(ukjent));
+        w->close();
+    }
 };
 
 QTEST_MAIN(TstArbeidsordre)

@@ -22,6 +22,9 @@
 #include "technician/frmTeknikker.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -345,6 +348,88 @@ private slots:
         QVERIFY(ordre->isVisible());
         QCOMPARE(ordre->OppdragID, oppdrag);
         QCOMPARE(ordre->property("Tag").toString(), QStringLiteral("BookeBok"));
+    }
+
+    // A change in one window shows at once in the other open windows that list it: the order
+    // booked from the technician window stands in his list of open orders without "Velg
+    // Tekniker" again, and an order dragged to another day shows its new day in that list and in
+    // the customer window's "Oppdrag på Anlegget", the chosen rows staying chosen.
+    void theOtherOpenWindowsFollowABookingAndAMove()
+    {
+        app().login.AktivBrukerID = s.tekniker;
+        app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
+        app().login.AktivBrukerErTekniker = true;
+        app().login.setRight(Right::KanBrukeBegge, true);
+        const auto nytt = [&](const QDate& dag) {
+            return int(db().insertAndGetId(
+                QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
+                               "OppdragsType, UtførtOK, Skrevet, Godkjent, Fakturert) "
+                               "VALUES (?, ?, ?, ?, '07', 0, 'Service', 0, 0, 0, 0)"),
+                {s.anleggTo, s.tekniker, QDateTime(dag, QTime(0, 0)), QDateTime(dag, QTime(0, 0))}));
+        };
+        const int tidligere = nytt(QDate(2024, 3, 11));
+        auto* tek = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
+        QVERIFY(tek);
+        QVERIFY(QTest::qWaitForWindowExposed(tek));
+        const auto tekRader = [tek] {
+            QStringList r;
+            const QAbstractItemModel* m = tek->SGrid->model();
+            for (int i = 0; i < m->rowCount(); ++i)
+                r << m->index(i, 0).data().toString() + QLatin1Char(' ') + m->index(i, 2).data().toString();
+            return r;
+        };
+        const QStringList før = tekRader();
+        const QString mandag = QString::number(tidligere) + QStringLiteral(" 11.03.2024");
+        QVERIFY2(før.contains(mandag), qPrintable(før.join(QStringLiteral(", "))));
+        const int valgt = tek->SGrid->currentIndex().row();
+
+        tek->mnuBookebok->trigger();
+        NyttOppdrag* w = bok();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.find(WindowNames::frmKunde));
+        QVERIFY(kunde);
+        kunde->onProgramEnd = [] {};
+        bookOnsdag(w, s.anleggTo);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        const int id = db().scalar(QStringLiteral("SELECT max(ID) FROM Oppdrag")).toInt();
+        const QString onsdag = QString::number(id) + QStringLiteral(" 13.03.2024");
+        QTRY_VERIFY2(tekRader().contains(onsdag), qPrintable(tekRader().join(QStringLiteral(", "))));
+        QCOMPARE(tekRader().size(), før.size() + 1);
+        QCOMPARE(tekRader().at(tek->SGrid->currentIndex().row()), før.at(valgt));
+
+        // The customer window shows the site of both orders with the new one chosen.
+        kunde->velgAnleggRad(s.anleggTo);
+        kunde->AnleggGrid_Click();
+        kunde->velgOppdragRad(id);
+        const auto kundeDag = [kunde](int oppdrag) {
+            for (int r = 0; r < kunde->ServiceGrid->rowCount(); ++r)
+                if (kunde->ServiceGrid->item(r, 0)->text().trimmed().toInt() == oppdrag)
+                    return kunde->ServiceGrid->item(r, 3)->text().left(10);
+            return QString();
+        };
+        QCOMPARE(kundeDag(id), QStringLiteral("13.03.2024"));
+
+        // Dragged from Wednesday to Thursday.
+        const int r = radFor(w, s.tekniker);
+        QMimeData data;
+        data.setData(QString::fromLatin1(kOppdragMime), QByteArray::number(id));
+        QWidget* vp = w->BookeGrid->viewport();
+        const QPoint p = midt(w->BookeGrid, r, 4);
+        QDragEnterEvent inn(p, Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &inn);
+        QDragMoveEvent over(p, Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &over);
+        ts->messages->answers << MsgResult::Yes;
+        QDropEvent drop(QPointF(p), Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &drop);
+        QVERIFY(ts->messages->lastText().startsWith(QStringLiteral("Ønsker du å flytte 08-12")));
+        QTRY_COMPARE(kundeDag(id), QStringLiteral("14.03.2024"));
+        QCOMPARE(kunde->ServiceGrid->item(kunde->ServiceGrid->currentRow(), 0)->text().trimmed().toInt(), id);
+        const QString torsdag = QString::number(id) + QStringLiteral(" 14.03.2024");
+        QTRY_VERIFY2(tekRader().contains(torsdag), qPrintable(tekRader().join(QStringLiteral(", "))));
+        QVERIFY(!tekRader().contains(onsdag));
+        QCOMPARE(tekRader().size(), før.size() + 1);
     }
 };
 

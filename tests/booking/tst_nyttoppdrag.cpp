@@ -395,6 +395,33 @@ private slots:
         }
     }
 
+    // Tab leaves the grid and the list under it for the next control, the chosen cell and the
+    // list as they were; the arrow keys still move in the grid.
+    void tabLeavesTheGridsForTheNextControl()
+    {
+        f->oppdrag(f->kunde(QStringLiteral("Bjørnstad Eiendom AS")), ola, at(2008, 12, 31), at(2008, 12, 31),
+                   QStringLiteral("09"));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        velg(w, radFor(w, ola), 3);
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 1);
+        for (QTableWidget* g : {w->BookeGrid, w->MSFlexGrid1}) {
+            g->setFocus();
+            QCOMPARE(QApplication::focusWidget(), g);
+            const int rad = g->currentRow(), kolonne = g->currentColumn();
+            xKeyClick(g, Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() != g, qPrintable(g->objectName()));
+            QCOMPARE(g->currentRow(), rad);
+            QCOMPARE(g->currentColumn(), kolonne);
+        }
+        QCOMPARE(w->MSFlexGrid1->rowCount(), 1);
+        w->BookeGrid->setFocus();
+        xKeyClick(w->BookeGrid, Qt::Key_Right);
+        QCOMPARE(w->BookeGrid->currentColumn(), 4);
+    }
+
     void choosingACellListsTheDaysOrders()
     {
         NyttOppdrag* w = apne(QStringLiteral("BOK"));
@@ -502,7 +529,9 @@ private slots:
                                         << false;
         QTest::newRow("onto a person who is no technician")
             << QStringLiteral("selger") << QStringList{QStringLiteral("Oppdrag kan bare flyttes til en tekniker!")} << false;
-        QTest::newRow("without the right") << QStringLiteral("uten rett") << QStringList{} << false;
+        QTest::newRow("without the right")
+            << QStringLiteral("uten rett") << QStringList{QStringLiteral("Du har ikke rettigheten \"Kan Endre Oppdrag\".")}
+            << false;
     }
 
     void dropMovesTheOrder()

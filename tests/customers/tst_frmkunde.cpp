@@ -589,6 +589,78 @@ private slots:
         QCOMPARE(db().scalar("select Slettet from Anlegg where ID = ?", {s.anleggEn}).toInt(), 0);
     }
 
+    // A key refused for want of a right, or for the state of the order a line belongs to, says so
+    // at once, naming the right or the state, and asks nothing first.
+    void refusalsSayWhyAtOnce_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<QString>("mangler");    // the right taken away; empty: none
+        QTest::addColumn<QString>("ordre");      // the line's order made so first
+        QTest::addColumn<QString>("melding");
+        const QString fakturert = QStringLiteral("Oppdraget er fakturert: linjene kan ikke endres eller slettes.");
+        QTest::newRow("Insert in Leverte Produkter")
+            << "Insert levert" << "KanseLeveranse" << "" << "Du har ikke rettigheten \"Kan Se Leveranse\".";
+        QTest::newRow("double click in Leverte Produkter")
+            << "dobbeltklikk levert" << "KanseLeveranse" << "" << "Du har ikke rettigheten \"Kan Se Leveranse\".";
+        QTest::newRow("Delete of a delivered product")
+            << "Delete levert" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
+        QTest::newRow("Delete of an order's line, no right")
+            << "Delete linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
+        QTest::newRow("Delete of a line of an invoiced order") << "Delete linje" << "" << "Fakturert = 1" << fakturert;
+        QTest::newRow("Delete of a line of an order invoiced in the ERP")
+            << "Delete linje" << "" << "AxaptaFakNr = 'F-1001'" << fakturert;
+        QTest::newRow("Delete of a line of an approved order")
+            << "Delete linje" << "" << "Godkjent = 1"
+            << "Oppdraget er godkjent: linjene kan ikke endres eller slettes.";
+        QTest::newRow("Insert in Anlegg") << "Insert anlegg" << "KanEndreAnlegg" << ""
+                                          << "Du har ikke rettigheten \"Kan Endre Anlegg\".";
+        QTest::newRow("Delete in Anlegg") << "Delete anlegg" << "KanEndreAnlegg" << ""
+                                          << "Du har ikke rettigheten \"Kan Endre Anlegg\".";
+    }
+
+    void refusalsSayWhyAtOnce()
+    {
+        QFETCH(QString, handling);
+        QFETCH(QString, mangler);
+        QFETCH(QString, ordre);
+        QFETCH(QString, melding);
+        if (!mangler.isEmpty())
+            app().login.setRight(mangler, false);
+        if (!ordre.isEmpty())
+            QVERIFY(!db().exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(ordre), {s.oppdragSlettet}));
+        auto w = apne();
+        QVERIFY(w);
+        w->SSTab1->setCurrentIndex(1);
+        w->AnleggGrid->selectRow(1);
+        w->AnleggGrid_Click();
+        QCOMPARE(w->LeveranseGrid->rowCount(), 3);
+        QCOMPARE(w->LeveranseGrid->item(2, 0)->text(), QStringLiteral("0"));  // the order's line
+        const auto tellinger = [&] {
+            return QStringList{kolonne("select count(*) from Leveranse"), kolonne("select count(*) from ServiceMateriell"),
+                               kolonne("select count(*) from Anlegg where Slettet = 0")};
+        };
+        const QStringList før = tellinger();
+        ts->messages->shown.clear();
+        // Answers that would go on, should a question come first.
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        if (handling == QLatin1String("Insert levert")) {
+            xKeyClick(w->LeveranseGrid, Qt::Key_Insert);
+        } else if (handling == QLatin1String("dobbeltklikk levert")) {
+            emit w->LeveranseGrid->cellDoubleClicked(0, 1);
+        } else if (handling.startsWith(QLatin1String("Delete l"))) {
+            w->LeveranseGrid->selectRow(handling.endsWith(QLatin1String("linje")) ? 2 : 0);
+            xKeyClick(w->LeveranseGrid, Qt::Key_Delete);
+        } else if (handling == QLatin1String("Insert anlegg")) {
+            xKeyClick(w->AnleggGrid, Qt::Key_Insert);
+        } else {
+            xKeyClick(w->AnleggGrid, Qt::Key_Delete);
+        }
+        QCOMPARE(ts->messages->texts(), QStringList{melding});
+        QCOMPARE(tellinger(), før);
+        QCOMPARE(w->LeveranseGrid->rowCount(), 3);
+        QVERIFY(!app().windows.find(WindowNames::FrmLeveranse));
+    }
+
     void contactsNewAndDeleted()
     {
         auto w = apne();

@@ -276,7 +276,17 @@ private slots:
         const QString låst = QString::fromUtf8(kMateriellLåst);
         const bool lagret = utfall == "lagret";
         const int forsøk = utfall != "nektet" ? 0 : vindu == "kunde" || vindu == "anleggskort" || vindu == "kostnader" ? 1 : 2;
-        QCOMPARE(ts->messages->texts().count(låst), forsøk);
+        if (vindu == "kunde" || vindu == "anleggskort") {
+            // The lists of delivered products refuse before they ask, naming the order's state.
+            const char* grunn = tilstand.contains(QLatin1String("fakturert")) ? kMateriellFakturert : kMateriellGodkjent;
+            if (utfall == "nektet") {
+                QCOMPARE(ts->messages->texts().count(QString::fromUtf8(grunn)), 1);
+                QCOMPARE(ts->messages->texts().filter(QStringLiteral("Er det sikkert")), QStringList());
+                QCOMPARE(ts->messages->texts().count(låst), 0);
+            }
+        } else {
+            QCOMPARE(ts->messages->texts().count(låst), forsøk);
+        }
         if (vindu == "kostnader") {
             QCOMPARE(db().scalar("select count(*) from ServiceMateriell").toInt(), lagret ? linjerFør + 1 : linjerFør);
         } else {

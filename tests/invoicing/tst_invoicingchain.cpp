@@ -197,6 +197,14 @@ private slots:
         QVERIFY(kunde->isEnabled());
         QCOMPARE(db().scalar("SELECT Godkjent FROM Oppdrag WHERE ID = ?", {order}).toInt(), 1);
         QCOMPARE(db().scalar("SELECT GodkjentAv FROM Oppdrag WHERE ID = ?", {order}).toInt(), firm.user);
+        const auto invoicedText = [&] {
+            const int row = rowOf(kunde->ServiceGrid, QString::number(order));
+            for (int c = 0; row >= 0 && c < kunde->ServiceGrid->columnCount(); ++c)
+                if (kunde->ServiceGrid->horizontalHeaderItem(c)->text() == QLatin1String("Fakturert"))
+                    return kunde->ServiceGrid->item(row, c)->text().trimmed();
+            return QString();
+        };
+        QCOMPARE(invoicedText(), QStringLiteral("Nei"));
 
         // "Fakturering": the firm's approved internal order comes in the report of doubtful orders
         // first, then the list holds the approved order.
@@ -237,6 +245,10 @@ private slots:
                                       "L;101;1;BAT-12V7;Batteri;;2;;349,75;;;;;;;;;;;;;;;;0;;;;;;\r\n";
         QCOMPARE(file.readAll(), expected);
         QCOMPARE(db().scalar("SELECT Fakturert FROM Oppdrag WHERE ID = ?", {order}).toInt(), 1);
+
+        // The main window, open on the site all along, shows the order invoiced without the site
+        // being chosen again.
+        QTRY_COMPARE(invoicedText(), QStringLiteral("Ja"));
     }
     // A customer's edits typed in the main window and not yet saved reach the window it hands the
     // customer to: the opener saves them first, asking as leaving the customer asks. The head line

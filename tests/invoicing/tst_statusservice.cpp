@@ -477,6 +477,61 @@ private slots:
         QVERIFY(op(1, "17").y > op(1, "Nr").y);
     }
 
+    // The logo keeps to a box of an inch in the head, whatever its shape, and the list takes the
+    // pages it takes without one: a tall logo once took most of the page, a very tall one a page
+    // per order.
+    void printedLogoKeepsToItsBox_data()
+    {
+        QTest::addColumn<QSize>("storrelse");
+        QTest::newRow("none") << QSize();
+        QTest::newRow("240x120") << QSize(240, 120);
+        QTest::newRow("96x96, an inch") << QSize(96, 96);
+        QTest::newRow("300x400") << QSize(300, 400);
+        QTest::newRow("150x3000") << QSize(150, 3000);
+        QTest::newRow("3000x150") << QSize(3000, 150);
+    }
+    void printedLogoKeepsToItsBox()
+    {
+        QFETCH(QSize, storrelse);
+        QImage logo;
+        if (storrelse.isValid()) {
+            logo = QImage(storrelse, QImage::Format_RGB32);
+            logo.fill(Qt::darkBlue);
+        }
+        StatusUtskrift liste;
+        liste.hoder = QStringList{"Nr", "ArbeidsSted", "Utført", "Godkjent", "Kunde", "OppdragsType",
+                                  "OppdragsBeskrivelse", "Merknad", "Tekniker", "Kommentar"};
+        for (int i = 0; i < 40; ++i)
+            liste.rader << QStringList{QString::number(100 + i), "Bryne", "", "", "Kunde", "", "", "", "", ""};
+        liste.bredder = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+        PageDocument doc;
+        tegnStatusliste(doc, logo, liste);
+        QVERIFY2(doc.pageCount() <= 2, qPrintable(QString::number(doc.pageCount())));
+        QList<PageOp> bilder;
+        double forsteRad = 0;
+        for (const PageOp& op : doc.page(1).ops) {
+            if (op.kind == PageOp::Kind::Picture)
+                bilder << op;
+            if (op.kind == PageOp::Kind::Text && op.text == QLatin1String("100"))
+                forsteRad = op.y;
+        }
+        QCOMPARE(bilder.size(), storrelse.isValid() ? 1 : 0);
+        if (bilder.isEmpty())
+            return;
+        const QRectF bilde = QRectF(QPointF(bilder.first().x, bilder.first().y), QPointF(bilder.first().x2, bilder.first().y2)).normalized();
+        // At most the room the head keeps for it (its box and the head's own margin), its shape
+        // kept, and the column names and the list below it.
+        QVERIFY2(bilde.height() <= kStatusLogoHøyde + 500, qPrintable(QString::number(bilde.height())));
+        QVERIFY(bilde.top() >= 0);
+        QVERIFY(qAbs(bilde.width() / bilde.height() - double(storrelse.width()) / storrelse.height()) < 0.05);
+        double nr = 0;
+        for (const PageOp& op : doc.page(1).ops)
+            if (op.kind == PageOp::Kind::Text && op.text == QLatin1String("Nr"))
+                nr = op.y;
+        QVERIFY(nr > bilde.bottom());
+        QVERIFY(forsteRad > nr);
+    }
+
     // The printed columns fill the page between its margins whatever room the list has on the
     // screen: a list twice as wide as its first ten columns prints them across the whole page.
     void printedColumnsFillThePage()

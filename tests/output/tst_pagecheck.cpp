@@ -47,7 +47,8 @@ QString full(const QString& start, int n, const QString& wide = QStringLiteral("
     return t.left(n);
 }
 
-// The firm's logos the printouts are checked with: a common one, a wide banner and a tall emblem.
+// The firm's logos the printouts are checked with: a common one, a wide banner, a tall emblem and
+// a logo twenty times as tall as it is wide.
 QImage lagLogo(int bredde, int hoyde)
 {
     QImage img(bredde, hoyde, QImage::Format_RGB32);
@@ -58,7 +59,8 @@ const QList<QPair<const char*, QImage>>& logoer()
 {
     static const QList<QPair<const char*, QImage>> l{{"common logo", lagLogo(240, 120)},
                                                       {"wide logo", lagLogo(2000, 200)},
-                                                      {"tall logo", lagLogo(300, 400)}};
+                                                      {"tall logo", lagLogo(300, 400)},
+                                                      {"very tall logo", lagLogo(150, 3000)}};
     return l;
 }
 // The logo of the case that runs.
@@ -493,6 +495,9 @@ private slots:
         QTest::newRow("frame edge through text") << "frame" << "test page 1: a frame's edge crosses \"Kunde\"";
         QTest::newRow("picture over text") << "picture" << "test page 1: a picture crosses \"Kunde\"";
         QTest::newRow("text off the paper") << "off" << "test page 1: \"Kunde\" leaves the printable area";
+        QTest::newRow("date cut short") << "cut date" << "test page 1: \"14.09.202..\" is a date or number cut short";
+        QTest::newRow("time cut short") << "cut time" << "test page 1: \"14.09.2024 08:3..\" is a date or number cut short";
+        QTest::newRow("amount cut short") << "cut amount" << "test page 1: \"-99 999,..\" is a date or number cut short";
         QTest::newRow("rotated text through a rule") << "rotated" << "test page 1: a rule crosses \"Kunde\"";
     }
     void checkFindsFaults()
@@ -520,6 +525,15 @@ private slots:
             doc.setCurrentX(doc.currentX() + (fault.isEmpty() ? doc.textWidth(QStringLiteral(" ")) : 10));
             doc.print(QStringLiteral("99999,5"));
         }
+        // A long text and a number of digits cut short are no finding; a date, time or amount is.
+        const QHash<QString, QString> cut{{QStringLiteral("cut date"), QStringLiteral("14.09.202..")},
+                                          {QStringLiteral("cut time"), QStringLiteral("14.09.2024 08:3..")},
+                                          {QStringLiteral("cut amount"), QStringLiteral("-99 999,..")}};
+        doc.setCurrentX(6500);
+        doc.setCurrentY(y + 2600);
+        doc.print(cut.value(fault, QStringLiteral("Storgata 100 WMØÅ..")));
+        doc.setCurrentX(9200);
+        doc.print(QStringLiteral("1010101010.."));
         doc.setTextAngle(0);
         // The next line's text, and a rule, a frame and a picture that keep clear of it.
         doc.setCurrentX(1440);

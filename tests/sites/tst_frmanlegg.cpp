@@ -561,11 +561,11 @@ private slots:
                                   << QStringList{"Er det sikkert du vil slette levert produkt: D-100"} << true;
         QTest::newRow("material line, open order")
             << "materiell" << true << QStringList{"Er det sikkert du vil slette levert produkt: B-12"} << true;
+        // Refused at once, before the question, naming the state or the right.
         QTest::newRow("material line, approved order")
-            << "godkjent" << true
-            << QStringList{"Er det sikkert du vil slette levert produkt: K-7", QString::fromUtf8(kMateriellLåst)}
-            << false;
-        QTest::newRow("without the right") << "leveranse" << false << QStringList{} << false;
+            << "godkjent" << true << QStringList{QString::fromUtf8(kMateriellGodkjent)} << false;
+        QTest::newRow("without the right")
+            << "leveranse" << false << QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\"."} << false;
     }
 
     void deletingFromTheProductGrid()
@@ -592,6 +592,38 @@ private slots:
         const QString tabell = rad == "leveranse" ? "Leveranse" : "ServiceMateriell";
         QCOMPARE(verdi("select count(*) from " + tabell + " where ID = ?", {id}).toInt(), slettet ? 0 : 1);
         QCOMPARE(kort->ProduktGrid->rowCount(), slettet ? rows - 1 : rows);
+    }
+
+    // An empty list of installers or technicians says at once where they are registered, instead
+    // of an empty list that "Produkter" only later refuses.
+    void deliveryWindowSaysWhenAListIsEmpty_data()
+    {
+        QTest::addColumn<bool>("installatør");
+        QTest::addColumn<QString>("melding");
+        QTest::newRow("no installer") << true
+                                      << "Ingen Installatør er registrert. Legg den inn under menyen \"Installatør\" i hovedvinduet.";
+        QTest::newRow("no technician")
+            << false << "Ingen Tekniker er registrert. Legg ham inn under menyen \"Ansatte\", \"ServicePersonell\".";
+    }
+    void deliveryWindowSaysWhenAListIsEmpty()
+    {
+        QFETCH(bool, installatør);
+        QFETCH(QString, melding);
+        QVERIFY(!db().exec(installatør ? QStringLiteral("update Installatør set Slettet = 1")
+                                       : QStringLiteral("update Person set Slettet = 1 where PersonType = 'S'")));
+        auto* kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        xKeyClick(kort->ProduktGrid, Qt::Key_Insert);
+        auto* lev = apen<FrmLeveranse>(WindowNames::FrmLeveranse);
+        QVERIFY(lev);
+        ts->messages->shown.clear();
+        (installatør ? lev->Command3 : lev->Command4)->click();
+        QCOMPARE(ts->messages->texts(), QStringList{melding});
+        QVERIFY(!lev->List1->isVisible() && !lev->List2->isVisible());
+        // The other list still opens.
+        (installatør ? lev->Command4 : lev->Command3)->click();
+        QVERIFY((installatør ? lev->List2 : lev->List1)->isVisible());
+        QCOMPARE(ts->messages->texts(), QStringList{melding});
     }
 
     void deliveryWindowFromTheCard()
@@ -667,7 +699,7 @@ private slots:
         QVERIFY(!lev->Command1->isEnabled());
         lev->Mgrid->setCurrentCell(0, 2);
         xKeyClick(lev->Mgrid, Qt::Key_Delete);
-        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\"."});
         QCOMPARE(verdi("select count(*) from Leveranse where AnleggsID = ? and Slettet = 0", {s.anleggTo}).toInt(), 2);
     }
 

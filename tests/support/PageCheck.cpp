@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTransform>
 
 namespace vyra::test {
@@ -74,6 +75,14 @@ QRectF lineBox(double x1, double y1, double x2, double y2, double pen)
     const double half = qMax(pen, kThinnestLine) / 2;
     return QRectF(QPointF(qMin(x1, x2), qMin(y1, y2)), QPointF(qMax(x1, x2), qMax(y1, y2)))
         .adjusted(-half, -half, half, half);
+}
+
+// A date, a time or an amount cut short with "..": a reader cannot tell its value.
+bool cutValue(const QString& text)
+{
+    static const QRegularExpression value(QStringLiteral(
+        "^(\\d{1,2}[./]\\d{1,2}[./][\\d :]*|\\d{1,2}:[\\d:]*|-?\\d[\\d \\x{a0}]*,\\d*)\\.\\.$"));
+    return value.match(text).hasMatch();
 }
 
 bool overlap(const QRectF& a, const QRectF& b)
@@ -149,6 +158,7 @@ QStringList checkPages(const PageDocument& doc, const QString& name)
         const QString head = QStringLiteral("%1 page %2: ").arg(name).arg(n);
         QList<Mark> texts;
         QList<Mark> others;
+        QList<Mark> cut;
         for (const PageOp& op : doc.page(n).ops) {
             switch (op.kind) {
             case PageOp::Kind::Text: {
@@ -156,6 +166,8 @@ QStringList checkPages(const PageDocument& doc, const QString& name)
                 const QRectF ink = measures.ink(op, &body);
                 if (!ink.isEmpty())
                     texts << Mark{ink, quoted(op.text), body, false, op.x, op.x2};
+                if (cutValue(op.text))
+                    cut << Mark{ink, quoted(op.text)};
                 break;
             }
             case PageOp::Kind::Line:
@@ -181,6 +193,10 @@ QStringList checkPages(const PageDocument& doc, const QString& name)
             }
         }
         QList<QRectF> found;
+        for (const Mark& c : std::as_const(cut)) {
+            findings << head + c.what + QStringLiteral(" is a date or number cut short");
+            found << c.box;
+        }
         for (const Mark& o : std::as_const(others))
             if (o.what == QLatin1String("a picture") && !printable.contains(o.box)) {
                 findings << head + o.what + QStringLiteral(" leaves the printable area");

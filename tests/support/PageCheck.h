@@ -4,6 +4,7 @@
 //  - two texts whose inked parts overlap, or that stand side by side on a line without a visible
 //    gap between them (two columns that read as one);
 //  - a text crossed by a rule, a rectangle's edge or a picture;
+//  - a date, a time or an amount cut short with "..", which no reader can tell the value of;
 //  - a text or a picture that leaves the printable area of the paper (the paper less a sixth of an inch on each
 //    side, what a desk printer reaches).
 // Texts are measured as they are drawn: the glyphs' own bounds in the op's font, at its position

@@ -6,6 +6,7 @@
 #include "support/Doubles.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -503,6 +504,17 @@ void picture(QWidget* window, const QString& name, const QString& tab)
     window->grab().save(QDir(testOutputDir()).filePath(QStringLiteral("window-%1.png").arg(fileSafe(file))));
 }
 
+// A grid that Tab steps through cell by cell holds the keyboard: Tab must reach the next control.
+QStringList tabHolders(QWidget* window, const QString& name)
+{
+    QStringList found;
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+        if (v->window() == window && v->tabKeyNavigation() && (v->focusPolicy() & Qt::TabFocus) && v->isVisibleTo(window))
+            found << QStringLiteral("%1: %2 holds Tab: it moves from cell to cell, never to the next control")
+                         .arg(name, v->objectName());
+    return found;
+}
+
 }  // namespace
 
 QStringList checkWindow(QWidget* window, const QString& name)
@@ -534,6 +546,7 @@ QStringList checkWindow(QWidget* window, const QString& name)
         }
         tabs->setCurrentIndex(was);
     }
+    findings << tabHolders(window, name);
     return findings;
 }
 

@@ -13,6 +13,7 @@
 //    cuts a value it shows while the grid has room to spare, a row of one line of text twice as
 //    high as the line;
 //  - an empty multi-line box that shows a vertical scroll bar;
+//  - a grid that holds Tab, stepping through its cells instead of on to the next control;
 //  - a window taller or wider than its screen's available area, or lying partly outside it.
 // A picture of each tab page goes to the test output folder for a person to look at.
 
