@@ -112,8 +112,9 @@ private slots:
         QCOMPARE(p->state(), QProcess::Running);
     }
 
-    // A technician's program is the technician window: closing it ends the program, stores the
-    // grids' column widths and leaves the login row without a logout time.
+    // A technician's program is the technician window: closing it ends the program and leaves the
+    // login row without a logout time. No column was sized by the user: no width is stored, and the
+    // columns fit their values again at the next start.
     void closingTheTechnicianWindow()
     {
         QVERIFY(seed({"KanBrukebegge"}, 0));
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(closeAndExpectCleanEnd(p, w));
         QCOMPARE(userLog(), QStringList{"1/open"});
-        QVERIFY(SettingsStore().contains("sgrid_Flex", "ColWidth1"));
+        QVERIFY(!SettingsStore().contains("sgrid_Flex", "ColWidth1"));
     }
 
     // The program ends after a message, which the user closes, before any window opened.
