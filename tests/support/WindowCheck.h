@@ -13,7 +13,10 @@
 //    cuts a value it shows while the grid has room to spare, a row of one line of text twice as
 //    high as the line;
 //  - an empty multi-line box that shows a vertical scroll bar;
-//  - a window taller or wider than its screen's available area, or lying partly outside it.
+//  - a window taller or wider than its screen's available area, or lying partly outside it;
+//  - a page of controls that scrolls: a part of it no scroll bar reaches, or a blank strip wider
+//    than a scroll bar past its last control in a direction it scrolls;
+//  - a date, time or number a grid's column cuts, whether or not the grid has room.
 // A picture of each tab page goes to the test output folder for a person to look at.
 
 #include <QSize>
