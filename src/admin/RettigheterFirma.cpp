@@ -6,6 +6,7 @@
 #include "core/Controls.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ColumnWidths.h"
 #include "core/Digests.h"
 #include "core/DigitFields.h"
 #include "core/GridFill.h"
@@ -35,6 +36,8 @@ namespace vyra {
 namespace {
 
 const QString kFirma = QStringLiteral("Firma");
+// The order types' columns 1 to 5; without a stored width a column shares the grid (hentTyper).
+const Kolonnebredder kTypeBredder{QStringLiteral("Typegrid"), 1, 5, 0, QStringLiteral("Colwidth")};
 
 
 QLabel* hovedvinduBilde(const char* name)
@@ -185,9 +188,7 @@ bool Rettigheter::lagreFirma()
         a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top"), offsetSettingText(Text1->text()));
     if (!Text3->text().isEmpty())
         a.settings->save(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Left"), offsetSettingText(Text3->text()));
-    for (int c = 1; c <= 5 && c < TypeGrid->columnCount(); ++c)
-        a.settings->save(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c),
-                         QString::number(pixelsToTwips(TypeGrid->columnWidth(c))));
+    lagreBredder(TypeGrid, kTypeBredder);
     return a.FirmaID == 0 || SaveFormRecordOrStay(this, a.FirmaID, kFirma, true);
 }
 
@@ -317,9 +318,10 @@ void Rettigheter::hentTyper()
     for (int c = 1; c <= kolonner; ++c) {
         bool ok = false;
         const int w = app().settings->get(QStringLiteral("Typegrid"), QStringLiteral("Colwidth%1").arg(c)).toInt(&ok);
-        if (ok && w > 0)
+        if (ok && w > 0) {
             setTwipColumnWidth(TypeGrid, c, w);
-        else if (c == 1)
+            brukersBredde(TypeGrid, c);
+        } else if (c == 1)
             TypeGrid->setColumnWidth(c, std::max(plass - flagg, headingWidth(TypeGrid->horizontalHeader(), c)));
         else
             TypeGrid->setColumnWidth(c, headingWidth(TypeGrid->horizontalHeader(), c));

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Controls.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "customers/frmKunde.h"
 
@@ -27,6 +28,17 @@
 #include <cmath>
 
 namespace vyra {
+
+namespace {
+
+// The margin under the tab control, in pixels: as drawn, but small where the controls scroll on a
+// page of their own (core/ScreenFit.h), where a blank strip would only be scrolled over.
+int bunnmarg(const QWidget* window, QSize rom)
+{
+    return twipsToPixels(rom == window->size() ? 500 : 100);
+}
+
+}  // namespace
 
 using namespace detail;
 
@@ -171,7 +183,8 @@ void NyttOppdrag::lagKontroller()
 void NyttOppdrag::lastHoyder()
 {
     // The tab control takes the window's restored size now; the grids are measured against it.
-    Tab1->resize(std::max(0, width() - twipsToPixels(200)), std::max(0, height() - Tab1->y() - twipsToPixels(500)));
+    const QSize rom = controlRoom(this);
+    Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg(this, rom)));
     const int listeHoyde = innstilling(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), 3000);
     const int gridHoyde = innstilling(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height"), 3000);
     const int gridTopp = pixelsToTwips(BookeGrid->y());
@@ -270,8 +283,8 @@ void NyttOppdrag::hoyderBookeGrid()
 void NyttOppdrag::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    const int fot = twipsToPixels(500);
-    Tab1->resize(std::max(0, width() - twipsToPixels(200)), std::max(0, height() - Tab1->y() - fot));
+    const QSize rom = controlRoom(this);
+    Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg(this, rom)));
     const int bredde = std::max(0, Tab1->width() - twipsToPixels(400));
     BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
     Frame6->resize(bredde, Frame6->height());

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -66,7 +67,8 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k)
 {
     const int kolonner = grid->model() ? grid->model()->columnCount() : 0;
     for (int c = k.fra; c <= k.til && c < kolonner; ++c)
-        app().settings->save(k.seksjon, k.nøkkel(c), QString::number(pixelsToTwips(grid->columnWidth(c))));
+        if (erBrukersBredde(grid, c))
+            app().settings->save(k.seksjon, k.nøkkel(c), QString::number(pixelsToTwips(grid->columnWidth(c))));
 }
 
 namespace {
@@ -84,6 +86,40 @@ int kolonnerom(QAbstractItemView* list)
     if (list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         rom -= list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     return rom;
+}
+
+// A date, a time, an amount or a number: cut short it reads as another value, or as none.
+bool datoEllerTall(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        break;
+    }
+    static const QRegularExpression siffer(QStringLiteral("^[-+]?[\\d.,:/ \\x{a0}%-]*\\d[\\d.,:/ \\x{a0}%-]*$"));
+    return siffer.match(v.toString().trimmed()).hasMatch();
+}
+
+// True when the column shows a date or a number in one of the rows in view: those are never cut.
+bool visesHelt(const QAbstractItemView* list, int column)
+{
+    const QAbstractItemModel* m = list->model();
+    const int rader = std::min(m->rowCount(list->rootIndex()), 200);
+    for (int r = 0; r < rader; ++r) {
+        const QVariant v = m->data(m->index(r, column, list->rootIndex()), Qt::DisplayRole);
+        if (!v.isNull() && !v.toString().isEmpty())
+            return datoEllerTall(v);
+    }
+    return false;
 }
 
 // Watches one list: the rows it is given and its size bring a new fitting, and a column the user
@@ -171,22 +207,36 @@ void brukersBredde(QAbstractItemView* list, int column)
     }
 }
 
+bool erBrukersBredde(const QAbstractItemView* list, int column)
+{
+    return list->property(kBrukersKolonner).toList().contains(column);
+}
+
 void tilpassKolonner(QAbstractItemView* list)
 {
     QHeaderView* h = kolonnehodet(list);
     if (!h || !list->model() || h->stretchLastSection())
         return;
     const QVariantList brukers = list->property(kBrukersKolonner).toList();
+    const auto trenger = [&](int c) { return std::max(list->sizeHintForColumn(c), headingWidth(h, c)); };
+    const auto vist = [h](int c) { return !h->isSectionHidden(c) && h->sectionSize(c) > 0; };
+    // Dates and numbers first, whatever room it takes.
+    for (int c = 0; c < h->count(); ++c)
+        if (vist(c) && visesHelt(list, c) && trenger(c) > h->sectionSize(c))
+            h->resizeSection(c, trenger(c));
     int ledig = kolonnerom(list);
     for (int c = 0; c < h->count(); ++c)
         if (!h->isSectionHidden(c))
             ledig -= h->sectionSize(c);
-    for (int v = 0; v < h->count() && ledig > 0; ++v) {
+    // A list that scrolls sideways loses nothing more by a wider column.
+    const bool sidelengs = ledig < 0;
+    for (int v = 0; v < h->count() && (sidelengs || ledig > 0); ++v) {
         const int c = h->logicalIndex(v);
-        if (h->isSectionHidden(c) || h->sectionSize(c) == 0 || brukers.contains(c))
+        if (!vist(c) || brukers.contains(c))
             continue;
-        const int trenger = std::max(list->sizeHintForColumn(c), headingWidth(h, c));
-        const int mer = std::min(trenger - h->sectionSize(c), ledig);
+        int mer = trenger(c) - h->sectionSize(c);
+        if (!sidelengs)
+            mer = std::min(mer, ledig);
         if (mer > 0) {
             h->resizeSection(c, h->sectionSize(c) + mer);
             ledig -= mer;

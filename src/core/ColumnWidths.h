@@ -33,12 +33,15 @@ bool harLagretBredde(const Kolonnebredder& k, int kolonne);
 // Sets the columns `fra` to `til` (those the grid has) to their stored widths, never narrower than
 // their headings. A column with a stored width is the user's (see følgInnholdet).
 void lesBredder(QTableView* grid, const Kolonnebredder& k);
+// Stores the widths of the columns the user has sized; the others are left to fit their values
+// again at the next start.
 void lagreBredder(const QTableView* grid, const Kolonnebredder& k);
 
 // Column widths that follow the values: a column the user has not sized (no stored width, not
 // dragged in this run) widens to its heading and the values the list shows, left to right, as
-// far as the list has room beside its columns; it never narrows, and a hidden column or one of
-// width 0 stays as it is.
+// far as the list has room beside its columns, or all the way where the list scrolls sideways
+// already; it never narrows, and a hidden column or one of width 0 stays as it is. A column that
+// cuts a date or a number widens to it whoever sized it, the list scrolling sideways if it must.
 void tilpassKolonner(QAbstractItemView* list);
 // Keeps doing so as the list's rows change and as it is resized (once per turn of the event
 // loop). Calling it again changes nothing.
@@ -47,5 +50,7 @@ void følgInnholdet(QAbstractItemView* list);
 QHeaderView* kolonnehodet(QAbstractItemView* list);
 // The column's width is the user's: the fitting leaves it alone.
 void brukersBredde(QAbstractItemView* list, int column);
+// True when the column's width is the user's: stored by him before or dragged in this run.
+bool erBrukersBredde(const QAbstractItemView* list, int column);
 
 }  // namespace vyra

@@ -5,9 +5,11 @@
 #include "core/Twips.h"
 
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -65,12 +67,17 @@ std::optional<QMargins> knownFrame(const QWidget* w)
     return frame;
 }
 
-// Takes the frame off a restored outer size as soon as the window's frame is known, once.
+// Takes the frame off a restored outer size as soon as the window's frame is known, and holds the
+// window to that size while the window manager places it. A busy window manager may answer the
+// window's first size (the outer one, asked before the frame was known) after the corrected one,
+// or tell its frame in two steps: the window would then open a title bar taller on every showing.
+// A size the user gives the window is never the first one, and is left alone.
 class FrameCorrection : public QObject {
 public:
     FrameCorrection(QWidget* window, const OuterSize& outer)
         : QObject(window)
         , m_outer(outer)
+        , m_first(window->size())
     {
         window->installEventFilter(this);
     }
@@ -96,20 +103,49 @@ protected:
             done(window);
             return false;
         }
-        if (const std::optional<QMargins> frame = knownFrame(window)) {
-            done(window);
-            window->resize(m_outer.client(window->size(), *frame));
-        }
+        correct(window);
         return false;
     }
 
 private:
+    static constexpr qint64 kSettlesMs = 5000;  // from the frame being known
+    static constexpr int kChecksMs[] = {100, 500, 1500, 3000};
+
+    void correct(QWidget* window)
+    {
+        if (m_settling.isValid() && m_settling.elapsed() > kSettlesMs) {
+            done(window);
+            return;
+        }
+        const std::optional<QMargins> frame = knownFrame(window);
+        if (!frame)
+            return;
+        const QSize target = m_outer.client(m_first, *frame);
+        if (!m_settling.isValid()) {
+            m_settling.start();
+            // A frame told late brings no event of its own.
+            for (const int ms : kChecksMs)
+                QTimer::singleShot(ms, this, [this, window] {
+                    if (window->isVisible())
+                        correct(window);
+                });
+        } else if (target == m_target && window->size() != m_first) {
+            return;
+        }
+        m_target = target;
+        if (window->size() != target)
+            window->resize(target);
+    }
+
     void done(QWidget* window)
     {
         window->removeEventFilter(this);
         deleteLater();
     }
     OuterSize m_outer;
+    QSize m_first;   // the outer size, given while the frame was unknown
+    QSize m_target;  // that size less the frame last known
+    QElapsedTimer m_settling;
 };
 
 }  // namespace

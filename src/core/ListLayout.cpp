@@ -25,8 +25,9 @@ void SaveListLayout(QWidget* form, QAbstractItemView* list)
     if (!h)
         return;
     for (int c = 0; c < h->count(); ++c)
-        app().settings->save(QStringLiteral("Settings"), widthKey(form, list, c + 1),
-                             QString::number(pixelsToTwips(h->sectionSize(c))));
+        if (erBrukersBredde(list, c))
+            app().settings->save(QStringLiteral("Settings"), widthKey(form, list, c + 1),
+                                 QString::number(pixelsToTwips(h->sectionSize(c))));
 }
 
 void GetListLayout(QWidget* form, QAbstractItemView* list)
@@ -48,6 +49,8 @@ void GetListLayout(QWidget* form, QAbstractItemView* list)
             brukersBredde(list, c);
     }
     list->setUpdatesEnabled(updates);
+    // A column the user drags becomes his, to be stored.
+    følgInnholdet(list);
 }
 
 }  // namespace vyra

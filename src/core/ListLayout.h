@@ -7,6 +7,7 @@ class QAbstractItemView;
 
 namespace vyra {
 
+// Stores the widths of the columns the user has sized (core/ColumnWidths.h).
 void SaveListLayout(QWidget* form, QAbstractItemView* list);
 // Sets each column to its stored width (a column without one keeps its own), widened to its heading
 // where that is narrower. A list not yet shown shows with its window.

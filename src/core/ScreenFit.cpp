@@ -225,6 +225,11 @@ protected:
             if (m_rammeVenter && rammeKjent(m_window)) {
                 m_rammeVenter = false;
                 m_setterSeg.start();
+                // At once: the frame's sides and title bar now count against the room.
+                QTimer::singleShot(0, this, [this] {
+                    if (m_window->isVisible())
+                        fit();
+                });
                 // The window manager reparents before it places: the position Qt reports in the
                 // meantime is the one inside the new frame, and a busy desktop places late. Fitted
                 // a few times while that settles; each fit moves only a frame that lies outside.
@@ -358,6 +363,12 @@ void fitIntoScreen(QWidget* window)
         dy = rom.top() - ramme.top();
     if (dx != 0 || dy != 0)
         window->move(window->pos() + QPoint(dx, dy));
+}
+
+QSize controlRoom(const QWidget* window)
+{
+    const auto* flate = window->findChild<const QScrollArea*>(QLatin1String(kRulleflate), Qt::FindDirectChildrenOnly);
+    return flate && flate->widget() ? flate->widget()->size() : window->size();
 }
 
 void placeFrame(QWidget* window, QPoint framePos)

@@ -38,6 +38,11 @@ int titleRoom(const QWidget* window);
 // manager to place.
 void fitIntoScreen(QWidget* window);
 
+// The room a window's controls stand in: the page they scroll on once fitIntoScreen has moved them
+// onto one, else the window's inside. A window that stretches its controls to its edges measures
+// them against this, never against its own size, which includes the page's scroll bars.
+QSize controlRoom(const QWidget* window);
+
 // Puts the window's frame, title bar and all, at `framePos`: a stored outer place. Before the window
 // manager has framed the window the toolkit would put the window's inside there, and a place at the
 // screen's top edge would leave the title bar above the screen.

@@ -1,6 +1,7 @@
 #include "core/Wait.h"
 
 #include "core/AppState.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 
 #include <QCloseEvent>
@@ -103,16 +104,19 @@ void Wait::setMessage(const QString& message)
 {
     LblMsg->setText(message);
     LblMsg->adjustSize();
-    if (!m_sized) {
-        const QPoint offset = LblMsg->pos();
-        QSize size(2 * offset.x() + LblMsg->width(), 2 * offset.y() + LblMsg->height());
-        if (cmdAvbryt) {
-            // The button under the text, centred, at the size its caption needs.
-            const QSize b = cmdAvbryt->sizeHint().expandedTo(QSize(twipsToPixels(1215), 0));
-            size.setWidth(qMax(size.width(), 2 * offset.x() + b.width()));
-            cmdAvbryt->setGeometry((size.width() - b.width()) / 2, size.height(), b.width(), b.height());
-            size.rheight() += b.height() + offset.y();
-        }
+    // Sized to each text, not to the first alone ("Oppgraderer databasen" after "Kobler til" would
+    // be cut), and never narrower than its caption in the title bar.
+    const QPoint offset = LblMsg->pos();
+    QSize size(qMax(2 * offset.x() + LblMsg->width(), titleRoom(this)), 2 * offset.y() + LblMsg->height());
+    if (cmdAvbryt) {
+        // The button under the text, centred, at the size its caption needs.
+        const QSize b = cmdAvbryt->sizeHint().expandedTo(QSize(twipsToPixels(1215), 0));
+        size.setWidth(qMax(size.width(), 2 * offset.x() + b.width()));
+        cmdAvbryt->setGeometry((size.width() - b.width()) / 2, size.height(), b.width(), b.height());
+        size.rheight() += b.height() + offset.y();
+    }
+    if (!m_sized || size != this->size()) {
+        m_sized = false;
         setFixedSize(size);
         centre();
         show();

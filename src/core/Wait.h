@@ -21,8 +21,8 @@ class Wait : public QWidget {
     Q_OBJECT
 
 public:
-    // Sets the text, creating the window first when there is none. The window sizes itself to its
-    // first text only and repaints at once, so the text shows although the caller keeps the thread.
+    // Sets the text, creating the window first when there is none. The window sizes itself to the
+    // text, centred, and repaints at once, so the text shows although the caller keeps the thread.
     static void Msg(const QString& message);
     // Closes and discards the window; the next Msg makes a new one. Nothing happens without one.
     static void RemoveMessage();

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -247,8 +248,50 @@ void frmKunde::SSTab1_Click()
     }
 }
 
+// The logo, "Slettet", the two buttons and the order-number search stand right of the frames, as
+// drawn. On a screen narrower than that (a 1280 screen at 120 dpi) they move in below the first
+// frame, beside a narrower notes frame, under a smaller logo: the buttons used most stay on the
+// screen rather than behind a sideways scroll. The screen's room decides, not the window's size of
+// the moment, so that the screen fit measures the controls as they will stand.
+void frmKunde::plasserHøyreKolonne()
+{
+    auto* frame3 = findChild<QGroupBox*>(QStringLiteral("Frame3"));
+    QWidget* merknader = txtFields.value(17);
+    if (!frame3 || !merknader)
+        return;
+    const QMargins ramme = frameMargins(this);
+    const int rom = screenRoom(this).width() - ramme.left() - ramme.right()
+                  - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) - twipsToPixels(60);
+    const int kolonne = twipsToPixels(1815);
+    const int x = rom - kolonne;
+    const bool smal = rom < twipsToPixels(14400) && x >= frame3->x() + twipsToPixels(2500);
+    if (!smal) {
+        Image1->setGeometry(twipRect(11430, 90, 2970, 1245));
+        Check2->setGeometry(twipRect(11430, 1395, 825, 330));
+        command3->setGeometry(twipRect(12375, 1440, 1440, 555));
+        Command8->setGeometry(twipRect(12375, 2205, 1440, 555));
+        Label2->setGeometry(twipRect(12015, 2880, 1815, 240));
+        Text1->setGeometry(twipRect(12015, 3150, 1635, 285));
+        frame3->setGeometry(twipRect(5940, 990, 5415, 2715));
+        merknader->setGeometry(twipRect(90, 240, 5235, 2385));
+        return;
+    }
+    // From the bottom of the notes frame up; the logo takes what is left under the first frame.
+    const auto at = [x](int top, int width, int height) { return QRect(x, twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)); };
+    Text1->setGeometry(at(3360, 1635, 285));
+    Label2->setGeometry(at(3090, 1815, 240));
+    Command8->setGeometry(at(2475, 1440, 555));
+    command3->setGeometry(at(1830, 1440, 555));
+    Check2->setGeometry(at(1440, 825, 330));
+    Image1->setGeometry(at(990, 1815, 390));
+    const int bredde = x - twipsToPixels(75) - frame3->x();
+    frame3->resize(bredde, frame3->height());
+    merknader->resize(bredde - twipsToPixels(180), merknader->height());
+}
+
 void frmKunde::Form_Resize()
 {
+    plasserHøyreKolonne();
     // The controls' own area, which scrolls inside the window on a screen smaller than the window
     // was drawn for (core/ScreenFit.h).
     const QSize inner = SSTab1->parentWidget()->size();

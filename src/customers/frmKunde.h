@@ -166,6 +166,7 @@ private:
     void plasser();
     void lesFirma();
     void Form_Resize();
+    void plasserHøyreKolonne();
     void fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
                   const QStringList& dateColumns = {});
     void tomGrid(QTableWidget* grid);

@@ -141,7 +141,6 @@ void frmKunde::byggVindu()
 
     Image1 = new QLabel(central);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipRect(11430, 90, 2970, 1245));
     Image1->setScaledContents(true);
     Image2 = new QLabel(central);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -149,7 +148,6 @@ void frmKunde::byggVindu()
 
     Check2 = new QCheckBox(QStringLiteral("Slettet"), central);
     Check2->setObjectName(QStringLiteral("Check2"));
-    Check2->setGeometry(twipRect(11430, 1395, 825, 330));
     bind(Check2, QStringLiteral("Slettet"));
 
     QFont bold = font();
@@ -157,12 +155,10 @@ void frmKunde::byggVindu()
     bold.setPointSizeF(9.75);
     command3 = new QPushButton(QStringLiteral("Ny Kunde"), central);
     command3->setObjectName(QStringLiteral("command3"));
-    command3->setGeometry(twipRect(12375, 1440, 1440, 555));
     command3->setFont(bold);
     connect(command3, &QPushButton::clicked, this, &frmKunde::command3_Click);
     Command8 = new QPushButton(QStringLiteral("Nytt Oppdrag"), central);
     Command8->setObjectName(QStringLiteral("Command8"));
-    Command8->setGeometry(twipRect(12375, 2205, 1440, 555));
     Command8->setFont(bold);
     connect(Command8, &QPushButton::clicked, this, &frmKunde::Command8_Click);
 
@@ -170,7 +166,6 @@ void frmKunde::byggVindu()
     Label2->setObjectName(QStringLiteral("Label2"));
     Text1 = new QLineEdit(central);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twipRect(12015, 3150, 1635, 285));
     {
         QPalette pal = Text1->palette();
         pal.setColor(QPalette::Base, QColor(255, 224, 192));
@@ -330,6 +325,8 @@ void frmKunde::byggVindu()
         if (m_lastet)
             SSTab1_Click();
     });
+
+    plasserHøyreKolonne();
 
     // The value list pops up over whatever lies below the field it fills.
     for (QWidget* w : central->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

@@ -181,8 +181,11 @@ bool frmStatusService::Form_Load()
     DTTil->setDateTime(QDateTime(idag, QTime(0, 0)));
 
     m_bredder.clear();
-    for (int c = 0; c < kKolonner; ++c)
+    for (int c = 0; c < kKolonner; ++c) {
         m_bredder << twipsToPixels(lagretBredde(kStatusBredder, c));
+        if (harLagretBredde(kStatusBredder, c))
+            brukersBredde(Grid, c);
+    }
 
     a.FillingControls = true;
     Combo2->clear();
@@ -421,10 +424,7 @@ void frmStatusService::resizeEvent(QResizeEvent* e)
 void frmStatusService::closeEvent(QCloseEvent* e)
 {
     SettingsStore& s = *app().settings;
-    for (int c = 0; c < Grid->columnCount() && c < kKolonner; ++c)
-        m_bredder[c] = Grid->columnWidth(c);
-    for (int c = 0; c < m_bredder.size(); ++c)
-        s.save(kStatusBredder.seksjon, kStatusBredder.nøkkel(c), QString::number(pixelsToTwips(m_bredder[c])));
+    lagreBredder(Grid, kStatusBredder);
     s.save(kStatusSeksjon, QStringLiteral("ArbeidsSted"), QString::number(qMax(0, Combo1->currentIndex())));
     SaveFormLayout(this);
     if (QWidget* kunde = app().windows.find(WindowNames::frmKunde)) {

@@ -6,6 +6,7 @@
 #include "core/Controls.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -440,13 +441,14 @@ void frmAnlegg::resizeEvent(QResizeEvent* event)
 
 void frmAnlegg::Form_Resize()
 {
-    const int inner = pixelsToTwips(width());
+    const QSize rom = controlRoom(this);
+    const int inner = pixelsToTwips(rom.width());
     const int f1 = qMax(inner - pixelsToTwips(Frame1->x()), 1000);
     Frame1->resize(twipsToPixels(f1), Frame1->height());
     KodeFrame->resize(twipsToPixels(qMax(inner - pixelsToTwips(KodeFrame->x()), 1000)), KodeFrame->height());
     KodeGrid->resize(KodeFrame->width() - twipsToPixels(200), KodeGrid->height());
     MSFlexGrid1->resize(twipsToPixels(qMax(inner - 100, 500)),
-                        qMax(height() - MSFlexGrid1->y() - twipsToPixels(100), twipsToPixels(500)));
+                        qMax(rom.height() - MSFlexGrid1->y() - twipsToPixels(100), twipsToPixels(500)));
     ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), ProduktGrid->height());
     txtFields9->resize(qMax(Frame1->width() - txtFields9->x() - twipsToPixels(200), twipsToPixels(500)),
                        txtFields9->height());

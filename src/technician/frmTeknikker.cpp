@@ -401,7 +401,15 @@ bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
     if (watched == SGrid->parentWidget() && event->type() == QEvent::Resize && Mgrid)
         legUt();
     if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
-        SGrid_HeaderClick(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        // A press on a column's edge sizes the column, as in every list; elsewhere it sorts.
+        const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        QHeaderView* h = SGrid->horizontalHeader();
+        const int c = h->logicalIndexAt(x);
+        const int grep = h->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, h);
+        const int venstre = c >= 0 ? h->sectionViewportPosition(c) : 0;
+        if (c >= 0 && (x - venstre <= grep || venstre + h->sectionSize(c) - x <= grep))
+            return QMainWindow::eventFilter(watched, event);
+        SGrid_HeaderClick(x);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

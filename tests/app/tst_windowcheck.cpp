@@ -43,6 +43,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,6 +104,15 @@ bool shown(QWidget* w)
     return QTest::qWaitForWindowExposed(w);
 }
 
+// Under a window manager the frame comes in after the window is shown, its sides at times a moment
+// after its title bar, and the program fits the window again as it learns them: the check reads the
+// placement once the frame lies within the screen, or after a while it does not.
+void settled(QWidget* w)
+{
+    const QRect room = w->screen()->availableGeometry();
+    QTest::qWaitFor([w, room] { return w->isMaximized() || room.contains(w->frameGeometry()); }, 3000);
+}
+
 template <typename T>
 T* placed(QWidget* parent, const QString& name, const QRect& r)
 {
@@ -156,6 +166,19 @@ QTableWidget* filledGrid(QWidget* parent, const QStringList& headings, const QSt
     }
     g->setRowHeight(0, rowHeight);
     return g;
+}
+
+// A page of 400x100 px that scrolls in an area of 200x150, with a field on it where given.
+void scrollPage(QWidget* parent, const QRect& field, Qt::ScrollBarPolicy sideways)
+{
+    auto* area = placed<QScrollArea>(parent, QStringLiteral("Flate1"), QRect(10, 10, 200, 150));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(sideways);
+    auto* page = new QWidget;
+    page->setFixedSize(400, 100);
+    if (field.isValid())
+        placed<QLineEdit>(page, QStringLiteral("Text1"), field);
+    area->setWidget(page);
 }
 
 // A small window for each fault the check knows, and for its neighbours that are no fault. A check
@@ -232,6 +255,17 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
      }},
     {"grid that Tab leaves", [](QWidget* w) { filledGrid(w, {"Navn"}, {"Bjerke Bakeri"}, 20); }},
     {"grid that holds Tab", [](QWidget* w) { filledGrid(w, {"Navn"}, {"Bjerke Bakeri"}, 20)->setTabKeyNavigation(true); }},
+    {"date cut in a full grid",
+     [](QWidget* w) {
+         auto* g = filledGrid(w, {"Dato", "Betegnelse", "Sted"}, {"16.12.2026 14:30", "Hovedanlegget i Storgata 12, 3. etasje", "Oslo"}, 20);
+         g->setWordWrap(false);
+         g->setColumnWidth(0, 50);
+     }},
+    {"amount that shows whole", [](QWidget* w) { filledGrid(w, {"Beløp"}, {"12 345,50"}, 20)->setWordWrap(false); }},
+    {"page out of the scroll bars' reach", [](QWidget* w) { scrollPage(w, {}, Qt::ScrollBarAlwaysOff); }},
+    {"page larger than its controls", [](QWidget* w) { scrollPage(w, QRect(10, 10, 100, 20), Qt::ScrollBarAsNeeded); }},
+    {"page that scrolls to its last control",
+     [](QWidget* w) { scrollPage(w, QRect(290, 10, 100, 20), Qt::ScrollBarAsNeeded); }},
     {"fault on the second tab",
      [](QWidget* w) {
          auto* tabs = placed<QTabWidget>(w, QStringLiteral("SSTab1"), QRect(0, 0, 300, 200));
@@ -350,6 +384,14 @@ private slots:
         QTest::newRow("controls a pixel over each other") << QStringLiteral("Prøve: Text1 and Text2 overlap in Prøve (1x20 px at 109,10)");
         QTest::newRow("controls over each other on purpose") << QString();
         QTest::newRow("control out of the window") << QStringLiteral("Prøve: Text1 sticks out of Prøve by 50 px right");
+        QTest::newRow("date cut in a full grid")
+            << QStringLiteral("Prøve: Grid1 column 0 \"Dato\" cuts the value \"16.12.2026 14:30\": needs ");
+        QTest::newRow("amount that shows whole") << QString();
+        QTest::newRow("page out of the scroll bars' reach")
+            << QStringLiteral("Prøve: the page of Flate1 lies past the visible area by 200 px right, out of a scroll bar's reach");
+        QTest::newRow("page larger than its controls")
+            << QStringLiteral("Prøve: Flate1 scrolls over a page larger than its controls by 290 px right");
+        QTest::newRow("page that scrolls to its last control") << QString();
         QTest::newRow("fault on the second tab")
             << QStringLiteral("Prøve [tab \"Side 2\"]: Label1 \"Oppdrag på Anlegget\" shows less than its text");
         QTest::newRow("window within the screen") << QString();
@@ -420,6 +462,7 @@ private slots:
             QCOMPARE(tabs->currentIndex(), 1);
             tabs->setCurrentIndex(0);
         }
+        settled(w);
         // Known by the name it is registered under, as the windows that look for it ask.
         QCOMPARE(w->objectName(), name.text());
         QCOMPARE(app().windows.find(name), w);
@@ -552,6 +595,33 @@ private slots:
         const int values = static_cast<QAbstractItemView*>(g)->sizeHintForColumn(column);
         QVERIFY2(width == least || (width > least && width <= values),
                  qPrintable(QStringLiteral("%1 px; default %2, values %3").arg(width).arg(least).arg(values)));
+    }
+
+    // The customer window's buttons used most stand on the screen as the window opens, maximized,
+    // not behind a sideways scroll: on a laptop and on a 1280 screen at 120 dpi as on a desk.
+    void mainWindowButtonsStayOnTheScreen()
+    {
+        auto* w = qobject_cast<QMainWindow*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->isMaximized());
+        QCoreApplication::processEvents();
+        QWidget* view = w->centralWidget();
+        if (auto* area = qobject_cast<QScrollArea*>(view))
+            view = area->viewport();
+        const QRect seen(view->mapTo(w, QPoint(0, 0)), view->size());
+        for (const char* name : {"Check2", "command3", "Command8", "Label2", "Text1"}) {
+            auto* c = w->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY(c);
+            const QRect at(c->mapTo(w, QPoint(0, 0)), c->size());
+            QVERIFY2(seen.contains(at), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; the window shows %6,%7 %8x%9")
+                                                       .arg(QLatin1String(name))
+                                                       .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                                       .arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height())));
+        }
+        const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde maximized")));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
     // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.

@@ -1,5 +1,6 @@
 // Window placement in the settings store, on real widgets on the offscreen screen.
 
+#include "core/ColumnWidths.h"
 #include "core/FormLayout.h"
 #include "core/ListLayout.h"
 #include "core/Twips.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QHeaderView>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -251,10 +253,95 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(list->isVisible());
+        // A width is stored only where it is the user's: one he stored before (or dragged); the
+        // others fit their values again at the next opening.
+        const QString key = QStringLiteral("frmQuickConnect!ListView1.Hdr2.Width");
+        bool number = false;
+        const bool users = stored.toInt(&number) >= 0 && number;
+        ts.state.settings->remove(QStringLiteral("Settings"), key);
         SaveListLayout(&form, list);
-        QCOMPARE(twipsToPixels(ts.state.settings->get(QStringLiteral("Settings"),
-                                                      QStringLiteral("frmQuickConnect!ListView1.Hdr2.Width")).toInt()),
-                 shown);
+        if (users)
+            QCOMPARE(twipsToPixels(ts.state.settings->get(QStringLiteral("Settings"), key).toInt()), shown);
+        else
+            QVERIFY(!ts.state.settings->contains(QStringLiteral("Settings"), key));
+        QVERIFY(!ts.state.settings->contains(QStringLiteral("Settings"), QStringLiteral("frmQuickConnect!ListView1.Hdr1.Width")));
+    }
+
+    // A grid's columns as a user meets them: a width is stored only for a column he dragged; a
+    // column fits its values where the grid has room, or all the way where the grid scrolls
+    // sideways already; a date or a number is never cut, not even in a column he sized.
+    void gridColumnsFitTheirValues_data()
+    {
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<QStringList>("values");  // columns 1 to 3 of one row
+        QTest::addColumn<QString>("storedWidth");  // column 2's stored width in twips; empty: none
+        QTest::addColumn<int>("drag");             // px added to column 1 by the mouse; 0: none
+        QTest::addColumn<QList<bool>>("whole");    // columns 1 to 3 show their values whole
+        QTest::addColumn<QStringList>("storedKeys");
+        const QStringList kort{"Oslo", "12", "Ok"};
+        const QStringList navn{"Espen Rasmussen Holmboe og Sønner", "Sted", "Ok"};
+        const QStringList dato{"Espen Rasmussen Holmboe og Sønner", "16.12.2026 14:30", "Oslo"};
+        const QList<bool> alle{true, true, true};
+        QTest::newRow("fresh: nothing stored") << 500 << kort << QString() << 0 << alle << QStringList{};
+        QTest::newRow("dragged: that one stored") << 500 << kort << QString() << 40 << alle << QStringList{"ColWidth1"};
+        QTest::newRow("stored: kept and stored again") << 500 << kort << "1000" << 0 << alle << QStringList{"ColWidth2"};
+        QTest::newRow("name with a little room") << 150 << navn << QString() << 0 << QList<bool>{false, true, true}
+                                                 << QStringList{};
+        QTest::newRow("name in a grid that scrolls sideways") << 100 << navn << QString() << 0 << alle << QStringList{};
+        QTest::newRow("date in a full grid") << 150 << dato << QString() << 0 << alle << QStringList{};
+        QTest::newRow("date in a column the user sized") << 150 << dato << "300" << 0 << alle << QStringList{"ColWidth2"};
+    }
+
+    void gridColumnsFitTheirValues()
+    {
+        QFETCH(int, gridWidth);
+        QFETCH(QStringList, values);
+        QFETCH(QString, storedWidth);
+        QFETCH(int, drag);
+        QFETCH(QList<bool>, whole);
+        QFETCH(QStringList, storedKeys);
+        TestState ts;
+        const Kolonnebredder k{QStringLiteral("Prøve_Flex"), 1, 3, 500};
+        if (!storedWidth.isEmpty())
+            ts.state.settings->save(k.seksjon, QStringLiteral("ColWidth2"), storedWidth);
+        QWidget form;
+        auto* grid = new QTableWidget(1, 4, &form);
+        grid->setGeometry(0, 0, gridWidth, 150);
+        grid->setHorizontalHeaderLabels({"ID", "Navn", "Dato", "Sted"});
+        grid->setWordWrap(false);
+        grid->verticalHeader()->hide();
+        for (int c = 0; c < 3; ++c)
+            grid->setItem(0, c + 1, new QTableWidgetItem(values[c]));
+        grid->setColumnWidth(0, 0);
+        lesBredder(grid, k);
+        form.resize(gridWidth, 150);
+        useWindowFont(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (drag) {
+            QHeaderView* h = grid->horizontalHeader();
+            const QPoint edge(h->sectionViewportPosition(1) + h->sectionSize(1) - 1, h->height() / 2);
+            const int was = h->sectionSize(1);
+            QTest::mousePress(h->viewport(), Qt::LeftButton, {}, edge);
+            QTest::mouseMove(h->viewport(), edge + QPoint(drag, 0));
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(drag, 0));
+            QCOMPARE(h->sectionSize(1), was + drag);
+        }
+        QCoreApplication::processEvents();
+        for (int c = 1; c <= 3; ++c) {
+            const int needs = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c);
+            const QString shown = QStringLiteral("column %1: %2 px for %3").arg(c).arg(grid->columnWidth(c)).arg(needs);
+            if (whole[c - 1])
+                QTRY_VERIFY2(grid->columnWidth(c) >= needs, qPrintable(shown));
+            else
+                QVERIFY2(grid->columnWidth(c) < needs, qPrintable(shown));
+        }
+        lagreBredder(grid, k);
+        QStringList keys;
+        for (int c = 1; c <= 3; ++c)
+            if (ts.state.settings->contains(k.seksjon, k.nøkkel(c)))
+                keys << k.nøkkel(c);
+        QCOMPARE(keys, storedKeys);
     }
 
     void saveFormLayoutClosesAnOpenPreview()

@@ -1,6 +1,7 @@
-// The wait window on the offscreen screen: sized to its first text, centred, on top, undraggable;
+// The wait window on the offscreen screen: sized to its text, centred, on top, undraggable;
 // and the one with "Avbryt" that a long report shows.
 
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "support/Doubles.h"
@@ -26,7 +27,8 @@ class TstWait : public QObject {
     {
         const QPoint offset = w->LblMsg->pos();
         QCOMPARE(offset, QPoint(twipsToPixels(135), twipsToPixels(135)));
-        QCOMPARE(w->size(), QSize(2 * offset.x() + w->LblMsg->width(), 2 * offset.y() + w->LblMsg->height()));
+        // Never narrower than its caption: "Vennligst vent!" stays whole in the title bar.
+        QCOMPARE(w->size(), QSize(qMax(2 * offset.x() + w->LblMsg->width(), titleRoom(w)), 2 * offset.y() + w->LblMsg->height()));
         QVERIFY((w->frameGeometry().center() - screenCentre()).manhattanLength() <= 2);
     }
 
@@ -60,17 +62,32 @@ private slots:
         QCOMPARE(w->LblMsg->cursor().shape(), Qt::WaitCursor);
     }
 
-    void laterTextsKeepSizeAndPlace()
+    // Each text sizes the window anew, larger or smaller, centred again: a longer text is never cut.
+    void laterTextsResizeTheWindow_data()
     {
-        Wait::Msg(QStringLiteral("Oppgraderer"));
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("longer") << QStringLiteral("Kobler til")
+                                << QStringLiteral("Oppgraderer databasen til versjon 1.47 & 1.48, dette kan ta litt tid\r\nlinje 2\r\nlinje 3");
+        QTest::newRow("shorter") << QStringLiteral("Oppgraderer databasen til versjon 1.47, dette kan ta litt tid")
+                                 << QStringLiteral("Ferdig");
+    }
+
+    void laterTextsResizeTheWindow()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, next);
+        Wait::Msg(first);
         Wait* w = Wait::current();
-        const QRect first = w->geometry();
-        Wait::Msg(QStringLiteral("Oppgraderer databasen til versjon 1.47, dette kan ta litt tid\r\nlinje 2\r\nlinje 3"));
+        Wait::Msg(next);
         QCOMPARE(Wait::current(), w);
-        QCOMPARE(w->geometry(), first);
-        // The label grows with the text and is cut at the window's edges.
-        QVERIFY(w->LblMsg->width() > w->width());
-        QVERIFY(w->LblMsg->height() > w->height());
+        QCOMPARE(w->LblMsg->text(), next);
+        verifySizedTo(w);
+        QVERIFY(w->rect().contains(w->LblMsg->geometry()));
+        // Still undraggable at its new place.
+        const QPoint place = w->pos();
+        w->move(place + QPoint(30, 30));
+        QCOMPARE(w->pos(), place);
     }
 
     void removeMessageThenANewSmallWindow()
@@ -142,12 +159,18 @@ private slots:
         QVERIFY(w->rect().contains(b));
         QVERIFY(b.width() >= w->cmdAvbryt->sizeHint().width() && b.height() >= w->cmdAvbryt->sizeHint().height());
         QVERIFY((w->frameGeometry().center() - screenCentre()).manhattanLength() <= 2);
-        const QRect first = w->geometry();
+        // The caption whole in a window whose text is short.
+        QVERIFY(w->width() >= titleRoom(w));
 
-        QVERIFY(Wait::Progress(QStringLiteral("Kunde Liste\r\nSide 3")));
+        // A longer page text widens the window, the button still whole under it.
+        const QString longer = QStringLiteral("Ikke Innleverte ArbeidsSedler for alle teknikere\r\nSide 3");
+        QVERIFY(Wait::Progress(longer));
         QCOMPARE(Wait::current(), w);
-        QCOMPARE(w->geometry(), first);
-        QCOMPARE(w->LblMsg->text(), QStringLiteral("Kunde Liste\r\nSide 3"));
+        QCOMPARE(w->LblMsg->text(), longer);
+        QVERIFY(w->rect().contains(w->LblMsg->geometry()));
+        QVERIFY(w->rect().contains(w->cmdAvbryt->geometry()));
+        QVERIFY(w->cmdAvbryt->geometry().top() >= w->LblMsg->geometry().bottom());
+        QVERIFY((w->frameGeometry().center() - screenCentre()).manhattanLength() <= 2);
 
         QTest::mouseClick(w->cmdAvbryt, Qt::LeftButton);
         QVERIFY(!Wait::Progress(QStringLiteral("Kunde Liste\r\nSide 4")));

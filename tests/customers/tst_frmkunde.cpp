@@ -2,6 +2,7 @@
 // search, new customers and contacts, the customer search window, the rights, and the close.
 
 #include "core/db/Db.h"
+#include "support/ColumnDrag.h"
 #include "support/KundeSeed.h"
 
 #include "core/AppState.h"
@@ -848,8 +849,10 @@ private slots:
         xKeyClick(w->txtFields[2], Qt::Key_PageDown);
         QVERIFY(db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
         // The sites' first column, 800 twips at design, widened to its heading where the font needs it.
-        const int anleggBredde = w->AnleggGrid->columnWidth(1);
-        QVERIFY(anleggBredde >= twipsToPixels(800));
+        QVERIFY(w->AnleggGrid->columnWidth(1) >= twipsToPixels(800));
+        // Sized by the user, it is stored.
+        const int anleggBredde = w->AnleggGrid->columnWidth(1) + 30;
+        QVERIFY(dragColumnWidth(w->AnleggGrid, 1, anleggBredde));
         w->close();
         QVERIFY(endte);
         QVERIFY(!db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());

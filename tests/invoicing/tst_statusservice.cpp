@@ -4,6 +4,7 @@
 // and the marking of a fully printed list of approved orders as invoiced.
 
 #include "core/db/Db.h"
+#include "support/ColumnDrag.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
@@ -350,14 +351,16 @@ private slots:
         velg(w->Combo1, "Ålesund");
         emit w->Combo1->activated(w->Combo1->currentIndex());
         QCOMPARE(w->Grid->rowCount(), 0);
-        w->Grid->setColumnWidth(4, twipsToPixels(2400));
+        QVERIFY(dragColumnWidth(w->Grid, 4, twipsToPixels(2400)));
+        QVERIFY(dragColumnWidth(w->Grid, 10, twipsToPixels(900)));
         xKeyClick(w->Grid, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QCOMPARE(app().settings->get("Status", "ArbeidsSted"), QStringLiteral("3"));
         QCOMPARE(app().settings->get("StatusGrid", "ColWidth4").toInt(), pixelsToTwips(twipsToPixels(2400)));
-        // The eleventh column is stored too.
-        QVERIFY(app().settings->get("StatusGrid", "ColWidth10").toInt() >= 700);
+        // The eleventh column is stored too; one the user left alone is not.
+        QCOMPARE(app().settings->get("StatusGrid", "ColWidth10").toInt(), pixelsToTwips(twipsToPixels(900)));
+        QVERIFY(!app().settings->contains("StatusGrid", "ColWidth5"));
         QVERIFY(!app().settings->get("frmStatusService", "Width").isEmpty());
         QVERIFY(kunde->isEnabled());
 

@@ -3,6 +3,7 @@
 // pickers, the rights, and the deliveries, access cards and alarm lines with their messages.
 
 #include "core/db/Db.h"
+#include "support/ColumnDrag.h"
 #include "support/SiteSeed.h"
 
 #include "app/ProgramWindows.h"
@@ -496,8 +497,12 @@ private slots:
         QCOMPARE(kort->ProduktGrid->columnWidth(5), twipsToPixels(2000));
         // Unset: 800 twips; never narrower than the heading.
         QCOMPARE(kort->MSFlexGrid1->columnWidth(4), twipsToPixels(800));
-        QCOMPARE(kort->ProduktGrid->columnWidth(2), headingWidth(kort->ProduktGrid->horizontalHeader(), 2));
-        kort->Overforing->setColumnWidth(3, 100);
+        // Stored narrower than its heading: as wide as the heading, and as its dates where it shows
+        // any (a date is never cut).
+        const int dates = static_cast<QAbstractItemView*>(kort->ProduktGrid)->sizeHintForColumn(2);
+        QCOMPARE(kort->ProduktGrid->columnWidth(2),
+                 qMax(headingWidth(kort->ProduktGrid->horizontalHeader(), 2), kort->ProduktGrid->rowCount() ? dates : 0));
+        QVERIFY(dragColumnWidth(kort->Overforing, 3, 100));
         esc(kort);
         QCOMPARE(app().settings->get("Overføring_Flex", "ColWidth3"), QString::number(pixelsToTwips(100)));
         QCOMPARE(app().settings->get("AnleggProd_Flex", "ColWidth5"),

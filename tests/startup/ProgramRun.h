@@ -146,6 +146,22 @@ public:
         return img;
     }
 
+    // True once the process has made a top-level window with this caption, mapped or waiting for
+    // the window manager to map it.
+    bool made(qint64 pid, const QString& caption)
+    {
+        auto* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return false;
+        bool found = false;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+            found = property(children[i], m_pid, XCB_ATOM_CARDINAL).toUInt() == pid
+                 && QString::fromUtf8(property(children[i], m_name, m_utf8)) == caption;
+        free(tree);
+        return found;
+    }
+
     // What the title bar's close button sends.
     void close(xcb_window_t w)
     {

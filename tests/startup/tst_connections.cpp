@@ -6,6 +6,7 @@
 #include "startup/FrmDialUp.h"
 #include "core/Twips.h"
 #include "startup/frmQuickConnect.h"
+#include "support/ColumnDrag.h"
 #include "support/ErpFixture.h"
 #include "support/Doubles.h"
 #include "support/TestDb.h"
@@ -260,14 +261,17 @@ private slots:
         list.Check1->click();
         QCOMPARE(get("QuickConnect"), "0");
 
-        list.ListView1->header()->resizeSection(0, 150);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(dragColumnWidth(list.ListView1, 0, 150));
         list.OKButton->click();
         QCOMPARE(list.result(), int(QDialog::Accepted));
         QCOMPARE(get("LastConnection"), "3");
         QCOMPARE(app().connection.Server, "srv3");
         QCOMPARE(app().connection.Password, "åtte-tegn");
-        QVERIFY(s().get("Settings", "frmQuickConnect!ListView1.Hdr1.Width").toInt() > 0);
-        QVERIFY(s().contains("Settings", "frmQuickConnect!ListView1.Hdr8.Width"));
+        // The column the user sized, and no other.
+        QCOMPARE(twipsToPixels(s().get("Settings", "frmQuickConnect!ListView1.Hdr1.Width").toInt()), 150);
+        QVERIFY(!s().contains("Settings", "frmQuickConnect!ListView1.Hdr8.Width"));
     }
 
     // A later start shows the list as the earlier ones left the settings: the wizard's entry, and the
@@ -293,7 +297,7 @@ private slots:
             earlier.show();
             QVERIFY(QTest::qWaitForWindowExposed(&earlier));
             width = earlier.ListView1->header()->sectionSize(0) + 40;
-            earlier.ListView1->header()->resizeSection(0, width);
+            QVERIFY(dragColumnWidth(earlier.ListView1, 0, width));
             earlier.OKButton->click();
             QVERIFY(s().contains("Settings", "frmQuickConnect!ListView1.Hdr1.Width"));
         }

@@ -8,7 +8,10 @@
 #include "schema/FirmAccess.h"
 #include "support/PgServers.h"
 
+#include <QScopeGuard>
+
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -231,8 +234,9 @@ private slots:
         QCOMPARE(logins(), (QStringList{"Kari Kollega/1", "Ola Tekniker/1"}));
     }
 
-    // A technician's program is the technician window: closing it ends the program, stores the
-    // grids' column widths and leaves the login row without a logout time.
+    // A technician's program is the technician window: closing it ends the program and leaves the
+    // login row without a logout time. No column was sized by the user: no width is stored, and the
+    // columns fit their values again at the next start.
     void closingTheTechnicianWindow()
     {
         QVERIFY(seed({"KanBrukebegge"}, 0));
@@ -247,7 +251,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(closeAndExpectCleanEnd(p, w));
         QCOMPARE(userLog(), QStringList{"1/open"});
-        QVERIFY(SettingsStore().contains("sgrid_Flex", "ColWidth1"));
+        QVERIFY(!SettingsStore().contains("sgrid_Flex", "ColWidth1"));
     }
 
     // The program ends after a message, which the user closes, before any window opened.
@@ -348,6 +352,44 @@ private slots:
             QCOMPARE(seen.at(1), seen.at(0));
             QCOMPARE(seen.at(2), seen.at(0));
         }
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
+    // However slow the window manager is to frame and place it, a reopened window opens where and
+    // as large as it stood: here the manager is held still from the key that opens the window until
+    // the window waits for it, so the program learns the frame only after everything else.
+    void reopenedWindowKeepsItsPlaceUnderASlowWindowManager()
+    {
+        QVERIFY(seed({"KanseKunde", "KanseService", "Supervisor"}, 0));
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const QString caption = QStringLiteral("Booke Bok / Oppdrag");
+        QList<QRect> seen;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(xdo({"windowactivate", "--sync", QString::number(main)}));
+            // The first opening stores the placement the later ones restore.
+            if (i > 0) {
+                QVERIFY(::kill(pid_t(wm.processId()), SIGSTOP) == 0);
+                auto resume = qScopeGuard([this] { ::kill(pid_t(wm.processId()), SIGCONT); });
+                QVERIFY(xdo({"key", "alt+b"}));
+                QElapsedTimer t;
+                t.start();
+                while (!x->made(p->processId(), caption) && t.elapsed() < waitMs)
+                    QTest::qWait(20);
+                QVERIFY(x->made(p->processId(), caption));
+            } else {
+                QVERIFY(xdo({"key", "alt+b"}));
+            }
+            const xcb_window_t w = waitForWindow(p, caption);
+            QVERIFY(w);
+            seen << settledGeometry(w);
+            x->close(w);
+            QVERIFY(waitGone(p, w));
+        }
+        QVERIFY(!seen.first().isEmpty());
+        QCOMPARE(seen.at(1), seen.at(0));
+        QCOMPARE(seen.at(2), seen.at(0));
         QVERIFY(closeAndExpectCleanEnd(p, main));
     }
 

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -91,6 +92,9 @@ public:
         for (QWidget* w : m_window->findChildren<QWidget*>())
             if (w->isVisible() && w->window() == m_window && isContainer(w))
                 checkContainer(w);
+        for (QScrollArea* a : m_window->findChildren<QScrollArea*>())
+            if (a->isVisible() && a->window() == m_window)
+                checkScrollPage(a);
     }
 
     QStringList findings;
@@ -322,6 +326,13 @@ private:
         return line.size() > 30 ? line.left(30) + QStringLiteral("...") : line;
     }
 
+    // A date, a time, an amount or a number: cut, it reads as another value or none.
+    static bool dateOrNumber(const QString& text)
+    {
+        static const QRegularExpression digits(QStringLiteral("^[-+]?[\\d.,:/ \\x{a0}%-]*\\d[\\d.,:/ \\x{a0}%-]*$"));
+        return digits.match(text.trimmed()).hasMatch();
+    }
+
     // The rows and cells a user sees: a row cut at the grid's bottom edge where the grid cannot
     // scroll, a cell whose lines need more height than its row, and a column of data (after the
     // first) without a heading.
@@ -370,7 +381,14 @@ private:
                 const int flags = t->wordWrap() ? Qt::TextWordWrap : 0;
                 const QRect need = fm.boundingRect(QRect(0, 0, qMax(1, room), 100000), flags, text);
                 lines = qMax(lines, qMax(1, need.height() / qMax(1, fm.lineSpacing())));
-                if (need.width() > room && !cut.contains(c))
+                if (need.width() > room && dateOrNumber(text))
+                    fail(t, QStringLiteral("%1 column %2 \"%3\" cuts the value \"%4\": needs %5 px, has %6")
+                                .arg(describe(t))
+                                .arg(c)
+                                .arg(m->headerData(c, Qt::Horizontal).toString(), firstLine(text))
+                                .arg(need.width() + grid + 2 * margin)
+                                .arg(t->columnWidth(c)));
+                else if (need.width() > room && !cut.contains(c))
                     cut.insert(c, {firstLine(text), need.width() + grid + 2 * margin});
                 if (need.height() > h - grid)
                     fail(t, QStringLiteral("%1 row %2 column %3 \"%4\" shows less than its lines: needs %5 px, has %6")
@@ -433,6 +451,41 @@ private:
         if (auto* f = qobject_cast<const QFrame*>(c))
             return f->contentsRect();
         return c->rect();
+    }
+
+    // The page of controls a scroll area shows: every part of it within reach of a scroll bar, and
+    // no scrolling over a blank strip wider than a scroll bar past the last control.
+    void checkScrollPage(QScrollArea* area)
+    {
+        QWidget* page = area->widget();
+        if (!page || !page->isVisible())
+            return;
+        const QSize view = area->viewport()->size();
+        const QScrollBar* h = area->horizontalScrollBar();
+        const QScrollBar* v = area->verticalScrollBar();
+        const int reachW = view.width() + (h->isVisible() ? h->maximum() : 0);
+        const int reachH = view.height() + (v->isVisible() ? v->maximum() : 0);
+        QStringList past;
+        if (page->width() > reachW)
+            past << QStringLiteral("%1 px right").arg(page->width() - reachW);
+        if (page->height() > reachH)
+            past << QStringLiteral("%1 px down").arg(page->height() - reachH);
+        if (!past.isEmpty())
+            fail(area, QStringLiteral("the page of %1 lies past the visible area by %2, out of a scroll bar's reach")
+                           .arg(describe(area), past.join(QStringLiteral(", "))));
+        QRect used;
+        for (QObject* o : page->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible())
+                used |= w->geometry();
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        QStringList blank;
+        if (h->isVisible() && page->width() - (used.right() + 1) > bar)
+            blank << QStringLiteral("%1 px right").arg(page->width() - (used.right() + 1));
+        if (v->isVisible() && page->height() - (used.bottom() + 1) > bar)
+            blank << QStringLiteral("%1 px down").arg(page->height() - (used.bottom() + 1));
+        if (!blank.isEmpty())
+            fail(area, QStringLiteral("%1 scrolls over a page larger than its controls by %2")
+                           .arg(describe(area), blank.join(QStringLiteral(", "))));
     }
 
     static bool mayOverlap(const QWidget* a, const QWidget* b)

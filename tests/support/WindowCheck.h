@@ -14,7 +14,10 @@
 //    high as the line;
 //  - an empty multi-line box that shows a vertical scroll bar;
 //  - a grid that holds Tab, stepping through its cells instead of on to the next control;
-//  - a window taller or wider than its screen's available area, or lying partly outside it.
+//  - a window taller or wider than its screen's available area, or lying partly outside it;
+//  - a page of controls that scrolls: a part of it no scroll bar reaches, or a blank strip wider
+//    than a scroll bar past its last control in a direction it scrolls;
+//  - a date, time or number a grid's column cuts, whether or not the grid has room.
 // A picture of each tab page goes to the test output folder for a person to look at.
 
 #include <QSize>

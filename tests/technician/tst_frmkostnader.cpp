@@ -3,6 +3,7 @@
 // or delivered products of a site, and the caller disabled while the window is open.
 
 #include "core/db/Db.h"
+#include "support/ColumnDrag.h"
 #include "support/OrderSeed.h"
 
 #include "app/ProgramWindows.h"
@@ -422,7 +423,7 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("select count(*) from ServiceMateriell where Type = 'V' and VareNr = '3000'")).toInt(), 0);
 
         // Closing gives the delivery window back; column widths come back at the next opening.
-        w->VareGrid->setColumnWidth(2, 333);
+        QVERIFY(dragColumnWidth(w->VareGrid, 2, 333));
         const int lagret = pixelsToTwips(333);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

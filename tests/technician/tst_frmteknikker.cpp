@@ -3,6 +3,7 @@
 // the next working day, acting as another technician, the tabs, the openers and closing.
 
 #include "core/db/Db.h"
+#include "support/ColumnDrag.h"
 #include "support/TeknikerSeed.h"
 
 #include "support/OrderSeed.h"
@@ -117,7 +118,8 @@ class TstFrmTeknikker : public QObject, public ProgramFixture {
     void klikkOverskrift(int kolonneNr)
     {
         QHeaderView* h = w->SGrid->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(kolonneNr) + 3, h->height() / 2));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(kolonneNr) + h->sectionSize(kolonneNr) / 2, h->height() / 2));
     }
 
     // A check box takes clicks on its box and text only.
@@ -751,13 +753,15 @@ private slots:
     {
         QVERIFY(apne());
         velg(s.mars20);
-        w->SGrid->setColumnWidth(4, 150);
+        // A press on the heading sorts the list, but one on a column's edge sizes the column.
+        QVERIFY(dragColumnWidth(w->SGrid, 4, 150));
         flerlinje(7)->setPlainText("Hund på tomta");
         lukk({MsgResult::Yes});
         QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
         QCOMPARE(felt("Merknad", s.mars20).toString(), "Hund på tomta");
         QCOMPARE(app().settings->get("sgrid_Flex", "ColWidth4"), QString::number(pixelsToTwips(150)));
-        QCOMPARE(app().settings->get("DokGrid_Tek", "ColWidth1").toInt() > 0, true);
+        // A column the user left alone fits its values again at the next opening.
+        QVERIFY(!app().settings->contains("DokGrid_Tek", "ColWidth1"));
         QVERIFY(!app().settings->contains("frmTeknikker", "Left"));
     }
 };
