@@ -278,7 +278,9 @@ private slots:
         const int forsøk = utfall != "nektet" ? 0 : vindu == "kunde" || vindu == "anleggskort" || vindu == "kostnader" ? 1 : 2;
         if (vindu == "kunde" || vindu == "anleggskort") {
             // The lists of delivered products refuse before they ask, naming the order's state.
-            const char* grunn = tilstand.contains(QLatin1String("fakturert")) ? kMateriellFakturert : kMateriellGodkjent;
+            // An ERP invoice number is an invoice all the same.
+            const bool fakturert = tilstand.contains(QLatin1String("fakturert")) || tilstand.startsWith(QLatin1String("ERP-nummer"));
+            const char* grunn = fakturert ? kMateriellFakturert : kMateriellGodkjent;
             if (utfall == "nektet") {
                 QCOMPARE(ts->messages->texts().count(QString::fromUtf8(grunn)), 1);
                 QCOMPARE(ts->messages->texts().filter(QStringLiteral("Er det sikkert")), QStringList());

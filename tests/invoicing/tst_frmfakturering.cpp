@@ -3,6 +3,7 @@
 
 #include "core/db/Db.h"
 #include "support/FakturaSeed.h"
+#include "support/ColumnDrag.h"
 #include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
@@ -119,13 +120,14 @@ private slots:
     void escClosesAndStoresTheColumnWidths()
     {
         QVERIFY(åpne());
-        setTwipColumnWidth(w->FakGrid, 3, 2400);
+        // Only a width the user sized is stored.
+        QVERIFY(vyra::test::dragColumnWidth(w->FakGrid, 3, twipsToPixels(2400)));
         vyra::test::xKeyClick(w, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         const int lagret = app().settings->get("Fakturering", "FakGrid3").toInt();
         QVERIFY2(qAbs(lagret - 2400) <= 30, qPrintable(QString::number(lagret)));
-        QCOMPARE(app().settings->get("Fakturering", "FakGrid9").isEmpty(), false);
+        QVERIFY(app().settings->get("Fakturering", "FakGrid9").isEmpty());
         QVERIFY(!app().settings->get("frmFakturering", "Width").isEmpty());
     }
 
