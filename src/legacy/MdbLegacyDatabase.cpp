@@ -105,10 +105,11 @@ std::unique_ptr<MdbLegacyDatabase> MdbLegacyDatabase::open(const QString& path, 
         const qint64 declared = t ? qint64(t->num_rows) : -1;
         if (t)
             mdb_free_tabledef(t);
-        if (declared != qint64(mdb->num_catalog)) {
+        const qint64 read = qint64(mdb->num_catalog);
+        if (declared != read) {
             mdb_close(mdb);
             return fail(-1, QStringLiteral("Filen er skadet: katalogen over tabellene har %1 av %2 rader.")
-                                .arg(mdb->num_catalog)
+                                .arg(read)
                                 .arg(declared));
         }
     }
