@@ -740,14 +740,18 @@ QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<Et
     for (const EtterlattBatch& b : batcher)
         alle += b.oppdrag;
     QHash<int, QString> kunder;
+    // A failed read says so: "not here" would be a guess.
+    bool lest = true;
     if (!alle.isEmpty()) {
+        DbError e;
         QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Kunde.Navn FROM Oppdrag "
                                               "LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
                                               "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
                                    + db.dialect().valueListSql(true) + QLatin1Char(')'),
-                               {jsonList(alle)});
-        while (q.next())
+                               {jsonList(alle)}, &e);
+        while (!e && q.next())
             kunder.insert(q.value(0).toInt(), q.value(1).toString());
+        lest = !e && !q.lastError().isValid();
     }
     // A folder of another database may name thousands of orders: the first ones tell enough.
     constexpr int kVist = 30;
@@ -765,7 +769,8 @@ QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<Et
                 break;
             ++vist;
             t += QStringLiteral("\r\n  %1 %2").arg(id).arg(kunder.contains(id) ? kunder.value(id)
-                                                                                 : QStringLiteral("(finnes ikke her)"));
+                                                            : lest ? QStringLiteral("(finnes ikke her)")
+                                                                   : QStringLiteral("(kunden kunne ikke leses)"));
         }
     }
     if (alle.size() > vist)
