@@ -429,6 +429,7 @@ void frmTeknikker::HentService(int id)
         return;
     }
     AktivtOppdragID = id;
+    m_startNektet = false;
     {
         const QSignalBlocker stille(SSTab1);
         SSTab1->setCurrentIndex(0);

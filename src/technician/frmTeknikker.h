@@ -181,6 +181,7 @@ private:
     int valgtAnlegg() const;
 
     bool m_kanEndres = false;
+    bool m_startNektet = false;  // the order was closed to "Arbeid Startet" since the card loaded
     bool m_lukket = false;
     bool m_fyllerListe = false;
     bool m_lastet = false;

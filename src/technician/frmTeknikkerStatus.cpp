@@ -6,7 +6,9 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/SqlRoutines.h"
 #include "core/WorkingDays.h"
+#include "customers/ServiceMateriell.h"
 #include "orders/OppdragStatus.h"
 #include "technician/TeknikerData.h"
 
@@ -35,8 +37,9 @@ void settUendret(QCheckBox* boks, bool avkrysset)
 
 void frmTeknikker::merkStartet()
 {
-    // Typing in the site and customer tabs of a card that may not be edited starts nothing.
-    if (Check[1]->isChecked() || !m_kanEndres)
+    // Typing in the site and customer tabs of a card that may not be edited starts nothing, nor
+    // does typing on after the start was refused: the user has been told once.
+    if (Check[1]->isChecked() || !m_kanEndres || m_startNektet)
         return;
     Check[1]->setChecked(true);
     Check1_Click();
@@ -48,14 +51,29 @@ void frmTeknikker::Check1_Click()
     if (a.FillingControls || !m_kanEndres || AktivtOppdragID == 0)
         return;
     Db& db = a.db();
-    if (Check[1]->isChecked()) {
-        // The first start stands: a second tick, or one from another workstation, keeps it.
-        db.exec(QStringLiteral("update Oppdrag set Startet = coalesce(Startet, getdate()) where ID = ?"), {AktivtOppdragID});
-    } else {
-        db.exec(QStringLiteral("update Oppdrag set Startet = null where ID = ?"), {AktivtOppdragID});
+    // The start is the order's own field: written only while the order is open to the technician.
+    // The first start stands: a second tick, or one from another workstation, keeps it.
+    const QString sql = (Check[1]->isChecked()
+                             ? QStringLiteral("update Oppdrag set Startet = coalesce(Startet, getdate()) where ID = ? and ")
+                             : QStringLiteral("update Oppdrag set Startet = null where ID = ? and "))
+                        + oppdragÅpenBetingelse(db, QStringLiteral("?"));
+    int skrevet = 0;
+    const DbError feil = db.exec(sql, {AktivtOppdragID, AktivtOppdragID, 0, 0}, &skrevet);
+    if (feil)
+        ReportSqlError(feil, sql, QStringLiteral("frmTeknikker"), QStringLiteral("Check1_Click"));
+    else if (skrevet == 0) {
+        m_startNektet = true;
+        msgBox(QString::fromUtf8(kMateriellLåst));
     }
-    // The label follows the row, so that closing the order does not stamp a second start over it.
-    const QVariant startet = db.scalar(QStringLiteral("select Startet from Oppdrag where ID = ?"), {AktivtOppdragID});
+    // The box and the label follow the row, so that closing the order does not stamp a second
+    // start over it; a row that cannot be read leaves them as last stored.
+    DbRows rad = db.query(QStringLiteral("select Startet from Oppdrag where ID = ?"), {AktivtOppdragID});
+    if (rad.failed() || !rad.next()) {
+        settUendret(Check[1], !lblStartet->text().isEmpty());
+        return;
+    }
+    const QVariant startet = rad.value(0);
+    settUendret(Check[1], !startet.isNull());
     lblStartet->setText(startet.isNull() ? QString() : RegionalDateText(startet.toDateTime()));
     lblStartet->setProperty(kDataChanged, false);
     MarkStored(lblStartet, startet);
@@ -125,11 +143,12 @@ void frmTeknikker::lukkOppdrag(bool gjenstår)
     lblutført->setProperty(kDataChanged, true);
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    // An order whose close could not be saved stays open on the card with what was typed.
+    // The close is one of the saved fields, so the order's state at the save decides it with the
+    // rest. An order whose close could not be saved stays open on the card with what was typed.
+    Check[3]->setProperty(kDataChanged, true);
     const RecordGuard vakt = oppdragLagringsvakt(AktivtOppdragID, false, false);
     if (!SaveFormRecordOrStay(this, AktivtOppdragID, kStatusOppdrag, false, &vakt))
         return;
-    a.db().exec(QStringLiteral("update Oppdrag set UtførtOK = 1 where ID = ?"), {AktivtOppdragID});
     HentÅpneServicer(QString());
 }
 

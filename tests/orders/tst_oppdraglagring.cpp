@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -174,6 +175,84 @@ private slots:
         // The card stays on the order with the report typed.
         QCOMPARE(w->AktivtOppdragID, s.oppdrag);
         QCOMPARE(w->Text2->toPlainText(), "Byttet batteri i sentralen");
+    }
+
+    // The writes the technician's card makes at once, and its closing, with the order's state
+    // changed on another workstation after the card loaded it: a refused write is told at once,
+    // once, stores nothing, and the box shows what the row holds.
+    void teknikerkortetsSkriving_data()
+    {
+        QTest::addColumn<QString>("skriver");
+        QTest::addColumn<QString>("siden");
+        for (const char* skriver : {"Arbeid Startet", "Arbeid Startet av", "skriving", "Garanti", "Arbeid Gjenstår"})
+            for (const char* siden : {"ingen", "godkjent", "fakturert", "fakturert i ERP"})
+                QTest::addRow("%s, %s siden", skriver, siden) << QString(skriver) << QString(siden);
+    }
+
+    void teknikerkortetsSkriving()
+    {
+        QFETCH(QString, skriver);
+        QFETCH(QString, siden);
+        grantRights({QStringLiteral("KanEndreService")});
+        const QString låst = QString::fromUtf8(kMateriellLåst);
+        const bool lagret = siden == "ingen";
+        // Untick: the order was started the day before.
+        const QDateTime startetFør(QDate(2024, 3, 26), QTime(8, 0));
+        const bool startet = skriver == "Arbeid Startet av";
+        if (startet)
+            QVERIFY(!db().exec("update Oppdrag set Startet = ? where ID = ?", {startetFør, s.oppdrag}));
+
+        app().login.AktivBrukerID = s.tekniker;
+        QPointer<frmTeknikker> w = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(s.oppdrag)));
+        QVERIFY(rad >= 0);
+        QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
+                          w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
+        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+        QVERIFY(w->kortKanEndres());
+        QCOMPARE(w->Check[1]->isChecked(), startet);
+        if (siden != "ingen")
+            settTilstand(siden);
+
+        const auto klikk = [](QCheckBox* boks) { QTest::mouseClick(boks, Qt::LeftButton, {}, QPoint(6, boks->height() / 2)); };
+        auto* merknad = qobject_cast<QPlainTextEdit*>(w->txtFields[7]);
+        QVERIFY(merknad);
+        const QString merknadFør = merknad->toPlainText();
+        if (skriver == "Arbeid Gjenstår") {
+            w->Text2->setPlainText("Mangler en detektor");
+            ts->messages->answers.enqueue(MsgResult::Yes);
+            ts->messages->answers.enqueue(MsgResult::No);
+            klikk(w->Check[2]);
+            const QStringList spørsmål{"Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?",
+                                       "Skal det lages nytt Oppdrag?"};
+            QCOMPARE(ts->messages->texts(), lagret ? spørsmål : spørsmål + QStringList{låst});
+            QCOMPARE(felt("Gjennstår").toInt(), lagret ? 1 : 0);
+            QCOMPARE(felt("Utført").isNull(), !lagret);
+            if (!lagret) {
+                QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+                QCOMPARE(w->Text2->toPlainText(), "Mangler en detektor");
+            }
+            return;
+        }
+        if (skriver == "skriving") {
+            // Each key would start the work: the refusal is told once.
+            merknad->setFocus();
+            xKeyClick(merknad, Qt::Key_End, Qt::ControlModifier);
+            xKeyClicks(merknad, " Nøkkel");
+            QCOMPARE(merknad->toPlainText(), merknadFør + " Nøkkel");
+        } else {
+            klikk(skriver == "Garanti" ? w->Check[8] : w->Check[1]);
+        }
+        QCOMPARE(ts->messages->texts(), lagret ? QStringList{} : QStringList{låst});
+        const bool startetNå = lagret ? !startet : startet;
+        QCOMPARE(felt("Startet").isNull(), !startetNå);
+        if (startet && startetNå)
+            QCOMPARE(dbDateTime(felt("Startet")), startetFør);
+        // The box and the hidden start label show what the row holds.
+        QCOMPARE(w->Check[1]->isChecked(), startetNå);
+        QCOMPARE(w->lblStartet->text().isEmpty(), !startetNå);
+        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
     }
 };
 
