@@ -4,6 +4,7 @@
 
 #include "core/SqlRoutines.h"
 #include "core/WorkingDays.h"
+#include "customers/ServiceMateriell.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 
@@ -329,17 +330,18 @@ int dropRad(int y, const QList<int>& radHoyder, int toppRad)
 FlyttOrdre SjekkFlytting(Db& db, int oppdragId)
 {
     FlyttOrdre f;
-    QSqlQuery q = db.query(QStringLiteral("SELECT Utføres, UtføresTil, Godkjent, Fakturert, Tidsrom FROM Oppdrag WHERE ID = ?"),
-                           {oppdragId});
+    QSqlQuery q = db.query(QStringLiteral("SELECT Utføres, UtføresTil, CASE WHEN ") + oppdragÅpenBetingelse(db, QStringLiteral("?"))
+                               + QStringLiteral(" THEN 0 ELSE 1 END, Tidsrom FROM Oppdrag WHERE ID = ?"),
+                           {oppdragId, 0, 0, oppdragId});
     if (!q.next())
         return f;
-    f.tidsrom = q.value(4).toString();
+    f.tidsrom = q.value(3).toString();
     const QDateTime fra = dbDateTime(q.value(0));
     const QDateTime til = dbDateTime(q.value(1));
     f.dag = fra.date();
     if (fra.isValid() && til.isValid() && fra != til)
         f.sjekk = FlyttSjekk::FlereDager;
-    else if (q.value(2).toInt() != 0 || q.value(3).toInt() != 0)
+    else if (q.value(2).toInt() != 0)
         f.sjekk = FlyttSjekk::Låst;
     else
         f.sjekk = FlyttSjekk::Ok;
@@ -351,9 +353,9 @@ bool FlyttOppdrag(Db& db, int oppdragId, int teknikerId, const QDate& dag)
     const QDateTime t = midnatt(dag);
     int n = 0;
     // An order approved or invoiced meanwhile on another workstation stays where it is.
-    const DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET AvtaltTeknikerID = ?, Utføres = ?, UtføresTil = ? "
-                                             "WHERE ID = ? AND coalesce(Godkjent, 0) = 0 AND coalesce(Fakturert, 0) = 0"),
-                              {teknikerId, t, t, oppdragId}, &n);
+    const DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET AvtaltTeknikerID = ?, Utføres = ?, UtføresTil = ? WHERE ID = ? AND ")
+                                  + oppdragÅpenBetingelse(db, QStringLiteral("?")),
+                              {teknikerId, t, t, oppdragId, oppdragId, 0, 0}, &n);
     if (e || n == 0)
         return false;
     changeNotice().notify(ChangedTable::Oppdrag, {oppdragId});

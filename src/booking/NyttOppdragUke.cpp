@@ -35,6 +35,7 @@ namespace {
 
 const QColor kVakt(0, 255, 0);
 const QColor kRod(255, 0, 0);
+constexpr const char* kFlyttLåst = "Oppdraget er godkjent eller fakturert og kan ikke flyttes!";
 
 
 }  // namespace
@@ -316,7 +317,7 @@ void NyttOppdrag::slipp(const QMimeData& data)
     else if (ordre.sjekk == FlyttSjekk::FlereDager)
         nekt = QStringLiteral("Service over flere dager kan ikke flyttes i denne versjon av VYRA");
     else if (ordre.sjekk == FlyttSjekk::Låst)
-        nekt = QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke flyttes!");
+        nekt = QString::fromUtf8(kFlyttLåst);
     const int r = BookeGrid->currentRow();
     const int c = BookeGrid->currentColumn();
     const int tekniker = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
@@ -336,7 +337,9 @@ void NyttOppdrag::slipp(const QMimeData& data)
         return;
     }
     if (!FlyttOppdrag(a.db(), id, tekniker, kolonneDag(c))) {
-        msgBox(QStringLiteral("Greide ikke flytte Servicen!"));
+        // Closed on another workstation while the question was open: said as before the question.
+        const bool låst = SjekkFlytting(a.db(), id).sjekk == FlyttSjekk::Låst;
+        msgBox(låst ? QString::fromUtf8(kFlyttLåst) : QStringLiteral("Greide ikke flytte Servicen!"));
         fjernMerke();
         return;
     }

@@ -364,6 +364,8 @@ private slots:
                                   << int(FlyttSjekk::Låst);
         QTest::newRow("invoiced") << at(2026, 3, 10) << QVariant(at(2026, 3, 10)) << QStringLiteral("Fakturert")
                                   << int(FlyttSjekk::Låst);
+        QTest::newRow("ERP invoice number, neither flag") << at(2026, 3, 10) << QVariant(at(2026, 3, 10))
+                                                          << QStringLiteral("AxaptaFakNr") << int(FlyttSjekk::Låst);
     }
 
     void moveCheck()
@@ -391,6 +393,10 @@ private slots:
         QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Godkjent = 1 WHERE ID = ?"), {godkjent}));
         QVERIFY(FlyttOppdrag(db(), id, kari, QDate(2026, 3, 12)));
         QVERIFY(!FlyttOppdrag(db(), godkjent, kari, QDate(2026, 3, 12)));
+        // An ERP invoice number closes the order with neither flag set.
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET AxaptaFakNr = 'F-7' WHERE ID = ?"), {id}));
+        QVERIFY(!FlyttOppdrag(db(), id, ola, QDate(2026, 3, 13)));
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET AxaptaFakNr = NULL WHERE ID = ?"), {id}));
         QVERIFY(!FlyttOppdrag(db(), id + 1000, kari, QDate(2026, 3, 12)));
         QCOMPARE(f->rows(QStringLiteral("SELECT AvtaltTeknikerID, Utføres, UtføresTil FROM Oppdrag ORDER BY ID")).size(), 2);
         QSqlQuery q = db().query(QStringLiteral("SELECT AvtaltTeknikerID, Utføres, UtføresTil FROM Oppdrag WHERE ID = ?"), {id});

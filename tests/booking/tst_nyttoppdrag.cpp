@@ -527,6 +527,15 @@ private slots:
         QTest::newRow("approved order") << QStringLiteral("godkjent")
                                         << QStringList{QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke flyttes!")}
                                         << false;
+        // An ERP invoice number closes the order with neither flag set.
+        QTest::newRow("order with an ERP invoice number")
+            << QStringLiteral("erp") << QStringList{QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke flyttes!")}
+            << false;
+        // Closed on another workstation while the question was open: the move itself refuses and says why.
+        for (const char* siden : {"godkjent siden", "fakturert siden", "erp siden"})
+            QTest::addRow("%s, while asked", siden)
+                << QString(siden) << QStringList{spm, QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke flyttes!")}
+                << false;
         QTest::newRow("onto a person who is no technician")
             << QStringLiteral("selger") << QStringList{QStringLiteral("Oppdrag kan bare flyttes til en tekniker!")} << false;
         QTest::newRow("without the right")
@@ -549,13 +558,25 @@ private slots:
             QVERIFY(!db().exec(QStringLiteral("DELETE FROM Oppdrag WHERE ID = ?"), {id}));
         if (tilfelle == QLatin1String("godkjent"))
             QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET Godkjent = 1 WHERE ID = ?"), {id}));
+        if (tilfelle == QLatin1String("erp"))
+            QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET AxaptaFakNr = 'F-1001' WHERE ID = ?"), {id}));
         if (tilfelle == QLatin1String("uten rett"))
             app().login.setRight(Right::KanEndreService, false);
+        const QString siden = tilfelle == QLatin1String("godkjent siden")    ? QStringLiteral("Godkjent = 1")
+                              : tilfelle == QLatin1String("fakturert siden") ? QStringLiteral("Godkjent = 1, Fakturert = 1")
+                              : tilfelle == QLatin1String("erp siden")       ? QStringLiteral("AxaptaFakNr = 'F-1001'")
+                                                                             : QString();
+        std::unique_ptr<Db> annen = siden.isEmpty() ? nullptr : pdb->connect();
+        ts->messages->onShow = [&](const MessageRequest& r) {
+            if (annen && r.text.startsWith(QStringLiteral("Ønsker du å flytte")))
+                QVERIFY(!annen->exec(QStringLiteral("UPDATE Oppdrag SET %1 WHERE ID = ?").arg(siden), {id}));
+        };
         ts->messages->answers.enqueue(tilfelle == QLatin1String("nei") ? MsgResult::No : MsgResult::Yes);
         const QStringList før = oppdrag(id);
         const int mål = tilfelle == QLatin1String("selger") ? radFor(w, selger) : radFor(w, kari);
         const QBrush farge = w->BookeGrid->item(mål, 5)->background();
         dra(w, id, mål, 5);
+        ts->messages->onShow = nullptr;
         QCOMPARE(ts->messages->texts(), meldinger);
         QCOMPARE(w->MerketRad(), 0);
         if (flyttet) {
