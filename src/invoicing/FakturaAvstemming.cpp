@@ -32,10 +32,8 @@ QList<int> avstemmingsOppdrag(Db& db, DbError* feil)
     DbError e;
     QSqlQuery q = db.query(
         QStringLiteral("SELECT o.ID FROM Oppdrag o WHERE o.ID IN (SELECT m.OppdragsID FROM ServiceMateriell m "
-                       "WHERE m.Faktureres = 1) AND o.Fakturert = 1 AND o.AxaptaFakNr IS NULL AND ")
-            + oppdragsTypeFaktureres(QStringLiteral("o.OppdragsType"))
-            + QStringLiteral(" AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
-                             "WHERE m.OppdragsID = o.ID AND m.Faktureres = 1) <> 0 ORDER BY o.ID"),
+                       "WHERE m.Faktureres = 1) AND ")
+            + avstemmesBetingelse(QStringLiteral("o")) + QStringLiteral(" ORDER BY o.ID"),
         {}, &e);
     QList<int> valgt;
     while (!e && q.next())
@@ -104,8 +102,7 @@ Avstemming SjekkGamleOppdrag()
         if (!filerLest || batch.contains(id))
             continue;
         int n = 0;
-        if (!db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 0 WHERE ID = ? AND Fakturert = 1 "
-                                    "AND AxaptaFakNr IS NULL"),
+        if (!db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 0 WHERE ID = ? AND ") + avstemmesBetingelse(QStringLiteral("Oppdrag")),
                      {id}, &n))
             res.tilbake += n;
     }

@@ -111,16 +111,13 @@ QString HentFakturaStatus(int oppdragId)
     return {};
 }
 
-bool fakturaKjøringTarOppdraget(Db& db, int oppdragId)
+QString avstemmesBetingelse(const QString& oppdrag)
 {
-    const QVariant n = db.scalar(
-        QStringLiteral("select count(*) from Oppdrag where Oppdrag.ID = ? and Oppdrag.Fakturert = 1 "
-                       "and Oppdrag.AxaptaFakNr is null and ")
-            + oppdragsTypeFaktureres(QStringLiteral("Oppdrag.OppdragsType"))
-            + QStringLiteral(" and (select sum(Pris * Antall) from ServiceMateriell "
-                       "where ServiceMateriell.OppdragsID = Oppdrag.ID and ServiceMateriell.Faktureres = 1) <> 0"),
-        {oppdragId});
-    return n.toInt() > 0;
+    return QStringLiteral("%1.Fakturert = 1 AND %1.AxaptaFakNr IS NULL AND ").arg(oppdrag)
+        + oppdragsTypeFaktureres(oppdrag + QStringLiteral(".OppdragsType"))
+        + QStringLiteral(" AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
+                         "WHERE m.OppdragsID = %1.ID AND m.Faktureres = 1) <> 0")
+              .arg(oppdrag);
 }
 
 }  // namespace vyra

@@ -38,8 +38,10 @@ bool lesBatchOppdrag(const QString& folder, QList<int>* ids);
 // other character); 0 when the line has no such number.
 int batchLinjeOppdrag(const QString& line);
 
-// Whether the invoicing run's reconciliation would put the order back to be invoiced: marked
-// invoiced, no ERP invoice number, an invoiceable type and invoiceable lines that do not sum to 0.
-bool fakturaKjøringTarOppdraget(Db& db, int oppdragId);
+// The condition, on a statement about Oppdrag under the name given, that the invoicing run's
+// reconciliation would put the order back to be invoiced: marked invoiced, no ERP invoice number,
+// an invoiceable type and invoiceable lines that do not sum to 0. The statement that puts an order
+// back carries it, so an order that got its ERP number meanwhile keeps its mark.
+QString avstemmesBetingelse(const QString& oppdrag);
 
 }  // namespace vyra

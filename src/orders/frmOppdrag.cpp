@@ -369,13 +369,17 @@ void frmOppdrag::avstemFaktura()
     AppState& a = app();
     const FakturaStatus s = lesFakturaStatus(OppdragID);
     switch (s.svar) {
-    case FakturaStatus::Svar::Nei:
+    case FakturaStatus::Svar::Nei: {
         // Only what the invoicing run would take again is put back; an order it skips keeps its mark.
-        if (!fakturaKjøringTarOppdraget(a.db(), OppdragID))
+        const QString sql = QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = 0, FakturertDato = null "
+                                           "where ID = ? and ")
+                            + avstemmesBetingelse(QStringLiteral("Oppdrag"));
+        int tilbake = 0;
+        if (const DbError e = a.db().exec(sql, {OppdragID}, &tilbake)) {
+            ReportSqlError(e, sql, kOppdrag, QStringLiteral("HentOppdraget"));
             return;
-        if (ExecuteSql(QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = 0, FakturertDato = null where ID = ?"),
-                       {OppdragID}, kOppdrag, QStringLiteral("HentOppdraget"))
-            != 0)
+        }
+        if (tilbake == 0)
             return;
         chkFakturert->setChecked(false);  // its click empties date and invoicer
         Label8->clear();
@@ -387,6 +391,7 @@ void frmOppdrag::avstemFaktura()
         MarkStored(LblFakturertAv, 0);
         MarkStored(Label8, QVariant());
         break;
+    }
     case FakturaStatus::Svar::Fakturanummer: {
         if (ExecuteSql(QStringLiteral("update Oppdrag set AxaptaFakNr = ?, AxaptaFakDato = ? where ID = ?"),
                        {LeftChars(s.fakturaNr, 20), s.fakturaDato, OppdragID}, kOppdrag, QStringLiteral("HentOppdraget"))
