@@ -1,6 +1,7 @@
 #include "technician/TeknikerData.h"
 
 #include "core/SqlRoutines.h"
+#include "customers/ServiceMateriell.h"
 #include "orders/OppdragData.h"
 
 #include <QSqlQuery>
@@ -101,16 +102,20 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
     const QString insert = QStringLiteral(
         "insert into Oppdrag (Merknad, Opprettet_AV, AnleggsID, OppdragsType, AvtaltTeknikerID, Utføres, UtføresTil, "
         "OppdragBeskrivelse, AxaptaKunde, KundeTarKontakt, TaKontaktMedKunde, Garanti, Prosjekt, OrgOppdrag, "
-        "ProsjektNummer, SalgsOrdre, Saksbehandler) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "ProsjektNummer, SalgsOrdre, Saksbehandler) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? where ")
+        + oppdragÅpenBetingelse(db, QStringLiteral("?"));
+    // Only an order still open to the technician is continued: his close of it is refused as well.
     const qint64 id = db.insertAndGetId(
         insert,
         {oppfølgerMerknad(o.merknad, o.kommentar), o.opprettetAv, o.anleggsId, o.oppdragsType, o.teknikerId, dag, dag,
          o.beskrivelse, o.axaptaKunde, int(o.kundeTarKontakt), int(o.taKontaktMedKunde), int(o.garanti), int(o.prosjekt),
-         o.orgOppdrag, o.prosjektNummer, o.salgsOrdre, o.saksbehandler},
+         o.orgOppdrag, o.prosjektNummer, o.salgsOrdre, o.saksbehandler, o.orgOppdrag, 0, 0},
         &e);
-    if (e) {
+    if (e || id == 0) {
         if (iTransaksjon)
             db.rollback();
+        if (!e)
+            return OppfølgerResultat::Lukket;
         ReportSqlError(e, insert, modul, prosedyre);
         return OppfølgerResultat::Feil;
     }

@@ -54,9 +54,9 @@ struct Oppfølger {
 // The follow-up's remark: remark, CR LF, ten hyphens, CR LF, comment.
 QString oppfølgerMerknad(const QString& merknad, const QString& kommentar);
 
-enum class OppfølgerResultat { Laget, Finnes, Feil };
+enum class OppfølgerResultat { Laget, Finnes, Lukket, Feil };
 // Creates the follow-up on the given day unless some order (deleted or not) already follows the
-// order up. The test and the insert form one transaction that writes the continued order's row
+// order up, or the order is no longer open to the technician (Lukket: approved or invoiced). The test and the insert form one transaction that writes the continued order's row
 // first, so a second workstation closing the same order waits and then finds the first one's row.
 // A failure has been reported through the standard error box ("frmTeknikker", "LagNyttOppdrag").
 OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& dag, int* nyId = nullptr);

@@ -222,13 +222,15 @@ private slots:
         if (skriver == "Arbeid Gjenstår") {
             w->Text2->setPlainText("Mangler en detektor");
             ts->messages->answers.enqueue(MsgResult::Yes);
-            ts->messages->answers.enqueue(MsgResult::No);
+            ts->messages->answers.enqueue(MsgResult::Yes);
             klikk(w->Check[2]);
             const QStringList spørsmål{"Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?",
                                        "Skal det lages nytt Oppdrag?"};
             QCOMPARE(ts->messages->texts(), lagret ? spørsmål : spørsmål + QStringList{låst});
             QCOMPARE(felt("Gjennstår").toInt(), lagret ? 1 : 0);
             QCOMPARE(felt("Utført").isNull(), !lagret);
+            // The follow-up for the alternative comes only with the close.
+            QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.oppdrag}).toInt(), lagret ? 1 : 0);
             if (!lagret) {
                 QCOMPARE(w->AktivtOppdragID, s.oppdrag);
                 QCOMPARE(w->Text2->toPlainText(), "Mangler en detektor");
