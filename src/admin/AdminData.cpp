@@ -4,6 +4,7 @@
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
+#include "customers/ServiceMateriell.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 
@@ -590,8 +591,8 @@ bool retteLagerNummer()
     return inTransaction(QStringLiteral("Frmrettigheter"), QStringLiteral("Rette LagerNummer"), [](QString* sql) {
         *sql = QStringLiteral(
             "UPDATE ServiceMateriell SET LagerNr = '4' WHERE LagerNr = '282' AND OppdragsID IN "
-            "(SELECT o.ID FROM Oppdrag o WHERE o.Slettet = 0 AND o.Godkjent = 1 AND o.Fakturert = 0 AND ")
-            + oppdragsTypeFaktureres(QStringLiteral("o.OppdragsType")) + QStringLiteral(")");
+            "(SELECT o.ID FROM Oppdrag o WHERE ")
+            + ventendeBetingelse(QStringLiteral("o")) + QStringLiteral(")");
         return db().exec(*sql);
     });
 }

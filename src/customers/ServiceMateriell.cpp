@@ -33,6 +33,14 @@ QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId)
     return åpenBetingelse(db, oppdragsId, QStringLiteral("?"));
 }
 
+QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
+{
+    return QStringLiteral("%1.Slettet = 0 AND %1.Godkjent = 1 AND %1.Fakturert = 0 "
+                          "AND (%1.AxaptaFakNr IS NULL OR %1.AxaptaFakNr = '') AND ")
+               .arg(ordre)
+           + oppdragsTypeFaktureres(ordre + QStringLiteral(".OppdragsType"), fakturerbar);
+}
+
 namespace {
 
 int låst()

@@ -29,6 +29,13 @@ QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId = QStri
 // approved order, then for an invoiced one.
 QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId);
 
+// The conditions an order (the table or alias named) meets while it waits for the ERP system: not
+// deleted, approved, not invoiced, no ERP invoice number, and a type that is invoiced (or, with
+// fakturerbar false, one that is not: the doubtful orders). The invoicing list selects by them, the
+// run marks an order invoiced only while they still hold, and the lines' stock numbers are moved
+// only on the orders that meet them.
+QString ventendeBetingelse(const QString& ordre, bool fakturerbar = true);
+
 // Who changes a line: whether an approved order is open to this window, and the module and
 // procedure the error box names.
 struct MateriellEndring {

@@ -84,14 +84,6 @@ DbError ordreVerdier(Db& db, const QList<int>& ider, bool bareFakturerbare, QHas
 
 }  // namespace
 
-QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
-{
-    return QStringLiteral("%1.Slettet = 0 AND %1.Godkjent = 1 AND %1.Fakturert = 0 "
-                          "AND (%1.AxaptaFakNr IS NULL OR %1.AxaptaFakNr = '') AND ")
-               .arg(ordre)
-           + oppdragsTypeFaktureres(ordre + QStringLiteral(".OppdragsType"), fakturerbar);
-}
-
 QStringList faktureringsArbeidssteder(Db& db, DbError* err)
 {
     DbError e;

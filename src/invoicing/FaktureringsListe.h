@@ -4,6 +4,7 @@
 // name and account; and the doubtful orders (types not invoiced, lines of value) shown before them.
 
 #include "core/db/Db.h"
+#include "customers/ServiceMateriell.h"
 #include "invoicing/FakturaRapport.h"
 
 #include <QList>
@@ -27,12 +28,6 @@ struct FaktureringsListe {
     DbError feil;              // the first failure; rows are then left out
     QString sql;               // the statement that failed
 };
-
-// The conditions an order (the table or alias named) meets while it waits for the ERP system: not
-// deleted, approved, not invoiced, no ERP invoice number, and a type that is invoiced (or, with
-// fakturerbar false, one that is not: the doubtful orders). The list selects by them, and the run
-// marks an order invoiced only while they still hold.
-QString ventendeBetingelse(const QString& ordre, bool fakturerbar = true);
 
 // The ERP customers are asked for in chunks of this many record IDs (SQL Server's limit on
 // parameters of one statement lies above it).

@@ -4,6 +4,7 @@
 #include "core/PasswordHash.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
+#include "customers/ServiceMateriell.h"
 
 namespace vyra {
 
@@ -72,9 +73,8 @@ BilLagerUtfall EndreBilLager(int personId, const QString& nyttLager, int* flytte
 
     const QString sql = QStringLiteral(
         "UPDATE ServiceMateriell SET LagerNr = ? WHERE LagerNr = ? AND OppdragsID IN ("
-        "SELECT Oppdrag.ID FROM Oppdrag WHERE Oppdrag.Slettet = 0 AND Oppdrag.Godkjent = 1 AND Oppdrag.Fakturert = 0 "
-        "AND Oppdrag.AvtaltTeknikerID = ? AND ")
-        + oppdragsTypeFaktureres(QStringLiteral("Oppdrag.OppdragsType")) + QStringLiteral(")");
+        "SELECT Oppdrag.ID FROM Oppdrag WHERE Oppdrag.AvtaltTeknikerID = ? AND ")
+        + ventendeBetingelse(QStringLiteral("Oppdrag")) + QStringLiteral(")");
     int rows = 0;
     if (DbError e = db.exec(sql, {nyttLager, gammelt.toString(), personId}, &rows)) {
         ReportSqlError(e, sql, QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));

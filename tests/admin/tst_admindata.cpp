@@ -328,12 +328,17 @@ private slots:
         // A type's text names its orders in any letter case, and never as a pattern.
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('SERVICE ÅRLIG', 1), "
                                           "('Service', 1), ('Servic_', 1), ('Garanti', 0)")));
-        // ok; invoiced; not approved; deleted; type not invoiced; no type of its text
-        const QList<QVariantList> ordre{{0, 1, 0, "Service årlig"}, {0, 1, 1, "Service"}, {0, 0, 0, "Service"},
-                                        {1, 1, 0, "Service"},       {0, 1, 0, "Garanti"}, {0, 1, 0, "Servicex"}};
+        // ok; invoiced; not approved; deleted; type not invoiced; no type of its text; invoiced in
+        // the ERP system with neither flag set
+        const QList<QVariantList> ordre{{0, 1, 0, "Service årlig", QVariant()}, {0, 1, 1, "Service", QVariant()},
+                                        {0, 0, 0, "Service", QVariant()},       {1, 1, 0, "Service", QVariant()},
+                                        {0, 1, 0, "Garanti", QVariant()},       {0, 1, 0, "Servicex", QVariant()},
+                                        {0, 1, 0, "Service", "F-9"}};
         for (const QVariantList& o : ordre) {
             const qint64 id = db().insertAndGetId(
-                QStringLiteral("INSERT INTO Oppdrag (Slettet, Godkjent, Fakturert, OppdragsType) VALUES (?, ?, ?, ?)"), o);
+                QStringLiteral("INSERT INTO Oppdrag (Slettet, Godkjent, Fakturert, OppdragsType, AxaptaFakNr) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                o);
             QVERIFY(id > 0);
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, '282'), (?, '283')"),
                                {id, id}));
@@ -342,7 +347,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT o.OppdragsType, o.Fakturert, o.Godkjent, o.Slettet, m.LagerNr FROM ServiceMateriell m "
                                      "INNER JOIN Oppdrag o ON o.ID = m.OppdragsID WHERE m.LagerNr <> '283' ORDER BY o.ID")),
                  (QStringList{"Service årlig|0|1|0|4", "Service|1|1|0|282", "Service|0|0|0|282", "Service|0|1|1|282",
-                              "Garanti|0|1|0|282", "Servicex|0|1|0|282"}));
+                              "Garanti|0|1|0|282", "Servicex|0|1|0|282", "Service|0|1|0|282"}));
     }
 };
 

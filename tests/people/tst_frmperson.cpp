@@ -448,16 +448,19 @@ private slots:
         const int u = person("Una Tekniker", "S", 0, gammelt);
         db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)");
         db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Garanti', 0)");
-        // (technician, type, approved, invoiced, deleted): only the first is waiting for invoicing.
-        struct O { int tekniker; const char* type; int godkjent, fakturert, slettet; };
-        const QList<O> ordre{{t, "Service", 1, 0, 0}, {u, "Service", 1, 0, 0}, {t, "Service", 0, 0, 0},
-                             {t, "Service", 1, 1, 0}, {t, "Service", 1, 0, 1}, {t, "Garanti", 1, 0, 0}};
+        // (technician, type, approved, invoiced, deleted, ERP invoice number): only the first is
+        // waiting for invoicing.
+        struct O { int tekniker; const char* type; int godkjent, fakturert, slettet; QVariant fakNr; };
+        const QList<O> ordre{{t, "Service", 1, 0, 0, {}}, {u, "Service", 1, 0, 0, {}}, {t, "Service", 0, 0, 0, {}},
+                             {t, "Service", 1, 1, 0, {}}, {t, "Service", 1, 0, 1, {}}, {t, "Garanti", 1, 0, 0, {}},
+                             {t, "Service", 1, 0, 0, "F-9"}};
         const QString old = gammelt.isNull() ? QStringLiteral("B12") : gammelt.toString();
         QList<int> linjer;
         for (const O& o : ordre) {
             const int id = int(db().insertAndGetId(
-                "INSERT INTO Oppdrag (AvtaltTeknikerID, OppdragsType, Godkjent, Fakturert, Slettet) VALUES (?, ?, ?, ?, ?)",
-                {o.tekniker, o.type, o.godkjent, o.fakturert, o.slettet}));
+                "INSERT INTO Oppdrag (AvtaltTeknikerID, OppdragsType, Godkjent, Fakturert, Slettet, AxaptaFakNr) "
+                "VALUES (?, ?, ?, ?, ?, ?)",
+                {o.tekniker, o.type, o.godkjent, o.fakturert, o.slettet, o.fakNr}));
             linjer << int(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, ?)",
                                               {id, old}));
         }
