@@ -65,17 +65,19 @@ FakturaResultat avbrutt(Db& db, const QString& temp, const QString& fil, const Q
 
 }  // namespace
 
-QString merkFakturertSql(const Db& db, bool somListen)
+QString merkFakturertSql(const Db& db, MerkVilkår vilkår)
 {
     return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? WHERE ")
-        + (somListen ? ventendeBetingelse(QStringLiteral("Oppdrag")) : QStringLiteral("Fakturert = 0"))
+        + (vilkår == MerkVilkår::SomListen  ? ventendeBetingelse(QStringLiteral("Oppdrag"))
+           : vilkår == MerkVilkår::Godkjent ? QStringLiteral("Godkjent = 1 AND Fakturert = 0")
+                                            : QStringLiteral("Fakturert = 0"))
         + QStringLiteral(" AND ID IN (") + db.dialect().valueListSql(true) + QLatin1Char(')');
 }
 
-DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit)
+DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit, MerkVilkår vilkår)
 {
     for (qsizetype start = 0; start < ider.size(); start += bit)
-        if (DbError e = db.exec(merkFakturertSql(db), {brukerId, jsonList(ider.mid(start, bit))}))
+        if (DbError e = db.exec(merkFakturertSql(db, vilkår), {brukerId, jsonList(ider.mid(start, bit))}))
             return e;
     changeNotice().notify(ChangedTable::Oppdrag, ider);
     return {};
@@ -346,7 +348,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     if (ider.isEmpty())
         return {};
     DbError e;
-    QSqlQuery q = db.query(merkFakturertSql(db, true)
+    QSqlQuery q = db.query(merkFakturertSql(db, MerkVilkår::SomListen)
                                + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig, "
                                                 "OppdragsType"),
                            {brukerId, jsonList(ider)}, &e);

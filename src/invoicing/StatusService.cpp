@@ -192,8 +192,9 @@ void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& list
 
 void merkFakturert(const QList<int>& ider, int brukerId)
 {
-    if (const DbError e = merkOrdreFakturert(app().db(), ider, brukerId))
-        ReportSqlError(e, merkFakturertSql(app().db()), QStringLiteral("FrmStatus"),
+    // An order whose approval was withdrawn while the list was printed is not handed over.
+    if (const DbError e = merkOrdreFakturert(app().db(), ider, brukerId, kFakturaBit, MerkVilkår::Godkjent))
+        ReportSqlError(e, merkFakturertSql(app().db(), MerkVilkår::Godkjent), QStringLiteral("FrmStatus"),
                        QStringLiteral("Merk Oppdrag med Fakturert"));
 }
 

@@ -707,6 +707,28 @@ private slots:
         QCOMPARE(felt("FakturertAv", inne[3][1]).toInt(), 77);
         QCOMPARE(felt("Fakturert", inne[3][1]).toInt(), 1);
     }
+
+    // An order whose approval is withdrawn on another workstation while the list is printed is not
+    // marked: it is back among the orders done and not approved.
+    void anOrderUnapprovedMeanwhileIsNotMarked()
+    {
+        QVERIFY(åpne());
+        w->Option3->click();
+        const int trukket = inne[3][0];
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        vedVisning([&](frmVisSide* v) {
+            v->CmdSkrivArbeid->click();
+            QVERIFY(!annen->exec("UPDATE Oppdrag SET Godkjent = 0 WHERE ID = ?", {trukket}));
+        });
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->CmdSkrivArbeid->click();
+        QCOMPARE(ts->messages->texts(), QStringList{kSpørsmål});
+        QCOMPARE(felt("Fakturert", trukket).toInt(), 0);
+        QVERIFY(felt("FakturertDato", trukket).isNull());
+        QCOMPARE(felt("Fakturert", inne[3][1]).toInt(), 1);
+        QCOMPARE(felt("FakturertAv", inne[3][1]).toInt(), 77);
+    }
 };
 
 int main(int argc, char** argv)
