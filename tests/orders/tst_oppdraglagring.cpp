@@ -50,6 +50,22 @@ class TstOppdragLagring : public QObject, public ProgramFixture {
         QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(set), {s.oppdrag}));
     }
 
+    // The technician's window as he opens it, the order chosen with a click in his list; null
+    // when any of that fails.
+    frmTeknikker* teknikerkortet()
+    {
+        app().login.AktivBrukerID = s.tekniker;
+        auto* w = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
+        if (!w || !QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(s.oppdrag)));
+        if (rad < 0)
+            return nullptr;
+        QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
+                          w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
+        return w->AktivtOppdragID == s.oppdrag ? w : nullptr;
+    }
+
 private slots:
     void initTestCase() { useNorwegianLocale(); }
 
@@ -147,14 +163,8 @@ private slots:
         }
 
         // The technician has the card open, types the report and ticks "Arbeid Fullført".
-        app().login.AktivBrukerID = s.tekniker;
-        QPointer<frmTeknikker> w = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
-        const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(s.oppdrag)));
-        QVERIFY(rad >= 0);
-        QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
-                          w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
-        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+        QPointer<frmTeknikker> w = teknikerkortet();
+        QVERIFY(w);
         if (siden != "ingen")
             settTilstand(siden);
         w->Text2->setPlainText("Byttet batteri i sentralen");
@@ -202,14 +212,8 @@ private slots:
         if (startet)
             QVERIFY(!db().exec("update Oppdrag set Startet = ? where ID = ?", {startetFør, s.oppdrag}));
 
-        app().login.AktivBrukerID = s.tekniker;
-        QPointer<frmTeknikker> w = qobject_cast<frmTeknikker*>(app().windows.open(WindowNames::frmTeknikker));
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
-        const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(s.oppdrag)));
-        QVERIFY(rad >= 0);
-        QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
-                          w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
-        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+        QPointer<frmTeknikker> w = teknikerkortet();
+        QVERIFY(w);
         QVERIFY(w->kortKanEndres());
         QCOMPARE(w->Check[1]->isChecked(), startet);
         if (siden != "ingen")
