@@ -318,6 +318,11 @@ bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool
     return !error;
 }
 
+QString RecordDeletedText(const QString& table)
+{
+    return QStringLiteral("%1 er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.").arg(table);
+}
+
 void MarkStored(QWidget* control, const QVariant& stored)
 {
     const std::optional<ColumnInfo> col
@@ -461,9 +466,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         }
         if (!found) {
             abandon();
-            msgBox(QStringLiteral("%1 er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.")
-                       .arg(table),
-                   MsgButtons::Ok, MsgIcon::Warning);
+            msgBox(RecordDeletedText(table), MsgButtons::Ok, MsgIcon::Warning);
             return false;
         }
         // A row closed to this save is refused before anyone is asked about its fields.

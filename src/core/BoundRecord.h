@@ -62,6 +62,9 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
 // which the user has been told; the window then stays open, on its record, with the edits.
 bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask, const RecordGuard* guard = nullptr);
 
+// What the user is told when the row a window loaded is gone when the window writes it.
+QString RecordDeletedText(const QString& table);
+
 // Notes what the row holds in a control's column after the window wrote it itself, so that the
 // next save does not take the window's own write for another workstation's.
 void MarkStored(QWidget* control, const QVariant& stored);

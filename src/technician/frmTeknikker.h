@@ -181,7 +181,7 @@ private:
     int valgtAnlegg() const;
 
     bool m_kanEndres = false;
-    bool m_startNektet = false;  // the order was closed to "Arbeid Startet" since the card loaded
+    bool m_startNektet = false;  // "Arbeid Startet" was refused or failed since the card loaded
     bool m_lukket = false;
     bool m_fyllerListe = false;
     bool m_lastet = false;

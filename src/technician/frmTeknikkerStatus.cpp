@@ -59,20 +59,26 @@ void frmTeknikker::Check1_Click()
                         + oppdragÅpenBetingelse(db, QStringLiteral("?"));
     int skrevet = 0;
     const DbError feil = db.exec(sql, {AktivtOppdragID, AktivtOppdragID, 0, 0}, &skrevet);
-    if (feil)
-        ReportSqlError(feil, sql, QStringLiteral("frmTeknikker"), QStringLiteral("Check1_Click"));
-    else if (skrevet == 0) {
-        m_startNektet = true;
-        msgBox(QString::fromUtf8(kMateriellLåst));
-    }
     // The box and the label follow the row, so that closing the order does not stamp a second
     // start over it; a row that cannot be read leaves them as last stored.
     DbRows rad = db.query(QStringLiteral("select Startet from Oppdrag where ID = ?"), {AktivtOppdragID});
-    if (rad.failed() || !rad.next()) {
+    const bool lest = !rad.failed() && rad.next();
+    const bool borte = !rad.failed() && !lest;
+    const QVariant startet = lest ? rad.value(0) : QVariant();
+    rad.finish();
+    // Told once: typing on does not ask again.
+    if (feil || skrevet == 0)
+        m_startNektet = true;
+    if (feil)
+        ReportSqlError(feil, sql, QStringLiteral("frmTeknikker"), QStringLiteral("Check1_Click"));
+    else if (skrevet == 0 && borte)
+        msgBox(RecordDeletedText(kStatusOppdrag), MsgButtons::Ok, MsgIcon::Warning);
+    else if (skrevet == 0)
+        msgBox(QString::fromUtf8(kMateriellLåst));
+    if (!lest) {
         settUendret(Check[1], !lblStartet->text().isEmpty());
         return;
     }
-    const QVariant startet = rad.value(0);
     settUendret(Check[1], !startet.isNull());
     lblStartet->setText(startet.isNull() ? QString() : RegionalDateText(startet.toDateTime()));
     lblStartet->setProperty(kDataChanged, false);

@@ -42,6 +42,12 @@ class TstOppdragLagring : public QObject, public ProgramFixture {
     // The order's state as another workstation writes it after the window loaded the order.
     void settTilstand(const QString& tilstand)
     {
+        if (tilstand == QLatin1String("slettet")) {
+            std::unique_ptr<Db> annen = pdb->connect();
+            QVERIFY(!annen->exec(QStringLiteral("delete from ServiceMateriell where OppdragsID = ?"), {s.oppdrag}));
+            QVERIFY(!annen->exec(QStringLiteral("delete from Oppdrag where ID = ?"), {s.oppdrag}));
+            return;
+        }
         const QString set = tilstand == QLatin1String("fakturert i ERP")
                                 ? QStringLiteral("UtførtOK = 1, Godkjent = 1, AxaptaFakNr = 'F-1001'")
                             : tilstand == QLatin1String("fakturert")
@@ -197,6 +203,8 @@ private slots:
         for (const char* skriver : {"Arbeid Startet", "Arbeid Startet av", "skriving", "Garanti", "Arbeid Gjenstår"})
             for (const char* siden : {"ingen", "godkjent", "fakturert", "fakturert i ERP"})
                 QTest::addRow("%s, %s siden", skriver, siden) << QString(skriver) << QString(siden);
+        // Deleted in the booking window while the card showed it: said as the card's save says it.
+        QTest::newRow("Arbeid Startet, slettet siden") << QString("Arbeid Startet") << QString("slettet");
     }
 
     void teknikerkortetsSkriving()
@@ -250,7 +258,10 @@ private slots:
         } else {
             klikk(skriver == "Garanti" ? w->Check[8] : w->Check[1]);
         }
-        QCOMPARE(ts->messages->texts(), lagret ? QStringList{} : QStringList{låst});
+        const QString nekt = siden == "slettet"
+                                 ? QString("Oppdrag er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.")
+                                 : låst;
+        QCOMPARE(ts->messages->texts(), lagret ? QStringList{} : QStringList{nekt});
         const bool startetNå = lagret ? !startet : startet;
         QCOMPARE(felt("Startet").isNull(), !startetNå);
         if (startet && startetNå)
