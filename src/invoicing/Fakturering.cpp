@@ -65,16 +65,13 @@ FakturaResultat avbrutt(Db& db, const QString& temp, const QString& fil, const Q
 
 }  // namespace
 
-QString merkFakturertSql(const Db& db, MerkVilkår vilkår)
+QString merkFakturertSql(const Db& db, const QString& vilkår)
 {
-    return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? WHERE ")
-        + (vilkår == MerkVilkår::SomListen  ? ventendeBetingelse(QStringLiteral("Oppdrag"))
-           : vilkår == MerkVilkår::Godkjent ? QStringLiteral("Godkjent = 1 AND Fakturert = 0")
-                                            : QStringLiteral("Fakturert = 0"))
+    return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? WHERE ") + vilkår
         + QStringLiteral(" AND ID IN (") + db.dialect().valueListSql(true) + QLatin1Char(')');
 }
 
-DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit, MerkVilkår vilkår)
+DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit, const QString& vilkår)
 {
     for (qsizetype start = 0; start < ider.size(); start += bit)
         if (DbError e = db.exec(merkFakturertSql(db, vilkår), {brukerId, jsonList(ider.mid(start, bit))}))
@@ -348,7 +345,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     if (ider.isEmpty())
         return {};
     DbError e;
-    QSqlQuery q = db.query(merkFakturertSql(db, MerkVilkår::SomListen)
+    QSqlQuery q = db.query(merkFakturertSql(db, ventendeBetingelse(QStringLiteral("Oppdrag")))
                                + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig, "
                                                 "OppdragsType"),
                            {brukerId, jsonList(ider)}, &e);

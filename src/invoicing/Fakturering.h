@@ -115,16 +115,13 @@ QString ikkeTilgangTekst();
 // events run. Each try takes the lock when it is free (ta), or only looks whether it is free.
 bool ventPåFaktureringsLås(Clock& clock, int forsøk = 10, bool ta = true);
 
-// What an order must still be for the statement that marks it invoiced: not marked by anyone else
-// (the orders of a batch file the ERP system may have read), also approved (the orders a printed
-// status list hands over), or meeting every condition the invoicing list selects by (the run).
-enum class MerkVilkår { IkkeFakturert, Godkjent, SomListen };
 // The one statement that makes an order invoiced: the orders of a list (one bound value) marked by
-// a user (the value before it), each only while the order meets the condition.
-QString merkFakturertSql(const Db& db, MerkVilkår vilkår = MerkVilkår::IkkeFakturert);
+// a user (the value before it), each only while the order meets the condition on Oppdrag: that no
+// one else has marked it, or every condition of the list the orders were chosen from.
+QString merkFakturertSql(const Db& db, const QString& vilkår = QStringLiteral("Fakturert = 0"));
 // Marks the orders invoiced by the user with it, bit orders to a statement.
 DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit = kFakturaBit,
-                           MerkVilkår vilkår = MerkVilkår::IkkeFakturert);
+                           const QString& vilkår = QStringLiteral("Fakturert = 0"));
 
 // A batch file in the invoice folder above the firm's counter: a database restored from an older
 // backup, or a folder that holds another database's batches. Its number, path, the orders its H lines

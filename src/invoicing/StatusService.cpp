@@ -24,6 +24,12 @@ QString fast(const QString& kolonne, int n, const QString& navn)
         .arg(navn);
 }
 
+// The orders a printed list of this stage hands over, and only while they still are.
+QString godkjentIkkeFakturert(const QString& ordre)
+{
+    return QStringLiteral("%1.Godkjent = 1 AND %1.Fakturert = 0").arg(ordre);
+}
+
 struct Steg {
     QString tittel;
     QString datoKolonne;
@@ -49,7 +55,7 @@ Steg steg(StatusSteg s)
     case StatusSteg::GodkjentIkkeFakturert:
         return {QStringLiteral("Status for Godkjente men Ikke Fakturerte Oppdrag"), QStringLiteral("o.GodkjentDato"),
                 QStringLiteral("o.Utført AS \"Utført\", o.GodkjentDato AS \"Godkjent\""),
-                QStringLiteral("o.Godkjent = 1 AND o.Fakturert = 0")};
+                godkjentIkkeFakturert(QStringLiteral("o"))};
     case StatusSteg::Fakturert:
         break;
     }
@@ -193,8 +199,9 @@ void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& list
 void merkFakturert(const QList<int>& ider, int brukerId)
 {
     // An order whose approval was withdrawn while the list was printed is not handed over.
-    if (const DbError e = merkOrdreFakturert(app().db(), ider, brukerId, kFakturaBit, MerkVilkår::Godkjent))
-        ReportSqlError(e, merkFakturertSql(app().db(), MerkVilkår::Godkjent), QStringLiteral("FrmStatus"),
+    const QString vilkår = godkjentIkkeFakturert(QStringLiteral("Oppdrag"));
+    if (const DbError e = merkOrdreFakturert(app().db(), ider, brukerId, kFakturaBit, vilkår))
+        ReportSqlError(e, merkFakturertSql(app().db(), vilkår), QStringLiteral("FrmStatus"),
                        QStringLiteral("Merk Oppdrag med Fakturert"));
 }
 
