@@ -651,6 +651,38 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // A window wider than drawn for the screen (a 1280 screen at 120 dpi) moves or narrows its
+    // controls to the screen's width and never scrolls sideways; its lists scroll their own columns.
+    void windowsKeepToTheScreensWidth_data()
+    {
+        QTest::addColumn<WindowName>("name");
+        QTest::addColumn<QString>("list");  // a list that must end within the window
+        QTest::newRow("frmKunde") << WindowNames::frmKunde << QStringLiteral("PersonGrid");
+        QTest::newRow("Rettigheter") << WindowNames::Rettigheter << QStringLiteral("TypeGrid");
+    }
+
+    void windowsKeepToTheScreensWidth()
+    {
+        QFETCH(WindowName, name);
+        QFETCH(QString, list);
+        QWidget* w = app().windows.open(name, modeOf(name));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        const auto sideways = [w] {
+            for (QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("vyraRulleflate")))
+                if (a->horizontalScrollBar()->isVisible())
+                    return QStringLiteral("its page is %1 px wide, the window shows %2").arg(a->widget()->width()).arg(a->viewport()->width());
+            return QString();
+        };
+        QTRY_VERIFY2(sideways().isEmpty(), qPrintable(sideways()));
+        auto* l = w->findChild<QWidget*>(list);
+        QVERIFY(l && l->isVisible());
+        const int right = l->mapTo(w, QPoint(l->width(), 0)).x();
+        QVERIFY2(right <= w->width(), qPrintable(QStringLiteral("%1 ends at %2 px, the window at %3").arg(list).arg(right).arg(w->width())));
+    }
+
     // "Oppdrag på Anlegget" under the site list gets the rows the screen has room for, on a laptop
     // as on a desk: the window scrolls rather than leave it a heading and a row.
     void siteOrdersGetTheRowsTheScreenHasRoomFor()
