@@ -169,6 +169,16 @@ QTableWidget* filledGrid(QWidget* parent, const QStringList& headings, const QSt
     return g;
 }
 
+// A list its maximized window sizes to its room, given the rows the screen has room for less
+// `short_`.
+void roomList(QWidget* w, int short_)
+{
+    auto* g = filledGrid(w, {"Nr."}, {"1001"}, 20);
+    fillsRoom(g);
+    w->setWindowState(Qt::WindowMaximized);
+    g->resize(280, leastListHeight(g) - short_ * listRowHeight(g));
+}
+
 // A page of 400x100 px that scrolls in an area of 200x150, with a field on it where given.
 void scrollPage(QWidget* parent, const QRect& field, Qt::ScrollBarPolicy sideways)
 {
@@ -267,22 +277,8 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"page larger than its controls", [](QWidget* w) { scrollPage(w, QRect(10, 10, 100, 20), Qt::ScrollBarAsNeeded); }},
     {"page that scrolls to its last control",
      [](QWidget* w) { scrollPage(w, QRect(290, 10, 100, 20), Qt::ScrollBarAsNeeded); }},
-    {"list sized to its room with the rows the screen has room for",
-     [](QWidget* w) {
-         auto* g = filledGrid(w, {"Nr."}, {"1001"}, 20);
-         fillsRoom(g);
-         w->setWindowState(Qt::WindowMaximized);
-         w->resize(300, 20 + leastListHeight(g));
-         g->resize(280, leastListHeight(g));
-     }},
-    {"list sized to its room a row short",
-     [](QWidget* w) {
-         auto* g = filledGrid(w, {"Nr."}, {"1001"}, 20);
-         fillsRoom(g);
-         w->setWindowState(Qt::WindowMaximized);
-         w->resize(300, 20 + leastListHeight(g));
-         g->resize(280, leastListHeight(g) - listRowHeight(g));
-     }},
+    {"list sized to its room with the rows the screen has room for", [](QWidget* w) { roomList(w, 0); }},
+    {"list sized to its room a row short", [](QWidget* w) { roomList(w, 1); }},
     {"list drawn small at a fixed size",
      [](QWidget* w) { filledGrid(w, {"Nr."}, {"1001"}, 20)->resize(280, 50); }},
     {"fault on the second tab",
