@@ -9,6 +9,7 @@
 #include "core/GridFill.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
 #include "core/WaitCursor.h"
@@ -18,6 +19,7 @@
 #include "output/WorkOrderOffset.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -28,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -58,9 +61,56 @@ Rettigheter::Rettigheter(QWidget* parent)
     SSTab1->addTab(tab1, QStringLiteral("Firma Opplysninger"));
     byggRettigheter(tab0);
     byggFirma(tab1);
+    holdSkjermbredden();
     // Every key and double-click of the window's controls passes the window first (eventFilter).
     qApp->installEventFilter(this);
     escLukker(this);
+}
+
+// On a screen narrower than the window was drawn for (a 1280 screen at 120 dpi) the window keeps to
+// the screen's width rather than scroll sideways: the rights' frames move left as the user list
+// and the profiles narrow, and the order types and customer groups narrow. The lists scroll their
+// own columns; no other control changes its size.
+void Rettigheter::holdSkjermbredden()
+{
+    const QMargins ramme = frameMargins(this);
+    // The window manager's side borders are not known before the window is framed.
+    const int rom = screenRoom(this).width() - ramme.left() - ramme.right() - 2 * twipsToPixels(120);
+    if (rom >= width())
+        return;
+    setFixedWidth(rom);
+    SSTab1->resize(rom - twipsToPixels(120), SSTab1->height());
+    const int side = SSTab1->width() - 2 * SSTab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SSTab1);
+    const int marg = twipsToPixels(120);
+    const auto høyreKant = [](const QWidget* w) {
+        int kant = 0;
+        for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            kant = std::max(kant, c->geometry().right() + 1);
+        return kant;
+    };
+    // The rights: the frames right of the user list move left by what they lack, the list and
+    // the profiles narrow as much, never below two thirds of their width.
+    QWidget* rettigheter = SSTab1->widget(0);
+    const int venstre = Personergrid->geometry().right() + 1;
+    const int flytt = std::min(høyreKant(rettigheter) + marg - side, Personergrid->width() / 3);
+    if (flytt > 0) {
+        for (QWidget* c : rettigheter->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (c->x() >= venstre)
+                c->move(c->x() - flytt, c->y());
+        for (QWidget* c : {static_cast<QWidget*>(Personergrid), static_cast<QWidget*>(fraProfiler),
+                           static_cast<QWidget*>(List2), static_cast<QWidget*>(Command1)})
+            c->resize(c->width() - flytt, c->height());
+    }
+    // The firm: the frames at the right edge narrow to the page, their lists with them.
+    QWidget* firma = SSTab1->widget(1);
+    for (QWidget* c : firma->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int over = c->geometry().right() + 1 + marg - side;
+        if (over <= 0)
+            continue;
+        c->resize(c->width() - over, c->height());
+        for (QAbstractItemView* liste : c->findChildren<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly))
+            liste->resize(liste->width() - over, liste->height());
+    }
 }
 
 Rettigheter::~Rettigheter()

@@ -108,6 +108,7 @@ protected:
 private:
     void byggRettigheter(QWidget* tab);
     void byggFirma(QWidget* tab);
+    void holdSkjermbredden();
     void radEndret();
     bool lagrePerson();
     void lastPerson(int id);

@@ -8,13 +8,16 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -28,6 +31,7 @@ namespace {
 
 constexpr char kRulleflate[] = "vyraRulleflate";
 constexpr char kSkjermvakt[] = "vyraSkjermvakt";
+constexpr char kFyllerRom[] = "vyraFyllerRom";
 constexpr char kRammePlass[] = "vyraRammePlass";  // the frame's place, until the window is shown
 constexpr int kRammeRo[] = {100, 500, 1500};  // ms after the frame is known
 constexpr qint64 kSetterSegMs = 4000;
@@ -103,8 +107,8 @@ void rullInnhold(QWidget* window)
 
 // The room a container drawn at fixed places needs to show its controls whole: each control's
 // place and size. A tab control and the lists are sized by their windows to fill the room there
-// is: a tab control needs its tab row and what its pages' controls need, a list a heading and a
-// row.
+// is: a tab control needs its tab row and what its pages' controls need, a list its heading and
+// the rows the screen has room for (leastListHeight).
 QSize kontrollOmfang(const QWidget* beholder)
 {
     QSize omfang;
@@ -124,7 +128,8 @@ QSize kontrollOmfang(const QWidget* beholder)
                     (side->layout() ? side->minimumSizeHint() : kontrollOmfang(side)) + ramme);
             }
         } else if (qobject_cast<QAbstractScrollArea*>(w)) {
-            størrelse = QSize(w->minimumSizeHint().width(), leastListHeight(w)).expandedTo(w->minimumSize());
+            // A row's height more for the margins its window keeps below it and its container.
+            størrelse = QSize(w->minimumSizeHint().width(), leastListHeight(w) + listRowHeight(w)).expandedTo(w->minimumSize());
         }
         const QPoint hjørne = w->pos() + QPoint(størrelse.width(), størrelse.height());
         omfang = omfang.expandedTo(QSize(hjørne.x(), hjørne.y()));
@@ -138,8 +143,17 @@ QSize kontrollOmfang(const QWidget* beholder)
 void rullMaksimert(QMainWindow* window)
 {
     const QWidget* sentral = fastSentral(window);
-    if (!sentral)
+    if (!sentral) {
+        // Scrolling already: the page's least size follows its controls as the window placed them
+        // since (measured first as drawn, they stood wider than the screen).
+        auto* flate = qobject_cast<QScrollArea*>(window->centralWidget());
+        if (flate && flate->objectName() == QLatin1String(kRulleflate) && flate->widget()) {
+            const QSize trengs = kontrollOmfang(flate->widget());
+            if (trengs != flate->widget()->minimumSize())
+                flate->widget()->setMinimumSize(trengs);
+        }
         return;
+    }
     const QRect rom = screenRoom(window);
     if (rom.isEmpty())
         return;
@@ -196,6 +210,13 @@ protected:
         case QEvent::Show:
             m_flyttet = false;
             fit();
+            // A maximized main window lays its controls out at its new size only now: its page
+            // follows them once they stand.
+            if (m_window->isMaximized())
+                QTimer::singleShot(0, this, [this] {
+                    if (m_window->isVisible())
+                        fit();
+                });
             // Shown before it is mapped: the place asked for now is the frame's, as placed (or as
             // the fit above moved it in).
             if (const QVariant plass = m_window->property(kRammePlass); plass.isValid()) {
@@ -214,6 +235,12 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Paint:
+            // A maximized main window lays its controls out anew at its new size: its page follows.
+            if (e->type() == QEvent::Resize && m_window->isMaximized())
+                QTimer::singleShot(0, this, [this] {
+                    if (m_window->isVisible())
+                        fit();
+                });
             // A slow window manager may place the window after the fits below: while the placement
             // settles, each move it makes is fitted too.
             if (e->type() != QEvent::Paint && m_setterSeg.isValid() && m_setterSeg.elapsed() < kSetterSegMs)
@@ -301,9 +328,37 @@ QMargins frameMargins(const QWidget* window)
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
 }
 
+int listRowHeight(const QWidget* list)
+{
+    if (auto* tabell = qobject_cast<const QTableView*>(list))
+        return tabell->verticalHeader()->defaultSectionSize();
+    if (auto* visning = qobject_cast<const QAbstractItemView*>(list); visning && visning->model()
+                                                                     && visning->model()->rowCount() > 0)
+        return qMax(1, visning->sizeHintForRow(0));
+    return list->fontMetrics().height() + 4;
+}
+
+int listRoomRows(const QWidget* list)
+{
+    const QRect rom = screenRoom(list->window());
+    return qMax(3, rom.height() / 5 / qMax(1, listRowHeight(list)));
+}
+
 int leastListHeight(const QWidget* list)
 {
-    return 3 * list->fontMetrics().height();
+    int overskrift = 0;
+    if (auto* tabell = qobject_cast<const QTableView*>(list); tabell && !tabell->horizontalHeader()->isHidden())
+        overskrift = tabell->horizontalHeader()->sizeHint().height();
+    else if (auto* tre = qobject_cast<const QTreeView*>(list); tre && !tre->header()->isHidden())
+        overskrift = tre->header()->sizeHint().height();
+    int ramme = 0;
+    if (auto* flate = qobject_cast<const QAbstractScrollArea*>(list)) {
+        ramme = 2 * flate->frameWidth();
+        // A list narrower than its columns scrolls them itself, under the rows.
+        if (flate->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            ramme += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    }
+    return ramme + overskrift + listRoomRows(list) * listRowHeight(list);
 }
 
 int titleRoom(const QWidget* window)
@@ -363,6 +418,16 @@ void fitIntoScreen(QWidget* window)
         dy = rom.top() - ramme.top();
     if (dx != 0 || dy != 0)
         window->move(window->pos() + QPoint(dx, dy));
+}
+
+void fillsRoom(QWidget* list)
+{
+    list->setProperty(kFyllerRom, true);
+}
+
+bool fillsRoomMarked(const QWidget* list)
+{
+    return list->property(kFyllerRom).toBool();
 }
 
 QSize controlRoom(const QWidget* window)

@@ -20,9 +20,18 @@ QRect screenRoom(const QWidget* window);
 // else a title bar's height above it.
 QMargins frameMargins(const QWidget* window);
 
-// The least height of a list drawn at a fixed place whose window sizes it to the room there is: a
-// heading and one row.
+// The rows a list drawn at a fixed place, whose window sizes it to the room there is, gets on the
+// screen under its window: as many as a fifth of the screen's room holds, never fewer than three.
+// A window short of room shrinks its blank space and fixed controls before its lists, and scrolls
+// rather than give a list less.
+int listRoomRows(const QWidget* list);
+// The height one row of the list takes.
+int listRowHeight(const QWidget* list);
+// The least height of such a list: its frame, its heading and listRoomRows rows.
 int leastListHeight(const QWidget* list);
+// Marks a list its window sizes to the room there is; the window check holds it to listRoomRows.
+void fillsRoom(QWidget* list);
+bool fillsRoomMarked(const QWidget* list);
 
 // The width a window needs for the window manager's title bar to show its title whole: the title
 // in the bar's bold face and the bar's icon and buttons beside it.

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
+#include <QAbstractScrollArea>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -293,8 +294,19 @@ void frmKunde::Form_Resize()
 {
     plasserHøyreKolonne();
     // The controls' own area, which scrolls inside the window on a screen smaller than the window
-    // was drawn for (core/ScreenFit.h).
-    const QSize inner = SSTab1->parentWidget()->size();
+    // was drawn for (core/ScreenFit.h), and, maximized, never wider than the screen beside the
+    // area's own scroll bar: the screen fit measures the pages' controls as they stand, and pages laid out
+    // for the drawn width would have the window scroll sideways.
+    // The pages' lists narrow and scroll their columns; their other controls keep their places.
+    const QMargins ramme = frameMargins(this);
+    int skjerm = screenRoom(this).width() - ramme.left() - ramme.right()
+               - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int i = 0; i < SSTab1->count(); ++i)
+        for (QWidget* c : SSTab1->widget(i)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!c->isHidden() && !qobject_cast<QAbstractScrollArea*>(c) && c != Command2 && c != Label7)
+                skjerm = std::max(skjerm, c->geometry().right() + 1 + twipsToPixels(150) + 4);
+    const QSize inner(isMaximized() ? std::min(SSTab1->parentWidget()->width(), skjerm) : SSTab1->parentWidget()->width(),
+                      SSTab1->parentWidget()->height());
     const int tabWidth = inner.width() - twipsToPixels(50);
     const int tabHeight = inner.height() - SSTab1->y() - twipsToPixels(50);
     if (tabWidth > 0 && tabHeight > 0)

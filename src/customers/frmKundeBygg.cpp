@@ -5,6 +5,7 @@
 #include "core/BoundRecord.h"
 #include "core/Controls.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKundeIntern.h"
 #include "documents/CustomerDocuments.h"
@@ -199,6 +200,7 @@ void frmKunde::byggVindu()
     });
     PersonGrid = makeListGrid(tab0, QStringLiteral("PersonGrid"));
     PersonGrid->setGeometry(twipRect(90, 375, 11175, 3270));
+    fillsRoom(PersonGrid);
     connect(PersonGrid, &QTableWidget::cellDoubleClicked, this, [this] { PersonGrid_DblClick(); });
     SSTab1->addTab(tab0, QStringLiteral("Kontaktpersoner"));
 
@@ -294,12 +296,14 @@ void frmKunde::byggVindu()
     connect(Check4, &QCheckBox::clicked, this, [this] { HentServicene(); });
     ServiceGrid = makeListGrid(tab1, QStringLiteral("ServiceGrid"));
     ServiceGrid->setGeometry(twipRect(90, 2850, 11160, 1935));
+    fillsRoom(ServiceGrid);
     connect(ServiceGrid, &QTableWidget::cellDoubleClicked, this, [this] { ServiceGrid_DblClick(); });
     SSTab1->addTab(tab1, QStringLiteral("Anlegg / Oppdrag"));
 
     auto* tab2 = new QWidget;
     DokGrid = makeListGrid(tab2, QStringLiteral("DokGrid"));
     DokGrid->setGeometry(twipRect(90, 285, 13020, 2490));
+    fillsRoom(DokGrid);
     m_dokumenter = new DocumentGrid(DokGrid, DocumentWindow::Office, this);
     Command1 = new QPushButton(QStringLiteral("Nytt Dokument"), tab2);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -6,6 +6,7 @@
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -86,6 +87,7 @@ frmFakturering::frmFakturering(QWidget* parent)
     tabForlaterGrid(FakGrid);
     FakGrid->setObjectName(QStringLiteral("FakGrid"));
     FakGrid->setGeometry(twipRect(45, 585, 10185, 3480));
+    fillsRoom(FakGrid);
     FakGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FakGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FakGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -8,6 +8,7 @@
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -147,6 +148,7 @@ frmStatusService::frmStatusService(QWidget* parent)
     Option1->setChecked(true);
 
     Grid = makeListGrid(this, QStringLiteral("Grid"));
+    fillsRoom(Grid);
     Grid->move(twipRect(60, 1680, 0, 0).topLeft());
     Rader = new QStandardItemModel(this);
     for (int c = 0; c < kKolonner; ++c)

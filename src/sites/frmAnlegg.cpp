@@ -199,6 +199,7 @@ void frmAnlegg::byggVindu()
     adgangskort->setObjectName(QStringLiteral("Label_Adgangskort"));
     MSFlexGrid1 = makeListGrid(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(twipRect(60, 7470, 10950, 1200));
+    fillsRoom(MSFlexGrid1);
     MSFlexGrid1->setToolTip(QStringLiteral("Ins for å lage NY, DEL for å slette"));
 
     KodeFrame = new QGroupBox(QStringLiteral("KundeKoder. (Slettet Kunde merket med Rødt)"), this);
@@ -335,6 +336,9 @@ bool frmAnlegg::Form_Load()
     lesKolonnebredder(Overforing, QStringLiteral("Overføring_Flex"), 1, 4);
     lesKolonnebredder(MSFlexGrid1, QStringLiteral("AnleggAdg_Flex"), 1, 9);
     lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
+    // Tall enough for the last list to show the rows the screen has room for (its heading now
+    // known); a low screen scrolls.
+    setMinimumHeight(std::max(minimumHeight(), MSFlexGrid1->y() + leastListHeight(MSFlexGrid1) + twipsToPixels(100)));
     leggOver(AlarmKlList, txtFields[4]);
     leggOver(BetList, txtFields[0], false);
     return true;

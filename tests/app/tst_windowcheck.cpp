@@ -15,6 +15,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/NorwegianLocale.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "core/WindowLoad.h"
@@ -168,6 +169,16 @@ QTableWidget* filledGrid(QWidget* parent, const QStringList& headings, const QSt
     return g;
 }
 
+// A list its maximized window sizes to its room, given the rows the screen has room for less
+// `short_`.
+void roomList(QWidget* w, int short_)
+{
+    auto* g = filledGrid(w, {"Nr."}, {"1001"}, 20);
+    fillsRoom(g);
+    w->setWindowState(Qt::WindowMaximized);
+    g->resize(280, leastListHeight(g) - short_ * listRowHeight(g));
+}
+
 // A page of 400x100 px that scrolls in an area of 200x150, with a field on it where given.
 void scrollPage(QWidget* parent, const QRect& field, Qt::ScrollBarPolicy sideways)
 {
@@ -266,6 +277,10 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"page larger than its controls", [](QWidget* w) { scrollPage(w, QRect(10, 10, 100, 20), Qt::ScrollBarAsNeeded); }},
     {"page that scrolls to its last control",
      [](QWidget* w) { scrollPage(w, QRect(290, 10, 100, 20), Qt::ScrollBarAsNeeded); }},
+    {"list sized to its room with the rows the screen has room for", [](QWidget* w) { roomList(w, 0); }},
+    {"list sized to its room a row short", [](QWidget* w) { roomList(w, 1); }},
+    {"list drawn small at a fixed size",
+     [](QWidget* w) { filledGrid(w, {"Nr."}, {"1001"}, 20)->resize(280, 50); }},
     {"fault on the second tab",
      [](QWidget* w) {
          auto* tabs = placed<QTabWidget>(w, QStringLiteral("SSTab1"), QRect(0, 0, 300, 200));
@@ -354,6 +369,8 @@ private slots:
     // The check itself: each fault it knows, at the pixel where it starts.
     void checkFindsEachFault_data()
     {
+        // The rows a list of the fixtures' grid gets on this screen.
+        QTableWidget probe;
         QTest::addColumn<QString>("finding");  // how the only finding starts; empty: none
         QTest::newRow("label as wide as its text") << QString();
         QTest::newRow("label a pixel short") << QStringLiteral("Prøve: Label1 \"KundeNummer:\" shows less than its text");
@@ -392,6 +409,12 @@ private slots:
         QTest::newRow("page larger than its controls")
             << QStringLiteral("Prøve: Flate1 scrolls over a page larger than its controls by 290 px right");
         QTest::newRow("page that scrolls to its last control") << QString();
+        QTest::newRow("list sized to its room with the rows the screen has room for") << QString();
+        QTest::newRow("list sized to its room a row short")
+            << QStringLiteral("Prøve: Grid1 shows %1 rows where the screen has room for %2")
+                   .arg(listRoomRows(&probe) - 1)
+                   .arg(listRoomRows(&probe));
+        QTest::newRow("list drawn small at a fixed size") << QString();
         QTest::newRow("fault on the second tab")
             << QStringLiteral("Prøve [tab \"Side 2\"]: Label1 \"Oppdrag på Anlegget\" shows less than its text");
         QTest::newRow("window within the screen") << QString();
@@ -624,6 +647,78 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // A window wider than drawn for the screen (a 1280 screen at 120 dpi) moves or narrows its
+    // controls to the screen's width and never scrolls sideways; its lists scroll their own columns.
+    void windowsKeepToTheScreensWidth_data()
+    {
+        QTest::addColumn<WindowName>("name");
+        QTest::addColumn<QString>("list");  // a list that must end within the window
+        QTest::newRow("frmKunde") << WindowNames::frmKunde << QStringLiteral("PersonGrid");
+        QTest::newRow("Rettigheter") << WindowNames::Rettigheter << QStringLiteral("TypeGrid");
+    }
+
+    void windowsKeepToTheScreensWidth()
+    {
+        QFETCH(WindowName, name);
+        QFETCH(QString, list);
+        QWidget* w = app().windows.open(name, modeOf(name));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        const auto sideways = [w] {
+            for (QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("vyraRulleflate")))
+                if (a->horizontalScrollBar()->isVisible())
+                    return QStringLiteral("its page is %1 px wide, the window shows %2").arg(a->widget()->width()).arg(a->viewport()->width());
+            return QString();
+        };
+        QTRY_VERIFY2(sideways().isEmpty(), qPrintable(sideways()));
+        auto* l = w->findChild<QWidget*>(list);
+        QVERIFY(l && l->isVisible());
+        const int right = l->mapTo(w, QPoint(l->width(), 0)).x();
+        QVERIFY2(right <= w->width(), qPrintable(QStringLiteral("%1 ends at %2 px, the window at %3").arg(list).arg(right).arg(w->width())));
+    }
+
+    // "Oppdrag på Anlegget" under the site list gets the rows the screen has room for, on a laptop
+    // as on a desk: the window scrolls rather than leave it a heading and a row.
+    void siteOrdersGetTheRowsTheScreenHasRoomFor()
+    {
+        auto* w = qobject_cast<QMainWindow*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Anlegg / Oppdrag"));
+        auto* caption = w->findChild<QLabel*>(QStringLiteral("Label3_1"));
+        QVERIFY(caption && caption->isVisible());
+        QCOMPARE(caption->text(), QStringLiteral("Oppdrag på Anlegget"));
+        auto* list = w->findChild<QTableWidget*>(QStringLiteral("ServiceGrid"));
+        QVERIFY(list && list->isVisible());
+        const int room = listRoomRows(list);
+        QTRY_VERIFY2(list->viewport()->height() / listRowHeight(list) >= room,
+                     qPrintable(QStringLiteral("%1 rows of %2 px; the screen has room for %3")
+                                    .arg(list->viewport()->height() / listRowHeight(list))
+                                    .arg(listRowHeight(list))
+                                    .arg(room)));
+        const QSize screen = w->screen()->size() * w->screen()->devicePixelRatio();
+        qInfo().noquote() << QStringLiteral("\"Oppdrag på Anlegget\" shows %1 rows on a %2x%3 screen")
+                                 .arg(list->viewport()->height() / listRowHeight(list))
+                                 .arg(screen.width())
+                                 .arg(screen.height());
+        // Reachable: the page it stands on scrolls to its bottom edge.
+        auto* page = qobject_cast<QScrollArea*>(w->centralWidget());
+        if (page) {
+            page->ensureWidgetVisible(list, 0, 0);
+            QCoreApplication::processEvents();
+            const QRect seen(page->viewport()->mapToGlobal(QPoint(0, 0)), page->viewport()->size());
+            const QRect at(list->mapToGlobal(QPoint(0, 0)), list->size());
+            QVERIFY2(seen.contains(at), "the list's bottom lies out of the page's reach");
+        }
+    }
+
     // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.
     void customerWindowAtItsDesignSize()
     {
@@ -721,12 +816,21 @@ private slots:
         else
             QCOMPARE(scale, drawn);
         QVERIFY(w->isMaximized());
-        // At the size it was drawn for, a desk's and a laptop's screen at 96 dpi show it all without
-        // scrolling (at 120 dpi the toolkit scales the window past a 1280 screen).
-        if (windows <= 8 && w->devicePixelRatio() == 1.0)
+        // At the size it was drawn for, a desk's screen at 96 dpi shows it all without scrolling, and
+        // a laptop's scrolls it only downwards, for the list under the site list to get the rows the
+        // screen has room for (at 120 dpi the toolkit scales the window past a 1280 screen).
+        const bool laptop = w->screen()->availableGeometry().height() < 800;
+        // Once the window has laid its controls out at its maximized size.
+        const auto scrolling = [w, laptop] {
+            QStringList found;
             for (const QScrollBar* bar : w->findChildren<QScrollBar*>())
-                QVERIFY2(!bar->isVisible() || qobject_cast<QAbstractItemView*>(bar->parentWidget()->parentWidget()),
-                         qPrintable(bar->parentWidget()->parentWidget()->objectName()));
+                if (bar->isVisible() && !qobject_cast<QAbstractItemView*>(bar->parentWidget()->parentWidget())
+                    && !(laptop && bar->orientation() == Qt::Vertical))
+                    found << bar->parentWidget()->parentWidget()->objectName();
+            return found.join(QStringLiteral(", "));
+        };
+        if (windows <= 8 && w->devicePixelRatio() == 1.0)
+            QTRY_VERIFY2(scrolling().isEmpty(), qPrintable(scrolling()));
         const QStringList findings = checkWindow(w, named(QStringLiteral("frmKunde at %1 pt").arg(desktop)));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
         // Tab goes from control to control; the area the controls scroll in is no stop of its own.

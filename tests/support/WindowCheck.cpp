@@ -95,6 +95,9 @@ public:
         for (QScrollArea* a : m_window->findChildren<QScrollArea*>())
             if (a->isVisible() && a->window() == m_window)
                 checkScrollPage(a);
+        for (QAbstractItemView* v : m_window->findChildren<QAbstractItemView*>())
+            if (v->isVisible() && v->window() == m_window && fillsRoomMarked(v) && fitted())
+                checkListRows(v);
     }
 
     QStringList findings;
@@ -486,6 +489,28 @@ private:
         if (!blank.isEmpty())
             fail(area, QStringLiteral("%1 scrolls over a page larger than its controls by %2")
                            .arg(describe(area), blank.join(QStringLiteral(", "))));
+    }
+
+    // The screen's room decides the window's size: maximized, or its controls moved onto a page
+    // that scrolls.
+    bool fitted() const
+    {
+        return m_window->isMaximized() || m_window->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"));
+    }
+
+    // A list gets the rows the screen has room for: a window short of room shrinks its blank
+    // space and fixed controls first, or scrolls.
+    void checkListRows(QAbstractItemView* list)
+    {
+        const int row = listRowHeight(list);
+        const int shows = list->viewport()->height() / qMax(1, row);
+        const int room = listRoomRows(list);
+        if (shows < room)
+            fail(list, QStringLiteral("%1 shows %2 row%3 where the screen has room for %4")
+                           .arg(describe(list))
+                           .arg(shows)
+                           .arg(shows == 1 ? QString() : QStringLiteral("s"))
+                           .arg(room));
     }
 
     static bool mayOverlap(const QWidget* a, const QWidget* b)

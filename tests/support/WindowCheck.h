@@ -17,7 +17,10 @@
 //  - a window taller or wider than its screen's available area, or lying partly outside it;
 //  - a page of controls that scrolls: a part of it no scroll bar reaches, or a blank strip wider
 //    than a scroll bar past its last control in a direction it scrolls;
-//  - a date, time or number a grid's column cuts, whether or not the grid has room.
+//  - a date, time or number a grid's column cuts, whether or not the grid has room;
+//  - in a window the screen's room sizes (maximized, or scrolling its controls), a list the window
+//    sizes to its room (fillsRoom, core/ScreenFit.h) that shows fewer rows than the screen has
+//    room for.
 // A picture of each tab page goes to the test output folder for a person to look at.
 
 #include <QSize>
