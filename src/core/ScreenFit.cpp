@@ -371,6 +371,24 @@ QSize controlRoom(const QWidget* window)
     return flate && flate->widget() ? flate->widget()->size() : window->size();
 }
 
+void setDrawnSize(QWidget* window, QSize size)
+{
+    auto* flate = window->findChild<QScrollArea*>(QLatin1String(kRulleflate), Qt::FindDirectChildrenOnly);
+    if (!flate || !flate->widget()) {
+        window->setFixedSize(size);
+    } else {
+        // As rullInnhold leaves a window: as large as drawn and no larger, the fit shrinking it to
+        // the screen where it must.
+        flate->widget()->setFixedSize(size);
+        const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+        window->setMinimumSize(size);
+        window->setMaximumSize(size + QSize(felt, felt));
+        window->resize(size);
+    }
+    if (window->isVisible())
+        fitIntoScreen(window);
+}
+
 void placeFrame(QWidget* window, QPoint framePos)
 {
     window->move(framePos);

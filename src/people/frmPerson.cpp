@@ -6,6 +6,7 @@
 #include "core/Controls.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
+#include "core/ScreenFit.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/TabOrder.h"
@@ -377,7 +378,7 @@ void frmPerson::Start()
             settRad(QString::fromLatin1(c), false);
         Command3->hide();
         SSTab1->setGeometry(twipRect(60, 60, kKortBredde + 400, kKortHoyde + 600));
-        setFixedSize(twipsToPixels(kKortBredde + 520), twipsToPixels(kKortHoyde + 720));
+        setDrawnSize(this, QSize(twipsToPixels(kKortBredde + 520), twipsToPixels(kKortHoyde + 720)));
         const QString t = tag();
         if (t == QLatin1String("FraKunde") && hasRight(Right::KanEndreKunde)) {
             for (const QString& c : tekstfelt)
