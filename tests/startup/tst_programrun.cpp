@@ -393,6 +393,40 @@ private slots:
         QVERIFY(closeAndExpectCleanEnd(p, main));
     }
 
+    // A busy window manager answers late: after the program has taken the frame off the restored
+    // size, the manager still tells the window the size it was first given (the stored outer size as
+    // its inside), and the toolkit takes that as the window's size while the screen shows the
+    // corrected one. Stored at the close, it came back a frame larger at every opening (the
+    // booking window at 1283x787 after 1283x762). The window keeps the corrected size.
+    void reopenedWindowKeepsItsSizeWhenTheManagerAnswersLate()
+    {
+        QVERIFY(seed({"KanseKunde", "KanseService", "Supervisor"}, 0));
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        const QString caption = QStringLiteral("Booke Bok / Oppdrag");
+        QList<QRect> seen;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(keys(main, {"alt+b"}));
+            const xcb_window_t w = waitForWindow(p, caption);
+            QVERIFY(w);
+            seen << settledGeometry(w);
+            // The first opening stores the placement the later ones restore; the height stored
+            // is the one restored, the booking window being too wide for its width to be.
+            if (i > 0) {
+                const QRect inside = x->clientGeometry(w);
+                x->tellPlacement(w, QRect(inside.topLeft(), QSize(inside.width(), seen.at(i - 1).height())));
+            }
+            // Sent after the late answer on the same connection, the close reaches the window after it.
+            x->close(w);
+            QVERIFY(waitGone(p, w));
+        }
+        QVERIFY(!seen.first().isEmpty());
+        QCOMPARE(seen.at(1), seen.at(0));
+        QCOMPARE(seen.at(2), seen.at(0));
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
     // The customer window restored where it was stored, by its inside: at the screen's top edge its
     // title bar once went above the screen, out of reach, and a placement from a larger screen
     // left it off this one. The whole frame opens within the screen.
