@@ -377,12 +377,14 @@ void setDrawnSize(QWidget* window, QSize size)
     if (!flate || !flate->widget()) {
         window->setFixedSize(size);
     } else {
-        // As rullInnhold leaves a window: as large as drawn and no larger, the fit shrinking it to
-        // the screen where it must.
+        // As large as drawn: fixed where the screen has room for it, else as rullInnhold leaves a
+        // window, the fit shrinking it to the screen.
         flate->widget()->setFixedSize(size);
+        const QSize inne = screenRoom(window).size().shrunkBy(frameMargins(window));
         const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+        const bool passer = size.width() <= inne.width() && size.height() <= inne.height();
         window->setMinimumSize(size);
-        window->setMaximumSize(size + QSize(felt, felt));
+        window->setMaximumSize(passer ? size : size + QSize(felt, felt));
         window->resize(size);
     }
     if (window->isVisible())

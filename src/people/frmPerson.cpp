@@ -126,6 +126,12 @@ bool frmPerson::Form_Load()
         k->setEnabled(false);
     GetFormLayout(this);
     Command1->setVisible(hasRight(Right::KanEndrePerson));
+    // A contact's card is drawn as one before it shows: the window manager frames it at the card's
+    // size, rather than at the register's and then once more.
+    if (tag() == QLatin1String("FraKunde") || tag() == QStringLiteral("FraInstallatør")) {
+        SSTab1->setTabVisible(1, false);
+        Start();
+    }
     return true;
 }
 

@@ -148,7 +148,10 @@ private:
         // A window drawn with a fixed border keeps its size. One the window manager may size after
         // all gets a sizing handle in its frame: a strip under the buttons, like a control cut at the
         // bottom edge. A window whose controls the screen fit made scroll may be sized on purpose.
-        const bool scrolls = m_window->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly);
+        const auto* flate = m_window->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly);
+        const bool scrolls = flate && flate->widget()
+                          && (flate->widget()->width() > flate->viewport()->width()
+                              || flate->widget()->height() > flate->viewport()->height());
         if (m_window->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint) && !scrolls
             && m_window->minimumSize() != m_window->maximumSize())
             fail(m_window, QStringLiteral("%1 has a fixed border yet can be sized: the window manager adds a sizing strip "
