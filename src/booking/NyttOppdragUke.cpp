@@ -179,7 +179,8 @@ void NyttOppdrag::BookeGrid_DblClick()
     auto* w = qobject_cast<frmPerson*>(app().windows.open(WindowNames::frmPerson));
     if (!w)
         return;
-    w->hide();
+    // Shown, and modal, as it opened: hidden and shown again at once, a window manager may never
+    // map it, and the program would wait for a window nobody sees.
     if (auto* t = w->findChild<QTabWidget*>(QStringLiteral("SSTab1")))
         t->setTabVisible(0, false);
     w->Start();
@@ -198,8 +199,6 @@ void NyttOppdrag::BookeGrid_DblClick()
             }
         }
     }
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
 }
 
 void NyttOppdrag::MSFlexGrid1_DblClick()

@@ -436,6 +436,26 @@ QSize controlRoom(const QWidget* window)
     return flate && flate->widget() ? flate->widget()->size() : window->size();
 }
 
+void setDrawnSize(QWidget* window, QSize size)
+{
+    auto* flate = window->findChild<QScrollArea*>(QLatin1String(kRulleflate), Qt::FindDirectChildrenOnly);
+    if (!flate || !flate->widget()) {
+        window->setFixedSize(size);
+    } else {
+        // As large as drawn: fixed where the screen has room for it, else as rullInnhold leaves a
+        // window, the fit shrinking it to the screen.
+        flate->widget()->setFixedSize(size);
+        const QSize inne = screenRoom(window).size().shrunkBy(frameMargins(window));
+        const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+        const bool passer = size.width() <= inne.width() && size.height() <= inne.height();
+        window->setMinimumSize(size);
+        window->setMaximumSize(passer ? size : size + QSize(felt, felt));
+        window->resize(size);
+    }
+    if (window->isVisible())
+        fitIntoScreen(window);
+}
+
 void placeFrame(QWidget* window, QPoint framePos)
 {
     window->move(framePos);

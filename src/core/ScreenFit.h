@@ -52,6 +52,12 @@ void fitIntoScreen(QWidget* window);
 // them against this, never against its own size, which includes the page's scroll bars.
 QSize controlRoom(const QWidget* window);
 
+// Gives a window whose controls stand at fixed places another drawn size, as a window showing one of
+// its modes smaller than it was built: its fixed size, or, where fitIntoScreen has moved its controls
+// onto a page that scrolls, the page's size too (a page left at the old size scrolls over blank
+// room), the window fitted again.
+void setDrawnSize(QWidget* window, QSize size);
+
 // Puts the window's frame, title bar and all, at `framePos`: a stored outer place. Before the window
 // manager has framed the window the toolkit would put the window's inside there, and a place at the
 // screen's top edge would leave the title bar above the screen.

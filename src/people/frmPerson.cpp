@@ -6,6 +6,7 @@
 #include "core/Controls.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
+#include "core/ScreenFit.h"
 #include "core/GridFill.h"
 #include "core/SqlRoutines.h"
 #include "core/TabOrder.h"
@@ -125,6 +126,12 @@ bool frmPerson::Form_Load()
         k->setEnabled(false);
     GetFormLayout(this);
     Command1->setVisible(hasRight(Right::KanEndrePerson));
+    // A contact's card is drawn as one before it shows: the window manager frames it at the card's
+    // size, rather than at the register's and then once more.
+    if (tag() == QLatin1String("FraKunde") || tag() == QStringLiteral("FraInstallatør")) {
+        SSTab1->setTabVisible(1, false);
+        Start();
+    }
     return true;
 }
 
@@ -377,7 +384,7 @@ void frmPerson::Start()
             settRad(QString::fromLatin1(c), false);
         Command3->hide();
         SSTab1->setGeometry(twipRect(60, 60, kKortBredde + 400, kKortHoyde + 600));
-        setFixedSize(twipsToPixels(kKortBredde + 520), twipsToPixels(kKortHoyde + 720));
+        setDrawnSize(this, QSize(twipsToPixels(kKortBredde + 520), twipsToPixels(kKortHoyde + 720)));
         const QString t = tag();
         if (t == QLatin1String("FraKunde") && hasRight(Right::KanEndreKunde)) {
             for (const QString& c : tekstfelt)

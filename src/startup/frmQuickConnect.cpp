@@ -59,6 +59,9 @@ frmQuickConnect::frmQuickConnect(QWidget* parent)
     row->addWidget(OKButton);
     row->addWidget(CancelButton);
     layout->addLayout(row);
+    // A fixed border, as drawn: a window the window manager could size would get a sizing strip
+    // under its buttons, and a larger list would show nothing more.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OKButton, &QPushButton::clicked, this, &frmQuickConnect::on_OKButton_clicked);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -22,8 +22,11 @@
 #include "core/db/StatementWatch.h"
 #include "core/ui/Messages.h"
 #include "customers/FinnRecord.h"
+#include "booking/NyttOppdrag.h"
 #include "customers/frmKunde.h"
 #include "output/frmVisSide.h"
+#include "people/frmInstallatoer.h"
+#include "people/frmPerson.h"
 #include "startup/Connections.h"
 #include "startup/frmLogin.h"
 #include "startup/frmQuickConnect.h"
@@ -59,6 +62,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <type_traits>
 
@@ -111,7 +115,17 @@ bool shown(QWidget* w)
 void settled(QWidget* w)
 {
     const QRect room = w->screen()->availableGeometry();
-    QTest::qWaitFor([w, room] { return w->isMaximized() || room.contains(w->frameGeometry()); }, 3000);
+    // Before the frame is known the window's inside stands for it, and lies within the screen.
+    const bool framed = QGuiApplication::platformName() == QLatin1String("xcb");
+    const auto placed = [w, room, framed] {
+        return w->isMaximized()
+            || ((!framed || !w->windowHandle()->frameMargins().isNull()) && room.contains(w->frameGeometry()));
+    };
+    QTest::qWaitFor(placed, 3000);
+    // The manager's placement of a framed window may still be on its way, and the program moves in
+    // a frame it puts outside.
+    QGuiApplication::sync();
+    QTest::qWaitFor(placed, 3000);
 }
 
 template <typename T>
@@ -251,6 +265,16 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
          allowOverlap(placed<QListWidget>(w, QStringLiteral("List1"), QRect(10, 10, 100, 80)), a);
      }},
     {"control out of the window", [](QWidget* w) { placed<QLineEdit>(w, QStringLiteral("Text1"), QRect(250, 10, 100, 20)); }},
+    {"button cut at the bottom edge",
+     [](QWidget* w) { placed<QPushButton>(w, QStringLiteral("Knapp1"), QRect(10, 194, 100, 30))->setText(QStringLiteral("OK")); }},
+    {"button on the bottom edge",
+     [](QWidget* w) { placed<QPushButton>(w, QStringLiteral("Knapp1"), QRect(10, 170, 100, 30))->setText(QStringLiteral("OK")); }},
+    {"fixed border at a fixed size",
+     [](QWidget* w) {
+         w->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+         w->setFixedSize(300, 200);
+     }},
+    {"fixed border that can be sized", [](QWidget* w) { w->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint); }},
     {"window within the screen", [](QWidget* w) { w->move(0, 0); }},
     {"window above the screen", [](QWidget* w) { w->move(40, -20); }},
     {"window off the screen's right", [](QWidget* w) { w->move(w->screen()->availableGeometry().right() - 100, 40); }},
@@ -317,6 +341,15 @@ class TstWindowCheck : public QObject, public ProgramFixture {
         });
         xKeyClick(navn, Qt::Key_F3);
         return findings;
+    }
+
+    // A double click on a cell of a grid, as the mouse gives it.
+    static void doubleClick(QTableWidget* grid, int row, int column)
+    {
+        grid->scrollToItem(grid->item(row, column));
+        const QPoint at = grid->visualItemRect(grid->item(row, column)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     }
 
 private slots:
@@ -401,6 +434,11 @@ private slots:
         QTest::newRow("controls a pixel over each other") << QStringLiteral("Prøve: Text1 and Text2 overlap in Prøve (1x20 px at 109,10)");
         QTest::newRow("controls over each other on purpose") << QString();
         QTest::newRow("control out of the window") << QStringLiteral("Prøve: Text1 sticks out of Prøve by 50 px right");
+        QTest::newRow("button cut at the bottom edge") << QStringLiteral("Prøve: Knapp1 \"OK\" sticks out of Prøve by 24 px down");
+        QTest::newRow("button on the bottom edge") << QString();
+        QTest::newRow("fixed border at a fixed size") << QString();
+        QTest::newRow("fixed border that can be sized")
+            << QStringLiteral("Prøve: Prøve has a fixed border yet can be sized: the window manager adds a sizing strip at its bottom edge");
         QTest::newRow("date cut in a full grid")
             << QStringLiteral("Prøve: Grid1 column 0 \"Dato\" cuts the value \"16.12.2026 14:30\": needs ");
         QTest::newRow("amount that shows whole") << QString();
@@ -717,6 +755,67 @@ private slots:
             const QRect at(list->mapToGlobal(QPoint(0, 0)), list->size());
             QVERIFY2(seen.contains(at), "the list's bottom lies out of the page's reach");
         }
+    }
+
+    // The person window as a user reaches it, through each real opener: a contact card from the
+    // customer window's contact list (a new contact, or one listed), an installer firm's new contact,
+    // a technician's card from the booking book, the register from the menu. Each shows its controls
+    // whole and no page larger than them.
+    void personWindowThroughItsOpeners_data()
+    {
+        QTest::addColumn<QString>("opener");
+        for (const char* o : {"new contact in the customer window", "contact listed in the customer window",
+                              "new contact of an installer firm", "technician from the booking book",
+                              "technicians from the menu"})
+            QTest::newRow(o) << QString::fromLatin1(o);
+    }
+
+    void personWindowThroughItsOpeners()
+    {
+        QFETCH(QString, opener);
+        std::unique_ptr<QWidget> from;
+        if (opener.endsWith(QLatin1String("customer window")) || opener.endsWith(QLatin1String("menu"))) {
+            auto* k = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(k);
+            from.reset(k);
+            QVERIFY(QTest::qWaitForWindowExposed(k));
+            if (opener.startsWith(QLatin1String("new"))) {
+                ts->messages->inputs.enqueue(QStringLiteral("Kari Kontakt"));
+                xKeyClick(k->PersonGrid, Qt::Key_Insert);
+            } else if (opener.startsWith(QLatin1String("contact"))) {
+                QVERIFY(k->PersonGrid->rowCount() > 0);
+                doubleClick(k->PersonGrid, 0, 1);
+            } else {
+                QVERIFY(k->mnuServicePersoner);
+                k->mnuServicePersoner->trigger();
+            }
+        } else if (opener.endsWith(QLatin1String("installer firm"))) {
+            QVERIFY(!app().db().exec(QStringLiteral("INSERT INTO Installatør (Navn, Slettet) VALUES ('Borg Sikring', 0)")));
+            auto* i = qobject_cast<frmInstallatør*>(app().windows.open(WindowNames::frmInstallatør));
+            QVERIFY(i);
+            from.reset(i);
+            QVERIFY(QTest::qWaitForWindowExposed(i));
+            ts->messages->inputs.enqueue(QStringLiteral("Kari Kontakt"));
+            xKeyClick(i->PersonGrid, Qt::Key_Insert);
+        } else {
+            QString why;
+            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
+            QVERIFY2(app().ErpConnection, qPrintable(why));
+            auto* b = app().windows.open(WindowNames::NyttOppdrag, modeOf(WindowNames::NyttOppdrag));
+            QVERIFY(b);
+            from.reset(b);
+            QVERIFY(QTest::qWaitForWindowExposed(b));
+            auto* grid = b->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+            QVERIFY(grid && grid->rowCount() > 0);
+            doubleClick(grid, 0, 1);
+        }
+        auto* w = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
+        QVERIFY2(w, "the person window did not open");
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        const QStringList findings = checkWindow(w, named(QStringLiteral("frmPerson from the ") + opener));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
     // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.

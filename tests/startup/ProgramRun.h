@@ -176,6 +176,23 @@ public:
         xcb_flush(m_c);
     }
 
+    // What a window manager sends a window it has placed (a synthetic ConfigureNotify): its place in
+    // root coordinates and its size as the manager knows them, which the toolkit takes as the
+    // window's own.
+    void tellPlacement(xcb_window_t w, const QRect& r)
+    {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = w;
+        e.window = w;
+        e.x = int16_t(r.x());
+        e.y = int16_t(r.y());
+        e.width = uint16_t(r.width());
+        e.height = uint16_t(r.height());
+        xcb_send_event(m_c, 0, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+        xcb_flush(m_c);
+    }
+
 private:
     // A window list property (WINDOW[]) of a window.
     QList<xcb_window_t> windows(xcb_window_t w, xcb_atom_t name)

@@ -355,11 +355,25 @@ private slots:
         QVERIFY(closeAndExpectCleanEnd(p, main));
     }
 
-    // However slow the window manager is to frame and place it, a reopened window opens where and
-    // as large as it stood: here the manager is held still from the key that opens the window until
-    // the window waits for it, so the program learns the frame only after everything else.
+    // However slow or late the window manager is, a reopened window opens where and as large as it
+    // stood. Held still from the key that opens the window until the window waits for it, the
+    // manager lets the program learn the frame only after everything else. Answering late, it
+    // still tells the window the size it was first given (the stored outer size as its inside)
+    // after the program took the frame off: the toolkit takes that as the window's size while the
+    // screen shows the corrected one, and stored at the close it came back a frame larger at every
+    // opening (the booking window at 1283x787 after 1283x762).
+    void reopenedWindowKeepsItsPlaceUnderASlowWindowManager_data()
+    {
+        QTest::addColumn<bool>("heldStill");
+        QTest::addColumn<bool>("answersLate");
+        QTest::newRow("held still while it frames the window") << true << false;
+        QTest::newRow("answering late with the first size") << false << true;
+    }
+
     void reopenedWindowKeepsItsPlaceUnderASlowWindowManager()
     {
+        QFETCH(bool, heldStill);
+        QFETCH(bool, answersLate);
         QVERIFY(seed({"KanseKunde", "KanseService", "Supervisor"}, 0));
         QProcess* p = start();
         const xcb_window_t main = waitForWindow(p, frmKundeCaption());
@@ -369,7 +383,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QVERIFY(xdo({"windowactivate", "--sync", QString::number(main)}));
             // The first opening stores the placement the later ones restore.
-            if (i > 0) {
+            if (i > 0 && heldStill) {
                 QVERIFY(::kill(pid_t(wm.processId()), SIGSTOP) == 0);
                 auto resume = qScopeGuard([this] { ::kill(pid_t(wm.processId()), SIGCONT); });
                 QVERIFY(xdo({"key", "alt+b"}));
@@ -384,6 +398,12 @@ private slots:
             const xcb_window_t w = waitForWindow(p, caption);
             QVERIFY(w);
             seen << settledGeometry(w);
+            // The height stored is the one restored, the booking window being too wide for its
+            // width to be. Sent on the same connection, the close reaches the window after it.
+            if (i > 0 && answersLate) {
+                const QRect inside = x->clientGeometry(w);
+                x->tellPlacement(w, QRect(inside.topLeft(), QSize(inside.width(), seen.at(i - 1).height())));
+            }
             x->close(w);
             QVERIFY(waitGone(p, w));
         }

@@ -148,6 +148,22 @@ private:
             sides << QStringLiteral("%1 px down").arg(frame.bottom() - room.bottom());
         if (!sides.isEmpty())
             fail(m_window, QStringLiteral("%1 lies outside the screen's available area by %2").arg(m_name, sides.join(QStringLiteral(", "))));
+        // A window drawn with a fixed border keeps its size. One the window manager may size after
+        // all gets a sizing handle in its frame: a strip under the buttons, like a control cut at the
+        // bottom edge. A window whose controls the screen fit made scroll may be sized on purpose.
+        const auto* flate = m_window->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly);
+        const bool scrolls = flate && flate->widget()
+                          && (flate->widget()->width() > flate->viewport()->width()
+                              || flate->widget()->height() > flate->viewport()->height());
+        if (m_window->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint) && !scrolls
+            && m_window->minimumSize() != m_window->maximumSize())
+            fail(m_window, QStringLiteral("%1 has a fixed border yet can be sized: the window manager adds a sizing strip "
+                                          "at its bottom edge (%2x%3 px, %4x%5 at least)")
+                               .arg(m_name)
+                               .arg(m_window->width())
+                               .arg(m_window->height())
+                               .arg(m_window->minimumWidth())
+                               .arg(m_window->minimumHeight()));
         // The title bar shows the title whole ("Ny VY…tabase" tells the user nothing).
         if (m_window->width() < titleRoom(m_window))
             fail(m_window, QStringLiteral("%1 cuts its title \"%2\": %3 px, the title needs %4")

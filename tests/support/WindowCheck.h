@@ -15,6 +15,8 @@
 //  - an empty multi-line box that shows a vertical scroll bar;
 //  - a grid that holds Tab, stepping through its cells instead of on to the next control;
 //  - a window taller or wider than its screen's available area, or lying partly outside it;
+//  - a window drawn with a fixed border that can be sized, which the window manager frames with a
+//    sizing strip under its controls;
 //  - a page of controls that scrolls: a part of it no scroll bar reaches, or a blank strip wider
 //    than a scroll bar past its last control in a direction it scrolls;
 //  - a date, time or number a grid's column cuts, whether or not the grid has room;
