@@ -7,6 +7,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/WindowRegistry.h"
 #include "orders/OppdragData.h"
@@ -208,6 +209,7 @@ void frmOppdrag::Label13_DblClick()
                    {nr, OppdragID}, QStringLiteral("frmOppdrag"), QStringLiteral("Label13_DblClick"))
         != 0)
         return;
+    changeNotice().notify(ChangedTable::Oppdrag, {OppdragID});
     settEtikett(Label13, nr, false);
     MarkStored(Label13, nr);
     settEtikett(Label15, a.clock->now().toString(QStringLiteral("dd.MM.yyyy hh:mm")), false);

@@ -1,5 +1,6 @@
 #include "technician/TeknikerData.h"
 
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "orders/OppdragData.h"
 
@@ -118,6 +119,7 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
         ReportSqlError(db.lastError(), insert, modul, prosedyre);
         return OppfølgerResultat::Feil;
     }
+    changeNotice().notify(ChangedTable::Oppdrag, {int(id)});
     if (nyId)
         *nyId = int(id);
     return OppfølgerResultat::Laget;

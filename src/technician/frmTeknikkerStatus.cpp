@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/WorkingDays.h"
 #include "orders/OppdragStatus.h"
 #include "technician/TeknikerData.h"
@@ -59,6 +60,7 @@ void frmTeknikker::Check1_Click()
     lblStartet->setText(startet.isNull() ? QString() : RegionalDateText(startet.toDateTime()));
     lblStartet->setProperty(kDataChanged, false);
     MarkStored(lblStartet, startet);
+    changeNotice().notify(ChangedTable::Oppdrag, {AktivtOppdragID});
 }
 
 void frmTeknikker::FlagCheck_Click()

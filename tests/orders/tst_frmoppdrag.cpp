@@ -6,14 +6,18 @@
 #include "customers/KundegruppeFilter.h"
 #include "support/OrderSeed.h"
 
+#include "booking/BookeBok.h"
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/NorwegianLocale.h"
 #include "customers/FinnRecord.h"
+#include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
 #include "support/ErpFixture.h"
 #include "orders/MateriellGrid.h"
+#include "invoicing/Fakturering.h"
 #include "orders/frmOppdrag.h"
 #include "technician/Kostnader.h"
 #include "support/Doubles.h"
@@ -33,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -674,6 +679,91 @@ private slots:
         w->Mgrid_Delete();
         QCOMPARE(w->Mgrid->rowCount(), 0);
         QCOMPARE(w->lblSum[1]->text(), QStringLiteral("0,00"));
+    }
+
+    // The open work order follows what another window of this program writes: a booking moved in
+    // the calendar, the invoicing run's mark, a line made in the costs window. Edits the user has
+    // not saved stay as typed; the read-only lines follow all the same.
+    void followsWhatAnotherWindowWrites_data()
+    {
+        QTest::addColumn<QString>("skriver");
+        QTest::addColumn<bool>("ulagret");
+        QTest::addColumn<QStringList>("vises");  // Utføres, Utførestil, Fakturert box, lines, sum
+        const QStringList før{"20.03.2024", "21.03.2024", "nei ", "BAT-12V7 ARB", "2 469,50"};
+        QTest::newRow("moved in the booking calendar")
+            << "flytt" << false << QStringList{"28.03.2024", "28.03.2024", før[2], før[3], før[4]};
+        QTest::newRow("moved, unsaved edits here") << "flytt" << true << før;
+        QTest::newRow("marked invoiced by the run")
+            << "fakturer" << false << QStringList{før[0], før[1], "ja <idag>", før[3], før[4]};
+        QTest::newRow("marked invoiced, unsaved edits here") << "fakturer" << true << før;
+        QTest::newRow("a line from the costs window")
+            << "linje" << false << QStringList{før[0], før[1], før[2], "BAT-12V7 ARB KAB", "2 490,50"};
+        QTest::newRow("a line, unsaved edits here")
+            << "linje" << true << QStringList{før[0], før[1], før[2], "BAT-12V7 ARB KAB", "2 490,50"};
+    }
+
+    void followsWhatAnotherWindowWrites()
+    {
+        QFETCH(QString, skriver);
+        QFETCH(bool, ulagret);
+        QFETCH(QStringList, vises);
+        rettigheter("KanEndreService KanGodkjenne KanFakturere");
+        // The run takes only an approved order, which the calendar no longer moves; its batch file
+        // is what tells the window's reconciliation that the mark stands.
+        if (skriver == QLatin1String("fakturer")) {
+            QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Godkjent = 1, GodkjentAv = 77 where ID = ?", {s.oppdrag}));
+            skrivBatch(QStringLiteral("vyrafak12.bak"), s.oppdrag);
+        }
+        QVERIFY(apne(s.oppdrag));
+        const auto vist = [this] {
+            // The run stamps the database server's day.
+            const QString boks = (w->chkFakturert->isChecked() ? QStringLiteral("ja ") : QStringLiteral("nei "))
+                                 + w->Label8->text().left(10);
+            return QStringList{ControlText(w->txtFields[3]).left(10), ControlText(w->txtFields[2]).left(10), boks,
+                               kolonne(w->Mgrid, 3).join(QLatin1Char(' ')), w->lblSum[1]->text()};
+        };
+        // An approved order is edited only in its marks: there the approval is withdrawn.
+        if (ulagret && skriver == QLatin1String("fakturer")) {
+            QVERIFY(w->ChkGodkjenne->isEnabled());
+            w->ChkGodkjenne->click();
+            QVERIFY(!w->ChkGodkjenne->isChecked());
+        } else if (ulagret) {
+            w->txtFields[7]->setFocus();
+            xKeyClicks(w->txtFields[7], QStringLiteral(" ring først"));
+        }
+        const QString merknad = ControlText(w->txtFields[7]);
+        QSignalSpy meldt(&changeNotice(), &ChangeNotice::changed);
+        if (skriver == QLatin1String("flytt")) {
+            QVERIFY(FlyttOppdrag(db(), s.oppdrag, s.tekniker, QDate(2024, 3, 28)));
+        } else if (skriver == QLatin1String("fakturer")) {
+            QVERIFY(!merkOrdreFakturert(db(), {s.oppdrag}, 77, 100));
+        } else {
+            NyLinje l;
+            l.oppdragId = s.oppdrag;
+            l.vare.itemId = QStringLiteral("KAB");
+            l.antall = 2;
+            l.vare.price = 10.5;
+            QVERIFY(opprettMateriellLinje(l) > 0);
+        }
+        QVERIFY(meldt.wait());
+        vises.replaceInStrings(QStringLiteral("<idag>"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(vist(), vises);
+        QCOMPARE(w->ChkGodkjenne->isChecked(), skriver == QLatin1String("fakturer") && !ulagret);
+        QCOMPARE(ControlText(w->txtFields[7]), merknad);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        // The edits kept are saved over the row as it now is, the other window's change kept; an
+        // order invoiced meanwhile takes no edit, and the window stays with it.
+        const bool nektes = ulagret && skriver == QLatin1String("fakturer");
+        lukk({MsgResult::Yes});
+        if (ulagret)
+            QCOMPARE(ts->messages->texts().last(), nektes ? QString::fromUtf8(kMateriellLåst)
+                                                          : QStringLiteral("Data er endret på: Oppdrag\r\nØnsker du å lagre?"));
+        QCOMPARE(bool(w), nektes);
+        QCOMPARE(felt("Merknad", s.oppdrag).toString(), merknad);
+        QCOMPARE(felt("Godkjent", s.oppdrag).toInt(), skriver == QLatin1String("fakturer") ? 1 : 0);
+        QCOMPARE(felt("Fakturert", s.oppdrag).toInt(), skriver == QLatin1String("fakturer") ? 1 : 0);
+        QCOMPARE(dbDateTime(felt("Utføres", s.oppdrag)).date(),
+                 skriver == QLatin1String("flytt") ? QDate(2024, 3, 28) : QDate(2024, 3, 20));
     }
 
     void pickLists_data()
