@@ -518,6 +518,24 @@ void frmOppdrag::godkjenningsRamme()
                        && (Check3->isChecked() || hasRight(Right::Supervisor)));
 }
 
+QString frmOppdrag::fakturertNektet() const
+{
+    if (OppdragID == 0 || chkFakturert->isEnabled())
+        return {};
+    if (!hasRight(Right::KanFakturere))
+        return missingRightText(Right::KanFakturere);
+    if (!Label13->text().trimmed().isEmpty())
+        return QStringLiteral("Oppdraget er fakturert i Axapta (faktura nr %1): merkene kan ikke endres.")
+            .arg(Label13->text().trimmed());
+    if (ErLåst)
+        return QStringLiteral("Oppdraget er låst: merkene kan ikke endres.");
+    if (!ChkGodkjenne->isChecked())
+        return QStringLiteral("Oppdraget er ikke godkjent: det kan ikke merkes fakturert før det er godkjent.");
+    if (!hasRight(Right::KanGodkjenne))
+        return missingRightText(Right::KanGodkjenne);
+    return {};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Closing
 

@@ -129,7 +129,7 @@ void frmOppdrag::List1_Click()
 void frmOppdrag::List1_Delete()
 {
     QListWidgetItem* item = List1->currentItem();
-    if (!item || !item->isSelected() || !hasRight(Right::KanFakturere))
+    if (!item || !item->isSelected() || !requireRight(Right::KanFakturere))
         return;
     if (msgBox(QStringLiteral("Er det sikkert du vil slette denne i 'Sist Fakturerte'"), MsgButtons::YesNo,
                MsgIcon::Question, MsgResult::Yes)
@@ -192,7 +192,7 @@ void frmOppdrag::Timer1_Timer()
 
 void frmOppdrag::Label13_DblClick()
 {
-    if (!hasRight(Right::Supervisor))
+    if (!requireRight(Right::Supervisor))
         return;
     if (!chkFakturert->isChecked()) {
         msgBox(QStringLiteral("Oppdraget MÅ være både Godkjent og krysset av for Fakturert!"));

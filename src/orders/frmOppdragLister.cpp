@@ -124,6 +124,11 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
             txtFields_LostFocus(3);
         else if (watched == txtFields[2])
             txtFields_LostFocus(2);
+    } else if (event->type() == QEvent::MouseButtonPress && watched == chkFakturert && !chkFakturert->isEnabled()) {
+        const QString hvorfor = fakturertNektet();
+        if (!hvorfor.isEmpty())
+            msgBox(hvorfor);
+        return true;
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == Label13) {
         Label13_DblClick();
         return true;

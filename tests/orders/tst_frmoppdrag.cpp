@@ -623,9 +623,13 @@ private slots:
         if (!siden.isEmpty())
             QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 = 1 where ID = ?").arg(siden), {s.oppdrag}));
         const QString låst = QString::fromUtf8(kMateriellLåst);
+        // Closed since the load: the state is named before the price is asked for.
+        const QString tilstand = QString::fromUtf8(siden == QLatin1String("Godkjent") ? kMateriellGodkjent : kMateriellFakturert);
         ts->messages->inputs.enqueue("1200");
         w->Mgrid_DblClick(0, 7);
-        QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{låst});
+        QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{tilstand});
+        QCOMPARE(ts->messages->prompts.size(), lagret ? 1 : 0);
+        ts->messages->inputs.clear();
         QCOMPARE(db().scalar("select Pris from ServiceMateriell where ID = ?", {s.linjeBatteri}).toDouble(),
                  lagret ? 1200.0 : 349.75);
         QCOMPARE(w->Mgrid->item(0, 7)->text(), lagret ? QStringLiteral("1200") : QStringLiteral("349,75"));
@@ -649,10 +653,11 @@ private slots:
     {
         rettigheter("KanEndreService KanGodkjenne");
         QVERIFY(apne(s.oppdrag));
-        // Without the delivery right Delete does nothing.
+        // Without the delivery right Delete says so and asks nothing.
         w->Mgrid->setCurrentCell(0, 3);
         w->Mgrid_Delete();
-        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\"."});
+        ts->messages->shown.clear();
         app().login.setRight(Right::KanEndreLeveranse, true);
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->Mgrid_Delete();
@@ -764,6 +769,86 @@ private slots:
         QCOMPARE(felt("Fakturert", s.oppdrag).toInt(), skriver == QLatin1String("fakturer") ? 1 : 0);
         QCOMPARE(dbDateTime(felt("Utføres", s.oppdrag)).date(),
                  skriver == QLatin1String("flytt") ? QDate(2024, 3, 28) : QDate(2024, 3, 20));
+    }
+
+    // A key, click or box refused for want of a right, or for the order's state, says so at once,
+    // naming the right or the state, and asks nothing first.
+    void refusalsSayWhyAtOnce_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<QString>("mangler");  // the right taken away; empty: none
+        QTest::addColumn<QString>("ordre");    // the order made so before it is opened
+        QTest::addColumn<QString>("melding");
+        const QString godkjent = QStringLiteral("Godkjent = 1, GodkjentAv = 77, UtførtOK = 1");
+        QTest::newRow("Fakturert, no right")
+            << "fakturert" << "KanFakturere" << godkjent << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".";
+        QTest::newRow("Fakturert, order not approved")
+            << "fakturert" << "" << "UtførtOK = 1"
+            << "Oppdraget er ikke godkjent: det kan ikke merkes fakturert før det er godkjent.";
+        QTest::newRow("Fakturert, approved order and no right to approve")
+            << "fakturert" << "KanGodkjenne" << godkjent << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".";
+        QTest::newRow("Fakturert, order invoiced in the ERP")
+            << "fakturert" << "" << godkjent + ", Fakturert = 1, AxaptaFakNr = 'F-7'"
+            << "Oppdraget er fakturert i Axapta (faktura nr F-7): merkene kan ikke endres.";
+        QTest::newRow("Delete of a line, no right")
+            << "slett linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
+        QTest::newRow("Delete of a line of an approved order")
+            << "slett linje" << "KanGodkjenne" << godkjent << QString::fromUtf8(kMateriellGodkjent);
+        QTest::newRow("Delete of a line of an invoiced order")
+            << "slett linje" << "" << godkjent + ", Fakturert = 1" << QString::fromUtf8(kMateriellFakturert);
+        QTest::newRow("Price of a line, no right")
+            << "pris" << "KanEndreService" << "" << "Du har ikke rettigheten \"Kan Endre Oppdrag\".";
+        QTest::newRow("Price of a line of an invoiced order")
+            << "pris" << "" << godkjent + ", Fakturert = 1" << QString::fromUtf8(kMateriellFakturert);
+        QTest::newRow("Delete in the invoice history, no right")
+            << "slett historikk" << "KanFakturere" << "" << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".";
+        QTest::newRow("ERP invoice number, not a supervisor")
+            << "fakturanr" << "Supervisor" << godkjent + ", Fakturert = 1" << "Du har ikke rettigheten \"SuperVisor\".";
+    }
+
+    void refusalsSayWhyAtOnce()
+    {
+        QFETCH(QString, handling);
+        QFETCH(QString, mangler);
+        QFETCH(QString, ordre);
+        QFETCH(QString, melding);
+        rettigheter("KanEndreService KanEndreLeveranse KanGodkjenne KanFakturere Supervisor");
+        if (!mangler.isEmpty())
+            app().login.setRight(mangler, false);
+        // The stored marks stand as they are: no reconciliation with the ERP.
+        app().AxaptaSalgOk = false;
+        if (!ordre.isEmpty())
+            QVERIFY(!db().exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(ordre), {s.oppdrag}));
+        QVERIFY(apne(s.oppdrag, QStringLiteral("Status")));
+        w->SetOpp();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const auto tilstand = [this] {
+            return QStringList{kolonne(w->Mgrid, 3).join(' '), kolonne(w->Mgrid, 7).join(' '),
+                               elementer(w->List1).join(' '), w->chkFakturert->isChecked() ? "ja" : "nei",
+                               felt("Fakturert", s.oppdrag).toString(), felt("AxaptaFakNr", s.oppdrag).toString()};
+        };
+        const QStringList før = tilstand();
+        ts->messages->shown.clear();
+        // Answers that would go on, should a question come first.
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        ts->messages->inputs << QStringLiteral("1200") << QStringLiteral("F-8");
+        if (handling == QLatin1String("fakturert")) {
+            QVERIFY(!w->chkFakturert->isEnabled());
+            QTest::mouseClick(w->chkFakturert, Qt::LeftButton);
+        } else if (handling == QLatin1String("slett linje")) {
+            w->Mgrid->setCurrentCell(0, 3);
+            xKeyClick(w->Mgrid, Qt::Key_Delete);
+        } else if (handling == QLatin1String("pris")) {
+            emit w->Mgrid->cellDoubleClicked(0, 7);
+        } else if (handling == QLatin1String("slett historikk")) {
+            w->List1->setCurrentRow(0);
+            xKeyClick(w->List1, Qt::Key_Delete);
+        } else {
+            QTest::mouseDClick(w->Label13, Qt::LeftButton);
+        }
+        QCOMPARE(ts->messages->texts(), QStringList{melding});
+        QVERIFY(ts->messages->prompts.isEmpty());
+        QCOMPARE(tilstand(), før);
     }
 
     void pickLists_data()
