@@ -235,7 +235,8 @@ void NyttOppdrag::BookeGrid_DblClick()
 void NyttOppdrag::MSFlexGrid1_DblClick()
 {
     const int r = MSFlexGrid1->currentRow();
-    if (bareTekniker() || r < 0 || MSFlexGrid1->rowCount() < 1)
+    // A technician who may not use the office module sees his orders here but opens none.
+    if (r < 0 || MSFlexGrid1->rowCount() < 1 || (bareTekniker() && !requireRight(Right::KanBrukeBegge)))
         return;
     const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
     if (auto* w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, QStringLiteral("BookeBok")))) {
@@ -250,7 +251,7 @@ void NyttOppdrag::MSFlexGrid1_Slett()
 {
     AppState& a = app();
     const int r = MSFlexGrid1->currentRow();
-    if (bareTekniker() || r < 0 || !requireRight(Right::KanEndreService))
+    if (r < 0 || (bareTekniker() && !requireRight(Right::KanBrukeBegge)) || !requireRight(Right::KanEndreService))
         return;
     OppdragSletting hvordan;
     hvordan.måte = OppdragSlettes::Fjernes;
