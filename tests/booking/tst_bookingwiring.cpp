@@ -89,6 +89,27 @@ class TstBookingWiring : public QObject, public ProgramFixture {
         return -1;
     }
 
+    // An order of Tore's at the first site on the day, for the time span.
+    int toresOppdrag(const QString& tidsrom, const QDate& dag)
+    {
+        return int(db().insertAndGetId(
+            QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
+                           "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, ?, 0, 'Service', 0, 0)"),
+            {s.anleggEn, s.tekniker, QDateTime(dag, QTime(0, 0)), QDateTime(dag, QTime(0, 0)), tidsrom}));
+    }
+
+    // The calendar as the main window's menu opens it, shown; null when it did not come.
+    NyttOppdrag* bokFraHovedvinduet()
+    {
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        if (!kunde)
+            return nullptr;
+        kunde->onProgramEnd = [] {};
+        kunde->Bok->trigger();
+        NyttOppdrag* w = bok();
+        return w && QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    }
+
     // Tore's cell on Wednesday 13 March 2024 (today), site `anlegg`, the order tab filled and saved.
     void bookOnsdag(NyttOppdrag* w, int anlegg)
     {
@@ -308,12 +329,7 @@ private slots:
     // order of the lower list, the order window with that order.
     void lowerListAndGridOpeners()
     {
-        const auto nytt = [&](const QString& tidsrom, const QDate& dag) {
-            return int(db().insertAndGetId(
-                QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
-                               "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, ?, 0, 'Service', 0, 0)"),
-                {s.anleggEn, s.tekniker, QDateTime(dag, QTime(0, 0)), QDateTime(dag, QTime(0, 0)), tidsrom}));
-        };
+        const auto nytt = [&](const QString& tidsrom, const QDate& dag) { return toresOppdrag(tidsrom, dag); };
         // Orders of other days first, so that no number of the grid or the list (the technician's,
         // a row's, the first order's) is the order's own by chance.
         int annen = 0;
@@ -322,13 +338,8 @@ private slots:
         while (annen <= s.tekniker + 2);
         const int forste = nytt(QStringLiteral("08-09"), QDate(2024, 3, 12));
         const int oppdrag = nytt(QStringLiteral("10-14"), QDate(2024, 3, 12));
-        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
-        QVERIFY(kunde);
-        kunde->onProgramEnd = [] {};
-        kunde->Bok->trigger();
-        NyttOppdrag* w = bok();
+        NyttOppdrag* w = bokFraHovedvinduet();
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         const int r = radFor(w, s.tekniker);
         QVERIFY(r >= 0);
 
@@ -358,22 +369,10 @@ private slots:
     // cell and the other order's row staying chosen.
     void theCalendarFollowsTheWorkOrderWindow()
     {
-        const auto nytt = [&](const QString& tidsrom) {
-            const QDateTime tirsdag(QDate(2024, 3, 12), QTime(0, 0));
-            return int(db().insertAndGetId(
-                QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
-                               "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, ?, 0, 'Service', 0, 0)"),
-                {s.anleggEn, s.tekniker, tirsdag, tirsdag, tidsrom}));
-        };
-        const int forste = nytt(QStringLiteral("08-09"));
-        const int flyttes = nytt(QStringLiteral("10-14"));
-        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
-        QVERIFY(kunde);
-        kunde->onProgramEnd = [] {};
-        kunde->Bok->trigger();
-        NyttOppdrag* w = bok();
+        const int forste = toresOppdrag(QStringLiteral("08-09"), QDate(2024, 3, 12));
+        const int flyttes = toresOppdrag(QStringLiteral("10-14"), QDate(2024, 3, 12));
+        NyttOppdrag* w = bokFraHovedvinduet();
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         const int r = radFor(w, s.tekniker);
         QVERIFY(r >= 0);
         klikkCelle(w->BookeGrid, r, 2);
