@@ -518,20 +518,25 @@ void frmOppdrag::godkjenningsRamme()
                        && (Check3->isChecked() || hasRight(Right::Supervisor)));
 }
 
-QString frmOppdrag::fakturertNektet() const
+QString frmOppdrag::merkeNektet(const QCheckBox* boks) const
 {
-    if (OppdragID == 0 || chkFakturert->isEnabled())
+    if (OppdragID == 0 || boks->isEnabled())
         return {};
-    if (!hasRight(Right::KanFakturere))
-        return missingRightText(Right::KanFakturere);
+    const bool fakturering = boks == chkFakturert;
+    if (!hasRight(fakturering ? Right::KanFakturere : Right::KanGodkjenne))
+        return missingRightText(fakturering ? Right::KanFakturere : Right::KanGodkjenne);
     if (!Label13->text().trimmed().isEmpty())
         return QStringLiteral("Oppdraget er fakturert i Axapta (faktura nr %1): merkene kan ikke endres.")
             .arg(Label13->text().trimmed());
     if (ErLåst)
         return QStringLiteral("Oppdraget er låst: merkene kan ikke endres.");
-    if (!ChkGodkjenne->isChecked())
+    if (!fakturering && chkFakturert->isChecked())
+        return QStringLiteral("Oppdraget er fakturert: godkjenningen kan ikke tas bort.");
+    if (!fakturering && !Check3->isChecked() && !hasRight(Right::Supervisor))
+        return QStringLiteral("Arbeidet er ikke meldt fullført: oppdraget kan ikke godkjennes ennå.");
+    if (fakturering && !ChkGodkjenne->isChecked())
         return QStringLiteral("Oppdraget er ikke godkjent: det kan ikke merkes fakturert før det er godkjent.");
-    if (!hasRight(Right::KanGodkjenne))
+    if (fakturering && !hasRight(Right::KanGodkjenne))
         return missingRightText(Right::KanGodkjenne);
     return {};
 }

@@ -180,8 +180,9 @@ private:
     void settKryss(QCheckBox* box, bool ticked, bool merkUendret);
     // Opens or closes the frame "Godkjenning / Fakturering" by the rights and the boxes as shown.
     void godkjenningsRamme();
-    // Why the invoiced mark is closed to the user, as he is told; empty when it is open.
-    QString fakturertNektet() const;
+    // Why the approval or the invoiced mark is closed to the user, as he is told; empty when it is
+    // open or no reason is known.
+    QString merkeNektet(const QCheckBox* boks) const;
     QString tekst(int txtIndex) const;
     void settTekst(int txtIndex, const QString& text);
     void settOppAktivering();

@@ -790,6 +790,13 @@ private slots:
         QTest::newRow("Fakturert, order invoiced in the ERP")
             << "fakturert" << "" << godkjent + ", Fakturert = 1, AxaptaFakNr = 'F-7'"
             << "Oppdraget er fakturert i Axapta (faktura nr F-7): merkene kan ikke endres.";
+        QTest::newRow("Godkjent, no right")
+            << "godkjent" << "KanGodkjenne" << "UtførtOK = 1" << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".";
+        QTest::newRow("Godkjent, work not reported done")
+            << "godkjent" << "Supervisor" << "UtførtOK = 0"
+            << "Arbeidet er ikke meldt fullført: oppdraget kan ikke godkjennes ennå.";
+        QTest::newRow("Godkjent, invoiced order")
+            << "godkjent" << "" << godkjent + ", Fakturert = 1" << "Oppdraget er fakturert: godkjenningen kan ikke tas bort.";
         QTest::newRow("Delete of a line, no right")
             << "slett linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
         QTest::newRow("Delete of a line of an approved order")
@@ -825,6 +832,7 @@ private slots:
         const auto tilstand = [this] {
             return QStringList{kolonne(w->Mgrid, 3).join(' '), kolonne(w->Mgrid, 7).join(' '),
                                elementer(w->List1).join(' '), w->chkFakturert->isChecked() ? "ja" : "nei",
+                               w->ChkGodkjenne->isChecked() ? "ja" : "nei", felt("Godkjent", s.oppdrag).toString(),
                                felt("Fakturert", s.oppdrag).toString(), felt("AxaptaFakNr", s.oppdrag).toString()};
         };
         const QStringList før = tilstand();
@@ -832,9 +840,10 @@ private slots:
         // Answers that would go on, should a question come first.
         ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
         ts->messages->inputs << QStringLiteral("1200") << QStringLiteral("F-8");
-        if (handling == QLatin1String("fakturert")) {
-            QVERIFY(!w->chkFakturert->isEnabled());
-            QTest::mouseClick(w->chkFakturert, Qt::LeftButton);
+        if (handling == QLatin1String("fakturert") || handling == QLatin1String("godkjent")) {
+            QCheckBox* boks = handling == QLatin1String("fakturert") ? w->chkFakturert : w->ChkGodkjenne;
+            QVERIFY(!boks->isEnabled());
+            QTest::mouseClick(boks, Qt::LeftButton);
         } else if (handling == QLatin1String("slett linje")) {
             w->Mgrid->setCurrentCell(0, 3);
             xKeyClick(w->Mgrid, Qt::Key_Delete);
