@@ -1,5 +1,6 @@
 #include "admin/AdminData.h"
 
+#include "core/ChangeNotice.h"
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
@@ -362,7 +363,7 @@ int lagOppdragsType(const QString& tekst)
 
 bool endreOppdragsTypeTekst(int id, const QString& ny)
 {
-    return inTransaction(QStringLiteral("Rettigheter"), QStringLiteral("Endre OppdragsType"),
+    const bool ok = inTransaction(QStringLiteral("Rettigheter"), QStringLiteral("Endre OppdragsType"),
                          [&](QString* sql) -> DbError {
                              *sql = QStringLiteral("SELECT Tekst FROM OppdragsType WHERE ID = ?");
                              DbError e;
@@ -384,6 +385,9 @@ bool endreOppdragsTypeTekst(int id, const QString& ny)
                                  + QStringLiteral(" AND t.ID <> ?)");
                              return db().exec(*sql, {ny, gammel, gammel, id});
                          });
+    if (ok)
+        changeNotice().notify(ChangedTable::Oppdrag);
+    return ok;
 }
 
 bool settOppdragsTypeFlagg(int id, const QString& column, bool on)
@@ -588,13 +592,16 @@ bool retteLagerNummer()
 {
     if (!erSupervisor())
         return false;
-    return inTransaction(QStringLiteral("Frmrettigheter"), QStringLiteral("Rette LagerNummer"), [](QString* sql) {
+    const bool ok = inTransaction(QStringLiteral("Frmrettigheter"), QStringLiteral("Rette LagerNummer"), [](QString* sql) {
         *sql = QStringLiteral(
             "UPDATE ServiceMateriell SET LagerNr = '4' WHERE LagerNr = '282' AND OppdragsID IN "
             "(SELECT o.ID FROM Oppdrag o WHERE ")
             + ventendeBetingelse(QStringLiteral("o")) + QStringLiteral(")");
         return db().exec(*sql);
     });
+    if (ok)
+        changeNotice().notify(ChangedTable::ServiceMateriell);
+    return ok;
 }
 
 }  // namespace vyra

@@ -3,6 +3,7 @@
 #include "booking/BookeBok.h"
 #include "booking/OrderPrinter.h"
 #include "booking/frmPrinter.h"
+#include "core/ChangeNotice.h"
 #include "core/AppState.h"
 #include "core/Digests.h"
 #include "core/SqlRoutines.h"
@@ -185,9 +186,12 @@ bool skrivEn(std::unique_ptr<QPrinter>& proevd, const ArbeidsordreRad& ordre)
 
 bool merk(int id)
 {
-    return ExecuteSql(QStringLiteral("UPDATE Oppdrag SET Skrevet = 1 WHERE ID = ?"), {id}, kModul,
-                      QStringLiteral("CmdSkrivService_Click"))
-        == 0;
+    if (ExecuteSql(QStringLiteral("UPDATE Oppdrag SET Skrevet = 1 WHERE ID = ?"), {id}, kModul,
+                   QStringLiteral("CmdSkrivService_Click"))
+        != 0)
+        return false;
+    changeNotice().notify(ChangedTable::Oppdrag, {id});
+    return true;
 }
 
 }  // namespace

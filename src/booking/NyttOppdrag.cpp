@@ -3,6 +3,7 @@
 #include "booking/NyttOppdragFane.h"
 #include "booking/NyttOppdragIntern.h"
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
@@ -54,6 +55,10 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
                        .size()
                        .expandedTo(QSize(tab.width() + twipsToPixels(200), Tab1->y() + tab.height() + twipsToPixels(500))));
     qApp->installEventFilter(this);
+    connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
+        if (tabell == ChangedTable::Oppdrag && isVisible())
+            oppdaterUke();
+    });
     // An open calendar takes Esc before the window does.
     escLukker(this, [this] {
         if (!Calendar1->isVisible())

@@ -111,6 +111,11 @@ private:
     void hoyderBookeGrid();
     void steg(int dager);
     void BookeGrid_Velg();
+    // The week's cells from the database, leaving the chosen cell, its labels and the order tab.
+    void fyllUke();
+    // Orders written in this or another window: the week and the day's list follow, the chosen
+    // cell, row and the order being written staying as they are.
+    void oppdaterUke();
     // The lower list: the person's orders of the day.
     void fyllListe(const QDate& dag, int person);
     void MSFlexGrid1_Velg();

@@ -53,6 +53,12 @@ void NyttOppdrag::SetBookeGrid()
         l->setProperty("Tag", QString());
     }
     Fane->VelgTeknikerOgDag(0, QString(), QDate());
+    fyllUke();
+}
+
+void NyttOppdrag::fyllUke()
+{
+    AppState& a = app();
     a.FillingControls = true;
     // Absence texts are cut to a sixth of the grid, measured in the window's font.
     const int tilpassBredde = int(std::nearbyint((pixelsToTwips(BookeGrid->width()) - 100) / 6.0));
@@ -91,6 +97,31 @@ void NyttOppdrag::SetBookeGrid()
     hoyderBookeGrid();
     BookeGrid->setVisible(true);
     a.FillingControls = false;
+}
+
+void NyttOppdrag::oppdaterUke()
+{
+    if (!m_start.isValid())
+        return;
+    AppState& a = app();
+    const int r = BookeGrid->currentRow();
+    const int c = BookeGrid->currentColumn();
+    const int listeRad = MSFlexGrid1->currentRow();
+    const QString valgt = listeRad >= 0 ? celle(MSFlexGrid1, listeRad, 0)->text() : QString();
+    fyllUke();
+    a.FillingControls = true;
+    if (r >= 0 && c >= 0 && r < BookeGrid->rowCount())
+        BookeGrid->setCurrentCell(r, c);
+    a.FillingControls = false;
+    if (!m_listeDag.isValid())
+        return;
+    fyllListe(m_listeDag, m_listePerson);
+    for (int i = 0; i < MSFlexGrid1->rowCount() && !valgt.isEmpty(); ++i)
+        if (celle(MSFlexGrid1, i, 0)->text() == valgt) {
+            a.FillingControls = true;
+            MSFlexGrid1->selectRow(i);
+            a.FillingControls = false;
+        }
 }
 
 int NyttOppdrag::gridRad() const
@@ -204,7 +235,8 @@ void NyttOppdrag::BookeGrid_DblClick()
 void NyttOppdrag::MSFlexGrid1_DblClick()
 {
     const int r = MSFlexGrid1->currentRow();
-    if (bareTekniker() || r < 0 || MSFlexGrid1->rowCount() < 1)
+    // A technician who may not use the office module sees his orders here but opens none.
+    if (r < 0 || MSFlexGrid1->rowCount() < 1 || (bareTekniker() && !requireRight(Right::KanBrukeBegge)))
         return;
     const int id = celle(MSFlexGrid1, r, 0)->text().toInt();
     if (auto* w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, QStringLiteral("BookeBok")))) {
@@ -219,7 +251,7 @@ void NyttOppdrag::MSFlexGrid1_Slett()
 {
     AppState& a = app();
     const int r = MSFlexGrid1->currentRow();
-    if (bareTekniker() || r < 0 || !requireRight(Right::KanEndreService))
+    if (r < 0 || (bareTekniker() && !requireRight(Right::KanBrukeBegge)) || !requireRight(Right::KanEndreService))
         return;
     OppdragSletting hvordan;
     hvordan.måte = OppdragSlettes::Fjernes;

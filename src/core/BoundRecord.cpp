@@ -1,6 +1,7 @@
 #include "core/BoundRecord.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/DTPicker.h"
 #include "core/db/Db.h"
 
@@ -560,6 +561,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
             if (table == QLatin1String("Firma") && f.column.name.compare(QLatin1String("FakturaMappe"), Qt::CaseInsensitive) == 0)
                 a.FakturaMappe = textOf(f.control);
         }
+        changeNotice().notify(table, {int(id)});
         return true;
     }
 }

@@ -53,7 +53,8 @@ struct RecordGuard {
 // meanwhile (told to the user) and a save that failed. A failed save (a field the database will
 // not take, each named to the user; the guard's refusal; a database that cannot be written, told
 // once with its reason, an unknown outcome said as such) writes nothing, sets *error and leaves
-// every changed mark: the caller keeps the window and its edits.
+// every changed mark: the caller keeps the window and its edits. A save that wrote tells the
+// program's open windows through the change notice.
 bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, DbError* error = nullptr,
                     const RecordGuard* guard = nullptr);
 

@@ -42,7 +42,7 @@ constexpr std::array<RightInfo, kRightCount> kRights{{
     {Right::BrukPassord, "BrukPassord", 18, "Bruk Passord", "LoginNavn / Passord", kInitial, kNotFirst, nullptr, kSee},
     {Right::KanGodkjenne, "KanGodkjenne", 29, "Kan Godkjenne Oppdrag", "Oppdrag", kLater, kNotFirst, nullptr, kSee},
     {Right::KanFakturere, "KanFakturere", 30, "Kan Fakturere Oppdrag", "Oppdrag", kLater, kNotFirst, nullptr, kSee},
-    {Right::KanBrukeBegge, "KanBrukeBegge", -1, "", "", kLater, kNotFirst, nullptr, kSee},
+    {Right::KanBrukeBegge, "KanBrukeBegge", -1, "Kan Bruke Begge", "", kLater, kNotFirst, nullptr, kSee},
     {Right::KanServiceKontrakt, "KanServiceKontrakt", 31, "Kan Endre ServiceKontrakt", "ServiceKontrakt", kLater, kNotFirst, nullptr, kSee},
 }};
 // clang-format on

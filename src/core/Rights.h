@@ -51,8 +51,8 @@ struct RightInfo {
     Right right;
     // The column of Person, as the schema spells it.
     const char* column;
-    // The System window's check box (index in Check1, -1: none), its caption and the caption of the
-    // frame it stands in.
+    // The System window's check box (index in Check1, -1: none), its caption (also the right's name
+    // in a refusal, for a right without a box too) and the caption of the frame it stands in.
     int box;
     const char* caption;
     const char* group;

@@ -97,7 +97,9 @@ SlettUtfall slettOppdrag(Db& db, int oppdragId, const OppdragSletting& hvordan)
         return SlettUtfall::Feil;
     }
     if (n > 0) {
+        // The order's lines leave the delivered-products lists with it.
         changeNotice().notify(ChangedTable::Oppdrag, {oppdragId});
+        changeNotice().notify(ChangedTable::ServiceMateriell);
         return SlettUtfall::Slettet;
     }
 

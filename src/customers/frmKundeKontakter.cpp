@@ -48,7 +48,7 @@ void frmKunde::apneRegister(const QString& utvalg)
 
 void frmKunde::PersonGrid_KeyUp(int key)
 {
-    if (!hasRight(Right::KanEndreKunde))
+    if ((key == Qt::Key_Insert || key == Qt::Key_Delete) && !requireRight(Right::KanEndreKunde))
         return;
     if (key == Qt::Key_Insert) {
         LagNyPerson();

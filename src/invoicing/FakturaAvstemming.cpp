@@ -1,5 +1,6 @@
 #include "invoicing/FakturaAvstemming.h"
 
+#include "core/ChangeNotice.h"
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
@@ -94,8 +95,10 @@ Avstemming SjekkGamleOppdrag()
             if (it->fakturaNr.isEmpty())
                 continue;
             if (!db.exec(QStringLiteral("UPDATE Oppdrag SET AxaptaFakNr = ?, AxaptaFakDato = ? WHERE ID = ?"),
-                         {LeftChars(it->fakturaNr, 20), it->dato, id}))
+                         {LeftChars(it->fakturaNr, 20), it->dato, id})) {
                 ++res.fakturanummer;
+                changeNotice().notify(ChangedTable::Oppdrag, {id});
+            }
             continue;
         }
         // Without the batch files there is no proof that a file does not name the order.
@@ -103,8 +106,11 @@ Avstemming SjekkGamleOppdrag()
             continue;
         int n = 0;
         if (!db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 0 WHERE ID = ? AND ") + avstemmesBetingelse(QStringLiteral("Oppdrag")),
-                     {id}, &n))
+                     {id}, &n)
+            && n > 0) {
             res.tilbake += n;
+            changeNotice().notify(ChangedTable::Oppdrag, {id});
+        }
     }
     return res;
 }

@@ -1,6 +1,7 @@
 #include "invoicing/frmStatusService.h"
 
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/ColumnWidths.h"
 #include "core/Controls.h"
 #include "core/DTPicker.h"
@@ -172,6 +173,25 @@ frmStatusService::frmStatusService(QWidget* parent)
     Grid->horizontalHeader()->setSectionsClickable(true);
     Grid->horizontalHeader()->viewport()->installEventFilter(this);
     escLukker(this);
+    // Orders started, closed, approved or invoiced in another window: the list follows with the
+    // filter it was loaded with, its sort and its chosen order.
+    connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
+        if (tabell == ChangedTable::Oppdrag && !m_sporring.sql.isEmpty())
+            oppdaterListe();
+    });
+}
+
+void frmStatusService::oppdaterListe()
+{
+    const int rad = Grid->currentRow();
+    const QString valgt = rad >= 0 ? celleTekst(Grid, rad, 0) : QString();
+    const int kolonne = Grid->currentColumn();
+    lastListe();
+    if (m_sortRetning != 0)
+        sorterRader();
+    for (int r = 0; r < Grid->rowCount() && !valgt.isEmpty(); ++r)
+        if (celleTekst(Grid, r, 0) == valgt)
+            Grid->setCurrentCell(r, qMax(0, kolonne));
 }
 
 bool frmStatusService::Form_Load()
@@ -311,6 +331,11 @@ void frmStatusService::lastListe()
 void frmStatusService::sorter()
 {
     m_sortRetning = m_sortRetning == 1 ? 2 : 1;
+    sorterRader();
+}
+
+void frmStatusService::sorterRader()
+{
     const int kol = m_sortKolonne;
     QList<QStringList> rader;
     for (int r = 0; r < Grid->rowCount(); ++r) {

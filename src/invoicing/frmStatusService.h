@@ -61,7 +61,11 @@ protected:
 
 private:
     void lastListe();
+    // A click on a heading: the other direction by the column last pressed.
     void sorter();
+    void sorterRader();
+    // Reloads the list as last loaded, keeping its sort and its chosen order.
+    void oppdaterListe();
     void apneOppdrag();
     void valgEndret();
 

@@ -1,5 +1,6 @@
 #include "orders/OppdragData.h"
 
+#include "core/ChangeNotice.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Penger.h"
@@ -118,15 +119,15 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes)
          d.orgOppdrag, int(d.prosjekt), int(d.garanti), int(d.serviceK), int(d.faktura), int(d.taKontakt),
          int(d.kundeTarKontakt)},
         QStringLiteral("Oppdrag"));
-    if (!iTransaksjon)
-        return id;
-    if (id < 0) {
+    if (iTransaksjon && id < 0) {
         db.rollback();
         return id;
     }
     // An order that did not commit was not made: said as of a failed insert.
-    if (!db.commit())
+    if (iTransaksjon && !db.commit())
         return ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
+    if (id > 0)
+        changeNotice().notify(ChangedTable::Oppdrag, {id});
     return id;
 }
 

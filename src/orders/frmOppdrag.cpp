@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/SqlRoutines.h"
@@ -46,6 +47,7 @@ frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
     useWindowFont(this);
     escLukker(this);
     byggVindu();
+    connect(&changeNotice(), &ChangeNotice::changed, this, &frmOppdrag::endringMeldt);
 }
 
 frmOppdrag::~frmOppdrag() = default;
@@ -187,6 +189,12 @@ bool frmOppdrag::nullstillVindu()
     // of it stays behind; one whose edits could not be saved stays as it is.
     if (!lagreOppdraget())
         return false;
+    tømVindu();
+    return true;
+}
+
+void frmOppdrag::tømVindu()
+{
     AppState& a = app();
     a.FillingControls = true;
     List1->clear();
@@ -216,13 +224,53 @@ bool frmOppdrag::nullstillVindu()
     }
     Command1->setEnabled(false);
     Command1->setVisible(false);
-    return true;
 }
 
 void frmOppdrag::HentOppdraget(int ID)
 {
     if (OppdragID != 0 && !nullstillVindu())
         return;
+    lastOppdraget(ID);
+}
+
+bool frmOppdrag::harUlagredeEndringer() const
+{
+    if (m_kontaktEndret)
+        return true;
+    for (QWidget* c : findChildren<QWidget*>())
+        if (c->property(kDataMember).toString() == kOppdrag && merketEndret(c))
+            return true;
+    return false;
+}
+
+void frmOppdrag::endringMeldt(const QString& tabell, const QList<int>& ider)
+{
+    if (m_lukket || OppdragID == 0 || !isVisible())
+        return;
+    if (tabell == ChangedTable::ServiceMateriell) {
+        // The lines are read-only in the grid: they follow whatever the user is editing above them.
+        const int rad = Mgrid->currentRow();
+        const QString valgt = rad >= 0 && Mgrid->item(rad, 0) ? Mgrid->item(rad, 0)->text() : QString();
+        fyllMateriell();
+        for (int r = 0; r < Mgrid->rowCount() && !valgt.isEmpty(); ++r)
+            if (Mgrid->item(r, 0) && Mgrid->item(r, 0)->text() == valgt)
+                Mgrid->setCurrentCell(r, Mgrid->currentColumn() < 0 ? 0 : Mgrid->currentColumn());
+        return;
+    }
+    if (tabell != ChangedTable::Oppdrag || !(ider.contains(OppdragID) || ider.contains(0)))
+        return;
+    // The order changed in another window (moved, approved, invoiced): shown afresh with its state
+    // and what it now allows, unless the user has edits here that he has not saved; those stay,
+    // and the save compares them with what the row then holds.
+    if (harUlagredeEndringer())
+        return;
+    const int id = OppdragID;
+    tømVindu();
+    lastOppdraget(id);
+}
+
+void frmOppdrag::lastOppdraget(int ID)
+{
     AppState& a = app();
     OppdragID = ID;
     a.RecordNotFound = false;
@@ -381,6 +429,7 @@ void frmOppdrag::avstemFaktura()
         }
         if (tilbake == 0)
             return;
+        changeNotice().notify(ChangedTable::Oppdrag, {OppdragID});
         chkFakturert->setChecked(false);  // its click empties date and invoicer
         Label8->clear();
         Label9->clear();
@@ -397,6 +446,7 @@ void frmOppdrag::avstemFaktura()
                        {LeftChars(s.fakturaNr, 20), s.fakturaDato, OppdragID}, kOppdrag, QStringLiteral("HentOppdraget"))
             != 0)
             return;
+        changeNotice().notify(ChangedTable::Oppdrag, {OppdragID});
         settEtikett(Label13, s.fakturaNr, false);
         settEtikett(Label15, s.fakturaDato.toString(QStringLiteral("dd.MM.yyyy")), false);
         MarkStored(Label13, LeftChars(s.fakturaNr, 20));
@@ -473,6 +523,29 @@ void frmOppdrag::godkjenningsRamme()
                        && (Check3->isChecked() || hasRight(Right::Supervisor)));
 }
 
+QString frmOppdrag::merkeNektet(const QCheckBox* boks) const
+{
+    if (OppdragID == 0 || boks->isEnabled())
+        return {};
+    const bool fakturering = boks == chkFakturert;
+    if (!hasRight(fakturering ? Right::KanFakturere : Right::KanGodkjenne))
+        return missingRightText(fakturering ? Right::KanFakturere : Right::KanGodkjenne);
+    if (!Label13->text().trimmed().isEmpty())
+        return QStringLiteral("Oppdraget er fakturert i Axapta (faktura nr %1): merkene kan ikke endres.")
+            .arg(Label13->text().trimmed());
+    if (ErLåst)
+        return QStringLiteral("Oppdraget er låst: merkene kan ikke endres.");
+    if (!fakturering && chkFakturert->isChecked())
+        return QStringLiteral("Oppdraget er fakturert: godkjenningen kan ikke tas bort.");
+    if (!fakturering && !Check3->isChecked() && !hasRight(Right::Supervisor))
+        return QStringLiteral("Arbeidet er ikke meldt fullført: oppdraget kan ikke godkjennes ennå.");
+    if (fakturering && !ChkGodkjenne->isChecked())
+        return QStringLiteral("Oppdraget er ikke godkjent: det kan ikke merkes fakturert før det er godkjent.");
+    if (fakturering && !hasRight(Right::KanGodkjenne))
+        return missingRightText(Right::KanGodkjenne);
+    return {};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Closing
 
@@ -484,11 +557,7 @@ bool frmOppdrag::lagreOppdraget()
     Db& db = a.db();
     // One question covers the bound fields and the contact person: a contact is stored only when
     // the user lets the order be saved and may edit orders.
-    bool endret = m_kontaktEndret;
-    for (QWidget* c : findChildren<QWidget*>())
-        if (c->property(kDataMember).toString() == kOppdrag && merketEndret(c))
-            endret = true;
-    const bool lagre = endret
+    const bool lagre = harUlagredeEndringer()
                        && msgBox(QStringLiteral("Data er endret på: ") + kOppdrag + QStringLiteral("\r\nØnsker du å lagre?"),
                                  MsgButtons::YesNo, MsgIcon::Question, MsgResult::No)
                               == MsgResult::Yes;
@@ -513,6 +582,8 @@ bool frmOppdrag::lagreOppdraget()
         } else if (skrevet == 0) {
             msgBox(QString::fromUtf8(kMateriellLåst));
             return false;
+        } else {
+            changeNotice().notify(ChangedTable::Oppdrag, {OppdragID});
         }
     }
     const int recId = LblAxapta->text().trimmed().toInt();

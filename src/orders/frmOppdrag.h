@@ -158,6 +158,12 @@ private:
     bool Form_Load() override;
     // False when the shown order's edits could not be saved (the user has been told).
     bool nullstillVindu();
+    // Empties what a load fills and opens the frames again, for the next load.
+    void tømVindu();
+    void lastOppdraget(int ID);
+    bool harUlagredeEndringer() const;
+    // Another window wrote orders or lines: the shown order follows.
+    void endringMeldt(const QString& tabell, const QList<int>& ider);
     bool lagreOppdraget();
     // What every save of the order's fields from this window carries.
     RecordGuard lagringsvakt() const;
@@ -174,6 +180,9 @@ private:
     void settKryss(QCheckBox* box, bool ticked, bool merkUendret);
     // Opens or closes the frame "Godkjenning / Fakturering" by the rights and the boxes as shown.
     void godkjenningsRamme();
+    // Why the approval or the invoiced mark is closed to the user, as he is told; empty when it is
+    // open or no reason is known.
+    QString merkeNektet(const QCheckBox* boks) const;
     QString tekst(int txtIndex) const;
     void settTekst(int txtIndex, const QString& text);
     void settOppAktivering();

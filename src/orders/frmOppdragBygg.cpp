@@ -432,6 +432,9 @@ void frmOppdrag::byggGodkjenning()
     Label13 = verdi(f, twipRect(7000, 315, 2160, 270), QStringLiteral("Label13"));
     BindControl(Label13, kOppdrag, QStringLiteral("AxaptaFakNr"));
     Label13->installEventFilter(this);
+    // A press on a mark while it is closed to the user says why.
+    chkFakturert->installEventFilter(this);
+    ChkGodkjenne->installEventFilter(this);
     Label15 = verdi(f, twipRect(7000, 735, 2160, 270), QStringLiteral("Label15"));
     BindControl(Label15, kOppdrag, QStringLiteral("AxaptaFakDato"));
     connect(ChkGodkjenne, &QCheckBox::stateChanged, this, &frmOppdrag::ChkGodkjenne_Click);

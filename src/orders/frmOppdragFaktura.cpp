@@ -7,6 +7,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/WindowRegistry.h"
 #include "orders/OppdragData.h"
@@ -128,7 +129,7 @@ void frmOppdrag::List1_Click()
 void frmOppdrag::List1_Delete()
 {
     QListWidgetItem* item = List1->currentItem();
-    if (!item || !item->isSelected() || !hasRight(Right::KanFakturere))
+    if (!item || !item->isSelected() || !requireRight(Right::KanFakturere))
         return;
     if (msgBox(QStringLiteral("Er det sikkert du vil slette denne i 'Sist Fakturerte'"), MsgButtons::YesNo,
                MsgIcon::Question, MsgResult::Yes)
@@ -191,7 +192,7 @@ void frmOppdrag::Timer1_Timer()
 
 void frmOppdrag::Label13_DblClick()
 {
-    if (!hasRight(Right::Supervisor))
+    if (!requireRight(Right::Supervisor))
         return;
     if (!chkFakturert->isChecked()) {
         msgBox(QStringLiteral("Oppdraget MÅ være både Godkjent og krysset av for Fakturert!"));
@@ -208,6 +209,7 @@ void frmOppdrag::Label13_DblClick()
                    {nr, OppdragID}, QStringLiteral("frmOppdrag"), QStringLiteral("Label13_DblClick"))
         != 0)
         return;
+    changeNotice().notify(ChangedTable::Oppdrag, {OppdragID});
     settEtikett(Label13, nr, false);
     MarkStored(Label13, nr);
     settEtikett(Label15, a.clock->now().toString(QStringLiteral("dd.MM.yyyy hh:mm")), false);

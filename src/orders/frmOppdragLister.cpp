@@ -5,6 +5,7 @@
 #include "core/ValueLists.h"
 #include "people/PersonLists.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,12 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
             txtFields_LostFocus(3);
         else if (watched == txtFields[2])
             txtFields_LostFocus(2);
+    } else if (event->type() == QEvent::MouseButtonPress && (watched == chkFakturert || watched == ChkGodkjenne)
+               && !static_cast<QCheckBox*>(watched)->isEnabled()) {
+        const QString hvorfor = merkeNektet(static_cast<QCheckBox*>(watched));
+        if (!hvorfor.isEmpty())
+            msgBox(hvorfor);
+        return true;
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == Label13) {
         Label13_DblClick();
         return true;

@@ -64,7 +64,9 @@ void frmOppdrag::LeggTilMateriellRad(int id, int produktId, const QString& vareN
 
 void frmOppdrag::Mgrid_DblClick(int row, int col)
 {
-    if (row < 0 || row >= Mgrid->rowCount() || !hasRight(Right::KanEndreService))
+    // Only date, quantity, price, comment and the invoiceable flag are corrected here.
+    if (row < 0 || row >= Mgrid->rowCount() || !QList<int>{2, 6, 7, 8, 9}.contains(col)
+        || !requireRight(Right::KanEndreService))
         return;
     AppState& a = app();
     const int id = celle(Mgrid, row, 0).toInt();
@@ -72,6 +74,9 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
     const auto hvem = [godkjent](const QString& prosedyre) {
         return MateriellEndring{godkjent, QStringLiteral("Servicemateriell"), prosedyre};
     };
+    // A closed order says so before anything is asked; the statement that writes checks again.
+    if (sjekkMateriellLinje(id, hvem(QStringLiteral("Mgrid_DblClick"))) != 0)
+        return;
     switch (col) {
     case 2: {
         bool ok = false;
@@ -156,14 +161,16 @@ void frmOppdrag::Mgrid_DblClick(int row, int col)
 void frmOppdrag::Mgrid_Delete()
 {
     const int row = Mgrid->currentRow();
-    if (row < 0 || row >= Mgrid->rowCount() || !hasRight(Right::KanEndreLeveranse))
+    if (row < 0 || row >= Mgrid->rowCount() || !requireRight(Right::KanEndreLeveranse))
+        return;
+    const MateriellEndring hvem{property("godkjentTillatt").toBool(), QStringLiteral("FrmOppdrag"),
+                                QStringLiteral("mgrid_KeyUp")};
+    if (sjekkMateriellLinje(celle(Mgrid, row, 0).toInt(), hvem) != 0)
         return;
     if (msgBox(QStringLiteral("Er det sikkert du vil slette levert produkt: ") + celle(Mgrid, row, 3), MsgButtons::YesNo,
                MsgIcon::None, MsgResult::Yes)
         != MsgResult::Yes)
         return;
-    const MateriellEndring hvem{property("godkjentTillatt").toBool(), QStringLiteral("FrmOppdrag"),
-                                QStringLiteral("mgrid_KeyUp")};
     if (slettMateriellLinje(celle(Mgrid, row, 0).toInt(), hvem) != 0)
         return;
     Mgrid->removeRow(row);

@@ -1,5 +1,6 @@
 #include "people/PersonData.h"
 
+#include "core/ChangeNotice.h"
 #include "core/AppState.h"
 #include "core/PasswordHash.h"
 #include "core/SqlRoutines.h"
@@ -80,6 +81,8 @@ BilLagerUtfall EndreBilLager(int personId, const QString& nyttLager, int* flytte
         ReportSqlError(e, sql, QStringLiteral("frmPerson"), QStringLiteral("Endre Bil Lager"));
         return BilLagerUtfall::Feilet;
     }
+    if (rows > 0)
+        changeNotice().notify(ChangedTable::ServiceMateriell);
     if (flyttet)
         *flyttet = rows;
     if (ExecuteSql(QStringLiteral("UPDATE Person SET Lager = ? WHERE ID = ?"), {nyttLager, personId},

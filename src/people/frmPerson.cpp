@@ -741,7 +741,7 @@ void frmPerson::apneMelding(int meldingId, const QString& overskrift)
 
 void frmPerson::MeldingGrid_KeyUp(int key)
 {
-    if (!hasRight(Right::KanEndreMelding))
+    if ((key == Qt::Key_Insert || key == Qt::Key_Delete) && !requireRight(Right::KanEndreMelding))
         return;
     if (key == Qt::Key_Insert) {
         const int row = valgtRad(PersonGrid);
@@ -769,7 +769,7 @@ void frmPerson::MeldingGrid_KeyUp(int key)
 void frmPerson::MeldingGrid_DblClick()
 {
     const int row = valgtRad(MeldingGrid);
-    if (row < 0 || !hasRight(Right::KanEndreMelding))
+    if (row < 0 || !requireRight(Right::KanEndreMelding))
         return;
     apneMelding(tekst(MeldingGrid, row, 0).toInt(), QString());
 }

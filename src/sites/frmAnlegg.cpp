@@ -611,7 +611,7 @@ void frmAnlegg::ProduktGrid_KeyUp(int key)
 
 void frmAnlegg::MSFlexGrid1_DblClick()
 {
-    if (MSFlexGrid1->rowCount() == 0 || !hasRight(Right::KanSeAdgangskort))
+    if (MSFlexGrid1->rowCount() == 0 || !requireRight(Right::KanSeAdgangskort))
         return;
     const int row = gjeldendeRad(MSFlexGrid1);
     apneAdgangskort(row < 0 ? 0 : celle(MSFlexGrid1, row, 0).toInt());
@@ -661,7 +661,7 @@ void frmAnlegg::MSFlexGrid1_KeyUp(int key)
 
 void frmAnlegg::Overforing_DblClick()
 {
-    if (Overforing->rowCount() == 0 || !hasRight(Right::KanSeAlarmoverfoering))
+    if (Overforing->rowCount() == 0 || !requireRight(Right::KanSeAlarmoverfoering))
         return;
     const int row = gjeldendeRad(Overforing);
     apneAlarm(QString(), row < 0 ? 0 : celle(Overforing, row, 0).toInt());

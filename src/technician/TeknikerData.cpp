@@ -1,5 +1,6 @@
 #include "technician/TeknikerData.h"
 
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "customers/ServiceMateriell.h"
 #include "orders/OppdragData.h"
@@ -123,6 +124,7 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
         ReportSqlError(db.lastError(), insert, modul, prosedyre);
         return OppfølgerResultat::Feil;
     }
+    changeNotice().notify(ChangedTable::Oppdrag, {int(id)});
     if (nyId)
         *nyId = int(id);
     return OppfølgerResultat::Laget;

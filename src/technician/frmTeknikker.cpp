@@ -68,6 +68,16 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
         if (tabell == ChangedTable::Oppdrag && TeknikerID != 0 && m_lastet)
             oppdragEndret();
+        // The card's lines follow a line added, changed or deleted elsewhere (the work order, a
+        // costs window), the chosen line staying chosen.
+        if (tabell == ChangedTable::ServiceMateriell && m_lastet && AktivtOppdragID != 0) {
+            const int rad = Mgrid->currentRow();
+            const QString valgt = rad >= 0 && Mgrid->item(rad, 0) ? Mgrid->item(rad, 0)->text() : QString();
+            m_materiell->HentMateriell(AktivtOppdragID);
+            for (int r = 0; r < Mgrid->rowCount() && !valgt.isEmpty(); ++r)
+                if (Mgrid->item(r, 0) && Mgrid->item(r, 0)->text() == valgt)
+                    Mgrid->setCurrentCell(r, qMax(0, Mgrid->currentColumn()));
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/WorkingDays.h"
 #include "customers/ServiceMateriell.h"
@@ -83,6 +84,7 @@ void frmTeknikker::Check1_Click()
     lblStartet->setText(startet.isNull() ? QString() : RegionalDateText(startet.toDateTime()));
     lblStartet->setProperty(kDataChanged, false);
     MarkStored(lblStartet, startet);
+    changeNotice().notify(ChangedTable::Oppdrag, {AktivtOppdragID});
 }
 
 void frmTeknikker::FlagCheck_Click()

@@ -5,10 +5,12 @@
 
 #include "core/db/Db.h"
 #include "support/KundeSeed.h"
+#include "support/OrderSeed.h"
 
 #include "app/ProgramWindows.h"
 #include "booking/NyttOppdrag.h"
 #include "booking/NyttOppdragFane.h"
+#include "booking/OppdragLagring.h"
 #include "core/AppState.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -84,6 +87,27 @@ class TstBookingWiring : public QObject, public ProgramFixture {
             if (l->item(i)->data(Qt::UserRole).toInt() == data)
                 return i;
         return -1;
+    }
+
+    // An order of Tore's at the first site on the day, for the time span.
+    int toresOppdrag(const QString& tidsrom, const QDate& dag)
+    {
+        return int(db().insertAndGetId(
+            QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
+                           "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, ?, 0, 'Service', 0, 0)"),
+            {s.anleggEn, s.tekniker, QDateTime(dag, QTime(0, 0)), QDateTime(dag, QTime(0, 0)), tidsrom}));
+    }
+
+    // The calendar as the main window's menu opens it, shown; null when it did not come.
+    NyttOppdrag* bokFraHovedvinduet()
+    {
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        if (!kunde)
+            return nullptr;
+        kunde->onProgramEnd = [] {};
+        kunde->Bok->trigger();
+        NyttOppdrag* w = bok();
+        return w && QTest::qWaitForWindowExposed(w) ? w : nullptr;
     }
 
     // Tore's cell on Wednesday 13 March 2024 (today), site `anlegg`, the order tab filled and saved.
@@ -305,12 +329,7 @@ private slots:
     // order of the lower list, the order window with that order.
     void lowerListAndGridOpeners()
     {
-        const auto nytt = [&](const QString& tidsrom, const QDate& dag) {
-            return int(db().insertAndGetId(
-                QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID, Utføres, UtføresTil, Tidsrom, Slettet, "
-                               "OppdragsType, UtførtOK, Skrevet) VALUES (?, ?, ?, ?, ?, 0, 'Service', 0, 0)"),
-                {s.anleggEn, s.tekniker, QDateTime(dag, QTime(0, 0)), QDateTime(dag, QTime(0, 0)), tidsrom}));
-        };
+        const auto nytt = [&](const QString& tidsrom, const QDate& dag) { return toresOppdrag(tidsrom, dag); };
         // Orders of other days first, so that no number of the grid or the list (the technician's,
         // a row's, the first order's) is the order's own by chance.
         int annen = 0;
@@ -319,13 +338,8 @@ private slots:
         while (annen <= s.tekniker + 2);
         const int forste = nytt(QStringLiteral("08-09"), QDate(2024, 3, 12));
         const int oppdrag = nytt(QStringLiteral("10-14"), QDate(2024, 3, 12));
-        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
-        QVERIFY(kunde);
-        kunde->onProgramEnd = [] {};
-        kunde->Bok->trigger();
-        NyttOppdrag* w = bok();
+        NyttOppdrag* w = bokFraHovedvinduet();
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         const int r = radFor(w, s.tekniker);
         QVERIFY(r >= 0);
 
@@ -348,6 +362,43 @@ private slots:
         QVERIFY(ordre->isVisible());
         QCOMPARE(ordre->OppdragID, oppdrag);
         QCOMPARE(ordre->property("Tag").toString(), QStringLiteral("BookeBok"));
+    }
+
+    // The calendar follows the work order opened from its lower list: an order put on another
+    // day there leaves the day's list and its cell and stands in the new day's cell, the chosen
+    // cell and the other order's row staying chosen.
+    void theCalendarFollowsTheWorkOrderWindow()
+    {
+        const int forste = toresOppdrag(QStringLiteral("08-09"), QDate(2024, 3, 12));
+        const int flyttes = toresOppdrag(QStringLiteral("10-14"), QDate(2024, 3, 12));
+        NyttOppdrag* w = bokFraHovedvinduet();
+        QVERIFY(w);
+        const int r = radFor(w, s.tekniker);
+        QVERIFY(r >= 0);
+        klikkCelle(w->BookeGrid, r, 2);
+        QCOMPARE(kolonne(w->MSFlexGrid1, 0), (QStringList{QString::number(forste), QString::number(flyttes)}));
+        QVERIFY(w->BookeGrid->item(r, 2)->text().contains(QStringLiteral("10-14")));
+        QVERIFY(!w->BookeGrid->item(r, 4)->text().contains(QStringLiteral("10-14")));
+        w->MSFlexGrid1->selectRow(0);
+
+        dobbeltklikkCelle(w->MSFlexGrid1, 1, 3);
+        QPointer<frmOppdrag> ordre = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
+        QVERIFY(ordre);
+        QCOMPARE(ordre->OppdragID, flyttes);
+        for (int i : {3, 2})
+            qobject_cast<QLineEdit*>(ordre->txtFields[i])->setText(QStringLiteral("14.03.2024"));
+        ts->messages->answers << MsgResult::Yes;
+        ordre->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
+
+        QTRY_COMPARE(kolonne(w->MSFlexGrid1, 0), QStringList{QString::number(forste)});
+        QVERIFY(!w->BookeGrid->item(r, 2)->text().contains(QStringLiteral("10-14")));
+        QVERIFY(w->BookeGrid->item(r, 4)->text().contains(QStringLiteral("10-14")));
+        QCOMPARE(w->BookeGrid->currentRow(), r);
+        QCOMPARE(w->BookeGrid->currentColumn(), 2);
+        QCOMPARE(w->MSFlexGrid1->currentRow(), 0);
+        QCOMPARE(w->LblDato->text(), DagTekst(QDate(2024, 3, 12), false));
     }
 
     // A change in one window shows at once in the other open windows that list it: the order

@@ -656,9 +656,18 @@ private slots:
         QVERIFY(w->Command1->isHidden());
         velg(w, radFor(w, ola), 2);
         w->MSFlexGrid1->setCurrentCell(0, 1);
+        // Delete and a double-click on an order name the right he lacks, and ask nothing.
+        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan Bruke Begge\".");
         xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
-        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(ts->messages->texts(), QStringList{mangler});
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag")), QStringList{QStringLiteral("3")});
+        ts->messages->shown.clear();
+        const QPoint rad = w->MSFlexGrid1->visualRect(w->MSFlexGrid1->model()->index(0, 3)).center();
+        QTest::mouseClick(w->MSFlexGrid1->viewport(), Qt::LeftButton, {}, rad);
+        QTest::mouseDClick(w->MSFlexGrid1->viewport(), Qt::LeftButton, {}, rad);
+        QCOMPARE(ts->messages->texts(), QStringList{mangler});
+        QVERIFY(!app().windows.find(WindowNames::frmOppdrag));
+        ts->messages->shown.clear();
         w->Utskrift->click();
         QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Du har ikke Rettighet til å skrive ut!")});
         QVERIFY(!frmVisSide::loaded());

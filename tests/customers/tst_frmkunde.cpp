@@ -617,6 +617,10 @@ private slots:
                                           << "Du har ikke rettigheten \"Kan Endre Anlegg\".";
         QTest::newRow("Delete in Anlegg") << "Delete anlegg" << "KanEndreAnlegg" << ""
                                           << "Du har ikke rettigheten \"Kan Endre Anlegg\".";
+        QTest::newRow("Insert in the contacts") << "Insert kontakt" << "KanEndreKunde" << ""
+                                                << "Du har ikke rettigheten \"Kan Endre Kunde\".";
+        QTest::newRow("Delete in the contacts") << "Delete kontakt" << "KanEndreKunde" << ""
+                                                << "Du har ikke rettigheten \"Kan Endre Kunde\".";
     }
 
     void refusalsSayWhyAtOnce()
@@ -638,7 +642,8 @@ private slots:
         QCOMPARE(w->LeveranseGrid->item(2, 0)->text(), QStringLiteral("0"));  // the order's line
         const auto tellinger = [&] {
             return QStringList{kolonne("select count(*) from Leveranse"), kolonne("select count(*) from ServiceMateriell"),
-                               kolonne("select count(*) from Anlegg where Slettet = 0")};
+                               kolonne("select count(*) from Anlegg where Slettet = 0"),
+                               kolonne("select count(*) from Person where Slettet = 0")};
         };
         const QStringList før = tellinger();
         ts->messages->shown.clear();
@@ -653,6 +658,11 @@ private slots:
             xKeyClick(w->LeveranseGrid, Qt::Key_Delete);
         } else if (handling == QLatin1String("Insert anlegg")) {
             xKeyClick(w->AnleggGrid, Qt::Key_Insert);
+        } else if (handling.endsWith(QLatin1String("kontakt"))) {
+            ts->messages->inputs << QStringLiteral("Per Ny");
+            w->PersonGrid->selectRow(0);
+            xKeyClick(w->PersonGrid, handling.startsWith(QLatin1String("Insert")) ? Qt::Key_Insert : Qt::Key_Delete);
+            QVERIFY(ts->messages->prompts.isEmpty());
         } else {
             xKeyClick(w->AnleggGrid, Qt::Key_Delete);
         }

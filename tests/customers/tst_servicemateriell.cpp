@@ -286,6 +286,12 @@ private slots:
                 QCOMPARE(ts->messages->texts().filter(QStringLiteral("Er det sikkert")), QStringList());
                 QCOMPARE(ts->messages->texts().count(låst), 0);
             }
+        } else if (vindu == "arbeidsordre") {
+            // The work order names the state it sees before it asks; a state it has not seen yet is
+            // refused by the statement that writes.
+            const QStringList t = ts->messages->texts();
+            QCOMPARE(t.count(låst) + t.count(QString::fromUtf8(kMateriellFakturert)) + t.count(QString::fromUtf8(kMateriellGodkjent)),
+                     forsøk);
         } else {
             QCOMPARE(ts->messages->texts().count(låst), forsøk);
         }

@@ -5,6 +5,7 @@
 
 #include "core/db/Db.h"
 #include "support/ColumnDrag.h"
+#include "support/ErpFixture.h"
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
@@ -12,6 +13,7 @@
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/Twips.h"
+#include "invoicing/Fakturering.h"
 #include "invoicing/StatusService.h"
 #include "invoicing/frmStatusService.h"
 #include "orders/frmOppdrag.h"
@@ -21,6 +23,7 @@
 #include "support/XKeys.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include "core/DTPicker.h"
 #include <QFile>
@@ -424,6 +427,52 @@ private slots:
         QCOMPARE(kolonne(w->Grid, 0), ider(inne[1]));
         w->close();
         QVERIFY(kunde->isEnabled());
+    }
+
+    // The open list follows what another window of this program writes: an order approved in the
+    // work order opened from the list leaves "Utført, Ikke Godkjent", one marked by the invoicing
+    // run leaves "Godkjent, ikke Fakturert"; the row the user chose stays chosen while listed.
+    void theListFollowsWhatAnotherWindowWrites_data()
+    {
+        QTest::addColumn<int>("steg");
+        QTest::addColumn<QString>("skriver");
+        QTest::newRow("approved in the work order") << 2 << "godkjenn";
+        QTest::newRow("marked by the invoicing run") << 3 << "fakturer";
+    }
+
+    void theListFollowsWhatAnotherWindowWrites()
+    {
+        QFETCH(int, steg);
+        QFETCH(QString, skriver);
+        app().login.setRight(Right::KanGodkjenne, true);
+        const int skrevet = inne[steg][1];  // the order at the range's lower bound
+        const int blir = inne[steg][0];
+        QVERIFY(!db().exec("UPDATE Oppdrag SET UtførtOK = 1, AxaptaKunde = ?, Selger = 'AB' WHERE ID = ?",
+                           {int(erp::CustAasen), skrevet}));
+        QVERIFY(åpne());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        (steg == 2 ? w->Option2 : w->Option3)->click();
+        QCOMPARE(kolonne(w->Grid, 0), ider({blir, skrevet}));
+        if (skriver == QLatin1String("godkjenn")) {
+            const QRect celle = w->Grid->visualRect(w->Grid->model()->index(1, 1));
+            QTest::mouseClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
+            QTest::mouseDClick(w->Grid->viewport(), Qt::LeftButton, {}, celle.center());
+            QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
+            QVERIFY(o);
+            QCOMPARE(o->OppdragID, skrevet);
+            QVERIFY(o->ChkGodkjenne->isEnabled());
+            o->ChkGodkjenne->click();
+            QVERIFY(o->ChkGodkjenne->isChecked());
+            closeOrder(o, ts->messages, {MsgResult::Yes});
+            QVERIFY(!o);
+            QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
+        } else {
+            w->Grid->setCurrentCell(0, 1);
+            QVERIFY(!merkOrdreFakturert(db(), {skrevet}, 5, 100));
+        }
+        QTRY_COMPARE(kolonne(w->Grid, 0), ider({blir}));
+        QCOMPARE(w->Grid->currentRow(), skriver == QLatin1String("fakturer") ? 0 : -1);
+        QCOMPARE(w->windowTitle(), statusTittel(steg == 2 ? StatusSteg::UtfortIkkeGodkjent : StatusSteg::GodkjentIkkeFakturert));
     }
 
     // The printout: the list's columns on paper in the proportions of the screen, the order number

@@ -6,14 +6,18 @@
 #include "customers/KundegruppeFilter.h"
 #include "support/OrderSeed.h"
 
+#include "booking/BookeBok.h"
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/NorwegianLocale.h"
 #include "customers/FinnRecord.h"
+#include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
 #include "support/ErpFixture.h"
 #include "orders/MateriellGrid.h"
+#include "invoicing/Fakturering.h"
 #include "orders/frmOppdrag.h"
 #include "technician/Kostnader.h"
 #include "support/Doubles.h"
@@ -33,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -618,9 +623,13 @@ private slots:
         if (!siden.isEmpty())
             QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 = 1 where ID = ?").arg(siden), {s.oppdrag}));
         const QString låst = QString::fromUtf8(kMateriellLåst);
+        // Closed since the load: the state is named before the price is asked for.
+        const QString tilstand = QString::fromUtf8(siden == QLatin1String("Godkjent") ? kMateriellGodkjent : kMateriellFakturert);
         ts->messages->inputs.enqueue("1200");
         w->Mgrid_DblClick(0, 7);
-        QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{låst});
+        QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{tilstand});
+        QCOMPARE(ts->messages->prompts.size(), lagret ? 1 : 0);
+        ts->messages->inputs.clear();
         QCOMPARE(db().scalar("select Pris from ServiceMateriell where ID = ?", {s.linjeBatteri}).toDouble(),
                  lagret ? 1200.0 : 349.75);
         QCOMPARE(w->Mgrid->item(0, 7)->text(), lagret ? QStringLiteral("1200") : QStringLiteral("349,75"));
@@ -644,10 +653,11 @@ private slots:
     {
         rettigheter("KanEndreService KanGodkjenne");
         QVERIFY(apne(s.oppdrag));
-        // Without the delivery right Delete does nothing.
+        // Without the delivery right Delete says so and asks nothing.
         w->Mgrid->setCurrentCell(0, 3);
         w->Mgrid_Delete();
-        QVERIFY(ts->messages->shown.isEmpty());
+        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\"."});
+        ts->messages->shown.clear();
         app().login.setRight(Right::KanEndreLeveranse, true);
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->Mgrid_Delete();
@@ -674,6 +684,180 @@ private slots:
         w->Mgrid_Delete();
         QCOMPARE(w->Mgrid->rowCount(), 0);
         QCOMPARE(w->lblSum[1]->text(), QStringLiteral("0,00"));
+    }
+
+    // The open work order follows what another window of this program writes: a booking moved in
+    // the calendar, the invoicing run's mark, a line made in the costs window. Edits the user has
+    // not saved stay as typed; the read-only lines follow all the same.
+    void followsWhatAnotherWindowWrites_data()
+    {
+        QTest::addColumn<QString>("skriver");
+        QTest::addColumn<bool>("ulagret");
+        QTest::addColumn<QStringList>("vises");  // Utføres, Utførestil, Fakturert box, lines, sum
+        const QStringList før{"20.03.2024", "21.03.2024", "nei ", "BAT-12V7 ARB", "2 469,50"};
+        QTest::newRow("moved in the booking calendar")
+            << "flytt" << false << QStringList{"28.03.2024", "28.03.2024", før[2], før[3], før[4]};
+        QTest::newRow("moved, unsaved edits here") << "flytt" << true << før;
+        QTest::newRow("marked invoiced by the run")
+            << "fakturer" << false << QStringList{før[0], før[1], "ja <idag>", før[3], før[4]};
+        QTest::newRow("marked invoiced, unsaved edits here") << "fakturer" << true << før;
+        QTest::newRow("a line from the costs window")
+            << "linje" << false << QStringList{før[0], før[1], før[2], "BAT-12V7 ARB KAB", "2 490,50"};
+        QTest::newRow("a line, unsaved edits here")
+            << "linje" << true << QStringList{før[0], før[1], før[2], "BAT-12V7 ARB KAB", "2 490,50"};
+    }
+
+    void followsWhatAnotherWindowWrites()
+    {
+        QFETCH(QString, skriver);
+        QFETCH(bool, ulagret);
+        QFETCH(QStringList, vises);
+        rettigheter("KanEndreService KanGodkjenne KanFakturere");
+        // The run takes only an approved order, which the calendar no longer moves; its batch file
+        // is what tells the window's reconciliation that the mark stands.
+        if (skriver == QLatin1String("fakturer")) {
+            QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Godkjent = 1, GodkjentAv = 77 where ID = ?", {s.oppdrag}));
+            skrivBatch(QStringLiteral("vyrafak12.bak"), s.oppdrag);
+        }
+        QVERIFY(apne(s.oppdrag));
+        const auto vist = [this] {
+            // The run stamps the database server's day.
+            const QString boks = (w->chkFakturert->isChecked() ? QStringLiteral("ja ") : QStringLiteral("nei "))
+                                 + w->Label8->text().left(10);
+            return QStringList{ControlText(w->txtFields[3]).left(10), ControlText(w->txtFields[2]).left(10), boks,
+                               kolonne(w->Mgrid, 3).join(QLatin1Char(' ')), w->lblSum[1]->text()};
+        };
+        // An approved order is edited only in its marks: there the approval is withdrawn.
+        if (ulagret && skriver == QLatin1String("fakturer")) {
+            QVERIFY(w->ChkGodkjenne->isEnabled());
+            w->ChkGodkjenne->click();
+            QVERIFY(!w->ChkGodkjenne->isChecked());
+        } else if (ulagret) {
+            w->txtFields[7]->setFocus();
+            xKeyClicks(w->txtFields[7], QStringLiteral(" ring først"));
+        }
+        const QString merknad = ControlText(w->txtFields[7]);
+        QSignalSpy meldt(&changeNotice(), &ChangeNotice::changed);
+        if (skriver == QLatin1String("flytt")) {
+            QVERIFY(FlyttOppdrag(db(), s.oppdrag, s.tekniker, QDate(2024, 3, 28)));
+        } else if (skriver == QLatin1String("fakturer")) {
+            QVERIFY(!merkOrdreFakturert(db(), {s.oppdrag}, 77, 100));
+        } else {
+            NyLinje l;
+            l.oppdragId = s.oppdrag;
+            l.vare.itemId = QStringLiteral("KAB");
+            l.antall = 2;
+            l.vare.price = 10.5;
+            QVERIFY(opprettMateriellLinje(l) > 0);
+        }
+        QVERIFY(meldt.wait());
+        vises.replaceInStrings(QStringLiteral("<idag>"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(vist(), vises);
+        QCOMPARE(w->ChkGodkjenne->isChecked(), skriver == QLatin1String("fakturer") && !ulagret);
+        QCOMPARE(ControlText(w->txtFields[7]), merknad);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        // The edits kept are saved over the row as it now is, the other window's change kept; an
+        // order invoiced meanwhile takes no edit, and the window stays with it.
+        const bool nektes = ulagret && skriver == QLatin1String("fakturer");
+        lukk({MsgResult::Yes});
+        if (ulagret)
+            QCOMPARE(ts->messages->texts().last(), nektes ? QString::fromUtf8(kMateriellLåst)
+                                                          : QStringLiteral("Data er endret på: Oppdrag\r\nØnsker du å lagre?"));
+        QCOMPARE(bool(w), nektes);
+        QCOMPARE(felt("Merknad", s.oppdrag).toString(), merknad);
+        QCOMPARE(felt("Godkjent", s.oppdrag).toInt(), skriver == QLatin1String("fakturer") ? 1 : 0);
+        QCOMPARE(felt("Fakturert", s.oppdrag).toInt(), skriver == QLatin1String("fakturer") ? 1 : 0);
+        QCOMPARE(dbDateTime(felt("Utføres", s.oppdrag)).date(),
+                 skriver == QLatin1String("flytt") ? QDate(2024, 3, 28) : QDate(2024, 3, 20));
+    }
+
+    // A key, click or box refused for want of a right, or for the order's state, says so at once,
+    // naming the right or the state, and asks nothing first.
+    void refusalsSayWhyAtOnce_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<QString>("mangler");  // the right taken away; empty: none
+        QTest::addColumn<QString>("ordre");    // the order made so before it is opened
+        QTest::addColumn<QString>("melding");
+        const QString godkjent = QStringLiteral("Godkjent = 1, GodkjentAv = 77, UtførtOK = 1");
+        QTest::newRow("Fakturert, no right")
+            << "fakturert" << "KanFakturere" << godkjent << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".";
+        QTest::newRow("Fakturert, order not approved")
+            << "fakturert" << "" << "UtførtOK = 1"
+            << "Oppdraget er ikke godkjent: det kan ikke merkes fakturert før det er godkjent.";
+        QTest::newRow("Fakturert, approved order and no right to approve")
+            << "fakturert" << "KanGodkjenne" << godkjent << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".";
+        QTest::newRow("Fakturert, order invoiced in the ERP")
+            << "fakturert" << "" << godkjent + ", Fakturert = 1, AxaptaFakNr = 'F-7'"
+            << "Oppdraget er fakturert i Axapta (faktura nr F-7): merkene kan ikke endres.";
+        QTest::newRow("Godkjent, no right")
+            << "godkjent" << "KanGodkjenne" << "UtførtOK = 1" << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".";
+        QTest::newRow("Godkjent, work not reported done")
+            << "godkjent" << "Supervisor" << "UtførtOK = 0"
+            << "Arbeidet er ikke meldt fullført: oppdraget kan ikke godkjennes ennå.";
+        QTest::newRow("Godkjent, invoiced order")
+            << "godkjent" << "" << godkjent + ", Fakturert = 1" << "Oppdraget er fakturert: godkjenningen kan ikke tas bort.";
+        QTest::newRow("Delete of a line, no right")
+            << "slett linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
+        QTest::newRow("Delete of a line of an approved order")
+            << "slett linje" << "KanGodkjenne" << godkjent << QString::fromUtf8(kMateriellGodkjent);
+        QTest::newRow("Delete of a line of an invoiced order")
+            << "slett linje" << "" << godkjent + ", Fakturert = 1" << QString::fromUtf8(kMateriellFakturert);
+        QTest::newRow("Price of a line, no right")
+            << "pris" << "KanEndreService" << "" << "Du har ikke rettigheten \"Kan Endre Oppdrag\".";
+        QTest::newRow("Price of a line of an invoiced order")
+            << "pris" << "" << godkjent + ", Fakturert = 1" << QString::fromUtf8(kMateriellFakturert);
+        QTest::newRow("Delete in the invoice history, no right")
+            << "slett historikk" << "KanFakturere" << "" << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".";
+        QTest::newRow("ERP invoice number, not a supervisor")
+            << "fakturanr" << "Supervisor" << godkjent + ", Fakturert = 1" << "Du har ikke rettigheten \"SuperVisor\".";
+    }
+
+    void refusalsSayWhyAtOnce()
+    {
+        QFETCH(QString, handling);
+        QFETCH(QString, mangler);
+        QFETCH(QString, ordre);
+        QFETCH(QString, melding);
+        rettigheter("KanEndreService KanEndreLeveranse KanGodkjenne KanFakturere Supervisor");
+        if (!mangler.isEmpty())
+            app().login.setRight(mangler, false);
+        // The stored marks stand as they are: no reconciliation with the ERP.
+        app().AxaptaSalgOk = false;
+        if (!ordre.isEmpty())
+            QVERIFY(!db().exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(ordre), {s.oppdrag}));
+        QVERIFY(apne(s.oppdrag, QStringLiteral("Status")));
+        w->SetOpp();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const auto tilstand = [this] {
+            return QStringList{kolonne(w->Mgrid, 3).join(' '), kolonne(w->Mgrid, 7).join(' '),
+                               elementer(w->List1).join(' '), w->chkFakturert->isChecked() ? "ja" : "nei",
+                               w->ChkGodkjenne->isChecked() ? "ja" : "nei", felt("Godkjent", s.oppdrag).toString(),
+                               felt("Fakturert", s.oppdrag).toString(), felt("AxaptaFakNr", s.oppdrag).toString()};
+        };
+        const QStringList før = tilstand();
+        ts->messages->shown.clear();
+        // Answers that would go on, should a question come first.
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        ts->messages->inputs << QStringLiteral("1200") << QStringLiteral("F-8");
+        if (handling == QLatin1String("fakturert") || handling == QLatin1String("godkjent")) {
+            QCheckBox* boks = handling == QLatin1String("fakturert") ? w->chkFakturert : w->ChkGodkjenne;
+            QVERIFY(!boks->isEnabled());
+            QTest::mouseClick(boks, Qt::LeftButton);
+        } else if (handling == QLatin1String("slett linje")) {
+            w->Mgrid->setCurrentCell(0, 3);
+            xKeyClick(w->Mgrid, Qt::Key_Delete);
+        } else if (handling == QLatin1String("pris")) {
+            emit w->Mgrid->cellDoubleClicked(0, 7);
+        } else if (handling == QLatin1String("slett historikk")) {
+            w->List1->setCurrentRow(0);
+            xKeyClick(w->List1, Qt::Key_Delete);
+        } else {
+            QTest::mouseDClick(w->Label13, Qt::LeftButton);
+        }
+        QCOMPARE(ts->messages->texts(), QStringList{melding});
+        QVERIFY(ts->messages->prompts.isEmpty());
+        QCOMPARE(tilstand(), før);
     }
 
     void pickLists_data()

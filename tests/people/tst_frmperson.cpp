@@ -606,10 +606,18 @@ private slots:
         w->MeldingGrid->selectRow(0);
         xKeyClick(w->MeldingGrid, Qt::Key_Insert);
         xKeyClick(w->MeldingGrid, Qt::Key_Delete);
-        QTest::mouseDClick(w->MeldingGrid->viewport(), Qt::LeftButton, {},
-                           w->MeldingGrid->visualItemRect(w->MeldingGrid->item(0, 1)).center());
+        // A user's double-click: the first click's press, then the double-click.
+        const QPoint celle = w->MeldingGrid->visualItemRect(w->MeldingGrid->item(0, 1)).center();
+        QTest::mouseClick(w->MeldingGrid->viewport(), Qt::LeftButton, {}, celle);
+        QTest::mouseDClick(w->MeldingGrid->viewport(), Qt::LeftButton, {}, celle);
         QVERIFY(!w->meldingVindu());
         QCOMPARE(db().scalar("SELECT count(*) FROM Melding WHERE Slettet = 0").toInt(), 1);
+        // Each refusal names the right at once; nothing is asked.
+        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan EndreMelding\".");
+        QCOMPARE(ts->messages->texts(), (QStringList{mangler, mangler, mangler}));
+        // Other keys in the list are no refusal.
+        ts->messages->shown.clear();
+        xKeyClick(w->MeldingGrid, Qt::Key_Down);
         QVERIFY(ts->messages->shown.isEmpty());
     }
 

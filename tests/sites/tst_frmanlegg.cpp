@@ -877,7 +877,7 @@ private slots:
         kort->MSFlexGrid1->setCurrentCell(0, 1);
         xKeyClick(kort->MSFlexGrid1, Qt::Key(key));
         dobbeltklikk(kort->MSFlexGrid1, 0);
-        QCOMPARE(ts->messages->texts(), QStringList{melding});
+        QCOMPARE(ts->messages->texts(), (QStringList{melding, "Du har ikke rettigheten \"Kan Se Adgangskort\"."}));
         QVERIFY(!apen<frmAdgangsKort>(WindowNames::frmAdgangsKort));
         QCOMPARE(verdi("select count(*) from AdgangsKort").toInt(), 3);
     }
@@ -978,6 +978,14 @@ private slots:
         QCOMPARE(ts->messages->texts(), meldinger);
         QCOMPARE(verdi("select count(*) from AlarmOverføring where ID = ?", {s.alarmUten}).toInt(), rett ? 0 : 1);
         QCOMPARE(kort->Overforing->rowCount(), rett ? 2 : 3);
+
+        // Opening a line needs the right to see them: a double-click without it says so.
+        ts->messages->shown.clear();
+        app().login.setRight(Right::KanSeAlarmoverfoering, rett);
+        dobbeltklikk(kort->Overforing, 0);
+        QCOMPARE(ts->messages->texts(),
+                 rett ? QStringList() : QStringList{"Du har ikke rettigheten \"Kan Se AlarmOverføring\"."});
+        QCOMPARE(bool(apen<frmAlarmOverforing>(WindowNames::frmAlarmOverføring)), rett);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "support/ProgramFixture.h"
 #include "support/KostnaderValg.h"
 #include "support/XKeys.h"
+#include "technician/Kostnader.h"
 #include "technician/frmKostnader.h"
 #include "technician/frmTeknikker.h"
 
@@ -674,6 +675,31 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!kost);
         QVERIFY(w->isEnabled());
+        lukk();
+    }
+
+    // A line written for the card's order elsewhere (the work order's costs, another window's
+    // delete) shows on the card at once; the chosen line stays chosen.
+    void theCardsLinesFollowAnotherWindow()
+    {
+        NyLinje l;
+        l.oppdragId = s.mars20;
+        l.vare.itemId = QStringLiteral("BAT");
+        l.antall = 1;
+        QVERIFY(opprettMateriellLinje(l) > 0);
+        QVERIFY(apne());
+        velg(s.mars20);
+        const QStringList før = kolonne(w->Mgrid, 0);
+        QCOMPARE(før.size(), 1);
+        w->Mgrid->setCurrentCell(0, 3);
+        l.vare.itemId = QStringLiteral("KAB");
+        l.antall = 3;
+        const int id = opprettMateriellLinje(l);
+        QVERIFY(id > 0);
+        QTRY_COMPARE(kolonne(w->Mgrid, 0), QStringList(før) << QString::number(id));
+        QCOMPARE(w->Mgrid->item(før.size(), 3)->text(), QStringLiteral("KAB"));
+        QCOMPARE(w->Mgrid->currentRow(), 0);
+        QCOMPARE(ts->messages->texts(), QStringList());
         lukk();
     }
 
