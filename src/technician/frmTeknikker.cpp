@@ -599,33 +599,29 @@ void frmTeknikker::holdSkjermbredden()
         ramme->resize(ramme->width(), bunn);
     };
 
-    // The order card: the status boxes in three columns right of the work-sheet button as drawn,
-    // else in as many as there is room for, each as wide as its widest box, from the costs
-    // frame's left edge with the button below them.
+    // The order card: the status boxes stay in three columns right of the work-sheet button where
+    // they fit; else they take as many columns as the card has room for, each as wide as its widest
+    // box, from the costs frame's left edge, the button below them.
     const int kort = twipsToPixels(pixelsToTwips(fane) - 300);
-    const int topp = Check[1]->y();
-    const int radHøyde = Check[4]->y() - topp;
-    for (const int kolonner : {3, 2, 1}) {
-        QList<int> bredder(kolonner, 0);
-        for (int i = 1; i <= 9; ++i)
-            bredder[(i - 1) % kolonner] = std::max(bredder[(i - 1) % kolonner], Check[i]->sizeHint().width());
-        int venstre = kolonner == 3 ? Check[1]->x() : Frame2->x();
-        int ende = venstre;
-        for (const int b : bredder)
-            ende += b + marg;
-        if (ende > kort && kolonner > 1)
-            continue;
-        if (kolonner < 3) {
-            QList<int> x{venstre};
-            for (int k = 1; k < kolonner; ++k)
-                x << x.last() + bredder[k - 1] + marg;
+    if (Check[3]->geometry().right() + 1 + marg > kort) {
+        const int topp = Check[1]->y();
+        const int radHøyde = Check[4]->y() - topp;
+        for (const int kolonner : {2, 1}) {
+            QList<int> x{Frame2->x()};
+            QList<int> bredder(kolonner, 0);
+            for (int i = 1; i <= 9; ++i)
+                bredder[(i - 1) % kolonner] = std::max(bredder[(i - 1) % kolonner], Check[i]->sizeHint().width());
+            for (const int b : bredder)
+                x << x.last() + b + marg;
+            if (x.last() > kort && kolonner > 1)
+                continue;
             for (int i = 1; i <= 9; ++i)
                 Check[i]->setGeometry(x[(i - 1) % kolonner], topp + ((i - 1) / kolonner) * radHøyde,
                                       bredder[(i - 1) % kolonner], Check[i]->height());
-            CmdSkrivArbeid->move(Frame2->x(), Check[9]->geometry().bottom() + 1 + marg);
-            høyde(Frame1);
+            break;
         }
-        break;
+        CmdSkrivArbeid->move(Frame2->x(), Check[9]->geometry().bottom() + 1 + marg);
+        høyde(Frame1);
     }
 
     // The history and the documents narrow to the page.
