@@ -1,6 +1,7 @@
 #include "core/ScreenFit.h"
 
 #include "core/ColumnWidths.h"
+#include "core/Twips.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -326,6 +327,19 @@ QMargins frameMargins(const QWidget* window)
         return {};
     // Not yet framed: the title bar, as tall as the style draws one.
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+int screenWidthRoom(const QWidget* window)
+{
+    const QRect rom = screenRoom(window);
+    const QMargins ramme = frameMargins(window);
+    int bredde = rom.width() - ramme.left() - ramme.right();
+    // The window manager's side borders are not known before the window is framed.
+    if (ramme.left() == 0 && ramme.right() == 0)
+        bredde -= 2 * twipsToPixels(120);
+    if (window->height() + ramme.top() + ramme.bottom() > rom.height())
+        bredde -= window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+    return bredde;
 }
 
 int listRowHeight(const QWidget* list)

@@ -20,6 +20,12 @@ QRect screenRoom(const QWidget* window);
 // else a title bar's height above it.
 QMargins frameMargins(const QWidget* window);
 
+// The width the inside of a window drawn at fixed places gets on the screen under it: the screen's
+// room less the frame's sides (a margin for them before the window manager has framed it) and, for a
+// window taller than the room, the scroll bar its page then scrolls by. A window wider than this
+// places its controls within it rather than scroll sideways.
+int screenWidthRoom(const QWidget* window);
+
 // The rows a list drawn at a fixed place, whose window sizes it to the room there is, gets on the
 // screen under its window: as many as a fifth of the screen's room holds, never fewer than three.
 // A window short of room shrinks its blank space and fixed controls before its lists, and scrolls

@@ -6,6 +6,7 @@
 #include "core/ColumnWidths.h"
 #include "core/Controls.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -63,6 +65,7 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     TeknikerID = app().login.AktivBrukerID;
     TeknikerNavn = app().login.AktivBrukerNavn;
     byggVindu();
+    holdSkjermbredden();
     // Orders booked, moved or deleted in another window: the open list follows, the chosen order
     // and its card left as they are while it is still listed.
     connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
@@ -576,6 +579,84 @@ void frmTeknikker::legUt()
     bredde(Frame1, fane - 300);
     bredde(Frame2, fane - pixelsToTwips(Frame2->x()) - 400);
     bredde(Mgrid, pixelsToTwips(Frame2->width()) - 200);
+}
+
+// On a screen narrower than the window was drawn for (a 1280 screen at 120 dpi) the window keeps to
+// the screen's width rather than scroll sideways: the lists and frames that follow the width narrow
+// to it, the status boxes take the columns the card has room for, and what stands at the right of
+// the other tabs moves below. Frames grow taller into the tabs' blank space; the lists scroll their
+// own columns.
+void frmTeknikker::holdSkjermbredden()
+{
+    const int rom = screenWidthRoom(this);
+    if (rom >= width())
+        return;
+    resize(rom, height());
+    // The tabs' pages as the layout (legUt) will size them.
+    const int fane = twipsToPixels(pixelsToTwips(rom) - 100);
+    const int side = fane - 2 * SSTab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SSTab1);
+    const int marg = twipsToPixels(120);
+    // The page's height stays as drawn (it scrolls on a shorter screen); the tabs' pages get what
+    // the tab control has below its tab row.
+    const int fanehøyde = twipsToPixels(pixelsToTwips(height() - menuBar()->sizeHint().height()) - pixelsToTwips(SSTab1->y()) - 100);
+    const int sidehøyde = fanehøyde - SSTab1->tabBar()->sizeHint().height()
+                        - 2 * SSTab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SSTab1);
+    const auto høyde = [marg](QWidget* ramme) {
+        int bunn = ramme->height();
+        for (QWidget* c : ramme->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!c->isHidden())
+                bunn = std::max(bunn, c->geometry().bottom() + 1 + marg);
+        ramme->resize(ramme->width(), bunn);
+    };
+
+    // The order card: the status boxes stay in three columns right of the work-sheet button where
+    // they fit; else they take as many columns as the card has room for, each as wide as its widest
+    // box, from the costs frame's left edge, the button below them.
+    const int kort = twipsToPixels(pixelsToTwips(fane) - 300);
+    if (Check[3]->geometry().right() + 1 + marg > kort) {
+        const int topp = Check[1]->y();
+        const int radHøyde = Check[4]->y() - topp;
+        for (const int kolonner : {2, 1}) {
+            QList<int> x{Frame2->x()};
+            QList<int> bredder(kolonner, 0);
+            for (int i = 1; i <= 9; ++i)
+                bredder[(i - 1) % kolonner] = std::max(bredder[(i - 1) % kolonner], Check[i]->sizeHint().width());
+            for (const int b : bredder)
+                x << x.last() + b + marg;
+            if (x.last() > kort && kolonner > 1)
+                continue;
+            for (int i = 1; i <= 9; ++i)
+                Check[i]->setGeometry(x[(i - 1) % kolonner], topp + ((i - 1) / kolonner) * radHøyde,
+                                      bredder[(i - 1) % kolonner], Check[i]->height());
+            break;
+        }
+        CmdSkrivArbeid->move(Frame2->x(), Check[9]->geometry().bottom() + 1 + marg);
+        høyde(Frame1);
+    }
+
+    // The history and the documents narrow to the page.
+    for (QWidget* liste : {static_cast<QWidget*>(Hgrid), static_cast<QWidget*>(DokGrid)})
+        liste->resize(std::min(liste->width(), side - liste->x() - marg), liste->height());
+
+    // The site: the transfers move below the site's fields, the delivered products and access
+    // cards narrow to the frame.
+    if (Frame8->geometry().right() + 1 + marg > side) {
+        Frame8->resize(side - Frame8->x() - marg, Frame8->height());
+        const int y = txtFields[34]->geometry().bottom() + 1 + marg;
+        const int under = Overføring->y() - m_overføringTekst->y();
+        m_overføringTekst->move(twipsToPixels(120), y);
+        Overføring->move(twipsToPixels(120), y + under);
+        // As many of its rows as the page has room for; it scrolls the rest.
+        const int bunn = sidehøyde - twipsToPixels(60) - Frame8->y() - marg;
+        Overføring->resize(Overføring->width(), std::min(Overføring->height(), bunn - Overføring->y()));
+        for (QWidget* liste : {static_cast<QWidget*>(ProdGrid), static_cast<QWidget*>(KortGrid)})
+            liste->resize(std::min(liste->width(), Frame8->width() - liste->x() - marg), liste->height());
+        høyde(Frame8);
+    }
+
+    // The customer: the site's address moves below the customer's frames.
+    if (Frame4->geometry().right() + 1 + marg > side)
+        Frame4->move(Frame7->x(), std::max(Frame7->geometry().bottom(), Frame6->geometry().bottom()) + 1 + marg);
 }
 
 void frmTeknikker::closeEvent(QCloseEvent* event)

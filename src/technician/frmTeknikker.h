@@ -157,6 +157,8 @@ protected:
 private:
     void byggVindu();
     void legUt();
+    // On a screen narrower than the window was drawn for, the controls move within its width.
+    void holdSkjermbredden();
     void byggKort(QWidget* side);
     void byggAnlegg(QWidget* side);
     void byggKunde(QWidget* side);
@@ -180,6 +182,7 @@ private:
     int valgtOppdrag() const;
     int valgtAnlegg() const;
 
+    QLabel* m_overføringTekst = nullptr;  // "Overføring:"
     bool m_kanEndres = false;
     bool m_startNektet = false;  // "Arbeid Startet" was refused or failed since the card loaded
     bool m_lukket = false;

@@ -101,7 +101,7 @@ void frmTeknikker::byggAnlegg(QWidget* side)
     for (QCheckBox* c : Frame9->findChildren<QCheckBox*>())
         c->setFont(SText1->font());
 
-    etikett(f, QStringLiteral("Overføring:"), twipRect(9720, 270, 1500, 240));
+    m_overføringTekst = etikett(f, QStringLiteral("Overføring:"), twipRect(9720, 270, 1500, 240));
     Overføring = makeListGrid(f, QStringLiteral("Overføring"));
     Overføring->setGeometry(twipRect(9720, 540, 5060, 2640));
     etikett(f, QStringLiteral("Leverte Produkter"), twipRect(5400, 3330, 2000, 240));

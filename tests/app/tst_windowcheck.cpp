@@ -693,6 +693,7 @@ private slots:
         QTest::addColumn<QString>("list");  // a list that must end within the window
         QTest::newRow("frmKunde") << WindowNames::frmKunde << QStringLiteral("PersonGrid");
         QTest::newRow("Rettigheter") << WindowNames::Rettigheter << QStringLiteral("TypeGrid");
+        QTest::newRow("frmTeknikker") << WindowNames::frmTeknikker << QStringLiteral("Mgrid");
     }
 
     void windowsKeepToTheScreensWidth()
@@ -715,6 +716,29 @@ private slots:
         QVERIFY(l && l->isVisible());
         const int right = l->mapTo(w, QPoint(l->width(), 0)).x();
         QVERIFY2(right <= w->width(), qPrintable(QStringLiteral("%1 ends at %2 px, the window at %3").arg(list).arg(right).arg(w->width())));
+        // Every tab's controls, those in frames too, stand within the width its page shows, the tabs
+        // not open as well; a list scrolls its own columns.
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            const int shown = tabs->currentWidget()->width();
+            for (int i = 0; i < tabs->count(); ++i) {
+                QWidget* page = tabs->widget(i);
+                QList<QWidget*> open{page};
+                while (!open.isEmpty()) {
+                    const QWidget* parent = open.takeLast();
+                    for (QWidget* c : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                        if (c->isHidden() || c->isWindow())
+                            continue;
+                        const int end = c->mapTo(page, QPoint(c->width(), 0)).x();
+                        QVERIFY2(end <= shown, qPrintable(QStringLiteral("%1 on the tab \"%2\" ends at %3 px, the tab shows %4")
+                                                              .arg(c->objectName(), tabs->tabText(i))
+                                                              .arg(end)
+                                                              .arg(shown)));
+                        if (!qobject_cast<QAbstractScrollArea*>(c))
+                            open << c;
+                    }
+                }
+            }
+        }
     }
 
     // "Oppdrag på Anlegget" under the site list gets the rows the screen has room for, on a laptop
