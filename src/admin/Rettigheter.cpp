@@ -73,9 +73,7 @@ Rettigheter::Rettigheter(QWidget* parent)
 // own columns; no other control changes its size.
 void Rettigheter::holdSkjermbredden()
 {
-    const QMargins ramme = frameMargins(this);
-    // The window manager's side borders are not known before the window is framed.
-    const int rom = screenRoom(this).width() - ramme.left() - ramme.right() - 2 * twipsToPixels(120);
+    const int rom = widthRoom(this);
     if (rom >= width())
         return;
     setFixedWidth(rom);

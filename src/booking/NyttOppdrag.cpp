@@ -49,9 +49,8 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
     resize(twipRect(0, 0, 12800, 11400).size());
     lagKontroller();
     // On a screen narrower than the window was drawn for (a 1280 screen at 120 dpi) the order tab
-    // narrows to the screen's width rather than have the window scroll sideways. The window
-    // manager's side borders are not known before the window is framed.
-    const int rom = screenRoom(this).width() - frameMargins(this).left() - frameMargins(this).right() - 2 * twipsToPixels(120);
+    // narrows to the screen's width rather than have the window scroll sideways.
+    const int rom = widthRoom(this);
     if (width() > rom)
         resize(rom, height());
     Fane->holdBredde(rom - twipsToPixels(200) - 2 * Tab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Tab1));

@@ -1,6 +1,7 @@
 #include "core/ScreenFit.h"
 
 #include "core/ColumnWidths.h"
+#include "core/Twips.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -326,6 +327,12 @@ QMargins frameMargins(const QWidget* window)
         return {};
     // Not yet framed: the title bar, as tall as the style draws one.
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+int widthRoom(const QWidget* window)
+{
+    const QMargins ramme = frameMargins(window);
+    return screenRoom(window).width() - ramme.left() - ramme.right() - 2 * twipsToPixels(120);
 }
 
 int listRowHeight(const QWidget* list)

@@ -20,6 +20,11 @@ QRect screenRoom(const QWidget* window);
 // else a title bar's height above it.
 QMargins frameMargins(const QWidget* window);
 
+// The width a window drawn wider than its screen keeps to, moving or narrowing its controls rather
+// than scroll sideways: the screen's room less the frame's sides (not known before the window is
+// framed) and a margin that leaves a scroll bar room where its height does not fit.
+int widthRoom(const QWidget* window);
+
 // The rows a list drawn at a fixed place, whose window sizes it to the room there is, gets on the
 // screen under its window: as many as a fifth of the screen's room holds, never fewer than three.
 // A window short of room shrinks its blank space and fixed controls before its lists, and scrolls
