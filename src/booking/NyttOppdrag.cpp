@@ -7,6 +7,7 @@
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "core/db/Db.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -47,6 +49,12 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
     useWindowFont(this);
     resize(twipRect(0, 0, 12800, 11400).size());
     lagKontroller();
+    // On a screen narrower than the window was drawn for (a 1280 screen at 120 dpi) the order tab
+    // narrows to the screen's width rather than have the window scroll sideways.
+    const int rom = screenWidthRoom(this);
+    if (width() > rom)
+        resize(rom, height());
+    Fane->holdBredde(rom - twipsToPixels(200) - 2 * Tab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Tab1));
     // The window holds both tabs whole: the booking tab's controls need 9200 x 7000, the order tab
     // its own minimum inside the tab control's bar and frame, and the resize keeps margins around
     // the tab control. A smaller stored placement, or none, opens at this size.

@@ -119,6 +119,41 @@ NyttOppdragFane::NyttOppdragFane(QWidget* parent)
     setMinimumSize(twipRect(0, 0, 14520, 7560).size());
 }
 
+void NyttOppdragFane::holdBredde(int bredde)
+{
+    const int marg = twipsToPixels(120);
+    int kant = 0;
+    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        kant = std::max(kant, c->geometry().right() + 1);
+    const int mangler = kant + marg - bredde;
+    if (mangler <= 0)
+        return;
+    const auto smalere = [](std::initializer_list<QWidget*> kontroller, int d) {
+        for (QWidget* c : kontroller)
+            c->resize(c->width() - d, c->height());
+    };
+    const auto venstre = [](std::initializer_list<QWidget*> kontroller, int d) {
+        for (QWidget* c : kontroller)
+            c->move(c->x() - d, c->y());
+    };
+    // The order form gives first, down to half the sales person's name: its wide fields narrow and
+    // the buttons beside them move left.
+    const int ordre = std::min(mangler, LblSelgerNavn->width() / 2);
+    smalere({Frame1, txtFields6, txtFields0, TypeList, BeskrList, txtFields7, LblSelgerNavn, SelgerGrid}, ordre);
+    venstre({VelgTyper, VelgBeskrivelser, Lagre, lblSalgsAnsvarlig}, ordre);
+    SelgerGrid->setColumnWidth(2, SelgerGrid->width() - twipsToPixels(400));
+    // The frames on the right move beside it and give the rest, down to two thirds of their width:
+    // their names, addresses and lists narrow, and the phone and mobile fields share what they give.
+    const int sted = std::min(mangler - ordre, Frame2->width() / 3);
+    venstre({Frame2, Frame4, Frame5}, ordre);
+    smalere({Frame2, Frame4, Frame5, Kunde0, Label4, Combo1, Text4, txtFields18, txtFields11, Label2_1, List1}, sted);
+    QWidget* mobil = Frame2->findChild<QWidget*>(QStringLiteral("Label3_2"));
+    smalere({Text2_0}, sted / 2);
+    venstre({mobil, Text2_1}, sted / 2);
+    smalere({Text2_1}, sted - sted / 2);
+    setMinimumWidth(minimumWidth() - ordre - sted);
+}
+
 void NyttOppdragFane::byggOrdre()
 {
     Frame1 = new QGroupBox(this);

@@ -35,6 +35,9 @@ public:
     // The site chosen in the booking tab's site list (0 = none); the order is booked on it. Without
     // it the save takes the site that the window's own "AnleggsID" label or "Anlegg" list holds.
     void VelgAnlegg(int anleggsId);
+    // On a screen narrower than the tab was drawn for, the tab keeps to `bredde` pixels: the
+    // frames on the right narrow, and their fields with them, by what it lacks.
+    void holdBredde(int bredde);
 
     // The kept day of a day field (txtFields(3) or txtFields(10)); invalid when none.
     static QDate dagIFelt(const QLineEdit* felt);

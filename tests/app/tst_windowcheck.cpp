@@ -352,6 +352,29 @@ class TstWindowCheck : public QObject, public ProgramFixture {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     }
 
+    // The booking window's order tab is offered to a user the ERP system knows, as a technician
+    // has a name in the booking book; before the window opens.
+    void offerOrderTab()
+    {
+        QString why;
+        app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
+        QVERIFY2(app().ErpConnection, qPrintable(why));
+        app().login.AktivBrukerInitialer = QStringLiteral("AB");
+        QVERIFY(!app().db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore' WHERE ID = ?"), {s.tekniker}));
+    }
+
+    // A technician's day chosen in the open booking window, so that its order tab opens; shown.
+    void showOrderTab(QWidget* w)
+    {
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+        QVERIFY(grid && grid->rowCount() > 0);
+        grid->setCurrentCell(0, 1);
+        auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("Tab1"));
+        QVERIFY(tabs && tabs->isTabVisible(1));
+        tabs->setCurrentIndex(1);
+        QCOMPARE(tabs->currentIndex(), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -500,28 +523,19 @@ private slots:
         QFETCH(WindowName, name);
         const bool booking = name == WindowNames::NyttOppdrag;
         if (booking) {
-            // The order tab is offered to a user the ERP system knows, as a technician has a name in
-            // the booking book.
-            QString why;
-            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
-            QVERIFY2(app().ErpConnection, qPrintable(why));
-            app().login.AktivBrukerInitialer = QStringLiteral("AB");
-            QVERIFY(!app().db().exec(QStringLiteral("UPDATE Person SET NavnBB = 'Tore' WHERE ID = ?"), {s.tekniker}));
+            offerOrderTab();
+            if (QTest::currentTestFailed())
+                return;
         }
         QWidget* w = app().windows.open(name, modeOf(name));
         QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         if (booking) {
-            // A technician's day chosen, so that the order tab opens when the check shows it.
-            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
-            QVERIFY(grid && grid->rowCount() > 0);
-            grid->setCurrentCell(0, 1);
-            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("Tab1"));
-            QVERIFY(tabs && tabs->isTabVisible(1));
-            tabs->setCurrentIndex(1);
-            QCOMPARE(tabs->currentIndex(), 1);
-            tabs->setCurrentIndex(0);
+            showOrderTab(w);
+            if (QTest::currentTestFailed())
+                return;
+            w->findChild<QTabWidget*>(QStringLiteral("Tab1"))->setCurrentIndex(0);
         }
         settled(w);
         // Known by the name it is registered under, as the windows that look for it ask.
@@ -694,17 +708,30 @@ private slots:
         QTest::newRow("frmKunde") << WindowNames::frmKunde << QStringLiteral("PersonGrid");
         QTest::newRow("Rettigheter") << WindowNames::Rettigheter << QStringLiteral("TypeGrid");
         QTest::newRow("frmTeknikker") << WindowNames::frmTeknikker << QStringLiteral("Mgrid");
+        QTest::newRow("NyttOppdrag") << WindowNames::NyttOppdrag << QStringLiteral("List1");
     }
 
     void windowsKeepToTheScreensWidth()
     {
         QFETCH(WindowName, name);
         QFETCH(QString, list);
+        // The booking window's list stands on its order tab.
+        const bool booking = name == WindowNames::NyttOppdrag;
+        if (booking) {
+            offerOrderTab();
+            if (QTest::currentTestFailed())
+                return;
+        }
         QWidget* w = app().windows.open(name, modeOf(name));
         QVERIFY(w);
         const std::unique_ptr<QWidget> owned(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         settled(w);
+        if (booking) {
+            showOrderTab(w);
+            if (QTest::currentTestFailed())
+                return;
+        }
         const auto sideways = [w] {
             for (QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("vyraRulleflate")))
                 if (a->horizontalScrollBar()->isVisible())
