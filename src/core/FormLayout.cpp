@@ -129,12 +129,20 @@ private:
                     if (window->isVisible())
                         correct(window);
                 });
-        } else if (target == m_target && window->size() != m_first) {
+        } else if (target == m_target && !fellBack(window->size(), target)) {
             return;
         }
         m_target = target;
         if (window->size() != target)
             window->resize(target);
+    }
+
+    // The manager answered the first size in either direction: its width or its height is again
+    // the outer one, where the frame made the two differ.
+    bool fellBack(const QSize& now, const QSize& target) const
+    {
+        return (now.width() == m_first.width() && m_first.width() != target.width())
+            || (now.height() == m_first.height() && m_first.height() != target.height());
     }
 
     void done(QWidget* window)

@@ -398,8 +398,9 @@ private slots:
             const xcb_window_t w = waitForWindow(p, caption);
             QVERIFY(w);
             seen << settledGeometry(w);
-            // The height stored is the one restored, the booking window being too wide for its
-            // width to be. Sent on the same connection, the close reaches the window after it.
+            // The manager answers with the first height alone, the outer one the program asked for
+            // before the frame was known. Sent on the same connection, the close reaches the window
+            // after it.
             if (i > 0 && answersLate) {
                 const QRect inside = x->clientGeometry(w);
                 x->tellPlacement(w, QRect(inside.topLeft(), QSize(inside.width(), seen.at(i - 1).height())));
