@@ -457,10 +457,19 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
         return found;
     }
     QStringList names;
-    if (q.exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND datallowconn "
-                              "AND datname <> 'postgres' AND has_database_privilege(datname, 'CONNECT') ORDER BY oid")))
-        while (q.next())
-            names << q.value(0).toString();
+    // By oid: a database dropped meanwhile by another workstation gives no privilege rather than
+    // failing the whole list, and a list that fails is said, not taken for a server without firms.
+    if (!q.exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND datallowconn "
+                               "AND datname <> 'postgres' AND has_database_privilege(oid, 'CONNECT') ORDER BY oid"))) {
+        bool ok = false;
+        *errorNumber = q.lastError().nativeErrorCode().toInt(&ok);
+        if (!ok || *errorNumber == 0)
+            *errorNumber = -1;
+        *error = serverRefusalText(q.lastError());
+        return found;
+    }
+    while (q.next())
+        names << q.value(0).toString();
     for (const QString& name : names) {
         DbParams p = server;
         p.database = name;
