@@ -742,15 +742,10 @@ QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<Et
     // A failed read says so: "not here" would be a guess.
     bool lest = true;
     if (!alle.isEmpty()) {
-        DbError e;
-        QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Kunde.Navn FROM Oppdrag "
-                                              "LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
-                                              "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
-                                   + db.dialect().valueListSql(true) + QLatin1Char(')'),
-                               {jsonList(alle)}, &e);
-        while (!e && q.next())
-            kunder.insert(q.value(0).toInt(), q.value(1).toString());
-        lest = !e && !q.lastError().isValid();
+        QHash<int, FakturaOrdre> ordre;
+        lest = !lesFakturaKunder(db, alle, ordre);
+        for (const FakturaOrdre& o : std::as_const(ordre))
+            kunder.insert(o.id, o.kundeNavn.toString());
     }
     // A folder of another database may name thousands of orders: the first ones tell enough.
     constexpr int kVist = 30;
