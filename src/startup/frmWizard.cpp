@@ -441,14 +441,18 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
         }
         return found;
     }
+    // A server that refuses is told with its own number, or -1 where it gives none.
+    const auto refused = [error, errorNumber](const QSqlError& e) {
+        bool ok = false;
+        *errorNumber = e.nativeErrorCode().toInt(&ok);
+        if (!ok || *errorNumber == 0)
+            *errorNumber = -1;
+        *error = serverRefusalText(e);
+    };
     const DbParams server = serverParams();
     RawConnection c(server);
     if (!c.open()) {
-        bool ok = false;
-        *errorNumber = c.error().nativeErrorCode().toInt(&ok);
-        if (!ok || *errorNumber == 0)
-            *errorNumber = -1;
-        *error = serverRefusalText(c.error());
+        refused(c.error());
         return found;
     }
     QSqlQuery q(c.db());
@@ -461,11 +465,7 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
     // failing the whole list, and a list that fails is said, not taken for a server without firms.
     if (!q.exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND datallowconn "
                                "AND datname <> 'postgres' AND has_database_privilege(oid, 'CONNECT') ORDER BY oid"))) {
-        bool ok = false;
-        *errorNumber = q.lastError().nativeErrorCode().toInt(&ok);
-        if (!ok || *errorNumber == 0)
-            *errorNumber = -1;
-        *error = serverRefusalText(q.lastError());
+        refused(q.lastError());
         return found;
     }
     while (q.next())
