@@ -10,6 +10,7 @@
 #include "core/db/Db.h"
 #include "invoicing/Fakturering.h"
 #include "support/Doubles.h"
+#include "support/ErpFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +30,12 @@ struct Før {
     int id;
     QVariant av;
     QVariant dato;
+    QVariant kunde;
 };
+
+// The ERP customers the run's orders are billed to: a firm bills a month's orders to many.
+constexpr int kErpKunder = 3000;
+constexpr int kFørsteRecId = 100000;
 
 bool run(Engine engine)
 {
@@ -59,25 +65,57 @@ bool run(Engine engine)
             db.exec(QStringLiteral("delete from OppdragsType where Tekst = ?"), {type});
     };
 
+    // The ERP system the run names the customers from, a database of its own beside the firm's.
+    QString erpFeil;
+    app().ErpConnection = test::openErpFixture(mappe.filePath(QStringLiteral("erp.db")), &erpFeil);
+    if (!app().ErpConnection) {
+        std::fprintf(stderr, "no ERP database: %s\n", qPrintable(erpFeil));
+        fjernTyper();
+        return false;
+    }
+    {
+        Db& erp = *app().ErpConnection;
+        erp.transaction();
+        for (int i = 0; i < kErpKunder; ++i)
+            erp.exec(QStringLiteral("INSERT INTO custtable (recid, accountnum, name, dataareaid) VALUES (?, ?, ?, 'JWF')"),
+                     {kFørsteRecId + i, QString::number(20000 + i), QStringLiteral("Kunde %1").arg(i)});
+        erp.commit();
+    }
+
     // The orders the invoicing list would hold.
     QList<FakturaRad> rader;
     QList<Før> før;
     QSqlQuery q = db.query(
-        QStringLiteral("select o.ID, o.FakturertAv, o.FakturertDato, "
+        QStringLiteral("select o.ID, o.FakturertAv, o.FakturertDato, o.AxaptaKunde, "
                        "(select count(*) from ServiceMateriell m where m.OppdragsID = o.ID) from Oppdrag o "
                        "inner join Anlegg a on a.ID = o.AnleggsID inner join Kunde k on k.ID = a.KundeID "
                        "where o.Fakturert = 0 and o.Slettet = 0 and o.Godkjent = 1 "
                        "and (o.AxaptaFakNr is null or o.AxaptaFakNr = '') order by o.ID limit ?"),
         {kOrdre});
     while (q.next()) {
-        rader << FakturaRad{q.value(0).toInt(), q.value(3).toInt(), QStringLiteral("10021")};
-        før << Før{q.value(0).toInt(), q.value(1), q.value(2)};
+        const int id = q.value(0).toInt();
+        rader << FakturaRad{id, q.value(4).toInt(), QString::number(20000 + id % kErpKunder)};
+        før << Før{id, q.value(1), q.value(2), q.value(3)};
     }
     q.finish();
+    // Each order names its ERP customer, as the list showed it; put back afterwards.
+    const auto settKunder = [&](bool tilbake) {
+        if (!db.transaction())
+            return;
+        for (const Før& r : før)
+            db.exec(QStringLiteral("update Oppdrag set AxaptaKunde = ? where ID = ?"),
+                    {tilbake ? r.kunde : QVariant(kFørsteRecId + r.id % kErpKunder), r.id});
+        db.commit();
+        // The run meets the rows as a firm's server keeps them, not behind fresh dead versions.
+        if (engine == Engine::Postgres)
+            db.exec(QStringLiteral("vacuum (analyze) Oppdrag"));
+    };
+    settKunder(false);
     QSqlQuery f = db.query(QStringLiteral("select FakturaBatchnr, SisteFakturaLinje, Faktureres from Firma"));
     if (!f.next() || rader.size() < kOrdre) {
         std::fprintf(stderr, "no firm record or too few orders (%lld)\n", qlonglong(rader.size()));
         f.finish();
+        settKunder(true);
         fjernTyper();
         return false;
     }
@@ -90,6 +128,7 @@ bool run(Engine engine)
     const double kjøring = bench::ms(t);
     if (!res.ok) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(res.feil));
+        settKunder(true);
         fjernTyper();
         return false;
     }
@@ -117,8 +156,9 @@ bool run(Engine engine)
     // Put the firm back as it was.
     if (db.transaction()) {
         for (const Før& r : før)
-            db.exec(QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = ?, FakturertDato = ? where ID = ?"),
-                    {r.av, r.dato, r.id});
+            db.exec(QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = ?, FakturertDato = ?, AxaptaKunde = ? "
+                                   "where ID = ?"),
+                    {r.av, r.dato, r.kunde, r.id});
         db.exec(QStringLiteral("update Firma set FakturaBatchnr = ?, SisteFakturaLinje = ?, Faktureres = ?"), tellere);
         fjernTyper();
         db.commit();
@@ -132,7 +172,8 @@ bool run(Engine engine)
     }
     std::printf("invoicing_run_%d_orders %s %.1f ms ratio %.2f\n", kOrdre, qPrintable(bench::engineName(engine)),
                 kjøring, kjøring / qMax(uten, 1e-3));
-    std::fprintf(stderr, "  %lld orders written, %lld bytes\n", qlonglong(res.skrevet.size()), qlonglong(bytes));
+    std::fprintf(stderr, "  %lld orders written, %lld bytes, %lld left out\n", qlonglong(res.skrevet.size()),
+                 qlonglong(bytes), qlonglong(res.utelatt.size()));
     std::fflush(stdout);
     return true;
 }

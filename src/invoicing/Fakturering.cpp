@@ -274,7 +274,8 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
     DbError e;
     // Outer joins all the way: an order without its site or customer comes back with an empty
     // customer, to be told from one that is gone or already invoiced.
-    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Kunde.Navn "
+    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Kunde.Navn, "
+                                          "Oppdrag.FakturertAv, Oppdrag.FakturertDato "
                                           "FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
                                           "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
                                + db.dialect().valueListSql(true) + QLatin1Char(')'),
@@ -287,6 +288,8 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
         o.adresse = q.value(3);
         o.postNummer = q.value(4);
         o.kundeNavn = q.value(5);
+        o.fakturertAv = q.value(6);
+        o.fakturertDato = q.value(7);
         ordre.insert(o.id, o);
     }
     if (!e && q.lastError().isValid())
@@ -297,7 +300,7 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
 // Why each of the orders is left out of the run now that the marking passed it over, read in one
 // statement after the marking. One marked invoiced elsewhere meanwhile is left out silently, as an
 // order billed already: it gets no entry.
-DbError lesUtelatt(Db& db, const QList<int>& ider, QStringList* utelatt)
+DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn)
 {
     if (ider.isEmpty())
         return {};
@@ -307,12 +310,11 @@ DbError lesUtelatt(Db& db, const QList<int>& ider, QStringList* utelatt)
                                + QStringLiteral(" THEN 1 ELSE 0 END FROM Oppdrag WHERE ID IN (")
                                + db.dialect().valueListSql(true) + QLatin1Char(')'),
                            {jsonList(ider)}, &e);
-    QHash<int, QString> grunn;
     while (!e && q.next()) {
         if (q.value(1).toInt() != 0)
             continue;
         const QString nrTekst = q.value(4).isNull() ? QString() : q.value(4).toString();
-        grunn.insert(q.value(0).toInt(), q.value(2).toInt() != 0   ? QStringLiteral("slettet")
+        grunn->insert(q.value(0).toInt(), q.value(2).toInt() != 0   ? QStringLiteral("slettet")
                                          : q.value(3).toInt() != 1 ? QStringLiteral("ikke lenger godkjent")
                                          : q.value(5).toInt() != 1 ? QStringLiteral("oppdragstypen faktureres ikke")
                                          : !nrTekst.isEmpty()      ? QStringLiteral("har fakturanummer fra Axapta")
@@ -320,10 +322,6 @@ DbError lesUtelatt(Db& db, const QList<int>& ider, QStringList* utelatt)
     }
     if (!e && q.lastError().isValid())
         e = db.errorOf(q.lastError());
-    // In the order of the list.
-    for (int id : ider)
-        if (grunn.contains(id))
-            *utelatt << QStringLiteral("%1 ble ikke fakturert: %2").arg(id).arg(grunn.value(id));
     return e;
 }
 
@@ -337,6 +335,85 @@ qint64 fakturaVerdi(const FakturaOrdre& o)
     return sum;
 }
 
+// An order's ERP customer as the invoicing list keys it: the record ID's text, empty for none.
+QString erpNøkkel(const QVariant& axaptaKunde)
+{
+    return axaptaKunde.isNull() ? QString() : axaptaKunde.toString();
+}
+
+// The ERP customers of the marked orders not yet asked for (spurt), a few statements for a chunk.
+DbError lesOrdrenesErpKunder(const QHash<int, FakturaOrdre>& ordre, const QSet<int>& merket,
+                             QHash<QString, ErpFakturaKunde>& kunder, QSet<QString>& spurt)
+{
+    QStringList nye;
+    for (int id : merket) {
+        const QString rec = erpNøkkel(ordre.value(id).axaptaKunde);
+        if (!spurt.contains(rec)) {
+            spurt.insert(rec);
+            nye << rec;
+        }
+    }
+    if (nye.isEmpty())
+        return {};
+    // Without the ERP no order's account is known: nothing is billed.
+    if (!app().erpOnline())
+        return DbError{-1, QStringLiteral("Axapta base er Off-Line!")};
+    return lesErpKunder(*app().ErpConnection, nye, &kunder);
+}
+
+QString beløpTekst(qint64 hundredeler)
+{
+    return verdiTekst(hundredeler).trimmed();
+}
+
+// Why a marked order will not be billed: its ERP customer is not found, or the account or the amount
+// it bills is not what its row showed. Empty when it is billed as the office saw it.
+QString avvik(const FakturaRad& rad, const FakturaOrdre& o, const QHash<QString, ErpFakturaKunde>& kunder)
+{
+    const QString rec = erpNøkkel(o.axaptaKunde);
+    const auto kunde = kunder.constFind(rec);
+    if (kunde == kunder.cend())
+        return QStringLiteral("finner ikke Axapta kunden") + (rec.isEmpty() || rec == QLatin1String("0") ? QString()
+                                                                                                      : QLatin1Char(' ') + rec);
+    QStringList grunner;
+    if (kunde->konto != rad.konto)
+        grunner << QStringLiteral("Axapta kunden er endret fra %1 til %2 etter at listen ble hentet")
+                       .arg(rad.konto.trimmed(), kunde->konto.trimmed());
+    if (rad.verdi && *rad.verdi != fakturaVerdi(o))
+        grunner << QStringLiteral("beløpet er endret fra %1 til %2 etter at listen ble hentet")
+                       .arg(beløpTekst(*rad.verdi), beløpTekst(fakturaVerdi(o)));
+    return grunner.join(QStringLiteral("; "));
+}
+
+// Takes this run's mark off orders it will not bill, with who marked them and when put back as they
+// were. The run still holds their rows, so their lines stay as read until the commit.
+DbError taMerketAv(Db& db, const QList<int>& ider, const QHash<int, FakturaOrdre>& ordre)
+{
+    // Grouped by the values put back: as a rule one statement for them all.
+    QList<QList<int>> grupper;
+    QHash<QString, qsizetype> gruppe;
+    for (int id : ider) {
+        const FakturaOrdre& o = ordre[id];
+        const QString nøkkel = (o.fakturertAv.isNull() ? QStringLiteral("-") : QLatin1Char('=') + o.fakturertAv.toString())
+                               + QLatin1Char('|')
+                               + (o.fakturertDato.isNull() ? QStringLiteral("-") : QLatin1Char('=') + o.fakturertDato.toString());
+        if (!gruppe.contains(nøkkel)) {
+            gruppe.insert(nøkkel, grupper.size());
+            grupper << QList<int>();
+        }
+        grupper[gruppe.value(nøkkel)] << id;
+    }
+    for (const QList<int>& g : std::as_const(grupper)) {
+        const FakturaOrdre& o = ordre[g.first()];
+        if (DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 0, FakturertAv = ?, FakturertDato = ? "
+                                               "WHERE ID IN (")
+                                    + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                                {o.fakturertAv, o.fakturertDato, jsonList(g)}))
+            return e;
+    }
+    return {};
+}
+
 // Marks the orders invoiced by the user where they are not yet, and gives each order marked here
 // the fields of its own that the file takes; *merket gets those orders. Only a mark this run made
 // counts: an order marked elsewhere meanwhile stays out of the file.
@@ -347,7 +424,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     DbError e;
     QSqlQuery q = db.query(merkFakturertSql(db, ventendeBetingelse(QStringLiteral("Oppdrag")))
                                + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig, "
-                                                "OppdragsType"),
+                                                "OppdragsType, AxaptaKunde"),
                            {brukerId, jsonList(ider)}, &e);
     while (!e && q.next()) {
         const auto it = ordre.find(q.value(0).toInt());
@@ -359,6 +436,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
         it->selger = q.value(4);
         it->salgsAnsvarlig = q.value(5);
         it->type = q.value(6);
+        it->axaptaKunde = q.value(7);
         merket->insert(it->id);
     }
     if (!e && q.lastError().isValid())
@@ -748,7 +826,6 @@ QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<Et
             kunder.insert(o.id, o.kundeNavn.toString());
     }
     // A folder of another database may name thousands of orders: the first ones tell enough.
-    constexpr int kVist = 30;
     int vist = 0;
     QString t = QStringLiteral("Fakturamappen %1 har fakturafiler med høyere nummer enn databasens siste "
                                "fakturabatch (%2):")
@@ -759,7 +836,7 @@ QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<Et
         if (b.oppdrag.isEmpty())
             t += QStringLiteral(" ingen oppdrag");
         for (int id : b.oppdrag) {
-            if (vist == kVist)
+            if (vist == kVisteOppdrag)
                 break;
             ++vist;
             t += QStringLiteral("\r\n  %1 %2").arg(id).arg(kunder.contains(id) ? kunder.value(id)
@@ -772,6 +849,15 @@ QString etterlatteBatcherSpørsmål(Db& db, const QString& mappe, const QList<Et
     return t + QStringLiteral("\r\n\r\nEr databasen hentet tilbake fra en sikkerhetskopi, og er disse filene alt sendt "
                               "til Axapta? Svarer du Ja, blir oppdragene i filene merket fakturert og filene regnet som "
                               "fakturert. Hører filene til en annen database, svar Nei.");
+}
+
+QString utelattTekst(const QStringList& utelatt)
+{
+    // A box of one line per order would run off the screen for a month's run.
+    QStringList linjer = utelatt.mid(0, kVisteOppdrag);
+    if (utelatt.size() > kVisteOppdrag)
+        linjer << QStringLiteral("og %1 oppdrag til").arg(utelatt.size() - kVisteOppdrag);
+    return linjer.join(QStringLiteral("\r\n"));
 }
 
 QString flyttEtterlatteTekst(const QString& mappe, const QList<EtterlattBatch>& batcher)
@@ -859,6 +945,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             kandidater << rad;
         }
     QHash<QString, QString> steder;
+    QHash<QString, ErpFakturaKunde> erpKunder;
+    QSet<QString> erpSpurt;
     // In chunks: a few statements for each, not a round trip per order. The lines are read after the
     // marking: a line is changed only while its order is not invoiced, so the lines read after it
     // are the ones the order has when it is marked. The marking gives back the order's own fields.
@@ -885,15 +973,34 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
         if (feiler(FakturaSteg::Merking))
             return avbrutt(db, {}, {}, QStringLiteral("Merkingen feilet"));
         e = merkFakturaOrdre(db, åMerke, brukerId, ordre, &merket);
+        // Why each order of the chunk is left out, when it is.
+        QHash<int, QString> grunn;
         if (!e && merket.size() < åMerke.size()) {
             QList<int> ikkeMerket;
             for (int id : std::as_const(åMerke))
                 if (!merket.contains(id))
                     ikkeMerket << id;
-            e = lesUtelatt(db, ikkeMerket, &res.utelatt);
+            e = lesUtelatt(db, ikkeMerket, &grunn);
         }
         if (!e)
             e = lesFakturaLinjer(db, merket, ordre);
+        if (!e)
+            e = lesOrdrenesErpKunder(ordre, merket, erpKunder, erpSpurt);
+        // The ERP bills what the office saw, to the customer it saw: an order changed since its row
+        // was filled stays approved and shows as it now is at the next filling.
+        QList<int> tilbake;
+        for (const FakturaRad& rad : del) {
+            if (e || !merket.contains(rad.id))
+                continue;
+            const QString hvorfor = avvik(rad, ordre.value(rad.id), erpKunder);
+            if (hvorfor.isEmpty())
+                continue;
+            grunn.insert(rad.id, hvorfor);
+            merket.remove(rad.id);
+            tilbake << rad.id;
+        }
+        if (!e)
+            e = taMerketAv(db, tilbake, ordre);
         if (!e)
             e = lesPostSteder(db, ordre, steder);
         if (e)
@@ -902,8 +1009,10 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             const auto it = ordre.constFind(rad.id);
             // Each order once, however many rows name it.
             if (!merket.remove(rad.id)) {
+                if (const auto g = grunn.constFind(rad.id); g != grunn.cend())
+                    res.utelatt << QStringLiteral("%1 ble ikke fakturert: %2").arg(rad.id).arg(*g);
                 // Marked invoiced elsewhere since the list was filled: left out silently.
-                if (it == ordre.cend() || (!it->fakturert && !it->funnet))
+                else if (it == ordre.cend() || (!it->fakturert && !it->funnet))
                     res.meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: ") + QString::number(rad.id);
                 continue;
             }
@@ -912,7 +1021,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
                 res.bareMerket << rad.id;
                 continue;
             }
-            linjer += lagFakLinjer(o, ++r, rad.konto, o.postNummer.isNull() ? QString() : steder.value(o.postNummer.toString()));
+            linjer += lagFakLinjer(o, ++r, erpKunder.value(erpNøkkel(o.axaptaKunde)).konto,
+                                   o.postNummer.isNull() ? QString() : steder.value(o.postNummer.toString()));
             res.skrevet << rad.id;
             res.rapport << RapportRad{QString::number(o.id), o.kundeNavn.toString(), o.type.toString(),
                                       verdiTekst(fakturaVerdi(o))};

@@ -24,20 +24,27 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace vyra {
 
 class Clock;
 
+// The orders a message names one by one at most; the rest are counted.
+inline constexpr int kVisteOppdrag = 30;
+
 // Orders read and marked in one statement: each statement costs the server its planning and the
 // connection its round trips, so a month's run goes in one or two.
 inline constexpr int kFakturaBit = 5000;
 
-// What the run takes from one row of the invoicing list.
+// What the run takes from one row of the invoicing list: the order, and what the row showed of it.
+// The run bills the order as it stands when marked, and leaves it out when its ERP customer's
+// account or the amount it bills is no longer what the office saw.
 struct FakturaRad {
     int id = 0;
-    int varelinjer = 0;  // material and service lines of the order
-    QString konto;       // the ERP customer's account number; empty: the row is red
+    int varelinjer = 0;             // material and service lines of the order
+    QString konto;                  // the ERP customer's account number; empty: the row is red
+    std::optional<qint64> verdi{};  // the amount shown, in hundredths; none shown: not compared
 };
 
 // The steps at which a test makes the run fail.
@@ -87,6 +94,8 @@ struct FakturaOrdre {
     bool funnet = false;  // its site and customer are there
     QVariant adresse, postNummer, utført, fAtt, kommentar, selger, salgsAnsvarlig;
     QVariant kundeNavn, type;  // for the batch report
+    QVariant axaptaKunde;      // the ERP customer's record ID, as the marking found it
+    QVariant fakturertAv, fakturertDato;  // as they were before the run marked the order
     QList<Linje> linjer;       // in line order
 };
 
@@ -96,6 +105,10 @@ QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto,
 
 // Lines joined with CR LF after each, in the ERP's code page.
 QByteArray batchTekst(const QStringList& linjer);
+
+// What the user is told of the orders a run left out: one line each, at most kVisteOppdrag of them,
+// then how many more.
+QString utelattTekst(const QStringList& utelatt);
 
 // Takes the lock when it is free; false when another run holds it. The lock is the firm record's
 // flag together with a lock that ends with its holder: a flag whose holder is gone does not block.

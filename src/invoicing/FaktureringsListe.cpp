@@ -84,6 +84,33 @@ DbError ordreVerdier(Db& db, const QList<int>& ider, bool bareFakturerbare, QHas
 
 }  // namespace
 
+DbError lesErpKunder(Db& erp, const QStringList& recider, QHash<QString, ErpFakturaKunde>* kunder, QString* sql)
+{
+    for (qsizetype start = 0; start < recider.size(); start += kErpKunderPerSpørring) {
+        QStringList merker;
+        QVariantList id;
+        for (const QString& v : recider.mid(start, kErpKunderPerSpørring)) {
+            merker << QStringLiteral("?");
+            id << v.toInt();
+        }
+        const QString erpSql =
+            QStringLiteral("SELECT recid, accountnum, name FROM custtable WHERE dataareaid = 'JWF' AND recid IN (")
+            + merker.join(QStringLiteral(", ")) + QLatin1Char(')');
+        DbError e;
+        QSqlQuery k = erp.query(erpSql, id, &e);
+        while (!e && k.next())
+            kunder->insert(k.value(0).toString(), ErpFakturaKunde{k.value(2).toString(), k.value(1).toString()});
+        if (!e)
+            e = lesefeil(erp, k);
+        if (e) {
+            if (sql)
+                *sql = erpSql;
+            return e;
+        }
+    }
+    return {};
+}
+
 QStringList faktureringsArbeidssteder(Db& db, DbError* err)
 {
     DbError e;
@@ -191,27 +218,15 @@ FaktureringsListe ventendeOppdrag(Db& db, Db& erp, const FaktureringsFilter& fil
             kunder << rad[7];
         perKunde[rad[7]] << i;
     }
-    for (qsizetype start = 0; start < kunder.size(); start += kErpKunderPerSpørring) {
-        QStringList merker;
-        QVariantList id;
-        for (const QString& v : kunder.mid(start, kErpKunderPerSpørring)) {
-            merker << QStringLiteral("?");
-            id << v.toInt();
+    QHash<QString, ErpFakturaKunde> erpKunder;
+    QString erpSql;
+    if (DbError k = lesErpKunder(erp, kunder, &erpKunder, &erpSql))
+        return feilet(k, erpSql);
+    for (auto k = erpKunder.cbegin(); k != erpKunder.cend(); ++k)
+        for (int i : perKunde.value(k.key())) {
+            liste.rader[i][7] = k->navn;
+            liste.rader[i][kontoKolonne] = k->konto;
         }
-        const QString erpSql =
-            QStringLiteral("SELECT recid, accountnum, name FROM custtable WHERE dataareaid = 'JWF' AND recid IN (")
-            + merker.join(QStringLiteral(", ")) + QLatin1Char(')');
-        QSqlQuery k = erp.query(erpSql, id, &e);
-        if (e)
-            return feilet(e, erpSql);
-        while (k.next())
-            for (int i : perKunde.value(k.value(0).toString())) {
-                liste.rader[i][7] = k.value(2).toString();
-                liste.rader[i][kontoKolonne] = k.value(1).toString();
-            }
-        if (DbError les = lesefeil(erp, k))
-            return feilet(les, erpSql);
-    }
     return liste;
 }
 

@@ -7,6 +7,7 @@
 #include "customers/ServiceMateriell.h"
 #include "invoicing/FakturaRapport.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -32,6 +33,17 @@ struct FaktureringsListe {
 // The ERP customers are asked for in chunks of this many record IDs (SQL Server's limit on
 // parameters of one statement lies above it).
 inline constexpr int kErpKunderPerSpørring = 1000;
+
+// An ERP customer as the invoicing list shows it and its run bills it.
+struct ErpFakturaKunde {
+    QString navn;
+    QString konto;  // the account number as the ERP holds it
+};
+
+// The ERP customers of the company account whose record IDs are given (an order's AxaptaKunde in its
+// text form), kErpKunderPerSpørring to a statement; an ID the ERP does not know gets no entry. The
+// list and the run resolve an order's customer by this alone. *sql gets the statement that failed.
+DbError lesErpKunder(Db& erp, const QStringList& recider, QHash<QString, ErpFakturaKunde>* kunder, QString* sql = nullptr);
 
 // The work places of active salespeople in Norwegian order, kUkjentArbeidssted for those without one.
 QStringList faktureringsArbeidssteder(Db& db, DbError* err = nullptr);

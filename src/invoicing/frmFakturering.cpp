@@ -2,10 +2,12 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
+#include "core/Penger.h"
 #include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
@@ -29,8 +31,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace vyra {
 
@@ -114,6 +118,7 @@ frmFakturering::frmFakturering(QWidget* parent)
     connect(FakGrid, &QTableWidget::cellDoubleClicked, this, &frmFakturering::apneOppdrag);
     FakGrid->installEventFilter(this);
     escLukker(this);
+    connect(&changeNotice(), &ChangeNotice::changed, this, &frmFakturering::endringMeldt);
 }
 
 void frmFakturering::fyllBoks(QComboBox* box, const QStringList& verdier, const QString& lagret)
@@ -169,6 +174,17 @@ void frmFakturering::filterValgt(QComboBox* box, const QString& key)
     HentServicer();
 }
 
+FaktureringsFilter frmFakturering::valgtFilter() const
+{
+    FaktureringsFilter filter;
+    // No selection (a stored filter no longer in the box) filters on nothing, like "Alle".
+    if (Combo1->currentIndex() > 0)
+        filter.arbeidssted = Combo1->currentText();
+    if (Combo2->currentIndex() > 0)
+        filter.oppdragsType = Combo2->currentText();
+    return filter;
+}
+
 void frmFakturering::HentServicer()
 {
     AppState& a = app();
@@ -178,18 +194,17 @@ void frmFakturering::HentServicer()
         msgBox(QStringLiteral("Axapta base er Off-Line!"));
         return;
     }
+    // This filling reads every change noticed so far.
+    m_planlagt = false;
+    m_fyller = true;
+    const auto ferdig = qScopeGuard([this] { m_fyller = false; });
+    m_fjernet.clear();
     WaitCursor wait;
     FakGrid->setRowCount(0);
     Command2->setEnabled(false);
     QCoreApplication::processEvents();
 
-    FaktureringsFilter filter;
-    // No selection (a stored filter no longer in the box) filters on nothing, like "Alle".
-    if (Combo1->currentIndex() > 0)
-        filter.arbeidssted = Combo1->currentText();
-    if (Combo2->currentIndex() > 0)
-        filter.oppdragsType = Combo2->currentText();
-
+    const FaktureringsFilter filter = valgtFilter();
     DbError feil;
     QString sql;
     const QList<RapportRad> tvil = tvilsommeOppdrag(a.db(), filter, &feil, &sql);
@@ -210,6 +225,7 @@ void frmFakturering::HentServicer()
     QCoreApplication::processEvents();
 
     const FaktureringsListe liste = ventendeOppdrag(a.db(), *a.ErpConnection, filter);
+    m_fylt = true;
     if (liste.feil) {
         SjekkSum();
         FakGrid->show();
@@ -217,10 +233,19 @@ void frmFakturering::HentServicer()
         ReportSqlError(liste.feil, liste.sql, objectName(), QStringLiteral("HentServicer"));
         return;
     }
+    visRader(liste);
+    FakGrid->show();
+}
+
+void frmFakturering::visRader(const FaktureringsListe& liste)
+{
     FakGrid->setHorizontalHeaderLabels(liste.kolonner);
-    FakGrid->setRowCount(int(liste.rader.size()));
-    for (int rad = 0; rad < liste.rader.size(); ++rad) {
-        const QStringList& tekster = liste.rader[rad];
+    FakGrid->setRowCount(0);
+    int rad = 0;
+    for (const QStringList& tekster : liste.rader) {
+        if (m_fjernet.contains(tekster.value(0).toInt()))
+            continue;
+        FakGrid->insertRow(rad);
         // A customer the ERP system does not know has no account: the row shows red.
         const bool ukjent = tekster.value(kKolonner - 1).isEmpty();
         for (int c = 0; c < kKolonner; ++c) {
@@ -229,11 +254,61 @@ void frmFakturering::HentServicer()
             if (ukjent && c > 0)
                 it->setBackground(kRød);
         }
+        ++rad;
     }
     SjekkSum();
-    if (FakGrid->rowCount() > 0)
-        Command2->setEnabled(true);
-    FakGrid->show();
+    Command2->setEnabled(FakGrid->rowCount() > 0);
+}
+
+void frmFakturering::endringMeldt(const QString& tabell)
+{
+    if (tabell != ChangedTable::Oppdrag && tabell != ChangedTable::ServiceMateriell)
+        return;
+    if (!m_fylt || m_fyller || m_kjører || m_planlagt)
+        return;
+    // The orders and their lines come in notices of their own: one refill, and one query of the
+    // ERP system, for them all.
+    m_planlagt = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_planlagt)
+            return;
+        m_planlagt = false;
+        oppdaterListe();
+    });
+}
+
+void frmFakturering::oppdaterListe()
+{
+    AppState& a = app();
+    // The doubtful orders were printed when the list was fetched; a refill does not print them again.
+    if (a.FillingControls || m_kjører || !a.erpOnline())
+        return;
+    QList<int> valgt;
+    for (const QModelIndex& i : FakGrid->selectionModel()->selectedRows())
+        valgt << tekst(FakGrid, i.row(), 0).toInt();
+    const int rad = FakGrid->currentRow();
+    const int gjeldende = rad >= 0 ? tekst(FakGrid, rad, 0).toInt() : 0;
+    const int kolonne = qMax(0, FakGrid->currentColumn());
+    FaktureringsListe liste;
+    {
+        WaitCursor wait;
+        m_fyller = true;
+        liste = ventendeOppdrag(a.db(), *a.ErpConnection, valgtFilter());
+        m_fyller = false;
+    }
+    if (liste.feil) {
+        ReportSqlError(liste.feil, liste.sql, objectName(), QStringLiteral("HentServicer"));
+        return;
+    }
+    visRader(liste);
+    QItemSelectionModel* utvalg = FakGrid->selectionModel();
+    for (int r = 0; r < FakGrid->rowCount(); ++r) {
+        const int id = tekst(FakGrid, r, 0).toInt();
+        if (id == gjeldende)
+            FakGrid->setCurrentCell(r, kolonne, QItemSelectionModel::NoUpdate);
+        if (valgt.contains(id))
+            utvalg->select(FakGrid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }
 
 void frmFakturering::SjekkSum()
@@ -264,6 +339,8 @@ void frmFakturering::Command2_Click()
     AppState& a = app();
     settKontrollerAktive(false);
     const auto avbryt = [this] { settKontrollerAktive(true); };
+    m_kjører = true;
+    const auto ferdig = qScopeGuard([this] { m_kjører = false; });
 
     if (faktureringsLåsTatt()) {
         WaitCursor wait;
@@ -323,9 +400,15 @@ void frmFakturering::Command2_Click()
     }
 
     FakGrid->hide();
+    // Each row with what it showed: the run leaves out an order no longer so.
     QList<FakturaRad> rader;
-    for (int rad = 0; rad < FakGrid->rowCount(); ++rad)
-        rader << FakturaRad{tekst(FakGrid, rad, 0).toInt(), tekst(FakGrid, rad, 2).toInt(), tekst(FakGrid, rad, 12)};
+    for (int rad = 0; rad < FakGrid->rowCount(); ++rad) {
+        FakturaRad r{tekst(FakGrid, rad, 0).toInt(), tekst(FakGrid, rad, 2).toInt(), tekst(FakGrid, rad, 12)};
+        qint64 vist = 0;
+        // SjekkSum writes every amount; one that cannot be read counts as nothing shown.
+        r.verdi = lesBeløp(tekst(FakGrid, rad, 1), &vist) ? vist : 0;
+        rader << r;
+    }
     const FakturaResultat res =
         fakturerBatch(a.FakturaMappe, rader, a.login.AktivBrukerID, feilVed, kFakturaBit, !etterlatte.isEmpty());
     slippFaktureringsLås();
@@ -350,7 +433,7 @@ void frmFakturering::Command2_Click()
         SkrivBatch(res.batchnr, res.fil, res.rapport, this);
     }
     if (res.ok && !res.utelatt.isEmpty())
-        msgBox(res.utelatt.join(QStringLiteral("\r\n")), MsgButtons::Ok, MsgIcon::Warning);
+        msgBox(utelattTekst(res.utelatt), MsgButtons::Ok, MsgIcon::Warning);
     FakGrid->show();
     settKontrollerAktive(true);
     HentServicer();
@@ -394,8 +477,10 @@ void frmFakturering::fjernRader()
                != MsgResult::Yes) {
         return SjekkSum();
     }
-    for (auto it = valgt.crbegin(); it != valgt.crend(); ++it)
+    for (auto it = valgt.crbegin(); it != valgt.crend(); ++it) {
+        m_fjernet.insert(tekst(FakGrid, *it, 0).toInt());
         FakGrid->removeRow(*it);
+    }
     SjekkSum();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/WindowLoad.h"
 
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -16,6 +17,9 @@ class QTableWidget;
 namespace vyra {
 
 enum class FakturaSteg : int;
+
+struct FaktureringsFilter;
+struct FaktureringsListe;
 
 class frmFakturering : public QWidget, public WindowLoad {
     Q_OBJECT
@@ -47,11 +51,23 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    FaktureringsFilter valgtFilter() const;
+    void visRader(const FaktureringsListe& liste);
+    // Orders or their lines changed in another window: the list follows, once for a burst of notices.
+    void endringMeldt(const QString& tabell);
+    void oppdaterListe();
     void filterValgt(QComboBox* box, const QString& key);
     void apneOppdrag();
     void fjernRader();
     void settKontrollerAktive(bool on);
     void fyllBoks(QComboBox* box, const QStringList& verdier, const QString& lagret);
+
+    // Orders the user took out of the list; they stay out until the list is fetched anew.
+    QSet<int> m_fjernet;
+    bool m_fylt = false;      // the list has been filled once
+    bool m_fyller = false;    // a filling is reading: a notice now is in what it reads
+    bool m_kjører = false;    // the run works; it fills the list itself at its end
+    bool m_planlagt = false;  // a refill waits for the event loop
 };
 
 }  // namespace vyra

@@ -3,7 +3,8 @@
 // released by hand) and writes one batch of its share of the approved orders not yet invoiced, in
 // an order of its own. Prints the batch number it used (0 when none). With "krasj-<step>" it takes
 // every such order in turn and dies at that step of the run ("commit": before the commit, its file
-// written; "flytting": after the commit, before its file is put in place).
+// written; "flytting": after the commit, before its file is put in place). The ERP database it
+// names its customers from is the file after the mode.
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
@@ -24,8 +25,8 @@ int main(int argc, char** argv)
     QCoreApplication qapp(argc, argv);
     AppStateRelease release;
     const QStringList args = qapp.arguments();
-    // engine file host port database user password mappe seed mode
-    if (args.size() < 11)
+    // engine file host port database user password mappe seed mode erp
+    if (args.size() < 12)
         return 2;
     DbParams p;
     p.engine = args[1] == QLatin1String("postgres") ? Engine::Postgres : Engine::Sqlite;
@@ -38,6 +39,14 @@ int main(int argc, char** argv)
     QString feil;
     app().DbConnection = Db::open(p, &feil);
     if (!app().DbConnection) {
+        QTextStream(stderr) << feil << '\n';
+        return 3;
+    }
+    DbParams erp;
+    erp.engine = Engine::Sqlite;
+    erp.file = args[11];
+    app().ErpConnection = Db::open(erp, &feil);
+    if (!app().ErpConnection) {
         QTextStream(stderr) << feil << '\n';
         return 3;
     }

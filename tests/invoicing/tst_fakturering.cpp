@@ -53,7 +53,7 @@ class TstFakturering : public QObject, public ProgramFixture {
         varelinje(db(), a, "KJØR", "Kjøring", 1, -12.5, 1, "4");
         const int b = godkjentOppdrag(db(), s,
                                       {{"AnleggsID", anlegg}, {"Utført", QVariant()}, {"FAtt", QVariant()},
-                                       {"TeknikerKommentar", QVariant()}});
+                                       {"TeknikerKommentar", QVariant()}, {"AxaptaKunde", 5001}});
         varelinje(db(), b, "RAB", "Rabatt", 1, 250, 0, "0");
         return {a, b};
     }
@@ -301,7 +301,7 @@ private slots:
         QFETCH(int, bit);
         const QString& c = kind;
         const QList<int> id = toOrdre();
-        QList<FakturaRad> rader{{id[0], 3, "10021"}, {id[1], 1, "10020"}};
+        QList<FakturaRad> rader{{id[0], 3, "10021"}, {id[1], 1, " 10020 "}};
         QList<int> skrevet = id;
         QList<int> merket = id;
         QStringList meldinger;
@@ -382,7 +382,7 @@ private slots:
             app().db().qdb().close();
             return false;
         };
-        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, "10020"}}, 77, feil);
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, " 10020 "}}, 77, feil);
         if (lostConnection)
             app().DbConnection = pdb->connect();
         const QString fil = QDir::toNativeSeparators(app().FakturaMappe + "VYRAFAK1.txt");
@@ -415,7 +415,7 @@ private slots:
             ingentingEndret(0, 57);
         }
         // The next run settles a file left waiting instead of writing its orders again.
-        const FakturaResultat igjen = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, "10020"}}, 77);
+        const FakturaResultat igjen = fakturerBatch(app().FakturaMappe, {{id[0], 3, "10021"}, {id[1], 1, " 10020 "}}, 77);
         QVERIFY2(igjen.ok, qPrintable(igjen.feil));
         QCOMPARE(igjen.skrevet, fakturert ? QList<int>{} : id);
         QCOMPARE(filerIMappe(), QStringList{"VYRAFAK1.txt"});

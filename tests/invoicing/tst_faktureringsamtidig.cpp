@@ -188,7 +188,8 @@ private slots:
         auto* pr = new QProcess(this);
         pr->start(QStringLiteral(FAKTURER_PROSESS),
                   {p.engine == Engine::Postgres ? "postgres" : "sqlite", p.file, p.host, QString::number(p.port),
-                   p.database, p.user, p.password, app().FakturaMappe, QString::number(n), mode});
+                   p.database, p.user, p.password, app().FakturaMappe, QString::number(n), mode,
+                   app().ErpConnection->params().file});
         return pr;
     }
 

@@ -9,6 +9,7 @@
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/ChangeNotice.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "invoicing/Fakturering.h"
@@ -345,9 +346,37 @@ private slots:
         QTest::newRow("ERP invoice number set") << "UPDATE Oppdrag SET AxaptaFakNr = 'F-1001' WHERE ID = ?" << "a"
                                                 << QStringList{"d:100.00"} << QStringList{"c", "d"}
                                                 << "%1 ble ikke fakturert: har fakturanummer fra Axapta";
+        // The ERP bills what the office saw, to the customer it saw: anything else stays for the next list.
         QTest::newRow("price changed") << "UPDATE ServiceMateriell SET Pris = 500 WHERE VareNr = 'BAT' AND OppdragsID = ?"
-                                       << "a" << QStringList{"a:1000.00", "d:100.00"} << QStringList{"a", "c", "d"}
-                                       << "";
+                                       << "a" << QStringList{"d:100.00"} << QStringList{"c", "d"}
+                                       << "%1 ble ikke fakturert: beløpet er endret fra 699,50 til 1 000,00 etter at "
+                                          "listen ble hentet";
+        QTest::newRow("price of a line not billed changed")
+            << "UPDATE ServiceMateriell SET Pris = 5000 WHERE VareNr = 'ARB' AND OppdragsID = ?" << "a"
+            << QStringList{"a:699.50", "d:100.00"} << QStringList{"a", "c", "d"} << "";
+        QTest::newRow("line added")
+            << "INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, Faktureres) "
+               "VALUES (?, 'V', 'SEN', 'Sentral', 1, 5000, 1)"
+            << "a" << QStringList{"d:100.00"} << QStringList{"c", "d"}
+            << "%1 ble ikke fakturert: beløpet er endret fra 699,50 til 5 699,50 etter at listen ble hentet";
+        QTest::newRow("line added to an order that had none")
+            << "INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, Faktureres) "
+               "VALUES (?, 'V', 'SEN', 'Sentral', 1, 100, 1)"
+            << "c" << QStringList{"a:699.50", "d:100.00"} << QStringList{"a", "d"}
+            << "%1 ble ikke fakturert: beløpet er endret fra 0,00 til 100,00 etter at listen ble hentet";
+        QTest::newRow("invoice customer changed") << "UPDATE Oppdrag SET AxaptaKunde = 5003 WHERE ID = ?" << "a"
+                                                  << QStringList{"d:100.00"} << QStringList{"c", "d"}
+                                                  << "%1 ble ikke fakturert: Axapta kunden er endret fra 10021 til 10022 "
+                                                     "etter at listen ble hentet";
+        QTest::newRow("invoice customer the ERP does not know") << "UPDATE Oppdrag SET AxaptaKunde = 4711 WHERE ID = ?"
+                                                                << "a" << QStringList{"d:100.00"} << QStringList{"c", "d"}
+                                                                << "%1 ble ikke fakturert: finner ikke Axapta kunden 4711";
+        QTest::newRow("customer and amount changed")
+            << "UPDATE Oppdrag SET AxaptaKunde = 5001 WHERE ID = ?; "
+               "UPDATE ServiceMateriell SET Antall = 3 WHERE VareNr = 'BAT' AND OppdragsID = ?"
+            << "a" << QStringList{"d:100.00"} << QStringList{"c", "d"}
+            << "%1 ble ikke fakturert: Axapta kunden er endret fra 10021 til 10020 etter at listen ble hentet; "
+               "beløpet er endret fra 699,50 til 1 049,25 etter at listen ble hentet";
         QTest::newRow("customer renamed")
             << "UPDATE Kunde SET Navn = 'Hansen Elektro AS' WHERE ID = (SELECT KundeID FROM Anlegg WHERE ID = "
                "(SELECT AnleggsID FROM Oppdrag WHERE ID = ?))"
@@ -393,7 +422,8 @@ private slots:
                 return false;
             };
         else
-            QVERIFY(!annen->exec(endring, {endret}));
+            for (const QString& sql : endring.split("; "))
+                QVERIFY(!annen->exec(sql, {endret}));
 
         ts->messages->answers.enqueue(MsgResult::Yes);
         QStringList rapport;
@@ -428,10 +458,14 @@ private slots:
         QCOMPARE(ts->messages->texts(), forventet);
         // The file: each order's H line and the sum of what its L lines bill.
         QStringList fil;
+        // Each H line's account is the one the order names as the run marks it.
+        const QHash<int, QByteArray> kontoer{{5001, " 10020 "}, {5002, "10021"}, {5003, "10022"}};
         for (const QString& f : filerIMappe())
             for (const QByteArray& linje : lesFil(f).split('\n')) {
-                const QList<QByteArray> felt = linje.trimmed().split(';');
+                const QList<QByteArray> felt = linje.split(';');
                 if (felt.value(0) == "H") {
+                    const int id = felt.value(28).toInt();
+                    QCOMPARE(felt.value(3), kontoer.value(db().scalar("SELECT AxaptaKunde FROM Oppdrag WHERE ID = ?", {id}).toInt()));
                     fil << QString::fromLatin1(felt.value(28)) + ":0.00";
                 } else if (felt.value(0) == "L") {
                     const double sum = fil.last().section(':', 1).toDouble()
@@ -447,11 +481,103 @@ private slots:
             merketIder << m.toInt();
         QCOMPARE(fakturerte(db()), merketIder);
         // What was left out comes back at the refresh, with the red row; so does an order approved
-        // since the list was filled.
-        QStringList igjen{QString::number(b)};
-        if (ordre == "e")
-            igjen << QString::number(e);
+        // since the list was filled, and one left out for a change, as it now is.
+        const bool tilbake = melding.contains("etter at listen") || melding.contains("finner ikke");
+        QStringList igjen;
+        for (const QString& x : {"a", "b", "c", "d", "e"})
+            if (x == QLatin1String("b") || (x == ordre && (ordre == "e" || tilbake)))
+                igjen << QString::number(ider.value(x));
         QCOMPARE(kol(0), igjen);
+    }
+
+    // A month's run may leave many orders out: the box names 30 and counts the rest, so that it
+    // keeps its OK button on the screen.
+    void leftOutMessageIsCapped_data()
+    {
+        QTest::addColumn<int>("antall");
+        QTest::newRow("30 left out") << 30;
+        QTest::newRow("31 left out") << 31;
+    }
+
+    void leftOutMessageIsCapped()
+    {
+        QFETCH(int, antall);
+        db().exec("UPDATE Oppdrag SET Godkjent = 0 WHERE ID IN (?, ?)", {a, c});
+        QList<int> ordre;
+        for (int i = 0; i < antall; ++i) {
+            ordre << godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 10), QTime(8, 0))}});
+            varelinje(db(), ordre.last(), "SIR", "Sirene", 1, 100, 1);
+        }
+        QVERIFY(åpne());
+        QCOMPARE(w->FakGrid->rowCount(), antall + 1);
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(!annen->exec("UPDATE Oppdrag SET Godkjent = 0 WHERE ID <> ?", {b}));
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command2->click();
+        QStringList linjer;
+        for (int id : ordre.mid(0, 30))
+            linjer << QStringLiteral("%1 ble ikke fakturert: ikke lenger godkjent").arg(id);
+        if (antall > 30)
+            linjer << QStringLiteral("og %1 oppdrag til").arg(antall - 30);
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Er det sikkert at det skal faktureres? ", linjer.join("\r\n")}));
+        QCOMPARE(fakturerte(db()), QList<int>());
+    }
+
+    // Orders and their lines changed in another window of the program: the list follows at once, once
+    // for a burst of notices, keeping the order chosen and leaving out the rows the user took out.
+    void listFollowsChangeNotices_data()
+    {
+        QTest::addColumn<QStringList>("tabeller");
+        QTest::addColumn<int>("fyllinger");
+        QTest::newRow("an order") << QStringList{ChangedTable::Oppdrag} << 1;
+        QTest::newRow("a line") << QStringList{ChangedTable::ServiceMateriell} << 1;
+        QTest::newRow("an order and its lines in one burst")
+            << QStringList{ChangedTable::Oppdrag, ChangedTable::ServiceMateriell, ChangedTable::Oppdrag} << 1;
+        QTest::newRow("another table") << QStringList{ChangedTable::Leveranse} << 0;
+    }
+
+    void listFollowsChangeNotices()
+    {
+        QFETCH(QStringList, tabeller);
+        QFETCH(int, fyllinger);
+        QVERIFY(åpne());
+        // The user takes c out of the list and chooses b.
+        w->FakGrid->setCurrentCell(2, 0);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        vyra::test::xKeyClick(w->FakGrid, Qt::Key_Delete);
+        w->FakGrid->setCurrentCell(1, 3);
+        const QStringList før = kol(0);
+        QCOMPARE(før, (QStringList{QString::number(a), QString::number(b)}));
+
+        // Meanwhile a's price is raised and another order approved, as a window of the program does it.
+        QVERIFY(!db().exec("UPDATE ServiceMateriell SET Pris = 500 WHERE VareNr = 'BAT' AND OppdragsID = ?", {a}));
+        const int d = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 4), QTime(8, 0))}});
+        // Each filling empties the grid first.
+        int fylt = 0;
+        int meldt = 0;
+        QObject lytter;
+        connect(w->FakGrid->model(), &QAbstractItemModel::rowsRemoved, &lytter, [&] { ++fylt; });
+        connect(&changeNotice(), &ChangeNotice::changed, &lytter, [&] { ++meldt; });
+        for (const QString& t : tabeller)
+            changeNotice().notify(t, {a});
+        QTRY_VERIFY(meldt > 0);
+        // The refill waits for the event loop once more; then nothing else is pending.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(fylt, fyllinger);
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Er det sikker du ikke skal Fakturere Ordre nr: %1").arg(c)});
+        if (fyllinger == 0) {
+            QCOMPARE(kol(0), før);
+            QCOMPARE(w->Label2->text(), QStringLiteral("  699,50"));
+            return;
+        }
+        QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(d)}));
+        QCOMPARE(kol(1).value(0), QStringLiteral(" 1 000,00"));
+        QCOMPARE(w->Label2->text(), QStringLiteral(" 1 000,00"));
+        QCOMPARE(w->FakGrid->currentRow(), 1);
+        QCOMPARE(w->FakGrid->currentColumn(), 3);
+        QVERIFY(w->Command2->isEnabled());
     }
 
     void lockNeverFreed()
