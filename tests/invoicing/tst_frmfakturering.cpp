@@ -14,13 +14,16 @@
 #include "core/Wait.h"
 #include "invoicing/Fakturering.h"
 #include "invoicing/frmFakturering.h"
+#include "orders/frmAxaptaCust.h"
 #include "orders/frmOppdrag.h"
 #include "output/PageModel.h"
 #include "technician/Kostnader.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -364,6 +367,9 @@ private slots:
                "VALUES (?, 'V', 'SEN', 'Sentral', 1, 100, 1)"
             << "c" << QStringList{"a:699.50", "d:100.00"} << QStringList{"a", "d"}
             << "%1 ble ikke fakturert: beløpet er endret fra 0,00 til 100,00 etter at listen ble hentet";
+        // In the order opened from the list: the list follows, and the run bills what it then shows.
+        QTest::newRow("invoice customer changed in the order opened from the list")
+            << "arbeidsordre" << "a" << QStringList{"a:699.50", "d:100.00"} << QStringList{"a", "c", "d"} << "";
         QTest::newRow("invoice customer changed") << "UPDATE Oppdrag SET AxaptaKunde = 5003 WHERE ID = ?" << "a"
                                                   << QStringList{"d:100.00"} << QStringList{"c", "d"}
                                                   << "%1 ble ikke fakturert: Axapta kunden er endret fra 10021 til 10022 "
@@ -387,6 +393,41 @@ private slots:
         QTest::newRow("marked by another workstation between the run's read and its mark")
             << "UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 99 WHERE ID = ?" << "a" << QStringList{"d:100.00"}
             << QStringList{"a", "c", "d"} << "";
+    }
+
+    // As the office does it: opens the list's first order, takes the approval away, picks Bjerke
+    // Bakeri as the invoice customer, approves again and saves on closing.
+    void byttFakturamottaker()
+    {
+        QVERIFY(!db().exec("UPDATE Oppdrag SET Selger = 'AB', UtførtOK = 1 WHERE ID = ?", {a}));
+        app().login.setRight(Right::KanGodkjenne, true);
+        app().login.setRight(Right::KanEndreService, true);
+        w->FakGrid->setCurrentCell(0, 3);
+        emit w->FakGrid->cellDoubleClicked(0, 3);
+        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
+        QVERIFY(o);
+        QCOMPARE(o->OppdragID, a);
+        o->ChkGodkjenne->click();
+        QVERIFY(!o->ChkGodkjenne->isChecked());
+        o->Text4->setText(QStringLiteral("Bjerke"));
+        o->Text4_Enter();
+        auto* p = qobject_cast<frmAxaptaCust*>(app().windows.find(WindowNames::frmAxaptaCust));
+        QVERIFY(p);
+        p->AxaptaGrid->setCurrentCell(0, 3);
+        p->AxaptaGrid->selectRow(0);
+        vyra::test::xKeyClick(p->AxaptaGrid, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(o->LblAxapta->text(), QStringLiteral("5003"));
+        o->ChkGodkjenne->click();
+        QVERIFY(o->ChkGodkjenne->isChecked());
+        closeOrder(o, ts->messages, {MsgResult::Yes});
+        QVERIFY(!o);
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
+        ts->messages->shown.clear();
+        // The list shows the customer the order now names.
+        QTRY_COMPARE(kol(12).value(0), QStringLiteral("10022"));
+        QCOMPARE(kol(7).value(0), QStringLiteral("Bjerke Bakeri"));
+        QCOMPARE(kol(0).value(0), QString::number(a));
     }
 
     void orderChangedAfterTheListWasFilled()
@@ -421,6 +462,8 @@ private slots:
                     [&] { QVERIFY(!annen->exec(endring, {endret})); }();
                 return false;
             };
+        else if (endring == "arbeidsordre")
+            byttFakturamottaker();
         else
             for (const QString& sql : endring.split("; "))
                 QVERIFY(!annen->exec(sql, {endret}));
