@@ -74,6 +74,41 @@ class TstFrmFakturering : public QObject, public ProgramFixture {
 
     QStringList kol(int k) { return kolonne(w->FakGrid, k); }
 
+    // As the office does it: opens the list's first order, takes the approval away, picks Bjerke
+    // Bakeri as the invoice customer, approves again and saves on closing.
+    void byttFakturamottaker()
+    {
+        QVERIFY(!db().exec("UPDATE Oppdrag SET Selger = 'AB', UtførtOK = 1 WHERE ID = ?", {a}));
+        app().login.setRight(Right::KanGodkjenne, true);
+        app().login.setRight(Right::KanEndreService, true);
+        w->FakGrid->setCurrentCell(0, 3);
+        emit w->FakGrid->cellDoubleClicked(0, 3);
+        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
+        QVERIFY(o);
+        QCOMPARE(o->OppdragID, a);
+        o->ChkGodkjenne->click();
+        QVERIFY(!o->ChkGodkjenne->isChecked());
+        o->Text4->setText(QStringLiteral("Bjerke"));
+        o->Text4_Enter();
+        auto* p = qobject_cast<frmAxaptaCust*>(app().windows.find(WindowNames::frmAxaptaCust));
+        QVERIFY(p);
+        p->AxaptaGrid->setCurrentCell(0, 3);
+        p->AxaptaGrid->selectRow(0);
+        vyra::test::xKeyClick(p->AxaptaGrid, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(o->LblAxapta->text(), QStringLiteral("5003"));
+        o->ChkGodkjenne->click();
+        QVERIFY(o->ChkGodkjenne->isChecked());
+        closeOrder(o, ts->messages, {MsgResult::Yes});
+        QVERIFY(!o);
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
+        ts->messages->shown.clear();
+        // The list shows the customer the order now names.
+        QTRY_COMPARE(kol(12).value(0), QStringLiteral("10022"));
+        QCOMPARE(kol(7).value(0), QStringLiteral("Bjerke Bakeri"));
+        QCOMPARE(kol(0).value(0), QString::number(a));
+    }
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway)); }
 
@@ -393,41 +428,6 @@ private slots:
         QTest::newRow("marked by another workstation between the run's read and its mark")
             << "UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 99 WHERE ID = ?" << "a" << QStringList{"d:100.00"}
             << QStringList{"a", "c", "d"} << "";
-    }
-
-    // As the office does it: opens the list's first order, takes the approval away, picks Bjerke
-    // Bakeri as the invoice customer, approves again and saves on closing.
-    void byttFakturamottaker()
-    {
-        QVERIFY(!db().exec("UPDATE Oppdrag SET Selger = 'AB', UtførtOK = 1 WHERE ID = ?", {a}));
-        app().login.setRight(Right::KanGodkjenne, true);
-        app().login.setRight(Right::KanEndreService, true);
-        w->FakGrid->setCurrentCell(0, 3);
-        emit w->FakGrid->cellDoubleClicked(0, 3);
-        QPointer<frmOppdrag> o = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
-        QVERIFY(o);
-        QCOMPARE(o->OppdragID, a);
-        o->ChkGodkjenne->click();
-        QVERIFY(!o->ChkGodkjenne->isChecked());
-        o->Text4->setText(QStringLiteral("Bjerke"));
-        o->Text4_Enter();
-        auto* p = qobject_cast<frmAxaptaCust*>(app().windows.find(WindowNames::frmAxaptaCust));
-        QVERIFY(p);
-        p->AxaptaGrid->setCurrentCell(0, 3);
-        p->AxaptaGrid->selectRow(0);
-        vyra::test::xKeyClick(p->AxaptaGrid, Qt::Key_Return);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(o->LblAxapta->text(), QStringLiteral("5003"));
-        o->ChkGodkjenne->click();
-        QVERIFY(o->ChkGodkjenne->isChecked());
-        closeOrder(o, ts->messages, {MsgResult::Yes});
-        QVERIFY(!o);
-        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
-        ts->messages->shown.clear();
-        // The list shows the customer the order now names.
-        QTRY_COMPARE(kol(12).value(0), QStringLiteral("10022"));
-        QCOMPARE(kol(7).value(0), QStringLiteral("Bjerke Bakeri"));
-        QCOMPARE(kol(0).value(0), QString::number(a));
     }
 
     void orderChangedAfterTheListWasFilled()
