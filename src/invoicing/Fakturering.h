@@ -1,7 +1,7 @@
 #pragma once
 // The invoicing run without its window: the lock in the firm record, the lines of one order in the
 // ERP's batch format, and one batch written and marked as a whole. Every statement runs on the
-// main connection.
+// main connection; the orders' ERP customers are read from the ERP connection.
 //
 // A batch is all or nothing: the marks and the counters are changed in one transaction, and every
 // failure before the commit rolls the marks back and takes the file away again. The file is written

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -196,6 +197,7 @@ void frmFakturering::HentServicer()
     }
     // This filling reads every change noticed so far.
     m_planlagt = false;
+    m_utdatert = false;
     m_fyller = true;
     const auto ferdig = qScopeGuard([this] { m_fyller = false; });
     m_fjernet.clear();
@@ -264,8 +266,12 @@ void frmFakturering::endringMeldt(const QString& tabell)
 {
     if (tabell != ChangedTable::Oppdrag && tabell != ChangedTable::ServiceMateriell)
         return;
-    if (!m_fylt || m_fyller || m_kjører || m_planlagt)
+    if (!m_fylt || m_fyller || m_planlagt)
         return;
+    if (m_kjører) {
+        m_utdatert = true;
+        return;
+    }
     // The orders and their lines come in notices of their own: one refill, and one query of the
     // ERP system, for them all.
     m_planlagt = true;
@@ -273,6 +279,7 @@ void frmFakturering::endringMeldt(const QString& tabell)
         if (!m_planlagt)
             return;
         m_planlagt = false;
+        m_utdatert = false;
         oppdaterListe();
     });
 }
@@ -340,7 +347,12 @@ void frmFakturering::Command2_Click()
     settKontrollerAktive(false);
     const auto avbryt = [this] { settKontrollerAktive(true); };
     m_kjører = true;
-    const auto ferdig = qScopeGuard([this] { m_kjører = false; });
+    const auto ferdig = qScopeGuard([this] {
+        m_kjører = false;
+        // A change noticed during a run that was given up is shown now.
+        if (m_utdatert)
+            endringMeldt(ChangedTable::Oppdrag);
+    });
 
     if (faktureringsLåsTatt()) {
         WaitCursor wait;
@@ -466,6 +478,9 @@ void frmFakturering::fjernRader()
     if (valgt.isEmpty())
         return;
     std::sort(valgt.begin(), valgt.end());
+    QHash<int, int> ordreNr;
+    for (int rad : std::as_const(valgt))
+        ordreNr.insert(rad, tekst(FakGrid, rad, 0).toInt());
     if (valgt.size() == 1) {
         if (msgBox(QStringLiteral("Er det sikker du ikke skal Fakturere Ordre nr: ") + tekst(FakGrid, valgt.first(), 0),
                    MsgButtons::YesNo, MsgIcon::Question)
@@ -477,10 +492,12 @@ void frmFakturering::fjernRader()
                != MsgResult::Yes) {
         return SjekkSum();
     }
-    for (auto it = valgt.crbegin(); it != valgt.crend(); ++it) {
-        m_fjernet.insert(tekst(FakGrid, *it, 0).toInt());
-        FakGrid->removeRow(*it);
-    }
+    // By order: the list may have been refilled while the question was open.
+    for (int rad : std::as_const(valgt))
+        m_fjernet.insert(ordreNr.value(rad));
+    for (int rad = FakGrid->rowCount() - 1; rad >= 0; --rad)
+        if (m_fjernet.contains(tekst(FakGrid, rad, 0).toInt()))
+            FakGrid->removeRow(rad);
     SjekkSum();
 }
 
