@@ -106,9 +106,10 @@ bool run(Engine engine)
             db.exec(QStringLiteral("update Oppdrag set AxaptaKunde = ? where ID = ?"),
                     {tilbake ? r.kunde : QVariant(kFørsteRecId + r.id % kErpKunder), r.id});
         db.commit();
-        // The run meets the rows as a firm's server keeps them, not behind fresh dead versions.
-        if (engine == Engine::Postgres)
-            db.exec(QStringLiteral("vacuum (analyze) Oppdrag"));
+        // The run meets the rows as a firm's database keeps them: not behind fresh dead versions, nor
+        // beside the copy of a full log into the SQLite file.
+        db.exec(engine == Engine::Postgres ? QStringLiteral("vacuum (analyze) Oppdrag")
+                                           : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     };
     settKunder(false);
     QSqlQuery f = db.query(QStringLiteral("select FakturaBatchnr, SisteFakturaLinje, Faktureres from Firma"));

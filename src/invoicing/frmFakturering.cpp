@@ -242,12 +242,15 @@ void frmFakturering::HentServicer()
 void frmFakturering::visRader(const FaktureringsListe& liste)
 {
     FakGrid->setHorizontalHeaderLabels(liste.kolonner);
+    QList<const QStringList*> vist;
+    for (const QStringList& tekster : liste.rader)
+        if (!m_fjernet.contains(tekster.value(0).toInt()))
+            vist << &tekster;
+    // Emptied first: a refilled row keeps no mark of the row it replaces.
     FakGrid->setRowCount(0);
-    int rad = 0;
-    for (const QStringList& tekster : liste.rader) {
-        if (m_fjernet.contains(tekster.value(0).toInt()))
-            continue;
-        FakGrid->insertRow(rad);
+    FakGrid->setRowCount(int(vist.size()));
+    for (int rad = 0; rad < vist.size(); ++rad) {
+        const QStringList& tekster = *vist[rad];
         // A customer the ERP system does not know has no account: the row shows red.
         const bool ukjent = tekster.value(kKolonner - 1).isEmpty();
         for (int c = 0; c < kKolonner; ++c) {
@@ -256,7 +259,6 @@ void frmFakturering::visRader(const FaktureringsListe& liste)
             if (ukjent && c > 0)
                 it->setBackground(kRød);
         }
-        ++rad;
     }
     SjekkSum();
     Command2->setEnabled(FakGrid->rowCount() > 0);
