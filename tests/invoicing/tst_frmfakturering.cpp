@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -468,6 +469,11 @@ private slots:
             for (const QString& sql : endring.split("; "))
                 QVERIFY(!annen->exec(sql, {endret}));
 
+        // An order taken back keeps who marked it invoiced before and when, as older data may hold.
+        const bool tilbake = melding.contains("etter at listen") || melding.contains("finner ikke");
+        const QDateTime tidligere(QDate(2019, 5, 6), QTime(7, 8, 9));
+        QVERIFY(!db().exec("UPDATE Oppdrag SET FakturertAv = 42, FakturertDato = ? WHERE ID = ?", {tidligere, endret}));
+
         ts->messages->answers.enqueue(MsgResult::Yes);
         QStringList rapport;
         QStringList kunder;
@@ -525,7 +531,12 @@ private slots:
         QCOMPARE(fakturerte(db()), merketIder);
         // What was left out comes back at the refresh, with the red row; so does an order approved
         // since the list was filled, and one left out for a change, as it now is.
-        const bool tilbake = melding.contains("etter at listen") || melding.contains("finner ikke");
+        if (tilbake) {
+            QSqlQuery f = db().query("SELECT FakturertAv, FakturertDato FROM Oppdrag WHERE ID = ?", {endret});
+            QVERIFY(f.next());
+            QCOMPARE(f.value(0).toInt(), 42);
+            QCOMPARE(dbDateTime(f.value(1)), tidligere);
+        }
         QStringList igjen;
         for (const QString& x : {"a", "b", "c", "d", "e"})
             if (x == QLatin1String("b") || (x == ordre && (ordre == "e" || tilbake)))
