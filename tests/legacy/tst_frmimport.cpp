@@ -49,6 +49,21 @@ class TstFrmImport : public QObject, public ProgramFixture {
         return w;
     }
 
+    // The window with the fixture's file chosen, its customers left out when `customers` is false.
+    QPointer<frmImport> apneFil(bool customers)
+    {
+        QPointer<frmImport> w = apne([customers](MemoryLegacyDatabase& l) {
+            fillLegacy(l);
+            if (!customers)
+                l.table(QStringLiteral("Kunde")).rows.clear();
+        });
+        if (w) {
+            ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+            w->on_Command1_clicked();
+        }
+        return w;
+    }
+
     QStringList gridRow(frmImport* w, int row)
     {
         QStringList r;
@@ -353,13 +368,7 @@ private slots:
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO Person (PersonType, Navn) VALUES ('K', 'Kari Kunde')")));
         if (own == QLatin1String("firma"))
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Låsesmed Hansen AS')")));
-        auto w = apne([legacyCustomers](MemoryLegacyDatabase& l) {
-            fillLegacy(l);
-            if (!legacyCustomers)
-                l.table(QStringLiteral("Kunde")).rows.clear();
-        });
-        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
-        w->on_Command1_clicked();
+        auto w = apneFil(legacyCustomers);
         const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person")};
         const QStringList before = snapshot(db(), tables);
         ts->messages->answers << answer;
@@ -425,13 +434,7 @@ private slots:
         if (own == QLatin1String("roster"))
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO vaktListe (Uke, År, Vakt, Reserve) VALUES (1, 2024, ?, 0)"),
                                {m_tester}));
-        auto w = apne([legacyCustomers](MemoryLegacyDatabase& l) {
-            fillLegacy(l);
-            if (!legacyCustomers)
-                l.table(QStringLiteral("Kunde")).rows.clear();
-        });
-        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
-        w->on_Command1_clicked();
+        auto w = apneFil(legacyCustomers);
         const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person"),
                                  QStringLiteral("Anlegg"), QStringLiteral("Oppdrag"), QStringLiteral("vaktListe")};
         const QStringList before = snapshot(db(), tables);
