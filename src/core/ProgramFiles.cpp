@@ -183,8 +183,11 @@ VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifi
         const int n = numberOf(f);
         if (n <= 0)
             continue;
+        // A file without a signature never verifies: it is not read (a planted file may be huge).
         QFile program(f.absoluteFilePath());
-        candidates.append({f.absoluteFilePath(), n, program.open(QIODevice::ReadOnly) ? versionOf(program.readAll()) : -1});
+        const bool signedFile = QFileInfo::exists(signatureFileOf(f.absoluteFilePath()));
+        candidates.append(
+            {f.absoluteFilePath(), n, signedFile && program.open(QIODevice::ReadOnly) ? versionOf(program.readAll()) : -1});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.version != b.version ? a.version > b.version : a.number > b.number;
