@@ -3,7 +3,8 @@
 // new process that runs the program's own start (stored connection, login by the system user
 // name, schema check, main window on the first customer) and reports when the main window has
 // been exposed and painted; it then ends without closing anything. The user's settings and lock
-// live in a temporary folder; the login user is added to the firm for the run and taken away after.
+// live in a temporary folder; the person the program logs in is added to the firm for the run and
+// taken away after.
 // The figure includes the one-second pause the start-up makes before it connects; the ratio
 // compares with that pause.
 
@@ -79,7 +80,15 @@ bool run(const QString& self, Engine engine)
         std::fprintf(stderr, "%s: %s\n", qPrintable(bench::engineName(engine)), qPrintable(error));
         return false;
     }
-    const QString user = systemUserName();
+    // The person the program logs in: the connection's database login where it names one (the
+    // stored PostgreSQL connection below), the system account's name otherwise.
+    ConnectionSettings stored;
+    stored.engine = engine;
+    stored.IntegratedLogin = engine == Engine::Sqlite;
+    stored.UserName = db->params().user;
+    QString user = databaseLoginName(stored);
+    if (user.isEmpty())
+        user = systemUserName();
     QStringList ones;
     for (int i = 0; i < firstUserRights().size(); ++i)
         ones << QStringLiteral("1");

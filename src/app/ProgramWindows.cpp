@@ -60,4 +60,12 @@ void registerProgramWindows(WindowRegistry& windows)
     };
 }
 
+StartUpSeams programStartUpSeams()
+{
+    StartUpSeams s = StartUpSeams::system();
+    s.programVersion = ProgramFileVersionNumber;
+    s.runningVersion = RunningVersionNumber();
+    return s;
+}
+
 }  // namespace vyra

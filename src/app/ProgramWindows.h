@@ -5,7 +5,12 @@
 namespace vyra {
 
 class WindowRegistry;
+struct StartUpSeams;
 
 void registerProgramWindows(WindowRegistry& windows);
+
+// The program's start: the system's seams, with the live update's reading of program versions
+// for the launcher.
+StartUpSeams programStartUpSeams();
 
 }  // namespace vyra

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VYRA"));
     QApplication::setOrganizationName(QStringLiteral("VYRA"));
     vyra::registerProgramWindows(vyra::app().windows);
-    vyra::StartUp startUp(vyra::StartUpSeams::system());
+    vyra::StartUp startUp(vyra::programStartUpSeams());
     if (!startUp.StartProgram())
         return startUp.exitCode();
     return a.exec();

@@ -164,30 +164,50 @@ void DeleteProgramFile(const QString& path)
     QFile::remove(signatureFileOf(path));
 }
 
-VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify)
+VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify,
+                                      const ProgramVersionReader& versionOf, int lowest)
 {
     // Without a usable key nothing can verify: a set-up fault, told about where it is found.
-    if (!verify || makerKeyState() != MakerKeyState::Usable)
+    if (!verify || !versionOf || makerKeyState() != MakerKeyState::Usable)
         return {};
-    QList<int> numbers;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-        if (const int n = numberOf(f); n > 0)
-            numbers << n;
-    std::sort(numbers.begin(), numbers.end(), std::greater<>());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    QStringList refused;
-    for (const int n : numbers) {
-        const QString file = numberedProgramFile(folder, n);
-        if (file.isEmpty())
+    // The number tells the order of installing, not the version: a build installed by hand over a
+    // folder of numbered files is newer than they are. The files are ranked by the version they
+    // claim, and the one started is the first whose bytes verify and still carry at least `lowest`.
+    struct Candidate {
+        QString file;
+        int number;
+        int version;
+    };
+    QList<Candidate> candidates;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        const int n = numberOf(f);
+        if (n <= 0)
             continue;
-        QFile program(file);
-        QFile signature(signatureFileOf(file));
+        // A file without a signature never verifies: it is not read (a planted file may be huge).
+        QFile program(f.absoluteFilePath());
+        const bool signedFile = QFileInfo::exists(signatureFileOf(f.absoluteFilePath()));
+        candidates.append(
+            {f.absoluteFilePath(), n, signedFile && program.open(QIODevice::ReadOnly) ? versionOf(program.readAll()) : -1});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.version != b.version ? a.version > b.version : a.number > b.number;
+    });
+    QStringList refused;
+    for (const Candidate& c : candidates) {
+        if (c.version < lowest)
+            break;
+        QFile program(c.file);
+        QFile signature(signatureFileOf(c.file));
         if (program.open(QIODevice::ReadOnly) && signature.open(QIODevice::ReadOnly)) {
-            VerifiedProgram v{file, program.readAll(), refused};
-            if (verify(v.bytes, signature.readAll()))
-                return v;
+            VerifiedProgram v{c.file, program.readAll(), refused};
+            if (verify(v.bytes, signature.readAll())) {
+                v.version = versionOf(v.bytes);
+                if (v.version >= lowest)
+                    return v;
+                continue;
+            }
         }
-        refused << file;
+        refused << c.file;
     }
     return {QString(), QByteArray(), refused};
 }

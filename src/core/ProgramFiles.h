@@ -1,6 +1,7 @@
 #pragma once
 // The program files of a workstation: the plain program file "vyra" starts the newest numbered one
-// ("vyra" + N) that the live update has installed, once its signature shows it is the maker's.
+// ("vyra" + N) that the live update has installed, once its signature shows it is the maker's, and
+// only when its version is not older than the plain file's own.
 
 #include <QByteArray>
 #include <QString>
@@ -48,19 +49,26 @@ void DeleteProgramFile(const QString& path);
 // Checks a program's bytes against their detached signature.
 using ProgramVerifier = std::function<bool(const QByteArray& program, const QByteArray& signature)>;
 
+// The version number a program file's bytes carry; -1 when they carry none.
+using ProgramVersionReader = std::function<int(const QByteArray& program)>;
+
 // A numbered program file and the bytes of it that were verified.
 struct VerifiedProgram {
     QString file;
     QByteArray bytes;
-    // The numbered files above it that verify refused, newest first.
+    // The numbered files ranked above it that verify refused, newest first.
     QStringList refused;
+    // The version its verified bytes carry.
+    int version = -1;
 };
 
-// The newest numbered program file of the folder that verify accepts, read once: the bytes
+// The numbered program file of the folder with the highest version (of equal ones the highest
+// number) that verify accepts and whose version is at least `lowest`, read once: the bytes
 // returned are the bytes verified. A refused one is passed over, never deleted: after a change of
 // the maker's key every installed version would fail at once, and each is needed again once the
 // key is mended. Without a usable key nothing is tried.
-VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify);
+VerifiedProgram NewestVerifiedProgram(const QString& folder, const ProgramVerifier& verify,
+                                      const ProgramVersionReader& versionOf, int lowest);
 
 // The user's own folder for program copies (the runtime folder, which only the user can write).
 QString PrivateProgramFolder();

@@ -95,7 +95,9 @@ bool hasRight(Right right)
 
 QString missingRightText(Right right)
 {
-    return QStringLiteral("Du har ikke rettigheten \"%1\".").arg(QString::fromUtf8(rightInfo(right).caption));
+    // Said where it is given, so the user knows whom to ask and the supervisor where to look.
+    return QStringLiteral("Du har ikke rettigheten \"%1\".\r\nRettigheter gis i System, fanen Rettigheter.")
+        .arg(QString::fromUtf8(rightInfo(right).caption));
 }
 
 bool requireRight(Right right)

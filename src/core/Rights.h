@@ -74,7 +74,8 @@ bool rightByColumn(const QString& column, Right* right);
 // Whether the logged-in user holds the right.
 bool hasRight(Right right);
 // What a user who pressed a key or button is told when he lacks the right, naming it as the
-// System window shows it: "Du har ikke rettigheten "Kan Se Leveranse".".
+// System window shows it and saying where rights are given: "Du har ikke rettigheten "Kan Se
+// Leveranse"." and a line naming System, fanen Rettigheter.
 QString missingRightText(Right right);
 // Whether the user holds the right; when he does not, he is told so at once (missingRightText).
 bool requireRight(Right right);

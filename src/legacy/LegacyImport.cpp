@@ -135,9 +135,57 @@ ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbEr
     count(QStringLiteral("Firma"), QStringLiteral("Navn = 'Nytt Firma'"), {}, &r.firma);
     count(QStringLiteral("Kunde"), QStringLiteral("Navn = 'Ny Kunde'"), {}, &r.kunder);
     count(QStringLiteral("Person"), QStringLiteral("ID = ?"), {ownPersonId}, &r.personer);
+
+    // The kept rows that point at a customer or a person the run deletes (the importing user's
+    // own row is made again under a new id, so it counts too).
+    const bool kunder = r.kunder > 0;
+    const bool personer = r.personer > 0;
+    const QString kunde = QStringLiteral("EXISTS (SELECT 1 FROM Kunde WHERE Kunde.ID = %1)");
+    const QString person = QStringLiteral("EXISTS (SELECT 1 FROM Person WHERE Person.ID = %1)");
+    struct Pointing {
+        QString table;
+        QStringList toKunde, toPerson;
+    };
+    const QList<Pointing> pointing{
+        {QStringLiteral("Anlegg"), {kunde.arg(QStringLiteral("Anlegg.KundeID"))}, {}},
+        {QStringLiteral("Oppdrag"),
+         {QStringLiteral("EXISTS (SELECT 1 FROM Anlegg INNER JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
+                         "WHERE Anlegg.ID = Oppdrag.AnleggsID)")},
+         {person.arg(QStringLiteral("Oppdrag.AvtaltTeknikerID")), person.arg(QStringLiteral("Oppdrag.UtførtTeknikerID"))}},
+        {QStringLiteral("Fil"), {kunde.arg(QStringLiteral("Fil.KundeID"))}, {}},
+        {QStringLiteral("Melding"), {}, {person.arg(QStringLiteral("Melding.PersonID"))}},
+        {QStringLiteral("vaktListe"), {}, {person.arg(QStringLiteral("vaktListe.Vakt")), person.arg(QStringLiteral("vaktListe.Reserve"))}},
+        // Contact persons the run keeps, when the file brings customers but no persons.
+        {QStringLiteral("Person"), personer ? QStringList() : QStringList{kunde.arg(QStringLiteral("Person.KundeID"))}, {}},
+    };
+    for (const Pointing& p : pointing) {
+        QStringList conditions;
+        if (kunder)
+            conditions += p.toKunde;
+        if (personer)
+            conditions += p.toPerson;
+        if (e || conditions.isEmpty())
+            continue;
+        const int n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                                    .arg(p.table, conditions.join(QStringLiteral(" OR "))),
+                                {}, &e)
+                          .toInt();
+        if (n > 0)
+            r.pointing << QStringLiteral("  ") + p.table + QStringLiteral(": ") + QString::number(n)
+                              + (n == 1 ? QStringLiteral(" rad") : QStringLiteral(" rader"));
+    }
     if (error)
         *error = e;
     return r;
+}
+
+QString PointingRefusal(const ReplacedRows& rows)
+{
+    return QStringLiteral("Importen ble ikke startet: disse radene i basen viser til kunder eller personer som importen "
+                          "sletter, og ville etterpå vise til kunder og personer som ikke finnes, eller til andre fra "
+                          "JOX Basen:\r\n")
+         + rows.pointing.join(QStringLiteral("\r\n"))
+         + QStringLiteral("\r\nImporter til en ny base. Ingenting er endret i basen.");
 }
 
 QString ReplaceQuestion(const ReplacedRows& rows)
@@ -151,7 +199,7 @@ QString ReplaceQuestion(const ReplacedRows& rows)
                           "Basen i stedet:\r\n")
          + line(QStringLiteral("Firma"), rows.firma, QString()) + line(QStringLiteral("Kunde"), rows.kunder, QString())
          + line(QStringLiteral("Person"), rows.personer, QStringLiteral(" (brukere og kontaktpersoner)"))
-         + QStringLiteral("Anlegg og oppdrag som finnes fra før, vil da vise til kundene og personene fra JOX Basen.\r\n"
+         + QStringLiteral("Radene slettes for godt; ingen anlegg, oppdrag eller andre rader i basen viser til dem.\r\n"
                           "\r\nVil du erstatte dem?");
 }
 

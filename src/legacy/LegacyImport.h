@@ -50,10 +50,16 @@ struct ReplacedRows {
     // Some of them are the firm's own: more than the firm row, the customer and the user a new
     // database starts with.
     bool used = false;
+    // Rows the run keeps that point at customers or persons it deletes (sites, orders, files,
+    // messages, the duty roster), one line a table: they would be left pointing at rows that are
+    // gone, or at the legacy rows that get the same ids. Such a database is not imported into.
+    QStringList pointing;
 };
 ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbError* error = nullptr);
 // The question that asks before a used database's rows are replaced.
 QString ReplaceQuestion(const ReplacedRows& rows);
+// The refusal of a database whose kept rows point at rows the run would delete.
+QString PointingRefusal(const ReplacedRows& rows);
 
 class LegacyImport {
 public:

@@ -216,6 +216,10 @@ void frmImport::on_Command3_clicked()
                MsgButtons::Ok, MsgIcon::Critical);
         return;
     }
+    if (!replaced.pointing.isEmpty()) {
+        msgBox(PointingRefusal(replaced), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
     if (replaced.used
         && msgBox(ReplaceQuestion(replaced), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
         return;

@@ -47,6 +47,10 @@ public:
     // each listed file. A server that sends a byte now and then is cut off at these.
     int listBoundMs = 2 * 60 * 1000;
     int fileBoundMs = 30 * 60 * 1000;
+    // The most one web check fetches in all, its files and the program's signature together (a
+    // program file of ours is some tens of MB): a list whose sizes add up to more is refused before
+    // anything is fetched, and a server that sends more than it listed is cut off at what is left.
+    qint64 downloadBound = qint64(512) * 1024 * 1024;
 
     // Adds the newest stored version of the file (by name, any letter case) that has content.
     // False when there is none.

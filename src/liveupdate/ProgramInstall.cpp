@@ -54,8 +54,9 @@ int ProgramFileVersionNumber(const QByteArray& program)
 int InstalledProgramVersion(const QString& folder)
 {
     const VerifiedProgram newest = NewestVerifiedProgram(
-        folder, [](const QByteArray& p, const QByteArray& s) { return VerifyProgramSignature(p, s); });
-    return newest.file.isEmpty() ? -1 : ProgramFileVersionNumber(newest.bytes);
+        folder, [](const QByteArray& p, const QByteArray& s) { return VerifyProgramSignature(p, s); },
+        ProgramFileVersionNumber, -1);
+    return newest.file.isEmpty() ? -1 : newest.version;
 }
 
 QString ProgramVersionMismatchText(int own, int listed)
@@ -91,7 +92,8 @@ void TellRefusedProgramVersions(const QString& folder)
     if (makerKeyState() != MakerKeyState::Usable)
         return;
     const VerifiedProgram newest = NewestVerifiedProgram(
-        folder, [](const QByteArray& p, const QByteArray& s) { return VerifyProgramSignature(p, s); });
+        folder, [](const QByteArray& p, const QByteArray& s) { return VerifyProgramSignature(p, s); },
+        ProgramFileVersionNumber, -1);
     if (newest.refused.isEmpty())
         return;
     QString lines;

@@ -18,6 +18,9 @@
 #include <QStringDecoder>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <limits>
+
 namespace vyra {
 
 namespace {
@@ -26,9 +29,6 @@ namespace {
 constexpr int kSilenceMs = 30000;
 constexpr qint64 kListLimit = 1024 * 1024;
 constexpr qint64 kSignatureLimit = 64 * 1024;
-// Our own bound against a server that sends without end; the list's size is shown, not trusted
-// (a program file of ours is some tens of MB).
-constexpr qint64 kLargestFile = 512 * 1024 * 1024;
 
 }  // namespace
 
@@ -214,6 +214,20 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         unsetCursor();
         return;
     }
+    // Every needed file would be stored in the firm's database: a list that asks for more than one
+    // check may fetch is refused whole, before the question.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    qint64 sum = 0;
+    for (const UpdateListLine& l : needed)
+        sum = l.size > most - sum ? most : sum + l.size;
+    if (sum > downloadBound) {
+        msgBox(QStringLiteral("Oppdateringene er for store: listen ber om %1 byte, og én sjekk henter høyst %2 byte.\r\n"
+                              "Ingenting er hentet. Kontakt Systemansvarlige!")
+                   .arg(sum)
+                   .arg(downloadBound),
+               MsgButtons::Ok, MsgIcon::Warning);
+        return end();
+    }
     if (msgBox(QStringLiteral("Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?"), MsgButtons::YesNo,
                MsgIcon::Question)
         != MsgResult::Yes)
@@ -228,6 +242,7 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
     a.FillingControls = false;
 
     int storedVersion = -1;
+    qint64 fetched = 0;
     for (int i = 0; i < needed.size(); ++i) {
         if (m_cancel)
             return end();
@@ -252,7 +267,8 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
             continue;
         }
         m_content.clear();
-        const HttpResponse r = fetch(updateFolderPath() + l.name, fileBoundMs, kLargestFile);
+        const HttpResponse r = fetch(updateFolderPath() + l.name, fileBoundMs, downloadBound - fetched);
+        fetched += r.body.size();
         if (m_cancel)
             return end();
         if (!r.successful()) {
@@ -292,7 +308,9 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         }
         QByteArray signature;
         const QString sigName = l.name + QStringLiteral(".sig");
-        const HttpResponse sig = fetch(updateFolderPath() + sigName, listBoundMs, kSignatureLimit);
+        const HttpResponse sig =
+            fetch(updateFolderPath() + sigName, listBoundMs, std::min(kSignatureLimit, downloadBound - fetched));
+        fetched += sig.body.size();
         if (m_cancel)
             return end();
         if (sig.successful())

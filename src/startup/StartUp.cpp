@@ -97,7 +97,9 @@ bool StartUp::launcher()
         return false;
     const QString folder = self.absolutePath();
     // Anyone who can write the program folder could plant a file there: only the maker's runs.
-    const VerifiedProgram program = NewestVerifiedProgram(folder, m_seams.verifySignature);
+    // A build installed by hand may be newer than every numbered one: never start one older than this.
+    const VerifiedProgram program =
+        NewestVerifiedProgram(folder, m_seams.verifySignature, m_seams.programVersion, m_seams.runningVersion);
     if (program.file.isEmpty()) {
         // Installed versions wait for the key to be mended; the user must know why they do not start.
         if (FindNewestExeNumber(folder) > 0 && makerKeyState() == MakerKeyState::Unreadable)

@@ -26,6 +26,10 @@ struct StartUpSeams {
     QString osUserName;
     std::function<bool()> driversInstalled;
     ProgramVerifier verifySignature;
+    // The version a program file's bytes carry, and the running program's own in the same units:
+    // the plain program file never hands over to an older build (nothing is started without them).
+    ProgramVersionReader programVersion;
+    int runningVersion = -1;
     // Where a verified program file is copied to be started (the user's own runtime folder).
     QString privateProgramFolder;
     // Applies the schema steps up to highestStep (0: all); false with *error on failure.

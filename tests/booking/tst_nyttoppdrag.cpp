@@ -539,7 +539,7 @@ private slots:
         QTest::newRow("onto a person who is no technician")
             << QStringLiteral("selger") << QStringList{QStringLiteral("Oppdrag kan bare flyttes til en tekniker!")} << false;
         QTest::newRow("without the right")
-            << QStringLiteral("uten rett") << QStringList{QStringLiteral("Du har ikke rettigheten \"Kan Endre Oppdrag\".")}
+            << QStringLiteral("uten rett") << QStringList{QStringLiteral("Du har ikke rettigheten \"Kan Endre Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter.")}
             << false;
     }
 
@@ -657,7 +657,7 @@ private slots:
         velg(w, radFor(w, ola), 2);
         w->MSFlexGrid1->setCurrentCell(0, 1);
         // Delete and a double-click on an order name the right he lacks, and ask nothing.
-        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan Bruke Begge\".");
+        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan Bruke Begge\".\r\nRettigheter gis i System, fanen Rettigheter.");
         xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(), QStringList{mangler});
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag")), QStringList{QStringLiteral("3")});

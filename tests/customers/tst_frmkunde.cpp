@@ -600,13 +600,13 @@ private slots:
         QTest::addColumn<QString>("melding");
         const QString fakturert = QStringLiteral("Oppdraget er fakturert: linjene kan ikke endres eller slettes.");
         QTest::newRow("Insert in Leverte Produkter")
-            << "Insert levert" << "KanseLeveranse" << "" << "Du har ikke rettigheten \"Kan Se Leveranse\".";
+            << "Insert levert" << "KanseLeveranse" << "" << "Du har ikke rettigheten \"Kan Se Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("double click in Leverte Produkter")
-            << "dobbeltklikk levert" << "KanseLeveranse" << "" << "Du har ikke rettigheten \"Kan Se Leveranse\".";
+            << "dobbeltklikk levert" << "KanseLeveranse" << "" << "Du har ikke rettigheten \"Kan Se Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Delete of a delivered product")
-            << "Delete levert" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
+            << "Delete levert" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Delete of an order's line, no right")
-            << "Delete linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
+            << "Delete linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Delete of a line of an invoiced order") << "Delete linje" << "" << "Fakturert = 1" << fakturert;
         QTest::newRow("Delete of a line of an order invoiced in the ERP")
             << "Delete linje" << "" << "AxaptaFakNr = 'F-1001'" << fakturert;
@@ -614,13 +614,13 @@ private slots:
             << "Delete linje" << "" << "Godkjent = 1"
             << "Oppdraget er godkjent: linjene kan ikke endres eller slettes.";
         QTest::newRow("Insert in Anlegg") << "Insert anlegg" << "KanEndreAnlegg" << ""
-                                          << "Du har ikke rettigheten \"Kan Endre Anlegg\".";
+                                          << "Du har ikke rettigheten \"Kan Endre Anlegg\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Delete in Anlegg") << "Delete anlegg" << "KanEndreAnlegg" << ""
-                                          << "Du har ikke rettigheten \"Kan Endre Anlegg\".";
+                                          << "Du har ikke rettigheten \"Kan Endre Anlegg\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Insert in the contacts") << "Insert kontakt" << "KanEndreKunde" << ""
-                                                << "Du har ikke rettigheten \"Kan Endre Kunde\".";
+                                                << "Du har ikke rettigheten \"Kan Endre Kunde\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Delete in the contacts") << "Delete kontakt" << "KanEndreKunde" << ""
-                                                << "Du har ikke rettigheten \"Kan Endre Kunde\".";
+                                                << "Du har ikke rettigheten \"Kan Endre Kunde\".\r\nRettigheter gis i System, fanen Rettigheter.";
     }
 
     void refusalsSayWhyAtOnce()

@@ -49,6 +49,21 @@ class TstFrmImport : public QObject, public ProgramFixture {
         return w;
     }
 
+    // The window with the fixture's file chosen, its customers left out when `customers` is false.
+    QPointer<frmImport> apneFil(bool customers)
+    {
+        QPointer<frmImport> w = apne([customers](MemoryLegacyDatabase& l) {
+            fillLegacy(l);
+            if (!customers)
+                l.table(QStringLiteral("Kunde")).rows.clear();
+        });
+        if (w) {
+            ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+            w->on_Command1_clicked();
+        }
+        return w;
+    }
+
     QStringList gridRow(frmImport* w, int row)
     {
         QStringList r;
@@ -353,13 +368,7 @@ private slots:
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO Person (PersonType, Navn) VALUES ('K', 'Kari Kunde')")));
         if (own == QLatin1String("firma"))
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Låsesmed Hansen AS')")));
-        auto w = apne([legacyCustomers](MemoryLegacyDatabase& l) {
-            fillLegacy(l);
-            if (!legacyCustomers)
-                l.table(QStringLiteral("Kunde")).rows.clear();
-        });
-        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
-        w->on_Command1_clicked();
+        auto w = apneFil(legacyCustomers);
         const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person")};
         const QStringList before = snapshot(db(), tables);
         ts->messages->answers << answer;
@@ -367,8 +376,8 @@ private slots:
         const QString question = QStringLiteral("Importen sletter det som ligger i disse tabellene fra før, og legger inn "
                                                 "radene fra JOX Basen i stedet:\r\n")
                                + lines
-                               + QStringLiteral("Anlegg og oppdrag som finnes fra før, vil da vise til kundene og personene "
-                                                "fra JOX Basen.\r\n\r\nVil du erstatte dem?");
+                               + QStringLiteral("Radene slettes for godt; ingen anlegg, oppdrag eller andre rader i basen "
+                                                "viser til dem.\r\n\r\nVil du erstatte dem?");
         const bool asked = !lines.isEmpty();
         QCOMPARE(ts->messages->texts().value(0) == question, asked);
         if (asked) {
@@ -386,6 +395,76 @@ private slots:
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Kunde WHERE Navn = 'Bjørnstad Eiendom AS'")).toInt(),
                  legacyCustomers ? 0 : 1);
+    }
+
+    // Rows the run keeps (sites, orders, the duty roster) that point at customers or persons it
+    // deletes would point at nothing, or at the legacy rows that get the same ids: such a database
+    // is refused, saying which rows, and nothing changes. Rows pointing at what the run keeps do
+    // not stop it, and after any run every site and order points at rows that exist.
+    void refusesWhatWouldPointAtDeletedRows_data()
+    {
+        QTest::addColumn<QString>("own");             // what the firm has in the database
+        QTest::addColumn<bool>("legacyCustomers");
+        QTest::addColumn<QString>("lines");           // the refusal's lines; "" the import runs
+        QTest::newRow("a customer with a site and an order") << "site order" << true
+                                                             << "  Anlegg: 1 rad\r\n  Oppdrag: 1 rad";
+        QTest::newRow("a site") << "site" << true << "  Anlegg: 1 rad";
+        QTest::newRow("an order of a technician") << "technician" << true << "  Oppdrag: 1 rad";
+        QTest::newRow("the user on the duty roster") << "roster" << true << "  vaktListe: 1 rad";
+        QTest::newRow("a site of no customer") << "orphan site" << true << "";
+        QTest::newRow("a site, the file has no customers") << "site order" << false << "";
+    }
+    void refusesWhatWouldPointAtDeletedRows()
+    {
+        QFETCH(QString, own);
+        QFETCH(bool, legacyCustomers);
+        QFETCH(QString, lines);
+        const qint64 kunde = db().insertAndGetId(QStringLiteral("INSERT INTO Kunde (Navn) VALUES ('Bjørnstad Eiendom AS')"));
+        QVERIFY(kunde > 0);
+        qint64 anlegg = 0;
+        if (own.contains(QLatin1String("site"))) {
+            anlegg = db().insertAndGetId(QStringLiteral("INSERT INTO Anlegg (KundeID, Betegnelse) VALUES (?, 'Alarm')"),
+                                         {own.startsWith(QLatin1String("orphan")) ? kunde + 1000 : kunde});
+            QVERIFY(anlegg > 0);
+        }
+        if (own.contains(QLatin1String("order")))
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, OppdragsType) VALUES (?, 'Service')"), {anlegg}));
+        if (own == QLatin1String("technician"))
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID) VALUES (0, ?)"), {m_tester}));
+        if (own == QLatin1String("roster"))
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO vaktListe (Uke, År, Vakt, Reserve) VALUES (1, 2024, ?, 0)"),
+                               {m_tester}));
+        auto w = apneFil(legacyCustomers);
+        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person"),
+                                 QStringLiteral("Anlegg"), QStringLiteral("Oppdrag"), QStringLiteral("vaktListe")};
+        const QStringList before = snapshot(db(), tables);
+        ts->messages->answers << MsgResult::Yes;
+        w->on_Command3_clicked();
+        if (!lines.isEmpty()) {
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{QStringLiteral("Importen ble ikke startet: disse radene i basen viser til kunder eller "
+                                                "personer som importen sletter, og ville etterpå vise til kunder og "
+                                                "personer som ikke finnes, eller til andre fra JOX Basen:\r\n")
+                                 + lines + QStringLiteral("\r\nImporter til en ny base. Ingenting er endret i basen.")});
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
+            QCOMPARE(snapshot(db(), tables), before);
+            QVERIFY(w && w->Command3->isEnabled());
+            w->close();
+            return;
+        }
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
+        // The fixture's own rows that point nowhere are left as they were; none is added.
+        const int orphanSites = own.startsWith(QLatin1String("orphan")) ? 1 : 0;
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Anlegg WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM Kunde WHERE Kunde.ID = Anlegg.KundeID)")).toInt(),
+                 orphanSites);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM Anlegg WHERE Anlegg.ID = Oppdrag.AnleggsID)")).toInt(),
+                 0);
+        if (anlegg > 0 && !orphanSites)
+            QCOMPARE(db().scalar(QStringLiteral("SELECT Kunde.Navn FROM Anlegg INNER JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
+                                                "WHERE Anlegg.ID = ?"), {anlegg}).toString(),
+                     QStringLiteral("Bjørnstad Eiendom AS"));
     }
 
     // A damaged file: a table read short (a page the reader could not read), or one not read at

@@ -66,10 +66,12 @@ class TstWebUpdate : public QObject, public ProgramFixture {
         return StoredUpdateContent(db(), db().scalar("SELECT ID FROM LiveUpdate WHERE FileName = ?", {name}).toLongLong());
     }
     // Runs the check as the main window's menu does, with the program folder of this test.
-    std::unique_ptr<LiveUpdate> check()
+    std::unique_ptr<LiveUpdate> check(qint64 bound = -1)
     {
         auto w = std::make_unique<LiveUpdate>();
         w->programFolder = dir("prog");
+        if (bound >= 0)
+            w->downloadBound = bound;
         w->SjekkWebUpdate(false);
         return w;
     }
@@ -492,8 +494,10 @@ private slots:
         QTest::newRow("data file listed a byte too large") << "ENDR.TXT" << qint64(-1) << true;
         QTest::newRow("data file larger than listed") << "ENDR.TXT" << qint64(-2) << true;
         QTest::newRow("program larger than listed") << "VYRA.EXE" << qint64(-2) << true;
-        QTest::newRow("listed 2 GB less a byte") << "ENDR.TXT" << qint64(2147483647) << true;
-        QTest::newRow("listed 2 GB") << "ENDR.TXT" << qint64(2147483648) << true;
+        // What one check may fetch in all is bounded, and the list is held to it before anything comes.
+        QTest::newRow("listed the whole bound") << "ENDR.TXT" << qint64(512) * 1024 * 1024 << true;
+        QTest::newRow("listed 2 GB less a byte") << "ENDR.TXT" << qint64(2147483647) << false;
+        QTest::newRow("listed 2 GB") << "ENDR.TXT" << qint64(2147483648) << false;
     }
     void listedSizes()
     {
@@ -512,8 +516,10 @@ private slots:
         ts->messages->answers << MsgResult::Yes;
         check();
         if (!stored) {
-            QCOMPARE(ts->messages->texts(), (QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?",
-                                                            "Greide ikke laste ned filen: " + name}));
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{"Oppdateringene er for store: listen ber om " + QString::number(size)
+                                 + " byte, og én sjekk henter høyst 536870912 byte.\r\nIngenting er hentet. "
+                                   "Kontakt Systemansvarlige!"});
             QVERIFY(storedFiles().isEmpty());
             QVERIFY(!server->requested.contains(kFolder + name));
             return;
@@ -529,6 +535,54 @@ private slots:
         QVERIFY(InstallProgramUpdate(dir("other")));
         QCOMPARE(ts->messages->texts(), QStringList{"Ny programversjon er installert.\r\nVYRA Starter på nytt!"});
         QCOMPARE(readFile(dir("other/vyra1")), content);
+    }
+
+    // An update list cannot fill the firm's database: the files one check fetches are bounded in
+    // all. A list that asks for more is refused before the question and nothing is fetched; a
+    // server that sends more than it listed is cut off where the bound ends, and what came before
+    // stays stored.
+    void oneCheckFetchesAtMostItsBound_data()
+    {
+        QTest::addColumn<QByteArray>("first");    // served as A.DAT, listed with sentFirst's size
+        QTest::addColumn<int>("listedFirst");
+        QTest::addColumn<QByteArray>("second");   // served and listed as B.DAT
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("refusal");     // "" when the question is asked
+        const QString tooMuch = "Oppdateringene er for store: listen ber om 11 byte, og én sjekk henter høyst 10 "
+                                "byte.\r\nIngenting er hentet. Kontakt Systemansvarlige!";
+        QTest::newRow("two files that fill the bound") << QByteArray("four") << 4 << QByteArray("sixsix")
+                                                       << QStringList{"A.DAT/HEN/0", "B.DAT/HEN/0"} << "";
+        QTest::newRow("a byte past the bound") << QByteArray("four") << 4 << QByteArray("seven!!") << QStringList{}
+                                               << tooMuch;
+        QTest::newRow("a server that sends more than it listed")
+            << QByteArray("eight!!!") << 4 << QByteArray("sixsix") << QStringList{"A.DAT/HEN/0"} << "";
+    }
+    void oneCheckFetchesAtMostItsBound()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(int, listedFirst);
+        QFETCH(QByteArray, second);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, refusal);
+        serveList({("A.DAT;HEN;" + HashBytes(first) + ";0;" + QString::number(listedFirst)).toLatin1(),
+                   line("B.DAT", "HEN", second, 0)});
+        serve("A.DAT", first);
+        serve("B.DAT", second);
+        ts->messages->answers << MsgResult::Yes;
+        check(10);
+        QCOMPARE(storedFiles(), stored);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(ts->messages->texts(), QStringList{refusal});
+            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
+            QCOMPARE(server->requested, QStringList{kFolder + "vyra.aspx"});
+            return;
+        }
+        if (stored.size() == 2) {
+            QCOMPARE(ts->messages->texts(), QStringList{"Oppdatering(er) er tilgjengelig. Ønsker du å laste ned nå?"});
+            return;
+        }
+        QCOMPARE(ts->messages->texts().value(1), QString("Feil nr: 5 Svaret er lengre enn 2 byte\r\nKilde: VYRA\r\n"
+                                                         "Får ikke kontakt med Internett!\r\nAutomatisk Oppdatering Avbrutt"));
     }
 
     // The list's version number is not signed: the web check stores a program file only when the

@@ -656,7 +656,7 @@ private slots:
         // Without the delivery right Delete says so and asks nothing.
         w->Mgrid->setCurrentCell(0, 3);
         w->Mgrid_Delete();
-        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\"."});
+        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter."});
         ts->messages->shown.clear();
         app().login.setRight(Right::KanEndreLeveranse, true);
         ts->messages->answers.enqueue(MsgResult::Yes);
@@ -781,36 +781,36 @@ private slots:
         QTest::addColumn<QString>("melding");
         const QString godkjent = QStringLiteral("Godkjent = 1, GodkjentAv = 77, UtførtOK = 1");
         QTest::newRow("Fakturert, no right")
-            << "fakturert" << "KanFakturere" << godkjent << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".";
+            << "fakturert" << "KanFakturere" << godkjent << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Fakturert, order not approved")
             << "fakturert" << "" << "UtførtOK = 1"
             << "Oppdraget er ikke godkjent: det kan ikke merkes fakturert før det er godkjent.";
         QTest::newRow("Fakturert, approved order and no right to approve")
-            << "fakturert" << "KanGodkjenne" << godkjent << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".";
+            << "fakturert" << "KanGodkjenne" << godkjent << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Fakturert, order invoiced in the ERP")
             << "fakturert" << "" << godkjent + ", Fakturert = 1, AxaptaFakNr = 'F-7'"
             << "Oppdraget er fakturert i Axapta (faktura nr F-7): merkene kan ikke endres.";
         QTest::newRow("Godkjent, no right")
-            << "godkjent" << "KanGodkjenne" << "UtførtOK = 1" << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".";
+            << "godkjent" << "KanGodkjenne" << "UtførtOK = 1" << "Du har ikke rettigheten \"Kan Godkjenne Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Godkjent, work not reported done")
             << "godkjent" << "Supervisor" << "UtførtOK = 0"
             << "Arbeidet er ikke meldt fullført: oppdraget kan ikke godkjennes ennå.";
         QTest::newRow("Godkjent, invoiced order")
             << "godkjent" << "" << godkjent + ", Fakturert = 1" << "Oppdraget er fakturert: godkjenningen kan ikke tas bort.";
         QTest::newRow("Delete of a line, no right")
-            << "slett linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".";
+            << "slett linje" << "KanEndreLeveranse" << "" << "Du har ikke rettigheten \"Kan Endre Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Delete of a line of an approved order")
             << "slett linje" << "KanGodkjenne" << godkjent << QString::fromUtf8(kMateriellGodkjent);
         QTest::newRow("Delete of a line of an invoiced order")
             << "slett linje" << "" << godkjent + ", Fakturert = 1" << QString::fromUtf8(kMateriellFakturert);
         QTest::newRow("Price of a line, no right")
-            << "pris" << "KanEndreService" << "" << "Du har ikke rettigheten \"Kan Endre Oppdrag\".";
+            << "pris" << "KanEndreService" << "" << "Du har ikke rettigheten \"Kan Endre Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("Price of a line of an invoiced order")
             << "pris" << "" << godkjent + ", Fakturert = 1" << QString::fromUtf8(kMateriellFakturert);
         QTest::newRow("Delete in the invoice history, no right")
-            << "slett historikk" << "KanFakturere" << "" << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".";
+            << "slett historikk" << "KanFakturere" << "" << "Du har ikke rettigheten \"Kan Fakturere Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter.";
         QTest::newRow("ERP invoice number, not a supervisor")
-            << "fakturanr" << "Supervisor" << godkjent + ", Fakturert = 1" << "Du har ikke rettigheten \"SuperVisor\".";
+            << "fakturanr" << "Supervisor" << godkjent + ", Fakturert = 1" << "Du har ikke rettigheten \"SuperVisor\".\r\nRettigheter gis i System, fanen Rettigheter.";
     }
 
     void refusalsSayWhyAtOnce()

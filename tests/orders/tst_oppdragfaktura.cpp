@@ -228,7 +228,7 @@ private slots:
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->List1_Delete();
         QCOMPARE(ts->messages->texts(), kanFakturere ? QStringList{"Er det sikkert du vil slette denne i 'Sist Fakturerte'"}
-                                                     : QStringList{"Du har ikke rettigheten \"Kan Fakturere Oppdrag\"."});
+                                                     : QStringList{"Du har ikke rettigheten \"Kan Fakturere Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter."});
         QCOMPARE(w->List1->count(), igjen);
         QCOMPARE(db().scalar("select count(*) from SisteFakturaSted").toInt(), igjen);
     }
@@ -289,7 +289,7 @@ private slots:
         QTest::addColumn<QString>("svar");
         QTest::addColumn<QStringList>("meldinger");
         QTest::addColumn<QString>("lagret");
-        QTest::newRow("not a supervisor") << false << 1 << "F-1" << QStringList{"Du har ikke rettigheten \"SuperVisor\"."} << "";
+        QTest::newRow("not a supervisor") << false << 1 << "F-1" << QStringList{"Du har ikke rettigheten \"SuperVisor\".\r\nRettigheter gis i System, fanen Rettigheter."} << "";
         QTest::newRow("not marked invoiced") << true << 0 << "F-1" << QStringList{"Oppdraget MÅ være både Godkjent og krysset av for Fakturert!"} << "";
         QTest::newRow("cancelled") << true << 1 << "" << QStringList{} << "";
         QTest::newRow("typed with a bar") << true << 1 << "  F|9 " << QStringList{} << "F-9";

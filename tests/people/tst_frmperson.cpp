@@ -613,7 +613,7 @@ private slots:
         QVERIFY(!w->meldingVindu());
         QCOMPARE(db().scalar("SELECT count(*) FROM Melding WHERE Slettet = 0").toInt(), 1);
         // Each refusal names the right at once; nothing is asked.
-        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan EndreMelding\".");
+        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan EndreMelding\".\r\nRettigheter gis i System, fanen Rettigheter.");
         QCOMPARE(ts->messages->texts(), (QStringList{mangler, mangler, mangler}));
         // Other keys in the list are no refusal.
         ts->messages->shown.clear();

@@ -570,7 +570,7 @@ private slots:
         QTest::newRow("material line, approved order")
             << "godkjent" << true << QStringList{QString::fromUtf8(kMateriellGodkjent)} << false;
         QTest::newRow("without the right")
-            << "leveranse" << false << QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\"."} << false;
+            << "leveranse" << false << QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter."} << false;
     }
 
     void deletingFromTheProductGrid()
@@ -704,7 +704,7 @@ private slots:
         QVERIFY(!lev->Command1->isEnabled());
         lev->Mgrid->setCurrentCell(0, 2);
         xKeyClick(lev->Mgrid, Qt::Key_Delete);
-        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\"."});
+        QCOMPARE(ts->messages->texts(), QStringList{"Du har ikke rettigheten \"Kan Endre Leveranse\".\r\nRettigheter gis i System, fanen Rettigheter."});
         QCOMPARE(verdi("select count(*) from Leveranse where AnleggsID = ? and Slettet = 0", {s.anleggTo}).toInt(), 2);
     }
 
@@ -877,7 +877,7 @@ private slots:
         kort->MSFlexGrid1->setCurrentCell(0, 1);
         xKeyClick(kort->MSFlexGrid1, Qt::Key(key));
         dobbeltklikk(kort->MSFlexGrid1, 0);
-        QCOMPARE(ts->messages->texts(), (QStringList{melding, "Du har ikke rettigheten \"Kan Se Adgangskort\"."}));
+        QCOMPARE(ts->messages->texts(), (QStringList{melding, "Du har ikke rettigheten \"Kan Se Adgangskort\".\r\nRettigheter gis i System, fanen Rettigheter."}));
         QVERIFY(!apen<frmAdgangsKort>(WindowNames::frmAdgangsKort));
         QCOMPARE(verdi("select count(*) from AdgangsKort").toInt(), 3);
     }
@@ -984,7 +984,7 @@ private slots:
         app().login.setRight(Right::KanSeAlarmoverfoering, rett);
         dobbeltklikk(kort->Overforing, 0);
         QCOMPARE(ts->messages->texts(),
-                 rett ? QStringList() : QStringList{"Du har ikke rettigheten \"Kan Se AlarmOverføring\"."});
+                 rett ? QStringList() : QStringList{"Du har ikke rettigheten \"Kan Se AlarmOverføring\".\r\nRettigheter gis i System, fanen Rettigheter."});
         QCOMPARE(bool(apen<frmAlarmOverforing>(WindowNames::frmAlarmOverføring)), rett);
     }
 };

@@ -3,6 +3,8 @@
 
 #include "core/AppState.h"
 #include "core/ProgramFiles.h"
+#include "liveupdate/ProgramInstall.h"
+#include "liveupdate/UpdateStore.h"
 #include "startup/StartUp.h"
 #include "startup/frmVelgModul.h"
 #include "support/Doubles.h"
@@ -67,6 +69,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A program file built with a version note ("older": one major version below the running
+// program, "same", "newer", "newest"), told apart from other files of its version by a tag at
+// its end.
+QByteArray build(const QByteArray& tag, const QString& which = QStringLiteral("same"))
+{
+    QFile f(QStringLiteral(VYRA_VERSIONED_PROGRAM_DIR "/versioned_") + which);
+    return (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no build " + which.toLatin1() + ">")) + tag;
+}
+
 }  // namespace
 
 class TstLauncher : public QObject {
@@ -87,6 +98,8 @@ class TstLauncher : public QObject {
         s.osUserName = "kari";
         s.driversInstalled = [] { return true; };
         s.verifySignature = [](const QByteArray& p, const QByteArray& sig) { return VerifyProgramSignature(p, sig); };
+        s.programVersion = ProgramFileVersionNumber;
+        s.runningVersion = RunningVersionNumber();
         s.privateProgramFolder = path("privat");
         s.runModal = [this](QDialog& d) {
             dialogs << d.objectName();
@@ -161,8 +174,8 @@ private slots:
         const Key maker("ED25519");
         app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
         for (const QString& f : {QString("vyra"), QString("vyra3"), QString("vyra12")}) {
-            writeFile(path(f), f.toLatin1());
-            writeFile(path(f + ".sig"), maker.sign(f.toLatin1()));
+            writeFile(path(f), build(f.toLatin1()));
+            writeFile(path(f + ".sig"), maker.sign(build(f.toLatin1())));
         }
         StartUp s(seams("vyra"));
         QVERIFY(!s.StartProgram());
@@ -171,13 +184,60 @@ private slots:
         // It starts from a private copy, told where it is installed.
         QCOMPARE(ts->processes->runs[0].program, path("privat/vyra12"));
         QCOMPARE(ts->processes->runs[0].args, (QStringList{"--programmappe", dir->path()}));
-        QCOMPARE(readAll(path("privat/vyra12")), QByteArray("vyra12"));
+        QCOMPARE(readAll(path("privat/vyra12")), build("vyra12"));
         QVERIFY(QFileInfo(path("privat/vyra12")).isExecutable());
         QCOMPARE(QFileInfo(path("privat")).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther
                                                             | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
         QCOMPARE(ts->clock->slept, 1000);
         QVERIFY(dialogs.isEmpty());  // ended before connecting
+    }
+
+    // The plain program file is the running version; the numbered files are "number:build:signature"
+    // with the build as build() names it and the signature "good" or "bad".
+    void launcherStartsTheNewestVersionNeverAnOlder_data()
+    {
+        QTest::addColumn<QStringList>("numbered");
+        QTest::addColumn<QString>("started");  // empty: none, the running version goes on
+        QTest::newRow("vyra newer than vyra1, both verified") << QStringList{"1:older:good"} << "";
+        QTest::newRow("equal versions") << QStringList{"1:same:good"} << "vyra1";
+        QTest::newRow("vyra1 newer") << QStringList{"1:newer:good"} << "vyra1";
+        QTest::newRow("unverified newer") << QStringList{"1:same:good", "2:newest:bad"} << "vyra1";
+        QTest::newRow("a lower number newer") << QStringList{"1:newest:good", "2:newer:good"} << "vyra1";
+        QTest::newRow("only an older one verified") << QStringList{"1:newer:bad", "2:older:good"} << "";
+        QTest::newRow("equal versions, the last installed") << QStringList{"1:same:good", "2:same:good"} << "vyra2";
+        QTest::newRow("signed but without a version") << QStringList{"1:none:good"} << "";
+    }
+    void launcherStartsTheNewestVersionNeverAnOlder()
+    {
+        QFETCH(QStringList, numbered);
+        QFETCH(QString, started);
+        const Key maker("ED25519");
+        const Key other("ED25519");
+        app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        writeFile(path("vyra"), build("vyra"));
+        for (const QString& f : numbered) {
+            const QStringList parts = f.split(':');
+            const QString name = "vyra" + parts[0];
+            const QByteArray bytes = parts[1] == "none" ? QByteArray("#!/bin/sh\n") : build(name.toLatin1(), parts[1]);
+            writeFile(path(name), bytes);
+            writeFile(path(name + ".sig"), (parts[2] == "good" ? maker : other).sign(bytes));
+        }
+        StartUp s(seams("vyra"));
+        QVERIFY(!s.StartProgram());
+        QCOMPARE(s.startedProgramFile(), started.isEmpty() ? QString() : path(started));
+        QList<QByteArray> programs;
+        for (const auto& r : ts->processes->runs)
+            if (r.program.startsWith(path("privat")))
+                programs << readAll(r.program);
+        if (started.isEmpty()) {
+            QCOMPARE(programs, QList<QByteArray>{});
+            QCOMPARE(dialogs, QStringList{"frmWizard"});  // the running version goes on to connect
+        } else {
+            QCOMPARE(programs, QList<QByteArray>{readAll(path(started))});
+            QVERIFY(dialogs.isEmpty());
+        }
+        QVERIFY(ts->messages->texts().isEmpty());
     }
 
     void whatStartsIsWhatWasVerified_data()
@@ -192,8 +252,8 @@ private slots:
         QFETCH(QByteArray, swappedIn);
         const Key maker("ED25519");
         app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
-        writeFile(path("vyra5"), "signed five");
-        writeFile(path("vyra5.sig"), maker.sign("signed five"));
+        writeFile(path("vyra5"), build("signed five"));
+        writeFile(path("vyra5.sig"), maker.sign(build("signed five")));
         StartUpSeams s = seams("vyra");
         int checks = 0;
         s.verifySignature = [&](const QByteArray& p, const QByteArray& sig) {
@@ -207,28 +267,28 @@ private slots:
         QVERIFY(!start.StartProgram());
         QCOMPARE(checks, 1);
         QCOMPARE(ts->processes->runs.size(), 1);
-        QCOMPARE(readAll(ts->processes->runs[0].program), QByteArray("signed five"));
+        QCOMPARE(readAll(ts->processes->runs[0].program), build("signed five"));
     }
 
     void aPlantedNewerFileDoesNotBlockTheSignedOlder()
     {
         const Key maker("ED25519");
         app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
-        writeFile(path("vyra7"), "signed seven");
-        writeFile(path("vyra7.sig"), maker.sign("signed seven"));
-        writeFile(path("vyra8"), "planted eight");
+        writeFile(path("vyra7"), build("signed seven"));
+        writeFile(path("vyra7.sig"), maker.sign(build("signed seven")));
+        writeFile(path("vyra8"), build("planted eight", "newest"));
         StartUp s(seams("vyra"));
         QVERIFY(!s.StartProgram());
         QCOMPARE(s.startedProgramFile(), path("vyra7"));
-        QCOMPARE(readAll(ts->processes->runs.value(0).program), QByteArray("signed seven"));
+        QCOMPARE(readAll(ts->processes->runs.value(0).program), build("signed seven"));
     }
 
     void aPrivateFolderOthersMayWriteIsRefused()
     {
         const Key maker("ED25519");
         app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
-        writeFile(path("vyra5"), "signed five");
-        writeFile(path("vyra5.sig"), maker.sign("signed five"));
+        writeFile(path("vyra5"), build("signed five"));
+        writeFile(path("vyra5.sig"), maker.sign(build("signed five")));
         // A link to a folder elsewhere could be re-pointed between the copy and the start.
         QVERIFY(QDir().mkpath(path("elsewhere")));
         QVERIFY(QFile::link(path("elsewhere"), path("privat")));
@@ -245,10 +305,10 @@ private slots:
     {
         const Key maker("ED25519");
         app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
-        writeFile(path("vyra12"), "planted");
-        writeFile(path("vyra13"), "newer");
-        writeFile(path("vyra13.sig"), maker.sign("newer"));
-        writeFile(path("vyra13"), "changed after signing");
+        writeFile(path("vyra12"), build("planted", "newer"));
+        writeFile(path("vyra13"), build("newer", "newer"));
+        writeFile(path("vyra13.sig"), maker.sign(build("newer", "newer")));
+        writeFile(path("vyra13"), build("changed after signing", "newer"));
         {
             StartUp s(seams("vyra"));
             QVERIFY(!s.StartProgram());
@@ -258,7 +318,7 @@ private slots:
         for (const char* kept : {"vyra12", "vyra13", "vyra13.sig"})
             QVERIFY2(QFile::exists(path(kept)), kept);
         {
-            writeFile(path("vyra13"), "newer");
+            writeFile(path("vyra13"), build("newer", "newer"));
             // A numbered file never starts another.
             StartUp s(seams("vyra12"));
             QVERIFY(!s.StartProgram());
@@ -272,10 +332,10 @@ private slots:
     void launcherFallsBackPastRefusedFiles()
     {
         const Key maker("ED25519");
-        writeFile(path("vyra3"), "three");
-        writeFile(path("vyra3.sig"), maker.sign("three"));
-        writeFile(path("vyra4"), "four");
-        writeFile(path("vyra4.sig"), maker.sign("other bytes"));
+        writeFile(path("vyra3"), build("three"));
+        writeFile(path("vyra3.sig"), maker.sign(build("three")));
+        writeFile(path("vyra4"), build("four"));
+        writeFile(path("vyra4.sig"), maker.sign(build("other bytes")));
         {
             // Without the maker's key nothing verifies, and nothing installed is thrown away.
             StartUp s(seams("vyra"));
@@ -309,8 +369,8 @@ private slots:
         const Key newKey("ED25519");
         const QStringList files{"vyra3", "vyra4", "vyra5"};
         for (int i = 0; i < files.size(); ++i) {
-            writeFile(path(files[i]), files[i].toLatin1());
-            writeFile(path(files[i] + ".sig"), (signers[i] == 'o' ? oldKey : newKey).sign(files[i].toLatin1()));
+            writeFile(path(files[i]), build(files[i].toLatin1()));
+            writeFile(path(files[i] + ".sig"), (signers[i] == 'o' ? oldKey : newKey).sign(build(files[i].toLatin1())));
         }
         app().installation->save("LiveUpdate", "PublicKey", newKey.publicPem());
         {
@@ -324,7 +384,7 @@ private slots:
             QCOMPARE(programs, started.isEmpty() ? QStringList() : QStringList{started});
         }
         for (const QString& f : files) {
-            QCOMPARE(readAll(path(f)), f.toLatin1());
+            QCOMPARE(readAll(path(f)), build(f.toLatin1()));
             QVERIFY2(QFile::exists(path(f + ".sig")), qPrintable(f));
         }
         // The old key put back: the newest installed version starts again.
@@ -363,8 +423,8 @@ private slots:
         QCOMPARE(makerKeyState(), usable ? MakerKeyState::Usable : MakerKeyState::Unreadable);
 
         for (const QString& f : {QString("vyra3"), QString("vyra4")}) {
-            writeFile(path(f), f.toLatin1());
-            writeFile(path(f + ".sig"), maker.sign(f.toLatin1()));
+            writeFile(path(f), build(f.toLatin1()));
+            writeFile(path(f + ".sig"), maker.sign(build(f.toLatin1())));
         }
         StartUp s(seams("vyra"));
         QVERIFY(!s.StartProgram());
@@ -421,8 +481,8 @@ private slots:
         const Key maker("ED25519");
         app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
         for (const QString& f : {QString("vyra"), QString("vyra2")}) {
-            writeFile(path(f), f.toLatin1());
-            writeFile(path(f + ".sig"), maker.sign(f.toLatin1()));
+            writeFile(path(f), build(f.toLatin1()));
+            writeFile(path(f + ".sig"), maker.sign(build(f.toLatin1())));
         }
         StartUp s(seams("vyra"));
         QVERIFY(!s.StartProgram());
