@@ -225,13 +225,15 @@ private slots:
         w = waitForWindow(p, "Vyra Tekniker: Ola Tekniker");
         QVERIFY(w);
         QVERIFY(closeAndExpectCleanEnd(p, w));
-        QCOMPARE(logins(), (QStringList{"Kari Kollega/1", "Ola Tekniker/1"}));
+        // Each login by its login name, as the log's heading says.
+        const QStringList logged{kari.name() + "/1", ola.name() + "/1"};
+        QCOMPARE(logins(), logged);
 
         p = startAs(vikar.name());
         const xcb_window_t box = waitForWindow(p, "VYRA");
         QVERIFY(box);
         QVERIFY(closeAndExpectCleanEnd(p, box));
-        QCOMPARE(logins(), (QStringList{"Kari Kollega/1", "Ola Tekniker/1"}));
+        QCOMPARE(logins(), logged);
     }
 
     // A technician's program is the technician window: closing it ends the program and leaves the
