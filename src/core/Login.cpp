@@ -46,12 +46,37 @@ bool HentRettigheter(int id)
 
 void LogLogin(const QString& userName, bool success)
 {
-    // The log column holds 30 characters; a longer name is cut rather than losing the row.
+    // The log column holds 30 characters; a longer name is cut rather than losing the row. Blanks
+    // around a login name count for nothing, here as where it is compared.
     DbError e;
     const qint64 id = app().db().insertAndGetId(QStringLiteral("INSERT INTO UserLog (Username, OK) VALUES (?, ?)"),
-                                                {LeftChars(userName, 30), success ? 1 : 0}, &e);
+                                                {LeftChars(userName.trimmed(), 30), success ? 1 : 0}, &e);
     if (!e && id > 0)
         app().login.BrukerloggID = static_cast<int>(id);
+}
+
+void LogLoginRefused()
+{
+    if (const int id = app().login.BrukerloggID; id > 0)
+        app().db().exec(QStringLiteral("UPDATE UserLog SET OK = 0 WHERE ID = ?"), {id});
+}
+
+LoginPerson findLoginPerson(const QString& loginName)
+{
+    LoginPerson p;
+    QSqlQuery q = app().db().query(QStringLiteral("SELECT ID, Navn, LoginNavn, Initsialer, BrukPassord, Passord FROM Person "
+                                                  "WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"),
+                                   {loginName.trimmed()});
+    while (q.next()) {
+        ++p.count;
+        p.id = q.value(0).toInt();
+        p.navn = q.value(1).toString();
+        p.loginNavn = q.value(2).toString().trimmed();
+        p.initialer = q.value(3);
+        p.brukPassord = q.value(4);
+        p.passord = q.value(5);
+    }
+    return p;
 }
 
 }  // namespace vyra

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace vyra {
 
@@ -16,5 +17,24 @@ bool HentRettigheter(int id);
 
 // Writes one login-log row and keeps its ID in the login state; never reports an error.
 void LogLogin(const QString& userName, bool success);
+
+// Marks the login-log row of this run's login as refused: a start that ends before the user can
+// work (the database could not be brought up to date, no module to work in) was no login.
+void LogLoginRefused();
+
+// The person a login name logs in. Every way in asks this one routine, so that a password is
+// checked against the same person whose rights are then given.
+struct LoginPerson {
+    int id = 0;     // 0: no person that is not deleted has the name
+    int count = 0;  // how many have it; more than one is a duplicate the supervisors must mend
+    QString navn;
+    QString loginNavn;  // as stored, without blanks around it: the name the login log shows
+    QVariant initialer;
+    QVariant brukPassord;
+    QVariant passord;
+};
+// Of the persons not deleted whose login name equals `loginName` (compared as the database compares
+// names, blanks around either ignored), the one made last.
+LoginPerson findLoginPerson(const QString& loginName);
 
 }  // namespace vyra

@@ -514,11 +514,6 @@ bool LegacyImport::Import(const QString& Tabell, DbError* error)
     return !withIds || advanceIdentity(table, error);
 }
 
-bool LegacyImport::firmUsesPasswords()
-{
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE BrukPassord = 1")).toInt() > 0;
-}
-
 bool LegacyImport::HentBrukere(DbError* error)
 {
     const auto t = m_legacy.readTable(QStringLiteral("rettighet"));
@@ -538,9 +533,6 @@ bool LegacyImport::HentBrukere(DbError* error)
         const int c = navn(a).compare(navn(b), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : navn(a) < navn(b);
     });
-    // Where the firm logs in with passwords, the new users must choose one at their first login
-    // (a password required and none stored); elsewhere they log in without, as before.
-    const bool passwords = m_ownBrukPassord || firmUsesPasswords();
     const QString aktiv = app().login.AktivBrukerNavn;
     const QString personTable = tableOf(QStringLiteral("Person"));
     const QStringList nameColumns{columnOf(personTable, QStringLiteral("LoginNavn")),
@@ -559,7 +551,7 @@ bool LegacyImport::HentBrukere(DbError* error)
             id = m_db.insertAndGetId(
                 QStringLiteral("INSERT INTO Person (PersonType, Navn, LoginNavn, Opprettet, Endret, Opprettet_AV, "
                                "Endret_Av, BrukPassord, Passord) VALUES ('B', ?, ?, getdate(), getdate(), ?, ?, ?, ?)"),
-                {bruker, bruker, aktiv, aktiv, passwords ? 1 : 0, QVariant()}, &e);
+                {bruker, bruker, aktiv, aktiv, 0, QVariant()}, &e);
             if (id <= 0) {
                 if (error)
                     *error = e;
@@ -759,7 +751,6 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
             ownPassword = q.value(0);
             ownBrukPassord = q.value(1).isNull() ? 0 : q.value(1).toInt();
         }
-        m_ownBrukPassord = ownBrukPassord.toInt() == 1;
     }
     if (!m_db.transaction()) {
         if (error)

@@ -114,14 +114,12 @@ private:
                   DbError* error);
     bool advanceIdentity(const QString& table, DbError* error);
     void forgottenType(const QString& table, const LegacyField& field);
-    bool firmUsesPasswords();
 
     Db& m_db;
     LegacyDatabase& m_legacy;
     bool m_cancelled = false;
     QString m_step;
     int m_copied = 0;  // rows and users written
-    bool m_ownBrukPassord = false;  // the importing user logs in with a password
     QHash<QString, QHash<QString, QString>> m_columns;  // table -> lower-case name -> column
     QHash<QString, QHash<QString, int>> m_lengths;      // table -> column -> declared text length
     QHash<QString, QString> m_tables;                   // lower-case name -> table

@@ -33,6 +33,11 @@ QString PersonNavn(int id)
     return app().db().scalar(QStringLiteral("select navn from person where id = ?"), {id}).toString();
 }
 
+QString PersonLoginNavn(int id)
+{
+    return app().db().scalar(QStringLiteral("select LoginNavn from person where id = ?"), {id}).toString().trimmed();
+}
+
 bool LoginNavnLedig(const QString& loginNavn, int personId)
 {
     if (loginNavn.trimmed().isEmpty())

@@ -19,6 +19,9 @@ int LagNyPerson(bool tekniker);
 // The name of the person with that ID; empty for 0 or a missing row.
 QString PersonNavn(int id);
 
+// The login name of the person with that ID as stored, without blanks around it.
+QString PersonLoginNavn(int id);
+
 // True when no other person that is not deleted has this login name (names compare without
 // regard to case, as the login compares them).
 bool LoginNavnLedig(const QString& loginNavn, int personId);

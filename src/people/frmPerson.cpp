@@ -496,6 +496,17 @@ bool frmPerson::lagre()
     }
     if (!kan)
         felt.value(QStringLiteral("BrukPassord"))->setProperty(kDataChanged, false);
+    // A person brought back keeps his login name: not where another person has it meanwhile.
+    if (auto* slettet = qobject_cast<QCheckBox*>(felt.value(QStringLiteral("Slettet")));
+        slettet && personEndret(slettet) && !slettet->isChecked()) {
+        const QString navn = personEndret(login) ? ControlText(login).trimmed() : PersonLoginNavn(id);
+        if (!LoginNavnLedig(navn, id)) {
+            msgBox(QStringLiteral("LoginNavn \"") + navn
+                       + QStringLiteral("\" er allerede i bruk av en annen person, og personen blir stående som slettet!"),
+                   MsgButtons::Ok, MsgIcon::Warning);
+            slettet->setProperty(kDataChanged, false);
+        }
+    }
     // A save the database refused has been told; the edits, the password among them, stay.
     if (!SaveFormRecordOrStay(this, id, kPerson, false))
         return false;

@@ -379,8 +379,10 @@ bool ConnectToDatabase(const ConnectOptions& options)
                    MsgResult::Yes)
             != MsgResult::Yes)
             return false;
-        if (!chooseFromQuickConnect(options.runModal, &askPassword))
+        // The question offers the wizard: "Ja" starts it, and the next attempt uses what it saved.
+        if (!runWizard(options.runModal))
             return false;
+        askPassword = false;
     }
     protectPlainPasswords(a.connection);
     connectErp(options);

@@ -72,12 +72,14 @@ bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
     const QString bound = databaseLoginName(a.connection);
     const QString userName = bound.isEmpty() ? osUserName : bound;
     a.login.AktivBrukerNavn = userName;
-    auto dialog = [&] {
-        frmLogin login(bound);
+    // The dialog lets a user without a password yet choose one only where the program already
+    // knows who he is: the person of the connection's login or of the system account.
+    auto dialog = [&](int knownPerson) {
+        frmLogin login(bound, knownPerson);
         return runModal(login) == QDialog::Accepted;
     };
     if (userName.isEmpty())
-        return dialog();
+        return dialog(0);
 
     // Whether any person exists, without counting a firm's contacts at every start.
     const bool ingenPersoner =
@@ -85,44 +87,32 @@ bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
     if (ingenPersoner && createFirstUser(userName) == 0)
         return false;
 
-    QSqlQuery q = a.db().query(QStringLiteral("SELECT ID, Navn, Initsialer, BrukPassord FROM Person "
-                                              "WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"),
-                               {userName.trimmed()});
-    int found = 0;
-    int id = 0;
-    QVariant name, initials, askPassword;
-    while (q.next()) {
-        ++found;
-        id = q.value(0).toInt();
-        name = q.value(1);
-        initials = q.value(2);
-        askPassword = q.value(3);
-    }
-    q.finish();
-    if (found == 0 && !bound.isEmpty()) {
+    const LoginPerson person = findLoginPerson(userName);
+    if (person.id == 0 && !bound.isEmpty()) {
         msgBox(notAUserText(bound), MsgButtons::Ok, MsgIcon::Information);
         return false;
     }
-    bool needDialog = found == 0;
-    if (found > 0) {
-        if (found > 1)
+    bool needDialog = person.id == 0;
+    if (person.id != 0) {
+        if (person.count > 1)
             msgBox(QStringLiteral("Det er Dubletter av Login-Navn i Basen\r\nKontakt SystemAnsvarlige!"));
-        a.login.AktivBrukerID = id;
-        a.login.AktivBrukerNavn = name.toString();
-        if (!initials.isNull())
-            a.login.AktivBrukerInitialer = initials.toString();
-        if (askPassword.isNull() || askPassword.toInt() == 0)
-            LogLogin(a.login.AktivBrukerNavn, true);
+        a.login.AktivBrukerID = person.id;
+        a.login.AktivBrukerNavn = person.navn;
+        a.login.LoginName = person.loginNavn;
+        if (!person.initialer.isNull())
+            a.login.AktivBrukerInitialer = person.initialer.toString();
+        if (person.brukPassord.isNull() || person.brukPassord.toInt() == 0)
+            LogLogin(person.loginNavn, true);
         else
             needDialog = true;
     }
-    if (needDialog && !dialog())
+    if (needDialog && !dialog(person.id))
         return false;
 
     if (HentRettigheter(a.login.AktivBrukerID))
         return true;
     msgBox(QStringLiteral("Du har ingen rettigheter. Kontakt systemansvarlig!"), MsgButtons::Ok, MsgIcon::Critical);
-    LogLogin(a.login.AktivBrukerNavn, false);
+    LogLogin(a.login.LoginName, false);
     return false;
 }
 

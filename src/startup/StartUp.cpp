@@ -62,6 +62,7 @@ Module ChooseModule(const ModalRunner& runModal)
     if (hasRight(Right::KanSeKunde))
         return Module::Office;
     msgBox(QStringLiteral("Du har ingen rettigheter. Kontakt Systemansvarlige!"));
+    LogLoginRefused();
     return Module::None;
 }
 
@@ -170,8 +171,10 @@ bool StartUp::StartProgram()
         return end(1);
     if (!LoginUser(m_seams.osUserName, m_seams.runModal))
         return end(0);
-    if (!upgrade(0))
+    if (!upgrade(0)) {
+        LogLoginRefused();
         return end(1);
+    }
 
     switch (ChooseModule(m_seams.runModal)) {
     case Module::None: return end(0);

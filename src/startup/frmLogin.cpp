@@ -10,13 +10,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 
 namespace vyra {
 
-frmLogin::frmLogin(const QString& boundName, QWidget* parent)
+QString noPasswordYetText(const QString& loginName)
+{
+    return QStringLiteral("Brukeren %1 har ikke fått passord ennå.\r\n\r\nBe systemansvarlig sette passordet "
+                          "(System, fanen Rettigheter, eller Ansatte, Brukere av VYRA).")
+        .arg(loginName);
+}
+
+frmLogin::frmLogin(const QString& boundName, int knownPerson, QWidget* parent)
     : QDialog(parent)
     , m_boundName(boundName.trimmed())
+    , m_knownPerson(knownPerson)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("VYRA Login"));
@@ -78,35 +85,34 @@ void frmLogin::on_cmdOK_clicked()
         reject();
         return;
     }
-    QSqlQuery q = a.db().query(QStringLiteral("SELECT * FROM Person WHERE Slettet = 0 AND trim(LoginNavn) = ? COLLATE nb "
-                                              "ORDER BY ID"),
-                               {name.trimmed()});
-    if (!q.next()) {
+    const LoginPerson person = findLoginPerson(name);
+    if (person.id == 0) {
         msgBox(QStringLiteral("Ingen Bruker med dette Navn, Prøv igjen!"), MsgButtons::Ok, MsgIcon::None, std::nullopt,
                QStringLiteral("Login"));
         txtUserName->setFocus();
         txtUserName->selectAll();
         return;
     }
-    const QSqlRecord rec = q.record();
-    auto field = [&](const char* column) {
-        for (int i = 0; i < rec.count(); ++i)
-            if (rec.fieldName(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
-                return q.value(i);
-        return QVariant();
-    };
-    const int id = field("ID").toInt();
-    const QVariant stored = field("Passord");
-    const QVariant initials = field("Initsialer");
-    const bool mustChoose = field("BrukPassord").toInt() == 1 && stored.isNull();
-    q.finish();
+    const int id = person.id;
+    const QVariant stored = person.passord;
+    // An empty password is none: the person asks for one that nobody has chosen yet.
+    const bool mustChoose = person.brukPassord.toInt() == 1 && stored.toString().isEmpty();
+    if (mustChoose && id != m_knownPerson) {
+        // Whoever types another user's name must not choose that user's password.
+        msgBox(noPasswordYetText(person.loginNavn), MsgButtons::Ok, MsgIcon::Information, std::nullopt,
+               QStringLiteral("Login"));
+        LogLogin(person.loginNavn, false);
+        txtUserName->setFocus();
+        txtUserName->selectAll();
+        return;
+    }
     if (mustChoose) {
         if (!choosePassword(id))
             return;
     } else if (!PasswordMatches(txtPassword->text(), stored)) {
         msgBox(QStringLiteral("Feil Passord, Prøv igjen!"), MsgButtons::Ok, MsgIcon::None, std::nullopt,
                QStringLiteral("Login"));
-        LogLogin(name, false);
+        LogLogin(person.loginNavn, false);
         txtPassword->setFocus();
         txtPassword->selectAll();
         return;
@@ -116,19 +122,19 @@ void frmLogin::on_cmdOK_clicked()
         a.db().exec(QStringLiteral("UPDATE Person SET Passord = ? WHERE ID = ? AND Passord = ?"),
                     {MakePasswordHash(txtPassword->text()), id, plain});
     a.login.AktivBrukerID = id;
-    if (!initials.isNull())
-        a.login.AktivBrukerInitialer = initials.toString();
+    if (!person.initialer.isNull())
+        a.login.AktivBrukerInitialer = person.initialer.toString();
     if (m_boundName.isEmpty())
         a.settings->save(QStringLiteral("Login"), QStringLiteral("Navn"), name);
-    LogLogin(name, true);
+    LogLogin(person.loginNavn, true);
     HentRettigheter(id);
     accept();
 }
 
 bool frmLogin::choosePassword(int id)
 {
-    // A user who must log in with a password but has none yet (brought in by the legacy import)
-    // chooses it now, typing it twice; never an empty one.
+    // The user himself, who must log in with a password but has none yet, chooses it now, typing
+    // it twice; never an empty one.
     const QString typed = txtPassword->text();
     auto tell = [this](const QString& text) {
         msgBox(text, MsgButtons::Ok, MsgIcon::None, std::nullopt, QStringLiteral("Login"));
@@ -158,7 +164,8 @@ bool frmLogin::choosePassword(int id)
         return false;
     }
     m_newPassword.clear();
-    if (DbError e = app().db().exec(QStringLiteral("UPDATE Person SET Passord = ? WHERE ID = ? AND Passord IS NULL"),
+    if (DbError e = app().db().exec(QStringLiteral("UPDATE Person SET Passord = ? WHERE ID = ? AND "
+                                                   "(Passord IS NULL OR Passord = '')"),
                                     {MakePasswordHash(typed), id})) {
         tell(e.text);
         return false;

@@ -10,12 +10,17 @@ class QPushButton;
 
 namespace vyra {
 
+// What a user is told who types the login name of a person that must have a password and has none.
+QString noPasswordYetText(const QString& loginName);
+
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
     // `boundName`: the database login the program is connected with. The dialog then logs in only
-    // the person of that login name, which the user cannot change.
-    explicit frmLogin(const QString& boundName = {}, QWidget* parent = nullptr);
+    // the person of that login name, which the user cannot change. `knownPerson`: the person the
+    // program already knows the user to be (that login's, or the system account's), 0 for none:
+    // only he may choose a password where his person asks for one and has none yet.
+    explicit frmLogin(const QString& boundName = {}, int knownPerson = 0, QWidget* parent = nullptr);
 
     QLineEdit* txtUserName;
     QLineEdit* txtPassword;
@@ -33,6 +38,7 @@ private:
     bool choosePassword(int id);
 
     QString m_boundName;
+    int m_knownPerson = 0;
     int m_attempts = 0;
     int m_newPasswordFor = 0;
     QString m_newPassword;

@@ -154,6 +154,12 @@ void frmQuickConnect::load()
     const int last = get(QStringLiteral("LastConnection"), QStringLiteral("1")).toInt();
     if (last >= 1 && last <= rows)
         ListView1->setCurrentItem(ListView1->topLevelItem(last - 1));
+    // Neither names a listed row (the first entry hidden, the last one used deleted since): the
+    // first row, as where nothing is stored about the last connection.
+    if (!ListView1->currentItem() || !ListView1->currentItem()->isSelected()) {
+        ListView1->scrollToItem(ListView1->topLevelItem(0));
+        ListView1->setCurrentItem(ListView1->topLevelItem(0));
+    }
 }
 
 void frmQuickConnect::on_Check1_clicked()
@@ -165,8 +171,11 @@ void frmQuickConnect::on_Check1_clicked()
 void frmQuickConnect::on_OKButton_clicked()
 {
     QTreeWidgetItem* item = ListView1->currentItem();
-    if (!item || !item->isSelected())
+    if (!item || !item->isSelected()) {
+        msgBox(QStringLiteral("Velg tilkoblingen du vil bruke i listen, og trykk OK."), MsgButtons::Ok,
+               MsgIcon::Information);
         return;
+    }
     const int n = item->data(0, Qt::UserRole).toString().mid(1).toInt();
     readStoredConnection(n, app().connection, &askPassword);
     app().settings->save(connectionsSection, QStringLiteral("LastConnection"), QString::number(n));

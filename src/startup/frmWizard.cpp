@@ -531,20 +531,25 @@ void frmWizard::connectAndList()
     m_languages = {{QStringLiteral("Norsk"), 0}};
     for (const Language& l : m_languages)
         LanguageCombo->addItem(l.name, l.id);
-    LanguageCombo->setCurrentIndex(-1);
-    Wait::RemoveMessage();
+    // Where there is nothing to choose between, it is chosen.
+    LanguageCombo->setCurrentIndex(LanguageCombo->count() == 1 ? 0 : -1);
 
     if (DatabaseCombo->count() > 0) {
+        const int found = DatabaseCombo->count();
         DatabaseCombo->blockSignals(true);
-        DatabaseCombo->addItem(newEntry, QString());
-        DatabaseCombo->setCurrentIndex(-1);
+        // A new database is offered only to a login that may make one.
+        if (mayCreateDatabases())
+            DatabaseCombo->addItem(newEntry, QString());
+        DatabaseCombo->setCurrentIndex(found == 1 ? 0 : -1);
         DatabaseCombo->blockSignals(false);
-        Neste->setEnabled(false);
+        Wait::RemoveMessage();
+        Neste->setEnabled(found == 1);
         hangUpIfDialled(dialled);
         Neste->setText(QStringLiteral("Fullfør"));
         showStep(3);
         return;
     }
+    Wait::RemoveMessage();
     // A local database is a file in a folder, not a database on a server.
     const QString none = local() ? QStringLiteral("Det finnes ingen VYRA database i mappen %1!\r\n\r\nØnsker du å opprette "
                                                   "en ny VYRA database i mappen %1?")

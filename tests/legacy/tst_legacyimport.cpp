@@ -8,7 +8,7 @@
 #include "core/Login.h"
 #include "core/PasswordHash.h"
 #include "legacy/LegacyImport.h"
-#include "startup/frmLogin.h"
+#include "startup/LoginUser.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
@@ -309,52 +309,36 @@ private slots:
         QCOMPARE(runImport(), LegacyImport::Outcome::Done);
         QCOMPARE(field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'tester'")).toString(), hash);
         QCOMPARE(field(QStringLiteral("SELECT BrukPassord FROM Person WHERE LoginNavn = 'tester'")).toInt(), 1);
-        // The firm uses passwords: the imported users must choose one when they first log in.
-        QCOMPARE(field(QStringLiteral("SELECT BrukPassord FROM Person WHERE LoginNavn = 'per'")).toInt(), 1);
+        // The imported users come without a password, as every new person does, until a supervisor
+        // gives one: nobody who types their name can choose it for them.
+        QCOMPARE(field(QStringLiteral("SELECT BrukPassord FROM Person WHERE LoginNavn = 'per'")).toInt(), 0);
         QVERIFY(field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'per'")).isNull());
     }
 
-    void firstLoginChoosesPassword_data()
+    // An imported user logs in as the firm's users without a password do, by the system account's
+    // name and without a dialog, whether or not the importing user logs in with a password.
+    void importedUsersLogInWithoutPassword_data()
     {
-        QTest::addColumn<QStringList>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QStringList>("messages");
-        const QString again = QStringLiteral("Skriv det nye passordet en gang til og trykk OK.");
-        QTest::newRow("typed twice") << QStringList{"nytt", "nytt"} << true << QStringList{again};
-        QTest::newRow("empty first") << QStringList{"", "nytt", "nytt"} << true
-                                     << QStringList{QStringLiteral("Du har ikke passord ennå. Skriv et nytt passord og trykk OK."),
-                                                    again};
-        QTest::newRow("second differs") << QStringList{"nytt", "nytT"} << false
-                                        << QStringList{again, QStringLiteral("Passordene er ikke like. Skriv et nytt "
-                                                                             "passord og trykk OK.")};
+        QTest::addColumn<bool>("firmUsesPasswords");
+        QTest::newRow("the firm logs in without passwords") << false;
+        QTest::newRow("the importing user has a password") << true;
     }
 
-    void firstLoginChoosesPassword()
+    void importedUsersLogInWithoutPassword()
     {
-        QFETCH(QStringList, typed);
-        QFETCH(bool, accepted);
-        QFETCH(QStringList, messages);
-        QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET BrukPassord = 1, Passord = ? WHERE ID = ?"),
-                           {MakePasswordHash(QStringLiteral("mitt")), m_tester}));
+        QFETCH(bool, firmUsesPasswords);
+        if (firmUsesPasswords)
+            QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET BrukPassord = 1, Passord = ? WHERE ID = ?"),
+                               {MakePasswordHash(QStringLiteral("mitt")), m_tester}));
         QCOMPARE(runImport(), LegacyImport::Outcome::Done);
+        QCOMPARE(field(QStringLiteral("SELECT count(*) FROM Person WHERE LoginNavn = 'ola' AND BrukPassord = 0 AND "
+                                      "Passord IS NULL")).toInt(),
+                 1);
         ts->messages->shown.clear();
-        frmLogin login;
-        login.show();
-        login.txtUserName->setText(QStringLiteral("per"));
-        for (const QString& t : typed) {
-            login.txtPassword->setText(t);
-            login.cmdOK->click();
-        }
-        QCOMPARE(ts->messages->texts(), messages);
-        QCOMPARE(login.result() == QDialog::Accepted, accepted);
-        const QVariant stored = field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'per'"));
-        if (accepted) {
-            QVERIFY(IsPasswordHash(stored.toString()));
-            QVERIFY(PasswordMatches(QStringLiteral("nytt"), stored));
-            QCOMPARE(app().login.LoginName, QStringLiteral("per"));
-        } else {
-            QVERIFY(stored.isNull());
-        }
+        app().login = LoginState();
+        QVERIFY(LoginUser(QStringLiteral("ola"), [](QDialog&) -> int { qFatal("no dialog expected"); }));
+        QCOMPARE(app().login.AktivBrukerNavn, QStringLiteral("ola"));
+        QVERIFY(hasRight(Right::KanSeKunde) && !hasRight(Right::Supervisor));
     }
 
     // A refused statement, a cancel or a user without the right: the program database as it was.

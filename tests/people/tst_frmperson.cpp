@@ -401,6 +401,59 @@ private slots:
         QCOMPARE(v.isNull() ? QStringLiteral("Null") : v.toString(), lagret);
     }
 
+    // A deleted person brought back (Slettet cleared and saved) keeps his login name only where no
+    // other person has it, compared as the login compares names; taken meanwhile by another
+    // workstation counts as taken.
+    void bringingBackKeepsLoginNamesUnique_data()
+    {
+        QTest::addColumn<QVariant>("other");  // the login name of the person not deleted
+        QTest::addColumn<bool>("meanwhile");  // given by a second workstation once the card is shown
+        QTest::addColumn<QVariant>("own");    // the deleted person's
+        QTest::addColumn<bool>("broughtBack");
+        QTest::newRow("the same name") << QVariant("ola") << false << QVariant("ola") << false;
+        QTest::newRow("letter case") << QVariant("OLA") << false << QVariant("ola") << false;
+        QTest::newRow("æøå in other case") << QVariant("ØYVIND") << false << QVariant("øyvind") << false;
+        QTest::newRow("blanks around") << QVariant("ola ") << false << QVariant(" ola") << false;
+        QTest::newRow("taken by another workstation meanwhile") << QVariant("ola") << true << QVariant("ola") << false;
+        QTest::newRow("another name") << QVariant("ola") << false << QVariant("olav") << true;
+        QTest::newRow("no login name") << QVariant("ola") << false << QVariant() << true;
+    }
+    void bringingBackKeepsLoginNamesUnique()
+    {
+        QFETCH(QVariant, other);
+        QFETCH(bool, meanwhile);
+        QFETCH(QVariant, own);
+        QFETCH(bool, broughtBack);
+        const int levende = person("Ola Levende", "B");
+        const int borte = person("Ola Borte", "B", 1);
+        if (!meanwhile)
+            QVERIFY(!db().exec("UPDATE Person SET LoginNavn = ? WHERE ID = ?", {other, levende}));
+        QVERIFY(!db().exec("UPDATE Person SET LoginNavn = ? WHERE ID = ?", {own, borte}));
+        rights({"KanEndrePerson", "Supervisor"});
+        app().login.AktivBrukerID = levende;
+        auto w = register_("Brukere");
+        w->Check2->click();  // "Vis Slettet"
+        w->PersonGrid->selectRow(rowOf(w.get(), borte));
+        QCOMPARE(w->personId(), borte);
+        auto* slettet = qobject_cast<QCheckBox*>(w->felt.value("Slettet"));
+        QVERIFY(slettet->isChecked() && slettet->isEnabled());
+        if (meanwhile) {
+            const std::unique_ptr<Db> second = Db::open(pdb->params());
+            QVERIFY(second);
+            QVERIFY(!second->exec("UPDATE Person SET LoginNavn = ? WHERE ID = ?", {other, levende}));
+        }
+        slettet->click();
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QStringList expected{"Data er endret på: Person\r\nØnsker du å lagre?"};
+        if (!broughtBack)
+            expected << "LoginNavn \"" + own.toString().trimmed()
+                            + "\" er allerede i bruk av en annen person, og personen blir stående som slettet!";
+        QCOMPARE(ts->messages->texts(), expected);
+        QCOMPARE(db().scalar("SELECT Slettet FROM Person WHERE ID = ?", {borte}).toInt(), broughtBack ? 0 : 1);
+        QCOMPARE(db().scalar("SELECT count(*) FROM Person WHERE Slettet = 0").toInt(), broughtBack ? 2 : 1);
+    }
+
     // A rewrite of the lines that fails is reported; the new number is still saved with the card.
     void carStockRewriteThatFailsKeepsTheNumber()
     {

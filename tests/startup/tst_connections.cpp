@@ -371,6 +371,56 @@ private slots:
                  qPrintable(QString("%1 < %2").arg(list.ListView1->header()->sectionSize(0)).arg(needed)));
     }
 
+    // The list opens with a row chosen whatever the settings say about the last connection, and
+    // OK without a row (the user took the choice away) says what to do instead of doing nothing.
+    void quickConnectAlwaysOffersARow_data()
+    {
+        QTest::addColumn<bool>("firstHidden");  // entry 1 reached through a dial-up entry the phonebook lacks
+        QTest::addColumn<QString>("lastConnect");
+        QTest::addColumn<QString>("lastConnection");
+        QTest::addColumn<int>("chosen");  // the entry whose row is chosen
+        QTest::newRow("the last one used") << false << "C1" << "2" << 2;
+        QTest::newRow("the last one used is the last row") << false << "C1" << "3" << 3;
+        QTest::newRow("a key that names no row") << false << "C9" << "0" << 1;
+        QTest::newRow("first entry hidden, last one deleted since") << true << "C1" << "4" << 2;
+    }
+    void quickConnectAlwaysOffersARow()
+    {
+        QFETCH(bool, firstHidden);
+        QFETCH(QString, lastConnect);
+        QFETCH(QString, lastConnection);
+        QFETCH(int, chosen);
+        entry(1, "srv1", {}, {}, firstHidden ? "Mobil" : "");
+        entry(2, "srv2");
+        entry(3, "srv3");
+        put("LastConnect", lastConnect);
+        put("LastConnection", lastConnection);
+        if (firstHidden)
+            ts->processes->results.enqueue(nmcliNames({"Kontor"}));
+        frmQuickConnect list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTreeWidgetItem* row = list.ListView1->currentItem();
+        QVERIFY(row && row->isSelected());
+        QCOMPARE(row->text(0), "srv" + QString::number(chosen));
+
+        // A click with Ctrl on the chosen row takes the choice away: OK says what to do, and stays.
+        QTest::mouseClick(list.ListView1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list.ListView1->visualItemRect(row).center());
+        QVERIFY(list.ListView1->selectedItems().isEmpty());
+        list.OKButton->click();
+        QCOMPARE(ts->messages->texts(), QStringList{"Velg tilkoblingen du vil bruke i listen, og trykk OK."});
+        QVERIFY(list.isVisible());
+        QCOMPARE(get("LastConnection"), lastConnection);
+
+        // Chosen again, OK connects with it.
+        QTest::mouseClick(list.ListView1->viewport(), Qt::LeftButton, {}, list.ListView1->visualItemRect(row).center());
+        list.OKButton->click();
+        QCOMPARE(list.result(), int(QDialog::Accepted));
+        QCOMPARE(app().connection.Server, "srv" + QString::number(chosen));
+        QCOMPARE(get("LastConnection"), QString::number(chosen));
+    }
+
     void quickConnectDeleteAndWizard()
     {
         entry(1, "srv1");
@@ -575,13 +625,14 @@ private slots:
             }
             return int(QDialog::Rejected);
         };
-        // LastConnection missing: entry 0 (nothing) is tried, and the list is offered.
+        // LastConnection missing: entry 0 (nothing) is tried, and "Ja" to the question starts the
+        // wizard it offers (cancelled here, which ends the start).
         entry(1, "127.0.0.1:1");
         ts->messages->answers << MsgResult::Ok << MsgResult::Yes;
         QVERIFY(!ConnectToDatabase(o));
         QCOMPARE(ts->messages->texts(), (QStringList{"Greide ikke å Koble til VYRA Basen!",
                                                      "Ønsker du å starte tilkoblings veiviseren?"}));
-        QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
+        QCOMPARE(dialogs, QStringList{"frmWizard"});
 
         // A password that no secret store kept is asked for before connecting.
         dialogs.clear();

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(app().login.AktivBrukerNavn, "Kari To");
         QVERIFY(app().login.AktivBrukerErTekniker);
         QVERIFY(!hasRight(Right::KanSeKunde));
-        QCOMPARE(logRows(), QStringList{"Kari To/1"});
+        QCOMPARE(logRows(), QStringList{"Kari/1"});
     }
 
     // A connection with a login of its own names the user, whoever the workstation's account is:
@@ -154,9 +154,9 @@ private slots:
         QTest::addColumn<QStringList>("log");
         const int pg = int(Engine::Postgres);
         QTest::newRow("own login, its person") << pg << "kari" << false << "Kari Kollega" << QStringList{}
-                                               << QStringList{"Kari Kollega/1"};
+                                               << QStringList{"kari/1"};
         QTest::newRow("own login in other letters and blanks") << pg << " KARI " << false << "Kari Kollega"
-                                                               << QStringList{} << QStringList{"Kari Kollega/1"};
+                                                               << QStringList{} << QStringList{"kari/1"};
         QTest::newRow("own login, its person asks for a password")
             << pg << "kari" << true << "Kari Kollega" << QStringList{} << QStringList{"kari/1"};
         QTest::newRow("own login without a person")
@@ -166,9 +166,9 @@ private slots:
                            "igjen."}
             << QStringList{};
         QTest::newRow("the system's login on the server") << pg << "" << false << "Sjefen" << QStringList{}
-                                                          << QStringList{"Sjefen/1"};
+                                                          << QStringList{"sjef/1"};
         QTest::newRow("local file") << int(Engine::Sqlite) << "kari" << false << "Sjefen" << QStringList{}
-                                    << QStringList{"Sjefen/1"};
+                                    << QStringList{"sjef/1"};
     }
     void databaseLoginNamesTheUser()
     {
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(!LoginUser("ola"));
         QCOMPARE(ts->messages->lastText(), "Du har ingen rettigheter. Kontakt systemansvarlig!");
         QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
-        QCOMPARE(logRows(), (QStringList{"Ola/1", "Ola/0"}));
+        QCOMPARE(logRows(), (QStringList{"ola/1", "ola/0"}));
     }
 
     void passwordDialogRightPassword()
@@ -322,6 +322,129 @@ private slots:
             return d.result();
         }));
         QCOMPARE(logRows(), QStringList{"per/1"});
+    }
+
+    // A person who must log in with a password and has none yet: only the user the program already
+    // knows him to be (the system account's person, or the connection's own login) chooses it;
+    // whoever else types his name is sent to a supervisor, and nothing is stored.
+    void passwordIsChosenOnlyByTheUserHimself_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("dbLogin");  // the connection's own login; empty: the system's
+        QTest::addColumn<QString>("osUser");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QVariant>("before");  // sjef's stored password
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("log");
+        const int sqlite = int(Engine::Sqlite), pg = int(Engine::Postgres);
+        const QString refused = "Brukeren sjef har ikke fått passord ennå.\r\n\r\nBe systemansvarlig sette passordet "
+                                "(System, fanen Rettigheter, eller Ansatte, Brukere av VYRA).";
+        const QString again = "Skriv det nye passordet en gang til og trykk OK.";
+        QTest::newRow("a colleague types another user's name")
+            << sqlite << "" << "per" << "sjef" << QVariant() << QStringList{"ny", "ny"} << false
+            << QStringList{refused, refused} << QStringList{"sjef/0", "sjef/0"};
+        QTest::newRow("a colleague, an empty password stored")
+            << sqlite << "" << "per" << "sjef" << QVariant("") << QStringList{""} << false << QStringList{refused}
+            << QStringList{"sjef/0"};
+        QTest::newRow("a colleague on a server reached with the system's login")
+            << pg << "" << "per" << "sjef" << QVariant() << QStringList{"ny", "ny"} << false
+            << QStringList{refused, refused} << QStringList{"sjef/0", "sjef/0"};
+        QTest::newRow("an account without a person") << sqlite << "" << "vikar" << "sjef" << QVariant()
+                                                     << QStringList{"ny"} << false << QStringList{refused}
+                                                     << QStringList{"sjef/0"};
+        QTest::newRow("the user himself") << sqlite << "" << "sjef" << "sjef" << QVariant() << QStringList{"ny", "ny"}
+                                          << true << QStringList{again} << QStringList{"sjef/1"};
+        QTest::newRow("himself, in other letters and blanks")
+            << sqlite << "" << "sjef" << " SJEF " << QVariant("") << QStringList{"ny", "ny"} << true
+            << QStringList{again} << QStringList{"sjef/1"};
+        QTest::newRow("the connection's own login") << pg << "sjef" << "per" << "per" << QVariant()
+                                                    << QStringList{"ny", "ny"} << true << QStringList{again}
+                                                    << QStringList{"sjef/1"};
+    }
+    void passwordIsChosenOnlyByTheUserHimself()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, dbLogin);
+        QFETCH(QString, osUser);
+        QFETCH(QString, typedName);
+        QFETCH(QVariant, before);
+        QFETCH(QStringList, passwords);
+        QFETCH(bool, chosen);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, log);
+        const int sjef = addPerson(db(), "sjef", "Sjefen", {"KanseKunde", "Supervisor"}, "B", true, before);
+        addPerson(db(), "per", "Per Persen", {"KanseKunde"}, "B", true, MakePasswordHash("pers"));
+        ConnectionSettings& c = app().connection;
+        c.engine = Engine(engine);
+        c.IntegratedLogin = dbLogin.isEmpty();
+        c.UserName = dbLogin;
+        const bool in = LoginUser(osUser, typing(typedName, passwords));
+        QCOMPARE(in, chosen);
+        QCOMPARE(ts->messages->texts(), messages);
+        QCOMPARE(logRows(), log);
+        const QVariant after = db().scalar("SELECT Passord FROM Person WHERE ID = ?", {sjef});
+        if (chosen) {
+            QVERIFY(IsPasswordHash(after.toString()));
+            QVERIFY(PasswordMatches("ny", after));
+            QCOMPARE(app().login.AktivBrukerID, sjef);
+            QVERIFY(hasRight(Right::Supervisor));
+        } else {
+            QCOMPARE(after.isNull(), before.isNull());
+            QCOMPARE(after.toString(), before.toString());
+            QVERIFY(!hasRight(Right::Supervisor));
+        }
+    }
+
+    // Two persons with one login name (letter case, æøå and blanks around it count for nothing):
+    // the login asks one rule which of them logs in, with or without the password dialog, so that
+    // a password is checked against the person whose rights are then given.
+    void oneRulePicksThePersonOfALoginName_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("firstDeleted");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("lastDeleted");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("lastPicked");
+        QTest::newRow("the same name") << "kari" << false << "kari" << false << "kari" << true;
+        QTest::newRow("letter case") << "kari" << false << "KARI" << false << "Kari" << true;
+        QTest::newRow("æøå in other case") << "øyvind" << false << "ØYVIND" << false << "Øyvind" << true;
+        QTest::newRow("blanks around") << " kari" << false << "kari " << false << "kari" << true;
+        QTest::newRow("the last one deleted") << "kari" << false << "kari" << true << "kari" << false;
+        QTest::newRow("the first one deleted") << "kari" << true << "kari" << false << "KARI" << true;
+    }
+    void oneRulePicksThePersonOfALoginName()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, firstDeleted);
+        QFETCH(QString, last);
+        QFETCH(bool, lastDeleted);
+        QFETCH(QString, typed);
+        QFETCH(bool, lastPicked);
+        const int a = addPerson(db(), first, "Først", {"KanseKunde"}, "B", true, MakePasswordHash("første"),
+                                firstDeleted ? 1 : 0);
+        const int b = addPerson(db(), last, "Sist", {"KanseKunde"}, "B", true, MakePasswordHash("siste"),
+                                lastDeleted ? 1 : 0);
+        const int picked = lastPicked ? b : a;
+        const QString pickedLogin = (lastPicked ? last : first).trimmed();
+        // Through the dialog: the other person's password is wrong, the picked one's right.
+        QVERIFY(LoginUser("noen", typing(typed, {lastPicked ? "første" : "siste", lastPicked ? "siste" : "første"})));
+        QCOMPARE(ts->messages->texts(), QStringList{"Feil Passord, Prøv igjen!"});
+        QCOMPARE(app().login.AktivBrukerID, picked);
+        QCOMPARE(logRows(), (QStringList{pickedLogin + "/0", pickedLogin + "/1"}));
+
+        // Without a password, by the system account's name: the same person.
+        QVERIFY(!db().exec("UPDATE Person SET BrukPassord = 0"));
+        ts->messages->shown.clear();
+        app().login = LoginState();
+        QVERIFY(LoginUser(typed, [](QDialog&) -> int { qFatal("no dialog expected"); }));
+        QCOMPARE(app().login.AktivBrukerID, picked);
+        QCOMPARE(ts->messages->texts(),
+                 firstDeleted || lastDeleted
+                     ? QStringList{}
+                     : QStringList{"Det er Dubletter av Login-Navn i Basen\r\nKontakt SystemAnsvarlige!"});
     }
 
     void hentRettigheterUnknownIdChangesNothing()

@@ -225,13 +225,15 @@ private slots:
         w = waitForWindow(p, "Vyra Tekniker: Ola Tekniker");
         QVERIFY(w);
         QVERIFY(closeAndExpectCleanEnd(p, w));
-        QCOMPARE(logins(), (QStringList{"Kari Kollega/1", "Ola Tekniker/1"}));
+        // Each login by its login name, as the log's heading says.
+        const QStringList logged{kari.name() + "/1", ola.name() + "/1"};
+        QCOMPARE(logins(), logged);
 
         p = startAs(vikar.name());
         const xcb_window_t box = waitForWindow(p, "VYRA");
         QVERIFY(box);
         QVERIFY(closeAndExpectCleanEnd(p, box));
-        QCOMPARE(logins(), (QStringList{"Kari Kollega/1", "Ola Tekniker/1"}));
+        QCOMPARE(logins(), logged);
     }
 
     // A technician's program is the technician window: closing it ends the program and leaves the
@@ -263,8 +265,9 @@ private slots:
         // Found without a password (logged in), then refused for want of rights (logged as failed).
         QTest::newRow("login refused: no rights") << QStringList{"KanEndreKunde"} << 0
                                                   << QStringList{"1/open", "0/open"};
-        // Admitted, but neither the office nor the technician module is open to the user.
-        QTest::newRow("no module: supervisor only") << QStringList{"Supervisor"} << 0 << QStringList{"1/open"};
+        // Admitted by the login, but neither the office nor the technician module is open to the
+        // user: the start is refused, and its row says so.
+        QTest::newRow("no module: supervisor only") << QStringList{"Supervisor"} << 0 << QStringList{"0/open"};
         // The only customer is a deleted one: nothing to show, and no closing work either.
         QTest::newRow("no customer to show") << QStringList{"KanseKunde"} << 1 << QStringList{"1/open"};
     }

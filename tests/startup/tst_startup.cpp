@@ -207,7 +207,8 @@ private slots:
         QCOMPARE(s.get("Connections", "LastConnection"), "1");
         QCOMPARE(s.get("Connections", "Engine1"), postgres() ? "PostgreSQL" : "SQLite");
         QCOMPARE(s.get("Connections", "Database1"), name);
-        QVERIFY(!s.contains("Connections", "Language1"));
+        // Only Norsk is offered, chosen or left to the default.
+        QCOMPARE(s.get("Connections", "Language1", "Norsk"), "Norsk");
         QCOMPARE(app().connection.Language, "Norsk");
         if (postgres()) {
             QCOMPARE(s.get("Connections", "Server1"), pgServerText());
@@ -438,21 +439,72 @@ private slots:
         QCOMPARE(dialogs, QStringList{});
         endRun();
 
-        // Yes: the quick-connect list with the entry selected; Avbryt there ends the program.
-        bool selected = false;
-        act["frmQuickConnect"] = [&](QDialog& d) {
-            auto& list = static_cast<frmQuickConnect&>(d);
-            selected = list.ListView1->currentItem() == list.ListView1->topLevelItem(0);
-            list.CancelButton->click();
-        };
+        // Yes: the connection wizard, as the question says; the next attempt opens what it saved.
+        const QString name = QString("vyra_igjen_%1_%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->bounded(1000000));
+        wizardMakesNewDatabase(name);
+        ts->messages->answers << MsgResult::Ok << MsgResult::Yes;
         {
             StartUp start(seams());
-            QVERIFY(!start.StartProgram());
+            QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
         }
-        QVERIFY2(failedWith(ts->messages->texts()), qPrintable(ts->messages->texts().join('|')));
-        QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
-        QVERIFY(selected);
-        QVERIFY(!app().DbConnection);
+        QVERIFY2(failedWith(ts->messages->texts().mid(0, 2)), qPrintable(ts->messages->texts().join('|')));
+        QCOMPARE(dialogs, QStringList{"frmWizard"});
+        QCOMPARE(app().connection.Database, name);
+        QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+        QCOMPARE(storedConnectionTotal(), 2);
+        QCOMPARE(app().settings->get("Connections", "LastConnection"), "2");
+    }
+
+    // A start that ends before the user can work was no login: its row in the login log says
+    // refused, and a start that opens the first window says logged in.
+    void aRefusedStartIsNoLogin_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("started") << "" << QStringList{};
+        QTest::newRow("the database cannot be brought up to date")
+            << "upgrade" << QStringList{"Oppdatering av databasen feilet:\r\nBare eieren kan oppdatere."};
+        QTest::newRow("no module to work in") << "module"
+                                              << QStringList{"Du har ingen rettigheter. Kontakt Systemansvarlige!"};
+    }
+    void aRefusedStartIsNoLogin()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, messages);
+        const QString name = QString("vyra_nekt_%1_%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->bounded(1000000));
+        wizardMakesNewDatabase(name);
+        {
+            StartUp start(seams());
+            QVERIFY(start.StartProgram());
+        }
+        // A supervisor without the customer right is let in by the login and has no module.
+        if (refusal == "module")
+            QVERIFY(!app().db().exec("UPDATE Person SET KanseKunde = 0"));
+        endRun();
+        app().settings->save("Connections", "QuickConnect", "1");
+        StartUpSeams s = seams();
+        if (refusal == "upgrade")
+            s.updateSchema = [](Db&, int highestStep, QString* error) {
+                if (highestStep != 0)
+                    return true;
+                *error = "Bare eieren kan oppdatere.";
+                return false;
+            };
+        {
+            StartUp start(s);
+            QCOMPARE(start.StartProgram(), refusal.isEmpty());
+        }
+        QCOMPARE(ts->messages->texts(), messages);
+        const QString me = postgres() ? postgresServerParams().user : QString("kari");
+        QStringList log;
+        QSqlQuery q = app().db().query("SELECT Username, OK FROM UserLog ORDER BY ID");
+        while (q.next())
+            log << q.value(0).toString() + "/" + q.value(1).toString();
+        QCOMPARE(log, (QStringList{me + "/1", me + (refusal.isEmpty() ? "/1" : "/0")}));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "startup/frmWizard.h"
 #include "schema/SchemaObjects.h"
 #include "support/Doubles.h"
+#include "support/PgServers.h"
 #include "support/XKeys.h"
 #include "support/TestDb.h"
 
@@ -155,6 +156,80 @@ private slots:
         QCOMPARE(s.get("Connections", "LastConnection"), "1");
     }
 
+    // The database step opens ready where there is nothing to choose between: a folder's one firm
+    // database and the one language are chosen and "Fullfør" finishes at once; with two
+    // databases the user chooses.
+    void databaseStepChoosesWhereThereIsNoChoice_data()
+    {
+        QTest::addColumn<int>("databases");
+        QTest::newRow("one firm database") << 1;
+        QTest::newRow("two firm databases") << 2;
+    }
+    void databaseStepChoosesWhereThereIsNoChoice()
+    {
+        QFETCH(int, databases);
+        DatabaseServer local = server();
+        local.engine = Engine::Sqlite;
+        const QString first = name("vyra_en");
+        QVERIFY(CreateSQLDB(local, "S", first));
+        if (databases == 2)
+            QVERIFY(CreateSQLDB(local, "S", name("vyra_to")));
+        frmWizard w;
+        w.show();
+        QVERIFY(w.optSQLite->isChecked());
+        w.Neste->click();
+        QCOMPARE(w.step(), 3);
+        QCOMPARE(w.LanguageCombo->currentText(), "Norsk");
+        QCOMPARE(w.DatabaseCombo->currentText(), databases == 1 ? first : QString());
+        QCOMPARE(w.Neste->text(), "Fullfør");
+        QCOMPARE(w.Neste->isEnabled(), databases == 1);
+        if (databases == 2)
+            return;
+        w.Neste->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(app().settings->get("Connections", "Database1"), first);
+        QCOMPARE(app().settings->get("Connections", "Language1"), "Norsk");
+        QCOMPARE(ts->messages->texts(), QStringList{});
+    }
+
+    // "<NY>" is offered only to a login that may make databases on the server.
+    void newDatabaseOnlyForALoginThatMayMakeOne_data()
+    {
+        QTest::addColumn<QString>("options");  // of the login; empty: the test server's own
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the server's own login") << "" << true;
+        QTest::newRow("a login with CREATEDB") << "CREATEDB" << true;
+        QTest::newRow("a login without it") << "NOCREATEDB" << false;
+    }
+    void newDatabaseOnlyForALoginThatMayMakeOne()
+    {
+        if (!postgres())
+            QSKIP("the logins of a PostgreSQL server");
+        QFETCH(QString, options);
+        QFETCH(bool, offered);
+        const QString existing = name("vyra_ny");
+        QVERIFY(CreateSQLDB(server(), "S", existing));
+        std::unique_ptr<PgLogin> login;
+        if (!options.isEmpty()) {
+            login = std::make_unique<PgLogin>("vyra_wiz", options);
+            QVERIFY2(login->ok(), qPrintable(login->error()));
+        }
+        frmWizard w;
+        w.optPostgres->click();
+        w.ServerCombo->setEditText(serverText());
+        w.Neste->click();
+        w.Option2->click();
+        w.Username->setText(login ? login->name() : postgresServerParams().user);
+        w.Password->setText(login ? QString() : postgresServerParams().password);
+        w.Neste->click();
+        QCOMPARE(w.step(), 3);
+        QVERIFY(entries(w.DatabaseCombo).contains(existing));
+        QCOMPARE(entries(w.DatabaseCombo).contains("<NY>"), offered);
+        if (offered)
+            QCOMPARE(entries(w.DatabaseCombo).last(), "<NY>");
+        QCOMPARE(ts->messages->texts(), QStringList{});
+    }
+
     // A home whose settings cannot be written (the folder is a file here; a read-only home alike):
     // the wizard's connection serves this run, and the user hears where it could not be kept.
     void unwritableSettingsAreSaid()
@@ -221,7 +296,8 @@ private slots:
         QVERIFY(DatabaseExists(server(), fresh));
         w.Neste->click();
         QCOMPARE(app().settings->get("Connections", "Database1"), fresh);
-        QVERIFY(!app().settings->contains("Connections", "Language1"));
+        // Norsk, the one language, was chosen when the step opened.
+        QCOMPARE(app().settings->get("Connections", "Language1"), "Norsk");
     }
 
     // Where no secret store answers, finishing the wizard says that the password is not kept and
