@@ -429,7 +429,7 @@ void frmAnlegg::closeEvent(QCloseEvent* event)
         k->oppdaterAnlegg();
         QCoreApplication::processEvents();
         if (m_id != 0)
-            k->velgAnleggRad(m_id);
+            k->velgAnlegg(m_id);
         k->setEnabled(true);
         k->show();
         k->raise();
