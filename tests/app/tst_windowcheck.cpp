@@ -581,6 +581,41 @@ private slots:
         }
     }
 
+    // Every window a user can size, made smaller by hand than it was drawn (as far as it lets him),
+    // still shows every control, scrolling to those beyond its edges: the technician window once
+    // cut its status boxes and comment off with no scroll bar, having no least size of its own.
+    void registeredWindowsMadeSmallerByHand_data()
+    {
+        registeredWindows_data();
+    }
+
+    void registeredWindowsMadeSmallerByHand()
+    {
+        QFETCH(WindowName, name);
+        if (name == WindowNames::NyttOppdrag) {
+            offerOrderTab();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QWidget* w = app().windows.open(name, modeOf(name));
+        QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        if (w->isMaximized())
+            w->showNormal();
+        if (w->minimumSize() == w->maximumSize())
+            QSKIP("drawn at a fixed size");
+        const QSize smaller = QSize(w->width() * 3 / 5, w->height() * 3 / 5).expandedTo(w->minimumSize());
+        if (smaller == w->size())
+            QSKIP("as small as it lets itself be");
+        w->resize(smaller);
+        QTRY_COMPARE(w->size(), smaller);
+        QCoreApplication::processEvents();
+        const QStringList findings = checkWindow(w, named(name.text() + QStringLiteral(" made smaller")));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
     // One life cycle for every window: its constructor builds controls and reads nothing from the
     // database; the registry's open runs the load step once, and the window shows what it read.
     void constructorReadsNothingAndOpenLoadsOnce_data()
@@ -797,6 +832,19 @@ private slots:
                                  .arg(list->viewport()->height() / listRowHeight(list))
                                  .arg(screen.width())
                                  .arg(screen.height());
+        // The rows each screen the program is tried on gives the list, as measured: the rule that
+        // sizes the list cannot give fewer and still pass above.
+        const int dpi = qRound(w->screen()->logicalDotsPerInch());
+        const QHash<QString, int> pinned{{QStringLiteral("1920x1080@96"), 15},
+                                         {QStringLiteral("1366x768@96"), 6},
+                                         {QStringLiteral("1280x1024@120"), 7}};
+        const QString setting = QStringLiteral("%1x%2@%3").arg(screen.width()).arg(screen.height()).arg(dpi);
+        if (pinned.contains(setting) && qEnvironmentVariableIsEmpty("VYRA_WINDOW_FONT_FAMILY"))
+            QVERIFY2(list->viewport()->height() / listRowHeight(list) >= pinned.value(setting),
+                     qPrintable(QStringLiteral("%1 rows on %2; %3 wanted")
+                                    .arg(list->viewport()->height() / listRowHeight(list))
+                                    .arg(setting)
+                                    .arg(pinned.value(setting))));
         // Reachable: the page it stands on scrolls to its bottom edge.
         auto* page = qobject_cast<QScrollArea*>(w->centralWidget());
         if (page) {
