@@ -375,6 +375,23 @@ class TstWindowCheck : public QObject, public ProgramFixture {
         QCOMPARE(tabs->currentIndex(), 1);
     }
 
+    // The registered window as the program opens it (the booking window with an order tab to
+    // show), shown; null, the case failed, where it does not open.
+    QWidget* openRegistered(WindowName name)
+    {
+        if (name == WindowNames::NyttOppdrag) {
+            offerOrderTab();
+            if (QTest::currentTestFailed())
+                return nullptr;
+        }
+        std::unique_ptr<QWidget> w(app().windows.open(name, modeOf(name)));
+        if (!w || !QTest::qWaitForWindowExposed(w.get())) {
+            QTest::qFail(qPrintable(name.text() + QStringLiteral(" did not open")), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return w.release();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -522,15 +539,10 @@ private slots:
     {
         QFETCH(WindowName, name);
         const bool booking = name == WindowNames::NyttOppdrag;
-        if (booking) {
-            offerOrderTab();
-            if (QTest::currentTestFailed())
-                return;
-        }
-        QWidget* w = app().windows.open(name, modeOf(name));
-        QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
+        QWidget* w = openRegistered(name);
+        if (!w)
+            return;
         const std::unique_ptr<QWidget> owned(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         if (booking) {
             showOrderTab(w);
             if (QTest::currentTestFailed())
@@ -592,15 +604,10 @@ private slots:
     void registeredWindowsMadeSmallerByHand()
     {
         QFETCH(WindowName, name);
-        if (name == WindowNames::NyttOppdrag) {
-            offerOrderTab();
-            if (QTest::currentTestFailed())
-                return;
-        }
-        QWidget* w = app().windows.open(name, modeOf(name));
-        QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
+        QWidget* w = openRegistered(name);
+        if (!w)
+            return;
         const std::unique_ptr<QWidget> owned(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         settled(w);
         if (w->isMaximized())
             w->showNormal();
@@ -611,6 +618,7 @@ private slots:
             QSKIP("as small as it lets itself be");
         w->resize(smaller);
         QTRY_COMPARE(w->size(), smaller);
+        settled(w);
         QCoreApplication::processEvents();
         const QStringList findings = checkWindow(w, named(name.text() + QStringLiteral(" made smaller")));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
@@ -744,6 +752,8 @@ private slots:
         QTest::newRow("Rettigheter") << WindowNames::Rettigheter << QStringLiteral("TypeGrid");
         QTest::newRow("frmTeknikker") << WindowNames::frmTeknikker << QStringLiteral("Mgrid");
         QTest::newRow("NyttOppdrag") << WindowNames::NyttOppdrag << QStringLiteral("List1");
+        QTest::newRow("frmAnlegg") << WindowNames::frmAnlegg << QStringLiteral("MSFlexGrid1");
+        QTest::newRow("frmVaktListe") << WindowNames::frmVaktListe << QStringLiteral("VaktGrid");
     }
 
     void windowsKeepToTheScreensWidth()

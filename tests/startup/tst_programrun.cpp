@@ -377,11 +377,10 @@ private slots:
 
     // However slow or late the window manager is, a reopened window opens where and as large as it
     // stood. Held still from the key that opens the window until the window waits for it, the
-    // manager lets the program learn the frame only after everything else. Answering late, it
-    // still tells the window the size it was first given (the stored outer size as its inside)
-    // after the program took the frame off: the toolkit takes that as the window's size while the
-    // screen shows the corrected one, and stored at the close it came back a frame larger at every
-    // opening (the booking window at 1283x787 after 1283x762).
+    // manager lets the program learn the frame only after everything else, and on a busy machine
+    // the frame's title bar once went into the stored size (the booking window at 1267x787 after
+    // 1265x762). Answering late, it tells the window the size it was first given after the
+    // program's own fits: the stored size, the window's own, which no frame comes into.
     void reopenedWindowKeepsItsPlaceUnderASlowWindowManager_data()
     {
         QTest::addColumn<bool>("heldStill");
@@ -400,6 +399,7 @@ private slots:
         QVERIFY(main);
         const QString caption = QStringLiteral("Booke Bok / Oppdrag");
         QList<QRect> seen;
+        QList<QSize> insides;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(xdo({"windowactivate", "--sync", QString::number(main)}));
             // The first opening stores the placement the later ones restore.
@@ -418,13 +418,13 @@ private slots:
             const xcb_window_t w = waitForWindow(p, caption);
             QVERIFY(w);
             seen << settledGeometry(w);
-            // The manager answers with the first height alone, the outer one the program asked for
-            // before the frame was known. Sent on the same connection, the close reaches the window
-            // after it.
-            if (i > 0 && answersLate) {
-                const QRect inside = x->clientGeometry(w);
-                x->tellPlacement(w, QRect(inside.topLeft(), QSize(inside.width(), seen.at(i - 1).height())));
-            }
+            // The manager answers with the first size, the one the program asked for before the
+            // frame was known: the size stored at the last close. Sent on the same connection, the
+            // close reaches the window after it.
+            const QRect inside = x->clientGeometry(w);
+            if (i > 0 && answersLate)
+                x->tellPlacement(w, QRect(inside.topLeft(), insides.at(i - 1)));
+            insides << inside.size();
             x->close(w);
             QVERIFY(waitGone(p, w));
         }
