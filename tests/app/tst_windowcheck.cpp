@@ -742,6 +742,39 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // The width a window keeps to leaves its frame's sides on the screen, and beside a page taller
+    // than the screen the page's scroll bar too, on every screen: a window narrowed to it shows
+    // whole. Under a window manager the frame is the manager's; before it is known, a margin.
+    void widthRoomLeavesTheFrameOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("taller");  // the window taller than the screen's room
+        QTest::newRow("as tall as the room") << false;
+        QTest::newRow("taller than the room") << true;
+    }
+
+    void widthRoomLeavesTheFrameOnTheScreen()
+    {
+        QFETCH(bool, taller);
+        QWidget w;
+        w.setObjectName(QStringLiteral("Prøve"));
+        w.setWindowTitle(QStringLiteral("Prøve"));
+        const QRect room = screenRoom(&w);
+        w.resize(300, 200);
+        QVERIFY(shown(&w));
+        settled(&w);
+        const bool framed = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (framed)
+            QTRY_VERIFY(!w.windowHandle()->frameMargins().isNull());
+        // Its height as the window has it; it may not be shown taller than the screen.
+        w.setMinimumHeight(taller ? room.height() + 50 : room.height() - 100);
+        const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &w);
+        const QMargins frame = frameMargins(&w);
+        const int sides = framed ? frame.left() + frame.right() : 0;
+        const int needs = screenWidthRoom(&w) + sides + (taller ? bar : 0);
+        QVERIFY2(needs <= room.width(), qPrintable(QStringLiteral("%1 px wide with frame and bar on a room of %2 px")
+                                                       .arg(needs).arg(room.width())));
+    }
+
     // A window wider than drawn for the screen (a 1280 screen at 120 dpi) moves or narrows its
     // controls to the screen's width and never scrolls sideways; its lists scroll their own columns.
     void windowsKeepToTheScreensWidth_data()
