@@ -156,6 +156,18 @@ class TstFrmAnlegg : public QObject, public ProgramFixture {
 
     static void esc(QWidget* w) { xKeyClick(w, Qt::Key_Escape); }
 
+    // The main window loaded and shown, as the program's one main window.
+    static bool visHovedvindu(frmKunde& k)
+    {
+        k.onProgramEnd = [] {};
+        if (!k.load())
+            return false;
+        k.show();
+        const bool vist = QTest::qWaitForWindowExposed(&k);
+        app().windows.adopt(WindowNames::frmKunde, &k);
+        return vist;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -184,11 +196,7 @@ private slots:
     void opensFromMainWindowAndHandsBack()
     {
         frmKunde k;
-        k.onProgramEnd = [] {};
-        QVERIFY(k.load());
-        k.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&k));
-        app().windows.adopt(WindowNames::frmKunde, &k);
+        QVERIFY(visHovedvindu(k));
         const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
         QVERIFY(row >= 0);
         dobbeltklikk(k.AnleggGrid, row);
@@ -255,11 +263,7 @@ private slots:
     {
         QFETCH(bool, hadSite);
         frmKunde k;
-        k.onProgramEnd = [] {};
-        QVERIFY(k.load());
-        k.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&k));
-        app().windows.adopt(WindowNames::frmKunde, &k);
+        QVERIFY(visHovedvindu(k));
         auto slipp = qScopeGuard([] { app().windows.adopt(WindowNames::frmKunde, nullptr); });
         if (hadSite) {
             const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
