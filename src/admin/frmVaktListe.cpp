@@ -7,6 +7,7 @@
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
 #include "output/PageModel.h"
@@ -92,6 +93,26 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     Text1->setGeometry(twipRect(2200, 660, 1000, 285));
     Command2 = knapp(skriv, QStringLiteral("Skriv!"), twipRect(3400, 640, 1200, 375), QStringLiteral("Command2"));
     connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
+
+    // On a screen narrower than the window was drawn for (a 1280 screen at 120 dpi) the window
+    // keeps to the screen's width rather than scroll sideways: both columns of frames give up half
+    // of what is missing, the right one moving left, and their lists scroll their own columns.
+    if (const int mangler = width() - screenWidthRoom(this); mangler > 0) {
+        const int venstre = (mangler + 1) / 2;
+        const int høyre = mangler - venstre;
+        const auto smalere = [](QWidget* ramme, int px, QTableWidget* liste) {
+            ramme->resize(ramme->width() - px, ramme->height());
+            if (liste)
+                liste->resize(liste->width() - px, liste->height());
+        };
+        smalere(sted, venstre, nullptr);
+        smalere(personell, venstre, PersonGrid);
+        for (auto [ramme, liste] : {std::pair<QGroupBox*, QTableWidget*>{vakt, VaktGrid}, {reserve, Reservegrid}, {skriv, nullptr}}) {
+            ramme->move(ramme->x() - venstre, ramme->y());
+            smalere(ramme, høyre, liste);
+        }
+        setFixedSize(width() - mangler, height());
+    }
     // Every key of the window's controls passes the window first (eventFilter).
     qApp->installEventFilter(this);
     escLukker(this);

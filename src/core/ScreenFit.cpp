@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -75,11 +76,29 @@ void rullSentral(QMainWindow* window, QSize minste = {})
         fokus->setFocus();
 }
 
-// A window whose controls stand at fixed places: they move, as they stand, onto a page of the
-// window's drawn size that scrolls inside the window.
-void rullInnhold(QWidget* window)
+// The user may size the window: its border lets him.
+bool sizeable(const QWidget* window)
+{
+    return window->minimumSize() != window->maximumSize();
+}
+
+// The least size a window whose controls stand at fixed places shows them whole at: a sizeable
+// window's minimum where it has one (it stretches its controls over the rest), else its size as
+// drawn.
+QSize tegnetStørrelse(const QWidget* window)
+{
+    const QSize minst = window->minimumSize();
+    return sizeable(window) && minst.width() > 0 && minst.height() > 0 ? minst : window->size();
+}
+
+// A window whose controls stand at fixed places: they move, as they stand, onto a page that
+// scrolls inside the window. A window of a fixed size gets a page of its size; a sizeable one a
+// page that follows the window down to `minste`, so that the window keeps the size it has, as the
+// user left it, and scrolls only below that.
+void rullInnhold(QWidget* window, QSize minste)
 {
     const QSize tegnet = window->size();
+    const bool følger = sizeable(window);
     auto* side = new QWidget;
     side->setObjectName(QStringLiteral("vyraRulleside"));
     const QObjectList barn = window->children();
@@ -93,13 +112,21 @@ void rullInnhold(QWidget* window)
         w->setGeometry(plass);
         w->setVisible(vist);
     }
-    side->setFixedSize(tegnet);
     auto* flate = nyFlate(window);
+    if (følger) {
+        side->setMinimumSize(minste);
+        side->resize(tegnet.expandedTo(minste));
+        flate->setWidgetResizable(true);
+    } else {
+        side->setFixedSize(tegnet);
+    }
     flate->setWidget(side);
     side->show();
     auto* lag = new QVBoxLayout(window);
     lag->setContentsMargins(0, 0, 0, 0);
     lag->addWidget(flate);
+    if (følger)
+        return;
     // As large as drawn and no larger; smaller only as far as the screen needs (gjørPlass). A
     // placement restored later (its frame known only once mapped) cannot shrink it below the room.
     const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
@@ -172,7 +199,7 @@ void gjørPlass(QWidget* window, QSize inne)
     if (!ruller && main) {
         rullSentral(main);
     } else if (!ruller && !window->layout()) {
-        rullInnhold(window);
+        rullInnhold(window, tegnetStørrelse(window));
         ruller = true;
     }
     // A window whose controls scroll needs no more than the room, and the room shrinks once the
@@ -184,11 +211,22 @@ void gjørPlass(QWidget* window, QSize inne)
     }
     const int felt = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
     QSize ny = window->size();
-    // A page that scrolls one way needs the other way's scroll bar beside it.
-    if (ny.height() > inne.height())
-        ny.rwidth() += felt;
-    if (ny.width() > inne.width())
-        ny.rheight() += felt;
+    // A page that scrolls one way needs the other way's scroll bar beside it: beside the page's
+    // least size, never beside the window's size of the moment, which may hold the bar already
+    // (a size the window was left at and comes back with).
+    const auto* flate = main ? nullptr : window->findChild<const QScrollArea*>(QLatin1String(kRulleflate), Qt::FindDirectChildrenOnly);
+    if (flate && flate->widget()) {
+        const QSize side = flate->widget()->minimumSize();
+        if (side.height() > inne.height())
+            ny.setWidth(qMax(ny.width(), side.width() + felt));
+        if (side.width() > inne.width())
+            ny.setHeight(qMax(ny.height(), side.height() + felt));
+    } else {
+        if (ny.height() > inne.height())
+            ny.rwidth() += felt;
+        if (ny.width() > inne.width())
+            ny.rheight() += felt;
+    }
     ny = ny.boundedTo(inne).boundedTo(window->maximumSize()).expandedTo(window->minimumSize());
     if (ny != window->size())
         window->resize(ny);
@@ -210,6 +248,8 @@ protected:
         switch (e->type()) {
         case QEvent::Show:
             m_flyttet = false;
+            if (!m_tegnet.isValid())
+                m_tegnet = kontrollerTegnet();
             fit();
             // A maximized main window lays its controls out at its new size only now: its page
             // follows them once they stand.
@@ -236,6 +276,14 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Paint:
+            // Not while the window lays itself out at its new size: once that is done.
+            if (e->type() == QEvent::Resize) {
+                const QSize nå = static_cast<QResizeEvent*>(e)->size();
+                if (nå.width() < m_størst.width() || nå.height() < m_størst.height())
+                    m_krympet = true;
+                m_størst = m_størst.expandedTo(nå);
+                QTimer::singleShot(0, this, [this] { rullUnderTegnet(); });
+            }
             // A maximized main window lays its controls out anew at its new size: its page follows.
             if (e->type() == QEvent::Resize && m_window->isMaximized())
                 QTimer::singleShot(0, this, [this] {
@@ -286,6 +334,49 @@ protected:
     }
 
 private:
+    // The size the window's controls stand whole in, as drawn: its minimum where it has one, else
+    // the room its controls take (a main window's in its central area); invalid for a window a
+    // layout lays out.
+    QSize kontrollerTegnet() const
+    {
+        const auto omfang = [](const QWidget* w) {
+            const QRect r = w->childrenRect();
+            return QSize(r.right() + 1, r.bottom() + 1);
+        };
+        if (auto* main = qobject_cast<QMainWindow*>(m_window)) {
+            const QWidget* sentral = fastSentral(main);
+            return sentral ? omfang(sentral) : QSize();
+        }
+        if (m_window->layout())
+            return {};
+        const QSize minst = m_window->minimumSize();
+        return minst.width() > 0 && minst.height() > 0 ? minst : omfang(m_window);
+    }
+
+    // Made smaller than its controls, by the user or the window manager, a window drawn at fixed
+    // places scrolls to every one of them rather than cut them off.
+    void rullUnderTegnet()
+    {
+        if (!m_tegnet.isValid() || !m_window->isVisible() || !sizeable(m_window)
+            || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+            || m_window->findChild<QScrollArea*>(QLatin1String(kRulleflate)))
+            return;
+        if (auto* main = qobject_cast<QMainWindow*>(m_window)) {
+            // A main window lays its tabs and lists out anew at every size, leaving their pages'
+            // controls where they stand: it scrolls once it is made smaller than they need.
+            QWidget* sentral = fastSentral(main);
+            if (!sentral || !m_krympet)
+                return;
+            m_krympet = false;
+            const QSize trengs = m_tegnet.expandedTo(kontrollOmfang(sentral));
+            if (sentral->width() < trengs.width() || sentral->height() < trengs.height())
+                rullSentral(main, trengs);
+        } else if (!m_window->layout()
+                   && (m_window->width() < m_tegnet.width() || m_window->height() < m_tegnet.height())) {
+            rullInnhold(m_window, m_tegnet);
+        }
+    }
+
     void fit()
     {
         const QPoint var = m_window->pos();
@@ -301,6 +392,9 @@ private:
     }
 
     QWidget* m_window;
+    QSize m_tegnet;  // as the window was first shown
+    QSize m_størst;  // the largest the window has been
+    bool m_krympet = false;  // made smaller than it has been, since the last look
     bool m_rammeVenter = false;
     bool m_flyttet = false;  // moved in by a fit since the window was shown
     QElapsedTimer m_setterSeg;  // from the frame being known

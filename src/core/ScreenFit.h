@@ -69,6 +69,10 @@ void setDrawnSize(QWidget* window, QSize size);
 // screen's top edge would leave the title bar above the screen.
 void placeFrame(QWidget* window, QPoint framePos);
 
+// A sizeable window whose controls stand at fixed places keeps the size it was given (a stored one,
+// as the user left it), its page of controls following it down to their least size and scrolling
+// below that; sized by hand smaller than its controls, it scrolls to every one of them.
+//
 // Has fitIntoScreen run every time the window is shown and again while the window manager frames
 // and places it (asking for the window's place once more, which a busy window manager may have
 // dropped), and every list of the window follow its values (core/ColumnWidths.h følgInnholdet).

@@ -137,6 +137,9 @@ public slots:
     void oppdaterService();
     void velgAnleggRad(int anleggId);
     void velgOppdragRad(int oppdragId);
+    // Makes the site the chosen one: its row selected, and the lists and contract fields its own
+    // (the fields of the site chosen before saved first).
+    void velgAnlegg(int anleggId);
     // Acts as a mouse click on the selected site row.
     void AnleggGrid_Click();
     // Runs the tab control's click for the shown tab.
@@ -204,6 +207,8 @@ private:
     // False when the edits could not be saved; the user has been told.
     bool lagreKunde();
     bool lagreAnlegg();
+    // The lists and contract fields of the site whose row is selected.
+    void visValgtAnlegg();
     // The customer and site on screen, saved as leaving the customer saves them: before the window
     // shows another customer, and before another window or a printout reads this one. False when a
     // save failed: the user has been told, and nothing is handed over.

@@ -79,6 +79,28 @@ void frmKunde::velgAnleggRad(int anleggId)
     }
 }
 
+void frmKunde::velgAnlegg(int anleggId)
+{
+    velgAnleggRad(anleggId);
+    visValgtAnlegg();
+}
+
+void frmKunde::visValgtAnlegg()
+{
+    const int row = valgtRad(AnleggGrid);
+    const int valgt = row >= 0 ? celle(AnleggGrid, row, 0).toInt() : 0;
+    // Another site's contract fields are saved before they give way to the chosen site's.
+    if (valgt != m_anleggId) {
+        if (!lagreAnlegg())
+            return;
+        m_anleggId = valgt;
+        if (m_anleggId != 0)
+            LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+    }
+    HentLeveranser(m_anleggId, LeveranseGrid);
+    HentServicene();
+}
+
 void frmKunde::velgOppdragRad(int oppdragId)
 {
     for (int r = 0; r < ServiceGrid->rowCount(); ++r) {
@@ -118,8 +140,14 @@ void frmKunde::endringMeldt(const QString& tabell)
         HentServicene();
         if (valgt != 0)
             velgOppdragRad(valgt);
-    } else if ((tabell == ChangedTable::Leveranse || tabell == ChangedTable::ServiceMateriell) && m_anleggId != 0) {
-        HentLeveranser(m_anleggId, LeveranseGrid);
+    } else if (tabell == ChangedTable::Leveranse || tabell == ChangedTable::ServiceMateriell) {
+        // The chosen site's, also where it was chosen since the lists were last read.
+        const int row = valgtRad(AnleggGrid);
+        const int valgt = row >= 0 ? celle(AnleggGrid, row, 0).toInt() : 0;
+        if (valgt != m_anleggId)
+            visValgtAnlegg();
+        else if (m_anleggId != 0)
+            HentLeveranser(m_anleggId, LeveranseGrid);
     }
 }
 
@@ -152,6 +180,8 @@ void frmKunde::LagNyttAnlegg()
     if (id <= 0)
         return;
     oppdaterAnlegg();
+    // The new site is the chosen one, its lists empty, before its card opens.
+    velgAnlegg(id);
     if (QWidget* w = apneVindu(WindowNames::frmAnlegg, QStringLiteral("Kunde")))
         handOver<SiteWindowHandOver>(w)->HentAnlegg(id);
     Command8->setEnabled(hasRight(Right::KanSeService));

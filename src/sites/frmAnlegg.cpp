@@ -339,6 +339,10 @@ bool frmAnlegg::Form_Load()
     // Tall enough for the last list to show the rows the screen has room for (its heading now
     // known); a low screen scrolls.
     setMinimumHeight(std::max(minimumHeight(), MSFlexGrid1->y() + leastListHeight(MSFlexGrid1) + twipsToPixels(100)));
+    // Its frames and lists follow its width: on a screen narrower than drawn for (a 1280 screen at
+    // 120 dpi) the card keeps to the screen's width, beside the scroll bar of a page taller than the
+    // screen, rather than scroll sideways.
+    setMinimumWidth(std::min(minimumWidth(), screenWidthRoom(this)));
     leggOver(AlarmKlList, txtFields[4]);
     leggOver(BetList, txtFields[0], false);
     return true;
@@ -429,7 +433,7 @@ void frmAnlegg::closeEvent(QCloseEvent* event)
         k->oppdaterAnlegg();
         QCoreApplication::processEvents();
         if (m_id != 0)
-            k->velgAnleggRad(m_id);
+            k->velgAnlegg(m_id);
         k->setEnabled(true);
         k->show();
         k->raise();

@@ -375,6 +375,23 @@ class TstWindowCheck : public QObject, public ProgramFixture {
         QCOMPARE(tabs->currentIndex(), 1);
     }
 
+    // The registered window as the program opens it (the booking window with an order tab to
+    // show), shown; null, the case failed, where it does not open.
+    QWidget* openRegistered(WindowName name)
+    {
+        if (name == WindowNames::NyttOppdrag) {
+            offerOrderTab();
+            if (QTest::currentTestFailed())
+                return nullptr;
+        }
+        std::unique_ptr<QWidget> w(app().windows.open(name, modeOf(name)));
+        if (!w || !QTest::qWaitForWindowExposed(w.get())) {
+            QTest::qFail(qPrintable(name.text() + QStringLiteral(" did not open")), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return w.release();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -522,15 +539,10 @@ private slots:
     {
         QFETCH(WindowName, name);
         const bool booking = name == WindowNames::NyttOppdrag;
-        if (booking) {
-            offerOrderTab();
-            if (QTest::currentTestFailed())
-                return;
-        }
-        QWidget* w = app().windows.open(name, modeOf(name));
-        QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
+        QWidget* w = openRegistered(name);
+        if (!w)
+            return;
         const std::unique_ptr<QWidget> owned(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         if (booking) {
             showOrderTab(w);
             if (QTest::currentTestFailed())
@@ -579,6 +591,37 @@ private slots:
             QVERIFY2(utenfor.isEmpty(), qPrintable(QStringLiteral("Tab from %1 never reaches %2")
                                                        .arg(tarTab.first()->objectName(), utenfor.join(QStringLiteral(", ")))));
         }
+    }
+
+    // Every window a user can size, made smaller by hand than it was drawn (as far as it lets him),
+    // still shows every control, scrolling to those beyond its edges: the technician window once
+    // cut its status boxes and comment off with no scroll bar, having no least size of its own.
+    void registeredWindowsMadeSmallerByHand_data()
+    {
+        registeredWindows_data();
+    }
+
+    void registeredWindowsMadeSmallerByHand()
+    {
+        QFETCH(WindowName, name);
+        QWidget* w = openRegistered(name);
+        if (!w)
+            return;
+        const std::unique_ptr<QWidget> owned(w);
+        settled(w);
+        if (w->isMaximized())
+            w->showNormal();
+        if (w->minimumSize() == w->maximumSize())
+            QSKIP("drawn at a fixed size");
+        const QSize smaller = QSize(w->width() * 3 / 5, w->height() * 3 / 5).expandedTo(w->minimumSize());
+        if (smaller == w->size())
+            QSKIP("as small as it lets itself be");
+        w->resize(smaller);
+        QTRY_COMPARE(w->size(), smaller);
+        settled(w);
+        QCoreApplication::processEvents();
+        const QStringList findings = checkWindow(w, named(name.text() + QStringLiteral(" made smaller")));
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
     // One life cycle for every window: its constructor builds controls and reads nothing from the
@@ -699,6 +742,39 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // The width a window keeps to leaves its frame's sides on the screen, and beside a page taller
+    // than the screen the page's scroll bar too, on every screen: a window narrowed to it shows
+    // whole. Under a window manager the frame is the manager's; before it is known, a margin.
+    void widthRoomLeavesTheFrameOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("taller");  // the window taller than the screen's room
+        QTest::newRow("as tall as the room") << false;
+        QTest::newRow("taller than the room") << true;
+    }
+
+    void widthRoomLeavesTheFrameOnTheScreen()
+    {
+        QFETCH(bool, taller);
+        QWidget w;
+        w.setObjectName(QStringLiteral("Prøve"));
+        w.setWindowTitle(QStringLiteral("Prøve"));
+        const QRect room = screenRoom(&w);
+        w.resize(300, 200);
+        QVERIFY(shown(&w));
+        settled(&w);
+        const bool framed = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (framed)
+            QTRY_VERIFY(!w.windowHandle()->frameMargins().isNull());
+        // Its height as the window has it; it may not be shown taller than the screen.
+        w.setMinimumHeight(taller ? room.height() + 50 : room.height() - 100);
+        const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &w);
+        const QMargins frame = frameMargins(&w);
+        const int sides = framed ? frame.left() + frame.right() : 0;
+        const int needs = screenWidthRoom(&w) + sides + (taller ? bar : 0);
+        QVERIFY2(needs <= room.width(), qPrintable(QStringLiteral("%1 px wide with frame and bar on a room of %2 px")
+                                                       .arg(needs).arg(room.width())));
+    }
+
     // A window wider than drawn for the screen (a 1280 screen at 120 dpi) moves or narrows its
     // controls to the screen's width and never scrolls sideways; its lists scroll their own columns.
     void windowsKeepToTheScreensWidth_data()
@@ -709,6 +785,8 @@ private slots:
         QTest::newRow("Rettigheter") << WindowNames::Rettigheter << QStringLiteral("TypeGrid");
         QTest::newRow("frmTeknikker") << WindowNames::frmTeknikker << QStringLiteral("Mgrid");
         QTest::newRow("NyttOppdrag") << WindowNames::NyttOppdrag << QStringLiteral("List1");
+        QTest::newRow("frmAnlegg") << WindowNames::frmAnlegg << QStringLiteral("MSFlexGrid1");
+        QTest::newRow("frmVaktListe") << WindowNames::frmVaktListe << QStringLiteral("VaktGrid");
     }
 
     void windowsKeepToTheScreensWidth()
@@ -797,6 +875,19 @@ private slots:
                                  .arg(list->viewport()->height() / listRowHeight(list))
                                  .arg(screen.width())
                                  .arg(screen.height());
+        // The rows each screen the program is tried on gives the list, as measured: the rule that
+        // sizes the list cannot give fewer and still pass above.
+        const int dpi = qRound(w->screen()->logicalDotsPerInch());
+        const QHash<QString, int> pinned{{QStringLiteral("1920x1080@96"), 15},
+                                         {QStringLiteral("1366x768@96"), 6},
+                                         {QStringLiteral("1280x1024@120"), 7}};
+        const QString setting = QStringLiteral("%1x%2@%3").arg(screen.width()).arg(screen.height()).arg(dpi);
+        if (pinned.contains(setting) && qEnvironmentVariableIsEmpty("VYRA_WINDOW_FONT_FAMILY"))
+            QVERIFY2(list->viewport()->height() / listRowHeight(list) >= pinned.value(setting),
+                     qPrintable(QStringLiteral("%1 rows on %2; %3 wanted")
+                                    .arg(list->viewport()->height() / listRowHeight(list))
+                                    .arg(setting)
+                                    .arg(pinned.value(setting))));
         // Reachable: the page it stands on scrolls to its bottom edge.
         auto* page = qobject_cast<QScrollArea*>(w->centralWidget());
         if (page) {

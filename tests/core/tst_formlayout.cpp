@@ -123,37 +123,32 @@ private slots:
         QVERIFY(ts.messages->shown.isEmpty());
     }
 
-    // A sizable window opened, closed and opened again keeps its size, whatever frame the window
-    // manager gives it: each opening restores what the one before stored.
+    // A sizable window opened, closed and opened again keeps its place and size: what one opening
+    // stores in twips, the next restores to the pixel. The size is the window's own, so no frame
+    // the window manager gives it, early or late, comes into it.
     void placementRoundTripIsExact_data()
     {
-        QTest::addColumn<QMargins>("frame");
-        QTest::addColumn<QRect>("client");  // frame position and client size
-        QTest::newRow("no frame") << QMargins() << QRect(0, 0, 557, 400);
-        QTest::newRow("border 1, caption 24") << QMargins(1, 24, 1, 1) << QRect(40, 30, 557, 582);
-        QTest::newRow("border 4, caption 30") << QMargins(4, 30, 4, 4) << QRect(113, 7, 801, 643);
-        QTest::newRow("caption only") << QMargins(0, 25, 0, 0) << QRect(1, 1, 300, 200);
-        QTest::newRow("uneven sides") << QMargins(3, 22, 5, 7) << QRect(200, 100, 433, 311);
-        QTest::newRow("client smaller than frame") << QMargins(8, 31, 8, 8) << QRect(0, 0, 1, 1);
+        QTest::addColumn<QRect>("placed");
+        QTest::newRow("at the corner") << QRect(0, 0, 557, 400);
+        QTest::newRow("odd pixels") << QRect(40, 30, 557, 583);
+        QTest::newRow("large") << QRect(113, 7, 701, 543);
+        QTest::newRow("one pixel") << QRect(1, 1, 1, 1);
     }
     void placementRoundTripIsExact()
     {
-        QFETCH(QMargins, frame);
-        QFETCH(QRect, client);
-        QRect shown = client;
+        QFETCH(QRect, placed);
+        TestState ts;
+        QWidget first;
+        first.setObjectName(QStringLiteral("frmBookeBok"));
+        first.setGeometry(placed);
+        SaveFormLayout(&first);
         for (int opening = 0; opening < 3; ++opening) {
-            const QRect outer = outerRectOf(shown.topLeft(), shown.size(), frame);
-            QCOMPARE(outer.width() - shown.width(), frame.left() + frame.right());
-            QCOMPARE(outer.height() - shown.height(), frame.top() + frame.bottom());
-            // Stored in twips, restored in pixels.
-            const QRect stored(pixelsToTwips(outer.x()), pixelsToTwips(outer.y()), pixelsToTwips(outer.width()),
-                               pixelsToTwips(outer.height()));
-            shown = QRect(QPoint(twipsToPixels(stored.x()), twipsToPixels(stored.y())),
-                          clientSizeOf(QSize(twipsToPixels(stored.width()), twipsToPixels(stored.height())), frame));
-            QCOMPARE(shown, client);
+            QWidget w;
+            w.setObjectName(QStringLiteral("frmBookeBok"));
+            GetFormLayout(&w);
+            QCOMPARE(w.geometry(), placed);
+            SaveFormLayout(&w);
         }
-        // A frame larger than the stored size leaves no negative size.
-        QCOMPARE(clientSizeOf(QSize(5, 5), QMargins(8, 31, 8, 8)), QSize(0, 0));
     }
 
     // Opened again and again as a user does, on a screen whose windows have a frame.
@@ -185,7 +180,7 @@ private slots:
         QCOMPARE(w->geometry(), design);
     }
 
-    void saveFormLayoutWritesOuterMeasuresAndState()
+    void saveFormLayoutWritesThePlaceTheSizeAndTheState()
     {
         TestState ts;
         auto w = designWindow(true);
@@ -198,9 +193,9 @@ private slots:
         QCOMPARE(stored("State"), QStringLiteral("0"));
         QCOMPARE(stored("Left"), QString::number(pixelsToTwips(frame.x())));
         QCOMPARE(stored("Top"), QString::number(pixelsToTwips(frame.y())));
-        // A fixed border restores no size, but the size is written all the same.
-        QCOMPARE(stored("Width"), QString::number(pixelsToTwips(frame.width())));
-        QCOMPARE(stored("Height"), QString::number(pixelsToTwips(frame.height())));
+        // A fixed border restores no size, but the size, the window's own, is written all the same.
+        QCOMPARE(stored("Width"), QString::number(pixelsToTwips(w->width())));
+        QCOMPARE(stored("Height"), QString::number(pixelsToTwips(w->height())));
 
         // What is saved comes back in the next window, framed as this one.
         auto next = std::make_unique<QWidget>();

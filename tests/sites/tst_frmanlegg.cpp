@@ -9,6 +9,7 @@
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/DTPicker.h"
 #include "core/NorwegianLocale.h"
 #include "core/Twips.h"
@@ -155,6 +156,18 @@ class TstFrmAnlegg : public QObject, public ProgramFixture {
 
     static void esc(QWidget* w) { xKeyClick(w, Qt::Key_Escape); }
 
+    // The main window loaded and shown, as the program's one main window.
+    static bool visHovedvindu(frmKunde& k)
+    {
+        k.onProgramEnd = [] {};
+        if (!k.load())
+            return false;
+        k.show();
+        const bool vist = QTest::qWaitForWindowExposed(&k);
+        app().windows.adopt(WindowNames::frmKunde, &k);
+        return vist;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -183,11 +196,7 @@ private slots:
     void opensFromMainWindowAndHandsBack()
     {
         frmKunde k;
-        k.onProgramEnd = [] {};
-        QVERIFY(k.load());
-        k.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&k));
-        app().windows.adopt(WindowNames::frmKunde, &k);
+        QVERIFY(visHovedvindu(k));
         const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
         QVERIFY(row >= 0);
         dobbeltklikk(k.AnleggGrid, row);
@@ -237,6 +246,66 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
         QVERIFY(!app().windows.find(WindowNames::frmAnlegg));
         app().windows.adopt(WindowNames::frmKunde, nullptr);
+    }
+
+    // A site added in the main window (Insert in "Anlegg", "Ja", its card closed) is the chosen one:
+    // the orders and deliveries under it are its own, none yet, never those of the site chosen
+    // before, and they follow the lines added to an order of it. A customer with no site yet is
+    // the boundary: nothing was chosen before.
+    void newSiteListsItsOwnOrdersAndDeliveries_data()
+    {
+        QTest::addColumn<bool>("hadSite");
+        QTest::newRow("customer with a site chosen") << true;
+        QTest::newRow("customer with no site yet") << false;
+    }
+
+    void newSiteListsItsOwnOrdersAndDeliveries()
+    {
+        QFETCH(bool, hadSite);
+        frmKunde k;
+        QVERIFY(visHovedvindu(k));
+        auto slipp = qScopeGuard([] { app().windows.adopt(WindowNames::frmKunde, nullptr); });
+        if (hadSite) {
+            const int row = radMed(k.AnleggGrid, 0, s.anleggTo);
+            k.AnleggGrid->setCurrentCell(row, 1);
+            k.AnleggGrid->selectRow(row);
+            k.AnleggGrid_Click();
+            QVERIFY(k.ServiceGrid->rowCount() > 0);
+            QVERIFY(k.LeveranseGrid->rowCount() > 0);
+        } else {
+            QVERIFY(k.HentKunde(s.berit));
+            k.SSTab1->setCurrentIndex(1);
+            QCOMPARE(k.AnleggGrid->rowCount(), 0);
+        }
+        k.AnleggGrid->setFocus();
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(k.AnleggGrid, Qt::Key_Insert);
+        auto* kort = apen<frmAnlegg>(WindowNames::frmAnlegg);
+        QVERIFY(kort);
+        QVERIFY(QTest::qWaitForWindowExposed(kort));
+        const int nytt = verdi("select max(ID) from Anlegg").toInt();
+        QCOMPARE(kort->txtFields[0]->text(), QStringLiteral("Nytt Anlegg"));
+        esc(kort);
+        QVERIFY(!kort->isVisible());
+        QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage nytt Anlegg? "});
+        QCOMPARE(k.AnleggGrid->currentRow(), radMed(k.AnleggGrid, 0, nytt));
+        QCOMPARE(k.AktivtAnleggID(), nytt);
+        QCOMPARE(k.ServiceGrid->rowCount(), 0);
+        QCOMPARE(k.LeveranseGrid->rowCount(), 0);
+
+        // An order booked on the new site, and a line added to it as the costs window adds one.
+        const int ordre = seedInsert(db(), "insert into Oppdrag (AnleggsID, OppdragsType, AvtaltTeknikerID, "
+                                           "OppdragBeskrivelse, UtførtOK, Godkjent, Fakturert, Slettet) "
+                                           "values (?, 'Service', ?, 'Første kontroll', 0, 0, 0, 0)",
+                                     {nytt, s.tekniker});
+        changeNotice().notify(ChangedTable::Oppdrag, {ordre});
+        QTRY_COMPARE(kolonne(k.ServiceGrid, 0), QStringList{QString::number(ordre)});
+        const MateriellEndring hvem{false, QStringLiteral("Servicemateriell"), QStringLiteral("Test")};
+        QVERIFY(leggTilMateriellLinje(ordre, {QStringLiteral("VareNr"), QStringLiteral("Beskrivelse"), QStringLiteral("Antall")},
+                                      {QStringLiteral("B-7"), QStringLiteral("Batteri 12V"), 1}, hvem)
+                > 0);
+        QTRY_COMPARE(kolonne(k.LeveranseGrid, 4), QStringList{"Batteri 12V"});
+        QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage nytt Anlegg? "});
     }
 
     void deliveryWindowFromTheMainWindow()

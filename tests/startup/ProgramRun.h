@@ -9,6 +9,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -24,6 +25,9 @@ namespace vyra::test {
 
 // Every wait is bounded: a program that hangs fails the case instead of the run.
 inline constexpr int waitMs = 30000;
+
+// The selected row of a list.
+inline const QColor kValgtRad(48, 140, 198);
 
 // The few X requests a user's window manager would make: which windows a process shows, and the
 // close button.
@@ -267,6 +271,7 @@ protected:
     std::unique_ptr<XDisplay> x;
     std::unique_ptr<ProgramDatabase> db;
     QList<QProcess*> programs;
+    QSize screenSize;
 
     // The program started as a user starts it, on the test's display and folders; `desktop` holds
     // what the user's desktop sets besides (its font resolution).
@@ -344,6 +349,23 @@ protected:
     {
         return xdo({"windowactivate", "--sync", QString::number(w)})
             && xdo(QStringList{"key", "--delay", "20"} + keyNames);
+    }
+
+    // The first click brings the window to the front where it is not. (A move with --sync to where
+    // the pointer already stands waits for a motion that never comes.)
+    bool doubleClick(xcb_window_t w, const QPoint& at)
+    {
+        return xdo({"mousemove", "--window", QString::number(w), QString::number(at.x()), QString::number(at.y()),
+                    "click", "--repeat", "2", "--delay", "80", "1"});
+    }
+
+    // The site card of the selected site, opened as a user does: a double click on its row.
+    xcb_window_t openSiteCard(QProcess* p, xcb_window_t main)
+    {
+        const QList<QRect> rows = waitForColourBands(main, kValgtRad, 1);
+        if (rows.isEmpty() || !doubleClick(main, rows.first().center()))
+            return 0;
+        return waitForWindow(p, "Anlegg");
     }
 
     // A click at a point of the window (pixels from its top left corner, frame not counted).
@@ -539,8 +561,9 @@ protected:
     }
 
     // The display, its window manager and the folders the program and the test share.
-    void startDisplay()
+    void startDisplay(QSize size = {1280, 1024})
     {
+        screenSize = size;
         // The program and this test find the same settings files under these folders.
         for (const char* dir : {"config", "etc", "run", "data", "cache"})
             QVERIFY(QDir(home.path()).mkpath(dir));
@@ -556,7 +579,8 @@ protected:
         QVERIFY(installationSettingsFile().startsWith(home.path()));
 
         // Xvfb names the display it found free.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())});
         QVERIFY2(xvfb.waitForStarted(waitMs), "Xvfb did not start (scripts/deps.sh --test installs it)");
         QElapsedTimer t;
         t.start();
@@ -578,6 +602,15 @@ protected:
         while (!x->managed() && t.elapsed() < waitMs && wm.state() == QProcess::Running)
             QTest::qWait(50);
         QVERIFY2(x->managed(), wm.readAllStandardError().constData());
+    }
+
+    // The display again, with a screen of that size, where it has another.
+    void useScreen(QSize size)
+    {
+        if (size == screenSize)
+            return;
+        stopDisplay();
+        startDisplay(size);
     }
 
     void stopDisplay()

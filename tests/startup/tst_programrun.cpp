@@ -86,6 +86,22 @@ class TstProgramRun : public QObject, public ProgramRun {
         return QStringLiteral("frame at %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
     }
 
+    // Where two pictures of a window differ: null where they are alike.
+    static QRect difference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
+        QRect changed;
+        for (int py = 0; py < a.height(); ++py) {
+            const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(py));
+            const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(py));
+            for (int px = 0; px < a.width(); ++px)
+                if ((la[px] | 0xff000000u) != (lb[px] | 0xff000000u))
+                    changed |= QRect(px, py, 1, 1);
+        }
+        return changed;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -96,7 +112,11 @@ private slots:
 
     void cleanupTestCase() { stopDisplay(); }
 
-    void init() { startCase(); }
+    void init()
+    {
+        useScreen({1280, 1024});
+        startCase();
+    }
 
     void cleanup() { endCase(); }
 
@@ -360,11 +380,10 @@ private slots:
 
     // However slow or late the window manager is, a reopened window opens where and as large as it
     // stood. Held still from the key that opens the window until the window waits for it, the
-    // manager lets the program learn the frame only after everything else. Answering late, it
-    // still tells the window the size it was first given (the stored outer size as its inside)
-    // after the program took the frame off: the toolkit takes that as the window's size while the
-    // screen shows the corrected one, and stored at the close it came back a frame larger at every
-    // opening (the booking window at 1283x787 after 1283x762).
+    // manager lets the program learn the frame only after everything else, and on a busy machine
+    // the frame's title bar once went into the stored size (the booking window at 1267x787 after
+    // 1265x762). Answering late, it tells the window the size it was first given after the
+    // program's own fits: the stored size, the window's own, which no frame comes into.
     void reopenedWindowKeepsItsPlaceUnderASlowWindowManager_data()
     {
         QTest::addColumn<bool>("heldStill");
@@ -383,6 +402,7 @@ private slots:
         QVERIFY(main);
         const QString caption = QStringLiteral("Booke Bok / Oppdrag");
         QList<QRect> seen;
+        QList<QSize> insides;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(xdo({"windowactivate", "--sync", QString::number(main)}));
             // The first opening stores the placement the later ones restore.
@@ -401,19 +421,86 @@ private slots:
             const xcb_window_t w = waitForWindow(p, caption);
             QVERIFY(w);
             seen << settledGeometry(w);
-            // The manager answers with the first height alone, the outer one the program asked for
-            // before the frame was known. Sent on the same connection, the close reaches the window
-            // after it.
-            if (i > 0 && answersLate) {
-                const QRect inside = x->clientGeometry(w);
-                x->tellPlacement(w, QRect(inside.topLeft(), QSize(inside.width(), seen.at(i - 1).height())));
-            }
+            // The manager answers with the first size, the one the program asked for before the
+            // frame was known: the size stored at the last close. Sent on the same connection, the
+            // close reaches the window after it.
+            const QRect inside = x->clientGeometry(w);
+            if (i > 0 && answersLate)
+                x->tellPlacement(w, QRect(inside.topLeft(), insides.at(i - 1)));
+            insides << inside.size();
             x->close(w);
             QVERIFY(waitGone(p, w));
         }
         QVERIFY(!seen.first().isEmpty());
         QCOMPARE(seen.at(1), seen.at(0));
         QCOMPARE(seen.at(2), seen.at(0));
+        QVERIFY(closeAndExpectCleanEnd(p, main));
+    }
+
+    // On a laptop's screen, where the site card and the booking window are taller than the room and
+    // scroll, a sizeable window opened and closed again and again comes back as it was left: the
+    // same place and size, its lists' columns as wide. The scroll bar the window needs beside its
+    // page once made the site card a bar wider at each opening (977, 991, 1005 px ...), and its
+    // "Merknad" column with it.
+    void reopenedWindowsKeepTheirSizeAndColumnsOnALaptop_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("opening");  // keys in the main window; empty: the site card
+        QTest::newRow("site card") << QStringLiteral("Anlegg") << QStringList{};
+        QTest::newRow("booking window") << QStringLiteral("Booke Bok / Oppdrag") << QStringList{"alt+b"};
+        QTest::newRow("person register") << QStringLiteral("Person") << QStringList{"alt+a", "Return"};
+    }
+
+    void reopenedWindowsKeepTheirSizeAndColumnsOnALaptop()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, opening);
+        useScreen({1366, 768});
+        QVERIFY(seed({"KanseKunde", "KanEndreKunde", "KanseAnlegg", "KanEndreAnlegg", "KanseService", "KansePerson",
+                      "KanServiceKontrakt", "KanseLeveranse", "KanSeAdgangskort"},
+                     0));
+        Db& d = db->db();
+        const qint64 site = d.insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse, Slettet) SELECT ID, 'Kontor', 0 FROM Kunde");
+        QVERIFY(site > 0);
+        QVERIFY(!d.exec("INSERT INTO AdgangsKort (AnleggsID, Kortype, Antall, Merknader) VALUES (?, 'Brikke', 4, "
+                        "'Til renholdet, utlevert i resepsjonen')",
+                        {site}));
+        SettingsStore user;
+        user.save("StartUp", "SisteTab", "1");
+        user.sync();
+        QProcess* p = start();
+        const xcb_window_t main = waitForWindow(p, frmKundeCaption());
+        QVERIFY(main);
+        QList<QRect> seen;
+        QList<QImage> shown;
+        for (int i = 0; i < 3; ++i) {
+            xcb_window_t w = 0;
+            if (opening.isEmpty()) {
+                QVERIFY(xdo({"windowactivate", "--sync", QString::number(main)}));
+                w = openSiteCard(p, main);
+            } else {
+                QVERIFY(keys(main, opening));
+                w = waitForWindow(p, caption);
+            }
+            QVERIFY(w);
+            seen << settledGeometry(w);
+            shown << x->screen().copy(x->clientGeometry(w));
+            x->close(w);
+            QVERIFY(waitGone(p, w));
+        }
+        QVERIFY(!seen.first().isEmpty());
+        for (int i = 1; i < 3; ++i) {
+            QCOMPARE(seen.at(i), seen.at(0));
+            // The columns as wide: the window shows the same, but for the text cursor's blink.
+            const QRect changed = difference(shown.at(0), shown.at(i));
+            if (changed.width() > 3) {
+                const QString stem = QDir(testOutputDir()).filePath(QStringLiteral("reopened-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+                shown.at(0).save(stem + QStringLiteral("-1.png"));
+                shown.at(i).save(stem + QStringLiteral("-%1.png").arg(i + 1));
+            }
+            QVERIFY2(changed.width() <= 3, qPrintable(QStringLiteral("opening %1 differs at %2,%3 %4x%5").arg(i + 1)
+                                                          .arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height())));
+        }
         QVERIFY(closeAndExpectCleanEnd(p, main));
     }
 

@@ -12,8 +12,7 @@ using namespace vyra::test;
 
 namespace {
 
-// The selected row of a list, and the order search field of the main window.
-const QColor kValgtRad(48, 140, 198);
+// The order search field of the main window.
 const QColor kOrdresok(255, 224, 192);
 
 // Tab stops from the control a window opens with (the site card's "Slettet", the work order's tab
@@ -60,23 +59,6 @@ class TstTypingThroughX : public QObject, public ProgramRun {
         user.save("StartUp", "SisteTab", "1");
         user.sync();
         return anlegg > 0 && ordre > 0;
-    }
-
-    // The first click brings the window to the front where it is not. (A move with --sync to where
-    // the pointer already stands waits for a motion that never comes.)
-    bool doubleClick(xcb_window_t w, const QPoint& at)
-    {
-        return xdo({"mousemove", "--window", QString::number(w), QString::number(at.x()), QString::number(at.y()),
-                    "click", "--repeat", "2", "--delay", "80", "1"});
-    }
-
-    // The site card of the selected site, opened as a user does: a double click on its row.
-    xcb_window_t openSiteCard(QProcess* p, xcb_window_t main)
-    {
-        const QList<QRect> rows = waitForColourBands(main, kValgtRad, 1);
-        if (rows.isEmpty() || !doubleClick(main, rows.first().center()))
-            return 0;
-        return waitForWindow(p, "Anlegg");
     }
 
     // The work order, found by its number in the main window's search field (which selects its row
