@@ -80,8 +80,10 @@ QString jaNei(bool ja)
 
 QStringList materiellCeller(const MateriellLinje& l)
 {
+    // The day alone: lines from the costs window carry the time of the pick, which only crowds the
+    // column that the price and the invoiced flag share the grid with.
     const QDateTime dato = dbDateTime(l.dato);
-    return {QString::number(l.id), tekst(l.produktId), dato.isValid() ? RegionalDateText(dato) : QString(),
+    return {QString::number(l.id), tekst(l.produktId), dato.isValid() ? RegionalDateText(dato.date().startOfDay()) : QString(),
             tekst(l.vareNr), tekst(l.beskrivelse), tekst(l.serienummer), tall(l.antall), tall(l.pris),
             tekst(l.merknad), jaNei(l.faktureres)};
 }

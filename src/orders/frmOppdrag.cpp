@@ -172,6 +172,7 @@ bool frmOppdrag::Form_Load()
         chkFakturert->setEnabled(true);
 
     settOppMateriellGrid(Mgrid, kMateriellSeksjon);
+    gjørPlassForLinjene();
 
     SelgerGrid->setColumnWidth(0, 0);
     SelgerGrid->setColumnHidden(0, true);

@@ -155,6 +155,8 @@ private:
     void byggOppdragFrame(QWidget* side);
     void byggFakturaside(QWidget* side);
     void byggGodkjenning();
+    // Widens the window, as far as the screen has room, until the lines' columns show whole.
+    void gjørPlassForLinjene();
     bool Form_Load() override;
     // False when the shown order's edits could not be saved (the user has been told).
     bool nullstillVindu();
@@ -207,6 +209,8 @@ private:
     bool m_lukket = false;
     bool m_kontaktEndret = false;
     int m_personListeTag = 0;
+    // How much wider than drawn the window was made for the lines' columns.
+    int m_linjeTillegg = 0;
 };
 
 // Registers "frmOppdrag" and "frmAxaptaCust" in the window registry.

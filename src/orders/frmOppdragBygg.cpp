@@ -5,6 +5,7 @@
 #include "core/BoundRecord.h"
 #include "core/Controls.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/ValueLists.h"
@@ -404,6 +405,29 @@ void frmOppdrag::byggFakturaside(QWidget* side)
     lblSum[0] = etikett(Frame4, QStringLiteral("Sum"), twipRect(3000, 6090, 700, 240), QStringLiteral("lblSum_0"));
     lblSum[1] = etikett(Frame4, QStringLiteral("0"), twipRect(3760, 6090, 2180, 240), QStringLiteral("lblSum_1"));
     lblSum[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void frmOppdrag::gjørPlassForLinjene()
+{
+    // The price and the invoiced flag are what an approver checks: on a screen with room the window
+    // widens for the columns' stored widths rather than leave them behind a sideways scroll. The
+    // frames on the tabs and the grid take the extra width; nothing moves.
+    int kolonner = 0;
+    for (int c = 2; c < Mgrid->columnCount(); ++c)
+        kolonner += Mgrid->columnWidth(c);
+    const int ramme = 2 * Mgrid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Mgrid);
+    const int tegnet = controlRoom(this).width() - m_linjeTillegg;
+    const int ønsket = qMax(0, kolonner + ramme - (Mgrid->width() - m_linjeTillegg));
+    const int tillegg = qBound(0, ønsket, screenWidthRoom(this) - tegnet);
+    const int endring = tillegg - m_linjeTillegg;
+    if (endring == 0)
+        return;
+    m_linjeTillegg = tillegg;
+    for (QWidget* w : std::initializer_list<QWidget*>{Tab1, Frame1, Frame4, Mgrid})
+        w->resize(w->width() + endring, w->height());
+    for (QLabel* l : lblSum)
+        l->move(l->x() + endring, l->y());
+    setDrawnSize(this, QSize(tegnet + tillegg, controlRoom(this).height()));
 }
 
 void frmOppdrag::byggGodkjenning()

@@ -54,6 +54,8 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -787,6 +789,7 @@ private slots:
         QTest::newRow("NyttOppdrag") << WindowNames::NyttOppdrag << QStringLiteral("List1");
         QTest::newRow("frmAnlegg") << WindowNames::frmAnlegg << QStringLiteral("MSFlexGrid1");
         QTest::newRow("frmVaktListe") << WindowNames::frmVaktListe << QStringLiteral("VaktGrid");
+        QTest::newRow("frmOppdrag") << WindowNames::frmOppdrag << QStringLiteral("Tab1");
     }
 
     void windowsKeepToTheScreensWidth()
@@ -844,6 +847,55 @@ private slots:
                 }
             }
         }
+    }
+
+    // An approver reads a line's price and whether it is invoiced without scrolling sideways: the
+    // work order widens for its lines' columns wherever the screen has room for it, and keeps to the
+    // screen where it has not.
+    void workOrderLinesShowTheirPriceAndInvoicedFlag_data()
+    {
+        QTest::addColumn<QString>("widths");  // the user's stored widths of columns 2 to 9, in twips
+        QTest::newRow("as drawn") << QString();
+        QTest::newRow("wider than any screen") << QStringLiteral("3000");
+    }
+
+    void workOrderLinesShowTheirPriceAndInvoicedFlag()
+    {
+        QFETCH(QString, widths);
+        const QString section = QStringLiteral("Mogrid_Flex");
+        for (int c = 2; c <= 9; ++c)
+            if (widths.isEmpty())
+                app().settings->remove(section, QStringLiteral("ColWidth%1").arg(c));
+            else
+                app().settings->save(section, QStringLiteral("ColWidth%1").arg(c), widths);
+
+        QWidget* w = app().windows.open(WindowNames::frmOppdrag, modeOf(WindowNames::frmOppdrag));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("Tab1"));
+        tabs->setCurrentIndex(1);
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("Mgrid"));
+        QVERIFY(grid && grid->isVisible());
+        int columns = 0;
+        for (int c = 2; c < grid->columnCount(); ++c)
+            columns += grid->columnWidth(c);
+        const int frame = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        const int room = screenWidthRoom(w);
+        if (controlRoom(w).width() - grid->width() + columns + frame <= room) {
+            for (int c : {7, 9}) {
+                const int end = grid->columnViewportPosition(c) + grid->columnWidth(c);
+                QVERIFY2(end <= grid->viewport()->width(),
+                         qPrintable(QStringLiteral("Mgrid's column \"%1\" ends at %2 px, the list shows %3 on a screen with room for %4")
+                                        .arg(grid->horizontalHeaderItem(c)->text())
+                                        .arg(end)
+                                        .arg(grid->viewport()->width())
+                                        .arg(room)));
+            }
+        }
+        QVERIFY2(controlRoom(w).width() <= qMax(room, twipsToPixels(11640)),
+                 qPrintable(QStringLiteral("the window is %1 px wide on a screen with room for %2").arg(controlRoom(w).width()).arg(room)));
     }
 
     // "Oppdrag på Anlegget" under the site list gets the rows the screen has room for, on a laptop

@@ -128,6 +128,8 @@ private slots:
         QVERIFY(w->Label3[11]->isVisible());
         QCOMPARE(w->Label3[11]->text(), QStringLiteral("Dupl. til Oppdrag Nr:"));
         QCOMPARE(w->Label5[5]->text(), QString::number(oppfolging));
+        // The lines were stamped 10:00 and 11:00: the list shows their day.
+        QCOMPARE(kolonne(w->Mgrid, 2), (QStringList{"20.03.2024", "20.03.2024"}));
         QCOMPARE(kolonne(w->Mgrid, 3), (QStringList{"BAT-12V7", "ARB"}));
         QCOMPARE(kolonne(w->Mgrid, 6), (QStringList{"2", "1"}));
         QCOMPARE(kolonne(w->Mgrid, 7), (QStringList{"349,75", "1770"}));
@@ -523,11 +525,11 @@ private slots:
         QTest::newRow("date typed short") << 2 << "21.3.24" << "21.03.2024" << "" << "2 469,50";
         QTest::newRow("date with time and slashes") << 2 << "21/3/2024 9:05" << "21.03.2024 09:05" << "" << "2 469,50";
         QTest::newRow("date without a year: this year") << 2 << "21.3" << "21.03.2024" << "" << "2 469,50";
-        QTest::newRow("date before the start") << 2 << "19.03.2024" << "20.03.2024 10:00"
+        QTest::newRow("date before the start") << 2 << "19.03.2024" << "20.03.2024"
                                                << "Dato kan settet til Min: 20.03.2024 og Maks til dagens dato!" << "2 469,50";
-        QTest::newRow("date tomorrow") << 2 << "28.03.2024" << "20.03.2024 10:00"
+        QTest::newRow("date tomorrow") << 2 << "28.03.2024" << "20.03.2024"
                                        << "Dato kan settet til Min: 20.03.2024 og Maks til dagens dato!" << "2 469,50";
-        QTest::newRow("date cancelled") << 2 << "<avbryt>" << "20.03.2024 10:00" << "Ikke gyldig dato!" << "2 469,50";
+        QTest::newRow("date cancelled") << 2 << "<avbryt>" << "20.03.2024" << "Ikke gyldig dato!" << "2 469,50";
         QTest::newRow("comment with bar and apostrophe") << 8 << "Kari's | notat" << "Kari's - notat" << "" << "2 469,50";
         QTest::newRow("comment of blanks") << 8 << "   " << "" << "" << "2 469,50";
         QTest::newRow("not invoiced") << 9 << "<nei>" << "Nei" << "Faktureres?" << "2 469,50";

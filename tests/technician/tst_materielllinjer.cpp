@@ -65,7 +65,7 @@ private slots:
         QVERIFY(grid->isColumnHidden(0));
         QVERIFY(grid->isColumnHidden(1));
         QCOMPARE(grid->rowCount(), 2);
-        QCOMPARE(rad(0), (QStringList{QString::number(s.linjeBatteri), "0", "20.03.2024 10:00", "BAT-12V7", "Batteri", "",
+        QCOMPARE(rad(0), (QStringList{QString::number(s.linjeBatteri), "0", "20.03.2024", "BAT-12V7", "Batteri", "",
                                       "2", "349,75", "", "Ja"}));
         QCOMPARE(rad(1).last(), QStringLiteral("Nei"));
 
@@ -99,13 +99,13 @@ private slots:
                                       << QVariant(QDateTime(QDate(2024, 3, 26), QTime(8, 30)));
         QTest::newRow("dato startdagen") << 2 << "20.03.2024" << -1 << "20.03.2024" << "" << "Dato"
                                          << QVariant(QDateTime(QDate(2024, 3, 20), QTime(0, 0)));
-        QTest::newRow("dato i morgen") << 2 << "28.03.2024" << -1 << "20.03.2024 10:00" << område << "Dato"
+        QTest::newRow("dato i morgen") << 2 << "28.03.2024" << -1 << "20.03.2024" << område << "Dato"
                                        << QVariant(gammel);
-        QTest::newRow("dato før start") << 2 << "19.03.2024" << -1 << "20.03.2024 10:00" << område << "Dato"
+        QTest::newRow("dato før start") << 2 << "19.03.2024" << -1 << "20.03.2024" << område << "Dato"
                                         << QVariant(gammel);
-        QTest::newRow("dato bokstaver") << 2 << "abc" << -1 << "20.03.2024 10:00" << "Ikke gyldig dato!" << "Dato"
+        QTest::newRow("dato bokstaver") << 2 << "abc" << -1 << "20.03.2024" << "Ikke gyldig dato!" << "Dato"
                                         << QVariant(gammel);
-        QTest::newRow("dato avbrutt") << 2 << QString() << -1 << "20.03.2024 10:00" << "Ikke gyldig dato!" << "Dato"
+        QTest::newRow("dato avbrutt") << 2 << QString() << -1 << "20.03.2024" << "Ikke gyldig dato!" << "Dato"
                                       << QVariant(gammel);
         const QString positivt = QStringLiteral("Det må angis et Positivt tall!");
         QTest::newRow("antall 2.5") << 6 << "2.5" << -1 << "2,5" << "" << "Antall" << QVariant(2.5);
