@@ -915,7 +915,7 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             linjer += lagFakLinjer(o, ++r, rad.konto, o.postNummer.isNull() ? QString() : steder.value(o.postNummer.toString()));
             res.skrevet << rad.id;
             res.rapport << RapportRad{QString::number(o.id), o.kundeNavn.toString(), o.type.toString(),
-                                      verdiTekst(fakturaVerdi(o))};
+                                      beløpTekst(fakturaVerdi(o))};
         }
     }
 
