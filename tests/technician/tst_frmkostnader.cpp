@@ -375,6 +375,48 @@ private slots:
         closeOrder(o, ts->messages, {MsgResult::No, MsgResult::No});
     }
 
+    // A price from the ERP is stored as it will be billed, and both grids show that price.
+    void erpPrisLagresSomDenFaktureres_data()
+    {
+        QTest::addColumn<double>("erpPris");
+        QTest::addColumn<double>("lagret");
+        QTest::addColumn<QString>("vist");
+        QTest::newRow("2,675") << 2.675 << 2.68 << "2,68";
+        QTest::newRow("a half cent") << 1.005 << 1.01 << "1,01";
+        QTest::newRow("just below a half cent") << 1.0049 << 1.0 << "1";
+        QTest::newRow("two decimals") << 12.5 << 12.5 << "12,5";
+    }
+
+    void erpPrisLagresSomDenFaktureres()
+    {
+        QFETCH(double, erpPris);
+        QFETCH(double, lagret);
+        QFETCH(QString, vist);
+        QVERIFY(!app().ErpConnection->exec(QStringLiteral("UPDATE INVENTTABLEMODULE SET PRICE = ? "
+                                                          "WHERE ITEMID = '1200' AND MODULETYPE = 2 AND DATAAREAID = 'JWF'"),
+                                           {erpPris}));
+        settLager("23");
+        QPointer<frmOppdrag> o = openOrder(s.oppdrag, QStringLiteral("Kunde"));
+        QVERIFY(o);
+        const int rader = o->Mgrid->rowCount();
+        o->Command2_Click();
+        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
+        QVERIFY(w);
+        w->Option1->click();
+        w->FinnVarer(QStringLiteral("1200"), QStringLiteral("NR"));
+        QCOMPARE(w->VareGrid->item(0, 5)->text(), vist);
+        velg(w, 0, QStringLiteral("1"));
+        QCOMPARE(o->Mgrid->rowCount(), rader + 1);
+        QCOMPARE(o->Mgrid->item(rader, 7)->text(), vist);
+        QCOMPARE(db().scalar(QStringLiteral("select Pris from ServiceMateriell where ID = ?"),
+                             {o->Mgrid->item(rader, 0)->text().toInt()})
+                     .toDouble(),
+                 lagret);
+        w->Command2->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeOrder(o, ts->messages, {MsgResult::No, MsgResult::No});
+    }
+
     // The delivery window opens it for the main warehouse; a pick becomes a delivered product.
     void fraLeveranse()
     {
