@@ -106,6 +106,24 @@ class TstFrmKostnader : public QObject, public ProgramFixture {
         w->VareGrid_DblClick();
     }
 
+    // The order's work-order window, with its row count in rader, opens the costs window on car
+    // stock 23, which lists item 1200.
+    frmKostnader* kabelFraArbeidsordre(QPointer<frmOppdrag>& o, int* rader)
+    {
+        settLager("23");
+        o = openOrder(s.oppdrag, QStringLiteral("Kunde"));
+        if (!o)
+            return nullptr;
+        *rader = o->Mgrid->rowCount();
+        o->Command2_Click();
+        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
+        if (!w)
+            return nullptr;
+        w->Option1->click();
+        w->FinnVarer(QStringLiteral("1200"), QStringLiteral("NR"));
+        return w;
+    }
+
     void lukkAlt()
     {
         if (QWidget* w = app().windows.find(WindowNames::frmKostnader))
@@ -344,19 +362,14 @@ private slots:
     // The work-order window opens it and receives the line in its grid.
     void fraArbeidsordre()
     {
-        settLager("23");
-        QPointer<frmOppdrag> o = openOrder(s.oppdrag, QStringLiteral("Kunde"));
-        QVERIFY(o);
-        const int rader = o->Mgrid->rowCount();
-        o->Command2_Click();
-        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
+        QPointer<frmOppdrag> o;
+        int rader = 0;
+        frmKostnader* w = kabelFraArbeidsordre(o, &rader);
         QVERIFY(w);
         QVERIFY(w->parentWidget() == nullptr);
         QCOMPARE(w->property("Tag").toString(), QStringLiteral("Oppdrag"));
         QCOMPARE(w->Frame5->title(), QStringLiteral("Søk i BilLager nr: 23"));
         QVERIFY(!o->isEnabled());
-        w->Option1->click();
-        w->FinnVarer(QStringLiteral("1200"), QStringLiteral("NR"));
         velg(w, 0, QStringLiteral("2"));
         QCOMPARE(o->Mgrid->rowCount(), rader + 1);
         QStringList sist;
@@ -395,15 +408,10 @@ private slots:
         QVERIFY(!app().ErpConnection->exec(QStringLiteral("UPDATE INVENTTABLEMODULE SET PRICE = ? "
                                                           "WHERE ITEMID = '1200' AND MODULETYPE = 2 AND DATAAREAID = 'JWF'"),
                                            {erpPris}));
-        settLager("23");
-        QPointer<frmOppdrag> o = openOrder(s.oppdrag, QStringLiteral("Kunde"));
-        QVERIFY(o);
-        const int rader = o->Mgrid->rowCount();
-        o->Command2_Click();
-        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
+        QPointer<frmOppdrag> o;
+        int rader = 0;
+        frmKostnader* w = kabelFraArbeidsordre(o, &rader);
         QVERIFY(w);
-        w->Option1->click();
-        w->FinnVarer(QStringLiteral("1200"), QStringLiteral("NR"));
         QCOMPARE(w->VareGrid->item(0, 5)->text(), vist);
         velg(w, 0, QStringLiteral("1"));
         QCOMPARE(o->Mgrid->rowCount(), rader + 1);
