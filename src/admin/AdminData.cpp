@@ -365,21 +365,31 @@ bool endreOppdragsTypeTekst(int id, const QString& ny)
 {
     const bool ok = inTransaction(QStringLiteral("Rettigheter"), QStringLiteral("Endre OppdragsType"),
                          [&](QString* sql) -> DbError {
-                             *sql = QStringLiteral("SELECT Tekst FROM OppdragsType WHERE ID = ?");
-                             DbError e;
-                             const QVariant gammel = db().scalar(*sql, {id}, &e);
-                             if (e)
-                                 return e;
-                             *sql = QStringLiteral("UPDATE OppdragsType SET Tekst = ? WHERE ID = ?");
-                             if (DbError e = db().exec(*sql, {ny, id}))
-                                 return e;
-                             if (gammel.isNull())
-                                 return {};
-                             // While no other type keeps the old text, the orders waiting for
-                             // invoicing follow the rename, so they stay invoiceable as before.
+                             // The rename takes the row only while it still holds the text read:
+                             // another workstation that renamed it meanwhile has carried the
+                             // orders to its text, and that text is what this rename carries on.
+                             QVariant gammel;
+                             int n = 0;
+                             for (int forsøk = 0; n == 0; ++forsøk) {
+                                 if (forsøk == 10)
+                                     return DbError{-1, QStringLiteral("OppdragsType endres av en annen bruker; prøv igjen om litt")};
+                                 *sql = QStringLiteral("SELECT Tekst FROM OppdragsType WHERE ID = ?");
+                                 DbError e;
+                                 gammel = db().scalar(*sql, {id}, &e);
+                                 if (e)
+                                     return e;
+                                 if (gammel.isNull())
+                                     return {};
+                                 *sql = QStringLiteral("UPDATE OppdragsType SET Tekst = ? WHERE ID = ? AND Tekst = ?");
+                                 if (DbError e = db().exec(*sql, {ny, id, gammel}, &n))
+                                     return e;
+                             }
+                             // While no other type keeps the old text, every order that the
+                             // invoicing list or the reconciliation can still select follows the
+                             // rename: waiting for invoicing, or invoiced without its ERP number.
                              *sql = QStringLiteral("UPDATE Oppdrag SET OppdragsType = ? WHERE ")
                                  + oppdragsTypeTreff(QStringLiteral("OppdragsType"), QStringLiteral("?"))
-                                 + QStringLiteral(" AND Fakturert = 0 AND Slettet = 0 "
+                                 + QStringLiteral(" AND (Fakturert = 0 AND Slettet = 0 OR Fakturert = 1 AND AxaptaFakNr IS NULL) "
                                                   "AND NOT EXISTS (SELECT 1 FROM OppdragsType t WHERE ")
                                  + oppdragsTypeTreff(QStringLiteral("t.Tekst"), QStringLiteral("?"))
                                  + QStringLiteral(" AND t.ID <> ?)");

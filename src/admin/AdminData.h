@@ -79,9 +79,11 @@ bool oppdragsTypeFinnes(const QString& tekst, int unntatt = 0);
 int oppdragsTypeMaksLengde();
 // The new type's ID, -1 after the error box.
 int lagOppdragsType(const QString& tekst);
-// Gives the type a new text and, in one transaction, moves along the orders not yet invoiced nor
-// deleted that its old text names (as the invoicing list matches them), so they stay with their
-// type; orders already invoiced or deleted keep the text they were handled under. False after the
+// Gives the type a new text and, in one transaction, moves along the orders that its old text names
+// (as the invoicing list matches them) and that the invoicing list or the reconciliation can still
+// select: not invoiced nor deleted, or invoiced without an ERP invoice number. Orders the ERP has
+// invoiced, and deleted ones never invoiced, keep the text they were handled under. Two
+// workstations renaming at once carry the orders on from one text to the next. False after the
 // error box.
 bool endreOppdragsTypeTekst(int id, const QString& ny);
 // column: "Garanti", "Service" or "Faktureres".

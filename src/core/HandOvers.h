@@ -69,6 +69,17 @@ protected:
     ~MaterialLineReceiver() = default;
 };
 
+// The main window: the customer and site it shows, saved as leaving the customer saves them
+// (asking first), before a window of a higher subsystem reads them from the database. False when a
+// save failed: the user has been told, and nothing is to be handed over.
+class ShownCustomerHandOver {
+public:
+    virtual bool lagreVist() = 0;
+
+protected:
+    ~ShownCustomerHandOver() = default;
+};
+
 // The interface `T` of a window the registry gave; null for null. A registered window that lacks
 // it ends the program: the registry and its caller disagree about which window that name is.
 template <typename T>

@@ -1,5 +1,7 @@
 #include "core/Penger.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -109,6 +111,16 @@ QString beløpFelt(qint64 hundredeler)
 {
     const quint64 abs = hundredeler < 0 ? quint64(0) - quint64(hundredeler) : quint64(hundredeler);
     return (hundredeler < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / 100) + QLatin1Char(',')
+           + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString beløpTekst(qint64 hundredeler)
+{
+    const quint64 abs = hundredeler < 0 ? quint64(0) - quint64(hundredeler) : quint64(hundredeler);
+    QString heltall = QString::number(abs / 100);
+    for (qsizetype i = heltall.size() - 3; i > 0; i -= 3)
+        heltall.insert(i, QLatin1Char(' '));
+    return (hundredeler < 0 ? QStringLiteral("-") : QString()) + heltall + QLocale().decimalPoint()
            + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
 }
 

@@ -22,6 +22,10 @@ qint64 linjeBeløp(const QVariant& antall, const QVariant& pris);
 qint64 linjeSum(const QList<std::pair<QVariant, QVariant>>& antallOgPris);
 // A price as it will be billed (2.675 -> 2.68), for storing what the user typed.
 double prisAvrundet(double pris);
+// An amount as every window, list and report shows it: the integer digits in groups of three
+// apart, two decimals after the locale's decimal sign, a minus sign right before the digits
+// ("-2,50", "99 999 999 990,00").
+QString beløpTekst(qint64 hundredeler);
 // The batch file's form of an amount: "1234,50", "-12,50"; ASCII minus, no grouping.
 QString beløpFelt(qint64 hundredeler);
 // An amount shown with any grouping blanks read back exactly; "," or "." as the decimal sign and

@@ -6,6 +6,7 @@
 // Other windows reach it through the window registry and, being of higher subsystems, call it as
 // this class.
 
+#include "core/HandOvers.h"
 #include "core/WindowLoad.h"
 #include "core/WindowNames.h"
 #include "customers/FinnRecord.h"
@@ -39,12 +40,16 @@ class DocumentGrid;
 class WindowRegistry;
 
 
-class frmKunde : public QMainWindow, public WindowLoad {
+class frmKunde : public QMainWindow, public WindowLoad, public ShownCustomerHandOver {
     Q_OBJECT
 
 public:
     explicit frmKunde(QWidget* parent = nullptr);
     ~frmKunde() override;
+    // The customer and site on screen, saved as leaving the customer saves them: before the window
+    // shows another customer, and before another window or a printout reads this one. False when a
+    // save failed: the user has been told, and nothing is handed over.
+    bool lagreVist() override;
 
     int AktivKundeID() const { return m_aktivKundeId; }
     // The site whose deliveries, contract options and work orders are shown; 0 when none.
@@ -209,10 +214,6 @@ private:
     bool lagreAnlegg();
     // The lists and contract fields of the site whose row is selected.
     void visValgtAnlegg();
-    // The customer and site on screen, saved as leaving the customer saves them: before the window
-    // shows another customer, and before another window or a printout reads this one. False when a
-    // save failed: the user has been told, and nothing is handed over.
-    bool lagreVist();
     // Shows the customer without saving the one on screen first.
     void visKunde(int ID);
 

@@ -133,10 +133,12 @@ void frmKunde::byggMenyer()
     mnuStatus->setObjectName(QStringLiteral("mnuStatus"));
     mnuStatusService = named(mnuStatus->addAction(QStringLiteral("Status Service")), "mnuStatusService");
     connect(mnuStatusService, &QAction::triggered, this, [this] {
-        // The status overview switches this window on again when it closes.
+        // The status overview switches this window on again when it closes; an overview that did
+        // not open (the shown customer's save failed) leaves it on.
         if (app().windows.isRegistered(WindowNames::frmStatusService))
             setEnabled(false);
-        apneVindu(WindowNames::frmStatusService, QString());
+        if (!apneVindu(WindowNames::frmStatusService, QString()))
+            setEnabled(true);
     });
     mnuFakturering = named(bar->addAction(QStringLiteral("&Fakturering")), "mnuFakturering");
     connect(mnuFakturering, &QAction::triggered, this, &frmKunde::fakturering);

@@ -27,7 +27,7 @@ struct ErpSalg {
 
 QList<int> avstemmingsOppdrag(Db& db, DbError* feil)
 {
-    // Only an order with an invoiceable line can have a sum other than 0, so the orders are found
+    // Only an order with an invoiceable line can bill a sum other than 0, so the orders are found
     // from those lines through their index: the orders marked invoiced are nearly all the orders
     // the firm ever had, and summing the lines of each took the opening of the window.
     DbError e;
@@ -41,6 +41,8 @@ QList<int> avstemmingsOppdrag(Db& db, DbError* feil)
         valgt << q.value(0).toInt();
     if (!e && q.lastError().isValid())
         e = db.errorOf(q.lastError());
+    if (!e)
+        valgt = medFakturerbartBeløp(db, valgt, &e);
     if (e)
         valgt.clear();
     if (feil)

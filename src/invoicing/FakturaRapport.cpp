@@ -87,22 +87,6 @@ QVariant kolonne(const QSqlQuery& q, const QString& navn)
 
 }  // namespace
 
-QString verdiTekst(qint64 hundredeler)
-{
-    const quint64 abs = hundredeler < 0 ? quint64(0) - quint64(hundredeler) : quint64(hundredeler);
-    const QString heltall = QString::number(abs / 100);
-    const int n = int(heltall.size());
-    QString t;
-    if (n > 6)
-        t = heltall.left(n - 6) + QLatin1Char(' ') + heltall.mid(n - 6, 3) + QLatin1Char(' ') + heltall.right(3);
-    else if (n > 3)
-        t = QLatin1Char(' ') + heltall.left(n - 3) + QLatin1Char(' ') + heltall.right(3);
-    else
-        t = QStringLiteral("  ") + heltall;
-    return (hundredeler < 0 ? QStringLiteral("-") : QString()) + t + QLocale().decimalPoint()
-           + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-}
-
 qint64 Reformater(QString& tekst)
 {
     tekst.remove(QLatin1Char(' '));

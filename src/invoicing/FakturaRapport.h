@@ -19,12 +19,9 @@ struct RapportRad {
     QString id;
     QString kunde;
     QString type;
-    QString verdi;  // as printed, "### ### ##0.00"
+    QString verdi;  // as printed
 };
 
-// An amount in hundredths as "### ### ##0.00": the pattern's blanks between the digit groups always
-// written, two decimals with the workstation's decimal sign ("  50,00", " 1 234,50", "1 234 567,00").
-QString verdiTekst(qint64 hundredeler);
 // A value text read back exactly, in hundredths: every blank removed; 0 when it is no amount.
 qint64 Reformater(QString& tekst);
 

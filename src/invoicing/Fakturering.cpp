@@ -361,11 +361,6 @@ DbError lesOrdrenesErpKunder(const QHash<int, FakturaOrdre>& ordre, const QSet<i
     return lesErpKunder(*app().ErpConnection, nye, &kunder);
 }
 
-QString beløpTekst(qint64 hundredeler)
-{
-    return verdiTekst(hundredeler).trimmed();
-}
-
 // Why a marked order will not be billed: its ERP customer is not found, or the account or the amount
 // it bills is not what its row showed. Empty when it is billed as the office saw it.
 QString avvik(const FakturaRad& rad, const FakturaOrdre& o, const QHash<QString, ErpFakturaKunde>& kunder)
@@ -1025,7 +1020,7 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
                                    o.postNummer.isNull() ? QString() : steder.value(o.postNummer.toString()));
             res.skrevet << rad.id;
             res.rapport << RapportRad{QString::number(o.id), o.kundeNavn.toString(), o.type.toString(),
-                                      verdiTekst(fakturaVerdi(o))};
+                                      beløpTekst(fakturaVerdi(o))};
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/BoundRecord.h"
 #include "core/Penger.h"
 #include "core/SqlRoutines.h"
+#include "orders/OppdragData.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -36,7 +37,7 @@ QString fra(bool fakturerbare)
                             "ON c.OppdragsID = o.ID "
                             "WHERE ")
            + ventendeBetingelse(QStringLiteral("o"), fakturerbare)
-           + (fakturerbare ? QString() : QStringLiteral(" AND s.Verdi > 0"));
+           + (fakturerbare ? QString() : QStringLiteral(" AND s.Verdi IS NOT NULL"));
 }
 
 // The statement's end after the columns and tables: the filter and the order.
@@ -62,24 +63,6 @@ QString filterOgOrden(const FaktureringsFilter& f, QVariantList* verdier)
 DbError lesefeil(Db& db, const QSqlQuery& q)
 {
     return q.lastError().isValid() ? db.errorOf(q.lastError()) : DbError{};
-}
-
-// What the ERP will bill for each order, by the money rule over its lines (the invoiceable ones
-// alone when bareFakturerbare); an order without such lines has no entry.
-DbError ordreVerdier(Db& db, const QList<int>& ider, bool bareFakturerbare, QHash<int, qint64>* verdier)
-{
-    if (ider.isEmpty())
-        return {};
-    DbError e;
-    QSqlQuery q = db.query(QStringLiteral("SELECT OppdragsID, Antall, Pris FROM ServiceMateriell WHERE ")
-                               + (bareFakturerbare ? QStringLiteral("Faktureres = 1 AND ") : QString())
-                               + QStringLiteral("OppdragsID IN (") + db.dialect().valueListSql(true) + QLatin1Char(')'),
-                           {jsonList(ider)}, &e);
-    if (e)
-        return e;
-    while (q.next())
-        (*verdier)[q.value(0).toInt()] += linjeBeløp(q.value(1), q.value(2));
-    return lesefeil(db, q);
 }
 
 }  // namespace
@@ -144,9 +127,12 @@ QList<RapportRad> tvilsommeOppdrag(Db& db, const FaktureringsFilter& filter, DbE
         ider << r.id.toInt();
     QHash<int, qint64> verdi;
     if (!e)
-        e = ordreVerdier(db, ider, false, &verdi);
+        e = ordreBeløp(db, ider, false, &verdi);
+    // Doubtful is what the ERP would bill more than 0 for, by the money rule: a sum of the lines
+    // in binary takes 0,004 for a value and loses 2 × 0,005 − 0,01.
+    rader.removeIf([&verdi](const RapportRad& r) { return verdi.value(r.id.toInt()) <= 0; });
     for (RapportRad& r : rader)
-        r.verdi = verdiTekst(verdi.value(r.id.toInt()));
+        r.verdi = beløpTekst(verdi.value(r.id.toInt()));
     if (e)
         rader.clear();
     if (err)
@@ -199,11 +185,11 @@ FaktureringsListe ventendeOppdrag(Db& db, Db& erp, const FaktureringsFilter& fil
     for (const QStringList& rad : liste.rader)
         ider << rad[0].toInt();
     QHash<int, qint64> verdi;
-    if (DbError v = ordreVerdier(db, ider, true, &verdi))
+    if (DbError v = ordreBeløp(db, ider, true, &verdi))
         return feilet(v, sql);
     for (QStringList& rad : liste.rader)
         if (const auto it = verdi.constFind(rad[0].toInt()); it != verdi.cend())
-            rad[1] = verdiTekst(*it);
+            rad[1] = beløpTekst(*it);
         else
             rad[1].clear();
 

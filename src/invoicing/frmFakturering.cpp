@@ -1,11 +1,13 @@
 #include "invoicing/frmFakturering.h"
 
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
+#include "core/HandOvers.h"
 #include "core/GridFill.h"
 #include "core/Penger.h"
 #include "core/ScreenFit.h"
@@ -329,9 +331,9 @@ void frmFakturering::SjekkSum()
         const qint64 v = t.trimmed().isEmpty() ? 0 : Reformater(t);
         if (v > 0)
             sum += v;
-        celle(FakGrid, rad, 1)->setText(verdiTekst(v));
+        celle(FakGrid, rad, 1)->setText(beløpTekst(v));
     }
-    Label2->setText(verdiTekst(sum));
+    Label2->setText(beløpTekst(sum));
     Label2->adjustSize();
 }
 
@@ -346,6 +348,10 @@ void frmFakturering::settKontrollerAktive(bool on)
 void frmFakturering::Command2_Click()
 {
     AppState& a = app();
+    // The run reads the customers from the database: edits the main window shows unsaved are
+    // saved, or asked about, first.
+    if (auto* kunde = handOver<ShownCustomerHandOver>(a.windows.find(WindowNames::frmKunde)); kunde && !kunde->lagreVist())
+        return;
     settKontrollerAktive(false);
     const auto avbryt = [this] { settKontrollerAktive(true); };
     m_kjører = true;

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "core/Penger.h"
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
 #include "legacy/LegacyDatabase.h"
@@ -66,6 +67,19 @@ QString insertSql(const QString& table, const QStringList& columns)
 QString dateText(const QDateTime& d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+// A unit price of a material or delivery line is stored as it will be billed, as every other way
+// of writing one stores it.
+QVariant somLagret(const QString& table, const QString& column, const QVariant& value)
+{
+    const bool linje = table.compare(QLatin1String("ServiceMateriell"), Qt::CaseInsensitive) == 0
+                       || table.compare(QLatin1String("Leveranse"), Qt::CaseInsensitive) == 0;
+    if (!linje || column.compare(QLatin1String("Pris"), Qt::CaseInsensitive) != 0)
+        return value;
+    bool ok = false;
+    const double pris = value.toDouble(&ok);
+    return ok ? QVariant(prisAvrundet(pris)) : value;
 }
 
 }  // namespace
@@ -490,7 +504,7 @@ bool LegacyImport::Import(const QString& Tabell, DbError* error)
             if (lower == QStringLiteral("id"))
                 rowHasId = true;
             columns << column;
-            values << out;
+            values << somLagret(table, column, out);
         }
         if (oppdrag && utføres.isValid()) {
             if (const QString c = columnOf(table, QStringLiteral("UtføresTil")); !c.isEmpty()) {
@@ -641,7 +655,7 @@ qint64 LegacyImport::insertRecord(Inserter kind, const LegacyTable& legacy, int 
             continue;
         }
         if (!legacyIsNull(out))
-            add(column, out);
+            add(column, somLagret(table, column, out));
     }
     if (OldID && !felles) {
         const QString oldId = columnOf(table, QStringLiteral("Oldid"));

@@ -5,6 +5,7 @@
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "orders/FakturaBatchFelt.h"
+#include "orders/OppdragData.h"
 
 #include <QSqlError>
 #include <QDir>
@@ -115,9 +116,22 @@ QString avstemmesBetingelse(const QString& oppdrag)
 {
     return QStringLiteral("%1.Fakturert = 1 AND %1.AxaptaFakNr IS NULL AND ").arg(oppdrag)
         + oppdragsTypeFaktureres(oppdrag + QStringLiteral(".OppdragsType"))
-        + QStringLiteral(" AND (SELECT sum(m.Pris * m.Antall) FROM ServiceMateriell m "
-                         "WHERE m.OppdragsID = %1.ID AND m.Faktureres = 1) <> 0")
+        + QStringLiteral(" AND EXISTS (SELECT 1 FROM ServiceMateriell m WHERE m.OppdragsID = %1.ID AND m.Faktureres = 1)")
               .arg(oppdrag);
+}
+
+QList<int> medFakturerbartBeløp(Db& db, const QList<int>& ider, DbError* err)
+{
+    QHash<int, qint64> beløp;
+    const DbError e = ordreBeløp(db, ider, true, &beløp);
+    if (err)
+        *err = e;
+    QList<int> med;
+    if (!e)
+        for (int id : ider)
+            if (beløp.value(id) != 0)
+                med << id;
+    return med;
 }
 
 }  // namespace vyra

@@ -39,9 +39,12 @@ bool lesBatchOppdrag(const QString& folder, QList<int>* ids);
 int batchLinjeOppdrag(const QString& line);
 
 // The condition, on a statement about Oppdrag under the name given, that the invoicing run's
-// reconciliation would put the order back to be invoiced: marked invoiced, no ERP invoice number,
-// an invoiceable type and invoiceable lines that do not sum to 0. The statement that puts an order
-// back carries it, so an order that got its ERP number meanwhile keeps its mark.
+// reconciliation may put the order back to be invoiced: marked invoiced, no ERP invoice number, an
+// invoiceable type and an invoiceable line. The statement that puts an order back carries it, so
+// an order that got its ERP number meanwhile keeps its mark.
 QString avstemmesBetingelse(const QString& oppdrag);
+// Of the orders, those whose invoiceable lines the ERP bills a sum other than 0 for by the money
+// rule: the rest of the reconciliation's choice, which an SQL sum in binary gets wrong.
+QList<int> medFakturerbartBeløp(Db& db, const QList<int>& ider, DbError* err = nullptr);
 
 }  // namespace vyra

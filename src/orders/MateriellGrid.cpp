@@ -1,5 +1,7 @@
 #include "orders/MateriellGrid.h"
 
+#include "core/Penger.h"
+
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/GridFill.h"
@@ -59,6 +61,11 @@ QString materiellTall(double v)
     return l.toString(v, 'f', QLocale::FloatingPointShortest);
 }
 
+QString materiellPris(const QVariant& pris)
+{
+    return pris.isNull() ? QString() : materiellTall(double(prisØre(pris)) / 100.0);
+}
+
 namespace {
 
 QString tekst(const QVariant& v)
@@ -84,7 +91,7 @@ QStringList materiellCeller(const MateriellLinje& l)
     // column that the price and the invoiced flag share the grid with.
     const QDateTime dato = dbDateTime(l.dato);
     return {QString::number(l.id), tekst(l.produktId), dato.isValid() ? RegionalDateText(dato.date().startOfDay()) : QString(),
-            tekst(l.vareNr), tekst(l.beskrivelse), tekst(l.serienummer), tall(l.antall), tall(l.pris),
+            tekst(l.vareNr), tekst(l.beskrivelse), tekst(l.serienummer), tall(l.antall), materiellPris(l.pris),
             tekst(l.merknad), jaNei(l.faktureres)};
 }
 
@@ -93,7 +100,7 @@ QStringList nyMateriellCeller(int id, int produktId, const QString& vareNr, cons
 {
     return {QString::number(id), QString::number(produktId),
             RegionalDateText(app().clock->now().date().startOfDay()), vareNr, vareNavn, serienummer, antall,
-            materiellTall(pris), QString(), jaNei(faktureres)};
+            materiellPris(pris), QString(), jaNei(faktureres)};
 }
 
 namespace {

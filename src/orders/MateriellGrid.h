@@ -36,5 +36,7 @@ void fyllMateriellGrid(QTableWidget* grid, const QList<QStringList>& rader);
 void leggTilMateriellCeller(QTableWidget* grid, const QStringList& celler);
 // A number as the grid shows it: the workstation's decimal sign, no group separator.
 QString materiellTall(double v);
+// A unit price as it is billed (2,675 shows 2,68); empty for Null.
+QString materiellPris(const QVariant& pris);
 
 }  // namespace vyra

@@ -49,16 +49,6 @@ PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fra
     return r;
 }
 
-QString sumTekst(qint64 hundredeler)
-{
-    const qint64 abs = hundredeler < 0 ? -hundredeler : hundredeler;
-    QString heltall = QString::number(abs / 100);
-    for (int i = heltall.size() - 3; i > 0; i -= 3)
-        heltall.insert(i, QLatin1Char(' '));
-    return (hundredeler < 0 ? QStringLiteral("-") : QString()) + heltall + QLocale().decimalPoint()
-           + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-}
-
 qint64 materiellSum(Db& db, int oppdragId)
 {
     QList<std::pair<QVariant, QVariant>> linjer;
@@ -66,6 +56,22 @@ qint64 materiellSum(Db& db, int oppdragId)
     while (q.next())
         linjer.append({q.value(0), q.value(1)});
     return linjeSum(linjer);
+}
+
+DbError ordreBeløp(Db& db, const QList<int>& ider, bool bareFakturerbare, QHash<int, qint64>* beløp)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT OppdragsID, Antall, Pris FROM ServiceMateriell WHERE ")
+                               + (bareFakturerbare ? QStringLiteral("Faktureres = 1 AND ") : QString())
+                               + QStringLiteral("OppdragsID IN (") + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                           {jsonList(ider)}, &e);
+    if (e)
+        return e;
+    while (q.next())
+        (*beløp)[q.value(0).toInt()] += linjeBeløp(q.value(1), q.value(2));
+    return q.lastError().isValid() ? db.errorOf(q.lastError()) : DbError{};
 }
 
 QString oppfølgingsBeskrivelse(const QString& kommentar, const QString& beskrivelse)

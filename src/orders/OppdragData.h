@@ -5,6 +5,7 @@
 #include "core/db/Db.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -25,12 +26,13 @@ PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fra
 // "Kan MAX sette 5 dager lang Jobb!"
 QString forLangJobbTekst();
 
-// A sum in hundredths as "### ##0.00": two decimals with the program's decimal sign, a blank
-// between thousands and hundreds.
-QString sumTekst(qint64 hundredeler);
 // The total of what the ERP bills for every line of the order, invoiceable or not, in hundredths
 // (the money rule).
 qint64 materiellSum(Db& db, int oppdragId);
+// What the ERP bills for each of the orders by the money rule over its lines (the invoiceable ones
+// alone when bareFakturerbare), in hundredths; an order without such lines has no entry. Every
+// selection of orders by their amount goes by it: an SQL sum of the lines is binary.
+DbError ordreBeløp(Db& db, const QList<int>& ider, bool bareFakturerbare, QHash<int, qint64>* beløp);
 
 // What a follow-up order copies from the order it continues.
 struct OppfølgingsData {

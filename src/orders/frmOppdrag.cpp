@@ -75,8 +75,14 @@ void frmOppdrag::settKryss(QCheckBox* box, bool ticked, bool uendret)
     // would then announce nothing.
     box->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     a.FillingControls = før;
-    if (uendret)
-        merkUendret(box);
+    // A box shows what will be saved: put back after a refused tick, it counts as unchanged only
+    // when it shows what was loaded. An untick made before the refused tick is still saved.
+    if (uendret) {
+        QString lastet = box->property(kDataLoaded).toString();
+        if (lastet.isEmpty())
+            lastet = QStringLiteral("0");
+        box->setProperty(kDataChanged, lastet != (ticked ? QStringLiteral("1") : QStringLiteral("0")));
+    }
 }
 
 QString frmOppdrag::tekst(int i) const
@@ -420,6 +426,12 @@ void frmOppdrag::avstemFaktura()
     switch (s.svar) {
     case FakturaStatus::Svar::Nei: {
         // Only what the invoicing run would take again is put back; an order it skips keeps its mark.
+        DbError beløpFeil;
+        if (medFakturerbartBeløp(a.db(), {OppdragID}, &beløpFeil).isEmpty()) {
+            if (beløpFeil)
+                ReportSqlError(beløpFeil, QStringLiteral("ServiceMateriell"), kOppdrag, QStringLiteral("HentOppdraget"));
+            return;
+        }
         const QString sql = QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = 0, FakturertDato = null "
                                            "where ID = ? and ")
                             + avstemmesBetingelse(QStringLiteral("Oppdrag"));

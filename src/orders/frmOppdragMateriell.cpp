@@ -47,12 +47,12 @@ void frmOppdrag::fyllMateriell()
         rader.append(materiellCeller(l));
     }
     fyllMateriellGrid(Mgrid, rader);
-    lblSum[1]->setText(sumTekst(linjeSum(antallOgPris)));
+    lblSum[1]->setText(beløpTekst(linjeSum(antallOgPris)));
 }
 
 void frmOppdrag::oppdaterSum()
 {
-    lblSum[1]->setText(sumTekst(materiellSum(app().db(), OppdragID)));
+    lblSum[1]->setText(beløpTekst(materiellSum(app().db(), OppdragID)));
 }
 
 void frmOppdrag::LeggTilMateriellRad(int id, int produktId, const QString& vareNr, const QString& vareNavn,

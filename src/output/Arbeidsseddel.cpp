@@ -1,6 +1,7 @@
 #include "output/Arbeidsseddel.h"
 
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
 #include "output/PrintRoutines.h"
@@ -42,6 +43,12 @@ std::optional<SheetError> readRow(Db& db, const QString& sql, const QVariantList
 QString text(const QSqlRecord& r, const char* field)
 {
     return defaultValueText(r.value(QString::fromUtf8(field)));
+}
+
+// A unit price as it is billed (2,675 prints 2,68).
+QString prisTekst(const QVariant& pris)
+{
+    return defaultValueText(pris.isNull() ? pris : QVariant(prisAvrundet(pris.toDouble())));
 }
 
 class Sheet {
@@ -172,7 +179,7 @@ public:
             const QVariant dato = l.value(QStringLiteral("Dato"));
             materialLine(dato.isNull() ? QString() : dbDateTime(dato).toString(QStringLiteral("dd.MM.yyyy")),
                          text(l, "VareNr"), text(l, "Beskrivelse"), text(l, "Serienummer"), text(l, "Antall"),
-                         text(l, "Pris"), text(l, "Merknad"), true);
+                         prisTekst(l.value(QStringLiteral("Pris"))), text(l, "Merknad"), true);
         }
         d.endDoc();
         d.setMarginTop(headTop);

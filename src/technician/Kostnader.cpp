@@ -1,6 +1,7 @@
 #include "technician/Kostnader.h"
 
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
@@ -141,7 +142,7 @@ int opprettMateriellLinje(const NyLinje& l)
          QStringLiteral("Serienummer"), QStringLiteral("Type"), QStringLiteral("AxaptaVareID"), QStringLiteral("Pris"),
          QStringLiteral("Faktureres"), QStringLiteral("LagerNr")},
         {l.vare.recId, l.antall, tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial),
-         l.tjeneste ? QStringLiteral("T") : QStringLiteral("V"), l.vare.recId, l.vare.price.toDouble(),
+         l.tjeneste ? QStringLiteral("T") : QStringLiteral("V"), l.vare.recId, prisAvrundet(l.vare.price.toDouble()),
          l.faktureres ? 1 : 0, QString::number(l.lagerNr)},
         {l.godkjentTillatt, QStringLiteral("Servicemateriell"), QStringLiteral("VareGrid_DblClick")});
 }
@@ -154,7 +155,7 @@ int opprettLeveranse(const NyLeveranse& l)
                        "values (?, ?, ?, getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {l.installert, l.installatørId, l.teknikerId, l.opprettetAv, l.anleggId, l.vare.recId,
          int(std::trunc(l.antall)), tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial), l.vare.recId,
-         l.vare.price.toDouble()},
+         prisAvrundet(l.vare.price.toDouble())},
         QStringLiteral("Leveranse"));
     if (id > 0)
         changeNotice().notify(ChangedTable::Leveranse, {id});

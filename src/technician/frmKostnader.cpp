@@ -204,7 +204,7 @@ void frmKostnader::visTreff(const QList<VareTreff>& treff, bool medLager)
         VareGrid->setItem(r, 2, celle(t.itemName, venstre));
         VareGrid->setItem(r, 3, celle(medLager ? t.serial : QString(), venstre));
         VareGrid->setItem(r, 4, celle(medLager ? tall(t.available) : QString(), høyre));
-        QTableWidgetItem* pris = celle(tall(t.price), høyre);
+        QTableWidgetItem* pris = celle(materiellPris(t.price), høyre);
         pris->setData(kPrisRolle, t.price);
         VareGrid->setItem(r, 5, pris);
     }

@@ -4,6 +4,7 @@
 #include "admin/AdminData.h"
 #include "core/AppState.h"
 #include "core/db/Db.h"
+#include "core/db/StatementWatch.h"
 #include "output/PageModel.h"
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
@@ -178,20 +179,60 @@ private slots:
         // An order of the type, with blanks around its text, keeps the type from going.
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Slettet) VALUES (' Service-Årlig ', 1)")));
         QVERIFY(oppdragsTypeIBruk(QStringLiteral("Service-Årlig  ")));
-        // A rename takes along the orders waiting for invoicing that the old text names, letter
-        // case ignored as the invoicing list does; invoiced and deleted orders keep their text,
-        // and so does an order whose text only differs by blanks.
+        // A rename takes along the orders the old text names, letter case ignored as the invoicing
+        // list does, that the list or the reconciliation can still select: waiting for invoicing,
+        // or invoiced without the ERP's number (a deleted one too). An order the ERP has invoiced
+        // and a deleted one never invoiced keep their text, and so does an order whose text only
+        // differs by blanks.
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType) VALUES ('SERVICE-årlig')")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Fakturert) VALUES ('Service-Årlig', 1)")));
         QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Slettet) VALUES ('Service-Årlig', 1)")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Fakturert, AxaptaFakNr) "
+                                          "VALUES ('Service-Årlig', 1, 'F-17')")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Fakturert, Slettet) VALUES ('Service-Årlig', 1, 1)")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Fakturert, AxaptaFakNr) "
+                                          "VALUES ('Service-Årlig', 1, '')")));
         QVERIFY(endreOppdragsTypeTekst(id, QStringLiteral("Årskontroll")));
         QCOMPARE(rows(QStringLiteral("SELECT OppdragsType, Fakturert, Slettet FROM Oppdrag ORDER BY ID")),
-                 (QStringList{" Service-Årlig |0|1", "Årskontroll|0|0", "Service-Årlig|1|0", "Service-Årlig|0|1"}));
+                 (QStringList{" Service-Årlig |0|1", "Årskontroll|0|0", "Årskontroll|1|0", "Service-Årlig|0|1",
+                              "Service-Årlig|1|0", "Årskontroll|1|1", "Service-Årlig|1|0"}));
         QVERIFY(settOppdragsTypeFlagg(id, QStringLiteral("Faktureres"), false));
         QVERIFY(settOppdragsTypeFlagg(id, QStringLiteral("Garanti"), true));
         QVERIFY(!settOppdragsTypeFlagg(id, QStringLiteral("Tekst = 'x', Ledig"), true));
         QCOMPARE(rows(QStringLiteral("SELECT Tekst, Garanti, Service, Ledig, Faktureres FROM OppdragsType")),
                  QStringList{"Årskontroll|1|0|0|0"});
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
+    // Two workstations rename one type at once: the second workstation renames it, and carries
+    // its orders, between this one's read of the old text and its rename. This rename then goes
+    // on from the second one's text, and every order ends with the type's last text. (SQLite lets
+    // one writer in at a time: the second workstation's rename comes before this transaction.)
+    void renameOnTwoWorkstationsAtOnce()
+    {
+        const int id = lagOppdragsType(QStringLiteral("Service"));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType) VALUES ('Service')")));
+        QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (OppdragsType, Fakturert) VALUES ('Service', 1)")));
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        const QString vedSteg = db().engine() == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                : QStringLiteral("UPDATE OppdragsType SET Tekst");
+        bool gjort = false;
+        watchStatements([&](const QString& sql, const QVariantList&) {
+            if (gjort || !sql.startsWith(vedSteg))
+                return;
+            gjort = true;
+            QVERIFY(annen->transaction());
+            QVERIFY(!annen->exec(QStringLiteral("UPDATE OppdragsType SET Tekst = 'Årskontroll' WHERE ID = ?"), {id}));
+            QVERIFY(!annen->exec(QStringLiteral("UPDATE Oppdrag SET OppdragsType = 'Årskontroll' WHERE OppdragsType = 'Service'")));
+            QVERIFY(annen->commit());
+        });
+        const bool ok = endreOppdragsTypeTekst(id, QStringLiteral("Serviceavtale"));
+        watchStatements({});
+        QVERIFY(gjort);
+        QVERIFY(ok);
+        QCOMPARE(rows(QStringLiteral("SELECT Tekst FROM OppdragsType")), QStringList{"Serviceavtale"});
+        QCOMPARE(rows(QStringLiteral("SELECT OppdragsType FROM Oppdrag ORDER BY ID")), (QStringList{"Serviceavtale", "Serviceavtale"}));
         QVERIFY(ts->messages->shown.isEmpty());
     }
 

@@ -5,6 +5,7 @@
 #include "support/FakturaSeed.h"
 #include "support/ProgramFixture.h"
 
+#include "admin/AdminData.h"
 #include "core/AppState.h"
 #include "invoicing/FakturaAvstemming.h"
 
@@ -54,6 +55,8 @@ private slots:
         QTest::newRow("type not invoiceable untouched") << "intern" << 1 << "<null>";
         QTest::newRow("empty ERP number is not Null: untouched") << "tom" << 1 << "";
         QTest::newRow("unreadable invoice folder proves nothing") << "ingen mappe" << 1 << "<null>";
+        QTest::newRow("type renamed since it was invoiced: back to invoicing") << "omdøpt" << 0 << "<null>";
+        QTest::newRow("type renamed, ERP row without number: unchanged") << "omdøpt erp blank" << 1 << "<null>";
     }
 
     void decide()
@@ -102,6 +105,16 @@ private slots:
             db().exec("UPDATE Oppdrag SET OppdragsType = 'Intern' WHERE ID = ?", {id});
         else if (kind == "tom")
             db().exec("UPDATE Oppdrag SET AxaptaFakNr = '' WHERE ID = ?", {id});
+        if (kind.startsWith("omdøpt")) {
+            const int type = db().scalar("SELECT ID FROM OppdragsType WHERE Tekst = 'Service'").toInt();
+            QVERIFY(type > 0);
+            QVERIFY(endreOppdragsTypeTekst(type, "Serviceavtale"));
+            QCOMPARE(db().scalar("SELECT OppdragsType FROM Oppdrag WHERE ID = ?", {id}).toString(), QStringLiteral("Serviceavtale"));
+        }
+        if (kind == "omdøpt erp blank")
+            app().ErpConnection->exec("INSERT INTO QIVA_VYRASalesTable (salesid, xebintegrationreferencenumber, InvoiceID) "
+                                      "VALUES ('S', ?, '')",
+                                      {id});
         else if (kind == "ingen mappe")
             app().FakturaMappe = app().FakturaMappe + "finnes-ikke/";
 

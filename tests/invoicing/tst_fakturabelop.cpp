@@ -7,11 +7,15 @@
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/Penger.h"
+#include "invoicing/FakturaAvstemming.h"
+#include "invoicing/FaktureringsListe.h"
 #include "invoicing/frmFakturering.h"
 #include "orders/frmOppdrag.h"
 #include "output/PageModel.h"
 
 #include <QLabel>
+#include <QPointF>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -89,6 +93,8 @@ private slots:
         QTest::newRow("0,01 × 2,5") << 0.01 << 2.5 << "0,01" << "2,5" << qint64(3);
         QTest::newRow("a negative quantity") << 2.675 << -1.5 << "2,68" << "-1,5" << qint64(-402);
         QTest::newRow("a negative price") << -12.5 << 1.0 << "-12,50" << "1" << qint64(-1250);
+        QTest::newRow("a milliard") << 99999999.99 << 1000.0 << "99999999,99" << "1000" << qint64(9999999999000);
+        QTest::newRow("just below a milliard") << 999999.99 << 1000.0 << "999999,99" << "1000" << qint64(99999999000);
     }
 
     void oneFigureEverywhere()
@@ -108,10 +114,10 @@ private slots:
         QString gruppert = heltall;
         for (int i = int(gruppert.size()) - 3; i > 0; i -= 3)
             gruppert.insert(i, QLatin1Char(' '));
-        const QString sum = minus + gruppert + øre;                         // "### ##0.00"
-        // "### ### ##0.00", whose blanks are always written: below a thousand two lead.
-        const QString vist = minus + (abs >= 100000 ? QStringLiteral(" ") : QStringLiteral("  ")) + gruppert + øre;
-        const QString total = belop > 0 ? vist : QStringLiteral("  0,00");
+        // One form wherever it shows: groups of three, the minus right before the digits.
+        const QString sum = minus + gruppert + øre;
+        const QString vist = sum;
+        const QString total = belop > 0 ? vist : QStringLiteral("0,00");
 
         auto* w = qobject_cast<frmFakturering*>(app().windows.open(WindowNames::frmFakturering, "Kunde"));
         QVERIFY(w);
@@ -142,6 +148,43 @@ private slots:
         QCOMPARE(QString::fromLatin1(l.value(6)), filAntall);
         QCOMPARE(QString::fromLatin1(l.value(8)), filPris);
         QCOMPARE(billedFromFile(filPris, filAntall), belop);
+    }
+
+    // The selections by amount go by what the ERP bills, line by line: the reconciliation puts back
+    // an invoiced order whose invoiceable lines bill other than 0, the doubtful orders list one of
+    // a type not invoiced whose lines bill more than 0, with that value.
+    void selectionsByAmountBillLineByLine_data()
+    {
+        QTest::addColumn<QList<QPointF>>("linjer");  // quantity, price
+        QTest::addColumn<qint64>("belop");            // hundredths
+        QTest::newRow("a line of 0,004 bills 0,00") << QList<QPointF>{{1, 0.004}} << qint64(0);
+        QTest::newRow("a line of 0,005 bills 0,01") << QList<QPointF>{{1, 0.005}} << qint64(1);
+        QTest::newRow("just below a half cent") << QList<QPointF>{{1, 0.00499}} << qint64(0);
+        QTest::newRow("2 × 0,005 − 0,01 bills 0,01") << QList<QPointF>{{2, 0.005}, {-1, 0.01}} << qint64(1);
+        QTest::newRow("a credit of 0,005 bills −0,01") << QList<QPointF>{{-1, 0.005}} << qint64(-1);
+        QTest::newRow("lines that cancel in decimal") << QList<QPointF>{{1, 0.1}, {1, 0.2}, {-1, 0.3}} << qint64(0);
+    }
+
+    void selectionsByAmountBillLineByLine()
+    {
+        QFETCH(QList<QPointF>, linjer);
+        QFETCH(qint64, belop);
+        const int fakturert = godkjentOppdrag(db(), s, {{"Fakturert", 1}});
+        const int tvilsom = godkjentOppdrag(db(), s, {{"OppdragsType", "Intern"}});
+        for (int o : {fakturert, tvilsom})
+            for (const QPointF& l : linjer)
+                varelinje(db(), o, "VARE", "Vare", l.x(), l.y(), 1);
+
+        SjekkGamleOppdrag();
+        QCOMPARE(db().scalar("SELECT Fakturert FROM Oppdrag WHERE ID = ?", {fakturert}).toInt(), belop != 0 ? 0 : 1);
+
+        DbError e;
+        const QList<RapportRad> rader = tvilsommeOppdrag(db(), {}, &e);
+        QVERIFY(!e);
+        QStringList vist;
+        for (const RapportRad& r : rader)
+            vist << r.id + ":" + r.verdi;
+        QCOMPARE(vist, belop > 0 ? QStringList{QString::number(tvilsom) + ":" + beløpTekst(belop)} : QStringList{});
     }
 };
 

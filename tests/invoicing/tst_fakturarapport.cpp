@@ -4,6 +4,7 @@
 #include "support/FakturaSeed.h"
 
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "invoicing/FakturaRapport.h"
 #include "output/PageModel.h"
 
@@ -101,7 +102,7 @@ private slots:
     {
         PageDocument doc;
         QImage l = logo();
-        tegnTvilsommeOppdrag(doc, l, {{"1234", "Bjørnstad\r\nGård", "Intern", verdiTekst(123456750)}});
+        tegnTvilsommeOppdrag(doc, l, {{"1234", "Bjørnstad\r\nGård", "Intern", beløpTekst(123456750)}});
         QCOMPARE(doc.pageCount(), 1);
         const PageOp id = funnet(doc, 1, "1234  ").value(0);
         QCOMPARE(id.x2, 2000.0);
@@ -142,7 +143,7 @@ private slots:
         QList<RapportRad> liste;
         for (int i = 0; i < rader; ++i)
             liste << RapportRad{QString::number(9999990 + i), QString(60, QLatin1Char('W')), QString(60, QLatin1Char('M')),
-                                verdiTekst(-99999999999)};
+                                beløpTekst(-99999999999)};
         if (batch)
             tegnBatch(doc, l, 12, "/srv/faktura/VYRAFAK12.txt", liste, "Ola Kontor", app().clock->now());
         else
@@ -158,7 +159,7 @@ private slots:
         PageDocument doc;
         QImage l = logo();
         const QString lang = QString(80, QLatin1Char('W'));
-        tegnTvilsommeOppdrag(doc, l, {{"7", lang, lang, verdiTekst(100)}});
+        tegnTvilsommeOppdrag(doc, l, {{"7", lang, lang, beløpTekst(100)}});
         QStringList kuttet;
         for (const PageOp& op : doc.page(1).ops)
             if (op.kind == PageOp::Kind::Text && op.text.endsWith(".."))
@@ -176,7 +177,7 @@ private slots:
         QImage l = logo();
         QList<RapportRad> rader;
         for (int i = 1; i <= 120; ++i)
-            rader << RapportRad{QString::number(i), "Kunde", "Service", verdiTekst(qint64(i) * 100)};
+            rader << RapportRad{QString::number(i), "Kunde", "Service", beløpTekst(qint64(i) * 100)};
         tegnBatch(doc, l, 12, "/srv/faktura/VYRAFAK12.txt", rader, "Ola Kontor", app().clock->now());
         QVERIFY(doc.pageCount() >= 2);
         for (int side = 1; side <= doc.pageCount(); ++side) {

@@ -7,6 +7,7 @@
 #include "support/ProgramFixture.h"
 
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "invoicing/FakturaRapport.h"
 #include "invoicing/Fakturering.h"
 #include "invoicing/FaktureringsListe.h"
@@ -217,25 +218,30 @@ private slots:
             QCOMPARE(fakturaFelt(value.toString()), text);
     }
 
+    // One form of an amount in the list, its total, the reports and the work order.
     void listValues_data()
     {
         QTest::addColumn<qint64>("value");  // hundredths
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << qint64(0) << "  0,00";
-        QTest::newRow("last below a thousand") << qint64(99999) << "  999,99";
-        QTest::newRow("a thousand") << qint64(100000) << " 1 000,00";
-        QTest::newRow("thousands") << qint64(123450) << " 1 234,50";
-        QTest::newRow("last below a million") << qint64(99999999) << " 999 999,99";
+        QTest::newRow("zero") << qint64(0) << "0,00";
+        QTest::newRow("last below a thousand") << qint64(99999) << "999,99";
+        QTest::newRow("a thousand") << qint64(100000) << "1 000,00";
+        QTest::newRow("thousands") << qint64(123450) << "1 234,50";
+        QTest::newRow("last below a million") << qint64(99999999) << "999 999,99";
         QTest::newRow("a million") << qint64(100000000) << "1 000 000,00";
-        QTest::newRow("negative") << qint64(-1250) << "-  12,50";
-        QTest::newRow("a negative cent") << qint64(-1) << "-  0,01";
+        QTest::newRow("last below a milliard") << qint64(99999999999) << "999 999 999,99";
+        QTest::newRow("a milliard") << qint64(100000000000) << "1 000 000 000,00";
+        QTest::newRow("tens of milliards") << qint64(9999999999000) << "99 999 999 990,00";
+        QTest::newRow("negative") << qint64(-1250) << "-12,50";
+        QTest::newRow("a negative cent") << qint64(-1) << "-0,01";
+        QTest::newRow("a negative milliard") << qint64(-100000000000) << "-1 000 000 000,00";
     }
 
     void listValues()
     {
         QFETCH(qint64, value);
         QFETCH(QString, text);
-        QCOMPARE(verdiTekst(value), text);
+        QCOMPARE(beløpTekst(value), text);
         QString t = text;
         QCOMPARE(Reformater(t), value);
         QVERIFY(!t.contains(' '));

@@ -141,12 +141,12 @@ private slots:
         QVERIFY(åpne());
         QCOMPARE(w->windowTitle(), QStringLiteral("Fakturering"));
         QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(c)}));
-        QCOMPARE(kol(1), (QStringList{"  699,50", "-  50,00", "  0,00"}));
+        QCOMPARE(kol(1), (QStringList{"699,50", "-50,00", "0,00"}));
         QCOMPARE(kol(2), (QStringList{"2", "1", "0"}));
         QCOMPARE(kol(7), (QStringList{"Åsen & Sønn ANS", "0", "Bjørnstad Eiendom AS"}));
         QCOMPARE(kol(12), (QStringList{"10021", "", " 10020 "}));
         // A negative value does not count in the total.
-        QCOMPARE(w->Label2->text(), QStringLiteral("  699,50"));
+        QCOMPARE(w->Label2->text(), QStringLiteral("699,50"));
         QVERIFY(w->Command2->isEnabled());
         QCOMPARE(w->FakGrid->item(1, 1)->background().color(), QColor(255, 0, 0));
         QCOMPARE(w->FakGrid->item(1, 12)->background().color(), QColor(255, 0, 0));
@@ -176,7 +176,7 @@ private slots:
         db().exec("UPDATE Oppdrag SET Godkjent = 0");
         QVERIFY(åpne());
         QCOMPARE(w->FakGrid->rowCount(), 0);
-        QCOMPARE(w->Label2->text(), QStringLiteral("  0,00"));
+        QCOMPARE(w->Label2->text(), QStringLiteral("0,00"));
         QVERIFY(!w->Command2->isEnabled());
     }
 
@@ -225,7 +225,7 @@ private slots:
         vyra::test::xKeyClick(w->FakGrid, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(), QStringList{question.contains("%1") ? question.arg(a) : question});
         QCOMPARE(w->FakGrid->rowCount(), left);
-        QCOMPARE(w->Label2->text(), left == 3 ? QStringLiteral("  699,50") : QStringLiteral("  0,00"));
+        QCOMPARE(w->Label2->text(), left == 3 ? QStringLiteral("699,50") : QStringLiteral("0,00"));
         // Taking rows out touches only the list.
         QCOMPARE(db().scalar("SELECT count(*) FROM Oppdrag WHERE Godkjent = 1 AND Fakturert = 0").toInt(), 3);
     }
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(!db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES (?, 1)", {annenType}));
         QVERIFY(åpne());
         QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(c)}));
-        QCOMPARE(w->Label2->text(), QStringLiteral("  699,50"));
+        QCOMPARE(w->Label2->text(), QStringLiteral("699,50"));
         ts->messages->answers.enqueue(MsgResult::Yes);
         vedForhåndsvisning([](PageDocument&) {});
         w->Command2->click();

@@ -19,6 +19,7 @@
 #include "support/ProgramFixture.h"
 #include "support/UsedFirm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -166,7 +167,9 @@ private slots:
         for (const QPointer<QTimer>& t : std::as_const(waits))
             delete t.data();
         waits.clear();
-        for (WindowName name : {WindowNames::frmVisSide, WindowNames::frmFakturering, WindowNames::frmOppdrag, WindowNames::frmKunde})
+        for (WindowName name : {WindowNames::frmVisSide, WindowNames::frmFakturering, WindowNames::frmOppdrag,
+                                WindowNames::NyttOppdrag, WindowNames::frmStatusService, WindowNames::frmVaktListe,
+                                WindowNames::frmInstallatør, WindowNames::frmKunde})
             if (QWidget* w = app().windows.find(name))
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -250,15 +253,30 @@ private slots:
         // being chosen again.
         QTRY_COMPARE(invoicedText(), QStringLiteral("Ja"));
     }
-    // A customer's edits typed in the main window and not yet saved reach the window it hands the
-    // customer to: the opener saves them first, asking as leaving the customer asks. The head line
-    // of the batch carries the address the screen showed.
+    // A customer's edits typed in the main window and not yet saved reach every window and printout
+    // it hands the customer to, and the invoicing run of the window already open: the hand-over
+    // saves them first, asking as leaving the customer asks. The head line of the batch carries
+    // the address the screen showed.
     void customerEditsSavedBeforeTheHandOver_data()
     {
         QTest::addColumn<QString>("opener");
         QTest::newRow("the work order from the order list") << "arbeidsordre";
         QTest::newRow("the invoicing menu") << "fakturering";
+        QTest::newRow("the invoicing run, its window already open") << "fakturer";
         QTest::newRow("the button for a new order") << "nytt oppdrag";
+        QTest::newRow("the booking book from the menu") << "Bok";
+        QTest::newRow("the booking book already open") << "Bok åpen";
+        QTest::newRow("the status overview") << "mnuStatusService";
+        QTest::newRow("the duty list") << "MnuVaktListe";
+        QTest::newRow("the installers") << "MnuInstallatør";
+        QTest::newRow("the printout of customers") << "MnuKundeListe";
+        QTest::newRow("the printout of customers with a service contract") << "mnuKunderMedServicekontrakt";
+        QTest::newRow("the printout of customers without a service contract") << "mnuKunderUtenServicekontrakt";
+        QTest::newRow("the printout of customers with a response time") << "MnuKunderMedRespons";
+        QTest::newRow("the printout of delivered sites") << "mnuSkrivAnlegg";
+        QTest::newRow("the printout of the next service visits") << "MnuNesteSK";
+        QTest::newRow("the printout of the customer's service history") << "mnuSkrivServiceHistorie";
+        QTest::newRow("the printout of work sheets not handed in") << "MnuIkkeLverteArbeidsSedler";
     }
 
     void customerEditsSavedBeforeTheHandOver()
@@ -269,9 +287,22 @@ private slots:
         seedDoneOrder("nb_NO.UTF-8", &order, &kunde);
         if (QTest::currentTestFailed())
             return;
-        if (opener == "fakturering")
+        const bool kjøring = opener == "fakturering" || opener == "fakturer";
+        if (kjøring)
             QVERIFY(!db().exec("UPDATE Oppdrag SET Godkjent = 1, GodkjentAv = ?, GodkjentDato = getdate() WHERE ID = ?",
                                {firm.user, order}));
+        QList<QStringList> previews;
+        waits << readPreviews(&previews);
+        // Windows opened before the edits, which the hand-over brings forward or runs.
+        if (opener == "fakturer") {
+            kunde->mnuFakturering->trigger();
+            QVERIFY(app().windows.find(WindowNames::frmFakturering));
+        } else if (opener == "Bok åpen") {
+            kunde->Bok->trigger();
+            QVERIFY(app().windows.find(WindowNames::NyttOppdrag));
+        }
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QVERIFY(kunde->isEnabled());
         for (const auto& [felt, tekst] : {std::pair{2, QStringLiteral("Hansen Elektro AS")},
                                           std::pair{3, QStringLiteral("Kongens gate 9")}}) {
             auto* e = qobject_cast<QLineEdit*>(kunde->txtFields.value(felt));
@@ -283,18 +314,36 @@ private slots:
         ts->messages->shown.clear();
         const QString spørsmål = QStringLiteral("Data er endret på: Kunde\r\nØnsker du å lagre?");
         ts->messages->answers.enqueue(MsgResult::Yes);
-
-        if (opener == "nytt oppdrag") {
-            QTest::mouseClick(kunde->Command8, Qt::LeftButton);
-            QCOMPARE(ts->messages->texts().value(0), spørsmål);
+        const auto lagret = [&] {
             QCOMPARE(db().scalar("SELECT Adresse FROM Kunde WHERE ID = ?", {firm.customer}).toString(),
                      QStringLiteral("Kongens gate 9"));
             QCOMPARE(db().scalar("SELECT Navn FROM Kunde WHERE ID = ?", {firm.customer}).toString(),
                      QStringLiteral("Hansen Elektro AS"));
-            if (QWidget* ny = app().windows.find(WindowNames::NyttOppdrag))
-                ny->close();
+        };
+
+        if (opener == "nytt oppdrag" || opener.startsWith("Bok")) {
+            if (opener == "nytt oppdrag")
+                QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+            else
+                kunde->Bok->trigger();
+            QCOMPARE(ts->messages->texts().value(0), spørsmål);
+            lagret();
+            QVERIFY(app().windows.find(WindowNames::NyttOppdrag));
+            app().windows.find(WindowNames::NyttOppdrag)->close();
             return;
         }
+        if (auto* menyvalg = kunde->findChild<QAction*>(opener)) {
+            menyvalg->trigger();
+            QCOMPARE(ts->messages->texts().value(0), spørsmål);
+            lagret();
+            for (WindowName navn : {WindowNames::frmStatusService, WindowNames::frmVaktListe, WindowNames::frmInstallatør})
+                if (QWidget* w = app().windows.find(navn))
+                    w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(kunde->isEnabled());
+            return;
+        }
+        QVERIFY2(opener == "arbeidsordre" || kjøring, qPrintable("no hand-over named " + opener));
         if (opener == "arbeidsordre") {
             QPointer<frmOppdrag> w = openOrder(kunde, order);
             QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
@@ -305,18 +354,26 @@ private slots:
             ts->messages->shown.clear();
         }
 
-        QList<QStringList> previews;
-        waits << readPreviews(&previews);
-        kunde->mnuFakturering->trigger();
-        if (opener == "fakturering")
-            QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+        if (opener != "fakturer") {
+            kunde->mnuFakturering->trigger();
+            if (opener == "fakturering")
+                QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+        }
         QPointer<frmFakturering> f = qobject_cast<frmFakturering*>(app().windows.find(WindowNames::frmFakturering));
         QVERIFY2(f, qPrintable("no invoicing window; " + ts->messages->texts().join(" | ")));
         const int listRow = rowOf(f->FakGrid, QString::number(order));
         QVERIFY2(listRow >= 0, "the approved order is not in the invoicing list");
-        QCOMPARE(f->FakGrid->item(listRow, 10)->text(), QStringLiteral("Hansen Elektro AS"));
+        if (opener != "fakturer")
+            QCOMPARE(f->FakGrid->item(listRow, 10)->text(), QStringLiteral("Hansen Elektro AS"));
+        ts->messages->shown.clear();
+        if (opener != "fakturer")
+            ts->messages->answers.clear();
         ts->messages->answers.enqueue(MsgResult::Yes);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
+        if (opener == "fakturer") {
+            QCOMPARE(ts->messages->texts().mid(0, 2).join(" | "), QStringList({spørsmål, "Er det sikkert at det skal faktureres? "}).join(" | "));
+            lagret();
+        }
         const QStringList h = headLine();
         QCOMPARE(h.value(0), QStringLiteral("H"));
         QCOMPARE(h.value(28), QString::number(order));

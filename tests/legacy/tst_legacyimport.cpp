@@ -177,9 +177,10 @@ private slots:
         QCOMPARE(q.value(3).toInt(), 0);
         QVERIFY(q.value(5).isNull());
         QCOMPARE(dbDateTime(q.value(6)), at(1970, 12, 31, 23, 59, 59));
-        QCOMPARE(q.value(7).toDouble(), 1234.5678);
+        QCOMPARE(q.value(7).toDouble(), 1234.57);  // a price as it will be billed
         q.finish();
-        QCOMPARE(field(QStringLiteral("SELECT Pris FROM ServiceMateriell WHERE ID = 51")).toDouble(), 1234.5678);
+        // A line's unit price comes in as it will be billed; other numbers keep every digit.
+        QCOMPARE(field(QStringLiteral("SELECT Pris FROM ServiceMateriell WHERE ID = 51")).toDouble(), 1234.57);
         QCOMPARE(field(QStringLiteral("SELECT Antall FROM ServiceMateriell WHERE ID = 51")).toDouble(), -0.25);
 
         // The value list's legacy key is its type; products go to group "Ny" with their keys.

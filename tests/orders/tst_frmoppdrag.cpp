@@ -402,6 +402,9 @@ private slots:
         QTest::newRow("Arbeid Fullført") << "Check3" << tekster + "'Oppdrag OK'";
         QTest::newRow("Arbeid Gjenstår") << "Check2" << tekster + "'Arbeid Gjenstår'";
         QTest::newRow("Godkjent") << "ChkGodkjenne" << "Selger MÅ velges!";
+        // Loaded approved: the approval taken away and the tick given again refused. The box
+        // shows what is saved.
+        QTest::newRow("Godkjent taken away, re-tick refused") << "ChkGodkjenne fjernet" << "Selger MÅ velges!";
     }
 
     void tickRefusedThenClickedAgain()
@@ -409,6 +412,31 @@ private slots:
         QFETCH(QString, boks);
         QFETCH(QString, melding);
         rettigheter("KanEndreService KanGodkjenne");
+        if (boks == "ChkGodkjenne fjernet") {
+            QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Utført = ?, AxaptaKunde = ?, Selger = '', Godkjent = 1, "
+                               "GodkjentAv = ?, GodkjentDato = ? where ID = ?",
+                               {QDateTime(QDate(2024, 3, 21), QTime(0, 0)), int(erp::CustAasen), s.tekniker,
+                                QDateTime(QDate(2024, 3, 22), QTime(0, 0)), s.oppdrag}));
+            QVERIFY(apne(s.oppdrag));
+            w->SetOpp();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(w->ChkGodkjenne->isChecked() && w->ChkGodkjenne->isEnabled());
+            QTest::mouseClick(w->ChkGodkjenne, Qt::LeftButton);
+            QVERIFY(!w->ChkGodkjenne->isChecked());
+            QTest::mouseClick(w->ChkGodkjenne, Qt::LeftButton);
+            QCOMPARE(ts->messages->texts(), QStringList{melding});
+            QVERIFY(!w->ChkGodkjenne->isChecked());
+            ts->messages->shown.clear();
+            lukk({MsgResult::Yes});
+            QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
+            QCOMPARE(felt("Godkjent", s.oppdrag).toInt(), 0);
+            QCOMPARE(felt("GodkjentAv", s.oppdrag).toInt(), 0);
+            // Not billed: the run marks only orders that meet the waiting conditions.
+            QCOMPARE(db().scalar("select count(*) from Oppdrag o where o.ID = ? and " + ventendeBetingelse("o"), {s.oppdrag})
+                         .toInt(),
+                     0);
+            return;
+        }
         const bool godkjenn = boks == "ChkGodkjenne";
         if (godkjenn)
             QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Utført = ?, AxaptaKunde = ?, Selger = '' where ID = ?",
@@ -573,22 +601,26 @@ private slots:
     {
         QTest::addColumn<QList<QPointF>>("linjer");  // quantity, price
         QTest::addColumn<QString>("sum");
-        QTest::newRow("1 × 1,005") << QList<QPointF>{{1, 1.005}} << "1,01";
-        QTest::newRow("three lines of 0,335") << QList<QPointF>{{1, 0.335}, {1, 0.335}, {1, 0.335}} << "1,02";
-        QTest::newRow("3 × 0,335") << QList<QPointF>{{3, 0.335}} << "1,02";
-        QTest::newRow("2,675 × 1") << QList<QPointF>{{1, 2.675}} << "2,68";
-        QTest::newRow("12,345 × 100") << QList<QPointF>{{100, 12.345}} << "1 235,00";
-        QTest::newRow("just below a half") << QList<QPointF>{{1, 1.0049}} << "1,00";
-        QTest::newRow("a credit line") << QList<QPointF>{{-1, 1.005}} << "-1,01";
-        QTest::newRow("lines that cancel") << QList<QPointF>{{1, 0.1}, {1, 0.2}, {-1, 0.3}} << "0,00";
-        QTest::newRow("2,5 × 0,01") << QList<QPointF>{{2.5, 0.01}} << "0,03";
-        QTest::newRow("large") << QList<QPointF>{{1000000, 1234.565}} << "1 234 570 000,00";
-        QTest::newRow("no lines") << QList<QPointF>{} << "0,00";
+        QTest::addColumn<QString>("prisCeller");  // the lines' prices as they are billed, sorted
+        QTest::newRow("1 × 1,005") << QList<QPointF>{{1, 1.005}} << "1,01" << "1,01";
+        QTest::newRow("three lines of 0,335") << QList<QPointF>{{1, 0.335}, {1, 0.335}, {1, 0.335}} << "1,02" << "0,34|0,34|0,34";
+        QTest::newRow("3 × 0,335") << QList<QPointF>{{3, 0.335}} << "1,02" << "0,34";
+        QTest::newRow("2,675 × 1") << QList<QPointF>{{1, 2.675}} << "2,68" << "2,68";
+        QTest::newRow("12,345 × 100") << QList<QPointF>{{100, 12.345}} << "1 235,00" << "12,35";
+        QTest::newRow("just below a half") << QList<QPointF>{{1, 1.0049}} << "1,00" << "1";
+        QTest::newRow("a credit line") << QList<QPointF>{{-1, 1.005}} << "-1,01" << "1,01";
+        QTest::newRow("lines that cancel") << QList<QPointF>{{1, 0.1}, {1, 0.2}, {-1, 0.3}} << "0,00" << "0,1|0,2|0,3";
+        QTest::newRow("2,5 × 0,01") << QList<QPointF>{{2.5, 0.01}} << "0,03" << "0,01";
+        QTest::newRow("two lines of 2,5 × 0,01") << QList<QPointF>{{2.5, 0.01}, {2.5, 0.01}} << "0,06" << "0,01|0,01";
+        QTest::newRow("a milliard") << QList<QPointF>{{1000, 99999999.99}} << "99 999 999 990,00" << "99999999,99";
+        QTest::newRow("large") << QList<QPointF>{{1000000, 1234.565}} << "1 234 570 000,00" << "1234,57";
+        QTest::newRow("no lines") << QList<QPointF>{} << "0,00" << "";
     }
     void materialSumIsDecimal()
     {
         QFETCH(QList<QPointF>, linjer);
         QFETCH(QString, sum);
+        QFETCH(QString, prisCeller);
         QVERIFY(!db().exec("delete from ServiceMateriell where OppdragsID = ?", {s.oppdrag}));
         for (const QPointF& l : linjer)
             QVERIFY(!db().exec("insert into ServiceMateriell (OppdragsID, Type, VareNr, Antall, Pris, Faktureres) "
@@ -596,6 +628,11 @@ private slots:
                                {s.oppdrag, l.x(), l.y()}));
         QVERIFY(apne(s.oppdrag));
         QCOMPARE(w->lblSum[1]->text(), sum);
+        QStringList priser;
+        for (int r = 0; r < w->Mgrid->rowCount(); ++r)
+            priser << w->Mgrid->item(r, 7)->text();
+        priser.sort();
+        QCOMPARE(priser.join(QLatin1Char('|')), prisCeller);
     }
 
     // A line changes only while its order is open: approved or invoiced by another workstation

@@ -232,6 +232,29 @@ private slots:
         QVERIFY(findText(d, "23.01.24 08:05, Ola Tekniker"));
     }
 
+    // A line's unit price prints as it is billed.
+    void pricePrintsAsBilled_data()
+    {
+        QTest::addColumn<double>("pris");
+        QTest::addColumn<QString>("tekst");
+        QTest::newRow("2,675") << 2.675 << "2,68";
+        QTest::newRow("just below a half cent") << 1.0049 << "1";
+        QTest::newRow("two decimals") << 349.5 << "349,5";
+    }
+
+    void pricePrintsAsBilled()
+    {
+        QFETCH(double, pris);
+        QFETCH(QString, tekst);
+        QVERIFY(!db().exec(QStringLiteral("UPDATE ServiceMateriell SET Pris = ? WHERE VareNr = 'BAT-12V7'"), {pris}));
+        SkrivArbeidsseddel(orderId);
+        QVERIFY(ts->messages->shown.isEmpty());
+        const PreviewControl& d = *frmVisSide::loaded()->VSPrinter1;
+        const auto celle = findText(d, tekst);
+        QVERIFY2(celle, qPrintable(tekst));
+        QVERIFY(qAbs(celle->op.x2 - 11000) < 0.01);
+    }
+
     void orderWithoutErpCustomerOrLines()
     {
         const int bare = addOrder(0, technicianId);

@@ -10,6 +10,7 @@
 #include "booking/Arbeidsordre.h"
 #include "booking/BookeBok.h"
 #include "core/AppState.h"
+#include "core/Penger.h"
 #include "core/db/Db.h"
 #include "customers/CustomerReports.h"
 #include "documents/FileStore.h"
@@ -207,7 +208,7 @@ class TstPageCheck : public QObject, public ProgramFixture {
         QList<RapportRad> rader;
         for (int i = 0; i < 60; ++i)
             rader << RapportRad{QString::number(9999990 + i), full("Kunde", 50), full("Service", 50),
-                                verdiTekst(-9999999999)};
+                                beløpTekst(-9999999999)};
         return rader;
     }
 

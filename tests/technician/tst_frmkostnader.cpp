@@ -106,6 +106,24 @@ class TstFrmKostnader : public QObject, public ProgramFixture {
         w->VareGrid_DblClick();
     }
 
+    // The order's work-order window, with its row count in rader, opens the costs window on car
+    // stock 23, which lists item 1200.
+    frmKostnader* kabelFraArbeidsordre(QPointer<frmOppdrag>& o, int* rader)
+    {
+        settLager("23");
+        o = openOrder(s.oppdrag, QStringLiteral("Kunde"));
+        if (!o)
+            return nullptr;
+        *rader = o->Mgrid->rowCount();
+        o->Command2_Click();
+        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
+        if (!w)
+            return nullptr;
+        w->Option1->click();
+        w->FinnVarer(QStringLiteral("1200"), QStringLiteral("NR"));
+        return w;
+    }
+
     void lukkAlt()
     {
         if (QWidget* w = app().windows.find(WindowNames::frmKostnader))
@@ -344,19 +362,14 @@ private slots:
     // The work-order window opens it and receives the line in its grid.
     void fraArbeidsordre()
     {
-        settLager("23");
-        QPointer<frmOppdrag> o = openOrder(s.oppdrag, QStringLiteral("Kunde"));
-        QVERIFY(o);
-        const int rader = o->Mgrid->rowCount();
-        o->Command2_Click();
-        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
+        QPointer<frmOppdrag> o;
+        int rader = 0;
+        frmKostnader* w = kabelFraArbeidsordre(o, &rader);
         QVERIFY(w);
         QVERIFY(w->parentWidget() == nullptr);
         QCOMPARE(w->property("Tag").toString(), QStringLiteral("Oppdrag"));
         QCOMPARE(w->Frame5->title(), QStringLiteral("Søk i BilLager nr: 23"));
         QVERIFY(!o->isEnabled());
-        w->Option1->click();
-        w->FinnVarer(QStringLiteral("1200"), QStringLiteral("NR"));
         velg(w, 0, QStringLiteral("2"));
         QCOMPARE(o->Mgrid->rowCount(), rader + 1);
         QStringList sist;
@@ -372,6 +385,43 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(o->isEnabled());
         QVERIFY(!app().windows.find(WindowNames::frmKostnader));
+        closeOrder(o, ts->messages, {MsgResult::No, MsgResult::No});
+    }
+
+    // A price from the ERP is stored as it will be billed, and both grids show that price.
+    void erpPrisLagresSomDenFaktureres_data()
+    {
+        QTest::addColumn<double>("erpPris");
+        QTest::addColumn<double>("lagret");
+        QTest::addColumn<QString>("vist");
+        QTest::newRow("2,675") << 2.675 << 2.68 << "2,68";
+        QTest::newRow("a half cent") << 1.005 << 1.01 << "1,01";
+        QTest::newRow("just below a half cent") << 1.0049 << 1.0 << "1";
+        QTest::newRow("two decimals") << 12.5 << 12.5 << "12,5";
+    }
+
+    void erpPrisLagresSomDenFaktureres()
+    {
+        QFETCH(double, erpPris);
+        QFETCH(double, lagret);
+        QFETCH(QString, vist);
+        QVERIFY(!app().ErpConnection->exec(QStringLiteral("UPDATE INVENTTABLEMODULE SET PRICE = ? "
+                                                          "WHERE ITEMID = '1200' AND MODULETYPE = 2 AND DATAAREAID = 'JWF'"),
+                                           {erpPris}));
+        QPointer<frmOppdrag> o;
+        int rader = 0;
+        frmKostnader* w = kabelFraArbeidsordre(o, &rader);
+        QVERIFY(w);
+        QCOMPARE(w->VareGrid->item(0, 5)->text(), vist);
+        velg(w, 0, QStringLiteral("1"));
+        QCOMPARE(o->Mgrid->rowCount(), rader + 1);
+        QCOMPARE(o->Mgrid->item(rader, 7)->text(), vist);
+        QCOMPARE(db().scalar(QStringLiteral("select Pris from ServiceMateriell where ID = ?"),
+                             {o->Mgrid->item(rader, 0)->text().toInt()})
+                     .toDouble(),
+                 lagret);
+        w->Command2->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         closeOrder(o, ts->messages, {MsgResult::No, MsgResult::No});
     }
 
