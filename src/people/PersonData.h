@@ -19,8 +19,10 @@ int LagNyPerson(bool tekniker);
 // The name of the person with that ID; empty for 0 or a missing row.
 QString PersonNavn(int id);
 
+// A login name without the blanks, tabs, line ends and other control characters around it.
+QString LoginNavnUtenOmkrets(const QString& loginNavn);
 // True when no other person that is not deleted has this login name (names compare without
-// regard to case, as the login compares them).
+// regard to case, as the login compares them, and without what is around them on either side).
 bool LoginNavnLedig(const QString& loginNavn, int personId);
 
 // Stores the password's hash as the person's password.
