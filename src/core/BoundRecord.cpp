@@ -387,8 +387,8 @@ QString fieldCaption(QWidget* control, const QString& column)
     const QRect g = control->geometry();
     QLabel* beside = nullptr;
     for (QLabel* l : labels) {
-        // A bound label shows a value, not a name.
-        if (l == control || l->property(kDataMember).isValid() || clean(l->text()).isEmpty())
+        // A bound label shows a value, not a name; a hidden one names nothing.
+        if (l == control || l->isHidden() || l->property(kDataMember).isValid() || clean(l->text()).isEmpty())
             continue;
         const QRect lg = l->geometry();
         const int middle = lg.center().y();

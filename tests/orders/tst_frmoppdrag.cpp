@@ -961,6 +961,41 @@ private slots:
         QCOMPARE(ts->messages->shown.size(), 1);
     }
 
+    // Another workstation saved a field this window changed too: the question names the field as
+    // the window labels it, not by its column.
+    void questionAboutAnotherUsersEditNamesTheLabels_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("theirs");  // as the other workstation stores it
+        QTest::addColumn<QString>("line");    // the question's line for it
+        QTest::newRow("telephone beside the contact") << "Fatttlf" << "22 33 44 55" << "Tlf: 22 33 44 55";
+        QTest::newRow("second field of a row") << "UtføresTil" << "2024-03-25 00:00:00" << "Utføres Fra - Til: 25.03.2024";
+        QTest::newRow("project number") << "ProsjektNummer" << "P-9" << "Prosjekt Num: P-9";
+        QTest::newRow("label as the column") << "Tidsrom" << "Etter lunsj" << "Tidsrom: Etter lunsj";
+    }
+    void questionAboutAnotherUsersEditNamesTheLabels()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, theirs);
+        QFETCH(QString, line);
+        rettigheter("KanEndreService");
+        QVERIFY(apne(s.oppdrag));
+        QLineEdit* felt = column == "Fatttlf"          ? w->Text1[4]
+                          : column == "UtføresTil"     ? static_cast<QLineEdit*>(w->txtFields[2])
+                          : column == "ProsjektNummer" ? static_cast<QLineEdit*>(w->txtFields[5])
+                                                       : static_cast<QLineEdit*>(w->txtFields[1]);
+        QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 = ? where ID = ?").arg(column),
+                                     {column == "UtføresTil" ? QVariant(QDateTime::fromString(theirs, "yyyy-MM-dd HH:mm:ss"))
+                                                             : QVariant(theirs),
+                                      s.oppdrag}));
+        felt->setText(column == "UtføresTil" ? QStringLiteral("22.03.2024") : QStringLiteral("Vår 1"));
+        lukk({MsgResult::Yes, MsgResult::No});
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?",
+                              "Oppdrag er endret av en annen bruker siden du hentet den:\r\n" + line
+                                  + "\r\n\r\nVil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene."}));
+    }
+
     // The pick lists by keyboard: Enter takes the chosen entry, as a double-click does; Esc closes
     // the list and leaves the window open; with no list open, Esc closes the window.
     void pickListKeys_data()
