@@ -171,7 +171,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         QString felt;
         QString tekst;
         qsizetype høyst;
-    } felter[] = {{QStringLiteral("K.Person"), v.kontakt.trimmed(), kKontaktLengde},
+    } felter[] = {{QStringLiteral("K.Person"), v.kontakt, kKontaktLengde},
                   {QStringLiteral("Mobil"), v.kontaktMobil, kKontaktLengde},
                   {QStringLiteral("Navn"), v.axaptaKunde != 0 ? v.axaptaNavn : QString(), kFakturaNavnLengde}};
     for (const auto& f : felter)
@@ -214,7 +214,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         id = 0;
     } else {
         // The order and its number are one whole: an order is never kept without its number.
-        const QString kontakt = v.kontakt.trimmed();
+        const QString& kontakt = v.kontakt;
         id = InsertAndGetId(
             QStringLiteral("INSERT INTO Oppdrag (AxaptaKunde, AnleggsID, Opprettet, Opprettet_AV, Utføres, UtføresTil, "
                            "OppdragsType, AvtaltTeknikerID, Tidsrom, OppdragBeskrivelse, Merknad, FAtt, FattTlf, FNavn, "

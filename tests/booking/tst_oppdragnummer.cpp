@@ -204,7 +204,7 @@ private slots:
         v.tidsrom = QStringLiteral("Før kl 12");
         v.beskrivelse = QStringLiteral("Sjekk 'sone 4' | dør");
         v.merknad = QStringLiteral("Nøkkel hos vakt");
-        v.kontakt = QStringLiteral("  Kari Nordmann-Langnavnsen Opda ");  // 30 characters within blanks
+        v.kontakt = QStringLiteral("  Kari Nordmann-Langnavnsen Op");  // 30 characters
         v.kontaktMobil = QStringLiteral("900 00 002 / 900 00 003 / 9000");  // 30 characters
         v.prosjektNummer = QStringLiteral("00000");
         v.salgsOrdre = QStringLiteral("SO-77");
@@ -222,7 +222,7 @@ private slots:
                            "Skrevet, Opprettet FROM Oppdrag WHERE ID = ?"),
             {id});
         QVERIFY(q.next());
-        const QString tretti = v.kontakt.trimmed();
+        const QString tretti = v.kontakt;
         QCOMPARE(tretti.size(), 30);
         const QVariantList forventet{5001, s.anlegg, "Kari O'Neill", "2024-03-20 00:00:00", "2024-03-22 00:00:00",
                                      "Service", s.tekniker, "Før kl 12", "Sjekk 'sone 4' | dør", "Nøkkel hos vakt",
