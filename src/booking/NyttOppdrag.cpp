@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGroupBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -67,12 +68,17 @@ NyttOppdrag::NyttOppdrag(const QString& tag, QWidget* parent)
         if (tabell == ChangedTable::Oppdrag && isVisible())
             oppdaterUke();
     });
-    // An open calendar takes Esc before the window does.
+    // An open calendar or settings frame takes Esc before the window does.
     escLukker(this, [this] {
-        if (!Calendar1->isVisible())
-            return false;
-        Calendar1->setVisible(false);
-        return true;
+        if (Calendar1->isVisible()) {
+            Calendar1->setVisible(false);
+            return true;
+        }
+        if (Frame3->isVisible()) {
+            lukkOffsetRamme();
+            return true;
+        }
+        return false;
     });
 }
 

@@ -139,12 +139,19 @@ void NyttOppdrag::lagKontroller()
     connect(VelgDato, &QPushButton::clicked, this, [this] {
         Calendar1->raise();
         Calendar1->setVisible(true);
+        Calendar1->setFocus();
     });
-    connect(Calendar1, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+    // A click on a day picks it, and so does Enter on the chosen day.
+    const auto velgDag = [this](const QDate& d) {
+        // A double-click is a click and then an activation: the day is picked once.
+        if (!Calendar1->isVisible())
+            return;
         m_start = d;
         SetBookeGrid();
         Calendar1->setVisible(false);
-    });
+    };
+    connect(Calendar1, &QCalendarWidget::clicked, this, velgDag);
+    connect(Calendar1, &QCalendarWidget::activated, this, velgDag);
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] {
         if (!app().FillingControls)
             SetBookeGrid();

@@ -66,7 +66,7 @@ DbError HuskFakturaSted(Db& db, int kundeId, int axaptaId, const QString& navn)
                             {kundeId, axaptaId}))
         return e;
     return db.exec(QStringLiteral("INSERT INTO SisteFakturaSted (AnleggsID, Navn, AxaptaID) VALUES (?, ?, ?)"),
-                   {kundeId, LeftChars(navn, kFakturaNavnLengde), axaptaId});
+                   {kundeId, navn, axaptaId});
 }
 
 namespace {
@@ -157,9 +157,31 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
                                                     "trykk Lagre på nytt.")));
         return true;
     };
+    // Another workstation holding the database or the numbering (an invoicing run) is said once,
+    // on either engine, and nothing is saved.
+    auto opptatt = [&db](const DbError& f) {
+        if (!db.dialect().isLockTimeout(f.number))
+            return false;
+        msgBox(kNummereringOpptatt);
+        return true;
+    };
+    // A text longer than its field is refused, named as the window names it, before anything is
+    // written: what is saved is what the user sees.
+    const struct {
+        QString felt;
+        QString tekst;
+        qsizetype høyst;
+    } felter[] = {{QStringLiteral("K.Person"), v.kontakt, kKontaktLengde},
+                  {QStringLiteral("Mobil"), v.kontaktMobil, kKontaktLengde},
+                  {QStringLiteral("Navn"), v.axaptaKunde != 0 ? v.axaptaNavn : QString(), kFakturaNavnLengde}};
+    for (const auto& f : felter)
+        if (const QString forLang = overLongText(f.felt, f.tekst, f.høyst); !forLang.isEmpty()) {
+            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + f.felt + QStringLiteral("\r\n") + forLang);
+            return 0;
+        }
     if (v.axaptaKunde != 0)
         if (DbError e = HuskFakturaSted(db, v.kundeId, v.axaptaKunde, v.axaptaNavn)) {
-            if (forbindelsenBorte(e))
+            if (forbindelsenBorte(e) || opptatt(e))
                 return 0;
             ReportSqlError(e, QStringLiteral("SisteFakturaSted"), QStringLiteral("NyttOppdrag"), QStringLiteral("Lagre"));
         }
@@ -171,7 +193,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         id = ReportInsertError(DbError{-1, QStringLiteral("Tidsrom kan ha høyst %1 tegn.").arg(kTidsromLengde)},
                                QStringLiteral("Oppdrag"));
     } else if (!db.transaction()) {
-        if (forbindelsenBorte(db.lastError()))
+        if (forbindelsenBorte(db.lastError()) || opptatt(db.lastError()))
             return 0;
         id = ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
     } else if (bool opptatt = false; (e = låsNummereringen(db, &opptatt))) {
@@ -192,7 +214,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
         id = 0;
     } else {
         // The order and its number are one whole: an order is never kept without its number.
-        const QString kontakt = LeftChars(v.kontakt, kKontaktLengde);
+        const QString& kontakt = v.kontakt;
         id = InsertAndGetId(
             QStringLiteral("INSERT INTO Oppdrag (AxaptaKunde, AnleggsID, Opprettet, Opprettet_AV, Utføres, UtføresTil, "
                            "OppdragsType, AvtaltTeknikerID, Tidsrom, OppdragBeskrivelse, Merknad, FAtt, FattTlf, FNavn, "
@@ -200,7 +222,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
                            "VALUES (?, ?, getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {v.axaptaKunde, v.anleggsId, a.login.AktivBrukerNavn, dagVerdi(v.utføres), dagVerdi(v.utføresTil),
              v.oppdragsType, v.teknikerId, v.tidsrom, v.beskrivelse, v.merknad, kontakt,
-             LeftChars(v.kontaktMobil, kKontaktLengde), kontakt, v.prosjektNummer, v.salgsOrdre, v.saksbehandler, v.selger,
+             v.kontaktMobil, kontakt, v.prosjektNummer, v.salgsOrdre, v.saksbehandler, v.selger,
              v.selgerNavn, v.salgsAnsvarlig, a.login.AktivBrukerInitialer},
             QStringLiteral("Oppdrag"));
         if (id <= 0) {

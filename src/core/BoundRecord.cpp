@@ -312,6 +312,27 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table)
     return {};
 }
 
+void ClearFormRecord(QWidget* window, const QString& table)
+{
+    AppState& a = app();
+    a.FillingControls = true;
+    for (QWidget* w : boundControls(window, table)) {
+        const Kind kind = kindOf(w);
+        if (kind == Kind::CheckBox)
+            static_cast<QCheckBox*>(w)->setCheckState(Qt::Unchecked);
+        else
+            fillControl(w, kind, QVariant(), ColumnKind::Text);
+        w->setProperty(kDataLoaded, QVariant());
+        w->setProperty(kDataChanged, false);
+    }
+    a.FillingControls = false;
+}
+
+QString RecordLoadFailedText(const QString& table, qint64 id, const DbError& error)
+{
+    return QStringLiteral("Greide ikke hente %1 nr: %2\r\n%3").arg(table).arg(id).arg(error.text);
+}
+
 bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool ask, const RecordGuard* guard)
 {
     DbError error;
@@ -341,15 +362,62 @@ struct DueField {
     QVariant value;
 };
 
-// The field names and what the row holds in them now, as the user reads them.
+// A field as the window names it to the user: the caption of a check box, the label that names
+// the control (its buddy, else the label beside it on its row), or its column when none does.
+QString fieldCaption(QWidget* control, const QString& column)
+{
+    const auto clean = [](QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        while (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text.trimmed();
+    };
+    if (auto* c = qobject_cast<QCheckBox*>(control))
+        if (const QString t = clean(c->text()); !t.isEmpty())
+            return t;
+    QWidget* parent = control->parentWidget();
+    if (!parent)
+        return column;
+    const QList<QLabel*> labels = parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (QLabel* l : labels)
+        if (l->buddy() == control)
+            if (const QString t = clean(l->text()); !t.isEmpty())
+                return t;
+    const QRect g = control->geometry();
+    QLabel* beside = nullptr;
+    for (QLabel* l : labels) {
+        // A bound label shows a value, not a name; a hidden one names nothing.
+        if (l == control || l->isHidden() || l->property(kDataMember).isValid() || clean(l->text()).isEmpty())
+            continue;
+        const QRect lg = l->geometry();
+        const int middle = lg.center().y();
+        if (lg.right() > g.left() || middle < g.top() || middle > g.bottom())
+            continue;
+        if (!beside || lg.right() > beside->geometry().right())
+            beside = l;
+    }
+    return beside ? clean(beside->text()) : column;
+}
+
+// The fields and what the row holds in them now, as the user reads them.
 QString storedValuesText(const QList<std::pair<const DueField*, QVariant>>& fields)
 {
     QStringList lines;
     for (const auto& [f, stored] : fields) {
         const QString shown = displayText(stored, f->column.kind);
-        lines << f->column.name + QStringLiteral(": ") + (shown.isEmpty() ? QStringLiteral("(tom)") : shown);
+        lines << fieldCaption(f->control, f->column.name) + QStringLiteral(": ")
+                     + (shown.isEmpty() ? QStringLiteral("(tom)") : shown);
     }
     return lines.join(QStringLiteral("\r\n"));
+}
+
+// Why a control's text cannot be a value of its column, where the reason is plain.
+QString refusalReason(const QString& text, ColumnKind kind)
+{
+    if (kind == ColumnKind::DateTime && !text.trimmed().isEmpty())
+        return QStringLiteral("Ikke gyldig dato!");
+    return {};
 }
 
 }  // namespace
@@ -382,8 +450,9 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         return false;
     // A save that cannot be made is said once, with its reason; the caller keeps the edits.
     const auto fail = [&](const DbError& e) {
-        msgBox(QStringLiteral("Greide ikke lagre endringene i %1:\r\n%2").arg(table, e.text), MsgButtons::Ok,
-               MsgIcon::Critical);
+        // An unknown outcome is no failure to save: it is said as what it is.
+        msgBox(e.outcomeUnknown ? e.text : QStringLiteral("Greide ikke lagre endringene i %1:\r\n%2").arg(table, e.text),
+               MsgButtons::Ok, MsgIcon::Critical);
         if (error)
             *error = e;
         return false;
@@ -400,7 +469,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
     // Every value is made before anything is written: a field that cannot be stored fails the
     // whole save, so that the row never holds half of the user's edits.
     QList<DueField> fields;
-    QStringList refused;
+    QList<std::pair<QString, QString>> refused;  // column, reason
     for (QWidget* w : std::as_const(due)) {
         const QString name = w->property(kDataField).toString();
         if (table == QLatin1String("Firma") && name.compare(QLatin1String("FakturaMappe"), Qt::CaseInsensitive) == 0)
@@ -409,16 +478,21 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         const Kind kind = kindOf(w);
         const std::optional<QVariant> value = col ? valueToWrite(w, kind, table, *col) : std::nullopt;
         if (!value) {
-            refused << name;
+            refused.append({name, col && kind == Kind::TextBox ? refusalReason(textOf(w), col->kind) : QString()});
             continue;
         }
         ColumnInfo column = *col;
         column.name = name;
         fields << DueField{w, kind, column, *value};
     }
-    const auto refuseFields = [&](const QStringList& names) {
-        for (const QString& name : names)
-            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + name);
+    // Each refused field is named with the reason, where one is known.
+    const auto refuseFields = [&](const QList<std::pair<QString, QString>>& which) {
+        QStringList names;
+        for (const auto& [name, reason] : which) {
+            names << name;
+            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + name
+                   + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
+        }
         if (error)
             *error = DbError{-1, QStringLiteral("Greide ikke oppdatere feltet: ") + names.join(QStringLiteral(", "))};
         return false;
@@ -496,6 +570,18 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
                                         "Vil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene.")
                              .arg(table, storedValuesText(changedMeanwhile)),
                          MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
+            // The fields given up take what the row holds once the user has answered: the other
+            // workstation may have saved again while he read the question.
+            if (keep != MsgResult::Yes) {
+                QStringList asked;
+                for (const auto& c : std::as_const(changedMeanwhile))
+                    asked << c.first->column.name;
+                DbRows row = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(asked.join(QStringLiteral(", ")), table),
+                                      {id});
+                if (!row.failed() && row.next())
+                    for (int i = 0; i < changedMeanwhile.size(); ++i)
+                        changedMeanwhile[i].second = row.value(i);
+            }
             QList<DueField> rest;
             for (const DueField& f : std::as_const(fields)) {
                 const auto it = std::find_if(changedMeanwhile.cbegin(), changedMeanwhile.cend(),
@@ -530,7 +616,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
                     return fail(e);
                 if (DbError gone = tableReadable())
                     return fail(gone);
-                return refuseFields({f.column.name});
+                return refuseFields({{f.column.name, e.text}});
             }
         }
         // Tables without Endret (Firma, Melding) get no stamp.

@@ -33,6 +33,12 @@ void BindControl(QWidget* control, const QString& table, const QString& column);
 // returned (nothing is filled then); failures of single controls are ignored.
 DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table);
 
+// Empties the controls bound to the table and clears their marks, for a window whose record could
+// not be read: no field of the record shown before stays on the screen.
+void ClearFormRecord(QWidget* window, const QString& table);
+// What the user is told when a window cannot read the record it is to show.
+QString RecordLoadFailedText(const QString& table, qint64 id, const DbError& error);
+
 // A condition that a save's row must meet, as SQL on the program database with '?' values, for
 // callers that hold a rule about the row this layer does not know (an order's state). It is read
 // under the save's lock, before anything is written, with the save's columns in hand.

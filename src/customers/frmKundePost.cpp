@@ -94,7 +94,14 @@ void frmKunde::visKunde(int ID)
 {
     m_aktivKundeId = ID;
     LblID->setText(QString::number(ID));
-    LoadFormRecord(this, ID, QStringLiteral("Kunde"));
+    // A customer that cannot be read is shown empty, with nothing to save, rather than with the
+    // fields of the one before.
+    if (const DbError e = LoadFormRecord(this, ID, QStringLiteral("Kunde"))) {
+        ClearFormRecord(this, QStringLiteral("Kunde"));
+        m_aktivKundeId = 0;
+        LblID->setText(QStringLiteral("0"));
+        msgBox(RecordLoadFailedText(QStringLiteral("Kunde"), ID, e), MsgButtons::Ok, MsgIcon::Critical);
+    }
     m_personerHentet = false;
     Hentpersoner();
     m_anleggHentet = false;

@@ -27,7 +27,11 @@ PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fra
     QString& andre = fraForlatt ? r.til : r.fra;
     const QDateTime forlattDato = ReadRegionalDateTime(forlatt);
     if (!forlattDato.isValid()) {
-        forlatt.clear();
+        // An emptied field is no date to be planned; a typing error must not unplan the order.
+        if (forlatt.trimmed().isEmpty())
+            forlatt.clear();
+        else
+            r.ugyldig = true;
         return r;
     }
     if (andre.isEmpty())
@@ -143,7 +147,7 @@ DbError registrerFakturaSted(Db& db, int kundeId, int axaptaId, const QString& n
                             {kundeId, axaptaId}))
         return e;
     return db.exec(QStringLiteral("insert into SisteFakturaSted (AnleggsID, Navn, Person, AxaptaID) values (?, ?, ?, ?)"),
-                   {kundeId, LeftChars(navn, 50), LeftChars(person, 50), axaptaId});
+                   {kundeId, navn, person, axaptaId});
 }
 
 DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil)

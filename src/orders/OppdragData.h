@@ -14,13 +14,15 @@
 
 namespace vyra {
 
-// The planned start and end after the focus has left one of them. The field that was left is
-// emptied when it holds no date; the other follows when the two are out of order; a span of more
-// than 5 calendar days empties the field that was left and sets forLang.
+// The planned start and end after the focus has left one of them. A field left with a text that is
+// no date sets ugyldig and changes nothing (the window shows its date before again); the other
+// follows when the two are out of order; a span of more than 5 calendar days empties the field that
+// was left and sets forLang.
 struct PlanlagteDatoer {
     QString fra;
     QString til;
     bool forLang = false;
+    bool ugyldig = false;
 };
 PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fraForlatt);
 // "Kan MAX sette 5 dager lang Jobb!"

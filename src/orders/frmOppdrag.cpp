@@ -45,7 +45,15 @@ frmOppdrag::frmOppdrag(const QString& tag, QWidget* parent)
     setProperty("Tag", tag);
     setWindowTitle(kOppdrag);
     useWindowFont(this);
-    escLukker(this);
+    // An open pick list takes Esc before the window does.
+    escLukker(this, [this] {
+        for (QListWidget* liste : {TypeList, BeskrList, PersonList})
+            if (liste && liste->isVisible()) {
+                liste->setVisible(false);
+                return true;
+            }
+        return false;
+    });
     byggVindu();
     connect(&changeNotice(), &ChangeNotice::changed, this, &frmOppdrag::endringMeldt);
 }
@@ -281,7 +289,22 @@ void frmOppdrag::lastOppdraget(int ID)
     AppState& a = app();
     OppdragID = ID;
     a.RecordNotFound = false;
-    LoadFormRecord(this, ID, kOppdrag);
+    DbError lest = LoadFormRecord(this, ID, kOppdrag);
+    // An order that cannot be read is not shown: neither under its own number nor with what the
+    // window held before.
+    const auto ikkeLest = [&](const QString& tabell, int id, const DbError& e) {
+        ClearFormRecord(this, kOppdrag);
+        ClearFormRecord(this, kAnlegg);
+        Mgrid->setRowCount(0);
+        msgBox(RecordLoadFailedText(tabell, id, e), MsgButtons::Ok, MsgIcon::Critical);
+        OppdragID = 0;
+        ErLåst = true;  // nothing to save
+        QTimer::singleShot(0, this, &QWidget::close);
+    };
+    if (lest) {
+        ikkeLest(kOppdrag, ID, lest);
+        return;
+    }
     // A user who may take the approval away may change the lines of the order loaded approved; the
     // costs window reads it too. Approved later on another workstation, the order stays closed.
     setProperty("godkjentTillatt", ChkGodkjenne->isChecked() && hasRight(Right::KanGodkjenne));
@@ -295,7 +318,14 @@ void frmOppdrag::lastOppdraget(int ID)
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    LoadFormRecord(this, lblAnleggsID->text().toInt(), kAnlegg);
+    const int anleggId = lblAnleggsID->text().toInt();
+    lest = LoadFormRecord(this, anleggId, kAnlegg);
+    if (lest) {
+        ikkeLest(kAnlegg, anleggId, lest);
+        return;
+    }
+    huskDato(3);
+    huskDato(2);
     // Loading a label runs its change behaviour.
     for (QLabel* l : {Label2[1], LblAxapta, lblGodkjentAv, LblFakturertAv})
         etikettEndret(l);
@@ -601,7 +631,8 @@ bool frmOppdrag::lagreOppdraget()
     }
     const int recId = LblAxapta->text().trimmed().toInt();
     if (recId != 0 && m_kundeId != 0)
-        registrerFakturaSted(db, m_kundeId, recId, Text1[0]->text(), Combo1->currentText());
+        if (DbError e = registrerFakturaSted(db, m_kundeId, recId, Text1[0]->text(), Combo1->currentText()))
+            ReportSqlError(e, QStringLiteral("SisteFakturaSted"), kOppdrag, QStringLiteral("Form_Unload"));
     lagreKolonnebredder();
     return true;
 }

@@ -187,6 +187,9 @@ private:
     QString merkeNektet(const QCheckBox* boks) const;
     QString tekst(int txtIndex) const;
     void settTekst(int txtIndex, const QString& text);
+    // What a planned-date field holds as the user enters it, shown again when he leaves it with a
+    // text that is no date.
+    void huskDato(int txtIndex);
     void settOppAktivering();
     void visFakturaMottaker(int recId);
     void velgSelger();

@@ -221,6 +221,14 @@ void frmOppdrag::txtFields_LostFocus(int index)
         return;
     const PlanlagteDatoer d = planlagteDatoer(tekst(3), tekst(2), index == 3);
     AppState& a = app();
+    if (d.ugyldig) {
+        msgBox(QStringLiteral("Ikke gyldig dato!"));
+        QWidget* felt = txtFields[index];
+        const bool endret = felt->property("datoEndret").toBool();
+        settTekst(index, felt->property("datoFør").toString());
+        felt->setProperty(kDataChanged, endret);
+        return;
+    }
     // The field that followed the other one is set quietly; the one that was left is set as typed.
     const int annen = index == 3 ? 2 : 3;
     const QString nyAnnen = index == 3 ? d.til : d.fra;
@@ -234,6 +242,14 @@ void frmOppdrag::txtFields_LostFocus(int index)
     const QString nyForlatt = index == 3 ? d.fra : d.til;
     if (nyForlatt != tekst(index))
         settTekst(index, nyForlatt);
+    huskDato(3);
+    huskDato(2);
+}
+
+void frmOppdrag::huskDato(int index)
+{
+    txtFields[index]->setProperty("datoFør", tekst(index));
+    txtFields[index]->setProperty("datoEndret", txtFields[index]->property(kDataChanged));
 }
 
 }  // namespace vyra

@@ -113,11 +113,25 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == Mgrid && key == Qt::Key_Delete) {
             Mgrid_Delete();
         }
+    } else if (event->type() == QEvent::KeyPress && (watched == TypeList || watched == BeskrList || watched == PersonList)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Enter picks, as a double-click does.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == TypeList)
+                TypeList_DblClick();
+            else if (watched == BeskrList)
+                BeskrList_DblClick();
+            else
+                PersonList_DblClick();
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress && watched == Selger) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         // Enter is swallowed; the arrows move in the list, not in the box.
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down)
             return true;
+    } else if (event->type() == QEvent::FocusIn && (watched == txtFields[3] || watched == txtFields[2])) {
+        huskDato(watched == txtFields[3] ? 3 : 2);
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == Selger)
             Timer1->start();

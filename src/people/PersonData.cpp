@@ -38,13 +38,28 @@ QString PersonLoginNavn(int id)
     return app().db().scalar(QStringLiteral("select LoginNavn from person where id = ?"), {id}).toString().trimmed();
 }
 
+QString LoginNavnUtenOmkrets(const QString& loginNavn)
+{
+    const auto omkrets = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
+    qsizetype start = 0;
+    qsizetype slutt = loginNavn.size();
+    while (start < slutt && omkrets(loginNavn.at(start)))
+        ++start;
+    while (slutt > start && omkrets(loginNavn.at(slutt - 1)))
+        --slutt;
+    return loginNavn.mid(start, slutt - start);
+}
+
 bool LoginNavnLedig(const QString& loginNavn, int personId)
 {
-    if (loginNavn.trimmed().isEmpty())
+    const QString navn = LoginNavnUtenOmkrets(loginNavn);
+    if (navn.isEmpty())
         return true;
-    const QString sql = QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 "
+    // A stored name may carry tabs and line ends around it (a paste, an import): they count for
+    // nothing there either. A text column holds no NUL.
+    const QString sql = QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn, ?) = ? COLLATE nb AND Slettet = 0 "
                                        "AND ID <> ?");
-    const DbValue n = app().db().scalar(sql, {loginNavn.trimmed(), personId});
+    const DbValue n = app().db().scalar(sql, {QStringLiteral(" \t\r\n\v\f"), navn, personId});
     // A failed read frees no name: shown, and the name counts as taken.
     if (n.failed()) {
         ReportSqlError(n.error(), sql, QStringLiteral("frmPerson"), QStringLiteral("LoginNavn"));

@@ -22,8 +22,10 @@ QString PersonNavn(int id);
 // The login name of the person with that ID as stored, without blanks around it.
 QString PersonLoginNavn(int id);
 
+// A login name without the blanks, tabs, line ends and other control characters around it.
+QString LoginNavnUtenOmkrets(const QString& loginNavn);
 // True when no other person that is not deleted has this login name (names compare without
-// regard to case, as the login compares them).
+// regard to case, as the login compares them, and without what is around them on either side).
 bool LoginNavnLedig(const QString& loginNavn, int personId);
 
 // Stores the password's hash as the person's password.

@@ -482,7 +482,7 @@ bool frmPerson::lagre()
     QWidget* login = felt.value(QStringLiteral("LoginNavn"));
     if (personEndret(login)) {
         // Login names are stored and compared without blanks around them.
-        const QString navn = ControlText(login).trimmed();
+        const QString navn = LoginNavnUtenOmkrets(ControlText(login));
         if (auto* e = qobject_cast<QLineEdit*>(login); e && e->text() != navn)
             e->setText(navn);
         if (!kan) {
@@ -530,7 +530,13 @@ void frmPerson::visValgtPerson()
 void frmPerson::lastPerson(int id)
 {
     LblId->setText(QString::number(id));
-    LoadFormRecord(this, id, kPerson);
+    // A person who cannot be read is shown empty, with nothing to save, rather than with the
+    // fields of the one before.
+    if (const DbError e = LoadFormRecord(this, id, kPerson)) {
+        ClearFormRecord(this, kPerson);
+        LblId->setText(QStringLiteral("0"));
+        msgBox(RecordLoadFailedText(kPerson, id, e), MsgButtons::Ok, MsgIcon::Critical);
+    }
     Label3->setText(PersonNavn(lblalt->text().toInt()));
     Label1->setText(HentPostSted(ControlText(felt.value(QStringLiteral("PostNummer")))));
     txtPassord->clear();

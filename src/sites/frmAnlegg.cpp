@@ -369,7 +369,13 @@ void frmAnlegg::HentAnlegg(int ID)
     if (!lagreAnlegg())
         return;
     m_id = ID;
-    LoadFormRecord(this, ID, kAnleggTabell);
+    // A site that cannot be read is shown empty, with nothing to save, rather than with the fields
+    // of the one before.
+    if (const DbError e = LoadFormRecord(this, ID, kAnleggTabell)) {
+        ClearFormRecord(this, kAnleggTabell);
+        m_id = 0;
+        msgBox(RecordLoadFailedText(kAnleggTabell, ID, e), MsgButtons::Ok, MsgIcon::Critical);
+    }
     lblLabels14->setText(QString::number(qint64(ID) + 1000));
     ProduktGrid->setUpdatesEnabled(false);
     HentLeveranser(ID, ProduktGrid);

@@ -18,6 +18,8 @@
 #include "support/XKeys.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDrag>
@@ -695,6 +697,56 @@ private slots:
         QVERIFY(!w->Calendar1->isVisible());
         xKeyClick(w->BookeGrid, Qt::Key_Escape);
         QTRY_VERIFY(!BookingBookOpen());
+    }
+
+    // The keyboard in the calendar and the settings frame: Enter picks the chosen day, Esc closes
+    // what is open and leaves the window; with nothing open, Esc closes the window.
+    void keysInTheCalendarAndTheSettingsFrame_data()
+    {
+        QTest::addColumn<QString>("open");  // "calendar", "settings" or nothing
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("days");      // the start day moved by so many days
+        QTest::addColumn<bool>("windowStays");
+        QTest::newRow("calendar, Enter on the next day") << "calendar" << int(Qt::Key_Return) << 1 << true;
+        QTest::newRow("calendar, Esc") << "calendar" << int(Qt::Key_Escape) << 0 << true;
+        QTest::newRow("settings, Esc") << "settings" << int(Qt::Key_Escape) << 0 << true;
+        QTest::newRow("nothing open, Esc") << "" << int(Qt::Key_Escape) << 0 << false;
+    }
+    void keysInTheCalendarAndTheSettingsFrame()
+    {
+        QFETCH(QString, open);
+        QFETCH(int, key);
+        QFETCH(int, days);
+        QFETCH(bool, windowStays);
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QDate før = w->startDag();
+        QWidget* mål = w->BookeGrid;
+        if (open == "calendar") {
+            w->VelgDato->click();
+            QVERIFY(w->Calendar1->isVisible());
+            QTRY_VERIFY(QApplication::focusWidget() && w->Calendar1->isAncestorOf(QApplication::focusWidget()));
+            mål = QApplication::focusWidget();
+            if (days)
+                xKeyClick(mål, Qt::Key_Right);
+        } else if (open == "settings") {
+            w->Command1->click();
+            QVERIFY(w->Frame3->isVisible());
+            mål = w->Text3;
+        }
+        xKeyClick(mål, Qt::Key(key));
+        if (!windowStays) {
+            QTRY_VERIFY(!BookingBookOpen());
+            return;
+        }
+        QVERIFY(BookingBookOpen());
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->Calendar1->isVisible());
+        QVERIFY(!w->Frame3->isVisible());
+        QVERIFY(w->Tab1->isEnabled());
+        QCOMPARE(w->startDag(), før.addDays(days));
+        QVERIFY(ts->messages->shown.isEmpty());
     }
 
     void splitterMovesBothGridsAndStoresTheirHeights()

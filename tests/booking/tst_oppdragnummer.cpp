@@ -164,6 +164,38 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList());
     }
 
+    // Another workstation's invoicing run holds what a save needs (on SQLite the database's write
+    // lock, on PostgreSQL the firm's row): the save is refused with one message on either engine,
+    // and keeps no order; once the run has ended the same save goes through without a word.
+    void saveBehindARunIsRefusedWithOneMessage_data()
+    {
+        QTest::addColumn<int>("axaptaKunde");  // an invoice receiver to remember first, or none
+        QTest::newRow("without an invoice receiver") << 0;
+        QTest::newRow("with an invoice receiver") << 5001;
+    }
+    void saveBehindARunIsRefusedWithOneMessage()
+    {
+        QFETCH(int, axaptaKunde);
+        NyttOppdragVerdier v = verdier();
+        v.axaptaKunde = axaptaKunde;
+        v.axaptaNavn = QStringLiteral("Bjørnstad Eiendom AS");
+        std::unique_ptr<Db> kjoring = pdb->connect();
+        QVERIFY(kjoring);
+        if (testEngine() == Engine::Postgres)
+            QVERIFY(!kjoring->exec(QStringLiteral("SET idle_in_transaction_session_timeout = 30000")));
+        QVERIFY(kjoring->transaction());
+        QVERIFY(!kjoring->exec(QStringLiteral("UPDATE Firma SET FakturaBatchnr = FakturaBatchnr")));
+        QCOMPARE(LagreNyttOppdrag(v), 0);
+        QCOMPARE(ts->messages->texts(), QStringList{kNummereringOpptatt});
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 0);
+        QVERIFY(kjoring->commit());
+        ts->messages->shown.clear();
+        const int id = LagreNyttOppdrag(v);
+        QVERIFY(id > 0);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), 1);
+    }
+
     void orderRowHoldsTheFieldsAsEntered()
     {
         NyttOppdragVerdier v = verdier();
@@ -172,8 +204,8 @@ private slots:
         v.tidsrom = QStringLiteral("Før kl 12");
         v.beskrivelse = QStringLiteral("Sjekk 'sone 4' | dør");
         v.merknad = QStringLiteral("Nøkkel hos vakt");
-        v.kontakt = QStringLiteral("  Kari Nordmann-Langnavnsen fra Oppdal AS");  // 42 characters
-        v.kontaktMobil = QStringLiteral("900 00 002 / 900 00 003 / 900 00 004");
+        v.kontakt = QStringLiteral("  Kari Nordmann-Langnavnsen Op");  // 30 characters
+        v.kontaktMobil = QStringLiteral("900 00 002 / 900 00 003 / 9000");  // 30 characters
         v.prosjektNummer = QStringLiteral("00000");
         v.salgsOrdre = QStringLiteral("SO-77");
         v.saksbehandler = QStringLiteral("Lise");
@@ -190,10 +222,11 @@ private slots:
                            "Skrevet, Opprettet FROM Oppdrag WHERE ID = ?"),
             {id});
         QVERIFY(q.next());
-        const QString tretti = v.kontakt.left(30);
+        const QString tretti = v.kontakt;
+        QCOMPARE(tretti.size(), 30);
         const QVariantList forventet{5001, s.anlegg, "Kari O'Neill", "2024-03-20 00:00:00", "2024-03-22 00:00:00",
                                      "Service", s.tekniker, "Før kl 12", "Sjekk 'sone 4' | dør", "Nøkkel hos vakt",
-                                     tretti, v.kontaktMobil.left(30), tretti, "00000", "SO-77", "Lise", "AB",
+                                     tretti, v.kontaktMobil, tretti, "00000", "SO-77", "Lise", "AB",
                                      "Anne Berg", "S1", "KO", 0, 0};
         for (int c = 0; c < forventet.size(); ++c) {
             QString faktisk = q.value(c).toString();
@@ -207,6 +240,55 @@ private slots:
                              {s.kunde, v.kontakt.trimmed()})
                      .toInt(),
                  1);
+    }
+
+    // A text longer than its field is refused with the field's name and length, and nothing is
+    // kept: not cut to fit without a word.
+    void tooLongIsRefusedNotCut_data()
+    {
+        QTest::addColumn<QString>("felt");
+        QTest::addColumn<int>("lengde");
+        QTest::addColumn<QString>("said");  // empty: saved whole
+        QTest::newRow("contact of 5000") << "K.Person" << 5000
+                                         << "Greide ikke oppdatere feltet: K.Person\r\nTeksten i feltet K.Person er for lang: "
+                                            "5000 tegn, feltet tar høyst 30.";
+        QTest::newRow("contact of 31") << "K.Person" << 31
+                                       << "Greide ikke oppdatere feltet: K.Person\r\nTeksten i feltet K.Person er for lang: "
+                                          "31 tegn, feltet tar høyst 30.";
+        QTest::newRow("contact of 30") << "K.Person" << 30 << "";
+        QTest::newRow("mobile of 31") << "Mobil" << 31
+                                      << "Greide ikke oppdatere feltet: Mobil\r\nTeksten i feltet Mobil er for lang: "
+                                         "31 tegn, feltet tar høyst 30.";
+        QTest::newRow("invoice receiver of 51") << "Navn" << 51
+                                                << "Greide ikke oppdatere feltet: Navn\r\nTeksten i feltet Navn er for "
+                                                   "lang: 51 tegn, feltet tar høyst 50.";
+        QTest::newRow("invoice receiver of 50") << "Navn" << 50 << "";
+    }
+    void tooLongIsRefusedNotCut()
+    {
+        QFETCH(QString, felt);
+        QFETCH(int, lengde);
+        QFETCH(QString, said);
+        NyttOppdragVerdier v = verdier();
+        const QString tekst = QString(lengde, QChar(0xF8));  // ø
+        if (felt == "K.Person")
+            v.kontakt = tekst;
+        else if (felt == "Mobil")
+            v.kontaktMobil = tekst;
+        else {
+            v.axaptaKunde = 5001;
+            v.axaptaNavn = tekst;
+        }
+        const int id = LagreNyttOppdrag(v);
+        QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), said.isEmpty() ? 1 : 0);
+        QCOMPARE(db().scalar("SELECT count(*) FROM SisteFakturaSted WHERE Navn = ?", {tekst}).toInt(),
+                 felt == "Navn" && said.isEmpty() ? 1 : 0);
+        if (!said.isEmpty())
+            return;
+        const QString kolonne = felt == "K.Person" ? "FAtt" : "FattTlf";
+        if (felt != "Navn")
+            QCOMPARE(db().scalar(QStringLiteral("SELECT %1 FROM Oppdrag WHERE ID = ?").arg(kolonne), {id}).toString(), tekst);
     }
 
     void contactPersonAddedOnceOnly_data()
@@ -312,29 +394,38 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Ny Kontakt'")).toInt(), 0);
     }
 
-    // Names are cut to their columns by characters: a character outside the Basic Multilingual
-    // Plane at the boundary is kept whole, never half of it stored as a replacement.
-    void namesCutByCharacters_data()
+    // Names are measured against their columns by characters: a character outside the Basic
+    // Multilingual Plane counts once. What fits is stored whole; what does not is refused with the
+    // field's name and length, and nothing is cut.
+    void namesCountedByCharacters_data()
     {
         const QString smil = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const auto forLang = [](int n) {
+            return QStringLiteral("Greide ikke oppdatere feltet: Navn\r\nTeksten i feltet Navn er for lang: %1 tegn, "
+                                  "feltet tar høyst 50.")
+                .arg(n);
+        };
         QTest::addColumn<QString>("navn");
-        QTest::addColumn<QString>("lagret");
-        QTest::newRow("50 characters, the last of two units") << QString(49, 'a') + smil << QString(49, 'a') + smil;
-        QTest::newRow("51 characters, the 50th of two units") << QString(49, 'a') + smil + "b" << QString(49, 'a') + smil;
-        QTest::newRow("51 characters, the 51st of two units") << QString(50, 'a') + smil << QString(50, 'a');
-        QTest::newRow("Norwegian letters, 51") << QString(51, QChar(0xC5)) << QString(50, QChar(0xC5));
+        QTest::addColumn<QString>("said");  // empty: stored whole
+        QTest::newRow("50 characters, the last of two units") << QString(49, 'a') + smil << "";
+        QTest::newRow("51 characters, the 50th of two units") << QString(49, 'a') + smil + "b" << forLang(51);
+        QTest::newRow("51 characters, the 51st of two units") << QString(50, 'a') + smil << forLang(51);
+        QTest::newRow("Norwegian letters, 50") << QString(50, QChar(0xC5)) << "";
+        QTest::newRow("Norwegian letters, 51") << QString(51, QChar(0xC5)) << forLang(51);
     }
 
-    void namesCutByCharacters()
+    void namesCountedByCharacters()
     {
         QFETCH(QString, navn);
-        QFETCH(QString, lagret);
+        QFETCH(QString, said);
         NyttOppdragVerdier v = verdier();
         v.axaptaKunde = 5002;
         v.axaptaNavn = navn;
-        QVERIFY(LagreNyttOppdrag(v) > 0);
-        QCOMPARE(ts->messages->texts(), QStringList());
-        QCOMPARE(db().scalar("SELECT Navn FROM SisteFakturaSted WHERE AxaptaID = 5002").toString(), lagret);
+        QCOMPARE(LagreNyttOppdrag(v) > 0, said.isEmpty());
+        QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        const QVariant lagret = db().scalar("SELECT Navn FROM SisteFakturaSted WHERE AxaptaID = 5002");
+        QCOMPARE(lagret.isValid() ? lagret.toString() : QString(), said.isEmpty() ? navn : QString());
+        QCOMPARE(antall(QStringLiteral("Oppdrag")), said.isEmpty() ? 1 : 0);
     }
 
     // A part of the save that fails keeps nothing of the rest: a user who saves again after the

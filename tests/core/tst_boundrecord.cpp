@@ -322,14 +322,18 @@ private slots:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no date") << "Dato" << "i morgen";
-        QTest::newRow("no number") << "Antall" << "sju";
-        QTest::newRow("too long") << "Adresse" << QString(51, 'x');
+        QTest::addColumn<QString>("said");  // after the field's name: why it was refused
+        QTest::newRow("no date") << "Dato" << "i morgen" << "\r\nIkke gyldig dato!";
+        QTest::newRow("no such day") << "Dato" << "31.04.26" << "\r\nIkke gyldig dato!";
+        QTest::newRow("no number") << "Antall" << "sju" << "";
+        QTest::newRow("too long") << "Adresse" << QString(51, 'x')
+                                  << "\r\nTeksten i feltet Adresse er for lang: 51 tegn, feltet tar høyst 50.";
     }
     void badFieldFailsTheWholeSave()
     {
         QFETCH(QString, column);
         QFETCH(QString, text);
+        QFETCH(QString, said);
         QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
         QLineEdit* bad = column == "Dato" ? w->txtDato : column == "Antall" ? w->txtAntall : w->txtAdresse;
         const QVariant before = cell(column);
@@ -337,7 +341,7 @@ private slots:
         w->txtNavn->setText("Ikke lagret");
         w->chkAktiv->setCheckState(Qt::Unchecked);
         QVERIFY(!SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
-        QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: " + column});
+        QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: " + column + said});
         QCOMPARE(cell(column), before);
         QCOMPARE(cell("Navn").toString(), "Åse's Alarm AS");
         QCOMPARE(cell("Aktiv").toInt(), 2);
@@ -435,7 +439,10 @@ private slots:
         QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
         w->txtAdresse->setText(text);
         QCOMPARE(SaveFormRecord(w.get(), 1, "Kunde", false), fits);
-        QCOMPARE(ts->messages->texts(), fits ? QStringList() : QStringList{"Greide ikke oppdatere feltet: Adresse"});
+        QCOMPARE(ts->messages->texts(),
+                 fits ? QStringList()
+                      : QStringList{"Greide ikke oppdatere feltet: Adresse\r\nTeksten i feltet Adresse er for lang: "
+                                    + QString::number(text.toUcs4().size()) + " tegn, feltet tar høyst 50."});
         QCOMPARE(cell("Adresse").toString(), fits ? text : QString("Storgata 1"));
     }
 
@@ -497,7 +504,7 @@ private slots:
         QCOMPARE(SaveFormRecord(w.get(), 1, "Kunde", false), stored != "refused");
         const QString before = "2010-01-27 13:05:09";
         if (stored == "refused") {
-            QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: Dato"});
+            QCOMPARE(ts->messages->texts(), QStringList{"Greide ikke oppdatere feltet: Dato\r\nIkke gyldig dato!"});
             QCOMPARE(dbDateTime(cell("Dato")).toString("yyyy-MM-dd HH:mm:ss"), before);
         } else {
             QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
@@ -626,23 +633,103 @@ private slots:
         QCOMPARE(cell("Adresse").toString(), "Tredje vei 3");
     }
 
-    // Kari changes the address again while Ola is asked: the next round asks about her new value.
+    // Kari changes the address again while Ola is asked: Ja asks once more about her new value;
+    // Nei shows what she saved last, not what the question showed.
+    void changedAgainWhileAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Ja") << int(MsgResult::Yes) << 2 << "Olas gate 2" << "Olas gate 2";
+        QTest::newRow("Nei") << int(MsgResult::No) << 1 << "Karis vei 9" << "Karis vei 9";
+    }
     void changedAgainWhileAsked()
     {
+        QFETCH(int, answer);
+        QFETCH(int, asked);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
         auto kari = edb->connect();
         QVERIFY(!kari->exec("UPDATE Kunde SET Adresse = 'Karis vei 1' WHERE ID = 1"));
         w->txtAdresse->setText("Olas gate 2");
-        int asked = 0;
+        int questions = 0;
         ts->messages->onShow = [&](const MessageRequest&) {
-            if (++asked == 1)
+            if (++questions == 1)
                 QVERIFY(!kari->exec("UPDATE Kunde SET Adresse = 'Karis vei 9' WHERE ID = 1"));
         };
-        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        ts->messages->answers << MsgResult(answer) << MsgResult(answer);
         QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
-        QCOMPARE(ts->messages->shown.size(), 2);
-        QVERIFY(ts->messages->texts().at(1).contains("Adresse: Karis vei 9"));
-        QCOMPARE(cell("Adresse").toString(), "Olas gate 2");
+        QCOMPARE(ts->messages->shown.size(), asked);
+        QVERIFY(ts->messages->texts().at(0).contains("Adresse: Karis vei 1"));
+        if (asked > 1)
+            QVERIFY(ts->messages->texts().at(1).contains("Adresse: Karis vei 9"));
+        QCOMPARE(cell("Adresse").toString(), stored);
+        QCOMPARE(w->txtAdresse->text(), shown);
+        QVERIFY(!changed(w->txtAdresse));
+        // What the field shows is what the next save compares with: nothing asked, nothing written.
+        ts->messages->shown.clear();
+        SaveFormRecord(w.get(), 1, "Kunde", false);
+        QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
+    }
+
+    // The question names the fields as the window labels them: the label made for the control, the
+    // label beside it on its row, a check box's caption; a field nothing names keeps its column.
+    void questionNamesFieldsAsLabelled_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("kari");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("label beside") << "Adresse" << "'Karis vei 1'" << "Gateadresse: Karis vei 1";
+        QTest::newRow("label made for it") << "Navn" << "'Kari AS'" << "Firmanavn: Kari AS";
+        QTest::newRow("check box caption") << "Aktiv" << "0" << "Aktiv kunde: 0";
+        QTest::newRow("nothing beside it") << "Antall" << "9" << "Antall: 9";
+    }
+    void questionNamesFieldsAsLabelled()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, kari);
+        QFETCH(QString, line);
+        QWidget form;
+        form.resize(400, 200);
+        auto* lblAdresse = new QLabel("&Gateadresse:", &form);
+        lblAdresse->setGeometry(10, 42, 100, 20);
+        auto* lblFjern = new QLabel("Langt unna:", &form);  // a row below
+        lblFjern->setGeometry(10, 90, 100, 20);
+        auto* adresse = new QLineEdit(&form);
+        adresse->setGeometry(120, 40, 200, 24);
+        BindControl(adresse, "Kunde", "Adresse");
+        auto* lblNavn = new QLabel("Firmanavn:", &form);
+        lblNavn->setGeometry(10, 150, 100, 20);
+        auto* navn = new QLineEdit(&form);
+        navn->setGeometry(120, 10, 200, 24);
+        lblNavn->setBuddy(navn);
+        BindControl(navn, "Kunde", "Navn");
+        auto* verdi = new QLabel(&form);  // a bound label beside it shows a value, not a name
+        verdi->setGeometry(10, 120, 100, 20);
+        BindControl(verdi, "Kunde", "KundeNr");
+        auto* antall = new QLineEdit(&form);
+        antall->setGeometry(120, 118, 200, 24);
+        BindControl(antall, "Kunde", "Antall");
+        auto* aktiv = new QCheckBox("Aktiv kunde", &form);
+        aktiv->setGeometry(120, 170, 200, 24);
+        BindControl(aktiv, "Kunde", "Aktiv");
+        QVERIFY(!LoadFormRecord(&form, 1, "Kunde"));
+        QVERIFY(!edb->connect()->exec(QStringLiteral("UPDATE Kunde SET %1 = %2 WHERE ID = 1").arg(column, kari)));
+        if (column == "Adresse")
+            adresse->setText("Olas gate 2");
+        else if (column == "Navn")
+            navn->setText("Ola AS");
+        else if (column == "Antall")
+            antall->setText("8");
+        else
+            aktiv->setCheckState(Qt::Checked);
+        ts->messages->answers << MsgResult::No;
+        QVERIFY(SaveFormRecordOrStay(&form, 1, "Kunde", false));
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{"Kunde er endret av en annen bruker siden du hentet den:\r\n" + line
+                             + "\r\n\r\nVil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene."});
     }
 
     void greyedCheckBoxSavesTwo()

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -117,6 +118,55 @@ private slots:
         QCOMPARE(seenText, "Vil du lagre endringene?");
         QCOMPARE(seenTitle, "VYRA");
         QCOMPARE(answer, result);
+    }
+
+    // A message with a long list in it: the box stays within the screen with its buttons in view,
+    // keeping the first lines and saying how many are left out; a message that fits is whole.
+    void tallMessageFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("a few lines") << 3 << false;
+        QTest::newRow("twenty lines") << 20 << false;
+        QTest::newRow("a list of 200") << 200 << true;
+        QTest::newRow("a list of 5000") << 5000 << true;
+    }
+    void tallMessageFitsTheScreen()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QStringList list;
+        for (int i = 1; i <= lines; ++i)
+            list << QStringLiteral("Oppdrag nr: %1 er ikke fakturert").arg(10000 + i);
+        const QString text = QStringLiteral("Disse oppdragene ble ikke med:\r\n") + list.join(QStringLiteral("\r\n"));
+        QRect available;
+        QRect shown;
+        QList<QRect> buttons;
+        QString seenText;
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            available = box.screen()->availableGeometry();
+            shown = QRect(box.mapToGlobal(QPoint(0, 0)), box.size());
+            for (QAbstractButton* b : box.buttons())
+                buttons << QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            seenText = box.text();
+            box.accept();
+        });
+        WidgetMessages messages;
+        messages.show({text, {}, MsgButtons::Ok, MsgIcon::Warning, {}});
+        QVERIFY(!available.isEmpty());
+        QVERIFY2(shown.height() <= available.height(),
+                 qPrintable(QStringLiteral("%1 px tall on a screen of %2").arg(shown.height()).arg(available.height())));
+        QCOMPARE(buttons.size(), 1);
+        QVERIFY2(available.contains(buttons.first()), qPrintable(QStringLiteral("button at y %1").arg(buttons.first().y())));
+        if (!cut) {
+            QCOMPARE(seenText, text);
+            return;
+        }
+        QVERIFY(seenText.startsWith(QStringLiteral("Disse oppdragene ble ikke med:\r\nOppdrag nr: 10001 er ikke fakturert")));
+        const QStringList shownLines = seenText.split(QLatin1Char('\n'));
+        const int left = lines + 1 - (shownLines.size() - 2);
+        QCOMPARE(shownLines.last(), QStringLiteral("(%1 linjer til er ikke vist)").arg(left));
+        QVERIFY(left > 0);
     }
 
     void inputBox_data()

@@ -200,6 +200,38 @@ private slots:
             QCOMPARE(fakturerte(*direct), QList<int>{ordre});
     }
 
+    // A record window's save that loses the server says what is known, once: a lost commit leaves
+    // the outcome unknown, a field's statement lost inside the transaction saved nothing.
+    void recordWindowSaysWhatIsKnownOnce_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("its commit never sent") << "commit" << "update Kunde set Endret" << unknownOutcomeText() << 0;
+        QTest::newRow("its field never sent")
+            << "update Kunde set Adresse" << "" << "Greide ikke lagre endringene i Kunde:\r\n" + lostConnectionText() << 0;
+    }
+    void recordWindowSaysWhatIsKnownOnce()
+    {
+        QFETCH(QString, drop);
+        QFETCH(QString, after);
+        QFETCH(QString, said);
+        QFETCH(int, kept);
+        QWidget kundeVindu;
+        auto* adresse = new QLineEdit(&kundeVindu);
+        BindControl(adresse, "Kunde", "Adresse");
+        QVERIFY(!LoadFormRecord(&kundeVindu, s.kunde, "Kunde"));
+        adresse->setText("Tapt svar");
+        relay->dropStatement(drop, after);
+        QVERIFY(!SaveFormRecordOrStay(&kundeVindu, s.kunde, "Kunde", false));
+        QVERIFY(relay->dropped());
+        QCOMPARE(ts->messages->texts(), QStringList{said});
+        relay->restore();
+        QCOMPARE(count("SELECT count(*) FROM Kunde WHERE ID = ? AND Adresse = 'Tapt svar'", {s.kunde}), kept);
+        QCOMPARE(adresse->text(), QStringLiteral("Tapt svar"));
+    }
+
     // A booking saved while the server is away: one message, which says what to do, and nothing
     // kept; with the server back, the same save goes through.
     void bookingWhileTheServerIsAwaySaysItOnce_data()

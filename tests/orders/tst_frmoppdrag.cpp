@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vyra;
@@ -961,6 +962,125 @@ private slots:
         lukk({MsgResult::Yes});
         QCOMPARE(felt("AvtaltTeknikerID", s.oppdrag).toInt(), s.alternativ);
         QCOMPARE(felt("OppdragBeskrivelse", s.oppdrag).toString(), QStringLiteral("Ikke Spesifisert"));
+    }
+
+    // The window moves on to another order whose read fails (another workstation has taken the
+    // table away meanwhile): it says so and shows nothing of the order it showed before; the
+    // order is not written.
+    void loadThatFailsShowsNothingOfTheOrderBefore_data()
+    {
+        QTest::addColumn<QString>("table");  // the table the read fails on
+        QTest::newRow("the order") << "Oppdrag";
+        QTest::newRow("its site") << "Anlegg";
+    }
+    void loadThatFailsShowsNothingOfTheOrderBefore()
+    {
+        QFETCH(QString, table);
+        rettigheter("KanEndreService");
+        const int andre = addOrder(db(), s, {{"OppdragBeskrivelse", "Andre oppdrag"}, {"Tidsrom", "Etter lunsj"}});
+        QVERIFY(apne(s.oppdrag));
+        const QString første = ControlText(w->txtFields[0]);
+        QVERIFY(!første.isEmpty());
+        auto annen = pdb->connect();
+        QVERIFY(!annen->exec(QStringLiteral("ALTER TABLE %1 RENAME TO Borte").arg(table)));
+        const auto tilbake = qScopeGuard([&] { annen->exec(QStringLiteral("ALTER TABLE Borte RENAME TO %1").arg(table)); });
+        QPointer<frmOppdrag> vindu = w;
+        QVERIFY(apne(andre) == vindu.data());
+        QCOMPARE(ts->messages->shown.size(), 1);
+        const int id = table == "Oppdrag" ? andre : s.anlegg;
+        QVERIFY2(ts->messages->lastText().startsWith(QStringLiteral("Greide ikke hente %1 nr: %2\r\n").arg(table).arg(id)),
+                 qPrintable(ts->messages->lastText()));
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->property(kDataMember).isValid())
+                QVERIFY2(ControlText(c).isEmpty(), qPrintable(c->objectName() + ": " + ControlText(c)));
+        QCOMPARE(w->Mgrid->rowCount(), 0);
+        // Nothing is left to save, and the window goes.
+        QTRY_VERIFY(!vindu || !vindu->isVisible());
+        QCOMPARE(ts->messages->shown.size(), 1);
+    }
+
+    // Another workstation saved a field this window changed too: the question names the field as
+    // the window labels it, not by its column.
+    void questionAboutAnotherUsersEditNamesTheLabels_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("theirs");  // as the other workstation stores it
+        QTest::addColumn<QString>("line");    // the question's line for it
+        QTest::newRow("telephone beside the contact") << "Fatttlf" << "22 33 44 55" << "Tlf: 22 33 44 55";
+        QTest::newRow("second field of a row") << "UtføresTil" << "2024-03-25 00:00:00" << "Utføres Fra - Til: 25.03.2024";
+        QTest::newRow("project number") << "ProsjektNummer" << "P-9" << "Prosjekt Num: P-9";
+        QTest::newRow("label as the column") << "Tidsrom" << "Etter lunsj" << "Tidsrom: Etter lunsj";
+    }
+    void questionAboutAnotherUsersEditNamesTheLabels()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, theirs);
+        QFETCH(QString, line);
+        rettigheter("KanEndreService");
+        QVERIFY(apne(s.oppdrag));
+        QLineEdit* felt = column == "Fatttlf"          ? w->Text1[4]
+                          : column == "UtføresTil"     ? static_cast<QLineEdit*>(w->txtFields[2])
+                          : column == "ProsjektNummer" ? static_cast<QLineEdit*>(w->txtFields[5])
+                                                       : static_cast<QLineEdit*>(w->txtFields[1]);
+        QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 = ? where ID = ?").arg(column),
+                                     {column == "UtføresTil" ? QVariant(QDateTime::fromString(theirs, "yyyy-MM-dd HH:mm:ss"))
+                                                             : QVariant(theirs),
+                                      s.oppdrag}));
+        felt->setText(column == "UtføresTil" ? QStringLiteral("22.03.2024") : QStringLiteral("Vår 1"));
+        lukk({MsgResult::Yes, MsgResult::No});
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?",
+                              "Oppdrag er endret av en annen bruker siden du hentet den:\r\n" + line
+                                  + "\r\n\r\nVil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene."}));
+    }
+
+    // The pick lists by keyboard: Enter takes the chosen entry, as a double-click does; Esc closes
+    // the list and leaves the window open; with no list open, Esc closes the window.
+    void pickListKeys_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("key");
+        QTest::newRow("order types, Enter") << "TypeList" << int(Qt::Key_Return);
+        QTest::newRow("descriptions, Enter") << "BeskrList" << int(Qt::Key_Return);
+        QTest::newRow("technicians, Enter") << "PersonList" << int(Qt::Key_Return);
+        QTest::newRow("order types, Esc") << "TypeList" << int(Qt::Key_Escape);
+        QTest::newRow("descriptions, Esc") << "BeskrList" << int(Qt::Key_Escape);
+        QTest::newRow("technicians, Esc") << "PersonList" << int(Qt::Key_Escape);
+        QTest::newRow("no list open, Esc") << "" << int(Qt::Key_Escape);
+    }
+    void pickListKeys()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, key);
+        rettigheter("KanEndreService");
+        QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('Obe', 'Årlig kontroll')"));
+        QVERIFY(apne(s.oppdrag));
+        if (list.isEmpty()) {
+            xKeyClick(w->txtFields[7], Qt::Key_Escape);
+            QTRY_VERIFY(!w || !w->isVisible());
+            return;
+        }
+        QListWidget* liste = list == "TypeList" ? w->TypeList : list == "BeskrList" ? w->BeskrList : w->PersonList;
+        QWidget* felt = list == "TypeList" ? w->txtFields[6] : list == "BeskrList" ? w->txtFields[0] : w->Label1[1];
+        if (list == "TypeList")
+            w->VelgTyper_Click();
+        else if (list == "BeskrList")
+            w->VelgBeskrivelser_Click();
+        else
+            w->VisPListe_Click();
+        QVERIFY(liste->isVisible());
+        QVERIFY(liste->count() >= 2);
+        const QString før = ControlText(felt);
+        // The entry the field does not hold yet.
+        const int mål = liste->item(0)->text() == før ? 1 : 0;
+        liste->setCurrentRow(mål);
+        const QString valgt = liste->item(mål)->text();
+        xKeyClick(liste, Qt::Key(key));
+        QVERIFY(!liste->isVisible());
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(ControlText(felt), key == Qt::Key_Escape ? før : valgt);
+        QVERIFY(ts->messages->shown.isEmpty());
     }
 
     void doneDatePicker_data()

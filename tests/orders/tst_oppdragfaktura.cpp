@@ -5,6 +5,7 @@
 #include "core/db/Db.h"
 #include "support/OrderSeed.h"
 
+#include "booking/BookeBok.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/NorwegianLocale.h"
@@ -28,6 +29,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTest>
@@ -79,18 +81,22 @@ private slots:
         QTest::addColumn<QString>("nyFra");
         QTest::addColumn<QString>("nyTil");
         QTest::addColumn<bool>("forLang");
-        QTest::newRow("5 days apart") << "10.03.2024" << "15.03.2024" << false << "10.03.2024" << "15.03.2024" << false;
-        QTest::newRow("6 days, end left") << "10.03.2024" << "16.03.2024" << false << "10.03.2024" << "" << true;
-        QTest::newRow("6 days, start left") << "10.03.2024" << "16.03.2024" << true << "" << "16.03.2024" << true;
+        QTest::addColumn<bool>("ugyldig");
+        QTest::newRow("5 days apart") << "10.03.2024" << "15.03.2024" << false << "10.03.2024" << "15.03.2024" << false << false;
+        QTest::newRow("6 days, end left") << "10.03.2024" << "16.03.2024" << false << "10.03.2024" << "" << true << false;
+        QTest::newRow("6 days, start left") << "10.03.2024" << "16.03.2024" << true << "" << "16.03.2024" << true << false;
         QTest::newRow("times of day do not count") << "10.03.2024 23:00" << "15.03.2024 01:00" << false
-                                                   << "10.03.2024 23:00" << "15.03.2024 01:00" << false;
+                                                   << "10.03.2024 23:00" << "15.03.2024 01:00" << false << false;
         QTest::newRow("end before start moves the start") << "10.03.2024" << "08.03.2024" << false << "08.03.2024"
-                                                          << "08.03.2024" << false;
+                                                          << "08.03.2024" << false << false;
         QTest::newRow("start after end moves the end") << "12.03.2024" << "11.03.2024" << true << "12.03.2024"
-                                                       << "12.03.2024" << false;
-        QTest::newRow("no date is emptied quietly") << "abc" << "xyz" << true << "" << "xyz" << false;
-        QTest::newRow("end empty") << "10.03.2024" << "" << true << "10.03.2024" << "" << false;
-        QTest::newRow("across a month") << "28.02.2024" << "04.03.2024" << false << "28.02.2024" << "04.03.2024" << false;
+                                                       << "12.03.2024" << false << false;
+        QTest::newRow("no date is refused, nothing changed") << "abc" << "xyz" << true << "abc" << "xyz" << false << true;
+        QTest::newRow("no such end date") << "10.03.2024" << "31.04.26" << false << "10.03.2024" << "31.04.26" << false << true;
+        QTest::newRow("start emptied") << "" << "15.03.2024" << true << "" << "15.03.2024" << false << false;
+        QTest::newRow("blanks alone: emptied") << "  " << "15.03.2024" << true << "" << "15.03.2024" << false << false;
+        QTest::newRow("end empty") << "10.03.2024" << "" << true << "10.03.2024" << "" << false << false;
+        QTest::newRow("across a month") << "28.02.2024" << "04.03.2024" << false << "28.02.2024" << "04.03.2024" << false << false;
     }
 
     void plannedDates()
@@ -101,10 +107,65 @@ private slots:
         QFETCH(QString, nyFra);
         QFETCH(QString, nyTil);
         QFETCH(bool, forLang);
+        QFETCH(bool, ugyldig);
         const PlanlagteDatoer d = planlagteDatoer(fra, til, fraForlatt);
         QCOMPARE(d.fra, nyFra);
         QCOMPARE(d.til, nyTil);
         QCOMPARE(d.forLang, forLang);
+        QCOMPARE(d.ugyldig, ugyldig);
+    }
+
+    // A day that does not exist typed into "Utføres Fra" and left with Tab is said, and the field
+    // shows its date before: the order stays planned and in its booking week. Today is 18.03.2024;
+    // the order is planned 20.03.2024 to 21.03.2024.
+    void typedPlannedStartThatIsNoDay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");  // Utføres after closing with Ja; empty for Null
+        const QStringList ugyldig{"Ikke gyldig dato!"};
+        QTest::newRow("29 February in 2027") << "29.02.2027" << ugyldig << "20.03.2024" << "2024-03-20";
+        QTest::newRow("31 April, short year") << "31.04.26" << ugyldig << "20.03.2024" << "2024-03-20";
+        QTest::newRow("words") << "i morgen" << ugyldig << "20.03.2024" << "2024-03-20";
+        QTest::newRow("28 February 2027") << "28.02.2027" << QStringList{} << "28.02.2027" << "2027-02-28";
+        QTest::newRow("29 February in 2028") << "29.02.2028" << QStringList{} << "29.02.2028" << "2028-02-29";
+        QTest::newRow("emptied on purpose") << "" << QStringList{} << "" << "";
+    }
+    void typedPlannedStartThatIsNoDay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, said);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        ts->clock->current = QDateTime(QDate(2024, 3, 18), QTime(10, 0));
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* fra = static_cast<QLineEdit*>(w->txtFields[3]);
+        QCOMPARE(fra->text(), QStringLiteral("20.03.2024"));
+        fra->setFocus();
+        QTRY_VERIFY(fra->hasFocus());
+        xKeyClick(fra, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            xKeyClick(fra, Qt::Key_Delete);
+        xKeyClicks(fra, typed);
+        xKeyClick(fra, Qt::Key_Tab);
+        QTRY_VERIFY(!fra->hasFocus());
+        QCOMPARE(ts->messages->texts(), said);
+        QCOMPARE(fra->text(), shown);
+        ts->messages->shown.clear();
+        lukk({MsgResult::Yes});
+        const QDateTime utføres = dbDateTime(db().scalar("select Utføres from Oppdrag where ID = ?", {s.oppdrag}));
+        QCOMPARE(utføres.isValid() ? utføres.toString("yyyy-MM-dd") : QString(), stored);
+        // The booking week of 18.03.2024 still shows the order when its date was kept.
+        QVariantList params;
+        QSqlQuery uke = db().query(ukeOppdragSql(QDate(2024, 3, 18), QString(), params), params);
+        int iUka = 0;
+        while (uke.next())
+            ++iUka;
+        QCOMPARE(iUka, stored == "2024-03-20" ? 1 : 0);
     }
 
     void plannedDatesInTheWindow()
@@ -147,6 +208,38 @@ private slots:
                  qPrintable(ts->messages->texts().join('|')));
         const QDateTime utføres = dbDateTime(db().scalar("select Utføres from Oppdrag where ID = ?", {s.oppdrag}));
         QCOMPARE(utføres.isValid() ? utføres.toString("yyyy-MM-dd HH:mm") : QString(), stored);
+    }
+
+    // A done date that is no day is refused at the save with why; the window stays with the edit.
+    void doneDateThatIsNoDayIsSaidSo_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("stored");
+        const QString spurt = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+        QTest::newRow("31 April") << "31.04.26" << QStringList{spurt, "Greide ikke oppdatere feltet: Utført\r\nIkke gyldig dato!"}
+                                  << "";
+        QTest::newRow("29 February 2027") << "29.02.2027"
+                                          << QStringList{spurt, "Greide ikke oppdatere feltet: Utført\r\nIkke gyldig dato!"}
+                                          << "";
+        QTest::newRow("28 February 2027") << "28.02.2027" << QStringList{spurt} << "2027-02-28";
+    }
+    void doneDateThatIsNoDayIsSaidSo()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, said);
+        QFETCH(QString, stored);
+        QVERIFY(apne(s.oppdrag));
+        static_cast<QLineEdit*>(w->txtFields[4])->setText(typed);
+        lukk({MsgResult::Yes});
+        QCOMPARE(ts->messages->texts(), said);
+        const QDateTime utført = dbDateTime(db().scalar("select Utført from Oppdrag where ID = ?", {s.oppdrag}));
+        QCOMPARE(utført.isValid() ? utført.toString("yyyy-MM-dd") : QString(), stored);
+        // Refused, the window stays with what was typed.
+        if (stored.isEmpty()) {
+            QVERIFY(w);
+            QCOMPARE(static_cast<QLineEdit*>(w->txtFields[4])->text(), typed);
+        }
     }
 
     void receiverFromHistoryIsRecordedOnClosing()

@@ -13,6 +13,7 @@
 #include "output/PreviewControl.h"
 #include "people/FrmMelding.h"
 #include "people/Meldinger.h"
+#include "people/PersonData.h"
 #include "people/frmPerson.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -452,6 +453,41 @@ private slots:
         QCOMPARE(ts->messages->texts(), expected);
         QCOMPARE(db().scalar("SELECT Slettet FROM Person WHERE ID = ?", {borte}).toInt(), broughtBack ? 0 : 1);
         QCOMPARE(db().scalar("SELECT count(*) FROM Person WHERE Slettet = 0").toInt(), broughtBack ? 2 : 1);
+    }
+
+    // A login name is the same name with a line end or a NUL around it, typed or stored.
+    void loginNameTakenWhateverIsAroundIt_data()
+    {
+        QTest::addColumn<QString>("lagret");  // Anne's login name as stored
+        QTest::addColumn<QString>("skrevet");
+        QTest::addColumn<bool>("ledig");
+        const struct {
+            const char* navn;
+            QString tegn;
+        } tegn[] = {{"CR", "\r"}, {"LF", "\n"}, {"NUL", QString(QChar(0))}};
+        for (const auto& t : tegn) {
+            const QString n = QString::fromLatin1(t.navn);
+            QTest::newRow(qPrintable("typed, " + n + " before")) << "anne" << t.tegn + "ANNE" << false;
+            QTest::newRow(qPrintable("typed, " + n + " after")) << "anne" << "anne" + t.tegn << false;
+            QTest::newRow(qPrintable("stored, " + n + " before")) << t.tegn + "anne" << "anne" << false;
+            QTest::newRow(qPrintable("stored, " + n + " after")) << "anne" + t.tegn << "Anne" << false;
+        }
+        QTest::newRow("CR LF around both") << "\r\nanne\r\n" << "\r\nanne\r\n" << false;
+        QTest::newRow("a line end inside is another name") << "anne" << "an\nne" << true;
+        QTest::newRow("another name with a line end") << "anne" << "anne2\r\n" << true;
+        QTest::newRow("nothing but line ends") << "anne" << "\r\n" << true;
+    }
+    void loginNameTakenWhateverIsAroundIt()
+    {
+        QFETCH(QString, lagret);
+        QFETCH(QString, skrevet);
+        QFETCH(bool, ledig);
+        const int anne = person("Anne", "B");
+        QVERIFY(!db().exec("UPDATE Person SET LoginNavn = ? WHERE ID = ?", {lagret, anne}));
+        const int bo = person("Bo", "B");
+        QCOMPARE(LoginNavnLedig(skrevet, bo), ledig);
+        QVERIFY(LoginNavnLedig(skrevet, anne));  // her own name is free to her
+        QVERIFY(ts->messages->shown.isEmpty());
     }
 
     // A rewrite of the lines that fails is reported; the new number is still saved with the card.

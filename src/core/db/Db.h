@@ -204,6 +204,10 @@ DbError lostConnectionError();
 // What the user is told when it went away after the server got the statement or the commit.
 QString unknownOutcomeText();
 
+// What a text longer than its column is refused with, naming the field, the text's characters as
+// the engines count them and the most the column takes; empty when the text fits.
+QString overLongText(const QString& field, const QString& text, qsizetype most);
+
 // Reads a datetime as either engine returns it (text "yyyy-MM-dd HH:mm:ss" on SQLite).
 QDateTime dbDateTime(const QVariant& v);
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss" (or with "T"), the forms the program

@@ -193,17 +193,21 @@ std::optional<DbError> overLongValue(Db& db, const QString& sql, const QVariantL
         const std::optional<ColumnInfo> c = db.column(table, columns[i]);
         if (!c || c->length <= 0)
             continue;
-        const qsizetype n = characters(storableText(params[i].toString()));
-        if (n > c->length)
-            return DbError{-1, QStringLiteral("Teksten i feltet %1 er for lang: %2 tegn, feltet tar høyst %3.")
-                                   .arg(columns[i])
-                                   .arg(n)
-                                   .arg(c->length)};
+        if (const QString lang = overLongText(columns[i], params[i].toString(), c->length); !lang.isEmpty())
+            return DbError{-1, lang};
     }
     return std::nullopt;
 }
 
 }  // namespace
+
+QString overLongText(const QString& field, const QString& text, qsizetype most)
+{
+    const qsizetype n = characters(storableText(text));
+    if (n <= most)
+        return {};
+    return QStringLiteral("Teksten i feltet %1 er for lang: %2 tegn, feltet tar høyst %3.").arg(field).arg(n).arg(most);
+}
 
 QVariant Db::toDbValue(const QVariant& v) const
 {

@@ -322,4 +322,9 @@ bool registerSqliteExtensions(void* handle)
     return ok;
 }
 
+bool DialectSqlite::isLockTimeout(int errorNumber) const
+{
+    return errorNumber > 0 && ((errorNumber & 0xff) == 5 || (errorNumber & 0xff) == 6);
+}
+
 }  // namespace vyra

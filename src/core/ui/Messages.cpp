@@ -6,10 +6,15 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 namespace vyra {
 
@@ -47,6 +52,50 @@ void roomForTitle(QDialog& box)
         delete room;
 }
 
+// The height the box takes for its text, as it sizes itself when shown: as wide as its layout
+// asks, within the screen, and as tall as that width needs.
+int boxHeight(QMessageBox& box, int screenWidth)
+{
+    QLayout* layout = box.layout();
+    layout->activate();
+    const int width = std::min(layout->totalSizeHint().width(), screenWidth);
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+}
+
+// A box taller than the screen would put its buttons out of reach, below the screen's edge: its
+// text keeps as many of its first lines as fit, and says how many are left out.
+void fitToScreen(QMessageBox& box, const QString& text)
+{
+    const QWidget* parent = box.parentWidget();
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !box.layout())
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window manager's title bar and frame come on top of the box.
+    const int frame = box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+                      + 16;
+    const int room = available.height() - frame;
+    if (boxHeight(box, available.width()) <= room)
+        return;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto cut = [&](qsizetype kept) {
+        return QStringList(lines.mid(0, kept)).join(QLatin1Char('\n'))
+               + QStringLiteral("\n…\n(%1 linjer til er ikke vist)").arg(lines.size() - kept);
+    };
+    // The most lines that fit, found by halving.
+    qsizetype low = 0;
+    qsizetype high = lines.size() - 1;
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        box.setText(cut(mid));
+        if (boxHeight(box, available.width()) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    box.setText(cut(low));
+}
+
 }  // namespace
 
 MsgResult WidgetMessages::show(const MessageRequest& r)
@@ -78,6 +127,7 @@ MsgResult WidgetMessages::show(const MessageRequest& r)
     useNorwegianButtons(box);
     box.setDefaultButton(toStandard(r.defaultButton.value_or(order.first())));
     roomForTitle(box);
+    fitToScreen(box, r.text);
     const int clicked = box.exec();
     for (MsgResult b : order)
         if (clicked == toStandard(b))
