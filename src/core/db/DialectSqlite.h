@@ -11,6 +11,8 @@ public:
     QString identityKeyColumn(const QString& column, const QString& constraintName) const override;
     QString listTablesSql() const override;
     QString listViewsSql() const override;
+    // SQLITE_BUSY and SQLITE_LOCKED with their extended codes: the busy time-out ran out.
+    bool isLockTimeout(int errorNumber) const override { return (errorNumber & 0xff) == 5 || (errorNumber & 0xff) == 6; }
 };
 
 // Registers getdate(), the date functions, Unicode lower()/upper()/LIKE and the collation nb on
