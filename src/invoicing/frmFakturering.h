@@ -16,6 +16,7 @@ class QTableWidget;
 namespace vyra {
 
 enum class FakturaSteg : int;
+struct DbError;
 
 class frmFakturering : public QWidget, public WindowLoad {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     void fjernRader();
     void settKontrollerAktive(bool on);
     void fyllBoks(QComboBox* box, const QStringList& verdier, const QString& lagret);
+    void visLesefeil(const DbError& feil, const QString& sql);
 };
 
 }  // namespace vyra
