@@ -29,7 +29,7 @@ void SilenceWatch::arm(int socket, int ms)
         m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         // A watch already counting keeps its rounds: most statements end long before a round does,
         // and waking the watch for each would cost every statement a switch of threads.
-        wake = !m_armed;
+        wake = m_idle;
         m_armed = true;
     }
     if (wake)
@@ -47,7 +47,9 @@ void SilenceWatch::run()
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         if (!m_armed) {
+            m_idle = true;
             m_wake.wait(lock);
+            m_idle = false;
             continue;
         }
         const auto now = std::chrono::steady_clock::now();

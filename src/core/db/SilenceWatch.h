@@ -34,6 +34,7 @@ private:
     int m_socket = -1;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_armed = false;
+    bool m_idle = false;  // the watch sleeps until the next arm
     bool m_stop = false;
     std::atomic<bool> m_silenced{false};
     std::thread m_thread;
