@@ -229,11 +229,24 @@ QString silentReadText()
     return QStringLiteral("Databaseserveren svarte ikke, så dataene kunne ikke leses.");
 }
 
+namespace {
+
+// Any statement's wait for another session's lock ends with the server's own error before the
+// silence bound would take the connection for a silent server's.
+QString sessionLockBoundSql(const DbBounds& bounds)
+{
+    return QStringLiteral("SELECT set_config('lock_timeout', '%1', false)").arg(qMax(1000, bounds.silenceMs - 5000));
+}
+
+}  // namespace
+
 void Db::setBounds(const DbBounds& bounds)
 {
     m_bounds = bounds;
     if (m_params.engine == Engine::Sqlite)
         exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, bounds.lockWaitMs)));
+    else if (m_params.engine == Engine::Postgres)
+        exec(sessionLockBoundSql(bounds));
 }
 
 namespace {
@@ -492,6 +505,7 @@ bool Db::prepareSession(DbError* error)
                             "set_config('tcp_keepalives_interval', '10', false), "
                             "set_config('tcp_keepalives_count', '3', false), "
                             "set_config('tcp_user_timeout', '60000', false)"));
+        exec(sessionLockBoundSql(m_bounds));
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
