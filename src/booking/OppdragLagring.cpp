@@ -82,7 +82,7 @@ DbError låsNummereringen(Db& db, bool* opptatt = nullptr)
     if (lås.isEmpty())
         return {};
     WaitCursor venter(true);
-    const QString grense = d.lockWaitSql(kNummerVentetidMs);
+    const QString grense = d.lockWaitSql(db.bounds().lockWaitMs);
     if (!grense.isEmpty())
         if (DbError e = db.exec(grense))
             return e;
@@ -151,7 +151,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
     auto forbindelsenBorte = [](const DbError& f) {
         if (!f.connectionLost)
             return false;
-        msgBox(QStringLiteral("Noe gikk galt under lagring av Service!\r\n") + f.text
+        msgBox(QStringLiteral("Noe gikk galt under lagring av Service!\r\n") + (f.outcomeUnknown ? f.text : nothingKeptText(f))
                + (f.outcomeUnknown ? QString()
                                    : QStringLiteral("\r\n\r\nKontroller nettverket og at databaseserveren er i gang, og "
                                                     "trykk Lagre på nytt.")));

@@ -34,7 +34,7 @@ struct NyttOppdragVerdier {
 
 // How long a save waits for the firm's numbering that another workstation holds (an invoicing
 // run holds it to its end), and what it then says; the order is not saved.
-inline constexpr int kNummerVentetidMs = 5000;
+inline constexpr int kNummerVentetidMs = DbBounds{}.lockWaitMs;
 inline const QString kNummereringOpptatt = QStringLiteral(
     "Firmaets nummerering av Oppdrag er opptatt av en annen arbeidsstasjon (for eksempel en fakturering).\r\n"
     "Oppdraget er ikke lagret. Prøv å lagre igjen om litt.");

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/ChangeNotice.h"
 #include "core/DTPicker.h"
+#include "core/LockWait.h"
 #include "core/db/Db.h"
 
 #include <QCheckBox>
@@ -501,9 +502,25 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         return refuseFields(refused);
     const bool stamp = db.column(table, QStringLiteral("Endret")).has_value();
 
+    // Another workstation holds the row past the bound (or the user stopped waiting): said, unless
+    // the user himself stopped it, and nothing written.
+    LockWait lockWait(db, table);
+    const auto held = [&](const DbError& e) {
+        const DbError said{e.number, lockWait.heldText()};
+        if (lockWait.held())
+            msgBox(said.text, MsgButtons::Ok, MsgIcon::Warning);
+        if (error)
+            *error = said;
+        return false;
+    };
     for (;;) {
-        if (!db.transaction())
-            return fail(db.lastError());
+        // SQLite's write lock is the transaction's own.
+        if (!db.transaction()) {
+            const DbError e = db.lastError();
+            if (lockWait.again(e))
+                continue;
+            return lockWait.held() || lockWait.cancelled() ? held(e) : fail(e);
+        }
         const auto abandon = [&] { db.rollback(); };
         // The row as it is now, held until the commit: SQLite's write lock is taken by the
         // transaction itself, PostgreSQL's row lock by the read.
@@ -525,11 +542,17 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         bool found = false;
         bool allowed = true;
         {
+            if (DbError e = lockWait.bound()) {
+                abandon();
+                return fail(e);
+            }
             DbRows row = db.query(select, params);
             if (row.failed()) {
                 const DbError e = row.error();
                 abandon();
-                return fail(e);
+                if (lockWait.again(e))
+                    continue;
+                return lockWait.held() || lockWait.cancelled() ? held(e) : fail(e);
             }
             found = row.next();
             if (found) {

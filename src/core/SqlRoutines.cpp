@@ -53,9 +53,10 @@ QString privateTempFolder()
 
 int ReportSqlError(const DbError& e, const QString& sql, const QString& module, const QString& procedure)
 {
+    // A link lost is no fault of the statement, whose text would only puzzle the user.
     msgBox(QStringLiteral("Det oppstod feil nr: ") + QString::number(e.number) + crlf + e.text + crlf + crlf
            + QStringLiteral("Feil Oppstod i Modulen/Prosedyren: ") + module + QStringLiteral(" / ") + procedure
-           + crlf + crlf + QStringLiteral("SQL:") + sql);
+           + (e.connectionLost ? QString() : crlf + crlf + QStringLiteral("SQL:") + sql));
     return e.number;
 }
 

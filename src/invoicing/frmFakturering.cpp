@@ -188,6 +188,15 @@ FaktureringsFilter frmFakturering::valgtFilter() const
     return filter;
 }
 
+// A list that could not be read is said as such: a lost link is no fault of the statement.
+void frmFakturering::visLesefeil(const DbError& feil, const QString& sql)
+{
+    if (feil.connectionLost)
+        msgBox(QStringLiteral("Oppdragene som venter på fakturering kunne ikke leses:\r\n") + feil.text);
+    else
+        ReportSqlError(feil, sql, objectName(), QStringLiteral("HentServicer"));
+}
+
 void frmFakturering::HentServicer()
 {
     AppState& a = app();
@@ -214,7 +223,7 @@ void frmFakturering::HentServicer()
     const QList<RapportRad> tvil = tvilsommeOppdrag(a.db(), filter, &feil, &sql);
     if (feil) {
         wait.restore();
-        ReportSqlError(feil, sql, objectName(), QStringLiteral("HentServicer"));
+        visLesefeil(feil, sql);
         return;
     }
     if (!tvil.isEmpty()) {
@@ -234,7 +243,7 @@ void frmFakturering::HentServicer()
         SjekkSum();
         FakGrid->show();
         wait.restore();
-        ReportSqlError(liste.feil, liste.sql, objectName(), QStringLiteral("HentServicer"));
+        visLesefeil(liste.feil, liste.sql);
         return;
     }
     visRader(liste);

@@ -17,6 +17,7 @@ class QTableWidget;
 namespace vyra {
 
 enum class FakturaSteg : int;
+struct DbError;
 
 struct FaktureringsFilter;
 struct FaktureringsListe;
@@ -61,6 +62,7 @@ private:
     void fjernRader();
     void settKontrollerAktive(bool on);
     void fyllBoks(QComboBox* box, const QStringList& verdier, const QString& lagret);
+    void visLesefeil(const DbError& feil, const QString& sql);
 
     // Orders the user took out of the list; they stay out until the list is fetched anew.
     QSet<int> m_fjernet;

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
@@ -279,6 +280,37 @@ private slots:
         QCOMPARE(fakturerte(db()), (QList<int>{a, c}));
         QCOMPARE(kol(0), QStringList{QString::number(b)});
         QVERIFY(w->isEnabled());
+    }
+
+    // The server gone while the run's report is on the screen: the list read when it closes says
+    // that it could not be read, shows no statement and does not speak of anything lost; the run
+    // stays done.
+    void serverGoneWhileTheReportIsShown()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file opened by this process: there is no server to lose");
+        std::unique_ptr<Db> other = Db::open(db().params());
+        QVERIFY(other);
+        // A database takes or refuses new sessions by a word from another database.
+        std::unique_ptr<Db> server = Db::open(postgresServerParams());
+        QVERIFY(server);
+        const QString database = db().params().database;
+        auto sessions = [&](bool allow) {
+            return server->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2").arg(database, allow ? "true" : "false"));
+        };
+        const auto allowAgain = qScopeGuard([&] { sessions(true); });
+        QVERIFY(åpne());
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        vedForhåndsvisning([&](PageDocument&) {
+            QVERIFY(!sessions(false));
+            QCOMPARE(endServerSession(db(), *other), QString());
+        });
+        w->Command2->click();
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Er det sikkert at det skal faktureres? ",
+                              "Oppdragene som venter på fakturering kunne ikke leses:\r\n"
+                              "Forbindelsen til databasen ble brutt, så dataene kunne ikke leses."}));
+        QCOMPARE(fakturerte(*other), (QList<int>{a, c}));
     }
 
     // A second type whose text matches the order's type text in another letter case, or would as a

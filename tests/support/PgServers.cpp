@@ -20,7 +20,9 @@ ExtraPgServer::ExtraPgServer(const QString& localeOptions)
     m_shell.setProcessChannelMode(QProcess::MergedChannels);
     m_shell.start(QStringLiteral("bash"),
                   {QStringLiteral("-c"), QStringLiteral("source \"$0\" && vyra_pg_start && echo \"VYRA_TEST_PG=$VYRA_TEST_PG\" "
-                                                        "&& read -r _"),
+                                                        "&& while read -r c && [ \"$c\" = restart ]; do "
+                                                        "vyra_as_pg \"$VYRA_PG_BIN/pg_ctl\" -D \"$VYRA_PG_DIR/data\" -m fast -w "
+                                                        "restart >/dev/null 2>&1; echo \"RESTARTED $?\"; done"),
                    script});
     QByteArray said;
     while (m_shell.waitForReadyRead(60000)) {
@@ -34,6 +36,20 @@ ExtraPgServer::ExtraPgServer(const QString& localeOptions)
         }
     }
     m_error = QString::fromUtf8(said + m_shell.readAll());
+}
+
+QString ExtraPgServer::restart()
+{
+    m_shell.readAll();
+    m_shell.write("restart\n");
+    QByteArray said;
+    while (m_shell.waitForReadyRead(60000)) {
+        said += m_shell.readAll();
+        const qsizetype at = said.indexOf("RESTARTED ");
+        if (at >= 0 && said.indexOf('\n', at) > at)
+            return said.mid(at + 10, 1) == "0" ? QString() : QString::fromUtf8(said);
+    }
+    return QStringLiteral("no answer from the server's shell: ") + QString::fromUtf8(said);
 }
 
 ExtraPgServer::~ExtraPgServer()

@@ -19,6 +19,9 @@ public:
     QString error() const { return m_error; }
     // The server's maintenance database, as its superuser.
     DbParams params() const { return m_params; }
+    // Restarts the server as an update does (a fast shutdown that ends every session, then a start
+    // on the same port) and waits until it takes sessions again. Empty when done.
+    QString restart();
 
 private:
     QProcess m_shell;

@@ -5,6 +5,7 @@
 #include "core/db/DialectSqlite.h"
 #include "core/db/PgBinary.h"
 #include "core/db/Dialect.h"
+#include "core/db/SilenceWatch.h"
 #include "core/db/SqliteCheckpointer.h"
 
 #include <QAtomicInt>
@@ -131,6 +132,8 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
     if (!db->prepareSession(&why))
         return fail(why.number, why.text);
     db->m_reopenable = params.engine == Engine::Postgres;
+    if (db->m_reopenable)
+        db->m_silenceWatch = std::make_unique<SilenceWatch>();
     error = DbError{};
     return db;
 }
@@ -138,7 +141,12 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
 QString connectTimeoutOptions(Engine engine)
 {
     switch (engine) {
-    case Engine::Postgres: return QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds);
+    case Engine::Postgres:
+        // A quiet link is checked after 30 s, every 10 s, three times; data sent and not taken
+        // gives up after a minute.
+        return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+                              "keepalives_count=3;tcp_user_timeout=60000")
+            .arg(kConnectTimeoutSeconds);
     case Engine::Odbc: return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kConnectTimeoutSeconds);
     case Engine::Sqlite: break;
     }
@@ -193,6 +201,52 @@ QString unknownOutcomeText()
 {
     return QStringLiteral("Forbindelsen til databasen ble brutt før svaret kom, så det er ukjent om endringen ble "
                           "lagret. Kontroller om den er lagret før du legger den inn på nytt.");
+}
+
+QString lostReadText()
+{
+    return QStringLiteral("Forbindelsen til databasen ble brutt, så dataene kunne ikke leses.");
+}
+
+QString nothingKeptText(const DbError& error)
+{
+    return error.serverSilent ? silentServerText() : lostConnectionText();
+}
+
+QString silentServerText()
+{
+    return QStringLiteral("Databaseserveren svarte ikke, og ingenting ble lagret.");
+}
+
+QString silentUnknownOutcomeText()
+{
+    return QStringLiteral("Databaseserveren svarte ikke, så det er ukjent om endringen ble lagret. Kontroller om "
+                          "den er lagret før du legger den inn på nytt.");
+}
+
+QString silentReadText()
+{
+    return QStringLiteral("Databaseserveren svarte ikke, så dataene kunne ikke leses.");
+}
+
+namespace {
+
+// Any statement's wait for another session's lock ends with the server's own error before the
+// silence bound would take the connection for a silent server's.
+QString sessionLockBoundSql(const DbBounds& bounds)
+{
+    return QStringLiteral("SELECT set_config('lock_timeout', '%1', false)").arg(qMax(1000, bounds.silenceMs - 5000));
+}
+
+}  // namespace
+
+void Db::setBounds(const DbBounds& bounds)
+{
+    m_bounds = bounds;
+    if (m_params.engine == Engine::Sqlite)
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, bounds.lockWaitMs)));
+    else if (m_params.engine == Engine::Postgres)
+        exec(sessionLockBoundSql(bounds));
 }
 
 namespace {
@@ -286,6 +340,8 @@ bool Db::readyForStatement(const QString& sql, DbError* error)
     }
     if (m_sessionBound || !reopen()) {
         *error = lostConnectionError();
+        if (m_statementKind == StatementKind::Read)
+            error->text = lostReadText();
         return false;
     }
     return true;
@@ -322,7 +378,16 @@ void Db::afterStatement(DbError* error)
     // A statement inside a transaction is undone with it. A write on its own or a commit may have
     // run before the link went: the user must not be told it was not, or the retry makes two.
     error->outcomeUnknown = commits || (!m_txOpen && m_statementKind == StatementKind::Write);
-    error->text = error->outcomeUnknown ? unknownOutcomeText() : lostConnectionText();
+    // A read on its own wrote nothing, and losing it lost nothing.
+    const bool read = !m_txOpen && m_statementKind == StatementKind::Read;
+    const bool silent = m_silenceWatch && m_silenceWatch->silenced();
+    error->serverSilent = silent;
+    if (error->outcomeUnknown)
+        error->text = silent ? silentUnknownOutcomeText() : unknownOutcomeText();
+    else if (read)
+        error->text = silent ? silentReadText() : lostReadText();
+    else
+        error->text = silent ? silentServerText() : lostConnectionText();
 }
 
 Db::Landed Db::landed(const QString& sql, const QVariantList& params)
@@ -434,6 +499,13 @@ bool Db::prepareSession(DbError* error)
         // than one in order; priced as on a spinning disk, the technician's two thousand open
         // orders found their sites by hashing all of the firm's sites.
         exec(QStringLiteral("SET random_page_cost = 1.1"));
+        // The server's side of the link checked as the program's is: a workstation gone away in a
+        // transaction holds its locks for a minute, not until TCP gives up.
+        exec(QStringLiteral("SELECT set_config('tcp_keepalives_idle', '30', false), "
+                            "set_config('tcp_keepalives_interval', '10', false), "
+                            "set_config('tcp_keepalives_count', '3', false), "
+                            "set_config('tcp_user_timeout', '60000', false)"));
+        exec(sessionLockBoundSql(m_bounds));
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));

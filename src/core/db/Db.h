@@ -17,6 +17,7 @@
 
 namespace vyra {
 
+class SilenceWatch;
 class SqliteCheckpointer;
 
 // The page size of a new SQLite database file.
@@ -26,7 +27,20 @@ inline constexpr int kSqlitePageSize = 16384;
 // connection and never answers must not hold the program for good.
 inline constexpr int kConnectTimeoutSeconds = 10;
 // The driver's connect options that bound the wait for a server (PostgreSQL, ODBC); empty for SQLite.
+// On PostgreSQL they also have the link checked while it is quiet, so that a workstation or a
+// network gone away is noticed in a minute rather than in the quarter of an hour of TCP's retries.
 QString connectTimeoutOptions(Engine engine);
+
+// How long a statement on a connection may keep the user waiting, in milliseconds.
+struct DbBounds {
+    // For a row or table that another workstation holds (a save's lock), in rounds of at most a
+    // half second; the wait window shows once waitWindowAfterMs have gone.
+    int lockWaitMs = 5000;
+    int waitWindowAfterMs = 2000;
+    // For the answer of a PostgreSQL server that has gone silent: past it the connection is given
+    // up, as when the link is lost, and the next statement outside a transaction opens a new one.
+    int silenceMs = 30000;
+};
 
 // A failure as the user is shown it: a signed number (0 = none) and the driver's description.
 struct DbError {
@@ -37,6 +51,8 @@ struct DbError {
     bool outcomeUnknown = false;
     // The link to the server went: the user must hear to check it, not what the statement did.
     bool connectionLost = false;
+    // It went because the server stopped answering and the program gave it up.
+    bool serverSilent = false;
     bool failed() const { return number != 0; }
     explicit operator bool() const { return failed(); }
 };
@@ -110,6 +126,10 @@ public:
     // While set, a lost PostgreSQL connection is not opened again behind the caller's back: what
     // the session holds (a lock of the server's) went with it, and the caller must hear so.
     void setSessionBound(bool bound) { m_sessionBound = bound; }
+    const DbBounds& bounds() const { return m_bounds; }
+    // On SQLite the lock bound is the busy time-out, with which every statement waits for another
+    // workstation's write (ten seconds until bounds are set).
+    void setBounds(const DbBounds& bounds);
 
     // Runs one statement with positional '?' values and returns the query, positioned before the
     // first row, carrying the failure (also written into *err when given).
@@ -194,6 +214,8 @@ private:
     bool m_reopening = false;
     StatementKind m_statementKind = StatementKind::Write;  // of the statement now on its way
     int m_backendPid = 0;      // PostgreSQL: the server's process of this session
+    DbBounds m_bounds;
+    std::unique_ptr<SilenceWatch> m_silenceWatch;  // PostgreSQL only
     int m_lostBackendPid = 0;  // and of the session last lost, which may still be finishing
 };
 
@@ -203,6 +225,14 @@ QString lostConnectionText();
 DbError lostConnectionError();
 // What the user is told when it went away after the server got the statement or the commit.
 QString unknownOutcomeText();
+// What the user is told when it went away during a read, which wrote nothing.
+QString lostReadText();
+// What a write that failed on a lost link, before anything of it was kept, tells the user.
+QString nothingKeptText(const DbError& error);
+// The same three when the server stopped answering and the program gave the connection up.
+QString silentServerText();
+QString silentUnknownOutcomeText();
+QString silentReadText();
 
 // What a text longer than its column is refused with, naming the field, the text's characters as
 // the engines count them and the most the column takes; empty when the text fits.

@@ -3,6 +3,7 @@
 
 #include "core/db/DbIntern.h"
 #include "core/db/PgBinary.h"
+#include "core/db/SilenceWatch.h"
 #include "core/db/StatementWatch.h"
 
 #include <optional>
@@ -304,14 +305,17 @@ DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(translate(sql));
-    } else {
-        ok = q.prepare(translate(sql));
-        if (ok) {
-            for (const QVariant& v : params)
-                q.addBindValue(toDbValue(v));
-            ok = q.exec();
+    {
+        const SilenceGuard watch(m_silenceWatch.get(), m_silenceWatch ? pgSocket(*this) : -1, m_bounds.silenceMs);
+        if (params.isEmpty()) {
+            ok = q.exec(translate(sql));
+        } else {
+            ok = q.prepare(translate(sql));
+            if (ok) {
+                for (const QVariant& v : params)
+                    q.addBindValue(toDbValue(v));
+                ok = q.exec();
+            }
         }
     }
     DbError e = ok ? DbError{} : errorOf(q.lastError());
@@ -383,6 +387,7 @@ QVector<int> Db::intColumn(const QString& sql, DbError* err)
         if (const StatementWatch& watch = statementWatch())
             watch(sql, {});
         bool whole = false;
+        const SilenceGuard watch(m_silenceWatch.get(), pgSocket(*this), m_bounds.silenceMs);
         const DbError binary = pgQueryBinary(*this, QStringLiteral("SELECT array_send(ARRAY(%1))").arg(sql), {},
                                              [&](const QVariantList& row) {
                                                  whole = intArray(row.value(0).toByteArray(), &values);

@@ -3,6 +3,7 @@
 
 #include "core/db/DbIntern.h"
 #include "core/db/PgBinary.h"
+#include "core/db/SilenceWatch.h"
 
 #include <QSqlError>
 
@@ -33,7 +34,10 @@ bool Db::transaction()
             return false;
         }
     }
-    const bool ok = noteDriverResult(m_db.transaction());
+    const bool ok = [&] {
+        const SilenceGuard watch(m_silenceWatch.get(), m_silenceWatch ? pgSocket(*this) : -1, m_bounds.silenceMs);
+        return noteDriverResult(m_db.transaction());
+    }();
     if (m_reopenable)
         afterStatement(&m_lastError);
     return ok;
@@ -49,7 +53,10 @@ bool Db::commit()
             return false;
         }
         m_statementKind = StatementKind::Commit;
-        const bool ok = noteDriverResult(m_db.commit());
+        const bool ok = [&] {
+            const SilenceGuard watch(m_silenceWatch.get(), pgSocket(*this), m_bounds.silenceMs);
+            return noteDriverResult(m_db.commit());
+        }();
         afterStatement(&m_lastError);
         // A commit that failed is over on PostgreSQL, lost or not.
         m_txOpen = false;
@@ -79,18 +86,24 @@ bool Db::rollback()
 {
     if (m_reopenable) {
         // A transaction whose connection is gone is over on the server, nothing of it kept.
-        const bool lost = m_lostInTransaction || pgLink(*this, false) == PgLink::Lost;
+        bool lost = m_lostInTransaction || pgLink(*this, false) == PgLink::Lost;
         m_lostInTransaction = false;
-        if (lost) {
-            m_txOpen = false;
-            m_lastError = {};
-            return true;
+        if (!lost) {
+            const bool ok = [&] {
+                const SilenceGuard watch(m_silenceWatch.get(), pgSocket(*this), m_bounds.silenceMs);
+                return noteDriverResult(m_db.rollback());
+            }();
+            if (!ok)
+                afterStatement(&m_lastError);
+            const PgLink link = pgLink(*this, false);
+            lost = link == PgLink::Lost;
+            if (!lost) {
+                // Whatever the answer, the mark follows the server: a session then lost while idle
+                // is opened again at the next statement, as after a commit.
+                m_txOpen = link == PgLink::InTransaction;
+                return ok;
+            }
         }
-        if (noteDriverResult(m_db.rollback()))
-            return true;
-        afterStatement(&m_lastError);
-        if (pgLink(*this, false) != PgLink::Lost)
-            return false;
         m_lostInTransaction = false;
         m_txOpen = false;
         m_lastError = {};

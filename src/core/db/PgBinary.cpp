@@ -200,6 +200,12 @@ PgLink pgLink(Db& db, bool probe)
     }
 }
 
+int pgSocket(Db& db)
+{
+    PGconn* const conn = connectionOf(db);
+    return conn ? PQsocket(conn) : -1;
+}
+
 bool pgBinaryAvailable(Db& db)
 {
     return connectionOf(db) != nullptr;

@@ -56,6 +56,9 @@ enum class PgLink {
 // its farewell and closed the socket, and that is seen here before any statement is sent.
 PgLink pgLink(Db& db, bool probe);
 
+// The socket of an open PostgreSQL connection; -1 when there is none.
+int pgSocket(Db& db);
+
 // The statement as libpq takes it: translated, and its '?' placeholders numbered $1, $2, ...
 // outside literals, quoted names and comments.
 QString pgNativeStatement(const Db& db, const QString& sql);

@@ -1,0 +1,334 @@
+// A workstation's connection through what happens to its server session: lost after any kind of
+// last action and found again at the next statement, and never a wait without a bound, whether the
+// server has gone silent or another workstation holds the record.
+
+#include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/Wait.h"
+#include "core/db/Db.h"
+#include "support/Doubles.h"
+#include "support/PgServers.h"
+#include "support/ProgramFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <signal.h>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+// A record window with one bound field.
+class RecordWindow : public QWidget {
+public:
+    QLineEdit* txtA = new QLineEdit(this);
+    RecordWindow()
+    {
+        (new QVBoxLayout(this))->addWidget(txtA);
+        BindControl(txtA, "T", "A");
+    }
+};
+
+const QString kSaveFailed = QStringLiteral("Greide ikke lagre endringene i T:\r\n");
+
+// Stops a server process until the guard goes, whatever way the test ends.
+class StoppedBackend {
+public:
+    explicit StoppedBackend(int pid) : m_pid(pid) { m_stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0; }
+    ~StoppedBackend() { resume(); }
+    bool stopped() const { return m_stopped; }
+    void resume()
+    {
+        if (m_stopped)
+            ::kill(m_pid, SIGCONT);
+        m_stopped = false;
+    }
+
+private:
+    int m_pid;
+    bool m_stopped = false;
+};
+
+}  // namespace
+
+class TstDbSession : public QObject, public ProgramFixture {
+    Q_OBJECT
+
+    std::unique_ptr<ExtraPgServer> server;  // one of this test's own, which it may restart
+    std::unique_ptr<RecordWindow> w;
+    std::unique_ptr<Db> other;  // the second workstation
+
+    QString makeTable()
+    {
+        const Dialect& d = db().dialect();
+        if (DbError e = db().execBatch(QStringLiteral("DROP TABLE IF EXISTS T;"
+                                                      "CREATE TABLE T (%1, A %2, Endret %3);"
+                                                      "INSERT INTO T (ID, A) VALUES (1, 'fra start')")
+                                           .arg(d.identityKeyColumn("ID", "PrimaryKey_T"), d.typeName(ColumnKind::VarChar, 20),
+                                                d.typeName(ColumnKind::DateTime))))
+            return e.text;
+        const DbError e = LoadFormRecord(w.get(), 1, "T");
+        return e.text;
+    }
+
+    QString stored() { return other->scalar("SELECT A FROM T WHERE ID = 1").toString(); }
+
+    bool edit(const QString& text)
+    {
+        w->txtA->setText(text);
+        return SaveFormRecord(w.get(), 1, "T", false);
+    }
+
+    static int backendPid(Db& c) { return c.scalar("SELECT pg_backend_pid()").toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        if (testEngine() == Engine::Postgres) {
+            server = std::make_unique<ExtraPgServer>(
+                "--encoding=UTF8 --locale=C.UTF-8 --locale-provider=icu --icu-locale=nb-NO");
+            QVERIFY2(server->ok(), qPrintable(server->error()));
+        }
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void init()
+    {
+        const QString fresh = startEmptyDb(ts, edb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
+        w = std::make_unique<RecordWindow>();
+        QCOMPARE(makeTable(), QString());
+        other = edb->connect();
+        QVERIFY(other);
+    }
+    void cleanup()
+    {
+        Wait::RemoveMessage();
+        other.reset();
+        w.reset();
+        endProgramDb();
+    }
+
+    // Whatever the last action left behind (a commit, a rollback, a save refused or a question about
+    // another user's edit still open), a session that the server then ends is opened again at the
+    // next statement, which runs and says nothing.
+    void sessionLostAfterTheLastAction_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("restart");  // the server restarted; else the session terminated
+        for (const char* last : {"commit", "rollback", "refused save", "question open"}) {
+            QTest::addRow("%s, server restarted", last) << QString(last) << true;
+            QTest::addRow("%s, session terminated", last) << QString(last) << false;
+        }
+    }
+
+    void sessionLostAfterTheLastAction()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
+        QFETCH(QString, last);
+        QFETCH(bool, restart);
+        // The program's connection and the second workstation's on the server this test restarts.
+        DbError e;
+        app().DbConnection = Db::open(server->params(), e);
+        QVERIFY2(app().DbConnection, qPrintable(e.text));
+        other = Db::open(server->params(), e);
+        QVERIFY2(other, qPrintable(e.text));
+        QCOMPARE(makeTable(), QString());
+        // Asked before the last action: a statement of the test's own after it would hide what the
+        // action left.
+        const int pid = backendPid(db());
+        const auto lose = [&]() -> QString {
+            if (restart)
+                return server->restart();
+            DbError e;
+            const bool ended = other->scalar("SELECT pg_terminate_backend(?, 10000)", {pid}, &e).toBool();
+            return ended ? QString() : "not terminated: " + e.text;
+        };
+
+        QString expected = "fra start";
+        if (last == "commit") {
+            QVERIFY(edit("lagret"));
+            expected = "lagret";
+        } else if (last == "rollback") {
+            QVERIFY(db().transaction());
+            QVERIFY(!db().exec("UPDATE T SET A = 'angret' WHERE ID = 1"));
+            QVERIFY(db().rollback());
+        } else if (last == "refused save") {
+            const RecordGuard closed{[](const QStringList&) { return SaveCondition{"1 = 0", {}}; }, "Posten er låst."};
+            w->txtA->setText("nektet");
+            QVERIFY(!SaveFormRecordOrStay(w.get(), 1, "T", false, &closed));
+            QCOMPARE(ts->messages->texts(), QStringList{"Posten er låst."});
+        } else {
+            // The session goes while the user reads the question; the answer "Ja" then saves.
+            QVERIFY(!other->exec("UPDATE T SET A = 'den andre' WHERE ID = 1"));
+            QString lost = "not lost";
+            ts->messages->onShow = [&](const MessageRequest&) {
+                if (lost == "not lost")
+                    lost = lose();
+            };
+            ts->messages->answers.enqueue(MsgResult::Yes);
+            QVERIFY(edit("mitt"));
+            QCOMPARE(lost, QString());
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{"T er endret av en annen bruker siden du hentet den:\r\nA: den andre\r\n\r\n"
+                                 "Vil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene."});
+            QCOMPARE(stored(), "mitt");
+            return;
+        }
+        QCOMPARE(stored(), expected);
+        QCOMPARE(lose(), QString());
+        ts->messages->shown.clear();
+        QVERIFY(edit("etterpå"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(stored(), "etterpå");
+        QCOMPARE(writeLands(db(), *other), QString());
+    }
+
+    // A server process that stops answering (stopped, as a frozen host is) holds nothing for good:
+    // past the bound the program gives the connection up and says which, and once the server runs
+    // again the next statement works.
+    void silentServerIsBounded_data()
+    {
+        QTest::addColumn<QString>("under");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a read") << "read" << "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
+        QTest::newRow("a save, at its lock on the row")
+            << "save" << kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
+        QTest::newRow("a commit, whose outcome is then unknown")
+            << "commit"
+            << "Databaseserveren svarte ikke, så det er ukjent om endringen ble lagret. Kontroller om den er lagret "
+               "før du legger den inn på nytt.";
+    }
+
+    void silentServerIsBounded()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server can go silent");
+        QFETCH(QString, under);
+        QFETCH(QString, said);
+        DbBounds bounds;
+        bounds.silenceMs = 1000;
+        db().setBounds(bounds);
+        std::unique_ptr<StoppedBackend> stop;
+        const auto stopServer = [&] {
+            stop = std::make_unique<StoppedBackend>(backendPid(db()));
+            QVERIFY(stop->stopped());
+        };
+        if (under == "read") {
+            stopServer();
+            QCOMPARE(LoadFormRecord(w.get(), 1, "T").text, said);
+        } else if (under == "save") {
+            // Stopped while the save's transaction is open, before it reads and locks the row.
+            const RecordGuard stopping{[&](const QStringList&) {
+                                           stopServer();
+                                           return SaveCondition{};
+                                       },
+                                       {}};
+            w->txtA->setText("stoppet");
+            QVERIFY(!SaveFormRecordOrStay(w.get(), 1, "T", false, &stopping));
+            QCOMPARE(ts->messages->texts(), QStringList{said});
+            QCOMPARE(w->txtA->text(), "stoppet");
+        } else {
+            // Another row: the stopped server may yet run the commit it has been sent.
+            QVERIFY(db().transaction());
+            QVERIFY(!db().exec("INSERT INTO T (ID, A) VALUES (2, 'kanskje')"));
+            stopServer();
+            QVERIFY(!db().commit());
+            QCOMPARE(db().lastError().text, said);
+            QVERIFY(db().lastError().outcomeUnknown);
+        }
+        stop->resume();
+        ts->messages->shown.clear();
+        QVERIFY(edit("etterpå"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(stored(), "etterpå");
+    }
+
+    // A record that another workstation holds keeps a save waiting a bounded time: the wait window
+    // shows it with "Avbryt", and the end says that the record is held. Released in time, the save
+    // goes through.
+    void recordHeldByAnother_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("held past the bound")
+            << "bound" << QStringList{"T holdes av en annen bruker; prøv igjen om litt."} << "fra start";
+        QTest::newRow("Avbryt in the wait window") << "Avbryt" << QStringList() << "fra start";
+        QTest::newRow("released while the wait window shows") << "released" << QStringList() << "min";
+    }
+
+    void recordHeldByAnother()
+    {
+        QFETCH(QString, end);
+        QFETCH(QStringList, said);
+        QFETCH(QString, kept);
+        const bool rounds = testEngine() == Engine::Postgres;
+        if (end != "bound" && !rounds)
+            QSKIP("SQLite waits for a writer inside its busy time-out, in one piece");
+        DbBounds bounds;
+        // Past the bound at once, or long enough for the window to be what ends the wait.
+        bounds.lockWaitMs = end == "bound" ? 300 : 60000;
+        bounds.waitWindowAfterMs = end == "bound" ? 60000 : 0;
+        db().setBounds(bounds);
+        QVERIFY(other->transaction());
+        QVERIFY(!other->exec("UPDATE T SET A = 'holdt' WHERE ID = 1"));
+        auto release = qScopeGuard([&] { other->rollback(); });
+
+        QString windowText;
+        std::function<void()> inWindow = [&] {
+            Wait* wait = Wait::current();
+            if (!wait || !wait->cmdAvbryt) {
+                QTimer::singleShot(0, inWindow);
+                return;
+            }
+            windowText = wait->LblMsg->text();
+            if (end == "Avbryt")
+                wait->cmdAvbryt->click();
+            else
+                other->rollback();
+        };
+        if (end != "bound")
+            QTimer::singleShot(0, inWindow);
+        w->txtA->setText("min");
+        DbError error;
+        const bool saved = SaveFormRecord(w.get(), 1, "T", false, &error);
+        QCOMPARE(saved, end == "released");
+        QCOMPARE(ts->messages->texts(), said);
+        if (!saved)
+            QCOMPARE(error.text, "T holdes av en annen bruker; prøv igjen om litt.");
+        if (end != "bound")
+            QCOMPARE(windowText, "Venter på T, som en annen bruker holder ...");
+        QVERIFY(!Wait::current());
+        release.dismiss();
+        other->rollback();
+        QCOMPARE(stored(), kept);
+        QCOMPARE(w->txtA->text(), "min");
+    }
+
+    // A read that the lost connection stops says that nothing could be read, not that nothing was
+    // saved, and shows no statement; a write lost inside a transaction still says nothing was kept.
+    void lostReadSaysWhatWasNotRead()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
+        // A server that takes no new session either.
+        db().setSessionBound(true);
+        const auto unbind = qScopeGuard([&] { db().setSessionBound(false); });
+        QCOMPARE(endServerSession(db(), *other), QString());
+        QCOMPARE(LoadFormRecord(w.get(), 1, "T").text, "Forbindelsen til databasen ble brutt, så dataene kunne ikke leses.");
+        QCOMPARE(db().exec("UPDATE T SET A = 'x' WHERE ID = 1").text,
+                 "Forbindelsen til databasen ble brutt, og ingenting ble lagret.");
+    }
+};
+
+QTEST_MAIN(TstDbSession)
+#include "tst_dbsession.moc"
