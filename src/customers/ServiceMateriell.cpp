@@ -12,16 +12,24 @@ namespace {
 
 // The one rule of whether an order is open for changes; fakturertTillatt is "0" (never once
 // invoiced) or "?" (unless the window allows it). A deleted order is closed to every write.
-QString åpenBetingelse(const Db& db, const QString& oppdragsId, const QString& fakturertTillatt, bool medTekniker)
+QString åpenBetingelse(const Db& db, const QString& oppdragsId, const QString& fakturertTillatt, bool medTekniker,
+                       bool slettetTillatt = false)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 "
-                          "AND COALESCE(Oppdrag.Slettet, 0) = 0 "
+    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 %5"
                           "AND COALESCE(trim(Oppdrag.AxaptaFakNr), '') = '' "
                           "AND (COALESCE(Oppdrag.Godkjent, 0) = 0 OR 1 = ?) "
                           "AND (COALESCE(Oppdrag.Fakturert, 0) = 0 OR 1 = %3)%4%2)")
         // The server holds the order's row while the statement runs; SQLite's writers take turns.
         .arg(oppdragsId, db.engine() == Engine::Postgres ? QStringLiteral(" FOR SHARE") : QString(), fakturertTillatt,
-             medTekniker ? QStringLiteral(" AND Oppdrag.AvtaltTeknikerID = ?") : QString());
+             medTekniker ? QStringLiteral(" AND Oppdrag.AvtaltTeknikerID = ?") : QString(),
+             slettetTillatt ? QString() : QStringLiteral("AND COALESCE(Oppdrag.Slettet, 0) = 0 "));
+}
+
+// A line taken off a deleted order adds nothing to it: the delivered-products list removes the
+// lines of deleted orders as of any other.
+QString fjernBetingelse(const Db& db)
+{
+    return åpenBetingelse(db, QStringLiteral("ServiceMateriell.OppdragsID"), QStringLiteral("0"), false, true);
 }
 
 }  // namespace
@@ -114,30 +122,27 @@ int endreMateriellLinje(const QString& set, const QVariantList& verdier, int lin
 int sjekkMateriellLinje(int linjeId, const MateriellEndring& hvem)
 {
     Db& db = app().db();
-    const QString sql = QStringLiteral("select count(*) from ServiceMateriell where ID = ? and not ")
-                        + materiellÅpenBetingelse(db);
+    const QString sql = QStringLiteral("select count(*) from ServiceMateriell where ID = ? and not ") + fjernBetingelse(db);
     const DbValue lukket = db.scalar(sql, {linjeId, hvem.godkjentTillatt ? 1 : 0});
     if (lukket.failed())
         return ReportSqlError(lukket.error(), sql, hvem.modul, hvem.prosedyre);
     if (lukket.toInt() == 0)
         return 0;
     const QString tilstand = QStringLiteral(
-        "select CASE WHEN COALESCE(Oppdrag.Slettet, 0) <> 0 THEN 2 WHEN COALESCE(Oppdrag.Fakturert, 0) <> 0 "
-        "or COALESCE(trim(Oppdrag.AxaptaFakNr), '') <> '' THEN 1 ELSE 0 END "
+        "select CASE WHEN COALESCE(Oppdrag.Fakturert, 0) <> 0 or COALESCE(trim(Oppdrag.AxaptaFakNr), '') <> '' THEN 1 "
+        "ELSE 0 END "
         "from ServiceMateriell inner join Oppdrag on Oppdrag.ID = ServiceMateriell.OppdragsID where ServiceMateriell.ID = ?");
     const DbValue fakturert = db.scalar(tilstand, {linjeId});
     if (fakturert.failed())
         return ReportSqlError(fakturert.error(), tilstand, hvem.modul, hvem.prosedyre);
-    msgBox(fakturert.toInt() >= 2   ? RecordDeletedText(QStringLiteral("Oppdrag"))
-           : fakturert.toInt() > 0 ? QString::fromUtf8(kMateriellFakturert)
-                                   : QString::fromUtf8(kMateriellGodkjent));
+    msgBox(fakturert.toInt() > 0 ? QString::fromUtf8(kMateriellFakturert) : QString::fromUtf8(kMateriellGodkjent));
     return -1;
 }
 
 int slettMateriellLinje(int linjeId, const MateriellEndring& hvem)
 {
     Db& db = app().db();
-    const QString sql = QStringLiteral("delete from ServiceMateriell where ID = ? and ") + materiellÅpenBetingelse(db);
+    const QString sql = QStringLiteral("delete from ServiceMateriell where ID = ? and ") + fjernBetingelse(db);
     int n = 0;
     if (const DbError e = db.exec(sql, {linjeId, hvem.godkjentTillatt ? 1 : 0}, &n))
         return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);

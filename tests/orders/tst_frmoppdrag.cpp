@@ -633,7 +633,9 @@ private slots:
         ts->messages->inputs.enqueue("1200");
         w->Mgrid_DblClick(0, 7);
         QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{tilstand});
-        QCOMPARE(ts->messages->prompts.size(), lagret ? 1 : 0);
+        // A deleted order is no hint against a line (its lines may still be taken off): the
+        // statement that changes it refuses.
+        QCOMPARE(ts->messages->prompts.size(), lagret || siden == QLatin1String("Slettet") ? 1 : 0);
         ts->messages->inputs.clear();
         QCOMPARE(db().scalar("select Pris from ServiceMateriell where ID = ?", {s.linjeBatteri}).toDouble(),
                  lagret ? 1200.0 : 349.75);
