@@ -303,32 +303,22 @@ private slots:
         const auto rad = [](const char* handling, const char* siden, const QString& nekt) {
             QTest::addRow("%s, %s", handling, siden) << QString(handling) << QString(siden) << nekt;
         };
-        rad("merknad", "ingen", {});
+        // Each action with no change (the control row) and with the order marked deleted.
+        for (const char* h : {"merknad", "fullført", "godkjenn", "trekk godkjenning", "fakturer", "trekk fakturering", "start",
+                              "lukk"}) {
+            rad(h, "ingen", {});
+            rad(h, "merket slettet", slettet);
+        }
         rad("merknad", "godkjent", låst);
-        rad("merknad", "merket slettet", slettet);
         rad("merknad", "fjernet", slettet);
-        rad("fullført", "ingen", {});
         rad("fullført", "godkjent", låst);
-        rad("fullført", "merket slettet", slettet);
-        rad("godkjenn", "ingen", {});
         rad("godkjenn", "fakturert", låst);
-        rad("godkjenn", "merket slettet", slettet);
-        rad("trekk godkjenning", "ingen", {});
         rad("trekk godkjenning", "fakturert", låst);
-        rad("trekk godkjenning", "merket slettet", slettet);
-        rad("fakturer", "ingen", {});
         rad("fakturer", "godkjenning trukket", trukket);
-        rad("fakturer", "merket slettet", slettet);
-        rad("trekk fakturering", "ingen", {});
         rad("trekk fakturering", "ERP-nummer satt", låst);
-        rad("trekk fakturering", "merket slettet", slettet);
-        rad("start", "ingen", {});
         rad("start", "godkjent", låst);
-        rad("start", "merket slettet", slettet);
         rad("start", "gitt til Berit", gitt);
-        rad("lukk", "ingen", {});
         rad("lukk", "godkjent", låst);
-        rad("lukk", "merket slettet", slettet);
         rad("lukk", "fjernet", slettet);
         rad("lukk", "gitt til Berit", gitt);
     }
