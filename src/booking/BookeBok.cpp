@@ -331,7 +331,7 @@ FlyttOrdre SjekkFlytting(Db& db, int oppdragId)
 {
     FlyttOrdre f;
     QSqlQuery q = db.query(QStringLiteral("SELECT Utføres, UtføresTil, CASE WHEN ") + oppdragÅpenBetingelse(db, QStringLiteral("?"))
-                               + QStringLiteral(" THEN 0 ELSE 1 END, Tidsrom FROM Oppdrag WHERE ID = ?"),
+                               + QStringLiteral(" THEN 0 ELSE 1 END, Tidsrom, COALESCE(Slettet, 0) FROM Oppdrag WHERE ID = ?"),
                            {oppdragId, 0, 0, oppdragId});
     if (!q.next())
         return f;
@@ -339,7 +339,9 @@ FlyttOrdre SjekkFlytting(Db& db, int oppdragId)
     const QDateTime fra = dbDateTime(q.value(0));
     const QDateTime til = dbDateTime(q.value(1));
     f.dag = fra.date();
-    if (fra.isValid() && til.isValid() && fra != til)
+    if (q.value(4).toInt() != 0)
+        f.sjekk = FlyttSjekk::Slettet;
+    else if (fra.isValid() && til.isValid() && fra != til)
         f.sjekk = FlyttSjekk::FlereDager;
     else if (q.value(2).toInt() != 0)
         f.sjekk = FlyttSjekk::Låst;
@@ -352,7 +354,7 @@ bool FlyttOppdrag(Db& db, int oppdragId, int teknikerId, const QDate& dag)
 {
     const QDateTime t = midnatt(dag);
     int n = 0;
-    // An order approved or invoiced meanwhile on another workstation stays where it is.
+    // An order deleted, approved or invoiced meanwhile on another workstation stays where it is.
     const DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET AvtaltTeknikerID = ?, Utføres = ?, UtføresTil = ? WHERE ID = ? AND ")
                                   + oppdragÅpenBetingelse(db, QStringLiteral("?")),
                               {teknikerId, t, t, oppdragId, oppdragId, 0, 0}, &n);

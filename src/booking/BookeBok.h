@@ -116,7 +116,7 @@ int dropKolonne(int x, int bredde0, int bredde1);
 int dropRad(int y, const QList<int>& radHoyder, int toppRad);
 
 // Moving an order to a technician and day.
-enum class FlyttSjekk { Ok, Mangler, FlereDager, Låst };
+enum class FlyttSjekk { Ok, Mangler, Slettet, FlereDager, Låst };
 struct FlyttOrdre {
     FlyttSjekk sjekk = FlyttSjekk::Mangler;
     QDate dag;  // the order's day (of Utføres)

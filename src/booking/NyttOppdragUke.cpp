@@ -5,6 +5,7 @@
 #include "booking/NyttOppdragIntern.h"
 #include "booking/OppdragLagring.h"
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "customers/OppdragSletting.h"
@@ -36,6 +37,24 @@ namespace {
 const QColor kVakt(0, 255, 0);
 const QColor kRod(255, 0, 0);
 constexpr const char* kFlyttLåst = "Oppdraget er godkjent eller fakturert og kan ikke flyttes!";
+
+// Why an order cannot be moved, empty when it can.
+QString flyttNektet(FlyttSjekk sjekk)
+{
+    switch (sjekk) {
+    case FlyttSjekk::Mangler:
+        return QStringLiteral("Fant ikke Oppdraget som skulle flyttes!");
+    case FlyttSjekk::Slettet:
+        return RecordDeletedText(QStringLiteral("Oppdrag"));
+    case FlyttSjekk::FlereDager:
+        return QStringLiteral("Service over flere dager kan ikke flyttes i denne versjon av VYRA");
+    case FlyttSjekk::Låst:
+        return QString::fromUtf8(kFlyttLåst);
+    case FlyttSjekk::Ok:
+        break;
+    }
+    return {};
+}
 
 
 }  // namespace
@@ -342,13 +361,7 @@ void NyttOppdrag::slipp(const QMimeData& data)
         return;
     }
     const FlyttOrdre ordre = SjekkFlytting(a.db(), id);
-    QString nekt;
-    if (ordre.sjekk == FlyttSjekk::Mangler)
-        nekt = QStringLiteral("Fant ikke Oppdraget som skulle flyttes!");
-    else if (ordre.sjekk == FlyttSjekk::FlereDager)
-        nekt = QStringLiteral("Service over flere dager kan ikke flyttes i denne versjon av VYRA");
-    else if (ordre.sjekk == FlyttSjekk::Låst)
-        nekt = QString::fromUtf8(kFlyttLåst);
+    QString nekt = flyttNektet(ordre.sjekk);
     const int r = BookeGrid->currentRow();
     const int c = BookeGrid->currentColumn();
     const int tekniker = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
@@ -357,6 +370,9 @@ void NyttOppdrag::slipp(const QMimeData& data)
     if (!nekt.isEmpty()) {
         msgBox(nekt);
         fjernMerke();
+        // An order gone, deleted or closed meanwhile: the week shows it as it now stands.
+        if (ordre.sjekk != FlyttSjekk::Ok)
+            oppdaterUke();
         return;
     }
     const QString spm = QStringLiteral("Ønsker du å flytte ") + ordre.tidsrom
@@ -368,10 +384,12 @@ void NyttOppdrag::slipp(const QMimeData& data)
         return;
     }
     if (!FlyttOppdrag(a.db(), id, tekniker, kolonneDag(c))) {
-        // Closed on another workstation while the question was open: said as before the question.
-        const bool låst = SjekkFlytting(a.db(), id).sjekk == FlyttSjekk::Låst;
-        msgBox(låst ? QString::fromUtf8(kFlyttLåst) : QStringLiteral("Greide ikke flytte Servicen!"));
+        // Closed on another workstation while the question was open: said as before the question,
+        // and the week shows the order as it now stands.
+        const QString hvorfor = flyttNektet(SjekkFlytting(a.db(), id).sjekk);
+        msgBox(hvorfor.isEmpty() ? QStringLiteral("Greide ikke flytte Servicen!") : hvorfor);
         fjernMerke();
+        oppdaterUke();
         return;
     }
     SetBookeGrid();

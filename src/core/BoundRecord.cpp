@@ -277,6 +277,16 @@ void BindControl(QWidget* control, const QString& table, const QString& column)
         QObject::connect(c, &QCheckBox::stateChanged, control, mark);
 }
 
+namespace {
+
+// The window's note of whether the record it loaded of the table was marked deleted.
+QByteArray deletedWhenLoaded(const QString& table)
+{
+    return "vyraDeletedWhenLoaded_" + table.toUtf8();
+}
+
+}  // namespace
+
 DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table)
 {
     AppState& a = app();
@@ -310,6 +320,8 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table)
         }
         w->setProperty(kDataChanged, false);
     }
+    window->setProperty(deletedWhenLoaded(table), rec.indexOf(QStringLiteral("Slettet")) >= 0
+                                                      && q.value(rec.indexOf(QStringLiteral("Slettet"))).toInt() != 0);
     return {};
 }
 
@@ -534,6 +546,11 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
             select += QStringLiteral(", CASE WHEN ") + condition.sql + QStringLiteral(" THEN 1 ELSE 0 END");
             params = condition.values;
         }
+        // A record marked deleted since the window loaded it is as gone as a removed one.
+        const bool marksDeleted = db.column(table, QStringLiteral("Slettet")).has_value()
+                                  && !window->property(deletedWhenLoaded(table)).toBool();
+        if (marksDeleted)
+            select += QStringLiteral(", COALESCE(Slettet, 0)");
         select += QStringLiteral(" FROM %1 WHERE ID = ?").arg(table);
         params << id;
         if (db.engine() == Engine::Postgres)
@@ -560,6 +577,8 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
                     stored << row.value(i);
                 if (!condition.sql.isEmpty())
                     allowed = row.value(int(fields.size())).toInt() == 1;
+                if (marksDeleted)
+                    found = row.value(int(fields.size()) + (condition.sql.isEmpty() ? 0 : 1)).toInt() == 0;
             }
         }
         if (!found) {
@@ -570,9 +589,10 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         // A row closed to this save is refused before anyone is asked about its fields.
         if (!allowed) {
             abandon();
-            msgBox(guard->refusal);
+            const QString why = guard->reason ? guard->reason() : guard->refusal;
+            msgBox(why);
             if (error)
-                *error = DbError{-1, guard->refusal};
+                *error = DbError{-1, why};
             return false;
         }
         // Fields another workstation changed since this window loaded them, to what this one

@@ -49,6 +49,7 @@ struct SaveCondition {
 struct RecordGuard {
     std::function<SaveCondition(const QStringList& columns)> condition;
     QString refusal;  // what the user is told when the row does not meet it
+    std::function<QString()> reason;  // when set, tells it instead from the row as it now stands
 };
 
 // Writes every changed control of the table to the row, after asking when `ask` is set, and

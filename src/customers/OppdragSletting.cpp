@@ -1,5 +1,6 @@
 #include "customers/OppdragSletting.h"
 
+#include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
 #include "core/Rights.h"
 #include "core/SqlRoutines.h"
@@ -12,6 +13,7 @@ namespace {
 
 struct SlettTilstand {
     bool finnes = false;
+    bool slettet = false;
     bool utført = false;
     bool godkjent = false;
     bool fakturert = false;
@@ -20,7 +22,7 @@ struct SlettTilstand {
 // False after the error box: a guard whose read failed deletes nothing.
 bool lesSlettTilstand(Db& db, int oppdragId, const OppdragSletting& hvordan, SlettTilstand* t)
 {
-    const QString sql = QStringLiteral("select Utført, Godkjent, Fakturert, AxaptaFakNr from Oppdrag where ID = ?");
+    const QString sql = QStringLiteral("select Utført, Godkjent, Fakturert, AxaptaFakNr, COALESCE(Slettet, 0) from Oppdrag where ID = ?");
     DbRows q = db.query(sql, {oppdragId});
     if (q.failed()) {
         ReportSqlError(q.error(), sql, hvordan.modul, hvordan.prosedyre);
@@ -32,6 +34,7 @@ bool lesSlettTilstand(Db& db, int oppdragId, const OppdragSletting& hvordan, Sle
         t->utført = !q.value(0).isNull();
         t->godkjent = q.value(1).toInt() != 0;
         t->fakturert = q.value(2).toInt() != 0 || !q.value(3).toString().trimmed().isEmpty();
+        t->slettet = q.value(4).toInt() != 0;
     }
     return true;
 }
@@ -39,7 +42,9 @@ bool lesSlettTilstand(Db& db, int oppdragId, const OppdragSletting& hvordan, Sle
 // Tells the user why the order may not go; false when nothing stands in the way.
 bool sierNei(const SlettTilstand& t, bool kanGodkjenne)
 {
-    if (t.fakturert)
+    if (t.slettet)
+        msgBox(RecordDeletedText(QStringLiteral("Oppdrag")), MsgButtons::Ok, MsgIcon::Warning);
+    else if (t.fakturert)
         msgBox(QString::fromUtf8(kOppdragFakturertSlettes));
     else if (t.godkjent && !kanGodkjenne)
         msgBox(QString::fromUtf8(kOppdragGodkjentSlettes));
@@ -59,7 +64,7 @@ SlettUtfall slettOppdrag(Db& db, int oppdragId, const OppdragSletting& hvordan)
     if (!før.finnes)
         return SlettUtfall::Avbrutt;
     if (sierNei(før, kanGodkjenne))
-        return SlettUtfall::Nektet;
+        return før.slettet ? SlettUtfall::Merket : SlettUtfall::Nektet;
     if (hvordan.spør && !hvordan.spør(før.utført))
         return SlettUtfall::Avbrutt;
 
@@ -103,7 +108,7 @@ SlettUtfall slettOppdrag(Db& db, int oppdragId, const OppdragSletting& hvordan)
         return SlettUtfall::Slettet;
     }
 
-    // Nothing deleted: another workstation deleted, approved or invoiced the order meanwhile.
+    // Nothing deleted: another workstation deleted, marked, approved or invoiced the order meanwhile.
     SlettTilstand nå;
     if (!lesSlettTilstand(db, oppdragId, hvordan, &nå))
         return SlettUtfall::Feil;
@@ -111,7 +116,7 @@ SlettUtfall slettOppdrag(Db& db, int oppdragId, const OppdragSletting& hvordan)
         return SlettUtfall::Borte;
     if (!sierNei(nå, kanGodkjenne))
         msgBox(QString::fromUtf8(kMateriellLåst));
-    return SlettUtfall::Nektet;
+    return nå.slettet ? SlettUtfall::Merket : SlettUtfall::Nektet;
 }
 
 }  // namespace vyra

@@ -34,6 +34,7 @@ enum class SlettUtfall {
     Avbrutt,  // the user declined, or the order was gone before anything was asked
     Nektet,   // the order's state forbids it; the user has been told why
     Borte,    // another workstation deleted the order while the user answered
+    Merket,   // another workstation had marked the order deleted; the user has been told
     Feil,     // a statement failed; the user has seen the error
 };
 

@@ -1,6 +1,7 @@
 #include "customers/ServiceMateriell.h"
 
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/ui/Messages.h"
@@ -10,27 +11,58 @@ namespace vyra {
 namespace {
 
 // The one rule of whether an order is open for changes; fakturertTillatt is "0" (never once
-// invoiced) or "?" (unless the window allows it).
-QString åpenBetingelse(const Db& db, const QString& oppdragsId, const QString& fakturertTillatt)
+// invoiced) or "?" (unless the window allows it). A deleted order is closed to every write.
+QString åpenBetingelse(const Db& db, const QString& oppdragsId, const QString& fakturertTillatt, bool medTekniker,
+                       bool slettetTillatt = false)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 "
+    return QStringLiteral("EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = %1 %5"
                           "AND COALESCE(trim(Oppdrag.AxaptaFakNr), '') = '' "
                           "AND (COALESCE(Oppdrag.Godkjent, 0) = 0 OR 1 = ?) "
-                          "AND (COALESCE(Oppdrag.Fakturert, 0) = 0 OR 1 = %3)%2)")
+                          "AND (COALESCE(Oppdrag.Fakturert, 0) = 0 OR 1 = %3)%4%2)")
         // The server holds the order's row while the statement runs; SQLite's writers take turns.
-        .arg(oppdragsId, db.engine() == Engine::Postgres ? QStringLiteral(" FOR SHARE") : QString(), fakturertTillatt);
+        .arg(oppdragsId, db.engine() == Engine::Postgres ? QStringLiteral(" FOR SHARE") : QString(), fakturertTillatt,
+             medTekniker ? QStringLiteral(" AND Oppdrag.AvtaltTeknikerID = ?") : QString(),
+             slettetTillatt ? QString() : QStringLiteral("AND COALESCE(Oppdrag.Slettet, 0) = 0 "));
+}
+
+// A line taken off a deleted order adds nothing to it: the delivered-products list removes the
+// lines of deleted orders as of any other.
+QString fjernBetingelse(const Db& db)
+{
+    return åpenBetingelse(db, QStringLiteral("ServiceMateriell.OppdragsID"), QStringLiteral("0"), false, true);
 }
 
 }  // namespace
 
 QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId)
 {
-    return åpenBetingelse(db, oppdragsId, QStringLiteral("0"));
+    return åpenBetingelse(db, oppdragsId, QStringLiteral("0"), false);
 }
 
-QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId)
+QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId, bool medTekniker)
 {
-    return åpenBetingelse(db, oppdragsId, QStringLiteral("?"));
+    return åpenBetingelse(db, oppdragsId, QStringLiteral("?"), medTekniker);
+}
+
+QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker, bool fakturerer)
+{
+    const QString slettet = RecordDeletedText(QStringLiteral("Oppdrag"));
+    DbRows q = db.query(QStringLiteral("select COALESCE(Oppdrag.Slettet, 0), Oppdrag.AvtaltTeknikerID, Person.Navn, "
+                                       "COALESCE(Oppdrag.Fakturert, 0), COALESCE(trim(Oppdrag.AxaptaFakNr), ''), "
+                                       "COALESCE(Oppdrag.Godkjent, 0) "
+                                       "from Oppdrag left join Person on Person.ID = Oppdrag.AvtaltTeknikerID where Oppdrag.ID = ?"),
+                        {oppdragId});
+    // A state that cannot be read is told as the closed order it most likely is.
+    if (q.failed())
+        return QString::fromUtf8(kMateriellLåst);
+    if (!q.next() || q.value(0).toInt() != 0)
+        return slettet;
+    if (tekniker != 0 && q.value(1).toInt() != tekniker)
+        return QStringLiteral("Oppdraget er gitt til %1 av en annen bruker siden du hentet det, og endringene kan ikke lagres.")
+            .arg(q.value(2).toString().isEmpty() ? QStringLiteral("en annen tekniker") : q.value(2).toString());
+    if (fakturerer && q.value(3).toInt() == 0 && q.value(4).toString().isEmpty() && q.value(5).toInt() == 0)
+        return QString::fromUtf8(kOppdragIkkeGodkjent);
+    return QString::fromUtf8(kMateriellLåst);
 }
 
 QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
@@ -43,10 +75,15 @@ QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
 
 namespace {
 
-int låst()
+int låst(Db& db, int oppdragId)
 {
-    msgBox(QString::fromUtf8(kMateriellLåst));
+    msgBox(oppdragLukketTekst(db, oppdragId));
     return -1;
+}
+
+int linjensOppdrag(Db& db, int linjeId)
+{
+    return db.scalar(QStringLiteral("select OppdragsID from ServiceMateriell where ID = ?"), {linjeId}).toInt();
 }
 
 }  // namespace
@@ -61,7 +98,7 @@ int leggTilMateriellLinje(int oppdragId, const QStringList& kolonner, const QVar
     const int id = InsertAndGetId(sql, QVariantList{oppdragId} << verdier << oppdragId << (hvem.godkjentTillatt ? 1 : 0),
                                   QStringLiteral("Servicemateriell"));
     if (id == 0)
-        låst();
+        låst(db, oppdragId);
     else if (id > 0)
         changeNotice().notify(ChangedTable::ServiceMateriell, {id});
     return id;
@@ -77,7 +114,7 @@ int endreMateriellLinje(const QString& set, const QVariantList& verdier, int lin
     if (e)
         return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);
     if (n == 0)
-        return låst();
+        return låst(db, linjensOppdrag(db, linjeId));
     changeNotice().notify(ChangedTable::ServiceMateriell, {linjeId});
     return 0;
 }
@@ -85,17 +122,16 @@ int endreMateriellLinje(const QString& set, const QVariantList& verdier, int lin
 int sjekkMateriellLinje(int linjeId, const MateriellEndring& hvem)
 {
     Db& db = app().db();
-    const QString sql = QStringLiteral("select count(*) from ServiceMateriell where ID = ? and not ")
-                        + materiellÅpenBetingelse(db);
+    const QString sql = QStringLiteral("select count(*) from ServiceMateriell where ID = ? and not ") + fjernBetingelse(db);
     const DbValue lukket = db.scalar(sql, {linjeId, hvem.godkjentTillatt ? 1 : 0});
     if (lukket.failed())
         return ReportSqlError(lukket.error(), sql, hvem.modul, hvem.prosedyre);
     if (lukket.toInt() == 0)
         return 0;
     const QString tilstand = QStringLiteral(
-        "select count(*) from ServiceMateriell inner join Oppdrag on Oppdrag.ID = ServiceMateriell.OppdragsID "
-        "where ServiceMateriell.ID = ? and (COALESCE(Oppdrag.Fakturert, 0) <> 0 "
-        "or COALESCE(trim(Oppdrag.AxaptaFakNr), '') <> '')");
+        "select CASE WHEN COALESCE(Oppdrag.Fakturert, 0) <> 0 or COALESCE(trim(Oppdrag.AxaptaFakNr), '') <> '' THEN 1 "
+        "ELSE 0 END "
+        "from ServiceMateriell inner join Oppdrag on Oppdrag.ID = ServiceMateriell.OppdragsID where ServiceMateriell.ID = ?");
     const DbValue fakturert = db.scalar(tilstand, {linjeId});
     if (fakturert.failed())
         return ReportSqlError(fakturert.error(), tilstand, hvem.modul, hvem.prosedyre);
@@ -106,7 +142,7 @@ int sjekkMateriellLinje(int linjeId, const MateriellEndring& hvem)
 int slettMateriellLinje(int linjeId, const MateriellEndring& hvem)
 {
     Db& db = app().db();
-    const QString sql = QStringLiteral("delete from ServiceMateriell where ID = ? and ") + materiellÅpenBetingelse(db);
+    const QString sql = QStringLiteral("delete from ServiceMateriell where ID = ? and ") + fjernBetingelse(db);
     int n = 0;
     if (const DbError e = db.exec(sql, {linjeId, hvem.godkjentTillatt ? 1 : 0}, &n))
         return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);
@@ -119,7 +155,7 @@ int slettMateriellLinje(int linjeId, const MateriellEndring& hvem)
     const DbValue igjen = db.scalar(finnes, {linjeId});
     if (igjen.failed())
         return ReportSqlError(igjen.error(), finnes, hvem.modul, hvem.prosedyre);
-    return igjen.toInt() == 0 ? 0 : låst();
+    return igjen.toInt() == 0 ? 0 : låst(db, linjensOppdrag(db, linjeId));
 }
 
 }  // namespace vyra

@@ -16,9 +16,12 @@ inline constexpr const char* kMateriellLåst = "Endringen er ikke lagret: oppdra
 // What he is told before he is asked anything, naming the state that closes the order.
 inline constexpr const char* kMateriellFakturert = "Oppdraget er fakturert: linjene kan ikke endres eller slettes.";
 inline constexpr const char* kMateriellGodkjent = "Oppdraget er godkjent: linjene kan ikke endres eller slettes.";
+// What he is told when an order he marks invoiced has lost its approval meanwhile.
+inline constexpr const char* kOppdragIkkeGodkjent
+    = "Endringen er ikke lagret: godkjenningen av oppdraget er trukket tilbake av en annen bruker.";
 
 // The condition, on a statement about ServiceMateriell, that the line's order is open for changes:
-// never once invoiced (here or in the ERP system), and not approved unless the window allows it (a window that loaded the order
+// not deleted, never once invoiced (here or in the ERP system), and not approved unless the window allows it (a window that loaded the order
 // approved, for a user who may take the approval away). Takes that allowance as one '?' value.
 // The order's row is held while the statement runs, so a line never changes under the invoicing
 // run that marks its order.
@@ -26,8 +29,14 @@ QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId = QStri
 
 // The same rule for a change of the order's own fields, where the window may also allow an
 // invoiced order (for its approval and invoicing marks). Takes two '?' values: the allowance for an
-// approved order, then for an invoiced one.
-QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId);
+// approved order, then for an invoiced one; medTekniker adds a third, the technician the order must
+// still be given to.
+QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId, bool medTekniker = false);
+
+// What the user is told when a write to the order was refused, naming the state it is in now:
+// gone or deleted, given to another technician than `tekniker` (when not 0), no longer approved
+// (for a write that marks it invoiced), or approved or invoiced.
+QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker = 0, bool fakturerer = false);
 
 // The conditions an order (the table or alias named) meets while it waits for the ERP system: not
 // deleted, approved, not invoiced, no ERP invoice number, and a type that is invoiced (or, with

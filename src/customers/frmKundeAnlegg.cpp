@@ -293,6 +293,7 @@ void frmKunde::ServiceGrid_KeyUp(int key)
     };
     switch (slettOppdrag(app().db(), celle(ServiceGrid, row, 0).toInt(), hvordan)) {
     case SlettUtfall::Slettet:
+    case SlettUtfall::Merket:
         oppdaterService();
         break;
     case SlettUtfall::Borte:

@@ -68,11 +68,11 @@ QString hindringTekst(Overgang overgang, Hindring hindring)
     }
 }
 
-RecordGuard oppdragLagringsvakt(int oppdragId, bool godkjentTillatt, bool fakturertTillatt)
+RecordGuard oppdragLagringsvakt(int oppdragId, bool godkjentTillatt, bool fakturertTillatt, int tekniker, bool fakturert)
 {
     RecordGuard vakt;
     vakt.refusal = QString::fromUtf8(kMateriellLåst);
-    vakt.condition = [oppdragId, godkjentTillatt, fakturertTillatt](const QStringList& kolonner) {
+    vakt.condition = [oppdragId, godkjentTillatt, fakturertTillatt, tekniker, fakturert](const QStringList& kolonner) {
         static const QStringList merker{QStringLiteral("Godkjent"),     QStringLiteral("GodkjentDato"),
                                         QStringLiteral("GodkjentAv"),   QStringLiteral("Fakturert"),
                                         QStringLiteral("FakturertDato"), QStringLiteral("FakturertAv"),
@@ -80,9 +80,21 @@ RecordGuard oppdragLagringsvakt(int oppdragId, bool godkjentTillatt, bool faktur
         bool bareMerker = true;
         for (const QString& k : kolonner)
             bareMerker = bareMerker && merker.contains(k, Qt::CaseInsensitive);
-        return SaveCondition{oppdragÅpenBetingelse(app().db(), QStringLiteral("?")),
-                             {oppdragId, godkjentTillatt ? 1 : 0, bareMerker && fakturertTillatt ? 1 : 0}};
+        Db& db = app().db();
+        SaveCondition c{oppdragÅpenBetingelse(db, QStringLiteral("?"), tekniker != 0),
+                        {oppdragId, godkjentTillatt ? 1 : 0, bareMerker && fakturertTillatt ? 1 : 0}};
+        if (tekniker != 0)
+            c.values << tekniker;
+        // An order is marked invoiced only while it is approved: by the row, unless this save
+        // writes the approval with it.
+        if (fakturert && kolonner.contains(QStringLiteral("Fakturert"), Qt::CaseInsensitive)
+            && !kolonner.contains(QStringLiteral("Godkjent"), Qt::CaseInsensitive)) {
+            c.sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM Oppdrag WHERE Oppdrag.ID = ? AND Oppdrag.Godkjent = 1)");
+            c.values << oppdragId;
+        }
+        return c;
     };
+    vakt.reason = [oppdragId, tekniker, fakturert] { return oppdragLukketTekst(app().db(), oppdragId, tekniker, fakturert); };
     return vakt;
 }
 

@@ -48,7 +48,10 @@ QString hindringTekst(Overgang overgang, Hindring hindring);
 // the save, as for its material lines (approved only where the window allows it, never invoiced).
 // A save of the approval and invoicing marks alone may also meet an invoiced order where the window
 // allows that (a user who may withdraw the invoicing, on an order loaded invoiced); an ERP invoice
-// number closes the order to every save.
-RecordGuard oppdragLagringsvakt(int oppdragId, bool godkjentTillatt, bool fakturertTillatt);
+// number or a deletion closes the order to every save. With a technician, the order must still be
+// given to him; with fakturert (the window marks the order invoiced), it must still be approved.
+// A refusal names the state the order is in now.
+RecordGuard oppdragLagringsvakt(int oppdragId, bool godkjentTillatt, bool fakturertTillatt, int tekniker = 0,
+                                bool fakturert = false);
 
 }  // namespace vyra

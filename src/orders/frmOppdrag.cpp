@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -611,8 +612,10 @@ bool frmOppdrag::lagreOppdraget()
     // The bound fields first: a database that cannot be written is then told once, and nothing
     // more is tried.
     const RecordGuard vakt = lagringsvakt();
-    if (lagre && !SaveFormRecordOrStay(this, OppdragID, kOppdrag, false, &vakt))
+    if (lagre && !SaveFormRecordOrStay(this, OppdragID, kOppdrag, false, &vakt)) {
+        visSomLagret();
         return false;
+    }
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
         if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))
             ReportSqlError(e, QStringLiteral("Person"), kOppdrag, QStringLiteral("Form_Unload"));
@@ -623,7 +626,8 @@ bool frmOppdrag::lagreOppdraget()
                                 &skrevet)) {
             ReportSqlError(e, sql, kOppdrag, QStringLiteral("Form_Unload"));
         } else if (skrevet == 0) {
-            msgBox(QString::fromUtf8(kMateriellLåst));
+            msgBox(oppdragLukketTekst(db, OppdragID));
+            visSomLagret();
             return false;
         } else {
             changeNotice().notify(ChangedTable::Oppdrag, {OppdragID});
@@ -639,7 +643,62 @@ bool frmOppdrag::lagreOppdraget()
 
 RecordGuard frmOppdrag::lagringsvakt() const
 {
-    return oppdragLagringsvakt(OppdragID, property("godkjentTillatt").toBool(), property("fakturertTillatt").toBool());
+    return oppdragLagringsvakt(OppdragID, property("godkjentTillatt").toBool(), property("fakturertTillatt").toBool(), 0,
+                               chkFakturert->isChecked());
+}
+
+void frmOppdrag::visSomLagret()
+{
+    // The marks of the order's state are what the refusal was about: they come from the row.
+    static const QStringList tilstand{QStringLiteral("Godkjent"),     QStringLiteral("GodkjentDato"),
+                                      QStringLiteral("GodkjentAv"),   QStringLiteral("Fakturert"),
+                                      QStringLiteral("FakturertDato"), QStringLiteral("FakturertAv"),
+                                      QStringLiteral("AxaptaFakNr"),  QStringLiteral("AxaptaFakDato"),
+                                      QStringLiteral("UtførtOK"),     QStringLiteral("Gjennstår"),
+                                      QStringLiteral("Utført")};
+    struct Endring {
+        QPointer<QWidget> felt;
+        QVariant verdi;
+    };
+    QList<Endring> endringer;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->property(kDataMember).toString() != kOppdrag || !merketEndret(w)
+            || tilstand.contains(w->property(kDataField).toString(), Qt::CaseInsensitive))
+            continue;
+        if (auto* boks = qobject_cast<QCheckBox*>(w))
+            endringer << Endring{w, boks->isChecked()};
+        else
+            endringer << Endring{w, ControlText(w)};
+    }
+    const bool kontaktEndret = m_kontaktEndret;
+    const QString kontakt = Combo1->currentText();
+    const int id = OppdragID;
+    tømVindu();
+    lastOppdraget(id);
+    if (OppdragID == 0 || ErLåst)
+        return;
+    AppState& a = app();
+    for (const Endring& e : std::as_const(endringer)) {
+        if (!e.felt || !e.felt->isEnabled())
+            continue;
+        if (auto* etikett = qobject_cast<QLabel*>(e.felt.data())) {
+            settEtikett(etikett, e.verdi.toString());
+            continue;
+        }
+        a.FillingControls = true;
+        if (auto* boks = qobject_cast<QCheckBox*>(e.felt.data()))
+            boks->setChecked(e.verdi.toBool());
+        else if (auto* linje = qobject_cast<QLineEdit*>(e.felt.data()))
+            linje->setText(e.verdi.toString());
+        else if (auto* tekst = qobject_cast<QPlainTextEdit*>(e.felt.data()))
+            tekst->setPlainText(e.verdi.toString());
+        a.FillingControls = false;
+        e.felt->setProperty(kDataChanged, true);
+    }
+    if (kontaktEndret && Combo1->isEnabled()) {
+        Combo1->setEditText(kontakt);
+        m_kontaktEndret = true;
+    }
 }
 
 void frmOppdrag::giTilbake()

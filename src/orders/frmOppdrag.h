@@ -169,6 +169,9 @@ private:
     bool lagreOppdraget();
     // What every save of the order's fields from this window carries.
     RecordGuard lagringsvakt() const;
+    // After a refused save: the order shown as it now stands, with the edits the window may still
+    // save kept on it.
+    void visSomLagret();
     void giTilbake();
 
     // Label captions set by code: marks the label changed when the value is to be saved, and runs

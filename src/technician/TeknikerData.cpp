@@ -104,13 +104,13 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
         "insert into Oppdrag (Merknad, Opprettet_AV, AnleggsID, OppdragsType, AvtaltTeknikerID, Utføres, UtføresTil, "
         "OppdragBeskrivelse, AxaptaKunde, KundeTarKontakt, TaKontaktMedKunde, Garanti, Prosjekt, OrgOppdrag, "
         "ProsjektNummer, SalgsOrdre, Saksbehandler) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? where ")
-        + oppdragÅpenBetingelse(db, QStringLiteral("?"));
+        + oppdragÅpenBetingelse(db, QStringLiteral("?"), true);
     // Only an order still open to the technician is continued: his close of it is refused as well.
     const qint64 id = db.insertAndGetId(
         insert,
         {oppfølgerMerknad(o.merknad, o.kommentar), o.opprettetAv, o.anleggsId, o.oppdragsType, o.teknikerId, dag, dag,
          o.beskrivelse, o.axaptaKunde, int(o.kundeTarKontakt), int(o.taKontaktMedKunde), int(o.garanti), int(o.prosjekt),
-         o.orgOppdrag, o.prosjektNummer, o.salgsOrdre, o.saksbehandler, o.orgOppdrag, 0, 0},
+         o.orgOppdrag, o.prosjektNummer, o.salgsOrdre, o.saksbehandler, o.orgOppdrag, 0, 0, o.kortTekniker},
         &e);
     if (e || id == 0) {
         if (iTransaksjon)

@@ -40,6 +40,7 @@ std::optional<int> alternativTil(Db& db, int personId);
 struct Oppfølger {
     int orgOppdrag = 0;
     int teknikerId = 0;  // the alternative technician
+    int kortTekniker = 0;  // the technician the order must still be given to
     int anleggsId = 0;
     QString opprettetAv;
     QString merknad;      // the card's remark
@@ -56,7 +57,8 @@ QString oppfølgerMerknad(const QString& merknad, const QString& kommentar);
 
 enum class OppfølgerResultat { Laget, Finnes, Lukket, Feil };
 // Creates the follow-up on the given day unless some order (deleted or not) already follows the
-// order up, or the order is no longer open to the technician (Lukket: approved or invoiced). The test and the insert form one transaction that writes the continued order's row
+// order up, or the order is no longer open to the technician (Lukket: deleted, approved, invoiced
+// or given to another technician). The test and the insert form one transaction that writes the continued order's row
 // first, so a second workstation closing the same order waits and then finds the first one's row.
 // A failure has been reported through the standard error box ("frmTeknikker", "LagNyttOppdrag").
 OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& dag, int* nyId = nullptr);

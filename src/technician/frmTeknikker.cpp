@@ -11,6 +11,7 @@
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
 #include "core/db/Db.h"
+#include "customers/ServiceMateriell.h"
 #include "documents/DocumentGrid.h"
 #include "orders/OppdragStatus.h"
 #include "output/Arbeidsseddel.h"
@@ -468,7 +469,17 @@ void frmTeknikker::HentService(int id)
     a.FillingControls = false;
 
     m_materiell->HentMateriell(id);
-    settKortAktivt(lblgodkjent->text().toInt() == 0 && Label2[1]->text().toInt() == TeknikerID);
+    settKortAktivt(kanSkrive(id));
+}
+
+bool frmTeknikker::kanSkrive(int id) const
+{
+    Db& db = app().db();
+    // The rule its writes carry; an order whose state cannot be read is only looked at.
+    const DbValue v = db.scalar(QStringLiteral("select CASE WHEN ") + oppdragÅpenBetingelse(db, QStringLiteral("?"), true)
+                                    + QStringLiteral(" THEN 1 ELSE 0 END"),
+                                {id, 0, 0, TeknikerID});
+    return !v.failed() && v.toInt() == 1;
 }
 
 void frmTeknikker::settKortAktivt(bool aktivt)
@@ -485,9 +496,13 @@ bool frmTeknikker::Lagre(int id)
         return true;
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    // The technician never changes an approved order, nor one invoiced while the card was open.
-    const RecordGuard vakt = oppdragLagringsvakt(id, false, false);
-    return SaveFormRecordOrStay(this, id, kOppdrag, true, &vakt);
+    // The technician never changes an approved order, nor one invoiced, deleted or given to
+    // another technician while the card was open.
+    const RecordGuard vakt = oppdragLagringsvakt(id, false, false, TeknikerID);
+    if (SaveFormRecordOrStay(this, id, kOppdrag, true, &vakt))
+        return true;
+    visSomLagret();
+    return false;
 }
 
 QString frmTeknikker::tekst(int index) const

@@ -168,6 +168,11 @@ private:
     void lagreBredder();
     void oppdaterTittel();
     void settKortAktivt(bool aktivt);
+    // Whether the order may still be written from this card: open, and given to its technician.
+    bool kanSkrive(int id) const;
+    // After a refused write: the card shows the order's closing marks as stored, and no longer
+    // takes edits, so that it does not ask to save them again.
+    void visSomLagret();
     bool kanLukkes(QCheckBox* boks, const QString& merking);
     void lukkOppdrag(bool gjenstår);
     QString tekst(int index) const;

@@ -52,14 +52,14 @@ void frmTeknikker::Check1_Click()
     if (a.FillingControls || !m_kanEndres || AktivtOppdragID == 0)
         return;
     Db& db = a.db();
-    // The start is the order's own field: written only while the order is open to the technician.
-    // The first start stands: a second tick, or one from another workstation, keeps it.
+    // The start is the order's own field: written only while the order is open and still given to
+    // the technician. The first start stands: a second tick, or one from another workstation, keeps it.
     const QString sql = (Check[1]->isChecked()
                              ? QStringLiteral("update Oppdrag set Startet = coalesce(Startet, getdate()) where ID = ? and ")
                              : QStringLiteral("update Oppdrag set Startet = null where ID = ? and "))
-                        + oppdragÅpenBetingelse(db, QStringLiteral("?"));
+                        + oppdragÅpenBetingelse(db, QStringLiteral("?"), true);
     int skrevet = 0;
-    const DbError feil = db.exec(sql, {AktivtOppdragID, AktivtOppdragID, 0, 0}, &skrevet);
+    const DbError feil = db.exec(sql, {AktivtOppdragID, AktivtOppdragID, 0, 0, TeknikerID}, &skrevet);
     // The box and the label follow the row, so that closing the order does not stamp a second
     // start over it; a row that cannot be read leaves them as last stored.
     DbRows rad = db.query(QStringLiteral("select Startet from Oppdrag where ID = ?"), {AktivtOppdragID});
@@ -75,7 +75,7 @@ void frmTeknikker::Check1_Click()
     else if (skrevet == 0 && borte)
         msgBox(RecordDeletedText(kStatusOppdrag), MsgButtons::Ok, MsgIcon::Warning);
     else if (skrevet == 0)
-        msgBox(QString::fromUtf8(kMateriellLåst));
+        msgBox(oppdragLukketTekst(db, AktivtOppdragID, TeknikerID));
     if (!lest) {
         settUendret(Check[1], !lblStartet->text().isEmpty());
         return;
@@ -154,10 +154,37 @@ void frmTeknikker::lukkOppdrag(bool gjenstår)
     // The close is one of the saved fields, so the order's state at the save decides it with the
     // rest. An order whose close could not be saved stays open on the card with what was typed.
     Check[3]->setProperty(kDataChanged, true);
-    const RecordGuard vakt = oppdragLagringsvakt(AktivtOppdragID, false, false);
-    if (!SaveFormRecordOrStay(this, AktivtOppdragID, kStatusOppdrag, false, &vakt))
+    const RecordGuard vakt = oppdragLagringsvakt(AktivtOppdragID, false, false, TeknikerID);
+    if (!SaveFormRecordOrStay(this, AktivtOppdragID, kStatusOppdrag, false, &vakt)) {
+        visSomLagret();
         return;
+    }
+    // An order deleted meanwhile took nothing: its card no longer takes edits either.
+    if (!kanSkrive(AktivtOppdragID))
+        visSomLagret();
     HentÅpneServicer(QString());
+}
+
+void frmTeknikker::visSomLagret()
+{
+    Db& db = app().db();
+    DbRows rad = db.query(QStringLiteral("select UtførtOK, Gjennstår, Utført, Startet from Oppdrag where ID = ?"),
+                          {AktivtOppdragID});
+    // A row that is gone holds none of the marks.
+    const bool lest = !rad.failed() && rad.next();
+    if (lest || !rad.failed()) {
+        settUendret(Check[3], lest && rad.value(0).toInt() != 0);
+        settUendret(Check[2], lest && rad.value(1).toInt() != 0);
+        for (const auto& [etikett, verdi] : {std::pair{lblutført, lest ? rad.value(2) : QVariant()},
+                                             std::pair{lblStartet, lest ? rad.value(3) : QVariant()}}) {
+            etikett->setText(verdi.isNull() ? QString() : RegionalDateText(verdi.toDateTime()));
+            etikett->setProperty(kDataChanged, false);
+            MarkStored(etikett, verdi);
+        }
+        settUendret(Check[1], lest && !rad.value(3).isNull());
+    }
+    rad.finish();
+    settKortAktivt(kanSkrive(AktivtOppdragID));
 }
 
 void frmTeknikker::LagNyttOppdrag(int Nyid)
@@ -166,6 +193,7 @@ void frmTeknikker::LagNyttOppdrag(int Nyid)
     Oppfølger o;
     o.orgOppdrag = AktivtOppdragID;
     o.teknikerId = Nyid;
+    o.kortTekniker = TeknikerID;
     o.anleggsId = lblAnleggsid->text().toInt();
     o.opprettetAv = a.login.AktivBrukerNavn;
     o.merknad = tekst(7);

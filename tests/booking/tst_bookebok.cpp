@@ -463,7 +463,7 @@ private slots:
         QVERIFY(!spurt);
         QCOMPARE(ts->messages->shown.size(), 1);
         QVERIFY(ts->messages->shown.first().text.startsWith(QStringLiteral("Det oppstod feil nr: ")));
-        QVERIFY(ts->messages->shown.first().text.contains(QStringLiteral("select Utført, Godkjent, Fakturert, AxaptaFakNr from Oppdrag")));
+        QVERIFY(ts->messages->shown.first().text.contains(QStringLiteral("select Utført, Godkjent, Fakturert, AxaptaFakNr, COALESCE(Slettet, 0) from Oppdrag")));
         QVERIFY(!db().exec(QStringLiteral("ALTER TABLE OppdragBorte RENAME TO Oppdrag")));
     }
 

@@ -538,6 +538,11 @@ private slots:
             QTest::addRow("%s, while asked", siden)
                 << QString(siden) << QStringList{spm, QStringLiteral("Oppdraget er godkjent eller fakturert og kan ikke flyttes!")}
                 << false;
+        // Deleted from a list on another workstation, before the drop or while asked: said as for
+        // a record gone, and the list no longer shows it.
+        const QString slettet = QStringLiteral("Oppdrag er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.");
+        QTest::newRow("marked deleted") << QStringLiteral("merket slettet") << QStringList{slettet} << false;
+        QTest::newRow("marked deleted, while asked") << QStringLiteral("slettet siden") << QStringList{spm, slettet} << false;
         QTest::newRow("onto a person who is no technician")
             << QStringLiteral("selger") << QStringList{QStringLiteral("Oppdrag kan bare flyttes til en tekniker!")} << false;
         QTest::newRow("without the right")
@@ -564,7 +569,10 @@ private slots:
             QVERIFY(!db().exec(QStringLiteral("UPDATE Oppdrag SET AxaptaFakNr = 'F-1001' WHERE ID = ?"), {id}));
         if (tilfelle == QLatin1String("uten rett"))
             app().login.setRight(Right::KanEndreService, false);
-        const QString siden = tilfelle == QLatin1String("godkjent siden")    ? QStringLiteral("Godkjent = 1")
+        if (tilfelle == QLatin1String("merket slettet"))
+            QVERIFY(!pdb->connect()->exec(QStringLiteral("UPDATE Oppdrag SET Slettet = 1 WHERE ID = ?"), {id}));
+        const QString siden = tilfelle == QLatin1String("slettet siden")      ? QStringLiteral("Slettet = 1")
+                              : tilfelle == QLatin1String("godkjent siden")    ? QStringLiteral("Godkjent = 1")
                               : tilfelle == QLatin1String("fakturert siden") ? QStringLiteral("Godkjent = 1, Fakturert = 1")
                               : tilfelle == QLatin1String("erp siden")       ? QStringLiteral("AxaptaFakNr = 'F-1001'")
                                                                              : QString();
@@ -597,6 +605,10 @@ private slots:
             QCOMPARE(oppdrag(id), før);
             QCOMPARE(w->BookeGrid->item(mål, 5)->background(), farge);
         }
+        // An order gone or deleted meanwhile leaves the list; one closed meanwhile stays in it.
+        const bool borte = tilfelle == QLatin1String("borte") || tilfelle.contains(QLatin1String("slettet"));
+        if (!flyttet)
+            QCOMPARE(liste(w, 0).contains(QString::number(id)), !borte);
     }
 
     void deleteKey_data()
@@ -609,6 +621,9 @@ private slots:
         QTest::newRow("no") << false << QList<MsgResult>{MsgResult::No} << 1 << false;
         QTest::newRow("done: yes twice") << true << QList<MsgResult>{MsgResult::Yes, MsgResult::Yes} << 2 << true;
         QTest::newRow("done: no the second time") << true << QList<MsgResult>{MsgResult::Yes, MsgResult::No} << 2 << false;
+        // Marked deleted on another workstation while the list showed it: said, asked nothing,
+        // and the list no longer shows it.
+        QTest::newRow("marked deleted meanwhile") << false << QList<MsgResult>{} << 0 << false;
     }
 
     void deleteKey()
@@ -625,10 +640,17 @@ private slots:
         w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(enDag)), 1);
         for (MsgResult s : svar)
             ts->messages->answers.enqueue(s);
+        const bool merket = svar.isEmpty();
+        if (merket)
+            QVERIFY(!pdb->connect()->exec(QStringLiteral("UPDATE Oppdrag SET Slettet = 1 WHERE ID = ?"), {enDag}));
         xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
         const QStringList spm{QStringLiteral("Sikkert du vil slette denne SERVICE ?"),
                               QStringLiteral("SERVICEN er UTFØRT! Vil du LIKEVEL SLETTE DEN ?")};
-        QCOMPARE(ts->messages->texts(), spm.mid(0, spørsmål));
+        QCOMPARE(ts->messages->texts(),
+                 merket ? QStringList{QStringLiteral("Oppdrag er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.")}
+                        : spm.mid(0, spørsmål));
+        if (merket)
+            QVERIFY(!liste(w, 0).contains(QString::number(enDag)));
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE ID = ?"), {enDag}),
                  QStringList{slettet ? QStringLiteral("0") : QStringLiteral("1")});
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM ServiceMateriell WHERE OppdragsID = ?"), {enDag}),

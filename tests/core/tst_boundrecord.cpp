@@ -85,9 +85,9 @@ class TstBoundRecord : public QObject, public ProgramFixture {
 
     std::unique_ptr<RecordWindow> w;
 
-    QVariant cell(const QString& column, int id = 1)
+    QVariant cell(const QString& column, int id = 1, const QString& table = QStringLiteral("Kunde"))
     {
-        return db().scalar(QStringLiteral("SELECT %1 FROM Kunde WHERE ID = ?").arg(column), {id});
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(column, table), {id});
     }
 
 private slots:
@@ -99,21 +99,25 @@ private slots:
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         const Dialect& d = db().dialect();
         const QString vc50 = d.typeName(ColumnKind::VarChar, 50);
-        QVERIFY(!db().execBatch(
-            QStringLiteral("CREATE TABLE Kunde (%1, KundeNr %2, Navn %2, Adresse %2, Merknad %3,"
-                           " Antall %4 NOT NULL DEFAULT 0, Pris %5 NOT NULL DEFAULT 0, Aktiv %6,"
-                           " Dato %7, NesteService %7, Kontrollert %7, Endret %7);"
-                           "CREATE TABLE Firma (%8, FakturaMappe %9)")
-                .arg(d.identityKeyColumn("ID", "PrimaryKey_Kunde"), vc50, d.typeName(ColumnKind::Text),
-                     d.typeName(ColumnKind::Integer), d.typeName(ColumnKind::Real),
-                     d.typeName(ColumnKind::SmallInt), d.typeName(ColumnKind::DateTime),
-                     d.identityKeyColumn("ID", "PrimaryKey_Firma"), d.typeName(ColumnKind::VarChar, 255))));
-        QVERIFY(!db().execBatch(
-            "INSERT INTO Kunde (ID, KundeNr, Navn, Adresse, Merknad, Antall, Pris, Aktiv, Dato, NesteService, Kontrollert)"
-            " VALUES (1, '1001', 'Åse''s Alarm AS', 'Storgata 1', 'linje 1', 7, 12.5, 2,"
-            " '2010-01-27 13:05:09', '2024-03-01 00:00:00', '2023-06-30 00:00:00');"
-            "INSERT INTO Kunde (ID) VALUES (2);"
-            "INSERT INTO Firma (ID, FakturaMappe) VALUES (1, '/srv/faktura/')"));
+        // Customers, sites and persons alike: records a list marks deleted.
+        for (const char* table : {"Kunde", "Anlegg", "Person"}) {
+            QVERIFY(!db().execBatch(
+                QStringLiteral("CREATE TABLE %8 (%1, KundeNr %2, Navn %2, Adresse %2, Merknad %3,"
+                               " Antall %4 NOT NULL DEFAULT 0, Pris %5 NOT NULL DEFAULT 0, Aktiv %6,"
+                               " Dato %7, NesteService %7, Kontrollert %7, Endret %7, Slettet %6 NOT NULL DEFAULT 0)")
+                    .arg(d.identityKeyColumn("ID", QStringLiteral("PrimaryKey_") + table), vc50, d.typeName(ColumnKind::Text),
+                         d.typeName(ColumnKind::Integer), d.typeName(ColumnKind::Real),
+                         d.typeName(ColumnKind::SmallInt), d.typeName(ColumnKind::DateTime), QString::fromLatin1(table))));
+            QVERIFY(!db().execBatch(
+                QStringLiteral("INSERT INTO %1 (ID, KundeNr, Navn, Adresse, Merknad, Antall, Pris, Aktiv, Dato, NesteService, Kontrollert)"
+                               " VALUES (1, '1001', 'Åse''s Alarm AS', 'Storgata 1', 'linje 1', 7, 12.5, 2,"
+                               " '2010-01-27 13:05:09', '2024-03-01 00:00:00', '2023-06-30 00:00:00');"
+                               "INSERT INTO %1 (ID) VALUES (2)")
+                    .arg(QString::fromLatin1(table))));
+        }
+        QVERIFY(!db().execBatch(QStringLiteral("CREATE TABLE Firma (%1, FakturaMappe %2)")
+                                    .arg(d.identityKeyColumn("ID", "PrimaryKey_Firma"), d.typeName(ColumnKind::VarChar, 255))));
+        QVERIFY(!db().exec("INSERT INTO Firma (ID, FakturaMappe) VALUES (1, '/srv/faktura/')"));
         w = std::make_unique<RecordWindow>();
     }
 
@@ -557,35 +561,49 @@ private slots:
         QTest::addColumn<QStringList>("said");   // what Ola is told
         QTest::addColumn<QStringList>("stored");  // Adresse, Navn, Merknad afterwards ("NULL" for Null)
         QTest::addColumn<QString>("shown");      // what Ola's address field shows afterwards
+        QTest::addColumn<QString>("table");      // the window's table
         const QString spurt = "Kunde er endret av en annen bruker siden du hentet den:\r\n%1\r\n\r\n"
                               "Vil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene.";
         const QString begge = "UPDATE Kunde SET Adresse = 'Karis vei 1', Navn = 'Kari AS' WHERE ID = 1";
         const int ja = int(MsgResult::Yes), nei = int(MsgResult::No);
         QTest::newRow("same field, Ja keeps Ola's")
             << begge << ja << QStringList{spurt.arg("Adresse: Karis vei 1")}
-            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2";
+            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2" << "Kunde";
         QTest::newRow("same field, Nei takes Kari's")
             << begge << nei << QStringList{spurt.arg("Adresse: Karis vei 1")}
-            << QStringList{"Karis vei 1", "Kari AS", "ola@vakt.no"} << "Karis vei 1";
+            << QStringList{"Karis vei 1", "Kari AS", "ola@vakt.no"} << "Karis vei 1" << "Kunde";
         QTest::newRow("same field emptied, Nei")
             << "UPDATE Kunde SET Adresse = NULL WHERE ID = 1" << nei << QStringList{spurt.arg("Adresse: (tom)")}
-            << QStringList{"NULL", "Åse's Alarm AS", "ola@vakt.no"} << "";
+            << QStringList{"NULL", "Åse's Alarm AS", "ola@vakt.no"} << "" << "Kunde";
         QTest::newRow("both fields Kari and Ola changed")
             << "UPDATE Kunde SET Adresse = 'Karis vei 1', Merknad = 'kari@vakt.no' WHERE ID = 1" << ja
             << QStringList{spurt.arg("Adresse: Karis vei 1\r\nMerknad: kari@vakt.no")}
-            << QStringList{"Olas gate 2", "Åse's Alarm AS", "ola@vakt.no"} << "Olas gate 2";
+            << QStringList{"Olas gate 2", "Åse's Alarm AS", "ola@vakt.no"} << "Olas gate 2" << "Kunde";
         QTest::newRow("different fields")
             << "UPDATE Kunde SET Navn = 'Kari AS' WHERE ID = 1" << ja << QStringList{}
-            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2";
+            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2" << "Kunde";
         QTest::newRow("same value in the same field")
             << "UPDATE Kunde SET Adresse = 'Olas gate 2', Navn = 'Kari AS' WHERE ID = 1" << ja << QStringList{}
-            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2";
+            << QStringList{"Olas gate 2", "Kari AS", "ola@vakt.no"} << "Olas gate 2" << "Kunde";
         QTest::newRow("nobody else") << "" << ja << QStringList{}
-            << QStringList{"Olas gate 2", "Åse's Alarm AS", "ola@vakt.no"} << "Olas gate 2";
+            << QStringList{"Olas gate 2", "Åse's Alarm AS", "ola@vakt.no"} << "Olas gate 2" << "Kunde";
         QTest::newRow("record deleted meanwhile")
             << "DELETE FROM Kunde WHERE ID = 1" << ja
             << QStringList{"Kunde er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres."}
-            << QStringList{} << "Olas gate 2";
+            << QStringList{} << "Olas gate 2" << "Kunde";
+        // Marked deleted in a list on another workstation: as gone as a removed row, in each
+        // table a list marks; the row keeps what it held, the window Ola's edits.
+        const QStringList urørt{"Storgata 1", "Åse's Alarm AS", "linje 1"};
+        for (const char* table : {"Kunde", "Anlegg", "Person"})
+            QTest::addRow("%s marked deleted meanwhile", table)
+                << QStringLiteral("UPDATE %1 SET Slettet = 1 WHERE ID = 1").arg(table) << ja
+                << QStringList{QStringLiteral("%1 er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.")
+                                   .arg(table)}
+                << urørt << "Olas gate 2" << QString(table);
+        // Loaded deleted (a list of deleted records opened it): the window may bring it back.
+        QTest::newRow("loaded marked deleted")
+            << "" << ja << QStringList{} << QStringList{"Olas gate 2", "Åse's Alarm AS", "ola@vakt.no"} << "Olas gate 2"
+            << "Kunde";
     }
     void twoWorkstations()
     {
@@ -594,8 +612,13 @@ private slots:
         QFETCH(QStringList, said);
         QFETCH(QStringList, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, table);
         ts->clock->current = QDateTime(QDate(2026, 12, 16), QTime(10, 0));
-        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        for (QWidget* c : w->kundeControls())
+            c->setProperty(kDataMember, table);
+        if (QByteArray(QTest::currentDataTag()) == "loaded marked deleted")
+            QVERIFY(!db().exec("UPDATE Kunde SET Slettet = 1 WHERE ID = 1"));
+        QVERIFY(!LoadFormRecord(w.get(), 1, table));
         if (!kari.isEmpty())
             QVERIFY(!edb->connect()->exec(kari));
         w->txtAdresse->setText("Olas gate 2");
@@ -607,7 +630,7 @@ private slots:
         w->dtpNesteService->setDateTime(QDateTime(QDate(2025, 5, 17), QTime(0, 0)));
         ts->messages->answers.enqueue(MsgResult(answer));
         // The row is gone or the save is made: the window may go on either way.
-        QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false));
+        QVERIFY(SaveFormRecordOrStay(w.get(), 1, table, false));
         QCOMPARE(ts->messages->texts(), said);
         QCOMPARE(w->txtAdresse->text(), shown);
         if (stored.isEmpty()) {
@@ -615,10 +638,16 @@ private slots:
             return;
         }
         const auto text = [&](const QString& column) {
-            const QVariant v = cell(column);
+            const QVariant v = cell(column, 1, table);
             return v.isNull() ? QString("NULL") : v.toString();
         };
         QCOMPARE((QStringList{text("Adresse"), text("Navn"), text("Merknad")}), stored);
+        if (kari.contains("Slettet")) {
+            // Nothing written; the edits stay marked in the window.
+            QVERIFY(cell("Endret", 1, table).isNull());
+            QVERIFY(changed(w->txtAdresse) && changed(w->txtMerknad));
+            return;
+        }
         QCOMPARE(cell("Pris").toDouble(), 12.75);
         QCOMPARE(cell("Aktiv").toInt(), 1);
         QVERIFY(!cell("Endret").isNull());

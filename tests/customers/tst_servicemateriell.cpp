@@ -222,7 +222,7 @@ private slots:
             {"fakturert i ERP", true, "stengt", "stengt", "nektet"},
             {"godkjent siden", true, "nektet", "nektet", "nektet"},
             {"fakturert siden", true, "nektet", "nektet", "nektet"},
-            {"ERP-nummer uten flagg", true, "stengt", "nektet", "nektet"},
+            {"ERP-nummer uten flagg", true, "stengt", "stengt", "nektet"},
             {"ERP-nummer siden", true, "nektet", "nektet", "nektet"},
         };
         for (const Rad& r : rader) {

@@ -649,6 +649,8 @@ private slots:
         QTest::newRow("invoiced since") << "" << "Fakturert" << false;
         QTest::newRow("approved when loaded") << "Godkjent" << "" << true;
         QTest::newRow("approved when loaded, invoiced since") << "Godkjent" << "Fakturert" << false;
+        // Deleted from a list on another workstation: no billable line reaches it.
+        QTest::newRow("marked deleted since") << "" << "Slettet" << false;
     }
 
     void materialLinesOfAnOrderClosedMeanwhile()
@@ -662,13 +664,18 @@ private slots:
         QVERIFY(apne(s.oppdrag));
         if (!siden.isEmpty())
             QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 = 1 where ID = ?").arg(siden), {s.oppdrag}));
-        const QString låst = QString::fromUtf8(kMateriellLåst);
+        const QString slettet = RecordDeletedText(QStringLiteral("Oppdrag"));
+        const QString låst = siden == QLatin1String("Slettet") ? slettet : QString::fromUtf8(kMateriellLåst);
         // Closed since the load: the state is named before the price is asked for.
-        const QString tilstand = QString::fromUtf8(siden == QLatin1String("Godkjent") ? kMateriellGodkjent : kMateriellFakturert);
+        const QString tilstand = siden == QLatin1String("Slettet")
+                                     ? slettet
+                                     : QString::fromUtf8(siden == QLatin1String("Godkjent") ? kMateriellGodkjent : kMateriellFakturert);
         ts->messages->inputs.enqueue("1200");
         w->Mgrid_DblClick(0, 7);
         QCOMPARE(ts->messages->texts(), lagret ? QStringList() : QStringList{tilstand});
-        QCOMPARE(ts->messages->prompts.size(), lagret ? 1 : 0);
+        // A deleted order is no hint against a line (its lines may still be taken off): the
+        // statement that changes it refuses.
+        QCOMPARE(ts->messages->prompts.size(), lagret || siden == QLatin1String("Slettet") ? 1 : 0);
         ts->messages->inputs.clear();
         QCOMPARE(db().scalar("select Pris from ServiceMateriell where ID = ?", {s.linjeBatteri}).toDouble(),
                  lagret ? 1200.0 : 349.75);

@@ -5,10 +5,13 @@
 
 #include "core/db/Db.h"
 #include "support/OrderSeed.h"
+#include "support/ErpFixture.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "core/NorwegianLocale.h"
+#include "customers/OppdragSletting.h"
 #include "customers/ServiceMateriell.h"
 #include "orders/frmOppdrag.h"
 #include "support/Doubles.h"
@@ -19,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -48,7 +52,15 @@ class TstOppdragLagring : public QObject, public ProgramFixture {
             QVERIFY(!annen->exec(QStringLiteral("delete from Oppdrag where ID = ?"), {s.oppdrag}));
             return;
         }
-        const QString set = tilstand == QLatin1String("fakturert i ERP")
+        const QString set = tilstand == QLatin1String("ERP-nummer satt")
+                                ? QStringLiteral("AxaptaFakNr = 'F-1002'")
+                            : tilstand == QLatin1String("merket slettet")
+                                ? QStringLiteral("Slettet = 1")
+                            : tilstand == QLatin1String("godkjenning trukket")
+                                ? QStringLiteral("Godkjent = 0, GodkjentAv = 0, GodkjentDato = NULL")
+                            : tilstand == QLatin1String("gitt til Berit")
+                                ? QStringLiteral("AvtaltTeknikerID = %1").arg(s.alternativ)
+                            : tilstand == QLatin1String("fakturert i ERP")
                                 ? QStringLiteral("UtførtOK = 1, Godkjent = 1, AxaptaFakNr = 'F-1001'")
                             : tilstand == QLatin1String("fakturert")
                                 ? QStringLiteral("UtførtOK = 1, Godkjent = 1, Fakturert = 1, Merknad = 'Kontoret: fakturert 2 t'")
@@ -102,6 +114,9 @@ private slots:
             QTest::addRow("arbeidsordre, fakturert siden, %s", r) << "arbeidsordre" << "fakturert" << rett << false;
             QTest::addRow("arbeidsordre, fakturert i ERP siden, %s", r)
                 << "arbeidsordre" << "fakturert i ERP" << rett << false;
+            // The ERP invoice number alone, neither approved nor marked invoiced.
+            QTest::addRow("arbeidsordre, ERP-nummer satt siden, %s", r)
+                << "arbeidsordre" << "ERP-nummer satt" << rett << false;
         }
         // The contact person, chosen in the work order, is the order's own field too.
         QTest::newRow("kontaktperson, åpen") << "kontaktperson" << "ingen" << false << true;
@@ -110,6 +125,7 @@ private slots:
         QTest::newRow("tekniker, godkjent siden") << "tekniker" << "godkjent" << false << false;
         QTest::newRow("tekniker, fakturert siden") << "tekniker" << "fakturert" << false << false;
         QTest::newRow("tekniker, fakturert i ERP siden") << "tekniker" << "fakturert i ERP" << false << false;
+        QTest::newRow("tekniker, ERP-nummer satt siden") << "tekniker" << "ERP-nummer satt" << false << false;
     }
 
     void hvemKanLagre()
@@ -159,9 +175,11 @@ private slots:
                 return;
             }
             QCOMPARE(ts->messages->texts(), (QStringList{spørsmål, låst}));
-            // The window stays on the order with what was typed; the office's remark stands.
+            // The window stays on the order, shown as it now stands: closed to this window, the
+            // office's remark in place of the one that could not be saved.
             QVERIFY(w && w->isVisible());
-            QCOMPARE(merknad->toPlainText(), merknadFør + " Ring vakta først");
+            QCOMPARE(merknad->toPlainText(), ventet);
+            QVERIFY(!merknad->isEnabled() || w->ErLåst);
             QCOMPARE(felt("Merknad").toString(), ventet);
             closeOrder(w, ts->messages, {MsgResult::No});
             QVERIFY(!w || !w->isVisible());
@@ -270,6 +288,186 @@ private slots:
         QCOMPARE(w->Check[1]->isChecked(), startetNå);
         QCOMPARE(w->lblStartet->text().isEmpty(), !startetNå);
         QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+    }
+    // What a window does with the order when another workstation changed its state after the
+    // window loaded it: what is stored, what the user is told, and what the window then shows.
+    void tilstandEtterNekt_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<QString>("siden");
+        QTest::addColumn<QString>("nekt");  // the refusal's text; empty when the write is made
+        const QString låst = QString::fromUtf8(kMateriellLåst);
+        const QString slettet = RecordDeletedText("Oppdrag");
+        const QString gitt = "Oppdraget er gitt til Berit Vikar av en annen bruker siden du hentet det, og endringene kan ikke lagres.";
+        const QString trukket = QString::fromUtf8(kOppdragIkkeGodkjent);
+        const auto rad = [](const char* handling, const char* siden, const QString& nekt) {
+            QTest::addRow("%s, %s", handling, siden) << QString(handling) << QString(siden) << nekt;
+        };
+        // Each action with no change (the control row) and with the order marked deleted.
+        for (const char* h : {"merknad", "fullført", "godkjenn", "trekk godkjenning", "fakturer", "trekk fakturering", "start",
+                              "lukk"}) {
+            rad(h, "ingen", {});
+            rad(h, "merket slettet", slettet);
+        }
+        rad("merknad", "godkjent", låst);
+        rad("merknad", "fjernet", slettet);
+        rad("fullført", "godkjent", låst);
+        rad("godkjenn", "fakturert", låst);
+        rad("trekk godkjenning", "fakturert", låst);
+        rad("fakturer", "godkjenning trukket", trukket);
+        rad("trekk fakturering", "ERP-nummer satt", låst);
+        rad("start", "godkjent", låst);
+        rad("start", "gitt til Berit", gitt);
+        rad("lukk", "godkjent", låst);
+        rad("lukk", "fjernet", slettet);
+        rad("lukk", "gitt til Berit", gitt);
+    }
+
+    void tilstandEtterNekt()
+    {
+        QFETCH(QString, handling);
+        QFETCH(QString, siden);
+        QFETCH(QString, nekt);
+        grantRights({QStringLiteral("KanEndreService"), QStringLiteral("KanGodkjenne"), QStringLiteral("kanfakturere")});
+        const bool lagret = nekt.isEmpty();
+        const bool borte = siden == "merket slettet" || siden == "fjernet";
+        const auto klikk = [](QCheckBox* boks) { QTest::mouseClick(boks, Qt::LeftButton, {}, QPoint(6, boks->height() / 2)); };
+        const auto endre = [&] {
+            if (siden == "fjernet")
+                settTilstand("slettet");
+            else if (siden != "ingen")
+                settTilstand(siden);
+        };
+        // What the order holds before the window loads it, for the action to be offered.
+        const QDateTime dag(QDate(2024, 3, 21), QTime(0, 0));
+        const bool godkjentFør = handling.startsWith("trekk") || handling == "fakturer";
+        if (handling == "godkjenn" || godkjentFør)
+            QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Utført = ?, AxaptaKunde = ?, Selger = 'AK' where ID = ?",
+                               {dag, erp::CustAasen, s.oppdrag}));
+        if (godkjentFør)
+            QVERIFY(!db().exec("update Oppdrag set Godkjent = 1, GodkjentAv = 77, GodkjentDato = ? where ID = ?", {dag, s.oppdrag}));
+        if (handling == "trekk fakturering")
+            QVERIFY(!db().exec("update Oppdrag set Fakturert = 1, FakturertAv = 77, FakturertDato = ? where ID = ?",
+                               {dag, s.oppdrag}));
+        const int rader = db().scalar("select count(*) from Oppdrag where ID = ?", {s.oppdrag}).toInt();
+        QCOMPARE(rader, 1);
+
+        if (handling == "start" || handling == "lukk") {
+            QPointer<frmTeknikker> w = teknikerkortet();
+            QVERIFY(w);
+            QVERIFY(w->kortKanEndres());
+            endre();
+            QStringList spurt;
+            if (handling == "start") {
+                klikk(w->Check[1]);
+            } else {
+                w->Text2->setPlainText("Byttet batteri i sentralen");
+                ts->messages->answers.enqueue(MsgResult::Yes);
+                klikk(w->Check[3]);
+                spurt << "Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?";
+            }
+            QCOMPARE(ts->messages->texts(), lagret ? spurt : spurt + QStringList{nekt});
+            if (siden == "fjernet") {
+                QCOMPARE(db().scalar("select count(*) from Oppdrag where ID = ?", {s.oppdrag}).toInt(), 0);
+            } else if (handling == "start") {
+                QCOMPARE(felt("Startet").isNull(), !lagret);
+            } else {
+                QCOMPARE(felt("UtførtOK").toInt(), lagret || siden == "godkjent" ? 1 : 0);
+                QCOMPARE(felt("TeknikerKommentar").toString(), lagret ? "Byttet batteri i sentralen" : "Byttet to");
+            }
+            // Refused, the card shows the order as stored; a refused close leaves a card that
+            // takes no more edits. Closing it asks nothing and refuses nothing again.
+            if (!lagret) {
+                QCOMPARE(w->Check[1]->isChecked(), false);
+                if (handling == "lukk") {
+                    QVERIFY(!w->kortKanEndres());
+                    QVERIFY(!w->Frame1->isEnabled());
+                    QCOMPARE(w->Check[3]->isChecked(), siden == "godkjent");
+                }
+                ts->messages->shown.clear();
+                w->close();
+                QVERIFY(ts->messages->shown.isEmpty());
+            }
+            return;
+        }
+
+        QPointer<frmOppdrag> w = openOrder(s.oppdrag);
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        auto* merknad = qobject_cast<QPlainTextEdit*>(w->txtFields[7]);
+        QVERIFY(merknad);
+        if (handling == "merknad") {
+            QVERIFY(merknad->isEnabled());
+            merknad->setFocus();
+            xKeyClick(merknad, Qt::Key_End, Qt::ControlModifier);
+            xKeyClicks(merknad, " Ring vakta først");
+        } else {
+            QCheckBox* boks = handling == "fullført"                                    ? w->Check3
+                              : handling == "godkjenn" || handling == "trekk godkjenning" ? w->ChkGodkjenne
+                                                                                          : w->chkFakturert;
+            QVERIFY2(boks->isEnabled() && boks->isVisibleTo(w), qPrintable(handling));
+            klikk(boks);
+            QCOMPARE(boks->isChecked(), !handling.startsWith("trekk"));
+        }
+        QVERIFY(ts->messages->shown.isEmpty());
+        endre();
+        closeOrder(w, ts->messages, {MsgResult::Yes});
+        const QString spørsmål = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+        QCOMPARE(ts->messages->texts(), (lagret ? QStringList{spørsmål} : QStringList{spørsmål, nekt}));
+
+        // What is stored.
+        if (siden == "fjernet") {
+            QCOMPARE(db().scalar("select count(*) from Oppdrag where ID = ?", {s.oppdrag}).toInt(), 0);
+        } else if (handling == "merknad") {
+            QCOMPARE(felt("Merknad").toString(), lagret ? "Nøkkel i resepsjonen Ring vakta først" : "Nøkkel i resepsjonen");
+        } else if (handling == "fullført") {
+            QCOMPARE(felt("UtførtOK").toInt(), lagret || siden == "godkjent" ? 1 : 0);
+        } else if (handling == "godkjenn" || handling == "trekk godkjenning") {
+            const bool godkjent = handling == "godkjenn" ? lagret || siden == "fakturert" : !lagret;
+            QCOMPARE(felt("Godkjent").toInt(), godkjent ? 1 : 0);
+        } else {
+            const bool fakturert = handling == "fakturer" ? lagret : !lagret;
+            QCOMPARE(felt("Fakturert").toInt(), fakturert ? 1 : 0);
+            // Never invoiced without its approval.
+            QCOMPARE(felt("Godkjent").toInt(), siden == "godkjenning trukket" ? 0 : 1);
+        }
+
+        // What the window shows afterwards: closed once saved, and closed too for an order that is
+        // gone; otherwise the order as it now stands, which closing no longer asks to save.
+        if (lagret || borte) {
+            QVERIFY(!w || !w->isVisible());
+            return;
+        }
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->ChkGodkjenne->isChecked(), felt("Godkjent").toInt() == 1);
+        QCOMPARE(w->chkFakturert->isChecked(), felt("Fakturert").toInt() == 1);
+        QCOMPARE(w->Check3->isChecked(), felt("UtførtOK").toInt() == 1);
+        QCOMPARE(merknad->toPlainText(), felt("Merknad").toString());
+        ts->messages->shown.clear();
+        closeOrder(w, ts->messages);
+        QVERIFY(ts->messages->shown.isEmpty());
+        QVERIFY(!w || !w->isVisible());
+    }
+
+    // An order deleted from the main window's list leaves the open list of the technician who
+    // has it open, through the delete routine's change notice.
+    void slettetOppdragForlaterTeknikerlisten()
+    {
+        grantRights({QStringLiteral("KanEndreService")});
+        const int annet = addOrder(db(), s, {{"Utføres", QDateTime(QDate(2024, 3, 22), QTime(0, 0))}});
+        QPointer<frmTeknikker> w = teknikerkortet();
+        QVERIFY(w);
+        QCOMPARE(kolonne(w->SGrid, 0), (QStringList{QString::number(s.oppdrag), QString::number(annet)}));
+        OppdragSletting hvordan;
+        hvordan.modul = QStringLiteral("FrmKunde");
+        hvordan.prosedyre = QStringLiteral("ServiceGrid_KeyUp");
+        hvordan.spør = [](bool) { return true; };
+        QCOMPARE(int(slettOppdrag(db(), s.oppdrag, hvordan)), int(SlettUtfall::Slettet));
+        QTRY_COMPARE(kolonne(w->SGrid, 0), QStringList{QString::number(annet)});
+        QCOMPARE(w->AktivtOppdragID, annet);
+        QVERIFY(ts->messages->shown.isEmpty());
+        // Deleted once more from a list that still shows it: said, and nothing else happens.
+        QCOMPARE(int(slettOppdrag(db(), s.oppdrag, hvordan)), int(SlettUtfall::Merket));
+        QCOMPARE(ts->messages->texts(), QStringList{RecordDeletedText("Oppdrag")});
     }
 };
 
