@@ -611,9 +611,17 @@ bool frmOppdrag::lagreOppdraget()
     const bool kanVelgeKontakt = hasRight(Right::KanEndreService) || KanGodkjenneEllerFakturere;
     // The bound fields first: a database that cannot be written is then told once, and nothing
     // more is tried.
-    const RecordGuard vakt = lagringsvakt();
+    // Only a refusal by the order's state reloads the window: after a field the database would not
+    // take, or a lost connection, the window keeps every edit as typed.
+    bool nektet = false;
+    RecordGuard vakt = lagringsvakt();
+    vakt.reason = [&nektet, grunn = vakt.reason, tekst = vakt.refusal] {
+        nektet = true;
+        return grunn ? grunn() : tekst;
+    };
     if (lagre && !SaveFormRecordOrStay(this, OppdragID, kOppdrag, false, &vakt)) {
-        visSomLagret();
+        if (nektet)
+            visSomLagret();
         return false;
     }
     if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {

@@ -655,12 +655,12 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Er det sikker du ikke skal Fakturere Ordre nr: %1").arg(c)});
         if (fyllinger == 0) {
             QCOMPARE(kol(0), før);
-            QCOMPARE(w->Label2->text(), QStringLiteral("  699,50"));
+            QCOMPARE(w->Label2->text(), QStringLiteral("699,50"));
             return;
         }
         QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(d)}));
-        QCOMPARE(kol(1).value(0), QStringLiteral(" 1 000,00"));
-        QCOMPARE(w->Label2->text(), QStringLiteral(" 1 000,00"));
+        QCOMPARE(kol(1).value(0), QStringLiteral("1 000,00"));
+        QCOMPARE(w->Label2->text(), QStringLiteral("1 000,00"));
         QCOMPARE(w->FakGrid->currentRow(), 1);
         QCOMPARE(w->FakGrid->currentColumn(), 3);
         QVERIFY(w->Command2->isEnabled());
