@@ -72,6 +72,15 @@ class TstStartUp : public QObject {
         return s;
     }
 
+    // A database name no other run of this test on the same server uses.
+    static QString freshName(const QString& stem)
+    {
+        return QString("%1_%2_%3")
+            .arg(stem)
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->bounded(1000000));
+    }
+
     // The wizard as a new user goes through it: a new database on this run's engine.
     void wizardMakesNewDatabase(const QString& name, const QString& login = {})
     {
@@ -156,7 +165,7 @@ private slots:
 
     void newUserOnNewDatabase()
     {
-        const QString name = QString("vyra_start_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
+        const QString name = freshName("vyra_start");
         wizardMakesNewDatabase(name);
         {
             StartUp start(seams());
@@ -429,9 +438,7 @@ private slots:
         QFETCH(int, opened);
         QFETCH(int, total);
         // Entry 1 opens: the wizard made its database on an earlier start.
-        const QString firm = QString("vyra_igjen_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->bounded(1000000));
+        const QString firm = freshName("vyra_igjen");
         wizardMakesNewDatabase(firm);
         {
             StartUp start(seams());
@@ -474,9 +481,7 @@ private slots:
                 if (b->text() == button)
                     b->click();
         };
-        const QString made = QString("vyra_ny_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->bounded(1000000));
+        const QString made = freshName("vyra_ny");
         if (button == "Veiviser")
             wizardMakesNewDatabase(made);
         {
@@ -530,9 +535,7 @@ private slots:
     {
         QFETCH(QString, refusal);
         QFETCH(QStringList, messages);
-        const QString name = QString("vyra_nekt_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->bounded(1000000));
+        const QString name = freshName("vyra_nekt");
         wizardMakesNewDatabase(name);
         {
             StartUp start(seams());
