@@ -379,10 +379,10 @@ bool ConnectToDatabase(const ConnectOptions& options)
                    MsgResult::Yes)
             != MsgResult::Yes)
             return false;
-        // The question offers the wizard: "Ja" starts it, and the next attempt uses what it saved.
-        if (!runWizard(options.runModal))
+        // "Ja" offers the stored entries as well as the wizard: the next attempt uses what the user
+        // chose there.
+        if (!chooseFromQuickConnect(options.runModal, &askPassword))
             return false;
-        askPassword = false;
     }
     protectPlainPasswords(a.connection);
     connectErp(options);

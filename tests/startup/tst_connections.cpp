@@ -625,14 +625,14 @@ private slots:
             }
             return int(QDialog::Rejected);
         };
-        // LastConnection missing: entry 0 (nothing) is tried, and "Ja" to the question starts the
-        // wizard it offers (cancelled here, which ends the start).
+        // LastConnection missing: entry 0 (nothing) is tried, and "Ja" to the question shows the
+        // quick-connect list (cancelled here, which ends the start).
         entry(1, "127.0.0.1:1");
         ts->messages->answers << MsgResult::Ok << MsgResult::Yes;
         QVERIFY(!ConnectToDatabase(o));
         QCOMPARE(ts->messages->texts(), (QStringList{"Greide ikke å Koble til VYRA Basen!",
                                                      "Ønsker du å starte tilkoblings veiviseren?"}));
-        QCOMPARE(dialogs, QStringList{"frmWizard"});
+        QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
 
         // A password that no secret store kept is asked for before connecting.
         dialogs.clear();

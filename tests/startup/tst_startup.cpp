@@ -72,6 +72,15 @@ class TstStartUp : public QObject {
         return s;
     }
 
+    // A database name no other run of this test on the same server uses.
+    static QString freshName(const QString& stem)
+    {
+        return QString("%1_%2_%3")
+            .arg(stem)
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->bounded(1000000));
+    }
+
     // The wizard as a new user goes through it: a new database on this run's engine.
     void wizardMakesNewDatabase(const QString& name, const QString& login = {})
     {
@@ -156,7 +165,7 @@ private slots:
 
     void newUserOnNewDatabase()
     {
-        const QString name = QString("vyra_start_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
+        const QString name = freshName("vyra_start");
         wizardMakesNewDatabase(name);
         {
             StartUp start(seams());
@@ -400,61 +409,114 @@ private slots:
         QCOMPARE(recordedSchemaVersion(*db), 10000);
     }
 
+    // A stored connection that does not open: the sentence with the reason, then the question.
+    // "Nei" ends the start; "Ja" shows the quick-connect list with the entry tried chosen, and what
+    // the user does there decides the next attempt.
+    void wrongStoredConnection_data()
+    {
+        QTest::addColumn<QString>("answers");  // to each question, in turn
+        QTest::addColumn<int>("pick");  // the row the user picks in the list, -1 to leave the chosen one
+        QTest::addColumn<QString>("button");  // pressed in the list
+        QTest::addColumn<QStringList>("dialogsShown");
+        QTest::addColumn<int>("opened");  // the entry the start runs on, 0 for a start that ends
+        QTest::addColumn<int>("total");
+        QTest::newRow("Nei ends the start") << "Nei" << -1 << "" << QStringList{} << 0 << 2;
+        QTest::newRow("Avbryt in the list ends the start")
+            << "Ja" << -1 << "Avbryt" << QStringList{"frmQuickConnect"} << 0 << 2;
+        QTest::newRow("the same entry once more, then Nei")
+            << "Ja Nei" << -1 << "OK" << QStringList{"frmQuickConnect"} << 0 << 2;
+        QTest::newRow("another entry from the list") << "Ja" << 0 << "OK" << QStringList{"frmQuickConnect"} << 1 << 2;
+        QTest::newRow("the wizard from the list")
+            << "Ja" << -1 << "Veiviser" << QStringList{"frmQuickConnect", "frmWizard"} << 3 << 3;
+    }
     void wrongStoredConnection()
     {
-        SettingsStore& s = *app().settings;
-        s.save("Connections", "Total", "1");
-        s.save("Connections", "Server1", postgres() ? pgServerText() : QString("maskin"));
-        if (postgres()) {
-            s.save("Connections", "Engine1", "PostgreSQL");
-            s.save("Connections", "Database1", "finnes_ikke_vyra");
-            s.save("Connections", "Security1", "0");
-            s.save("Connections", "Username1", postgresServerParams().user);
-        } else {
-            s.save("Connections", "Engine1", "SQLite");
-            s.save("Connections", "File1", dir->filePath("borte/finnes-ikke.db"));
-            s.save("Connections", "Security1", "1");
-        }
-        s.save("Connections", "QuickConnect", "1");
-        s.save("Connections", "LastConnection", "1");
-        SettingsStore(dir->filePath("install.ini")).remove("ERP", "File");
-
-        // The reason stands under the sentence: the file that is not there, the server's word.
-        const QString why = postgres() ? QString("database \"finnes_ikke_vyra\" does not exist")
-                                       : "Finner ikke databasefilen: " + dir->filePath("borte/finnes-ikke.db");
-        auto failedWith = [&why](const QStringList& texts) {
-            return texts.size() == 2 && texts[0].startsWith("Greide ikke å Koble til VYRA Basen!\r\n")
-                && texts[0].contains(why) && texts[1] == "Ønsker du å starte tilkoblings veiviseren?";
-        };
-        ts->messages->answers << MsgResult::Ok << MsgResult::No;
-        {
-            StartUp start(seams());
-            QVERIFY(!start.StartProgram());
-        }
-        QVERIFY2(failedWith(ts->messages->texts()), qPrintable(ts->messages->texts().join('|')));
-        const MessageRequest question = ts->messages->shown[1];
-        QCOMPARE(question.buttons, MsgButtons::YesNo);
-        QCOMPARE(question.icon, MsgIcon::Question);
-        QCOMPARE(question.defaultButton.value_or(MsgResult::No), MsgResult::Yes);
-        QCOMPARE(dialogs, QStringList{});
-        endRun();
-
-        // Yes: the connection wizard, as the question says; the next attempt opens what it saved.
-        const QString name = QString("vyra_igjen_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->bounded(1000000));
-        wizardMakesNewDatabase(name);
-        ts->messages->answers << MsgResult::Ok << MsgResult::Yes;
+        QFETCH(QString, answers);
+        QFETCH(int, pick);
+        QFETCH(QString, button);
+        QFETCH(QStringList, dialogsShown);
+        QFETCH(int, opened);
+        QFETCH(int, total);
+        // Entry 1 opens: the wizard made its database on an earlier start.
+        const QString firm = freshName("vyra_igjen");
+        wizardMakesNewDatabase(firm);
         {
             StartUp start(seams());
             QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
         }
-        QVERIFY2(failedWith(ts->messages->texts().mid(0, 2)), qPrintable(ts->messages->texts().join('|')));
-        QCOMPARE(dialogs, QStringList{"frmWizard"});
-        QCOMPARE(app().connection.Database, name);
-        QVERIFY(app().DbConnection && app().DbConnection->isOpen());
-        QCOMPARE(storedConnectionTotal(), 2);
-        QCOMPARE(app().settings->get("Connections", "LastConnection"), "2");
+        endRun();
+
+        // Entry 2, the one used last, does not.
+        SettingsStore& s = *app().settings;
+        s.save("Connections", "Total", "2");
+        s.save("Connections", "Server2", postgres() ? pgServerText() : QString("maskin"));
+        if (postgres()) {
+            s.save("Connections", "Engine2", "PostgreSQL");
+            s.save("Connections", "Database2", "finnes_ikke_vyra");
+            s.save("Connections", "Security2", "0");
+            s.save("Connections", "Username2", postgresServerParams().user);
+        } else {
+            s.save("Connections", "Engine2", "SQLite");
+            s.save("Connections", "File2", dir->filePath("borte/finnes-ikke.db"));
+            s.save("Connections", "Security2", "1");
+        }
+        s.save("Connections", "QuickConnect", "1");
+        s.save("Connections", "LastConnection", "2");
+
+        // The reason stands under the sentence: the file that is not there, the server's word.
+        const QString why = postgres() ? QString("database \"finnes_ikke_vyra\" does not exist")
+                                       : "Finner ikke databasefilen: " + dir->filePath("borte/finnes-ikke.db");
+        const QStringList said = answers.split(' ');
+        for (const QString& answer : said)
+            ts->messages->answers << MsgResult::Ok << (answer == "Ja" ? MsgResult::Yes : MsgResult::No);
+        bool entryTriedChosen = false;
+        act["frmQuickConnect"] = [&](QDialog& d) {
+            auto& list = static_cast<frmQuickConnect&>(d);
+            QTreeWidgetItem* row = list.ListView1->currentItem();
+            entryTriedChosen = row == list.ListView1->topLevelItem(1) && row->isSelected();
+            if (pick >= 0)
+                QTest::mouseClick(list.ListView1->viewport(), Qt::LeftButton, {},
+                                  list.ListView1->visualItemRect(list.ListView1->topLevelItem(pick)).center());
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == button)
+                    b->click();
+        };
+        const QString made = freshName("vyra_ny");
+        if (button == "Veiviser")
+            wizardMakesNewDatabase(made);
+        {
+            StartUp start(seams());
+            QCOMPARE(start.StartProgram(), opened != 0);
+        }
+        // A new database from the wizard is asked for and gets its first user.
+        QStringList after;
+        if (button == "Veiviser")
+            after << (postgres() ? QString("Ønsker du å opprette en ny VYRA database på %1?").arg(pgServerText())
+                                 : QString("Ønsker du å opprette en ny VYRA database i mappen %1?")
+                                       .arg(frmWizard::localFolder()))
+                  << "Du er første bruker, og blir lagt inn med viktige rettigheter!";
+        const QStringList texts = ts->messages->texts();
+        QVERIFY2(texts.size() == 2 * said.size() + after.size(), qPrintable(texts.join('|')));
+        QCOMPARE(texts.mid(2 * said.size()), after);
+        for (int i = 0; i < 2 * said.size(); i += 2) {
+            QVERIFY2(texts[i].startsWith("Greide ikke å Koble til VYRA Basen!\r\n") && texts[i].contains(why),
+                     qPrintable(texts[i]));
+            QCOMPARE(texts[i + 1], "Ønsker du å starte tilkoblings veiviseren?");
+            const MessageRequest question = ts->messages->shown[i + 1];
+            QCOMPARE(question.buttons, MsgButtons::YesNo);
+            QCOMPARE(question.icon, MsgIcon::Question);
+            QCOMPARE(question.defaultButton.value_or(MsgResult::No), MsgResult::Yes);
+        }
+        QCOMPARE(dialogs, dialogsShown);
+        QCOMPARE(entryTriedChosen, !dialogsShown.isEmpty());
+        QCOMPARE(storedConnectionTotal(), total);
+        QCOMPARE(s.get("Connections", "LastConnection"), QString::number(opened ? opened : 2));
+        if (opened) {
+            QCOMPARE(app().connection.Database, opened == 1 ? firm : made);
+            QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+        } else {
+            QVERIFY(!app().DbConnection);
+        }
     }
 
     // A start that ends before the user can work was no login: its row in the login log says
@@ -473,9 +535,7 @@ private slots:
     {
         QFETCH(QString, refusal);
         QFETCH(QStringList, messages);
-        const QString name = QString("vyra_nekt_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->bounded(1000000));
+        const QString name = freshName("vyra_nekt");
         wizardMakesNewDatabase(name);
         {
             StartUp start(seams());
