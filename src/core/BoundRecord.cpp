@@ -341,6 +341,43 @@ void ClearFormRecord(QWidget* window, const QString& table)
     a.FillingControls = false;
 }
 
+void SetFormRecordReadOnly(QWidget* window, const QString& table, bool readOnly)
+{
+    static constexpr char kLockedHere[] = "ReadOnlyWithoutRecord";
+    for (QWidget* w : boundControls(window, table)) {
+        const Kind kind = kindOf(w);
+        if (kind == Kind::Label)
+            continue;
+        const bool text = kind == Kind::TextBox;
+        const auto isLocked = [&] {
+            if (!text)
+                return w->testAttribute(Qt::WA_ForceDisabled);
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                return e->isReadOnly();
+            if (auto* e = qobject_cast<QTextEdit*>(w))
+                return e->isReadOnly();
+            return static_cast<QPlainTextEdit*>(w)->isReadOnly();
+        };
+        const auto lock = [&](bool on) {
+            if (!text)
+                w->setEnabled(!on);
+            else if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setReadOnly(on);
+            else if (auto* e = qobject_cast<QTextEdit*>(w))
+                e->setReadOnly(on);
+            else
+                static_cast<QPlainTextEdit*>(w)->setReadOnly(on);
+        };
+        if (readOnly && !isLocked()) {
+            lock(true);
+            w->setProperty(kLockedHere, true);
+        } else if (!readOnly && w->property(kLockedHere).toBool()) {
+            lock(false);
+            w->setProperty(kLockedHere, QVariant());
+        }
+    }
+}
+
 QString RecordLoadFailedText(const QString& table, qint64 id, const DbError& error)
 {
     return QStringLiteral("Greide ikke hente %1 nr: %2\r\n%3").arg(table).arg(id).arg(error.text);

@@ -36,6 +36,11 @@ DbError LoadFormRecord(QWidget* window, qint64 id, const QString& table);
 // Empties the controls bound to the table and clears their marks, for a window whose record could
 // not be read: no field of the record shown before stays on the screen.
 void ClearFormRecord(QWidget* window, const QString& table);
+// Makes the controls bound to the table read-only (text boxes) or disabled (check boxes and date
+// fields, whose calendar a read-only text would not stop), for a window left without a record,
+// so that nothing typed there is dropped silently; false makes editable again only the controls
+// this made read-only, leaving those the window locked for its own reasons (rights) as they are.
+void SetFormRecordReadOnly(QWidget* window, const QString& table, bool readOnly);
 // What the user is told when a window cannot read the record it is to show.
 QString RecordLoadFailedText(const QString& table, qint64 id, const DbError& error);
 

@@ -94,14 +94,17 @@ void frmKunde::visKunde(int ID)
 {
     m_aktivKundeId = ID;
     LblID->setText(QString::number(ID));
-    // A customer that cannot be read is shown empty, with nothing to save, rather than with the
-    // fields of the one before.
-    if (const DbError e = LoadFormRecord(this, ID, QStringLiteral("Kunde"))) {
+    // A customer that cannot be read is shown empty and read-only, with nothing to save, rather
+    // than with the fields of the one before.
+    const DbError e = LoadFormRecord(this, ID, QStringLiteral("Kunde"));
+    if (e) {
         ClearFormRecord(this, QStringLiteral("Kunde"));
         m_aktivKundeId = 0;
         LblID->setText(QStringLiteral("0"));
-        msgBox(RecordLoadFailedText(QStringLiteral("Kunde"), ID, e), MsgButtons::Ok, MsgIcon::Critical);
     }
+    SetFormRecordReadOnly(this, QStringLiteral("Kunde"), bool(e));
+    if (e)
+        msgBox(RecordLoadFailedText(QStringLiteral("Kunde"), ID, e), MsgButtons::Ok, MsgIcon::Critical);
     m_personerHentet = false;
     Hentpersoner();
     m_anleggHentet = false;

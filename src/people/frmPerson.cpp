@@ -530,18 +530,26 @@ void frmPerson::visValgtPerson()
 void frmPerson::lastPerson(int id)
 {
     LblId->setText(QString::number(id));
-    // A person who cannot be read is shown empty, with nothing to save, rather than with the
-    // fields of the one before.
-    if (const DbError e = LoadFormRecord(this, id, kPerson)) {
+    // A person who cannot be read is shown empty and read-only, with nothing to save, rather than
+    // with the fields of the one before.
+    const DbError e = LoadFormRecord(this, id, kPerson);
+    if (e) {
         ClearFormRecord(this, kPerson);
         LblId->setText(QStringLiteral("0"));
-        msgBox(RecordLoadFailedText(kPerson, id, e), MsgButtons::Ok, MsgIcon::Critical);
+    } else {
+        SetFormRecordReadOnly(this, kPerson, false);
     }
     Label3->setText(PersonNavn(lblalt->text().toInt()));
     Label1->setText(HentPostSted(ControlText(felt.value(QStringLiteral("PostNummer")))));
     txtPassord->clear();
     m_lagerSpurt = false;
+    // The login fields follow the user's rights; without a person they stay locked whatever those.
     settRedigerbar();
+    if (e) {
+        SetFormRecordReadOnly(this, kPerson, true);
+        txtPassord->setEnabled(false);
+        msgBox(RecordLoadFailedText(kPerson, id, e), MsgButtons::Ok, MsgIcon::Critical);
+    }
 }
 
 void frmPerson::Hentpersoner()

@@ -369,13 +369,16 @@ void frmAnlegg::HentAnlegg(int ID)
     if (!lagreAnlegg())
         return;
     m_id = ID;
-    // A site that cannot be read is shown empty, with nothing to save, rather than with the fields
-    // of the one before.
-    if (const DbError e = LoadFormRecord(this, ID, kAnleggTabell)) {
+    // A site that cannot be read is shown empty and read-only, with nothing to save, rather than
+    // with the fields of the one before.
+    const DbError e = LoadFormRecord(this, ID, kAnleggTabell);
+    if (e) {
         ClearFormRecord(this, kAnleggTabell);
         m_id = 0;
-        msgBox(RecordLoadFailedText(kAnleggTabell, ID, e), MsgButtons::Ok, MsgIcon::Critical);
     }
+    SetFormRecordReadOnly(this, kAnleggTabell, bool(e));
+    if (e)
+        msgBox(RecordLoadFailedText(kAnleggTabell, ID, e), MsgButtons::Ok, MsgIcon::Critical);
     lblLabels14->setText(QString::number(qint64(ID) + 1000));
     ProduktGrid->setUpdatesEnabled(false);
     HentLeveranser(ID, ProduktGrid);

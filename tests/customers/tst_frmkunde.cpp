@@ -19,6 +19,7 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 #include "support/XKeys.h"
+#include "support/BoundFields.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -844,6 +846,62 @@ private slots:
         w->mnuFakturering->trigger();
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Vinduet frmFakturering er ikke tilgjengelig i denne versjonen."));
         QVERIFY(!QFile::exists(erp.filePath(QStringLiteral("VYRARWTest.vyra"))));
+    }
+
+    // A customer whose read fails (here a second workstation renamed the table away) is shown
+    // empty and read-only, so nothing typed is dropped unseen; the next customer that loads is
+    // editable again. Closing then asks nothing and writes nothing.
+    void loadThatFailsLeavesTheFieldsEmptyAndReadOnly_data()
+    {
+        QTest::addColumn<bool>("lastesIgjen");  // the next customer loads afterwards
+        QTest::newRow("the customer's read fails") << false;
+        QTest::newRow("the next customer loads again") << true;
+    }
+    void loadThatFailsLeavesTheFieldsEmptyAndReadOnly()
+    {
+        QFETCH(bool, lastesIgjen);
+        bool endte = false;
+        auto w = apne(&endte);
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        const QList<QWidget*> redigerbare = editableBoundFields(w.get(), "Kunde");
+        QVERIFY(redigerbare.contains(w->txtFields[3]));
+        const QStringList før = tableRows(db(), "Kunde");
+        auto annen = pdb->connect();
+        QVERIFY(!annen->exec("ALTER TABLE Kunde RENAME TO Borte"));
+        bool tilbake = false;
+        const auto gi = [&] {
+            if (!tilbake)
+                tilbake = !annen->exec("ALTER TABLE Borte RENAME TO Kunde");
+        };
+        const auto vedSlutt = qScopeGuard(gi);
+        const int neste = db().scalar("select ID from Borte where Navn = 'berit Olsen'").toInt();
+        w->txtFields[3]->setFocus();
+        xKeyClick(w->txtFields[3], Qt::Key_PageDown);
+        QVERIFY(!ts->messages->shown.isEmpty());
+        QVERIFY2(ts->messages->texts().first().startsWith(QStringLiteral("Greide ikke hente Kunde nr: %1\r\n").arg(neste)),
+                 qPrintable(ts->messages->texts().join(" | ")));
+        QCOMPARE(ts->messages->shown.first().icon, MsgIcon::Critical);
+        QCOMPARE(w->AktivKundeID(), 0);
+        QCOMPARE(filledBoundFields(w.get(), "Kunde"), QStringList());
+        QCOMPARE(editableBoundFields(w.get(), "Kunde"), QList<QWidget*>());
+        // Typed text has nowhere to go.
+        xKeyClicks(w->txtFields[3], QStringLiteral("Ny gate 7"));
+        QCOMPARE(text(w->txtFields[3]), QString());
+        gi();
+        QVERIFY(tilbake);
+        const int meldinger = int(ts->messages->shown.size());
+        if (lastesIgjen) {
+            w->HentKunde(s.asen);
+            QCOMPARE(w->AktivKundeID(), s.asen);
+            QVERIFY(!filledBoundFields(w.get(), "Kunde").isEmpty());
+            QCOMPARE(editableBoundFields(w.get(), "Kunde"), redigerbare);
+            QCOMPARE(int(ts->messages->shown.size()), meldinger);
+        }
+        w->close();
+        QVERIFY(endte);
+        QCOMPARE(int(ts->messages->shown.size()), meldinger);
+        QCOMPARE(tableRows(db(), "Kunde"), før);
     }
 
     void closeStampsLogoutAndWritesSettings()

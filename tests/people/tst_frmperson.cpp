@@ -21,6 +21,7 @@
 #include "support/TestDb.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
+#include "support/BoundFields.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -187,6 +188,64 @@ private slots:
         QCOMPARE(bok.personId(), b);
         QCOMPARE(bok.PersonGrid->selectionModel()->selectedRows().value(0).row(), 1);
         QCOMPARE(edit(&bok, "Navn")->text(), "Bjørn");
+    }
+
+    // A person whose read fails (here a second workstation renamed the table away) is shown empty
+    // and read-only, the login fields too, so nothing typed is dropped unseen; the next person
+    // that loads is editable again. Closing then asks nothing and writes nothing.
+    void loadThatFailsLeavesTheFieldsEmptyAndReadOnly_data()
+    {
+        QTest::addColumn<bool>("lastesIgjen");  // the next person loads afterwards
+        QTest::newRow("the person's read fails") << false;
+        QTest::newRow("the next person loads again") << true;
+    }
+    void loadThatFailsLeavesTheFieldsEmptyAndReadOnly()
+    {
+        QFETCH(bool, lastesIgjen);
+        const int a = person("Anne", "S");
+        const int b = person("Bjørn", "S");
+        QVERIFY(!db().exec("UPDATE Person SET PostNummer = '0150', LoginNavn = 'anne', BrukPassord = 1 WHERE ID = ?", {a}));
+        auto w = register_("Tekniker");
+        QCOMPARE(w->personId(), a);
+        const QList<QWidget*> redigerbare = editableBoundFields(w.get(), "Person");
+        QVERIFY(redigerbare.contains(edit(w.get(), "LoginNavn")));
+        QVERIFY(redigerbare.contains(edit(w.get(), "PostNummer")));
+        QVERIFY(!filledBoundFields(w.get(), "Person").isEmpty());
+        const QStringList før = tableRows(db(), "Person");
+        auto annen = pdb->connect();
+        QVERIFY(!annen->exec("ALTER TABLE Person RENAME TO Borte"));
+        bool tilbake = false;
+        const auto gi = [&] {
+            if (!tilbake)
+                tilbake = !annen->exec("ALTER TABLE Borte RENAME TO Person");
+        };
+        const auto vedSlutt = qScopeGuard(gi);
+        w->PersonGrid->selectRow(rowOf(w.get(), b));
+        QVERIFY(!ts->messages->shown.isEmpty());
+        QVERIFY2(ts->messages->texts().first().startsWith(QStringLiteral("Greide ikke hente Person nr: %1\r\n").arg(b)),
+                 qPrintable(ts->messages->texts().join(" | ")));
+        QCOMPARE(ts->messages->shown.first().icon, MsgIcon::Critical);
+        QCOMPARE(w->personId(), 0);
+        QCOMPARE(filledBoundFields(w.get(), "Person"), QStringList());
+        QCOMPARE(editableBoundFields(w.get(), "Person"), QList<QWidget*>());
+        QVERIFY(!w->txtPassord->isEnabled());
+        // Typed text has nowhere to go.
+        xKeyClicks(edit(w.get(), "PostNummer"), QStringLiteral("0150"));
+        QCOMPARE(edit(w.get(), "PostNummer")->text(), QString());
+        gi();
+        QVERIFY(tilbake);
+        const int meldinger = int(ts->messages->shown.size());
+        if (lastesIgjen) {
+            w->PersonGrid->selectRow(rowOf(w.get(), a));
+            QCOMPARE(w->personId(), a);
+            QCOMPARE(edit(w.get(), "PostNummer")->text(), QStringLiteral("0150"));
+            QCOMPARE(editableBoundFields(w.get(), "Person"), redigerbare);
+            QVERIFY(w->txtPassord->isEnabled());
+            QCOMPARE(int(ts->messages->shown.size()), meldinger);
+        }
+        w->close();
+        QCOMPARE(int(ts->messages->shown.size()), meldinger);
+        QCOMPARE(tableRows(db(), "Person"), før);
     }
 
     void lagNyAndTheAlternative()

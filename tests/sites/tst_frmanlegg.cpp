@@ -3,6 +3,7 @@
 // pickers, the rights, and the deliveries, access cards and alarm lines with their messages.
 
 #include "core/db/Db.h"
+#include "support/BoundFields.h"
 #include "support/ColumnDrag.h"
 #include "support/SiteSeed.h"
 
@@ -39,6 +40,8 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vyra;
@@ -484,6 +487,57 @@ private slots:
         esc(kort);
         QVERIFY(ts->messages->shown.isEmpty());
         QVERIFY(!kort->isVisible());
+    }
+
+    // A site whose read fails (here a second workstation renamed the table away) is shown empty
+    // and read-only, so nothing typed is dropped unseen; the next site that loads is editable
+    // again. Closing then asks nothing and writes nothing.
+    void loadThatFailsLeavesTheFieldsEmptyAndReadOnly_data()
+    {
+        QTest::addColumn<bool>("lastesIgjen");  // the next site loads afterwards
+        QTest::newRow("the site's read fails") << false;
+        QTest::newRow("the next site loads again") << true;
+    }
+    void loadThatFailsLeavesTheFieldsEmptyAndReadOnly()
+    {
+        QFETCH(bool, lastesIgjen);
+        QPointer<frmAnlegg> kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        const QList<QWidget*> redigerbare = editableBoundFields(kort, "Anlegg");
+        QVERIFY(redigerbare.contains(kort->txtFields[0]));
+        QVERIFY(!filledBoundFields(kort, "Anlegg").isEmpty());
+        const QStringList før = tableRows(db(), "Anlegg");
+        auto annen = pdb->connect();
+        QVERIFY(!annen->exec("ALTER TABLE Anlegg RENAME TO Borte"));
+        bool tilbake = false;
+        const auto gi = [&] {
+            if (!tilbake)
+                tilbake = !annen->exec("ALTER TABLE Borte RENAME TO Anlegg");
+        };
+        const auto vedSlutt = qScopeGuard(gi);
+        kort->HentAnlegg(s.anleggEn);
+        QVERIFY(!ts->messages->shown.isEmpty());
+        QVERIFY2(ts->messages->texts().first().startsWith(QStringLiteral("Greide ikke hente Anlegg nr: %1\r\n").arg(s.anleggEn)),
+                 qPrintable(ts->messages->texts().join(" | ")));
+        QCOMPARE(ts->messages->shown.first().icon, MsgIcon::Critical);
+        QCOMPARE(filledBoundFields(kort, "Anlegg"), QStringList());
+        QCOMPARE(editableBoundFields(kort, "Anlegg"), QList<QWidget*>());
+        // Typed text has nowhere to go.
+        xKeyClicks(kort->txtFields[0], QStringLiteral("Ny adresse"));
+        QCOMPARE(kort->txtFields[0]->text(), QString());
+        gi();
+        QVERIFY(tilbake);
+        const int meldinger = int(ts->messages->shown.size());
+        if (lastesIgjen) {
+            kort->HentAnlegg(s.anleggTo);
+            QVERIFY(!filledBoundFields(kort, "Anlegg").isEmpty());
+            QCOMPARE(editableBoundFields(kort, "Anlegg"), redigerbare);
+            QCOMPARE(int(ts->messages->shown.size()), meldinger);
+        }
+        kort->close();
+        QTRY_VERIFY(!kort || !kort->isVisible());
+        QCOMPARE(int(ts->messages->shown.size()), meldinger);
+        QCOMPARE(tableRows(db(), "Anlegg"), før);
     }
 
     void switchingSitesSavesWithoutTheRule()
