@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -867,14 +866,8 @@ private slots:
         const QList<QWidget*> redigerbare = editableBoundFields(w.get(), "Kunde");
         QVERIFY(redigerbare.contains(w->txtFields[3]));
         const QStringList før = tableRows(db(), "Kunde");
-        auto annen = pdb->connect();
-        QVERIFY(!annen->exec("ALTER TABLE Kunde RENAME TO Borte"));
-        bool tilbake = false;
-        const auto gi = [&] {
-            if (!tilbake)
-                tilbake = !annen->exec("ALTER TABLE Borte RENAME TO Kunde");
-        };
-        const auto vedSlutt = qScopeGuard(gi);
+        TableRenamedAway borte(pdb->connect(), "Kunde");
+        QVERIFY(borte.isAway());
         const int neste = db().scalar("select ID from Borte where Navn = 'berit Olsen'").toInt();
         w->txtFields[3]->setFocus();
         xKeyClick(w->txtFields[3], Qt::Key_PageDown);
@@ -888,8 +881,7 @@ private slots:
         // Typed text has nowhere to go.
         xKeyClicks(w->txtFields[3], QStringLiteral("Ny gate 7"));
         QCOMPARE(text(w->txtFields[3]), QString());
-        gi();
-        QVERIFY(tilbake);
+        QVERIFY(borte.putBack());
         const int meldinger = int(ts->messages->shown.size());
         if (lastesIgjen) {
             w->HentKunde(s.asen);

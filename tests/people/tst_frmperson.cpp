@@ -212,14 +212,8 @@ private slots:
         QVERIFY(redigerbare.contains(edit(w.get(), "PostNummer")));
         QVERIFY(!filledBoundFields(w.get(), "Person").isEmpty());
         const QStringList før = tableRows(db(), "Person");
-        auto annen = pdb->connect();
-        QVERIFY(!annen->exec("ALTER TABLE Person RENAME TO Borte"));
-        bool tilbake = false;
-        const auto gi = [&] {
-            if (!tilbake)
-                tilbake = !annen->exec("ALTER TABLE Borte RENAME TO Person");
-        };
-        const auto vedSlutt = qScopeGuard(gi);
+        TableRenamedAway borte(pdb->connect(), "Person");
+        QVERIFY(borte.isAway());
         w->PersonGrid->selectRow(rowOf(w.get(), b));
         QVERIFY(!ts->messages->shown.isEmpty());
         QVERIFY2(ts->messages->texts().first().startsWith(QStringLiteral("Greide ikke hente Person nr: %1\r\n").arg(b)),
@@ -232,8 +226,7 @@ private slots:
         // Typed text has nowhere to go.
         xKeyClicks(edit(w.get(), "PostNummer"), QStringLiteral("0150"));
         QCOMPARE(edit(w.get(), "PostNummer")->text(), QString());
-        gi();
-        QVERIFY(tilbake);
+        QVERIFY(borte.putBack());
         const int meldinger = int(ts->messages->shown.size());
         if (lastesIgjen) {
             w->PersonGrid->selectRow(rowOf(w.get(), a));

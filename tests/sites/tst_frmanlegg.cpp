@@ -41,7 +41,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace vyra;
@@ -507,14 +506,8 @@ private slots:
         QVERIFY(redigerbare.contains(kort->txtFields[0]));
         QVERIFY(!filledBoundFields(kort, "Anlegg").isEmpty());
         const QStringList før = tableRows(db(), "Anlegg");
-        auto annen = pdb->connect();
-        QVERIFY(!annen->exec("ALTER TABLE Anlegg RENAME TO Borte"));
-        bool tilbake = false;
-        const auto gi = [&] {
-            if (!tilbake)
-                tilbake = !annen->exec("ALTER TABLE Borte RENAME TO Anlegg");
-        };
-        const auto vedSlutt = qScopeGuard(gi);
+        TableRenamedAway borte(pdb->connect(), "Anlegg");
+        QVERIFY(borte.isAway());
         kort->HentAnlegg(s.anleggEn);
         QVERIFY(!ts->messages->shown.isEmpty());
         QVERIFY2(ts->messages->texts().first().startsWith(QStringLiteral("Greide ikke hente Anlegg nr: %1\r\n").arg(s.anleggEn)),
@@ -525,8 +518,7 @@ private slots:
         // Typed text has nowhere to go.
         xKeyClicks(kort->txtFields[0], QStringLiteral("Ny adresse"));
         QCOMPARE(kort->txtFields[0]->text(), QString());
-        gi();
-        QVERIFY(tilbake);
+        QVERIFY(borte.putBack());
         const int meldinger = int(ts->messages->shown.size());
         if (lastesIgjen) {
             kort->HentAnlegg(s.anleggTo);

@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <memory>
+
 namespace vyra::test {
 
 inline QList<QWidget*> boundFields(QWidget* window, const QString& table)
@@ -57,6 +59,32 @@ inline QList<QWidget*> editableBoundFields(QWidget* window, const QString& table
     }
     return r;
 }
+
+// A second workstation renames a table away (to "Borte"), so that every read of it fails, and
+// puts it back at putBack() or at the latest when this goes.
+class TableRenamedAway {
+public:
+    TableRenamedAway(std::unique_ptr<Db> other, const QString& table) : m_other(std::move(other)), m_table(table)
+    {
+        m_away = m_other && !m_other->exec(QStringLiteral("ALTER TABLE %1 RENAME TO Borte").arg(m_table));
+    }
+    ~TableRenamedAway() { putBack(); }
+    TableRenamedAway(const TableRenamedAway&) = delete;
+    TableRenamedAway& operator=(const TableRenamedAway&) = delete;
+    bool isAway() const { return m_away; }
+    // True once the table is back under its name.
+    bool putBack()
+    {
+        if (m_away)
+            m_away = bool(m_other->exec(QStringLiteral("ALTER TABLE Borte RENAME TO %1").arg(m_table)));
+        return !m_away;
+    }
+
+private:
+    std::unique_ptr<Db> m_other;
+    QString m_table;
+    bool m_away = false;
+};
 
 // Every row of a table as text, to show that nothing was written to it.
 inline QStringList tableRows(Db& db, const QString& table)
