@@ -483,6 +483,10 @@ private slots:
                 w = waitForWindow(p, caption);
             }
             QVERIFY(w);
+            // A busy window manager frames the window after the program has fitted it; the program
+            // fits it again once the frame is known. Its size is read once it stands within the screen.
+            const QRect screen(0, 0, 1366, 768);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.contains(x->outerGeometry(w)), waitMs);
             seen << settledGeometry(w);
             shown << x->screen().copy(x->clientGeometry(w));
             x->close(w);
