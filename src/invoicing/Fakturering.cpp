@@ -1004,8 +1004,9 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             const auto it = ordre.constFind(rad.id);
             // Each order once, however many rows name it.
             if (!merket.remove(rad.id)) {
-                if (const auto g = grunn.constFind(rad.id); g != grunn.cend())
-                    res.utelatt << QStringLiteral("%1 ble ikke fakturert: %2").arg(rad.id).arg(*g);
+                // Taken, so an order that several rows name is told once.
+                if (grunn.contains(rad.id))
+                    res.utelatt << QStringLiteral("%1 ble ikke fakturert: %2").arg(rad.id).arg(grunn.take(rad.id));
                 // Marked invoiced elsewhere since the list was filled: left out silently.
                 else if (it == ordre.cend() || (!it->fakturert && !it->funnet))
                     res.meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: ") + QString::number(rad.id);
