@@ -289,7 +289,6 @@ bool frmTeknikker::Form_Load()
     HentÅpneServicer(QStringLiteral("Asc"));
     if (m_oppdrag->rowCount() == 0) {
         msgBox(QStringLiteral("Ingen registrerte Servicer (Oppdrag)"));
-        SSTab1->setEnabled(false);
     } else {
         tomProduktliste(ProdGrid);
         tomProduktliste(KortGrid);
@@ -352,6 +351,11 @@ void frmTeknikker::HentÅpneServicer(const QString& sortering)
 {
     Sortering = sorteringEtter(sortering, Sortering);
     fyllOppdragsliste(0);
+    // The list read again may have gained its first order or lost its last one on another
+    // workstation: the tabs and the card can be worked exactly when an order is listed.
+    SSTab1->setEnabled(m_oppdrag->rowCount() > 0);
+    if (m_oppdrag->rowCount() == 0)
+        settKortAktivt(false);
 }
 
 void frmTeknikker::fyllOppdragsliste(int behold)
@@ -527,9 +531,6 @@ void frmTeknikker::mnuTek_Click(int index)
     setEnabled(false);
     QCoreApplication::processEvents();
     HentÅpneServicer(QString());
-    SSTab1->setEnabled(m_oppdrag->rowCount() > 0);
-    if (m_oppdrag->rowCount() == 0)
-        settKortAktivt(false);
     wait.restore();
     TeknikerNavn = valgt->text();
     oppdaterTittel();

@@ -236,6 +236,50 @@ private slots:
         QCOMPARE(ts->messages->shown.size(), 1);
     }
 
+    // A click on the heading "Utføres" reads the list again: what another workstation booked or
+    // closed meanwhile shows, and the tabs and the card can be worked exactly when an order is
+    // listed, also after a start without any.
+    void theListReadAgainFollowsAnotherWorkstation_data()
+    {
+        QTest::addColumn<bool>("ingenVedStart");
+        QTest::addColumn<bool>("ingenEtter");
+        QTest::newRow("booked meanwhile") << true << false;
+        QTest::newRow("still none") << true << true;
+        QTest::newRow("the last one closed meanwhile") << false << true;
+        QTest::newRow("still open") << false << false;
+    }
+
+    void theListReadAgainFollowsAnotherWorkstation()
+    {
+        QFETCH(bool, ingenVedStart);
+        QFETCH(bool, ingenEtter);
+        const QString lukkAlle = QStringLiteral("update Oppdrag set UtførtOK = 1 where AvtaltTeknikerID = ?");
+        if (ingenVedStart)
+            QVERIFY(!db().exec(lukkAlle, {s.ola}));
+        QVERIFY(apne());
+        QCOMPARE(w->SSTab1->isEnabled(), !ingenVedStart);
+
+        std::unique_ptr<Db> annen = pdb->connect();
+        if (ingenEtter)
+            QVERIFY(!annen->exec(lukkAlle, {s.ola}));
+        else
+            QVERIFY(!annen->exec(QStringLiteral("update Oppdrag set UtførtOK = 0 where ID = ?"), {s.mars20}));
+        klikkOverskrift(2);
+
+        QCOMPARE(kolonne(w->SGrid, 0).contains(QString::number(s.mars20)), !ingenEtter);
+        QCOMPARE(w->SSTab1->isEnabled(), !ingenEtter);
+        if (ingenEtter) {
+            QCOMPARE(w->SGrid->model()->rowCount(), 0);
+            QVERIFY(!w->Frame1->isEnabled());
+        } else {
+            velg(s.mars20);
+            QVERIFY(w->Frame1->isEnabled());
+        }
+        QCOMPARE(ts->messages->texts(),
+                 ingenVedStart ? QStringList{"Ingen registrerte Servicer (Oppdrag)"} : QStringList{});
+        lukk();
+    }
+
     // An approved order, or another technician's reached through the history, is only looked at.
     void editableRule_data()
     {
