@@ -55,9 +55,9 @@ SaveCondition loginNavnLedigBetingelse(const QString& loginNavn, int personId, b
 {
     // A stored name may carry tabs and line ends around it (a paste, an import): they count for
     // nothing there either. A text column holds no NUL.
-    return {QStringLiteral("NOT EXISTS (SELECT 1 FROM Person Andre WHERE trim(Andre.LoginNavn, ?) = ? COLLATE nb "
-                           "AND Andre.ID <> ?%1)")
-                .arg(medSlettede ? QString() : QStringLiteral(" AND Andre.Slettet = 0")),
+    // Unqualified, the columns are the inner row's, also where the statement reads a Person row itself.
+    return {QStringLiteral("NOT EXISTS (SELECT 1 FROM Person WHERE trim(LoginNavn, ?) = ? COLLATE nb AND ID <> ?%1)")
+                .arg(medSlettede ? QString() : QStringLiteral(" AND Slettet = 0")),
             {QStringLiteral(" \t\r\n\v\f"), LoginNavnUtenOmkrets(loginNavn), personId}};
 }
 
