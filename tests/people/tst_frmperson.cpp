@@ -551,7 +551,7 @@ private slots:
         const QStringList før = tableRows(db(), "Person");
         const std::unique_ptr<Db> second = pdb->connect();
         QVERIFY(second);
-        ChangeBetweenStatements meanwhile(ChangeBetweenStatements::after("SELECT CASE WHEN NOT EXISTS"), [&] {
+        ChangeBetweenStatements meanwhile(ChangeBetweenStatements::after("trim(LoginNavn, ?) = ? COLLATE nb"), [&] {
             QVERIFY(!second->exec("UPDATE Person SET LoginNavn = ? WHERE ID = ?", {taken, annen}));
         });
         ts->messages->answers.enqueue(MsgResult::Yes);

@@ -38,20 +38,20 @@ public:
     ChangeBetweenStatements& operator=(const ChangeBetweenStatements&) = delete;
     bool done() const { return m_done; }
 
-    // The first statement after one that starts with `text`.
+    // The first statement after one that holds `text`.
     static std::function<bool(const QString&)> after(const QString& text)
     {
         return [text, seen = false](const QString& sql) mutable {
             if (seen)
                 return true;
-            seen = sql.startsWith(text);
+            seen = sql.contains(text);
             return false;
         };
     }
-    // The first statement that starts with `text`.
+    // The first statement that holds `text`.
     static std::function<bool(const QString&)> at(const QString& text)
     {
-        return [text](const QString& sql) { return sql.startsWith(text); };
+        return [text](const QString& sql) { return sql.contains(text); };
     }
 
 private:
