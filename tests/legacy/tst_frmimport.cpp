@@ -64,6 +64,18 @@ class TstFrmImport : public QObject, public ProgramFixture {
         return w;
     }
 
+    // The run refused before it began, with this warning alone: the database as it was, and the
+    // window ready for another try.
+    void refusedWithNothingChanged(QPointer<frmImport>& w, const QString& text, const QStringList& tables,
+                                   const QStringList& before)
+    {
+        QCOMPARE(ts->messages->texts(), QStringList{text});
+        QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
+        QCOMPARE(snapshot(db(), tables), before);
+        QVERIFY(w && w->Command3->isEnabled());
+        w->close();
+    }
+
     QStringList gridRow(frmImport* w, int row)
     {
         QStringList r;
@@ -441,15 +453,11 @@ private slots:
         ts->messages->answers << MsgResult::Yes;
         w->on_Command3_clicked();
         if (!lines.isEmpty()) {
-            QCOMPARE(ts->messages->texts(),
-                     QStringList{QStringLiteral("Importen ble ikke startet: disse radene i basen viser til kunder eller "
-                                                "personer som importen sletter, og ville etterpå vise til kunder og "
-                                                "personer som ikke finnes, eller til andre fra JOX Basen:\r\n")
-                                 + lines + QStringLiteral("\r\nImporter til en ny base. Ingenting er endret i basen.")});
-            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
-            QCOMPARE(snapshot(db(), tables), before);
-            QVERIFY(w && w->Command3->isEnabled());
-            w->close();
+            refusedWithNothingChanged(w, QStringLiteral("Importen ble ikke startet: disse radene i basen viser til kunder eller "
+                                                        "personer som importen sletter, og ville etterpå vise til kunder og "
+                                                        "personer som ikke finnes, eller til andre fra JOX Basen:\r\n")
+                                             + lines + QStringLiteral("\r\nImporter til en ny base. Ingenting er endret i basen."),
+                                      tables, before);
             return;
         }
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
@@ -514,14 +522,11 @@ private slots:
         ts->messages->answers << MsgResult::Yes;
         w->on_Command3_clicked();
         if (!lines.isEmpty()) {
-            QCOMPARE(ts->messages->texts(),
-                     QStringList{"Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for "
-                                 "navnene skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n"
-                                 + lines + "\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen."});
-            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
-            QCOMPARE(snapshot(db(), tables), before);
-            QVERIFY(w && w->Command3->isEnabled());
-            w->close();
+            refusedWithNothingChanged(w,
+                                      "Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for "
+                                      "navnene skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n"
+                                          + lines + "\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen.",
+                                      tables, before);
             return;
         }
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
