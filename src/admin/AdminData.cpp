@@ -8,6 +8,7 @@
 #include "customers/ServiceMateriell.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
+#include "people/PersonData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -121,8 +122,9 @@ bool teltFinnes(const QString& sql, const QVariantList& verdier, const QString& 
 
 bool loginNavnOpptatt(const QString& loginNavn, int currentId)
 {
-    return teltFinnes(QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn) = ? COLLATE nb AND ID <> ?"),
-                      {loginNavn.trimmed(), currentId}, QStringLiteral("LoginNavn"));
+    const SaveCondition ledig = loginNavnLedigBetingelse(loginNavn, currentId, true);
+    return teltFinnes(QStringLiteral("SELECT CASE WHEN ") + ledig.sql + QStringLiteral(" THEN 0 ELSE 1 END"), ledig.values,
+                      QStringLiteral("LoginNavn"));
 }
 
 int lagNyPerson(const QString& navn, const QString& personType)

@@ -4,6 +4,7 @@
 #include "core/Controls.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "people/PersonData.h"
 #include "core/EscapeKey.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
@@ -333,7 +334,15 @@ bool Rettigheter::lagrePerson()
         app().FillingControls = før;
         txtLoginNavn->setProperty(kDataChanged, true);
     }
-    return SaveFormRecordOrStay(this, m_personId, kPerson, true);
+    // The red name is a hint: the statement that takes the row asks again, so that a name another
+    // workstation gave meanwhile is refused with nothing written.
+    const RecordGuard vakt = loginNavnVakt(
+        m_personId,
+        [this](const QStringList& kolonner) {
+            return kolonner.contains(QStringLiteral("LoginNavn"), Qt::CaseInsensitive) ? txtLoginNavn->text() : QString();
+        },
+        true, [this] { return loginNavnOpptattTekst(txtLoginNavn->text()); });
+    return SaveFormRecordOrStay(this, m_personId, kPerson, true, &vakt);
 }
 
 void Rettigheter::lastPerson(int id)

@@ -1,6 +1,7 @@
 #include "booking/OppdragLagring.h"
 
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
 #include "core/WaitCursor.h"
@@ -13,7 +14,6 @@ namespace vyra {
 
 namespace {
 
-constexpr int kKontaktLengde = 30;
 constexpr int kTidsromLengde = 20;
 constexpr int kFakturaNavnLengde = 50;
 
@@ -176,7 +176,7 @@ int LagreNyttOppdrag(const NyttOppdragVerdier& v)
                   {QStringLiteral("Navn"), v.axaptaKunde != 0 ? v.axaptaNavn : QString(), kFakturaNavnLengde}};
     for (const auto& f : felter)
         if (const QString forLang = overLongText(f.felt, f.tekst, f.høyst); !forLang.isEmpty()) {
-            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + f.felt + QStringLiteral("\r\n") + forLang);
+            msgBox(FieldRefusedText(f.felt, forLang));
             return 0;
         }
     if (v.axaptaKunde != 0)

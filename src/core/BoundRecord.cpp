@@ -395,6 +395,11 @@ QString RecordDeletedText(const QString& table)
     return QStringLiteral("%1 er slettet av en annen bruker siden du hentet den, og endringene kan ikke lagres.").arg(table);
 }
 
+QString FieldRefusedText(const QString& field, const QString& reason)
+{
+    return QStringLiteral("Greide ikke oppdatere feltet: ") + field + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
+}
+
 void MarkStored(QWidget* control, const QVariant& stored)
 {
     const std::optional<ColumnInfo> col
@@ -540,8 +545,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         QStringList names;
         for (const auto& [name, reason] : which) {
             names << name;
-            msgBox(QStringLiteral("Greide ikke oppdatere feltet: ") + name
-                   + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
+            msgBox(FieldRefusedText(name, reason));
         }
         if (error)
             *error = DbError{-1, QStringLiteral("Greide ikke oppdatere feltet: ") + names.join(QStringLiteral(", "))};

@@ -77,6 +77,9 @@ bool SaveFormRecordOrStay(QWidget* window, qint64 id, const QString& table, bool
 
 // What the user is told when the row a window loaded is gone when the window writes it.
 QString RecordDeletedText(const QString& table);
+// What the user is told of a field the database will not take: its name as the window calls it,
+// and the reason on a line of its own where one is known.
+QString FieldRefusedText(const QString& field, const QString& reason = QString());
 
 // Notes what the row holds in a control's column after the window wrote it itself, so that the
 // next save does not take the window's own write for another workstation's.

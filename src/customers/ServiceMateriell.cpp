@@ -46,23 +46,30 @@ QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId, bool med
 
 QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker, bool fakturerer)
 {
-    const QString slettet = RecordDeletedText(QStringLiteral("Oppdrag"));
-    DbRows q = db.query(QStringLiteral("select COALESCE(Oppdrag.Slettet, 0), Oppdrag.AvtaltTeknikerID, Person.Navn, "
+    DbRows q = db.query(QStringLiteral("select COALESCE(Oppdrag.Slettet, 0), COALESCE(Oppdrag.AvtaltTeknikerID, 0), Person.Navn, "
                                        "COALESCE(Oppdrag.Fakturert, 0), COALESCE(trim(Oppdrag.AxaptaFakNr), ''), "
                                        "COALESCE(Oppdrag.Godkjent, 0) "
                                        "from Oppdrag left join Person on Person.ID = Oppdrag.AvtaltTeknikerID where Oppdrag.ID = ?"),
                         {oppdragId});
-    // A state that cannot be read is told as the closed order it most likely is.
+    // The write was refused by the order's state; what that state is now is said only as read.
     if (q.failed())
-        return QString::fromUtf8(kMateriellLåst);
+        return QString::fromUtf8(kOppdragTilstandUlest) + QStringLiteral("\r\n") + q.error().text;
     if (!q.next() || q.value(0).toInt() != 0)
-        return slettet;
+        return RecordDeletedText(QStringLiteral("Oppdrag"));
+    if (tekniker != 0 && q.value(1).toInt() == 0)
+        return QStringLiteral("Oppdraget er tatt fra teknikeren av en annen bruker siden du hentet det, og endringene kan ikke "
+                              "lagres.");
     if (tekniker != 0 && q.value(1).toInt() != tekniker)
         return QStringLiteral("Oppdraget er gitt til %1 av en annen bruker siden du hentet det, og endringene kan ikke lagres.")
             .arg(q.value(2).toString().isEmpty() ? QStringLiteral("en annen tekniker") : q.value(2).toString());
-    if (fakturerer && q.value(3).toInt() == 0 && q.value(4).toString().isEmpty() && q.value(5).toInt() == 0)
+    const bool fakturert = q.value(3).toInt() != 0 || !q.value(4).toString().isEmpty();
+    const bool godkjent = q.value(5).toInt() != 0;
+    if (fakturerer && !fakturert && !godkjent)
         return QString::fromUtf8(kOppdragIkkeGodkjent);
-    return QString::fromUtf8(kMateriellLåst);
+    if (fakturert || godkjent)
+        return QString::fromUtf8(kMateriellLåst);
+    // Open again by now: another workstation changed it back between the write and this read.
+    return QString::fromUtf8(kOppdragEndretSamtidig);
 }
 
 QString ventendeBetingelse(const QString& ordre, bool fakturerbar)

@@ -16,6 +16,13 @@ inline constexpr const char* kMateriellLåst = "Endringen er ikke lagret: oppdra
 // What he is told before he is asked anything, naming the state that closes the order.
 inline constexpr const char* kMateriellFakturert = "Oppdraget er fakturert: linjene kan ikke endres eller slettes.";
 inline constexpr const char* kMateriellGodkjent = "Oppdraget er godkjent: linjene kan ikke endres eller slettes.";
+// What he is told when the order's state could not be read after it refused a write, with the reason
+// on the next line.
+inline constexpr const char* kOppdragTilstandUlest
+    = "Endringen er ikke lagret: oppdraget er ikke lenger åpent for endringer, men tilstanden kunne ikke leses:";
+// What he is told when the order refused a write and was open again when it was read.
+inline constexpr const char* kOppdragEndretSamtidig
+    = "Endringen er ikke lagret: oppdraget ble endret av en annen bruker mens du lagret. Prøv igjen.";
 // What he is told when an order he marks invoiced has lost its approval meanwhile.
 inline constexpr const char* kOppdragIkkeGodkjent
     = "Endringen er ikke lagret: godkjenningen av oppdraget er trukket tilbake av en annen bruker.";
@@ -34,8 +41,9 @@ QString materiellÅpenBetingelse(const Db& db, const QString& oppdragsId = QStri
 QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId, bool medTekniker = false);
 
 // What the user is told when a write to the order was refused, naming the state it is in now:
-// gone or deleted, given to another technician than `tekniker` (when not 0), no longer approved
-// (for a write that marks it invoiced), or approved or invoiced.
+// gone or deleted, taken from `tekniker` (when not 0) or given to another, no longer approved (for a
+// write that marks it invoiced), approved or invoiced, or open again; or that the state could not
+// be read, and why.
 QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker = 0, bool fakturerer = false);
 
 // The conditions an order (the table or alias named) meets while it waits for the ERP system: not

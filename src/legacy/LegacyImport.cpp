@@ -7,9 +7,12 @@
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
 #include "legacy/LegacyDatabase.h"
+#include "people/PersonData.h"
 #include "startup/LoginUser.h"
 
 #include <QDateTime>
+#include <QMap>
+#include <QSet>
 #include <QSqlError>
 #include <algorithm>
 
@@ -125,6 +128,72 @@ bool legacyValue(int jetType, const QVariant& value, QVariant* out)
     }
 }
 
+namespace {
+
+// The login names of the persons the run leaves that are not deleted: the legacy persons where the
+// file has any (they replace the database's), else the database's own, and a person for each legacy
+// user. The importing user is matched to one of them, or made when none has his name.
+QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
+{
+    struct Spelling {
+        QString name;
+        bool imported;
+    };
+    QMap<QString, QList<Spelling>> byKey;
+    const auto add = [&](const QString& name, bool imported) {
+        const QString bare = LoginNavnUtenOmkrets(name);
+        if (!bare.isEmpty())
+            byKey[bare.toCaseFolded()] << Spelling{name, imported};
+    };
+    const auto persons = legacy.readTable(QStringLiteral("Person"));
+    if (persons && !persons->rows.isEmpty()) {
+        for (int r = 0; r < persons->rows.size(); ++r) {
+            const QVariant slettet = persons->value(r, QStringLiteral("Slettet"));
+            if (!legacyIsNull(slettet) && slettet.toDouble() != 0)
+                continue;
+            const QVariant login = persons->value(r, QStringLiteral("LoginNavn"));
+            if (!legacyIsNull(login))
+                add(login.toString(), true);
+        }
+    } else {
+        DbRows q = db.query(QStringLiteral("SELECT LoginNavn FROM Person WHERE Slettet = 0"), {}, e);
+        if (*e)
+            return {};
+        while (q.next())
+            add(q.value(0).toString(), false);
+        // The end of the rows and a lost connection look alike.
+        if (q.lastError().isValid()) {
+            *e = db.errorOf(q.lastError());
+            return {};
+        }
+    }
+    // A legacy user is one person per name as spelled.
+    if (const auto rettighet = legacy.readTable(QStringLiteral("rettighet"))) {
+        QSet<QString> brukere;
+        for (int r = 0; r < rettighet->rows.size(); ++r) {
+            const QVariant bruker = rettighet->value(r, QStringLiteral("brukernavn"));
+            if (!legacyIsNull(bruker) && !bruker.toString().isEmpty())
+                brukere.insert(bruker.toString());
+        }
+        for (const QString& b : std::as_const(brukere))
+            add(b, true);
+    }
+    QStringList clashes;
+    for (const QList<Spelling>& spellings : std::as_const(byKey)) {
+        const bool imported = std::any_of(spellings.cbegin(), spellings.cend(), [](const Spelling& s) { return s.imported; });
+        if (spellings.size() < 2 || !imported)
+            continue;
+        QStringList quoted;
+        for (const Spelling& s : spellings)
+            quoted << QLatin1Char('"') + s.name + QLatin1Char('"');
+        quoted.sort();
+        clashes << QStringLiteral("  ") + quoted.join(QStringLiteral(", "));
+    }
+    return clashes;
+}
+
+}  // namespace
+
 ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbError* error)
 {
     ReplacedRows r;
@@ -188,6 +257,8 @@ ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbEr
             r.pointing << QStringLiteral("  ") + p.table + QStringLiteral(": ") + QString::number(n)
                               + (n == 1 ? QStringLiteral(" rad") : QStringLiteral(" rader"));
     }
+    if (!e)
+        r.loginClashes = loginClashes(db, legacy, &e);
     if (error)
         *error = e;
     return r;
@@ -200,6 +271,14 @@ QString PointingRefusal(const ReplacedRows& rows)
                           "JOX Basen:\r\n")
          + rows.pointing.join(QStringLiteral("\r\n"))
          + QStringLiteral("\r\nImporter til en ny base. Ingenting er endret i basen.");
+}
+
+QString LoginClashRefusal(const ReplacedRows& rows)
+{
+    return QStringLiteral("Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for navnene "
+                          "skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n")
+         + rows.loginClashes.join(QStringLiteral("\r\n"))
+         + QStringLiteral("\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen.");
 }
 
 QString ReplaceQuestion(const ReplacedRows& rows)

@@ -54,12 +54,18 @@ struct ReplacedRows {
     // messages, the duty roster), one line a table: they would be left pointing at rows that are
     // gone, or at the legacy rows that get the same ids. Such a database is not imported into.
     QStringList pointing;
+    // Login names the run would leave with more than one person that is not deleted, one line a
+    // name with its spellings: names that differ only in letter case or in what is around them are
+    // one name at the login. Such a file is not imported.
+    QStringList loginClashes;
 };
 ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbError* error = nullptr);
 // The question that asks before a used database's rows are replaced.
 QString ReplaceQuestion(const ReplacedRows& rows);
 // The refusal of a database whose kept rows point at rows the run would delete.
 QString PointingRefusal(const ReplacedRows& rows);
+// The refusal of a file that would give one login name to two persons.
+QString LoginClashRefusal(const ReplacedRows& rows);
 
 class LegacyImport {
 public:

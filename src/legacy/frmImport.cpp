@@ -220,6 +220,10 @@ void frmImport::on_Command3_clicked()
         msgBox(PointingRefusal(replaced), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
+    if (!replaced.loginClashes.isEmpty()) {
+        msgBox(LoginClashRefusal(replaced), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
     if (replaced.used
         && msgBox(ReplaceQuestion(replaced), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
         return;

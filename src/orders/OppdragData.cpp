@@ -154,7 +154,7 @@ DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil
 {
     if (lagtTil)
         *lagtTil = false;
-    const QString trimmet = LeftChars(navn.trimmed(), 50);
+    const QString trimmet = navn.trimmed();
     if (trimmet.isEmpty())
         return {};
     // A name is known when it reads the same to a person: without regard to case (Norwegian letters

@@ -63,10 +63,13 @@ enum class OppfølgingsStart { Fri, Finnes, Feil };
 // the transaction is rolled back; a failure is reported as modul's "LagNyttOppdrag".
 OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, bool iTransaksjon, const QString& modul);
 
+// The most characters of an order's contact and his telephone (Fatt, FNavn, FattTlf).
+constexpr int kKontaktLengde = 30;
+
 // Adds the order's contact as a person of the customer unless the customer already has a person of
 // that name (deleted ones too; blanks around the name and letter case, æ, ø and å included, do not
-// make another person). A name longer than the person's name column is cut to it before the test.
-// *lagtTil tells whether a row was added.
+// make another person). A name longer than the person's name column is refused with the column's
+// name and length, never cut. *lagtTil tells whether a row was added.
 DbError LagKontaktPerson(Db& db, int kundeId, const QString& navn, bool* lagtTil = nullptr);
 
 // Records the invoice receiver of a customer: the pair's earlier rows go, one row comes in.

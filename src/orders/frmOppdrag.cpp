@@ -613,6 +613,14 @@ bool frmOppdrag::lagreOppdraget()
     // more is tried.
     // Only a refusal by the order's state reloads the window: after a field the database would not
     // take, or a lost connection, the window keeps every edit as typed.
+    const bool lagreKontakt = lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0;
+    // A contact longer than the order's field is refused before anything is written, never cut:
+    // what is saved is what the user sees, and the window keeps the edits.
+    if (lagreKontakt)
+        if (const QString forLang = overLongText(QStringLiteral("Person"), kontakt, kKontaktLengde); !forLang.isEmpty()) {
+            msgBox(FieldRefusedText(QStringLiteral("Person"), forLang));
+            return false;
+        }
     bool nektet = false;
     RecordGuard vakt = lagringsvakt();
     vakt.reason = [&nektet, grunn = vakt.reason, tekst = vakt.refusal] {
@@ -624,13 +632,13 @@ bool frmOppdrag::lagreOppdraget()
             visSomLagret();
         return false;
     }
-    if (lagre && m_kontaktEndret && kanVelgeKontakt && !kontakt.isEmpty() && m_kundeId != 0) {
+    if (lagreKontakt) {
         if (DbError e = LagKontaktPerson(db, m_kundeId, kontakt))
             ReportSqlError(e, QStringLiteral("Person"), kOppdrag, QStringLiteral("Form_Unload"));
         // The contact is the order's own field: written only while the order is open to this window.
         const QString sql = QStringLiteral("update Oppdrag set Fatt = ? where ID = ? and ") + oppdragÅpenBetingelse(db, QStringLiteral("?"));
         int skrevet = 0;
-        if (DbError e = db.exec(sql, {LeftChars(kontakt, 30), OppdragID, OppdragID, property("godkjentTillatt").toBool() ? 1 : 0, 0},
+        if (DbError e = db.exec(sql, {kontakt, OppdragID, OppdragID, property("godkjentTillatt").toBool() ? 1 : 0, 0},
                                 &skrevet)) {
             ReportSqlError(e, sql, kOppdrag, QStringLiteral("Form_Unload"));
         } else if (skrevet == 0) {

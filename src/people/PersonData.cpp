@@ -2,6 +2,7 @@
 
 #include "core/ChangeNotice.h"
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
 #include "core/PasswordHash.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
@@ -50,22 +51,48 @@ QString LoginNavnUtenOmkrets(const QString& loginNavn)
     return loginNavn.mid(start, slutt - start);
 }
 
+SaveCondition loginNavnLedigBetingelse(const QString& loginNavn, int personId, bool medSlettede)
+{
+    // A stored name may carry tabs and line ends around it (a paste, an import): they count for
+    // nothing there either. A text column holds no NUL.
+    // Unqualified, the columns are the inner row's, also where the statement reads a Person row itself.
+    return {QStringLiteral("NOT EXISTS (SELECT 1 FROM Person WHERE trim(LoginNavn, ?) = ? COLLATE nb AND ID <> ?%1)")
+                .arg(medSlettede ? QString() : QStringLiteral(" AND Slettet = 0")),
+            {QStringLiteral(" \t\r\n\v\f"), LoginNavnUtenOmkrets(loginNavn), personId}};
+}
+
 bool LoginNavnLedig(const QString& loginNavn, int personId)
 {
     const QString navn = LoginNavnUtenOmkrets(loginNavn);
     if (navn.isEmpty())
         return true;
-    // A stored name may carry tabs and line ends around it (a paste, an import): they count for
-    // nothing there either. A text column holds no NUL.
-    const QString sql = QStringLiteral("SELECT count(*) FROM Person WHERE trim(LoginNavn, ?) = ? COLLATE nb AND Slettet = 0 "
-                                       "AND ID <> ?");
-    const DbValue n = app().db().scalar(sql, {QStringLiteral(" \t\r\n\v\f"), navn, personId});
+    const SaveCondition ledig = loginNavnLedigBetingelse(navn, personId, false);
+    const QString sql = QStringLiteral("SELECT CASE WHEN ") + ledig.sql + QStringLiteral(" THEN 1 ELSE 0 END");
+    const DbValue n = app().db().scalar(sql, ledig.values);
     // A failed read frees no name: shown, and the name counts as taken.
     if (n.failed()) {
         ReportSqlError(n.error(), sql, QStringLiteral("frmPerson"), QStringLiteral("LoginNavn"));
         return false;
     }
-    return n.toInt() == 0;
+    return n.toInt() == 1;
+}
+
+RecordGuard loginNavnVakt(int personId, std::function<QString(const QStringList& kolonner)> navn, bool medSlettede,
+                          std::function<QString()> nekt)
+{
+    RecordGuard vakt;
+    vakt.condition = [personId, navn = std::move(navn), medSlettede](const QStringList& kolonner) {
+        const QString n = LoginNavnUtenOmkrets(navn(kolonner));
+        return n.isEmpty() ? SaveCondition{} : loginNavnLedigBetingelse(n, personId, medSlettede);
+    };
+    vakt.reason = std::move(nekt);
+    return vakt;
+}
+
+QString loginNavnOpptattTekst(const QString& loginNavn)
+{
+    return QStringLiteral("LoginNavn \"") + LoginNavnUtenOmkrets(loginNavn)
+           + QStringLiteral("\" er allerede i bruk av en annen person, og blir ikke lagret!");
 }
 
 bool LagrePassord(int personId, const QString& passord)

@@ -3,7 +3,11 @@
 // technicians and users, login names and passwords, and moving a technician's waiting material
 // lines to a new car stock.
 
+#include "core/BoundRecord.h"
+
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <QVariant>
 
 namespace vyra {
@@ -27,6 +31,17 @@ QString LoginNavnUtenOmkrets(const QString& loginNavn);
 // True when no other person that is not deleted has this login name (names compare without
 // regard to case, as the login compares them, and without what is around them on either side).
 bool LoginNavnLedig(const QString& loginNavn, int personId);
+// The same rule as a condition with its values, for the statement that writes the name: that no
+// other person than personId (not deleted, or any at all with medSlettede) has the name.
+SaveCondition loginNavnLedigBetingelse(const QString& loginNavn, int personId, bool medSlettede);
+// The guard of a bound save of the person's row that writes a login name, or keeps one it brings
+// back into use: navn gives, from the columns the save writes, the name to keep free of others
+// (empty: none), and the save is refused, nothing written, when another person has it by then
+// (another workstation may have taken it after the window's check); nekt says what the user is told.
+RecordGuard loginNavnVakt(int personId, std::function<QString(const QStringList& kolonner)> navn, bool medSlettede,
+                          std::function<QString()> nekt);
+// 'LoginNavn "x" er allerede i bruk av en annen person, og blir ikke lagret!'
+QString loginNavnOpptattTekst(const QString& loginNavn);
 
 // Stores the password's hash as the person's password.
 bool LagrePassord(int personId, const QString& passord);

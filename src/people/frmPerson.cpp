@@ -488,27 +488,41 @@ bool frmPerson::lagre()
         if (!kan) {
             login->setProperty(kDataChanged, false);
         } else if (!LoginNavnLedig(navn, id)) {
-            msgBox(QStringLiteral("LoginNavn \"") + navn
-                       + QStringLiteral("\" er allerede i bruk av en annen person, og blir ikke lagret!"),
-                   MsgButtons::Ok, MsgIcon::Warning);
+            msgBox(loginNavnOpptattTekst(navn), MsgButtons::Ok, MsgIcon::Warning);
             login->setProperty(kDataChanged, false);
         }
     }
     if (!kan)
         felt.value(QStringLiteral("BrukPassord"))->setProperty(kDataChanged, false);
+    const auto stårSomSlettet = [](const QString& navn) {
+        return QStringLiteral("LoginNavn \"") + LoginNavnUtenOmkrets(navn)
+               + QStringLiteral("\" er allerede i bruk av en annen person, og personen blir stående som slettet!");
+    };
     // A person brought back keeps his login name: not where another person has it meanwhile.
-    if (auto* slettet = qobject_cast<QCheckBox*>(felt.value(QStringLiteral("Slettet")));
-        slettet && personEndret(slettet) && !slettet->isChecked()) {
+    auto* slettet = qobject_cast<QCheckBox*>(felt.value(QStringLiteral("Slettet")));
+    const bool bringerTilbake = slettet && personEndret(slettet) && !slettet->isChecked();
+    if (bringerTilbake) {
         const QString navn = personEndret(login) ? ControlText(login).trimmed() : PersonLoginNavn(id);
         if (!LoginNavnLedig(navn, id)) {
-            msgBox(QStringLiteral("LoginNavn \"") + navn
-                       + QStringLiteral("\" er allerede i bruk av en annen person, og personen blir stående som slettet!"),
-                   MsgButtons::Ok, MsgIcon::Warning);
+            msgBox(stårSomSlettet(navn), MsgButtons::Ok, MsgIcon::Warning);
             slettet->setProperty(kDataChanged, false);
         }
     }
+    // The checks above are hints: the statement that takes the row asks again, so that a name
+    // another workstation gave meanwhile is refused with nothing written.
+    bool skriverNavn = false;
+    QString vern;
+    const RecordGuard vakt = loginNavnVakt(
+        id,
+        [&](const QStringList& kolonner) {
+            skriverNavn = kolonner.contains(QStringLiteral("LoginNavn"), Qt::CaseInsensitive);
+            const bool tilbake = bringerTilbake && kolonner.contains(QStringLiteral("Slettet"), Qt::CaseInsensitive);
+            vern = skriverNavn ? ControlText(login) : tilbake ? PersonLoginNavn(id) : QString();
+            return vern;
+        },
+        false, [&] { return skriverNavn ? loginNavnOpptattTekst(vern) : stårSomSlettet(vern); });
     // A save the database refused has been told; the edits, the password among them, stay.
-    if (!SaveFormRecordOrStay(this, id, kPerson, false))
+    if (!SaveFormRecordOrStay(this, id, kPerson, false, &vakt))
         return false;
     if (!passord.isEmpty() && kan)
         LagrePassord(id, passord);

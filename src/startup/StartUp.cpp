@@ -181,9 +181,12 @@ bool StartUp::StartProgram()
     case Module::Office: m_firstWindow = a.windows.open(WindowNames::frmKunde); break;
     case Module::Technician: m_firstWindow = a.windows.open(WindowNames::frmTeknikker); break;
     }
-    // A first window that would not open (nothing to show) leaves nothing for the program to live in.
-    if (!m_firstWindow)
+    // A first window that would not open (nothing to show) leaves nothing for the program to live in:
+    // the start ends before the user worked, which is no login.
+    if (!m_firstWindow) {
+        LogLoginRefused();
         return end(0);
+    }
     if (hasRight(Right::Supervisor) && m_seams.installProgramUpdate)
         m_seams.installProgramUpdate();
     return true;

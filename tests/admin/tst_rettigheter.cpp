@@ -19,6 +19,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/StatementSeam.h"
 #include "support/XKeys.h"
 
 #include <QCheckBox>
@@ -275,6 +276,52 @@ private slots:
         ts->messages->answers.enqueue(MsgResult::Yes);
         velgPerson(w.get(), QStringLiteral("Anne"));
         QCOMPARE(rows(QStringLiteral("SELECT LoginNavn FROM Person WHERE ID = ?"), {bjorn}), QStringList{"bjorn"});
+    }
+
+    // The red name is a hint: a second workstation that gives the name to another person after it
+    // was typed and before the save makes the save refuse it, with nothing written; the person stays
+    // chosen with the typed name. Another name given meanwhile stops nothing.
+    void loginNameTakenBetweenTheCheckAndTheSave_data()
+    {
+        QTest::addColumn<QString>("taken");  // what the second workstation gives Anne
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("the same name") << "bjorn" << false;
+        QTest::newRow("other case and blanks") << " BJORN\t" << false;
+        QTest::newRow("another name") << "bjorna" << true;
+    }
+    void loginNameTakenBetweenTheCheckAndTheSave()
+    {
+        QFETCH(QString, taken);
+        QFETCH(bool, saved);
+        auto w = apne();
+        QVERIFY(w);
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        w->txtLoginNavn->setFocus();
+        xKeyClicks(w->txtLoginNavn, QStringLiteral("bjorn"));
+        QCOMPARE(w->txtLoginNavn->styleSheet(), QStringLiteral("color: rgb(0, 0, 0);"));
+        const QStringList før = rows(QStringLiteral("SELECT ID, coalesce(LoginNavn, '-'), coalesce(Endret, '-') FROM Person "
+                                                    "WHERE ID <> ? ORDER BY ID"),
+                                     {anne});
+        const std::unique_ptr<Db> second = pdb->connect();
+        QVERIFY(second);
+        ChangeBetweenStatements meanwhile(ChangeBetweenStatements::at(QString()), [&] {
+            QVERIFY(!second->exec(QStringLiteral("UPDATE Person SET LoginNavn = ? WHERE ID = ?"), {taken, anne}));
+        });
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        velgPerson(w.get(), QStringLiteral("Sjef Supervisor"));
+        QVERIFY(meanwhile.done());
+        const QStringList refused{kSporsmal, "LoginNavn \"bjorn\" er allerede i bruk av en annen person, og blir ikke lagret!"};
+        QCOMPARE(ts->messages->texts(), saved ? QStringList{kSporsmal} : refused);
+        QCOMPARE(rows(QStringLiteral("SELECT LoginNavn FROM Person WHERE ID = ?"), {bjorn}),
+                 QStringList{saved ? QStringLiteral("bjorn") : QString()});
+        if (saved)
+            return;
+        QCOMPARE(rows(QStringLiteral("SELECT ID, coalesce(LoginNavn, '-'), coalesce(Endret, '-') FROM Person WHERE ID <> ? "
+                                     "ORDER BY ID"),
+                      {anne}),
+                 før);
+        QCOMPARE(w->lblNavn->text(), QStringLiteral("Bjørn"));
+        QCOMPARE(w->txtLoginNavn->text(), QStringLiteral("bjorn"));
     }
 
     void newPersonAndRename()

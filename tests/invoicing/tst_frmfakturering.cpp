@@ -3,6 +3,7 @@
 
 #include "core/db/Db.h"
 #include "support/FakturaSeed.h"
+#include "support/PgServers.h"
 #include "support/ColumnDrag.h"
 #include "support/ProgramFixture.h"
 #include "support/XKeys.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
@@ -291,18 +291,11 @@ private slots:
             QSKIP("a SQLite database is a file opened by this process: there is no server to lose");
         std::unique_ptr<Db> other = Db::open(db().params());
         QVERIFY(other);
-        // A database takes or refuses new sessions by a word from another database.
-        std::unique_ptr<Db> server = Db::open(postgresServerParams());
-        QVERIFY(server);
-        const QString database = db().params().database;
-        auto sessions = [&](bool allow) {
-            return server->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2").arg(database, allow ? "true" : "false"));
-        };
-        const auto allowAgain = qScopeGuard([&] { sessions(true); });
+        SessionsRefused sessions(db().params().database);
         QVERIFY(åpne());
         ts->messages->answers.enqueue(MsgResult::Yes);
         vedForhåndsvisning([&](PageDocument&) {
-            QVERIFY(!sessions(false));
+            QCOMPARE(sessions.refuse(true), QString());
             QCOMPARE(endServerSession(db(), *other), QString());
         });
         w->Command2->click();

@@ -64,6 +64,18 @@ class TstFrmImport : public QObject, public ProgramFixture {
         return w;
     }
 
+    // The run refused before it began, with this warning alone: the database as it was, and the
+    // window ready for another try.
+    void refusedWithNothingChanged(QPointer<frmImport>& w, const QString& text, const QStringList& tables,
+                                   const QStringList& before)
+    {
+        QCOMPARE(ts->messages->texts(), QStringList{text});
+        QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
+        QCOMPARE(snapshot(db(), tables), before);
+        QVERIFY(w && w->Command3->isEnabled());
+        w->close();
+    }
+
     QStringList gridRow(frmImport* w, int row)
     {
         QStringList r;
@@ -441,15 +453,11 @@ private slots:
         ts->messages->answers << MsgResult::Yes;
         w->on_Command3_clicked();
         if (!lines.isEmpty()) {
-            QCOMPARE(ts->messages->texts(),
-                     QStringList{QStringLiteral("Importen ble ikke startet: disse radene i basen viser til kunder eller "
-                                                "personer som importen sletter, og ville etterpå vise til kunder og "
-                                                "personer som ikke finnes, eller til andre fra JOX Basen:\r\n")
-                                 + lines + QStringLiteral("\r\nImporter til en ny base. Ingenting er endret i basen.")});
-            QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
-            QCOMPARE(snapshot(db(), tables), before);
-            QVERIFY(w && w->Command3->isEnabled());
-            w->close();
+            refusedWithNothingChanged(w, QStringLiteral("Importen ble ikke startet: disse radene i basen viser til kunder eller "
+                                                        "personer som importen sletter, og ville etterpå vise til kunder og "
+                                                        "personer som ikke finnes, eller til andre fra JOX Basen:\r\n")
+                                             + lines + QStringLiteral("\r\nImporter til en ny base. Ingenting er endret i basen."),
+                                      tables, before);
             return;
         }
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
@@ -465,6 +473,68 @@ private slots:
             QCOMPARE(db().scalar(QStringLiteral("SELECT Kunde.Navn FROM Anlegg INNER JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
                                                 "WHERE Anlegg.ID = ?"), {anlegg}).toString(),
                      QStringLiteral("Bjørnstad Eiendom AS"));
+    }
+
+    // A login name is one person's: a file whose users or persons would give one name, in other
+    // letter case or with blanks around it, to two persons that are not deleted is refused, naming
+    // the spellings, and nothing changes. The persons the run replaces do not count.
+    void loginNameGoesToOnePersonOnly_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("lines");  // the refusal's lines; "" the import runs
+        QTest::newRow("a user on several rows") << "" << "";
+        QTest::newRow("the database's person of a user's name, replaced") << "own ola" << "";
+        QTest::newRow("a deleted legacy person of a user's name") << "deleted person ola" << "";
+        QTest::newRow("two users in other case") << "user OLA" << "  \"OLA\", \"ola\"";
+        QTest::newRow("Norwegian letters in other case") << "user åse user ÅSE" << "  \"ÅSE\", \"åse\"";
+        QTest::newRow("a legacy person and a user, blanks around") << "person  PER " << "  \" PER \", \"per\"";
+        QTest::newRow("the importing user's name, the file has no persons") << "no persons user Tester"
+                                                                             << "  \"Tester\", \"tester\"";
+    }
+    void loginNameGoesToOnePersonOnly()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, lines);
+        if (change.startsWith("own "))
+            QVERIFY(!db().exec("INSERT INTO Person (PersonType, Navn, LoginNavn) VALUES ('B', 'Ola Eier', ?)", {change.mid(4)}));
+        QPointer<frmImport> w = apne([change](MemoryLegacyDatabase& l) {
+            fillLegacy(l);
+            LegacyTable& rettighet = l.table("rettighet");
+            for (qsizetype at = change.indexOf("user "); at >= 0; at = change.indexOf("user ", at + 5))
+                rettighet.rows << QVariantList{change.mid(at + 5).section(' ', 0, 0), "Kunde", 0};
+            LegacyTable& person = l.table("Person");
+            if (change.startsWith("person "))
+                person.rows << QVariantList{12, "Per Person", "B", change.mid(7), 0, null()};
+            if (change.startsWith("deleted person ")) {
+                person.fields << LegacyField{"Slettet", JetType::Boolean};
+                for (QVariantList& row : person.rows)
+                    row << 0;
+                person.rows << QVariantList{12, "Ola Gammel", "B", change.mid(15), 0, null(), -1};
+            }
+            if (change.startsWith("no persons"))
+                person.rows.clear();
+        });
+        QVERIFY(w);
+        ts->files->answers.enqueue(QStringLiteral("/data/JOX.mdb"));
+        w->on_Command1_clicked();
+        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person")};
+        const QStringList before = snapshot(db(), tables);
+        ts->messages->answers << MsgResult::Yes;
+        w->on_Command3_clicked();
+        if (!lines.isEmpty()) {
+            refusedWithNothingChanged(w,
+                                      "Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for "
+                                      "navnene skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n"
+                                          + lines + "\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen.",
+                                      tables, before);
+            return;
+        }
+        QCOMPARE(ts->messages->lastText(), QStringLiteral("Ferdig!"));
+        QCOMPARE(db().scalar("SELECT count(*) FROM Person a INNER JOIN Person b ON a.ID < b.ID "
+                             "AND lower(trim(a.LoginNavn)) = lower(trim(b.LoginNavn)) WHERE a.Slettet = 0 AND b.Slettet = 0")
+                     .toInt(),
+                 0);
+        QCOMPARE(db().scalar("SELECT count(*) FROM Person WHERE LoginNavn = 'ola' AND Slettet = 0").toInt(), 1);
     }
 
     // A damaged file: a table read short (a page the reader could not read), or one not read at

@@ -17,6 +17,7 @@
 #include "customers/frmKunde.h"
 #include "support/ErpFixture.h"
 #include "orders/MateriellGrid.h"
+#include "orders/OppdragData.h"
 #include "invoicing/Fakturering.h"
 #include "orders/frmOppdrag.h"
 #include "technician/Kostnader.h"
@@ -1331,6 +1332,75 @@ private slots:
                      1);
         QCOMPARE(felt("Fatt", s.oppdrag).toString(), lagret ? kontakt.trimmed() : QStringLiteral("Lise Regnskap"));
         QCOMPARE(felt("Tidsrom", s.oppdrag).toString(), lagret ? QStringLiteral("08-16") : QString());
+    }
+
+    // A contact longer than the order's contact field is refused with the field's name and length
+    // before anything is written, never cut: the window stays with the edits as typed.
+    void contactTooLongIsRefusedNotCut_data()
+    {
+        QTest::addColumn<int>("lengde");
+        QTest::addColumn<QString>("said");  // empty: saved whole
+        QTest::newRow("30, the most") << 30 << "";
+        QTest::newRow("31") << 31
+                            << "Greide ikke oppdatere feltet: Person\r\nTeksten i feltet Person er for lang: 31 tegn, "
+                               "feltet tar høyst 30.";
+        QTest::newRow("51, more than a person's name") << 51
+                                                        << "Greide ikke oppdatere feltet: Person\r\nTeksten i feltet Person "
+                                                           "er for lang: 51 tegn, feltet tar høyst 30.";
+        QTest::newRow("5000") << 5000
+                              << "Greide ikke oppdatere feltet: Person\r\nTeksten i feltet Person er for lang: 5000 tegn, "
+                                 "feltet tar høyst 30.";
+    }
+    void contactTooLongIsRefusedNotCut()
+    {
+        QFETCH(int, lengde);
+        QFETCH(QString, said);
+        const auto personer = [this] {
+            return db().scalar("select count(*) from Person where KundeID = ?", {s.kunde}).toInt();
+        };
+        const int før = personer();
+        rettigheter("KanEndreService KanGodkjenne");
+        QVERIFY(apne(s.oppdrag));
+        const QString kontakt = QString(lengde, QChar(0xE5));  // å
+        w->Combo1->lineEdit()->clear();
+        QTest::keyClicks(w->Combo1->lineEdit(), QStringLiteral(" ") + kontakt + QStringLiteral(" "));
+        static_cast<QLineEdit*>(w->txtFields[1])->setText(QStringLiteral("08-16"));
+        lukk({MsgResult::Yes});
+        const QStringList spurt{QStringLiteral("Data er endret på: Oppdrag\r\nØnsker du å lagre?")};
+        QCOMPARE(ts->messages->texts(), said.isEmpty() ? spurt : spurt + QStringList{said});
+        QCOMPARE(w.isNull(), said.isEmpty());
+        QCOMPARE(personer(), før + (said.isEmpty() ? 1 : 0));
+        QCOMPARE(felt("Fatt", s.oppdrag).toString(), said.isEmpty() ? kontakt : QStringLiteral("Lise Regnskap"));
+        QCOMPARE(felt("Tidsrom", s.oppdrag).toString(), said.isEmpty() ? QStringLiteral("08-16") : QString());
+        if (said.isEmpty())
+            return;
+        QCOMPARE(w->Combo1->currentText().trimmed(), kontakt);
+        QCOMPARE(static_cast<QLineEdit*>(w->txtFields[1])->text(), QStringLiteral("08-16"));
+    }
+
+    // The routine that adds a contact as a person of the customer keeps the name whole or refuses it
+    // with the column's name and length.
+    void contactPersonLongerThanItsColumnIsRefused_data()
+    {
+        QTest::addColumn<int>("lengde");
+        QTest::addColumn<QString>("said");  // empty: added whole
+        QTest::newRow("50, the most") << 50 << "";
+        QTest::newRow("51") << 51 << "Teksten i feltet Navn er for lang: 51 tegn, feltet tar høyst 50.";
+        QTest::newRow("5000") << 5000 << "Teksten i feltet Navn er for lang: 5000 tegn, feltet tar høyst 50.";
+    }
+    void contactPersonLongerThanItsColumnIsRefused()
+    {
+        QFETCH(int, lengde);
+        QFETCH(QString, said);
+        const QString navn = QString(lengde, QChar(0xF8));  // ø
+        const int før = db().scalar("select count(*) from Person").toInt();
+        bool lagtTil = true;
+        const DbError e = LagKontaktPerson(db(), s.kunde, QStringLiteral("  ") + navn + QStringLiteral(" "), &lagtTil);
+        QCOMPARE(e.text, said);
+        QCOMPARE(lagtTil, said.isEmpty());
+        QCOMPARE(db().scalar("select count(*) from Person").toInt(), før + (said.isEmpty() ? 1 : 0));
+        if (said.isEmpty())
+            QCOMPARE(db().scalar("select count(*) from Person where KundeID = ? and Navn = ?", {s.kunde, navn}).toInt(), 1);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/db/Db.h"
 #include "support/OrderSeed.h"
+#include "support/PgServers.h"
 
 #include "booking/BookeBok.h"
 #include "core/AppState.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
@@ -431,17 +431,9 @@ private slots:
         QVERIFY(apne(s.oppdrag));
         std::unique_ptr<Db> other = Db::open(db().params());
         QVERIFY(other);
-        // A database takes or refuses new sessions by a word from another database.
-        std::unique_ptr<Db> server = Db::open(postgresServerParams());
-        QVERIFY(server);
-        const QString database = db().params().database;
-        auto sessions = [&](bool allow) {
-            return server->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
-                                    .arg(database, allow ? "true" : "false"));
-        };
-        const auto allowAgain = qScopeGuard([&] { sessions(true); });
+        SessionsRefused sessions(db().params().database);
         if (!serverTakesSessions)
-            QVERIFY(!sessions(false));
+            QCOMPARE(sessions.refuse(true), QString());
         QCOMPARE(endServerSession(db(), *other), QString());
         ts->messages->inputs.enqueue("F-7");
         w->Label13_DblClick();
@@ -454,7 +446,7 @@ private slots:
             QVERIFY2(!texts[0].contains("FATAL") && !texts[0].contains("terminating"), qPrintable(texts[0]));
             QCOMPARE(other->scalar("select AxaptaFakNr from Oppdrag where ID = ?", {s.oppdrag}).toString(), "");
             QCOMPARE(w->Label13->text(), "");
-            QVERIFY(!sessions(true));
+            QCOMPARE(sessions.refuse(false), QString());
             ts->messages->shown.clear();
             ts->messages->inputs.enqueue("F-7");
             w->Label13_DblClick();

@@ -4,6 +4,8 @@
 // it is not overwritten: the user is told, and the window stays with the edits.
 
 #include "core/db/Db.h"
+#include "support/BoundFields.h"
+#include "support/StatementSeam.h"
 #include "support/OrderSeed.h"
 #include "support/ErpFixture.h"
 
@@ -29,6 +31,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <optional>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -60,6 +64,8 @@ class TstOppdragLagring : public QObject, public ProgramFixture {
                                 ? QStringLiteral("Godkjent = 0, GodkjentAv = 0, GodkjentDato = NULL")
                             : tilstand == QLatin1String("gitt til Berit")
                                 ? QStringLiteral("AvtaltTeknikerID = %1").arg(s.alternativ)
+                            : tilstand == QLatin1String("tatt fra teknikeren")
+                                ? QStringLiteral("AvtaltTeknikerID = 0")
                             : tilstand == QLatin1String("fakturert i ERP")
                                 ? QStringLiteral("UtførtOK = 1, Godkjent = 1, AxaptaFakNr = 'F-1001'")
                             : tilstand == QLatin1String("fakturert")
@@ -300,6 +306,11 @@ private slots:
         const QString slettet = RecordDeletedText("Oppdrag");
         const QString gitt = "Oppdraget er gitt til Berit Vikar av en annen bruker siden du hentet det, og endringene kan ikke lagres.";
         const QString trukket = QString::fromUtf8(kOppdragIkkeGodkjent);
+        const QString tatt = "Oppdraget er tatt fra teknikeren av en annen bruker siden du hentet det, og endringene kan ikke "
+                             "lagres.";
+        // Followed by the engine's reason.
+        const QString ulest = QString::fromUtf8(kOppdragTilstandUlest) + "\r\n";
+        const QString samtidig = QString::fromUtf8(kOppdragEndretSamtidig);
         const auto rad = [](const char* handling, const char* siden, const QString& nekt) {
             QTest::addRow("%s, %s", handling, siden) << QString(handling) << QString(siden) << nekt;
         };
@@ -321,6 +332,13 @@ private slots:
         rad("lukk", "godkjent", låst);
         rad("lukk", "fjernet", slettet);
         rad("lukk", "gitt til Berit", gitt);
+        rad("start", "tatt fra teknikeren", tatt);
+        rad("lukk", "tatt fra teknikeren", tatt);
+        // Approved, and then, as the refusal reads the order, the second workstation renames its
+        // table away, or takes the approval back.
+        rad("merknad", "godkjent, tilstanden ulesbar", ulest);
+        rad("start", "godkjent, tilstanden ulesbar", ulest);
+        rad("merknad", "godkjent, så åpnet igjen", samtidig);
     }
 
     void tilstandEtterNekt()
@@ -332,11 +350,48 @@ private slots:
         const bool lagret = nekt.isEmpty();
         const bool borte = siden == "merket slettet" || siden == "fjernet";
         const auto klikk = [](QCheckBox* boks) { QTest::mouseClick(boks, Qt::LeftButton, {}, QPoint(6, boks->height() / 2)); };
+        // The second workstation's change as the refusal reads the order, a table renamed away put
+        // back before the next statement.
+        std::optional<TableRenamedAway> borteTabell;
+        std::unique_ptr<Db> annen;
+        std::optional<ChangeBetweenStatements> vedLesingen;
         const auto endre = [&] {
-            if (siden == "fjernet")
+            if (siden == "fjernet") {
                 settTilstand("slettet");
-            else if (siden != "ingen")
+            } else if (siden.startsWith("godkjent, ")) {
+                settTilstand("godkjent");
+                annen = pdb->connect();
+                vedLesingen.emplace(
+                    ChangeBetweenStatements::at("select COALESCE(Oppdrag.Slettet, 0)"),
+                    [&] {
+                        if (siden.endsWith("ulesbar")) {
+                            borteTabell.emplace(pdb->connect(), "Oppdrag");
+                            QVERIFY(borteTabell->isAway());
+                        } else {
+                            QVERIFY(!annen->exec("update Oppdrag set Godkjent = 0, GodkjentAv = 0 where ID = ?",
+                                                 {s.oppdrag}));
+                        }
+                    },
+                    [&] {
+                        if (borteTabell)
+                            QVERIFY(borteTabell->putBack());
+                        borteTabell.reset();
+                    });
+            } else if (siden != "ingen") {
                 settTilstand(siden);
+            }
+        };
+        // The texts shown, the reason of a failed read checked and cut off: the engines word it
+        // each in their own way.
+        const auto sagt = [&] {
+            QStringList t = ts->messages->texts();
+            if (siden.endsWith("ulesbar") && !t.isEmpty() && t.last().startsWith(nekt)) {
+                const QString grunn = t.last().mid(nekt.size());
+                if (grunn.contains(db().engine() == Engine::Sqlite ? "no such table: Oppdrag"
+                                                                    : "relation \"oppdrag\" does not exist"))
+                    t.last() = nekt;
+            }
+            return t;
         };
         // What the order holds before the window loads it, for the action to be offered.
         const QDateTime dag(QDate(2024, 3, 21), QTime(0, 0));
@@ -366,7 +421,9 @@ private slots:
                 klikk(w->Check[3]);
                 spurt << "Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?";
             }
-            QCOMPARE(ts->messages->texts(), lagret ? spurt : spurt + QStringList{nekt});
+            QCOMPARE(sagt(), lagret ? spurt : spurt + QStringList{nekt});
+            QCOMPARE(vedLesingen && vedLesingen->done(), siden.startsWith("godkjent, "));
+            QVERIFY(db().scalar("SELECT 1").toInt() == 1 && !borteTabell);  // put back at the next statement
             if (siden == "fjernet") {
                 QCOMPARE(db().scalar("select count(*) from Oppdrag where ID = ?", {s.oppdrag}).toInt(), 0);
             } else if (handling == "start") {
@@ -412,7 +469,9 @@ private slots:
         endre();
         closeOrder(w, ts->messages, {MsgResult::Yes});
         const QString spørsmål = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
-        QCOMPARE(ts->messages->texts(), (lagret ? QStringList{spørsmål} : QStringList{spørsmål, nekt}));
+        QCOMPARE(sagt(), (lagret ? QStringList{spørsmål} : QStringList{spørsmål, nekt}));
+        QCOMPARE(vedLesingen && vedLesingen->done(), siden.startsWith("godkjent, "));
+        QVERIFY(db().scalar("SELECT 1").toInt() == 1 && !borteTabell);  // put back at the next statement
 
         // What is stored.
         if (siden == "fjernet") {
@@ -441,6 +500,15 @@ private slots:
         QCOMPARE(w->ChkGodkjenne->isChecked(), felt("Godkjent").toInt() == 1);
         QCOMPARE(w->chkFakturert->isChecked(), felt("Fakturert").toInt() == 1);
         QCOMPARE(w->Check3->isChecked(), felt("UtførtOK").toInt() == 1);
+        // Open again by now: the window keeps the edit, and the next save makes it.
+        if (siden == "godkjent, så åpnet igjen") {
+            QCOMPARE(merknad->toPlainText(), "Nøkkel i resepsjonen Ring vakta først");
+            ts->messages->shown.clear();
+            closeOrder(w, ts->messages, {MsgResult::Yes});
+            QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+            QCOMPARE(felt("Merknad").toString(), "Nøkkel i resepsjonen Ring vakta først");
+            return;
+        }
         QCOMPARE(merknad->toPlainText(), felt("Merknad").toString());
         ts->messages->shown.clear();
         closeOrder(w, ts->messages);

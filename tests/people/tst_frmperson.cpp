@@ -22,6 +22,7 @@
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 #include "support/BoundFields.h"
+#include "support/StatementSeam.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -505,6 +506,73 @@ private slots:
         QCOMPARE(ts->messages->texts(), expected);
         QCOMPARE(db().scalar("SELECT Slettet FROM Person WHERE ID = ?", {borte}).toInt(), broughtBack ? 0 : 1);
         QCOMPARE(db().scalar("SELECT count(*) FROM Person WHERE Slettet = 0").toInt(), broughtBack ? 2 : 1);
+    }
+
+    // The window's check of a login name is a hint: a second workstation that gives the name to
+    // another person after the check and before the save makes the save refuse it, with the text
+    // the check gives, and write nothing. Another name given meanwhile stops nothing.
+    void loginNameTakenBetweenTheCheckAndTheSave_data()
+    {
+        QTest::addColumn<bool>("broughtBack");  // else a login name is typed
+        QTest::addColumn<QString>("taken");      // what the second workstation gives the other person
+        QTest::addColumn<QString>("said");       // "" saved
+        const QString opptatt = "LoginNavn \"kari\" er allerede i bruk av en annen person, og blir ikke lagret!";
+        const QString slettet = "LoginNavn \"kari\" er allerede i bruk av en annen person, og personen blir stående "
+                                "som slettet!";
+        QTest::newRow("typed, the same name") << false << "kari" << opptatt;
+        QTest::newRow("typed, other case and blanks") << false << " KARI\r\n" << opptatt;
+        QTest::newRow("typed, another name") << false << "karin" << "";
+        QTest::newRow("brought back, the same name") << true << "Kari" << slettet;
+        QTest::newRow("brought back, another name") << true << "karin" << "";
+    }
+    void loginNameTakenBetweenTheCheckAndTheSave()
+    {
+        QFETCH(bool, broughtBack);
+        QFETCH(QString, taken);
+        QFETCH(QString, said);
+        const int annen = person("Anne Annen", "B");
+        const int kari = person("Kari", "B", broughtBack ? 1 : 0);
+        if (broughtBack)
+            QVERIFY(!db().exec("UPDATE Person SET LoginNavn = 'kari' WHERE ID = ?", {kari}));
+        rights({"KanEndrePerson", "Supervisor"});
+        app().login.AktivBrukerID = annen;
+        auto w = register_("Brukere");
+        if (broughtBack)
+            w->Check2->click();  // "Vis Slettet"
+        w->PersonGrid->selectRow(rowOf(w.get(), kari));
+        QCOMPARE(w->personId(), kari);
+        if (broughtBack) {
+            w->felt.value("Slettet")->setFocus();
+            qobject_cast<QCheckBox*>(w->felt.value("Slettet"))->click();
+        } else {
+            edit(w.get(), "LoginNavn")->setFocus();
+            xKeyClicks(edit(w.get(), "LoginNavn"), "kari");
+        }
+        const QStringList før = tableRows(db(), "Person");
+        const std::unique_ptr<Db> second = pdb->connect();
+        QVERIFY(second);
+        ChangeBetweenStatements meanwhile(ChangeBetweenStatements::after("trim(LoginNavn, ?) = ? COLLATE nb"), [&] {
+            QVERIFY(!second->exec("UPDATE Person SET LoginNavn = ? WHERE ID = ?", {taken, annen}));
+        });
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QVERIFY(meanwhile.done());
+        const QStringList spurt{"Data er endret på: Person\r\nØnsker du å lagre?"};
+        QCOMPARE(ts->messages->texts(), said.isEmpty() ? spurt : spurt + QStringList{said});
+        QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {annen}).toString(), taken);
+        if (!said.isEmpty()) {
+            // Nothing of the save is written; the window stays with the edit.
+            QStringList nå = tableRows(db(), "Person");
+            QCOMPARE(nå.size(), før.size());
+            for (int i = 0; i < nå.size(); ++i)
+                if (!nå[i].startsWith(QString::number(annen) + "|"))
+                    QCOMPARE(nå[i], før[i]);
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->personId(), kari);
+            return;
+        }
+        QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {kari}).toString(), "kari");
+        QCOMPARE(db().scalar("SELECT Slettet FROM Person WHERE ID = ?", {kari}).toInt(), 0);
     }
 
     // A login name is the same name with a line end or a NUL around it, typed or stored.

@@ -288,8 +288,9 @@ private slots:
         // Admitted by the login, but neither the office nor the technician module is open to the
         // user: the start is refused, and its row says so.
         QTest::newRow("no module: supervisor only") << QStringList{"Supervisor"} << 0 << QStringList{"0/open"};
-        // The only customer is a deleted one: nothing to show, and no closing work either.
-        QTest::newRow("no customer to show") << QStringList{"KanseKunde"} << 1 << QStringList{"1/open"};
+        // The only customer is a deleted one: nothing to show, and no closing work either. The start
+        // ended before the user could work, so it is no login.
+        QTest::newRow("no customer to show") << QStringList{"KanseKunde"} << 1 << QStringList{"0/open"};
     }
 
     void endingBeforeTheFirstWindow()

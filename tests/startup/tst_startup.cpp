@@ -530,6 +530,7 @@ private slots:
             << "upgrade" << QStringList{"Oppdatering av databasen feilet:\r\nBare eieren kan oppdatere."};
         QTest::newRow("no module to work in") << "module"
                                               << QStringList{"Du har ingen rettigheter. Kontakt Systemansvarlige!"};
+        QTest::newRow("no customer to show") << "customer" << QStringList{"Det finnes Ingen Kunder i Basen??!"};
     }
     void aRefusedStartIsNoLogin()
     {
@@ -544,6 +545,9 @@ private slots:
         // A supervisor without the customer right is let in by the login and has no module.
         if (refusal == "module")
             QVERIFY(!app().db().exec("UPDATE Person SET KanseKunde = 0"));
+        // The main window, with no customer at all to show, ends the program as it opens.
+        if (refusal == "customer")
+            QVERIFY(!app().db().exec("DELETE FROM Kunde"));
         endRun();
         app().settings->save("Connections", "QuickConnect", "1");
         StartUpSeams s = seams();

@@ -80,7 +80,7 @@ void fillLegacy(MemoryLegacyDatabase& db)
                 {{QStringLiteral("brukernavn"), Text}, {QStringLiteral("Tabell"), Text}, {QStringLiteral("Endre"), Boolean}},
                 {{QStringLiteral("ola"), QStringLiteral("Kunde"), -1},
                  {QStringLiteral("per"), QStringLiteral("Firma"), -1},
-                 {QStringLiteral("Ola"), QStringLiteral("Person"), 0},
+                 {QStringLiteral("Ole"), QStringLiteral("Person"), 0},
                  {QStringLiteral("ola"), QStringLiteral("Anlegg"), 0},
                  {QStringLiteral("per"), QStringLiteral("Regnskap"), 0},
                  {null(), QStringLiteral("Kunde"), -1}});

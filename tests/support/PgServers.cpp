@@ -94,4 +94,26 @@ QString ensureRole(const QString& role)
         .text;
 }
 
+SessionsRefused::SessionsRefused(const QString& database)
+    : m_server(Db::open(postgresServerParams())), m_database(database)
+{
+}
+
+SessionsRefused::~SessionsRefused()
+{
+    if (m_refused)
+        refuse(false);
+}
+
+QString SessionsRefused::refuse(bool refused)
+{
+    if (!m_server)
+        return QStringLiteral("the server's maintenance database cannot be reached");
+    if (const DbError e = m_server->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                                             .arg(m_database, refused ? QStringLiteral("false") : QStringLiteral("true"))))
+        return e.text;
+    m_refused = refused;
+    return {};
+}
+
 }  // namespace vyra::test

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <memory>
+
 namespace vyra::test {
 
 // A throwaway server started by scripts/pg.sh with initdb's locale options replaced (say
@@ -44,6 +46,24 @@ public:
 private:
     QString m_name;
     QString m_error;
+};
+
+// A database of test.sh's server that refuses new sessions while this stands (a database takes or
+// refuses them by a word from another database); it takes them again when this goes, or at
+// refuse(false). The sessions already open stay.
+class SessionsRefused {
+public:
+    explicit SessionsRefused(const QString& database);
+    ~SessionsRefused();
+    SessionsRefused(const SessionsRefused&) = delete;
+    SessionsRefused& operator=(const SessionsRefused&) = delete;
+    // Empty when done.
+    QString refuse(bool refused);
+
+private:
+    std::unique_ptr<Db> m_server;
+    QString m_database;
+    bool m_refused = false;
 };
 
 // Makes the group role if the server has none yet; other tests may make it at the same moment.
