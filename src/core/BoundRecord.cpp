@@ -604,6 +604,17 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
                 abandon();
                 return fail(e);
             }
+            const QString tableLock = condition.sql.isEmpty() || !guard || guard->lockTable.isEmpty()
+                                          ? QString()
+                                          : db.dialect().lockTableSql(guard->lockTable);
+            if (!tableLock.isEmpty()) {
+                if (const DbError e = db.exec(tableLock)) {
+                    abandon();
+                    if (lockWait.again(e))
+                        continue;
+                    return lockWait.held() || lockWait.cancelled() ? held(e) : fail(e);
+                }
+            }
             DbRows row = db.query(select, params);
             if (row.failed()) {
                 const DbError e = row.error();

@@ -55,6 +55,10 @@ struct RecordGuard {
     std::function<SaveCondition(const QStringList& columns)> condition;
     QString refusal;  // what the user is told when the row does not meet it
     std::function<QString()> reason;  // when set, tells it instead from the row as it now stands
+    // A rule about other rows (a name no other row may hold) that a save running at the same time
+    // cannot see until it commits: while the condition is set, the save first takes this table
+    // so that such saves take turns. Empty: the row's own lock is enough.
+    QString lockTable;
 };
 
 // Writes every changed control of the table to the row, after asking when `ask` is set, and

@@ -86,6 +86,7 @@ RecordGuard loginNavnVakt(int personId, std::function<QString(const QStringList&
         return n.isEmpty() ? SaveCondition{} : loginNavnLedigBetingelse(n, personId, medSlettede);
     };
     vakt.reason = std::move(nekt);
+    vakt.lockTable = QStringLiteral("Person");
     return vakt;
 }
 

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QComboBox>
 #include "core/DTPicker.h"
+#include "core/Wait.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -516,20 +518,27 @@ private slots:
         QTest::addColumn<bool>("broughtBack");  // else a login name is typed
         QTest::addColumn<QString>("taken");      // what the second workstation gives the other person
         QTest::addColumn<QString>("said");       // "" saved
+        QTest::addColumn<bool>("open");          // the second workstation's save is still running
         const QString opptatt = "LoginNavn \"kari\" er allerede i bruk av en annen person, og blir ikke lagret!";
         const QString slettet = "LoginNavn \"kari\" er allerede i bruk av en annen person, og personen blir stående "
                                 "som slettet!";
-        QTest::newRow("typed, the same name") << false << "kari" << opptatt;
-        QTest::newRow("typed, other case and blanks") << false << " KARI\r\n" << opptatt;
-        QTest::newRow("typed, another name") << false << "karin" << "";
-        QTest::newRow("brought back, the same name") << true << "Kari" << slettet;
-        QTest::newRow("brought back, another name") << true << "karin" << "";
+        QTest::newRow("typed, the same name") << false << "kari" << opptatt << false;
+        QTest::newRow("typed, other case and blanks") << false << " KARI\r\n" << opptatt << false;
+        QTest::newRow("typed, another name") << false << "karin" << "" << false;
+        QTest::newRow("brought back, the same name") << true << "Kari" << slettet << false;
+        QTest::newRow("brought back, another name") << true << "karin" << "" << false;
+        // Saves at the same moment: the other's name is not yet committed when this save reads.
+        QTest::newRow("typed, the same name, not yet committed") << false << "kari" << opptatt << true;
+        QTest::newRow("typed, another name, not yet committed") << false << "karin" << "" << true;
     }
     void loginNameTakenBetweenTheCheckAndTheSave()
     {
         QFETCH(bool, broughtBack);
         QFETCH(QString, taken);
         QFETCH(QString, said);
+        QFETCH(bool, open);
+        if (open && testEngine() != Engine::Postgres)
+            QSKIP("SQLite's writers take turns by the database's own lock");
         const int annen = person("Anne Annen", "B");
         const int kari = person("Kari", "B", broughtBack ? 1 : 0);
         if (broughtBack)
@@ -552,11 +561,35 @@ private slots:
         const std::unique_ptr<Db> second = pdb->connect();
         QVERIFY(second);
         ChangeBetweenStatements meanwhile(ChangeBetweenStatements::after("trim(LoginNavn, ?) = ? COLLATE nb"), [&] {
+            if (open)
+                QVERIFY(second->transaction());
             QVERIFY(!second->exec("UPDATE Person SET LoginNavn = ? WHERE ID = ?", {taken, annen}));
         });
+        // The other save ends while this one waits its turn for the table.
+        bool otherEnded = !open;
+        QTimer whenWaiting;
+        whenWaiting.setInterval(0);
+        connect(&whenWaiting, &QTimer::timeout, [&] {
+            if (!Wait::current() || otherEnded)
+                return;
+            otherEnded = true;
+            QVERIFY(second->commit());
+        });
+        const DbBounds before = db().bounds();
+        const auto restore = qScopeGuard([&] { db().setBounds(before); });
+        if (open) {
+            DbBounds bounds = before;
+            bounds.lockWaitMs = 60000;
+            bounds.waitWindowAfterMs = 0;
+            db().setBounds(bounds);
+            whenWaiting.start();
+        }
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->close();
         QVERIFY(meanwhile.done());
+        whenWaiting.stop();
+        if (!otherEnded)
+            QVERIFY(second->commit());
         const QStringList spurt{"Data er endret på: Person\r\nØnsker du å lagre?"};
         QCOMPARE(ts->messages->texts(), said.isEmpty() ? spurt : spurt + QStringList{said});
         QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {annen}).toString(), taken);
