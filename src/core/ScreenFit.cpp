@@ -412,14 +412,24 @@ QRect screenRoom(const QWidget* window)
 
 QMargins frameMargins(const QWidget* window)
 {
+    // The window manager's frame as last seen round a window with a title bar: it frames the next
+    // one alike, its borders included, so a window fitted before its frame comes is fitted to size.
+    static QMargins sistSett;
+    const bool tittel = !(window->windowFlags() & Qt::FramelessWindowHint);
     const QRect ramme = window->frameGeometry();
     const QRect inne = window->geometry();
-    if (ramme != inne)
-        return QMargins(inne.left() - ramme.left(), inne.top() - ramme.top(), ramme.right() - inne.right(),
-                        ramme.bottom() - inne.bottom());
-    if (window->windowFlags() & Qt::FramelessWindowHint)
+    if (ramme != inne) {
+        const QMargins m(inne.left() - ramme.left(), inne.top() - ramme.top(), ramme.right() - inne.right(),
+                         ramme.bottom() - inne.bottom());
+        if (tittel && m.top() > 0)
+            sistSett = m;
+        return m;
+    }
+    if (!tittel)
         return {};
-    // Not yet framed: the title bar, as tall as the style draws one.
+    if (!sistSett.isNull())
+        return sistSett;
+    // None framed yet: the title bar, as tall as the style draws one.
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
 }
 

@@ -1142,6 +1142,66 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // A window the program fits before the window manager frames it is fitted to the frame it gets:
+    // the frame seen round an earlier window, borders and all. Fitted to a title bar alone it once
+    // stood a border's pixel past the screen until the frame came and it was fitted again.
+    void windowOpenedAfterAnotherIsFramedWithinTheScreen_data()
+    {
+        QTest::addColumn<WindowName>("name");
+        QTest::newRow("site card, as tall as a laptop's room") << WindowNames::frmAnlegg;
+        QTest::newRow("booking window") << WindowNames::NyttOppdrag;
+        QTest::newRow("duty roster, with room to spare") << WindowNames::frmVaktListe;
+    }
+
+    void windowOpenedAfterAnotherIsFramedWithinTheScreen()
+    {
+        QFETCH(WindowName, name);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("only a window manager frames windows");
+        {
+            // A window of the program, kept on the screen as every one is.
+            QWidget earlier;
+            earlier.setWindowTitle(QStringLiteral("Person"));
+            earlier.resize(300, 200);
+            keepOnScreen(&earlier);
+            QVERIFY(shown(&earlier));
+            settled(&earlier);
+            QVERIFY(!earlier.windowHandle()->frameMargins().isNull());
+        }
+        if (name == WindowNames::NyttOppdrag)
+            offerOrderTab();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QStringList outside;
+        // Every move and size of the window, from before it shows.
+        struct Watch : QObject {
+            QString name;
+            QRect room;
+            QStringList* outside;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                auto* w = qobject_cast<QWidget*>(o);
+                if (!w || !w->isWindow() || w->objectName() != name
+                    || (e->type() != QEvent::Resize && e->type() != QEvent::Move))
+                    return false;
+                const QRect f = w->frameGeometry();
+                if (f != w->geometry() && !room.contains(f))
+                    *outside << QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+                return false;
+            }
+        } watch;
+        watch.name = name.text();
+        watch.room = room;
+        watch.outside = &outside;
+        qApp->installEventFilter(&watch);
+        std::unique_ptr<QWidget> w(app().windows.open(name, modeOf(name)));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        settled(w.get());
+        qApp->removeEventFilter(&watch);
+        QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("framed outside the screen's room %1x%2 at %3")
+                                                   .arg(room.width()).arg(room.height()).arg(outside.join(QStringLiteral(", ")))));
+    }
+
     // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.
     void customerWindowAtItsDesignSize()
     {
