@@ -1138,6 +1138,12 @@ private slots:
             const std::unique_ptr<QWidget> owned(w);
             settled(w);
             findings = checkNeedlessSpace(w, named(name.text()), spaceMargin());
+            // Drawn smaller than every screen the tests use, it shows whole without scrolling.
+            if (auto* page = w->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly))
+                for (const QScrollBar* bar : {page->verticalScrollBar(), page->horizontalScrollBar()})
+                    if (bar->isVisible() && bar->maximum() > 0)
+                        findings << QStringLiteral("%1: scrolls %2 px %3").arg(name.text()).arg(bar->maximum())
+                                        .arg(bar->orientation() == Qt::Vertical ? QStringLiteral("down") : QStringLiteral("right"));
         }
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
