@@ -65,14 +65,16 @@ frmVaktListe::frmVaktListe(QWidget* parent)
     Combo3->setGeometry(twipRect(1650, 300, 2500, 315));
     connect(Combo3, &QComboBox::activated, this, [this] { on_Combo3_click(); });
 
+    // The technicians' list takes the height down to its two buttons, which end level with the
+    // frames of the right-hand column: no blank strip under the left one.
     auto* personell = new QGroupBox(QStringLiteral("Service Personell"), this);
-    personell->setGeometry(twipRect(120, 1360, 5800, 4550));
-    PersonGrid = rutenett(personell, twipRect(120, 280, 5560, 4150), QStringLiteral("PersonGrid"));
+    personell->setGeometry(twipRect(120, 1360, 5800, 5145));
+    PersonGrid = rutenett(personell, twipRect(120, 280, 5560, 4745), QStringLiteral("PersonGrid"));
     Command1_0 = knapp(this, QStringLiteral("Gjør selektert person til Vakthavende"),
-                       twipRect(120, 6000, 3900, 375), QStringLiteral("Command1_0"));
+                       twipRect(120, 6595, 3900, 375), QStringLiteral("Command1_0"));
     Command1_0->setEnabled(false);
     Command1_1 = knapp(this, QStringLiteral("Gjør selektert person til Reserve"),
-                       twipRect(120, 6440, 3900, 375), QStringLiteral("Command1_1"));
+                       twipRect(120, 7035, 3900, 375), QStringLiteral("Command1_1"));
     Command1_1->setEnabled(false);
     connect(Command1_0, &QPushButton::clicked, this, [this] { on_Command1_clicked(0); });
     connect(Command1_1, &QPushButton::clicked, this, [this] { on_Command1_clicked(1); });

@@ -31,11 +31,12 @@ namespace vyra {
 
 namespace {
 
-// The margin under the tab control, in pixels: as drawn, but small where the controls scroll on a
-// page of their own (core/ScreenFit.h), where a blank strip would only be scrolled over.
-int bunnmarg(const QWidget* window, QSize rom)
+// The margin under the tab control, in pixels. The drawn 500 twips counted the title bar and the
+// bottom border, which stand outside the window's own size here: what is left of them is the margin
+// the tab control keeps at its sides.
+int bunnmarg()
 {
-    return twipsToPixels(rom == window->size() ? 500 : 100);
+    return twipsToPixels(100);
 }
 
 }  // namespace
@@ -191,7 +192,7 @@ void NyttOppdrag::lastHoyder()
 {
     // The tab control takes the window's restored size now; the grids are measured against it.
     const QSize rom = controlRoom(this);
-    Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg(this, rom)));
+    Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg()));
     const int listeHoyde = innstilling(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), 3000);
     const int gridHoyde = innstilling(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height"), 3000);
     const int gridTopp = pixelsToTwips(BookeGrid->y());
@@ -291,7 +292,7 @@ void NyttOppdrag::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     const QSize rom = controlRoom(this);
-    Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg(this, rom)));
+    Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg()));
     const int bredde = std::max(0, Tab1->width() - twipsToPixels(400));
     BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
     Frame6->resize(bredde, Frame6->height());

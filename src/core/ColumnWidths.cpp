@@ -74,6 +74,9 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k)
 namespace {
 
 constexpr char kBrukersKolonner[] = "vyraBrukersKolonner";
+constexpr char kSisteFyller[] = "vyraSisteFyller";
+// The last column's fill: its index, its width once filled and the width it was given.
+constexpr char kFyll[] = "vyraFyll";
 
 // The width the columns may share: the list inside its frame, less its row headings and the room
 // of a vertical scroll bar, which the next rows may bring.
@@ -218,6 +221,15 @@ void tilpassKolonner(QAbstractItemView* list)
     if (!h || !list->model() || h->stretchLastSection())
         return;
     const QVariantList brukers = list->property(kBrukersKolonner).toList();
+    const bool fyller = list->property(kSisteFyller).toBool();
+    if (fyller) {
+        // The width given to the last column last time goes back into the room first, unless the
+        // column was sized anew since.
+        const QVariantList fyll = list->property(kFyll).toList();
+        if (fyll.size() == 3 && h->sectionSize(fyll[0].toInt()) == fyll[1].toInt())
+            h->resizeSection(fyll[0].toInt(), fyll[1].toInt() - fyll[2].toInt());
+        list->setProperty(kFyll, QVariant());
+    }
     const auto trenger = [&](int c) { return std::max(list->sizeHintForColumn(c), headingWidth(h, c)); };
     const auto vist = [h](int c) { return !h->isSectionHidden(c) && h->sectionSize(c) > 0; };
     // Dates and numbers first, whatever room it takes.
@@ -242,6 +254,22 @@ void tilpassKolonner(QAbstractItemView* list)
             ledig -= mer;
         }
     }
+    if (fyller && ledig > 0) {
+        for (int v = h->count() - 1; v >= 0; --v) {
+            const int c = h->logicalIndex(v);
+            if (!vist(c))
+                continue;
+            h->resizeSection(c, h->sectionSize(c) + ledig);
+            list->setProperty(kFyll, QVariantList{c, h->sectionSize(c), ledig});
+            break;
+        }
+    }
+}
+
+void sisteKolonneFyller(QAbstractItemView* list)
+{
+    list->setProperty(kSisteFyller, true);
+    følgInnholdet(list);
 }
 
 void følgInnholdet(QAbstractItemView* list)

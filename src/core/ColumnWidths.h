@@ -46,6 +46,11 @@ void tilpassKolonner(QAbstractItemView* list);
 // Keeps doing so as the list's rows change and as it is resized (once per turn of the event
 // loop). Calling it again changes nothing.
 void følgInnholdet(QAbstractItemView* list);
+// Has the last shown column of a list that fills its window take the width the list has beside its
+// columns, so that no blank stands right of them, and give it back as the list narrows; the columns
+// before it fit their values first. Follows the list as følgInnholdet does. Calling it again changes
+// nothing.
+void sisteKolonneFyller(QAbstractItemView* list);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);
 // The column's width is the user's: the fitting leaves it alone.

@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace vyra {
 
@@ -410,23 +411,52 @@ QRect screenRoom(const QWidget* window)
     return s ? s->availableGeometry() : QRect();
 }
 
-QMargins frameMargins(const QWidget* window)
+namespace {
+
+// The window manager's frame as last seen round a window with a title bar: it frames the next one
+// alike, its borders included.
+QMargins g_sistSettRamme;
+
+// The window's own frame once the window manager has framed it; none before.
+std::optional<QMargins> egenRamme(const QWidget* window)
 {
     const QRect ramme = window->frameGeometry();
     const QRect inne = window->geometry();
-    if (ramme != inne)
-        return QMargins(inne.left() - ramme.left(), inne.top() - ramme.top(), ramme.right() - inne.right(),
-                        ramme.bottom() - inne.bottom());
+    if (ramme == inne)
+        return std::nullopt;
+    const QMargins m(inne.left() - ramme.left(), inne.top() - ramme.top(), ramme.right() - inne.right(),
+                     ramme.bottom() - inne.bottom());
+    if (!(window->windowFlags() & Qt::FramelessWindowHint) && m.top() > 0)
+        g_sistSettRamme = m;
+    return m;
+}
+
+// Before the window is framed: a title bar's height above it, as tall as the style draws one.
+QMargins tittellinje(const QWidget* window)
+{
     if (window->windowFlags() & Qt::FramelessWindowHint)
         return {};
-    // Not yet framed: the title bar, as tall as the style draws one.
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+}  // namespace
+
+QMargins frameMargins(const QWidget* window)
+{
+    if (const auto egen = egenRamme(window))
+        return *egen;
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    // A window fitted before its frame comes is fitted to the frame it will get.
+    return g_sistSettRamme.isNull() ? tittellinje(window) : g_sistSettRamme;
 }
 
 int screenWidthRoom(const QWidget* window)
 {
     const QRect rom = screenRoom(window);
-    const QMargins ramme = frameMargins(window);
+    // The window's own frame only: a width given before it is framed stays the same whichever
+    // window was framed before it, so the window comes back as wide as it was left.
+    const QMargins ramme = egenRamme(window).value_or(tittellinje(window));
     int bredde = rom.width() - ramme.left() - ramme.right();
     // The window manager's side borders are not known before the window is framed.
     if (ramme.left() == 0 && ramme.right() == 0)

@@ -17,7 +17,7 @@ namespace vyra {
 QRect screenRoom(const QWidget* window);
 
 // The window's frame around its inside: the window manager's once the window has been framed,
-// else a title bar's height above it.
+// else the frame last seen round another window, else a title bar's height above it.
 QMargins frameMargins(const QWidget* window);
 
 // The width the inside of a window drawn at fixed places gets on the screen under it: the screen's

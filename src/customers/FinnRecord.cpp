@@ -100,7 +100,7 @@ bool FinnRecord::Søket()
     }
     DbGrid1->setColumnHidden(0, true);
     lesBredder(DbGrid1, kBredder);
-    følgInnholdet(DbGrid1);
+    sisteKolonneFyller(DbGrid1);
     setWindowTitle((slettede ? QStringLiteral("Søk etter Slettede  ") : QStringLiteral("Søk etter Aktive  "))
                    + QString::number(DbGrid1->rowCount()) + QStringLiteral(" funnet."));
     if (DbGrid1->rowCount() > 0) {

@@ -51,7 +51,8 @@ QCalendarWidget* frmOppdrag::kalenderen()
 
 void frmOppdrag::byggVindu()
 {
-    setFixedSize(twipRect(0, 0, 11640, 8760).size());
+    // As tall as its frames need: on a 1366x768 laptop the whole window stands within the screen.
+    setFixedSize(twipRect(0, 0, 11640, 8460).size());
 
     Tab1 = new QTabWidget(this);
     Tab1->setObjectName(QStringLiteral("Tab1"));
@@ -423,16 +424,17 @@ void frmOppdrag::gjørPlassForLinjene()
     if (endring == 0)
         return;
     m_linjeTillegg = tillegg;
-    for (QWidget* w : std::initializer_list<QWidget*>{Tab1, Frame1, Frame4, Mgrid})
+    for (QWidget* w : std::initializer_list<QWidget*>{Tab1, Frame1, Frame4, Mgrid, Frame3})
         w->resize(w->width() + endring, w->height());
-    for (QLabel* l : lblSum)
-        l->move(l->x() + endring, l->y());
+    // The print button stays at the right of the frame under the tabs.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblSum[0], lblSum[1], CmdSkrivArbeid})
+        w->move(w->x() + endring, w->y());
     setDrawnSize(this, QSize(tegnet + tillegg, controlRoom(this).height()));
 }
 
 void frmOppdrag::byggGodkjenning()
 {
-    Frame3 = ramme(this, QStringLiteral("Godkjenning / Fakturering"), twipRect(60, 7140, 9300, 1500), QStringLiteral("Frame3"));
+    Frame3 = ramme(this, QStringLiteral("Godkjenning / Fakturering"), twipRect(60, 7140, 9300, 1200), QStringLiteral("Frame3"));
     QWidget* f = Frame3;
     ChkGodkjenne = kryss(f, QStringLiteral("Godkjent"), twipRect(120, 330, 1300, 255), QStringLiteral("ChkGodkjenne"));
     ChkGodkjenne->setEnabled(false);

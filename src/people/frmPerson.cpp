@@ -41,6 +41,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace vyra {
 
 namespace {
@@ -131,6 +133,9 @@ bool frmPerson::Form_Load()
     if (tag() == QLatin1String("FraKunde") || tag() == QStringLiteral("FraInstallatør")) {
         SSTab1->setTabVisible(1, false);
         Start();
+    } else if (!hasRight(Right::KanSeMelding)) {
+        // So is a register without its messages.
+        registerUtenMeldinger();
     }
     return true;
 }
@@ -411,6 +416,23 @@ void frmPerson::Start()
     settRedigerbar();
     if (!hasRight(Right::KanSeMelding))
         Frame2->hide();
+}
+
+void frmPerson::registerUtenMeldinger()
+{
+    // Without its messages the register ends under the card, with the margin the messages frame
+    // had under it, rather than show blank where they would stand.
+    Frame2->hide();
+    const int uten = Frame2->geometry().bottom() - Frame1->geometry().bottom();
+    SSTab1->resize(SSTab1->width(), SSTab1->height() - uten);
+    // The list beside the card takes the height down to the card's bottom.
+    const int mer = Frame1->geometry().bottom() - std::max(Check2->geometry().bottom(), Command1->geometry().bottom());
+    if (mer > 0) {
+        PersonGrid->resize(PersonGrid->width(), PersonGrid->height() + mer);
+        for (QWidget* w : {static_cast<QWidget*>(Check2), static_cast<QWidget*>(Command1)})
+            w->move(w->x(), w->y() + mer);
+    }
+    setDrawnSize(this, QSize(controlRoom(this).width(), controlRoom(this).height() - uten));
 }
 
 bool frmPerson::kanEndreInnlogging() const

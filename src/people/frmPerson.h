@@ -99,6 +99,7 @@ protected:
 
 private:
     void lagFelt();
+    void registerUtenMeldinger();
     void lagRegister();
     void lagMeldinger();
     void settRad(const QString& column, bool visible);

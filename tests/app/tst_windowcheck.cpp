@@ -66,6 +66,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <type_traits>
 
 using namespace vyra;
@@ -317,6 +318,44 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
      }},
 };
 
+// The blank a window may leave past its last control: a scroll bar's room, as a list leaves beside
+// its columns for the bar its next rows may bring, and a margin as the windows were drawn with.
+int spaceMargin()
+{
+    return twipsToPixels(300);
+}
+
+// A window of 300x200 px whose controls leave `right` and `down` px blank past them (`half` px
+// more under their right half), with a list across its width whose columns leave `beside` px; a
+// page of controls that scrolls `past` px further than them where `past` is not negative.
+void spaced(QWidget* w, int right, int down, int half, int beside, int past)
+{
+    w->resize(300, 200);
+    QWidget* room = w;
+    if (past >= 0) {
+        auto* area = new QScrollArea(w);
+        area->setObjectName(QStringLiteral("vyraRulleflate"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setGeometry(w->rect());
+        auto* page = new QWidget;
+        page->setFixedSize(300 - area->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 400 + past);
+        area->setWidget(page);
+        room = page;
+        down = past;
+    }
+    auto* g = filledGrid(room, {"Navn", "Sted"}, {"Bjerke Bakeri", "Oslo"}, 20);
+    g->setGeometry(0, 0, room->width() - right, 100);
+    g->verticalHeader()->hide();
+    g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int columns = g->width() - 2 * g->frameWidth() - beside;
+    g->setColumnWidth(0, columns / 2);
+    g->setColumnWidth(1, columns - columns / 2);
+    const int wide = room->width() - right;
+    placed<QLineEdit>(room, QStringLiteral("Text1"), QRect(0, room->height() - down - 20, wide / 2, 20));
+    placed<QLineEdit>(room, QStringLiteral("Text2"), QRect(wide / 2, room->height() - down - half - 20, wide - wide / 2, 20));
+}
+
 }  // namespace
 
 class TstWindowCheck : public QObject, public ProgramFixture {
@@ -325,7 +364,7 @@ class TstWindowCheck : public QObject, public ProgramFixture {
     KundeSeed s;
 
     // The search window as F3 in the customer name shows it, checked while it is open.
-    QStringList checkFinnRecord()
+    QStringList checkFinnRecord(const std::function<QStringList(QWidget*, const QString&)>& check = checkWindow)
     {
         frmKunde main;
         if (!main.load() || !shown(&main))
@@ -337,7 +376,7 @@ class TstWindowCheck : public QObject, public ProgramFixture {
         QTimer::singleShot(0, this, [&] {
             FinnRecord* f = main.finnRecord();
             if (f && QTest::qWaitForWindowExposed(f))
-                findings = checkWindow(f, named(QStringLiteral("FinnRecord")));
+                findings = check(f, named(QStringLiteral("FinnRecord")));
             if (f)
                 xKeyClick(f->DbGrid1, Qt::Key_Escape);
         });
@@ -526,6 +565,60 @@ private slots:
             QCOMPARE(findings.size(), 1);
             QVERIFY2(findings.first().startsWith(finding), qPrintable(findings.first()));
         }
+    }
+
+    // The needless-space check itself, at its margin and a pixel past it.
+    void needlessSpaceCheckFindsEachFault_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("down");
+        QTest::addColumn<int>("half");
+        QTest::addColumn<int>("beside");
+        QTest::addColumn<int>("past");
+        QTest::addColumn<QString>("finding");
+        const int m = spaceMargin();
+        QTest::newRow("controls to the edges") << 0 << 0 << 0 << 0 << -1 << QString();
+        QTest::newRow("blank right as wide as the margin") << m << 0 << 0 << 0 << -1 << QString();
+        QTest::newRow("blank right a pixel wider")
+            << m + 1 << 0 << 0 << 0 << -1
+            << QStringLiteral("Prøve: the window leaves a blank strip %1 px wide right of its controls (100 px high)").arg(m + 1);
+        QTest::newRow("blank below as high as the margin") << 0 << m << 0 << 0 << -1 << QString();
+        QTest::newRow("blank below a pixel higher")
+            << 0 << m + 1 << 0 << 0 << -1
+            << QStringLiteral("Prøve: the window leaves a blank strip %1 px high under its controls (300 px wide)").arg(m + 1);
+        QTest::newRow("blank under one column of two as high as the margin") << 0 << 0 << m << 0 << -1 << QString();
+        QTest::newRow("blank under one column of two, a pixel higher")
+            << 0 << 0 << m + 1 << 0 << -1
+            << QStringLiteral("Prøve: the window leaves a blank strip %1 px high under its controls (150 px wide)").arg(m + 1);
+        QTest::newRow("columns a margin short of the list's width") << 0 << 0 << 0 << m << -1 << QString();
+        QTest::newRow("columns a pixel shorter")
+            << 0 << 0 << 0 << m + 1 << -1 << QStringLiteral("Prøve: Grid1 leaves %1 px blank right of its last column").arg(m + 1);
+        QTest::newRow("page that scrolls to its last control") << 0 << 0 << 0 << 0 << 0 << QString();
+        QTest::newRow("page that scrolls a margin further") << 0 << 0 << 0 << 0 << m << QString();
+        QTest::newRow("page that scrolls a pixel further still")
+            << 0 << 0 << 0 << 0 << m + 1 << QStringLiteral("Prøve: the window scrolls %1 px down past its last control").arg(m + 1);
+    }
+
+    void needlessSpaceCheckFindsEachFault()
+    {
+        QFETCH(int, right);
+        QFETCH(int, down);
+        QFETCH(int, half);
+        QFETCH(int, beside);
+        QFETCH(int, past);
+        QFETCH(QString, finding);
+        QWidget w;
+        w.setObjectName(QStringLiteral("Prøve"));
+        spaced(&w, right, down, half, beside, past);
+        QVERIFY(shown(&w));
+        QStringList findings = checkNeedlessSpace(&w, QStringLiteral("Prøve"), spaceMargin());
+        // The blank page is found as the page's blank too; the scroll is the row's finding.
+        if (past > spaceMargin())
+            findings.removeIf([](const QString& f) { return f.contains(QLatin1String("the page of the window leaves")); });
+        if (finding.isEmpty())
+            QVERIFY2(findings.isEmpty(), report(findings).constData());
+        else
+            QCOMPARE(findings, QStringList{finding});
     }
 
     void registeredWindows_data()
@@ -960,15 +1053,17 @@ private slots:
         QTest::addColumn<QString>("opener");
         for (const char* o : {"new contact in the customer window", "contact listed in the customer window",
                               "new contact of an installer firm", "technician from the booking book",
-                              "technicians from the menu"})
+                              "technicians from the menu", "technicians from the menu, with their messages"})
             QTest::newRow(o) << QString::fromLatin1(o);
     }
 
     void personWindowThroughItsOpeners()
     {
         QFETCH(QString, opener);
+        if (opener.endsWith(QLatin1String("messages")))
+            app().login.setRight(QStringLiteral("KanSeMelding"), true);
         std::unique_ptr<QWidget> from;
-        if (opener.endsWith(QLatin1String("customer window")) || opener.endsWith(QLatin1String("menu"))) {
+        if (opener.endsWith(QLatin1String("customer window")) || opener.contains(QLatin1String("menu"))) {
             auto* k = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
             QVERIFY(k);
             from.reset(k);
@@ -1010,6 +1105,107 @@ private slots:
         settled(w);
         const QStringList findings = checkWindow(w, named(QStringLiteral("frmPerson from the ") + opener));
         QVERIFY2(findings.isEmpty(), report(findings).constData());
+        const QStringList blank = checkNeedlessSpace(w, QStringLiteral("frmPerson from the ") + opener, spaceMargin());
+        QVERIFY2(blank.isEmpty(), report(blank).constData());
+    }
+
+    // A window gives its room to its controls: no blank strip past them or beside a list's columns,
+    // and no scrolling past them, on each screen the tests use.
+    void windowsLeaveNoNeedlessSpace_data()
+    {
+        QTest::addColumn<WindowName>("name");
+        QTest::addColumn<QString>("values");  // the customers' names, for the search window it opens
+        QTest::newRow("booking window") << WindowNames::NyttOppdrag << QString();
+        QTest::newRow("work order") << WindowNames::frmOppdrag << QString();
+        QTest::newRow("duty roster") << WindowNames::frmVaktListe << QString();
+        QTest::newRow("search window, short values") << WindowNames::frmKunde << QStringLiteral("Aas");
+        QTest::newRow("search window, values wider than the list")
+            << WindowNames::frmKunde << QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B");
+    }
+
+    void windowsLeaveNoNeedlessSpace()
+    {
+        QFETCH(WindowName, name);
+        QFETCH(QString, values);
+        QStringList findings;
+        if (!values.isEmpty()) {
+            QVERIFY(!app().db().exec(QStringLiteral("UPDATE Kunde SET Navn = ?, Adresse = ?, FakturaNavn = NULL, Telefon = '1'"), {values, values}));
+            findings = checkFinnRecord([](QWidget* f, const QString& n) { return checkNeedlessSpace(f, n, spaceMargin()); });
+        } else {
+            QWidget* w = openRegistered(name);
+            if (!w)
+                return;
+            const std::unique_ptr<QWidget> owned(w);
+            settled(w);
+            findings = checkNeedlessSpace(w, named(name.text()), spaceMargin());
+            // Drawn smaller than every screen the tests use, it shows whole without scrolling.
+            if (auto* page = w->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly))
+                for (const QScrollBar* bar : {page->verticalScrollBar(), page->horizontalScrollBar()})
+                    if (bar->isVisible() && bar->maximum() > 0)
+                        findings << QStringLiteral("%1: scrolls %2 px %3").arg(name.text()).arg(bar->maximum())
+                                        .arg(bar->orientation() == Qt::Vertical ? QStringLiteral("down") : QStringLiteral("right"));
+        }
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
+    // A window the program fits before the window manager frames it is fitted to the frame it gets:
+    // the frame seen round an earlier window, borders and all. Fitted to a title bar alone it once
+    // stood a border's pixel past the screen until the frame came and it was fitted again.
+    void windowOpenedAfterAnotherIsFramedWithinTheScreen_data()
+    {
+        QTest::addColumn<WindowName>("name");
+        QTest::newRow("site card, as tall as a laptop's room") << WindowNames::frmAnlegg;
+        QTest::newRow("booking window") << WindowNames::NyttOppdrag;
+        QTest::newRow("duty roster, with room to spare") << WindowNames::frmVaktListe;
+    }
+
+    void windowOpenedAfterAnotherIsFramedWithinTheScreen()
+    {
+        QFETCH(WindowName, name);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("only a window manager frames windows");
+        {
+            // A window of the program, kept on the screen as every one is.
+            QWidget earlier;
+            earlier.setWindowTitle(QStringLiteral("Person"));
+            earlier.resize(300, 200);
+            keepOnScreen(&earlier);
+            QVERIFY(shown(&earlier));
+            settled(&earlier);
+            QVERIFY(!earlier.windowHandle()->frameMargins().isNull());
+        }
+        if (name == WindowNames::NyttOppdrag)
+            offerOrderTab();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QStringList outside;
+        // Every move and size of the window, from before it shows.
+        struct Watch : QObject {
+            QString name;
+            QRect room;
+            QStringList* outside;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                auto* w = qobject_cast<QWidget*>(o);
+                if (!w || !w->isWindow() || w->objectName() != name
+                    || (e->type() != QEvent::Resize && e->type() != QEvent::Move))
+                    return false;
+                const QRect f = w->frameGeometry();
+                if (f != w->geometry() && !room.contains(f))
+                    *outside << QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+                return false;
+            }
+        } watch;
+        watch.name = name.text();
+        watch.room = room;
+        watch.outside = &outside;
+        qApp->installEventFilter(&watch);
+        std::unique_ptr<QWidget> w(app().windows.open(name, modeOf(name)));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        settled(w.get());
+        qApp->removeEventFilter(&watch);
+        QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("framed outside the screen's room %1x%2 at %3")
+                                                   .arg(room.width()).arg(room.height()).arg(outside.join(QStringLiteral(", ")))));
     }
 
     // Not maximized: the customer window at the size it was drawn, where its tab pages are smallest.

@@ -6,6 +6,8 @@
 #include "support/Doubles.h"
 
 #include <QAbstractButton>
+#include <climits>
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -641,6 +643,135 @@ QStringList checkWindow(QWidget* window, const QString& name)
         tabs->setCurrentIndex(was);
     }
     findings << tabHolders(window, name);
+    return findings;
+}
+
+namespace {
+
+// The visible controls of a container, in `to`'s coordinates.
+QList<QRect> controlsOf(const QWidget* container, const QWidget* to)
+{
+    QList<QRect> r;
+    for (QObject* o : container->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible() && !w->size().isEmpty())
+            r << QRect(w->mapTo(to, QPoint(0, 0)), w->size());
+    return r;
+}
+
+// The blank strip along the bottom edge of `room` under the controls: the longest run of columns
+// of pixels where more than `margin` px lie blank under the lowest control, at least a quarter of
+// the controls' width long (a gap between two columns of controls, crossed by none, is no part of
+// one); its height (the least blank along it) and its width. Empty where there is none.
+QSize bottomStrip(const QList<QRect>& controls, const QRect& room, int margin)
+{
+    QRect used;
+    for (const QRect& c : controls)
+        used |= c;
+    if (used.isNull())
+        return {};
+    QSize best;
+    int runStart = -1, runDepth = 0;
+    for (int x = used.left(); x <= used.right() + 1; ++x) {
+        int lowest = INT_MIN;
+        for (const QRect& c : controls)
+            if (c.left() <= x && x <= c.right())
+                lowest = std::max(lowest, c.bottom());
+        // A line no control crosses is a gap between controls, blank whatever the edge.
+        const int depth = x > used.right() || lowest == INT_MIN ? 0 : room.bottom() - lowest;
+        if (depth > margin) {
+            runDepth = runStart < 0 ? depth : std::min(runDepth, depth);
+            if (runStart < 0)
+                runStart = x;
+        } else if (runStart >= 0) {
+            const int length = x - runStart;
+            if (length * 4 >= used.width() && length > best.width())
+                best = QSize(length, runDepth);
+            runStart = -1;
+        }
+    }
+    return best.isValid() ? QSize(best.width(), best.height()) : QSize();
+}
+
+QList<QRect> transposed(const QList<QRect>& rects)
+{
+    QList<QRect> r;
+    for (const QRect& c : rects)
+        r << c.transposed().translated(c.y() - c.x(), c.x() - c.y());
+    return r;
+}
+
+}  // namespace
+
+QStringList checkNeedlessSpace(QWidget* window, const QString& name, int margin)
+{
+    QStringList findings;
+    if (qobject_cast<QMainWindow*>(window) && (window->isMaximized() || window->isFullScreen()))
+        return findings;
+    QCoreApplication::processEvents();
+    const auto blank = [&](const QList<QRect>& controls, const QRect& room, const QString& what) {
+        const QSize under = bottomStrip(controls, room, margin);
+        const QSize beside = bottomStrip(transposed(controls), room.transposed().translated(room.y() - room.x(), room.x() - room.y()), margin);
+        if (!beside.isEmpty())
+            findings << QStringLiteral("%1: %2 leaves a blank strip %3 px wide right of its controls (%4 px high)")
+                            .arg(name, what).arg(beside.height()).arg(beside.width());
+        if (!under.isEmpty())
+            findings << QStringLiteral("%1: %2 leaves a blank strip %3 px high under its controls (%4 px wide)")
+                            .arg(name, what).arg(under.height()).arg(under.width());
+    };
+    // The room the controls stand in: the page they scroll on, else the window's inside.
+    auto* flate = window->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly);
+    QWidget* page = flate && flate->widget() ? flate->widget() : window;
+    if (!qobject_cast<QMainWindow*>(page))
+        blank(controlsOf(page, page), page->rect(), page == window ? QStringLiteral("the window") : QStringLiteral("the page of the window"));
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible() || tabs->window() != window)
+            continue;
+        QWidget* tabPage = tabs->currentWidget();
+        if (!tabPage || !tabPage->isVisible())
+            continue;
+        // A control of the window laid over the page counts as the page's.
+        const QRect pageRect(tabPage->mapTo(window, QPoint(0, 0)), tabPage->size());
+        QList<QRect> controls = controlsOf(tabPage, window);
+        for (const QRect& r : controlsOf(tabs->parentWidget(), window))
+            if (r != QRect(tabs->mapTo(window, QPoint(0, 0)), tabs->size()) && pageRect.intersects(r))
+                controls << r.intersected(pageRect);
+        for (QRect& r : controls)
+            r.translate(-pageRect.topLeft());
+        blank(controls, tabPage->rect(), QStringLiteral("tab \"%1\"").arg(tabs->tabText(tabs->currentIndex())));
+    }
+    // A list as wide as its window's room: its columns take the width it has.
+    for (QTableView* list : window->findChildren<QTableView*>()) {
+        if (!list->isVisible() || list->window() != window || list->horizontalScrollBar()->isVisible())
+            continue;
+        const QRect inPage(list->mapTo(page, QPoint(0, 0)), list->size());
+        if (page->width() - (inPage.right() + 1) > margin)
+            continue;
+        const QHeaderView* h = list->horizontalHeader();
+        int columns = 0;
+        for (int c = 0; c < h->count(); ++c)
+            if (!h->isSectionHidden(c))
+                columns += h->sectionSize(c);
+        const int past = list->viewport()->width() - columns;
+        if (past > margin)
+            findings << QStringLiteral("%1: %2 leaves %3 px blank right of its last column").arg(name, describe(list)).arg(past);
+    }
+    if (flate && flate->widget()) {
+        QRect used;
+        for (const QRect& r : controlsOf(page, page))
+            used |= r;
+        const QSize view = flate->viewport()->size();
+        QStringList sides;
+        const QScrollBar* h = flate->horizontalScrollBar();
+        const QScrollBar* v = flate->verticalScrollBar();
+        const int pastW = h->isVisible() ? h->maximum() - std::max(0, used.right() + 1 - view.width()) : 0;
+        const int pastH = v->isVisible() ? v->maximum() - std::max(0, used.bottom() + 1 - view.height()) : 0;
+        if (pastW > margin)
+            sides << QStringLiteral("%1 px right").arg(pastW);
+        if (pastH > margin)
+            sides << QStringLiteral("%1 px down").arg(pastH);
+        if (!sides.isEmpty())
+            findings << QStringLiteral("%1: the window scrolls %2 past its last control").arg(name, sides.join(QStringLiteral(", ")));
+    }
     return findings;
 }
 

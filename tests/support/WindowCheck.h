@@ -37,6 +37,15 @@ namespace vyra::test {
 // left as they were.
 QStringList checkWindow(QWidget* window, const QString& name);
 
+// Room a shown window gives its controls and leaves blank, each finding with its figure:
+//  - a blank strip along the right or bottom edge of the window's inside (of the page it scrolls,
+//    where it scrolls) and of the tab pages shown, wider than `margin` past the controls and at
+//    least a quarter of their extent long: under all of them, or under one column of two;
+//  - a list as wide as its window that leaves more than `margin` blank right of its last column;
+//  - a page that scrolls more than `margin` past its last control, right or down.
+// A maximized main window is the screen's size and left out.
+QStringList checkNeedlessSpace(QWidget* window, const QString& name, int margin);
+
 // Before QApplication: on the offscreen platform, one screen of this size at 96 dpi (or at the
 // VYRA_TEST_DPI CTest names), so windows open at the size they have on a desk rather than on the
 // platform's small default screen.
