@@ -132,14 +132,36 @@ struct Tabellvalg : QTableView {
     }
 };
 
+// A cell the standard delegate draws as plain text: what its width depends on besides the view's
+// option.
+struct Tekstcelle {
+    int justering;
+    int type;
+    QString tekst;
+    bool operator==(const Tekstcelle&) const = default;
+};
+
+size_t qHash(const Tekstcelle& c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.justering, c.type, c.tekst);
+}
+
 // The widths of cells measured before, for every list: a text laid out once is not laid out again
 // as the next row, the next fitting or the next opening of the window shows it. Only cells that
 // the standard delegate draws as plain text are kept, under the option, font, resolution and
 // style they were measured with.
-QHash<QString, int>& målteCeller()
+QHash<Tekstcelle, int>& målteCeller(const QString& valg)
 {
-    static QHash<QString, int> celler;
-    return celler;
+    static QHash<QString, QHash<Tekstcelle, int>> celler;
+    auto i = celler.find(valg);
+    if (i == celler.end()) {
+        if (celler.size() > 64)
+            celler.clear();
+        i = celler.insert(valg, {});
+    } else if (i->size() > 50000) {
+        i->clear();
+    }
+    return *i;
 }
 
 // The width the cells of the column need, as QTableView::sizeHintForColumn finds it: the same
@@ -169,7 +191,7 @@ int celleBredde(const QTableView* table, int column)
         + QString::number(table->logicalDpiY()) + QLatin1Char('\x1f') + QString::number(int(valg.features)) + QLatin1Char('\x1f') + QString::number(valg.decorationSize.width())
         + QLatin1Char('x') + QString::number(valg.decorationSize.height()) + QLatin1Char('\x1f') + valg.locale.name()
         + QLatin1Char('\x1f');
-    QHash<QString, int>& kjent = målteCeller();
+    QHash<Tekstcelle, int>& kjent = målteCeller(stamme);
     bool annen = false;
     const auto mål = [&](int logisk, int hint) {
         const QModelIndex i = m->index(logisk, column, rot);
@@ -190,14 +212,10 @@ int celleBredde(const QTableView* table, int column)
             || roller[3].data().isValid())
             return qMax(hint, d->sizeHint(valg, i).width());
         const QVariant& tekst = roller[5].data();
-        const QString nøkkel = stamme + QString::number(roller[4].data().toInt()) + QLatin1Char('\x1f')
-            + QString::number(tekst.typeId()) + QLatin1Char('\x1f') + tekst.toString();
+        const Tekstcelle nøkkel{roller[4].data().toInt(), tekst.typeId(), tekst.toString()};
         auto b = kjent.constFind(nøkkel);
-        if (b == kjent.cend()) {
-            if (kjent.size() > 50000)
-                kjent.clear();
+        if (b == kjent.cend())
             b = kjent.insert(nøkkel, d->sizeHint(valg, i).width());
-        }
         return qMax(hint, *b);
     };
     int hint = 0;
