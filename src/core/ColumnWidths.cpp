@@ -149,16 +149,17 @@ size_t qHash(const Tekstcelle& c, size_t seed = 0)
 // The widths of cells measured before, for every list: a text laid out once is not laid out again
 // as the next row, the next fitting or the next opening of the window shows it. Only cells that
 // the standard delegate draws as plain text are kept, under the option, font, resolution and
-// style they were measured with.
+// style they were measured with. It holds a large list's measured rows under a few fonts and
+// styles, a few megabytes at most.
 QHash<Tekstcelle, int>& målteCeller(const QString& valg)
 {
     static QHash<QString, QHash<Tekstcelle, int>> celler;
     auto i = celler.find(valg);
     if (i == celler.end()) {
-        if (celler.size() > 64)
+        if (celler.size() > 16)
             celler.clear();
         i = celler.insert(valg, {});
-    } else if (i->size() > 50000) {
+    } else if (i->size() > 20000) {
         i->clear();
     }
     return *i;
@@ -186,11 +187,11 @@ int celleBredde(const QTableView* table, int column)
         bunn = sist;
     QStyleOptionViewItem valg;
     Tabellvalg::fyll(table, &valg);
-    const QString stamme = QString::fromLatin1(stil->metaObject()->className()) + QLatin1Char('\x1f')
-        + QString::number(quintptr(stil)) + QLatin1Char('\x1f') + valg.font.key() + QLatin1Char('@')
-        + QString::number(table->logicalDpiY()) + QLatin1Char('\x1f') + QString::number(int(valg.features)) + QLatin1Char('\x1f') + QString::number(valg.decorationSize.width())
-        + QLatin1Char('x') + QString::number(valg.decorationSize.height()) + QLatin1Char('\x1f') + valg.locale.name()
-        + QLatin1Char('\x1f');
+    const QChar skille(0x1f);
+    const QString stamme = QString::fromLatin1(stil->metaObject()->className()) + skille + QString::number(quintptr(stil))
+        + skille + valg.font.key() + skille + QString::number(table->logicalDpiY()) + skille
+        + QString::number(int(valg.features)) + skille + QString::number(valg.decorationSize.width()) + skille
+        + QString::number(valg.decorationSize.height()) + skille + valg.locale.name();
     QHash<Tekstcelle, int>& kjent = målteCeller(stamme);
     bool annen = false;
     const auto mål = [&](int logisk, int hint) {
