@@ -141,12 +141,6 @@ private:
 
     QList<Tekniker> m_teknikere;
     BookeUke m_uke;
-    // Lines of a day cell's text at a column width: the window's showing, activation and resizes
-    // ask for the heights of the same cells again, and each wrap is a text layout.
-    QHash<QString, int> m_celleLinjer;
-    // The width of each line of those texts: the columns' widths change as the window takes its
-    // size, and a line measured once is not shaped again.
-    QHash<QString, qreal> m_linjeBredder;
     int m_aktivKundeId = 0;
     int m_merketRad = 0;
     int m_merketKol = 0;

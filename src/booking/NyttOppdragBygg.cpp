@@ -259,6 +259,29 @@ int detail::celleLinjer(const QFont& font, int bredde, const QString& tekst, QHa
     return int(std::lround(double(hoyde) / fm.lineSpacing()));
 }
 
+namespace {
+
+// What the day cells' heights are worked out from, for every opening of the window in the grid's
+// font: the lines of a cell's text at a column width (the window's showing, activation and resizes
+// ask for the heights of the same cells again, and the next opening for most of them, and each wrap
+// is a text layout), and the width of each line of those texts (the columns' widths change as the
+// window takes its size, and a line measured once is not shaped again).
+struct CelleMål {
+    QString font;
+    QHash<QString, int> linjer;
+    QHash<QString, qreal> bredder;
+};
+
+CelleMål& celleMål(const QFont& font)
+{
+    static CelleMål mål;
+    if (const QString nøkkel = font.key(); nøkkel != mål.font)
+        mål = CelleMål{nøkkel, {}, {}};
+    return mål;
+}
+
+}  // namespace
+
 void NyttOppdrag::hoyderBookeGrid()
 {
     // A day cell's entries wrap at its column's width: a row whose fullest day cell takes more than
@@ -268,6 +291,7 @@ void NyttOppdrag::hoyderBookeGrid()
     // The item view draws a cell's text inside the focus frame's margin on either side, within the
     // grid line.
     const int marg = BookeGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, BookeGrid) + 1;
+    CelleMål& mål = celleMål(BookeGrid->font());
     for (int r = 0; r < BookeGrid->rowCount(); ++r) {
         int linjer = 1;
         for (int c = 1; c <= 5; ++c) {
@@ -276,11 +300,11 @@ void NyttOppdrag::hoyderBookeGrid()
                 continue;
             const int bredde = std::max(1, BookeGrid->columnWidth(c) - 1 - 2 * marg);
             const QString nokkel = QString::number(bredde) + QLatin1Char('\n') + i->text();
-            auto kjent = m_celleLinjer.constFind(nokkel);
-            if (kjent == m_celleLinjer.cend()) {
-                if (m_celleLinjer.size() > 4096)
-                    m_celleLinjer.clear();
-                kjent = m_celleLinjer.insert(nokkel, detail::celleLinjer(BookeGrid->font(), bredde, i->text(), m_linjeBredder));
+            auto kjent = mål.linjer.constFind(nokkel);
+            if (kjent == mål.linjer.cend()) {
+                if (mål.linjer.size() > 4096)
+                    mål.linjer.clear();
+                kjent = mål.linjer.insert(nokkel, detail::celleLinjer(BookeGrid->font(), bredde, i->text(), mål.bredder));
             }
             linjer = std::max(linjer, *kjent);
         }

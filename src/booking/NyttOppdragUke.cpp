@@ -113,7 +113,9 @@ void NyttOppdrag::fyllUke()
                 i->setBackground(kRod);
         }
     }
-    hoyderBookeGrid();
+    // A window not shown yet gets its columns' widths, and the rows' heights at them, as it is shown.
+    if (isVisible() || !testAttribute(Qt::WA_PendingResizeEvent))
+        hoyderBookeGrid();
     BookeGrid->setVisible(true);
     a.FillingControls = false;
 }

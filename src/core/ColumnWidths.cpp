@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
 
 namespace vyra {
 
@@ -125,6 +127,158 @@ bool visesHelt(const QAbstractItemView* list, int column)
     return false;
 }
 
+// Reaches a table's view option, which the table keeps to itself and its delegates.
+struct Tabellvalg : QTableView {
+    static void fyll(const QTableView* table, QStyleOptionViewItem* option)
+    {
+        (table->*(&Tabellvalg::initViewItemOption))(option);
+    }
+};
+
+// A cell the standard delegate draws as plain text: what its width depends on besides the view's
+// option.
+struct Tekstcelle {
+    int justering;
+    int type;
+    QString tekst;
+    bool operator==(const Tekstcelle&) const = default;
+};
+
+size_t qHash(const Tekstcelle& c, size_t seed = 0)
+{
+    return qHashMulti(seed, c.justering, c.type, c.tekst);
+}
+
+// The widths of cells measured before, for every list: a text laid out once is not laid out again
+// as the next row, the next fitting or the next opening of the window shows it. Only cells that
+// the standard delegate draws as plain text are kept, under the option, font, resolution and
+// style they were measured with. It holds a large list's measured rows under a few fonts and
+// styles, a few megabytes at most.
+QHash<Tekstcelle, int>& målteCeller(const QString& valg)
+{
+    static QHash<QString, QHash<Tekstcelle, int>> celler;
+    auto i = celler.find(valg);
+    if (i == celler.end()) {
+        if (celler.size() > 16)
+            celler.clear();
+        i = celler.insert(valg, {});
+    } else if (i->size() > 20000) {
+        i->clear();
+    }
+    return *i;
+}
+
+// The width the cells of the column need, as QTableView::sizeHintForColumn finds it: the same
+// rows (those in view, then alternately above and below them, as many as the heading's precision
+// allows), each measured by its delegate, but a cell already measured with the same text, font and
+// style taken from målteCeller. -1 where the table measures otherwise (a delegate or style sheet
+// of its own, a widget in a cell): the caller asks the table itself.
+int celleBredde(const QTableView* table, int column)
+{
+    const QAbstractItemModel* m = table->model();
+    QStyle* stil = table->style();
+    if (!m || stil->inherits("QStyleSheetStyle"))
+        return -1;
+    table->ensurePolished();
+    const QHeaderView* rader = table->verticalHeader();
+    const int mest = table->horizontalHeader()->resizeContentsPrecision();
+    const QModelIndex rot = table->rootIndex();
+    const int sist = m->rowCount(rot) - 1;
+    int topp = qMax(0, rader->visualIndexAt(0));
+    int bunn = rader->visualIndexAt(table->viewport()->height());
+    if (!table->isVisible() || bunn == -1)
+        bunn = sist;
+    QStyleOptionViewItem valg;
+    Tabellvalg::fyll(table, &valg);
+    const QChar skille(0x1f);
+    const QString stamme = QString::fromLatin1(stil->metaObject()->className()) + skille + QString::number(quintptr(stil))
+        + skille + valg.font.key() + skille + QString::number(table->logicalDpiY()) + skille
+        + QString::number(int(valg.features)) + skille + QString::number(valg.decorationSize.width()) + skille
+        + QString::number(valg.decorationSize.height()) + skille + valg.locale.name();
+    QHash<Tekstcelle, int>& kjent = målteCeller(stamme);
+    bool annen = false;
+    const auto mål = [&](int logisk, int hint) {
+        const QModelIndex i = m->index(logisk, column, rot);
+        if (table->indexWidget(i)) {
+            annen = true;
+            return hint;
+        }
+        QAbstractItemDelegate* d = table->itemDelegateForIndex(i);
+        if (!d || d->metaObject() != &QStyledItemDelegate::staticMetaObject) {
+            annen = true;
+            return hint;
+        }
+        std::array<QModelRoleData, 6> roller{QModelRoleData(Qt::SizeHintRole), QModelRoleData(Qt::FontRole),
+                                             QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole),
+                                             QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(Qt::DisplayRole)};
+        m->multiData(i, roller);
+        if (roller[0].data().isValid() || roller[1].data().isValid() || roller[2].data().isValid()
+            || roller[3].data().isValid())
+            return qMax(hint, d->sizeHint(valg, i).width());
+        const QVariant& tekst = roller[5].data();
+        const Tekstcelle nøkkel{roller[4].data().toInt(), tekst.typeId(), tekst.toString()};
+        auto b = kjent.constFind(nøkkel);
+        if (b == kjent.cend())
+            b = kjent.insert(nøkkel, d->sizeHint(valg, i).width());
+        return qMax(hint, *b);
+    };
+    int hint = 0;
+    int målt = 0;
+    int rad = topp;
+    for (; rad <= bunn; ++rad) {
+        const int logisk = rader->logicalIndex(rad);
+        if (rader->isSectionHidden(logisk))
+            continue;
+        hint = mål(logisk, hint);
+        if (annen)
+            return -1;
+        if (++målt == mest)
+            break;
+    }
+    int øverst = topp;
+    int nederst = rad - 1;
+    if (mest == 0)
+        målt = 0;
+    while (målt != mest && (øverst > 0 || nederst < sist)) {
+        int logisk = -1;
+        if ((målt % 2 && øverst > 0) || nederst == sist) {
+            while (øverst > 0) {
+                --øverst;
+                const int l = rader->logicalIndex(øverst);
+                if (rader->isSectionHidden(l))
+                    continue;
+                logisk = l;
+                break;
+            }
+        } else {
+            while (nederst < sist) {
+                ++nederst;
+                const int l = rader->logicalIndex(nederst);
+                if (rader->isSectionHidden(l))
+                    continue;
+                logisk = l;
+                break;
+            }
+        }
+        if (logisk < 0)
+            continue;
+        hint = mål(logisk, hint);
+        if (annen)
+            return -1;
+        ++målt;
+    }
+    return table->showGrid() ? hint + 1 : hint;
+}
+
+// The width the values of the column need.
+int verdiBredde(const QAbstractItemView* list, int column)
+{
+    if (auto* table = qobject_cast<const QTableView*>(list))
+        if (const int b = celleBredde(table, column); b >= 0)
+            return b;
+    return list->sizeHintForColumn(column);
+}
+
 // Watches one list: the rows it is given and its size bring a new fitting, and a column the user
 // drags with the mouse becomes his.
 class Kolonnevakt : public QObject {
@@ -230,7 +384,13 @@ void tilpassKolonner(QAbstractItemView* list)
             h->resizeSection(fyll[0].toInt(), fyll[1].toInt() - fyll[2].toInt());
         list->setProperty(kFyll, QVariant());
     }
-    const auto trenger = [&](int c) { return std::max(list->sizeHintForColumn(c), headingWidth(h, c)); };
+    // Measuring a column lays out the text of every row it shows: once per column and fitting.
+    QList<int> målt(h->count(), -1);
+    const auto trenger = [&](int c) {
+        if (målt[c] < 0)
+            målt[c] = std::max(verdiBredde(list, c), headingWidth(h, c));
+        return målt[c];
+    };
     const auto vist = [h](int c) { return !h->isSectionHidden(c) && h->sectionSize(c) > 0; };
     // Dates and numbers first, whatever room it takes.
     for (int c = 0; c < h->count(); ++c)

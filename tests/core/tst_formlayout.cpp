@@ -339,6 +339,69 @@ private slots:
         QCOMPARE(keys, storedKeys);
     }
 
+    // A column fits its values as the grid itself measures them, whatever the same texts measured
+    // before in another grid: in another font, with a font or a check box of their own, or in a
+    // row past those the heading measures (the boundary: its third row is the last it measures).
+    void columnsFitAsTheGridMeasuresThem_data()
+    {
+        QTest::addColumn<int>("pointSize");  // the second grid's font; 0: as the first
+        QTest::addColumn<QString>("own");    // what the widest cell has of its own
+        QTest::addColumn<int>("widestRow");
+        QTest::addColumn<bool>("measured");  // the widest cell lies among the rows measured
+        QTest::newRow("the same font") << 0 << QString() << 0 << true;
+        QTest::newRow("a larger font") << 20 << QString() << 0 << true;
+        QTest::newRow("a bold cell") << 0 << QStringLiteral("bold") << 1 << true;
+        QTest::newRow("a check box") << 0 << QStringLiteral("check") << 1 << true;
+        QTest::newRow("the last row measured") << 0 << QString() << 2 << true;
+        QTest::newRow("the first row past them") << 0 << QString() << 3 << false;
+    }
+
+    void columnsFitAsTheGridMeasuresThem()
+    {
+        QFETCH(int, pointSize);
+        QFETCH(QString, own);
+        QFETCH(int, widestRow);
+        QFETCH(bool, measured);
+        TestState ts;
+        const QString lang = QStringLiteral("Espen Rasmussen Holmboe og Sønner");
+        const auto grid = [&](QWidget* form, bool egne) {
+            auto* g = new QTableWidget(5, 1, form);
+            g->setGeometry(0, 0, 10, 150);
+            g->setHorizontalHeaderLabels({QStringLiteral("Navn")});
+            g->verticalHeader()->hide();
+            g->horizontalHeader()->setResizeContentsPrecision(3);
+            for (int r = 0; r < 5; ++r)
+                g->setItem(r, 0, new QTableWidgetItem(r == widestRow ? lang : QStringLiteral("Kort")));
+            if (egne) {
+                QTableWidgetItem* i = g->item(widestRow, 0);
+                if (own == QLatin1String("bold")) {
+                    QFont f = g->font();
+                    f.setBold(true);
+                    f.setPointSize(f.pointSize() * 2);
+                    i->setFont(f);
+                } else if (own == QLatin1String("check")) {
+                    i->setCheckState(Qt::Checked);
+                }
+            }
+            g->setColumnWidth(0, 5);
+            return g;
+        };
+        QWidget first;
+        tilpassKolonner(grid(&first, false));
+        QWidget second;
+        if (pointSize > 0) {
+            QFont f = second.font();
+            f.setPointSize(pointSize);
+            second.setFont(f);
+        }
+        QTableWidget* g = grid(&second, true);
+        tilpassKolonner(g);
+        const int needs = std::max(static_cast<QAbstractItemView*>(g)->sizeHintForColumn(0), headingWidth(g->horizontalHeader(), 0));
+        QCOMPARE(g->columnWidth(0), needs);
+        const int wide = QFontMetrics(g->item(widestRow, 0)->font()).horizontalAdvance(lang);
+        QCOMPARE(g->columnWidth(0) > wide, measured);
+    }
+
     void saveFormLayoutClosesAnOpenPreview()
     {
         TestState ts;
