@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
@@ -30,6 +31,14 @@ namespace {
 void repaint()
 {
     QCoreApplication::processEvents();
+}
+
+// The window's height ending `under` its last control shown, with the margin its controls keep
+// to its edges. The drawn height counted the title bar and the bottom border, which stand outside
+// the window's own size.
+int høydeUnder(const QWidget* under)
+{
+    return under->geometry().bottom() + 1 + twipsToPixels(120);
 }
 
 }  // namespace
@@ -105,6 +114,9 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindo
     connect(cmdAvbryt, &QPushButton::clicked, this, &frmImport::on_cmdAvbryt_clicked);
     for (QWidget* w : std::initializer_list<QWidget*>{Command3, Label5, Label9, ProgressBar1, cmdAvbryt})
         w->setVisible(false);
+    // Until a file is analysed the window ends under the grid, rather than show blank where the
+    // import's controls will stand.
+    setFixedHeight(høydeUnder(Grid));
 }
 
 bool frmImport::Form_Load()
@@ -184,6 +196,7 @@ void frmImport::HentGamleAvdelinger()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Command3, Label5, Label9, ProgressBar1})
         w->setVisible(true);
+    setDrawnSize(this, QSize(width(), høydeUnder(Command3)));
 }
 
 void frmImport::VisProgress(int Antall, int Total)

@@ -67,6 +67,7 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     TeknikerNavn = app().login.AktivBrukerNavn;
     byggVindu();
     holdSkjermbredden();
+    endUnderSidene();
     // Orders booked, moved or deleted in another window: the open list follows, the chosen order
     // and its card left as they are while it is still listed.
     connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
@@ -612,11 +613,6 @@ void frmTeknikker::holdSkjermbredden()
     const int fane = twipsToPixels(pixelsToTwips(rom) - 100);
     const int side = fane - 2 * SSTab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SSTab1);
     const int marg = twipsToPixels(120);
-    // The page's height stays as drawn (it scrolls on a shorter screen); the tabs' pages get what
-    // the tab control has below its tab row.
-    const int fanehøyde = twipsToPixels(pixelsToTwips(height() - menuBar()->sizeHint().height()) - pixelsToTwips(SSTab1->y()) - 100);
-    const int sidehøyde = fanehøyde - SSTab1->tabBar()->sizeHint().height()
-                        - 2 * SSTab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SSTab1);
     const auto høyde = [marg](QWidget* ramme) {
         int bunn = ramme->height();
         for (QWidget* c : ramme->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -663,7 +659,7 @@ void frmTeknikker::holdSkjermbredden()
         m_overføringTekst->move(twipsToPixels(120), y);
         Overføring->move(twipsToPixels(120), y + under);
         // As many of its rows as the page has room for; it scrolls the rest.
-        const int bunn = sidehøyde - twipsToPixels(60) - Frame8->y() - marg;
+        const int bunn = sidehøyde() - twipsToPixels(60) - Frame8->y() - marg;
         Overføring->resize(Overføring->width(), std::min(Overføring->height(), bunn - Overføring->y()));
         for (QWidget* liste : {static_cast<QWidget*>(ProdGrid), static_cast<QWidget*>(KortGrid)})
             liste->resize(std::min(liste->width(), Frame8->width() - liste->x() - marg), liste->height());
@@ -673,6 +669,34 @@ void frmTeknikker::holdSkjermbredden()
     // The customer: the site's address moves below the customer's frames.
     if (Frame4->geometry().right() + 1 + marg > side)
         Frame4->move(Frame7->x(), std::max(Frame7->geometry().bottom(), Frame6->geometry().bottom()) + 1 + marg);
+}
+
+// The tab control ends under its tallest page's controls (the order card, the site's frame, or
+// what moved below on a narrow screen), with the margin they keep at their sides, and the window
+// under the tab control, rather than stand as tall as it was drawn over a blank strip.
+void frmTeknikker::endUnderSidene()
+{
+    const int marg = twipsToPixels(120);
+    int behov = 0;
+    for (int i = 0; i < SSTab1->count(); ++i)
+        for (QWidget* c : SSTab1->widget(i)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            behov = std::max(behov, c->geometry().bottom() + 1 + marg);
+    const int side = sidehøyde();
+    if (side > behov)
+        resize(width(), height() - (side - behov));
+    // The order card, the page the window opens on, takes the page's height down to the margin.
+    const int kort = std::min(side, behov) - marg - Frame1->y();
+    if (kort > Frame1->height())
+        Frame1->resize(Frame1->width(), kort);
+}
+
+// The height of the tabs' pages at the window's height, as the layout (legUt) will size the tab
+// control: what it has below its tab row.
+int frmTeknikker::sidehøyde() const
+{
+    const int fanehøyde = twipsToPixels(pixelsToTwips(height() - menuBar()->sizeHint().height()) - pixelsToTwips(SSTab1->y()) - 100);
+    return fanehøyde - SSTab1->tabBar()->sizeHint().height()
+         - 2 * SSTab1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, SSTab1);
 }
 
 void frmTeknikker::closeEvent(QCloseEvent* event)

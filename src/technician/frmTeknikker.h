@@ -159,6 +159,8 @@ private:
     void legUt();
     // On a screen narrower than the window was drawn for, the controls move within its width.
     void holdSkjermbredden();
+    void endUnderSidene();
+    int sidehøyde() const;
     void byggKort(QWidget* side);
     void byggAnlegg(QWidget* side);
     void byggKunde(QWidget* side);

@@ -1118,6 +1118,7 @@ private slots:
         QTest::newRow("booking window") << WindowNames::NyttOppdrag << QString();
         QTest::newRow("work order") << WindowNames::frmOppdrag << QString();
         QTest::newRow("duty roster") << WindowNames::frmVaktListe << QString();
+        QTest::newRow("legacy import") << WindowNames::frmImport << QString();
         QTest::newRow("search window, short values") << WindowNames::frmKunde << QStringLiteral("Aas");
         QTest::newRow("search window, values wider than the list")
             << WindowNames::frmKunde << QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B");
