@@ -212,36 +212,119 @@ bool erBrukersBredde(const QAbstractItemView* list, int column)
     return list->property(kBrukersKolonner).toList().contains(column);
 }
 
+namespace {
+
+constexpr char kGrunnbredder[] = "vyraKolonneGrunn";  // the width each column had before it was fitted
+constexpr char kGitteBredder[] = "vyraKolonneGitt";   // the width the fitting last gave each column
+
+// The widths of `ønsket` columns, each at least its floor, at most `tak` beyond it: the widest give
+// way first, down to a common cap, so that together they take no more than `rom` where they can.
+QList<int> delRommet(const QList<int>& ønsket, const QList<int>& gulv, int rom)
+{
+    const auto med = [&](int tak) {
+        QList<int> b;
+        int sum = 0;
+        for (int i = 0; i < ønsket.size(); ++i) {
+            b << std::max(gulv[i], std::min(ønsket[i], tak));
+            sum += b.last();
+        }
+        return std::pair{b, sum};
+    };
+    int høyest = 0;
+    for (int w : ønsket)
+        høyest = std::max(høyest, w);
+    if (med(høyest).second <= rom)
+        return med(høyest).first;
+    // The largest cap that fits.
+    int lav = 0, høy = høyest;
+    while (lav < høy) {
+        const int midt = (lav + høy + 1) / 2;
+        if (med(midt).second <= rom)
+            lav = midt;
+        else
+            høy = midt - 1;
+    }
+    return med(lav).first;
+}
+
+}  // namespace
+
 void tilpassKolonner(QAbstractItemView* list)
 {
     QHeaderView* h = kolonnehodet(list);
     if (!h || !list->model() || h->stretchLastSection())
         return;
+    const int n = h->count();
     const QVariantList brukers = list->property(kBrukersKolonner).toList();
-    const auto trenger = [&](int c) { return std::max(list->sizeHintForColumn(c), headingWidth(h, c)); };
+    QVariantList grunn = list->property(kGrunnbredder).toList();
+    QVariantList gitt = list->property(kGitteBredder).toList();
+    while (grunn.size() < n)
+        grunn << -1;
+    while (gitt.size() < n)
+        gitt << -1;
     const auto vist = [h](int c) { return !h->isSectionHidden(c) && h->sectionSize(c) > 0; };
-    // Dates and numbers first, whatever room it takes.
-    for (int c = 0; c < h->count(); ++c)
-        if (vist(c) && visesHelt(list, c) && trenger(c) > h->sectionSize(c))
-            h->resizeSection(c, trenger(c));
-    int ledig = kolonnerom(list);
-    for (int c = 0; c < h->count(); ++c)
-        if (!h->isSectionHidden(c))
-            ledig -= h->sectionSize(c);
-    // A list that scrolls sideways loses nothing more by a wider column.
-    const bool sidelengs = ledig < 0;
-    for (int v = 0; v < h->count() && (sidelengs || ledig > 0); ++v) {
+    // A width set since the last fitting (the window's stored or default width) is the column's own.
+    for (int c = 0; c < n; ++c)
+        if (h->sectionSize(c) != gitt[c].toInt())
+            grunn[c] = h->sectionSize(c);
+
+    // Columns in the order they are shown: dates, numbers and the user's columns keep their width
+    // (a date or a number widened to it whatever room it takes); the others, free text most, want
+    // their heading and values and give way where the list is too narrow for all of them.
+    struct Kolonne {
+        int c;
+        bool fast;
+        int bredde;  // fast: its width; else what it wants
+        int gulv;    // the heading
+    };
+    QList<Kolonne> kolonner;
+    for (int v = 0; v < n; ++v) {
         const int c = h->logicalIndex(v);
-        if (!vist(c) || brukers.contains(c))
+        if (!vist(c))
             continue;
-        int mer = trenger(c) - h->sectionSize(c);
-        if (!sidelengs)
-            mer = std::min(mer, ledig);
-        if (mer > 0) {
-            h->resizeSection(c, h->sectionSize(c) + mer);
-            ledig -= mer;
+        const int overskrift = headingWidth(h, c);
+        const int trengs = std::max(list->sizeHintForColumn(c), overskrift);
+        if (visesHelt(list, c))
+            kolonner.append({c, true, std::max(h->sectionSize(c), trengs), overskrift});
+        else if (brukers.contains(c))
+            kolonner.append({c, true, h->sectionSize(c), overskrift});
+        else
+            kolonner.append({c, false, std::max(grunn[c].toInt(), trengs), overskrift});
+    }
+    // The columns that fit the list at their least (the heading of free text) stand in view; those
+    // beyond lie behind a sideways scroll anyway and take what they want.
+    const int rom = kolonnerom(list);
+    int minst = 0;
+    int iSyne = 0;
+    while (iSyne < kolonner.size()) {
+        const Kolonne& k = kolonner[iSyne];
+        const int least = k.fast ? k.bredde : std::min(k.gulv, k.bredde);
+        if (minst + least > rom && iSyne > 0)
+            break;
+        minst += least;
+        ++iSyne;
+    }
+    int fastRom = rom;
+    QList<int> ønsket, gulv;
+    for (int i = 0; i < iSyne; ++i) {
+        if (kolonner[i].fast) {
+            fastRom -= kolonner[i].bredde;
+        } else {
+            ønsket << kolonner[i].bredde;
+            gulv << std::min(kolonner[i].gulv, kolonner[i].bredde);
         }
     }
+    const QList<int> delt = delRommet(ønsket, gulv, fastRom);
+    int d = 0;
+    for (int i = 0; i < kolonner.size(); ++i) {
+        const Kolonne& k = kolonner[i];
+        const int bredde = i < iSyne && !k.fast ? delt[d++] : k.bredde;
+        if (h->sectionSize(k.c) != bredde)
+            h->resizeSection(k.c, bredde);
+        gitt[k.c] = bredde;
+    }
+    list->setProperty(kGrunnbredder, grunn);
+    list->setProperty(kGitteBredder, gitt);
 }
 
 void følgInnholdet(QAbstractItemView* list)
