@@ -235,7 +235,7 @@ QList<int> delRommet(const QList<int>& ønsket, const QList<int>& gulv, int rom)
         høyest = std::max(høyest, w);
     if (med(høyest).second <= rom)
         return med(høyest).first;
-    // The largest cap that fits.
+    // The largest cap that fits; the pixels left over go to the capped columns, one each.
     int lav = 0, høy = høyest;
     while (lav < høy) {
         const int midt = (lav + høy + 1) / 2;
@@ -244,7 +244,13 @@ QList<int> delRommet(const QList<int>& ønsket, const QList<int>& gulv, int rom)
         else
             høy = midt - 1;
     }
-    return med(lav).first;
+    auto [bredder, sum] = med(lav);
+    for (int i = 0; i < bredder.size() && sum < rom; ++i)
+        if (bredder[i] == lav && lav >= gulv[i] && ønsket[i] > lav) {
+            ++bredder[i];
+            ++sum;
+        }
+    return bredder;
 }
 
 }  // namespace
@@ -263,14 +269,16 @@ void tilpassKolonner(QAbstractItemView* list)
     while (gitt.size() < n)
         gitt << -1;
     const auto vist = [h](int c) { return !h->isSectionHidden(c) && h->sectionSize(c) > 0; };
+    // A list without rows has nothing to give way for: its columns keep the widths they were given.
+    const bool rader = list->model()->rowCount(list->rootIndex()) > 0;
     // A width set since the last fitting (the window's stored or default width) is the column's own.
     for (int c = 0; c < n; ++c)
         if (h->sectionSize(c) != gitt[c].toInt())
             grunn[c] = h->sectionSize(c);
 
-    // Columns in the order they are shown: dates, numbers and the user's columns keep their width
-    // (a date or a number widened to it whatever room it takes); the others, free text most, want
-    // their heading and values and give way where the list is too narrow for all of them.
+    // Columns in the order they are shown: the user's keep their width (one that cuts a date or a
+    // number widened to it); the others want their given width, heading and values, and give way
+    // where the list is too narrow for all of them, a date or a number never below its value.
     struct Kolonne {
         int c;
         bool fast;
@@ -284,12 +292,12 @@ void tilpassKolonner(QAbstractItemView* list)
             continue;
         const int overskrift = headingWidth(h, c);
         const int trengs = std::max(list->sizeHintForColumn(c), overskrift);
-        if (visesHelt(list, c))
-            kolonner.append({c, true, std::max(h->sectionSize(c), trengs), overskrift});
-        else if (brukers.contains(c))
-            kolonner.append({c, true, h->sectionSize(c), overskrift});
+        const bool helt = visesHelt(list, c);
+        const int ønsker = std::max(grunn[c].toInt(), trengs);
+        if (brukers.contains(c))
+            kolonner.append({c, true, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
         else
-            kolonner.append({c, false, std::max(grunn[c].toInt(), trengs), overskrift});
+            kolonner.append({c, false, ønsker, !rader ? ønsker : helt ? trengs : overskrift});
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
     // beyond lie behind a sideways scroll anyway and take what they want.

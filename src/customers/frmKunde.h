@@ -175,6 +175,7 @@ private:
     void lesFirma();
     void Form_Resize();
     void plasserHøyreKolonne();
+    bool lavSkjerm() const;
     void fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
                   const QStringList& dateColumns = {});
     void tomGrid(QTableWidget* grid);
