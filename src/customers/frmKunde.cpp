@@ -266,12 +266,12 @@ bool frmKunde::lavSkjerm() const
     return trengs > rom;
 }
 
-// The logo, "Slettet", the two buttons and the order-number search stand right of the frames, as
-// drawn. On a screen narrower than that (a 1280 screen at 120 dpi) they move in below the first
+// The customer's part as the screen has room for it (see lavSkjerm for a low screen). The logo,
+// "Slettet", the two buttons and the order-number search stand right of the frames, as drawn. On a screen narrower than that (a 1280 screen at 120 dpi) they move in below the first
 // frame, beside a narrower notes frame, under a smaller logo: the buttons used most stay on the
 // screen rather than behind a sideways scroll. The screen's room decides, not the window's size of
 // the moment, so that the screen fit measures the controls as they will stand.
-void frmKunde::plasserHøyreKolonne()
+void frmKunde::plasserForSkjermen()
 {
     auto* frame1 = findChild<QGroupBox*>(QStringLiteral("Frame1"));
     auto* frame2 = findChild<QGroupBox*>(QStringLiteral("Frame2"));
@@ -369,7 +369,7 @@ void frmKunde::plasserHøyreKolonne()
 
 void frmKunde::Form_Resize()
 {
-    plasserHøyreKolonne();
+    plasserForSkjermen();
     // The controls' own area, which scrolls inside the window on a screen smaller than the window
     // was drawn for (core/ScreenFit.h), and, maximized, never wider than the screen beside the
     // area's own scroll bar: the screen fit measures the pages' controls as they stand, and pages laid out
