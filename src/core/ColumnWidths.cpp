@@ -283,7 +283,7 @@ void tilpassKolonner(QAbstractItemView* list)
         int c;
         bool fast;
         int bredde;  // fast: its width; else what it wants
-        int gulv;    // the heading
+        int gulv;    // the least it may have: its heading, its date or number, all it wants in a list without rows
     };
     QList<Kolonne> kolonner;
     for (int v = 0; v < n; ++v) {
