@@ -282,6 +282,7 @@ void tilpassKolonner(QAbstractItemView* list)
     struct Kolonne {
         int c;
         bool fast;
+        bool helt;   // shows a date or a number
         int bredde;  // fast: its width; else what it wants
         int gulv;    // the least it may have: its heading, its date or number, all it wants in a list without rows
     };
@@ -295,12 +296,13 @@ void tilpassKolonner(QAbstractItemView* list)
         const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
-            kolonner.append({c, true, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
+            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
         else
-            kolonner.append({c, false, ønsker, !rader ? ønsker : helt ? trengs : overskrift});
+            kolonner.append({c, false, helt, ønsker, !rader ? ønsker : helt ? trengs : overskrift});
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
-    // beyond lie behind a sideways scroll anyway and take what they want.
+    // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls
+    // sideways, free text gives way only for a date, a number or a user's column it stands before.
     const int rom = kolonnerom(list);
     int minst = 0;
     int iSyne = 0;
@@ -311,6 +313,10 @@ void tilpassKolonner(QAbstractItemView* list)
             break;
         minst += least;
         ++iSyne;
+    }
+    if (iSyne < kolonner.size()) {
+        while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt)
+            --iSyne;
     }
     int fastRom = rom;
     QList<int> ønsket, gulv;

@@ -986,8 +986,8 @@ private slots:
         QVERIFY(grid && grid->isVisible());
         QTRY_VERIFY(grid->rowCount() > 0);
         QHeaderView* header = grid->horizontalHeader();
-        // Every heading: those that fit the list side by side stand in view, each whole; a list
-        // narrower than its headings together scrolls to the others.
+        // Every heading: all of them in view, each whole, where the list has room for them side by
+        // side; a list narrower than that scrolls to them, each whole.
         QStringList wanted = columns;
         QStringList whole;
         if (wanted.isEmpty()) {
@@ -1004,8 +1004,10 @@ private slots:
                 const bool value = grid->item(0, c) && number.match(grid->item(0, c)->text()).hasMatch();
                 headings += value ? std::max(headingWidth(header, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
                                   : headingWidth(header, c);
-                (headings <= shown ? wanted : whole) << grid->horizontalHeaderItem(c)->text();
+                wanted << grid->horizontalHeaderItem(c)->text();
             }
+            if (headings > shown)
+                std::swap(wanted, whole);
         }
         const QString setting = screenSetting(w);
         const auto findings = [&] {
