@@ -369,61 +369,158 @@ bool erBrukersBredde(const QAbstractItemView* list, int column)
     return list->property(kBrukersKolonner).toList().contains(column);
 }
 
+namespace {
+
+constexpr char kGrunnbredder[] = "vyraKolonneGrunn";  // the width each column had before it was fitted
+constexpr char kGitteBredder[] = "vyraKolonneGitt";   // the width the fitting last gave each column
+
+// The widths of `ønsket` columns, each at least its floor, at most `tak` beyond it: the widest give
+// way first, down to a common cap, so that together they take no more than `rom` where they can.
+QList<int> delRommet(const QList<int>& ønsket, const QList<int>& gulv, int rom)
+{
+    const auto med = [&](int tak) {
+        QList<int> b;
+        int sum = 0;
+        for (int i = 0; i < ønsket.size(); ++i) {
+            b << std::max(gulv[i], std::min(ønsket[i], tak));
+            sum += b.last();
+        }
+        return std::pair{b, sum};
+    };
+    int høyest = 0;
+    for (int w : ønsket)
+        høyest = std::max(høyest, w);
+    if (med(høyest).second <= rom)
+        return med(høyest).first;
+    // The largest cap that fits; the pixels left over go to the capped columns, one each.
+    int lav = 0, høy = høyest;
+    while (lav < høy) {
+        const int midt = (lav + høy + 1) / 2;
+        if (med(midt).second <= rom)
+            lav = midt;
+        else
+            høy = midt - 1;
+    }
+    auto [bredder, sum] = med(lav);
+    for (int i = 0; i < bredder.size() && sum < rom; ++i)
+        if (bredder[i] == lav && lav >= gulv[i] && ønsket[i] > lav) {
+            ++bredder[i];
+            ++sum;
+        }
+    return bredder;
+}
+
+}  // namespace
+
 void tilpassKolonner(QAbstractItemView* list)
 {
     QHeaderView* h = kolonnehodet(list);
     if (!h || !list->model() || h->stretchLastSection())
         return;
+    const int n = h->count();
     const QVariantList brukers = list->property(kBrukersKolonner).toList();
+    QVariantList grunn = list->property(kGrunnbredder).toList();
+    QVariantList gitt = list->property(kGitteBredder).toList();
+    while (grunn.size() < n)
+        grunn << -1;
+    while (gitt.size() < n)
+        gitt << -1;
     const bool fyller = list->property(kSisteFyller).toBool();
     if (fyller) {
         // The width given to the last column last time goes back into the room first, unless the
         // column was sized anew since.
         const QVariantList fyll = list->property(kFyll).toList();
-        if (fyll.size() == 3 && h->sectionSize(fyll[0].toInt()) == fyll[1].toInt())
-            h->resizeSection(fyll[0].toInt(), fyll[1].toInt() - fyll[2].toInt());
+        const int c = fyll.value(0).toInt();
+        if (fyll.size() == 3 && c < n && h->sectionSize(c) == fyll[1].toInt()) {
+            h->resizeSection(c, fyll[1].toInt() - fyll[2].toInt());
+            gitt[c] = h->sectionSize(c);
+        }
         list->setProperty(kFyll, QVariant());
     }
-    // Measuring a column lays out the text of every row it shows: once per column and fitting.
-    QList<int> målt(h->count(), -1);
-    const auto trenger = [&](int c) {
-        if (målt[c] < 0)
-            målt[c] = std::max(verdiBredde(list, c), headingWidth(h, c));
-        return målt[c];
-    };
     const auto vist = [h](int c) { return !h->isSectionHidden(c) && h->sectionSize(c) > 0; };
-    // Dates and numbers first, whatever room it takes.
-    for (int c = 0; c < h->count(); ++c)
-        if (vist(c) && visesHelt(list, c) && trenger(c) > h->sectionSize(c))
-            h->resizeSection(c, trenger(c));
-    int ledig = kolonnerom(list);
-    for (int c = 0; c < h->count(); ++c)
-        if (!h->isSectionHidden(c))
-            ledig -= h->sectionSize(c);
-    // A list that scrolls sideways loses nothing more by a wider column.
-    const bool sidelengs = ledig < 0;
-    for (int v = 0; v < h->count() && (sidelengs || ledig > 0); ++v) {
+    // A list without rows has nothing to give way for: its columns keep the widths they were given.
+    const bool rader = list->model()->rowCount(list->rootIndex()) > 0;
+    // A width set since the last fitting (the window's stored or default width) is the column's own.
+    for (int c = 0; c < n; ++c)
+        if (h->sectionSize(c) != gitt[c].toInt())
+            grunn[c] = h->sectionSize(c);
+
+    // Columns in the order they are shown: the user's keep their width (one that cuts a date or a
+    // number widened to it); the others want their given width, heading and values, and give way
+    // where the list is too narrow for all of them, a date or a number never below its value.
+    struct Kolonne {
+        int c;
+        bool fast;
+        bool helt;   // shows a date or a number
+        int bredde;  // fast: its width; else what it wants
+        int gulv;    // the least it may have: its heading, its date or number, all it wants in a list without rows
+    };
+    QList<Kolonne> kolonner;
+    for (int v = 0; v < n; ++v) {
         const int c = h->logicalIndex(v);
-        if (!vist(c) || brukers.contains(c))
+        if (!vist(c))
             continue;
-        int mer = trenger(c) - h->sectionSize(c);
-        if (!sidelengs)
-            mer = std::min(mer, ledig);
-        if (mer > 0) {
-            h->resizeSection(c, h->sectionSize(c) + mer);
-            ledig -= mer;
-        }
+        const int overskrift = headingWidth(h, c);
+        const int trengs = std::max(verdiBredde(list, c), overskrift);
+        const bool helt = visesHelt(list, c);
+        const int ønsker = std::max(grunn[c].toInt(), trengs);
+        if (brukers.contains(c))
+            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
+        else
+            kolonner.append({c, false, helt, ønsker, !rader ? ønsker : helt ? trengs : overskrift});
     }
-    if (fyller && ledig > 0) {
-        for (int v = h->count() - 1; v >= 0; --v) {
-            const int c = h->logicalIndex(v);
-            if (!vist(c))
-                continue;
-            h->resizeSection(c, h->sectionSize(c) + ledig);
-            list->setProperty(kFyll, QVariantList{c, h->sectionSize(c), ledig});
+    // The columns that fit the list at their least (the heading of free text) stand in view; those
+    // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls
+    // sideways, free text gives way only for a date, a number or a user's column it stands before.
+    const int rom = kolonnerom(list);
+    int minst = 0;
+    int iSyne = 0;
+    while (iSyne < kolonner.size()) {
+        const Kolonne& k = kolonner[iSyne];
+        const int least = k.fast ? k.bredde : std::min(k.gulv, k.bredde);
+        if (minst + least > rom && iSyne > 0)
             break;
+        minst += least;
+        ++iSyne;
+    }
+    if (iSyne < kolonner.size()) {
+        while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt)
+            --iSyne;
+    }
+    int fastRom = rom;
+    QList<int> ønsket, gulv;
+    for (int i = 0; i < iSyne; ++i) {
+        if (kolonner[i].fast) {
+            fastRom -= kolonner[i].bredde;
+        } else {
+            ønsket << kolonner[i].bredde;
+            gulv << std::min(kolonner[i].gulv, kolonner[i].bredde);
         }
     }
+    const QList<int> delt = delRommet(ønsket, gulv, fastRom);
+    int d = 0;
+    for (int i = 0; i < kolonner.size(); ++i) {
+        const Kolonne& k = kolonner[i];
+        const int bredde = i < iSyne && !k.fast ? delt[d++] : k.bredde;
+        if (h->sectionSize(k.c) != bredde)
+            h->resizeSection(k.c, bredde);
+        gitt[k.c] = bredde;
+    }
+    // A list that leaves room beside its columns gives it to the last one shown, and takes it back
+    // at the next fitting.
+    if (fyller && !kolonner.isEmpty()) {
+        int ledig = rom;
+        for (const Kolonne& k : std::as_const(kolonner))
+            ledig -= h->sectionSize(k.c);
+        if (ledig > 0) {
+            const int c = kolonner.last().c;
+            h->resizeSection(c, h->sectionSize(c) + ledig);
+            gitt[c] = h->sectionSize(c);
+            list->setProperty(kFyll, QVariantList{c, h->sectionSize(c), ledig});
+        }
+    }
+    list->setProperty(kGrunnbredder, grunn);
+    list->setProperty(kGitteBredder, gitt);
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)

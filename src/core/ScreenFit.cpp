@@ -479,7 +479,7 @@ int listRowHeight(const QWidget* list)
 int listRoomRows(const QWidget* list)
 {
     const QRect rom = screenRoom(list->window());
-    return qMax(3, rom.height() / 5 / qMax(1, listRowHeight(list)));
+    return qMax(3, rom.height() / 6 / qMax(1, listRowHeight(list)));
 }
 
 int leastListHeight(const QWidget* list)

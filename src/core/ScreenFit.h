@@ -27,7 +27,8 @@ QMargins frameMargins(const QWidget* window);
 int screenWidthRoom(const QWidget* window);
 
 // The rows a list drawn at a fixed place, whose window sizes it to the room there is, gets on the
-// screen under its window: as many as a fifth of the screen's room holds, never fewer than three.
+// screen under its window: as many as a sixth of the screen's room holds, never fewer than three
+// (five on a laptop, where the window must show them without scrolling).
 // A window short of room shrinks its blank space and fixed controls before its lists, and scrolls
 // rather than give a list less.
 int listRoomRows(const QWidget* list);

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QPixmap>
 #include <QAbstractScrollArea>
 #include <QPlainTextEdit>
@@ -35,6 +37,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <tuple>
 
 namespace vyra {
 
@@ -249,50 +252,124 @@ void frmKunde::SSTab1_Click()
     }
 }
 
-// The logo, "Slettet", the two buttons and the order-number search stand right of the frames, as
-// drawn. On a screen narrower than that (a 1280 screen at 120 dpi) they move in below the first
+// A screen too low for the window as drawn (a laptop's) would leave the work orders a row or two
+// above the window's bottom edge. There the customer's part gives up the room it can spare: the
+// head's and the address's rows close up, the HMS notes move in under a shorter "Merknader", and the
+// tab control with its lists moves up. The screen's room decides, as for the right-hand column.
+bool frmKunde::lavSkjerm() const
+{
+    const QMargins ramme = frameMargins(this);
+    const int rom = screenRoom(this).height() - ramme.top() - ramme.bottom()
+                  - (menuBar() ? menuBar()->sizeHint().height() : 0);
+    const int trengs = twipsToPixels(4575) + SSTab1->tabBar()->sizeHint().height() + 4 + twipsToPixels(2850)
+                     + leastListHeight(ServiceGrid) + listRowHeight(ServiceGrid);
+    return trengs > rom;
+}
+
+// The customer's part as the screen has room for it (see lavSkjerm for a low screen). The logo,
+// "Slettet", the two buttons and the order-number search stand right of the frames, as drawn. On a screen narrower than that (a 1280 screen at 120 dpi) they move in below the first
 // frame, beside a narrower notes frame, under a smaller logo: the buttons used most stay on the
 // screen rather than behind a sideways scroll. The screen's room decides, not the window's size of
 // the moment, so that the screen fit measures the controls as they will stand.
-void frmKunde::plasserHøyreKolonne()
+void frmKunde::plasserForSkjermen()
 {
+    auto* frame1 = findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    auto* frame2 = findChild<QGroupBox*>(QStringLiteral("Frame2"));
     auto* frame3 = findChild<QGroupBox*>(QStringLiteral("Frame3"));
+    auto* frame4 = findChild<QGroupBox*>(QStringLiteral("Frame4"));
+    auto* frame6 = findChild<QGroupBox*>(QStringLiteral("Frame6"));
     QWidget* merknader = txtFields.value(17);
-    if (!frame3 || !merknader)
+    QWidget* hms = txtFields.value(9);
+    if (!frame1 || !frame2 || !frame3 || !frame4 || !frame6 || !merknader || !hms)
         return;
+    const bool lav = lavSkjerm();
+    // Drawn: the head 915 high, the frames from 990, 2715 high, rows of 300; HMS below them.
+    const int hode = lav ? 690 : 915;
+    const int bånd = lav ? 705 : 990;
+    const int båndHøyde = lav ? 2595 : 2715;
+    frame1->resize(frame1->width(), twipsToPixels(hode));
+    for (QWidget* c : frame1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!c->property("vyraTegnetY").isValid())
+            c->setProperty("vyraTegnetY", c->y());
+        const int y = c->property("vyraTegnetY").toInt();
+        c->move(c->x(), lav ? y - twipsToPixels(y < twipsToPixels(300) ? 75 : 135) : y);
+    }
+    // The address's rows close up to the fields' own height.
+    int felt = 0;
+    for (QLineEdit* e : frame2->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        felt = std::max(felt, e->height());
+    const int avstand = twipsToPixels(555) - twipsToPixels(255);
+    for (QWidget* c : frame2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!c->property("vyraTegnetY").isValid())
+            c->setProperty("vyraTegnetY", c->y());
+        const int y = c->property("vyraTegnetY").toInt();
+        const int rad = std::max(0, (y - twipsToPixels(225)) / avstand);
+        c->move(c->x(), lav ? y - rad * std::max(0, avstand - felt) : y);
+    }
+    // Never lower than the address's rows, on a large font too.
+    int båndBunn = twipsToPixels(bånd + båndHøyde);
+    for (QWidget* c : frame2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        båndBunn = std::max(båndBunn, twipsToPixels(bånd) + c->geometry().bottom() + 1 + twipsToPixels(60));
+    for (auto [frame, left, width] : {std::tuple{frame2, 45, 3780}, std::tuple{frame6, 3825, 2040}}) {
+        QRect r = twipRect(left, bånd, width, båndHøyde);
+        r.setBottom(båndBunn - 1);
+        frame->setGeometry(r);
+    }
+    // HMS below the frames, as drawn, or in under "Merknader".
+    const int hmsHøyde = 870;
+    const int notatHøyde = lav ? båndHøyde - hmsHøyde : båndHøyde;
+    SSTab1->move(0, lav ? båndBunn : twipsToPixels(4575));
+
     const QMargins ramme = frameMargins(this);
     const int rom = screenRoom(this).width() - ramme.left() - ramme.right()
                   - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) - twipsToPixels(60);
     const int kolonne = twipsToPixels(1815);
     const int x = rom - kolonne;
-    const bool smal = rom < twipsToPixels(14400) && x >= frame3->x() + twipsToPixels(2500);
+    const bool smal = rom < twipsToPixels(14400) && x >= twipsToPixels(5940) + twipsToPixels(2500);
     if (!smal) {
         Image1->setGeometry(twipRect(11430, 90, 2970, 1245));
         Check2->setGeometry(twipRect(11430, 1395, 825, 330));
         command3->setGeometry(twipRect(12375, 1440, 1440, 555));
-        Command8->setGeometry(twipRect(12375, 2205, 1440, 555));
-        Label2->setGeometry(twipRect(12015, 2880, 1815, 240));
-        Text1->setGeometry(twipRect(12015, 3150, 1635, 285));
-        frame3->setGeometry(twipRect(5940, 990, 5415, 2715));
-        merknader->setGeometry(twipRect(90, 240, 5235, 2385));
-        return;
+        // Up beside the shorter frames of a low screen.
+        Command8->setGeometry(twipRect(12375, lav ? 2085 : 2205, 1440, 555));
+        Label2->setGeometry(twipRect(12015, lav ? 2640 : 2880, 1815, 240));
+        Text1->setGeometry(twipRect(12015, lav ? 2910 : 3150, 1635, 285));
+    } else {
+        // From the top of the frames down; the logo takes what is left under the first frame.
+        const auto at = [x, bånd](int top, int width, int height) {
+            return QRect(x, twipsToPixels(bånd + top), twipsToPixels(width), twipsToPixels(height));
+        };
+        Image1->setGeometry(at(0, 1815, 390));
+        Check2->setGeometry(at(450, 825, 330));
+        command3->setGeometry(at(lav ? 810 : 840, 1440, 555));
+        Command8->setGeometry(at(lav ? 1395 : 1485, 1440, 555));
+        Label2->setGeometry(at(lav ? 2010 : 2100, 1815, 240));
+        Text1->setGeometry(at(lav ? 2280 : 2370, 1635, 285));
     }
-    // From the bottom of the notes frame up; the logo takes what is left under the first frame.
-    const auto at = [x](int top, int width, int height) { return QRect(x, twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)); };
-    Text1->setGeometry(at(3360, 1635, 285));
-    Label2->setGeometry(at(3090, 1815, 240));
-    Command8->setGeometry(at(2475, 1440, 555));
-    command3->setGeometry(at(1830, 1440, 555));
-    Check2->setGeometry(at(1440, 825, 330));
-    Image1->setGeometry(at(990, 1815, 390));
-    const int bredde = x - twipsToPixels(75) - frame3->x();
-    frame3->resize(bredde, frame3->height());
-    merknader->resize(bredde - twipsToPixels(180), merknader->height());
+    QRect notater = twipRect(5940, bånd, 5415, notatHøyde);
+    if (smal)
+        notater.setWidth(x - twipsToPixels(75) - notater.x());
+    frame3->setGeometry(notater);
+    merknader->setGeometry(QRect(twipsToPixels(90), twipsToPixels(240), frame3->width() - twipsToPixels(180),
+                                 twipsToPixels(notatHøyde - 330)));
+    if (lav) {
+        frame4->setGeometry(QRect(frame3->x(), frame3->geometry().bottom() + 1, frame3->width(),
+                                  båndBunn - frame3->geometry().bottom() - 1));
+        hms->setGeometry(QRect(twipsToPixels(90), twipsToPixels(240), frame4->width() - twipsToPixels(180), twipsToPixels(570)));
+    } else {
+        frame4->setGeometry(twipRect(45, 3705, 11310, hmsHøyde));
+        hms->setGeometry(twipRect(90, 240, 11130, 570));
+    }
+    // The work orders' heading closes up under the sites.
+    const int ordre = lav ? 2520 : 2610;
+    Label3[1]->move(Label3[1]->x(), twipsToPixels(ordre));
+    Check4->move(Check4->x(), twipsToPixels(ordre));
+    ServiceGrid->move(ServiceGrid->x(), std::max(twipsToPixels(ordre + 240), Label3[1]->geometry().bottom() + 1));
 }
 
 void frmKunde::Form_Resize()
 {
-    plasserHøyreKolonne();
+    plasserForSkjermen();
     // The controls' own area, which scrolls inside the window on a screen smaller than the window
     // was drawn for (core/ScreenFit.h), and, maximized, never wider than the screen beside the
     // area's own scroll bar: the screen fit measures the pages' controls as they stand, and pages laid out

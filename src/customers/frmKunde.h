@@ -174,7 +174,8 @@ private:
     void plasser();
     void lesFirma();
     void Form_Resize();
-    void plasserHøyreKolonne();
+    void plasserForSkjermen();
+    bool lavSkjerm() const;
     void fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
                   const QStringList& dateColumns = {});
     void tomGrid(QTableWidget* grid);

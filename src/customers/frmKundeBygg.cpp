@@ -330,7 +330,7 @@ void frmKunde::byggVindu()
             SSTab1_Click();
     });
 
-    plasserHøyreKolonne();
+    plasserForSkjermen();
 
     // The value list pops up over whatever lies below the field it fills.
     for (QWidget* w : central->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

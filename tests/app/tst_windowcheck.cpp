@@ -51,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -184,6 +185,16 @@ QTableWidget* filledGrid(QWidget* parent, const QStringList& headings, const QSt
     }
     g->setRowHeight(0, rowHeight);
     return g;
+}
+
+// The screen under the window as its desktop is set: its size in the screen's pixels and its font
+// resolution ("1280x1024@120"), whether the toolkit scales for it or the desktop's fonts do.
+QString screenSetting(const QWidget* w)
+{
+    const QScreen* screen = w->screen();
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    const int dpi = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
+    return QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(dpi);
 }
 
 // A list its maximized window sizes to its room, given the rows the screen has room for less
@@ -991,6 +1002,143 @@ private slots:
                  qPrintable(QStringLiteral("the window is %1 px wide on a screen with room for %2").arg(controlRoom(w).width()).arg(room)));
     }
 
+    // The columns an order is checked by (its state, its value) and every heading of the deliveries
+    // stand whole in view without scrolling sideways, on a laptop and at 120 dpi as on a desk: free
+    // text gets the room the others leave.
+    void listsShowTheirStateColumns_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("columns");  // headings that must stand whole in view; empty: every one
+        QTest::addColumn<int>("textLength");  // characters of the listed rows' free texts
+        const QStringList orderStates{"Nr.", "Utføres", "Utført", "Ferdig", "Godkjent", "Fakturert"};
+        const QStringList invoicing{"ONr.", "FakturaVerdi", "Varelinjer", "GodkjentDato", "Utført"};
+        QTest::newRow("orders, a few words") << QStringLiteral("ServiceGrid") << orderStates << 12;
+        QTest::newRow("orders, texts as long as the list shows") << QStringLiteral("ServiceGrid") << orderStates << 60;
+        QTest::newRow("deliveries, a few words") << QStringLiteral("LeveranseGrid") << QStringList() << 12;
+        QTest::newRow("deliveries, texts as long as stored") << QStringLiteral("LeveranseGrid") << QStringList() << 50;
+        QTest::newRow("invoicing, a few words") << QStringLiteral("FakGrid") << invoicing << 12;
+        QTest::newRow("invoicing, texts as long as the list shows") << QStringLiteral("FakGrid") << invoicing << 50;
+    }
+
+    void listsShowTheirStateColumns()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, columns);
+        QFETCH(int, textLength);
+        const auto text = [textLength](const QString& start, int most) {
+            QString t = start;
+            while (t.size() < std::min(textLength, most))
+                t += QStringLiteral(" kontroll av sone");
+            return t.left(std::min(textLength, most));
+        };
+        Db& db = app().db();
+        for (int id : {s.oppdragNy, s.oppdragGammel})
+            QVERIFY(!db.exec(QStringLiteral("UPDATE Oppdrag SET OppdragBeskrivelse = ?, Merknad = ?, TeknikerKommentar = ? "
+                                            "WHERE ID = ?"),
+                             {text(QStringLiteral("Sirene tuter"), 200), text(QStringLiteral("Ring først"), 200),
+                              text(QStringLiteral("Byttet batteri"), 200), id}));
+        QVERIFY(!db.exec(QStringLiteral("UPDATE Leveranse SET Beskrivelse = ?, Merknader = ?, SerieNummer = ? WHERE AnleggsID = ?"),
+                         {text(QStringLiteral("Røykdetektor"), 50), text(QStringLiteral("I teknisk rom"), 50),
+                          text(QStringLiteral("SN-2024-"), 30), s.anleggTo}));
+        QVERIFY(!db.exec(QStringLiteral("UPDATE Installatør SET Navn = ?"), {text(QStringLiteral("Lås og Alarm AS"), 50)}));
+
+        auto* main = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(main);
+        const std::unique_ptr<QWidget> owned(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        settled(main);
+        QWidget* w = main;
+        std::unique_ptr<QWidget> invoicingWindow;
+        if (list == QLatin1String("FakGrid")) {
+            // An approved order of an invoiced type with a line to invoice, for a customer the ERP
+            // system knows; the list opens from the main window's menu.
+            QVERIFY(!db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)")));
+            QVERIFY(!db.exec(QStringLiteral("UPDATE Oppdrag SET GodkjentDato = ?, AxaptaKunde = ?, GodkjentAv = ? WHERE ID = ?"),
+                             {QDateTime(QDate(2023, 5, 4), QTime(8, 0)), erp::CustAasen, s.tekniker, s.oppdragGammel}));
+            QVERIFY(!db.exec(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, "
+                                            "Faktureres) VALUES (?, 'V', 'B-12', 'Batteri 12V', 2, 349.75, 1)"),
+                             {s.oppdragGammel}));
+            QString why;
+            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
+            QVERIFY2(app().ErpConnection, qPrintable(why));
+            app().FakturaMappe = ts->dir.path() + QLatin1Char('/');
+            main->mnuFakturering->trigger();
+            w = app().windows.find(WindowNames::frmFakturering);
+            QVERIFY2(w, qPrintable(ts->messages->texts().join(QLatin1Char('\n'))));
+            invoicingWindow.reset(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            settled(w);
+        } else {
+            main->SSTab1->setCurrentIndex(1);
+            // The site with the orders and deliveries, as a user picks it.
+            QTRY_VERIFY(main->AnleggGrid->rowCount() > 1);
+            const QRect row = main->AnleggGrid->visualRect(main->AnleggGrid->model()->index(1, 1));
+            QTest::mouseClick(main->AnleggGrid->viewport(), Qt::LeftButton, {}, row.center());
+        }
+        auto* grid = w->findChild<QTableWidget*>(list);
+        QVERIFY(grid && grid->isVisible());
+        QTRY_VERIFY(grid->rowCount() > 0);
+        QHeaderView* header = grid->horizontalHeader();
+        // Every heading: all of them in view, each whole, where the list has room for them side by
+        // side; a list narrower than that scrolls to them, each whole.
+        QStringList wanted = columns;
+        QStringList whole;
+        if (wanted.isEmpty()) {
+            int headings = 0;
+            // The room a vertical scroll bar would take is kept back where none shows yet.
+            const int shown = grid->viewport()->width()
+                            - (grid->verticalScrollBar()->isVisible() ? 0 : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid));
+            for (int v = 0; v < grid->columnCount(); ++v) {
+                const int c = header->logicalIndex(v);
+                if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+                    continue;
+                // A date or a number is never cut: it takes its value's width.
+                static const QRegularExpression number(QStringLiteral("^[-+]?[\\d.,:/ ]*\\d[\\d.,:/ ]*$"));
+                const bool value = grid->item(0, c) && number.match(grid->item(0, c)->text()).hasMatch();
+                headings += value ? std::max(headingWidth(header, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
+                                  : headingWidth(header, c);
+                wanted << grid->horizontalHeaderItem(c)->text();
+            }
+            if (headings > shown)
+                std::swap(wanted, whole);
+        }
+        const QString setting = screenSetting(w);
+        const auto findings = [&] {
+            QStringList found;
+            for (const QString& heading : wanted + whole) {
+                int c = 0;
+                while (c < grid->columnCount() && grid->horizontalHeaderItem(c)->text() != heading)
+                    ++c;
+                if (c == grid->columnCount()) {
+                    found << QStringLiteral("%1 has no column \"%2\"").arg(list, heading);
+                    continue;
+                }
+                const int end = grid->columnViewportPosition(c) + grid->columnWidth(c);
+                if (grid->isColumnHidden(c)
+                    || (!whole.contains(heading) && (end > grid->viewport()->width() || grid->columnViewportPosition(c) < 0)))
+                    found << QStringLiteral("%1's column \"%2\" ends at %3 px, the list shows %4 on %5")
+                                 .arg(list, heading)
+                                 .arg(end)
+                                 .arg(grid->viewport()->width())
+                                 .arg(setting);
+                else if (grid->columnWidth(c) < headingWidth(header, c))
+                    found << QStringLiteral("%1's heading \"%2\" needs %3 px, its column has %4 on %5")
+                                 .arg(list, heading)
+                                 .arg(headingWidth(header, c))
+                                 .arg(grid->columnWidth(c))
+                                 .arg(setting);
+            }
+            return found;
+        };
+        // The columns fit once the list has its rows and its size, a turn of the event loop later.
+        QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QStringLiteral("; "))));
+        // No sideways scroll hides what the list shows.
+        for (QScrollArea* a : w->findChildren<QScrollArea*>(QStringLiteral("vyraRulleflate")))
+            QVERIFY2(!a->horizontalScrollBar()->isVisible() || a->viewport()->mapTo(w, QPoint(a->viewport()->width(), 0)).x()
+                                                                   >= grid->mapTo(w, QPoint(grid->width(), 0)).x(),
+                     qPrintable(QStringLiteral("the window scrolls sideways to %1's edge").arg(list)));
+    }
+
     // "Oppdrag på Anlegget" under the site list gets the rows the screen has room for, on a laptop
     // as on a desk: the window scrolls rather than leave it a heading and a row.
     void siteOrdersGetTheRowsTheScreenHasRoomFor()
@@ -1022,19 +1170,39 @@ private slots:
                                  .arg(screen.height());
         // The rows each screen the program is tried on gives the list, as measured: the rule that
         // sizes the list cannot give fewer and still pass above.
-        const int dpi = qRound(w->screen()->logicalDotsPerInch());
         const QHash<QString, int> pinned{{QStringLiteral("1920x1080@96"), 15},
-                                         {QStringLiteral("1366x768@96"), 6},
+                                         {QStringLiteral("1366x768@96"), 5},
                                          {QStringLiteral("1280x1024@120"), 7}};
-        const QString setting = QStringLiteral("%1x%2@%3").arg(screen.width()).arg(screen.height()).arg(dpi);
+        const QString setting = screenSetting(w);
         if (pinned.contains(setting) && qEnvironmentVariableIsEmpty("VYRA_WINDOW_FONT_FAMILY"))
             QVERIFY2(list->viewport()->height() / listRowHeight(list) >= pinned.value(setting),
                      qPrintable(QStringLiteral("%1 rows on %2; %3 wanted")
                                     .arg(list->viewport()->height() / listRowHeight(list))
                                     .arg(setting)
                                     .arg(pinned.value(setting))));
-        // Reachable: the page it stands on scrolls to its bottom edge.
+        // Seen as the window opens, without scrolling it: on a laptop the list's rows and every
+        // control of the window stand within the screen, the page not scrolled.
         auto* page = qobject_cast<QScrollArea*>(w->centralWidget());
+        QWidget* view = page ? page->viewport() : w->centralWidget();
+        const QRect listSeen = QRect(list->viewport()->mapTo(view, QPoint(0, 0)), list->viewport()->size())
+                                   .intersected(QRect(QPoint(0, 0), view->size()));
+        const int rowsSeen = listSeen.height() / listRowHeight(list);
+        qInfo().noquote() << QStringLiteral("%1 rows seen without scrolling the window on %2").arg(rowsSeen).arg(setting);
+        const QHash<QString, int> pinnedSeen{{QStringLiteral("1920x1080@96"), 15}, {QStringLiteral("1366x768@96"), 5}};
+        if (pinnedSeen.contains(setting) && qEnvironmentVariableIsEmpty("VYRA_WINDOW_FONT_FAMILY")) {
+            QVERIFY2(rowsSeen >= pinnedSeen.value(setting),
+                     qPrintable(QStringLiteral("%1 rows seen on %2 before the window is scrolled; %3 wanted")
+                                    .arg(rowsSeen)
+                                    .arg(setting)
+                                    .arg(pinnedSeen.value(setting))));
+            if (page)
+                QVERIFY2(page->widget()->height() <= page->viewport()->height(),
+                         qPrintable(QStringLiteral("the window's page is %1 px high, the window shows %2 on %3")
+                                        .arg(page->widget()->height())
+                                        .arg(page->viewport()->height())
+                                        .arg(setting)));
+        }
+        // Reachable: the page it stands on scrolls to its bottom edge.
         if (page) {
             page->ensureWidgetVisible(list, 0, 0);
             QCoreApplication::processEvents();

@@ -283,6 +283,9 @@ private slots:
         QTest::newRow("name with a little room") << 150 << navn << QString() << 0 << QList<bool>{false, true, true}
                                                  << QStringList{};
         QTest::newRow("name in a grid that scrolls sideways") << 100 << navn << QString() << 0 << alle << QStringList{};
+        QTest::newRow("name before a number in a grid too narrow for both whole")
+            << 100 << QStringList{"Espen Rasmussen Holmboe og Sønner", "12", "Ok"} << QString() << 0
+            << QList<bool>{false, true, true} << QStringList{};
         QTest::newRow("date in a full grid") << 150 << dato << QString() << 0 << alle << QStringList{};
         QTest::newRow("date in a column the user sized") << 150 << dato << "300" << 0 << alle << QStringList{"ColWidth2"};
     }
