@@ -529,7 +529,8 @@ void fitIntoScreen(QWidget* window)
         const QSize ned = window->size().boundedTo(inne).expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
         const QRect kontroller = window->childrenRect();
         const QSize omfang(kontroller.right() + 1, kontroller.bottom() + 1);
-        if (passer(omfang)) {
+        // A window whose least size is still beyond the room scrolls too.
+        if (passer(omfang) && passer(ned)) {
             if (ned != window->size())
                 window->resize(ned);
         } else {

@@ -369,7 +369,7 @@ private slots:
         const QString lang = QStringLiteral("Espen Rasmussen Holmboe og Sønner");
         const auto grid = [&](QWidget* form, bool egne) {
             auto* g = new QTableWidget(5, 1, form);
-            g->setGeometry(0, 0, 10, 150);
+            g->setGeometry(0, 0, 1200, 150);  // room for every value: the fit is not squeezed
             g->setHorizontalHeaderLabels({QStringLiteral("Navn")});
             g->verticalHeader()->hide();
             g->horizontalHeader()->setResizeContentsPrecision(3);
