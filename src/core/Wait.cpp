@@ -91,6 +91,53 @@ bool Wait::Progress(const QString& message)
     return !(w && w->m_cancelled);
 }
 
+void Wait::While(const QString& message, const std::function<bool()>& done, const std::function<void()>& onAvbryt)
+{
+    const Wait* const before = current();
+    const bool hadWindow = before != nullptr;
+    const bool hadAvbryt = before && before->cmdAvbryt;
+    const QString beforeText = before ? before->LblMsg->text() : QString();
+    bool stopped = false;
+    while (!done()) {
+        // Looked up each round: what the posted events ran may have replaced the window.
+        Wait* w = current();
+        if (w && !w->cmdAvbryt) {
+            RemoveMessage();
+            w = nullptr;
+        }
+        if (!w) {
+            w = new Wait(true);
+            app().windows.adopt(WindowNames::Wait, w);
+        }
+        if (w->LblMsg->text() != message)
+            w->setMessage(message);
+        if (w->m_cancelled && !stopped) {
+            stopped = true;
+            onAvbryt();
+            continue;
+        }
+        // Asked again right before the wait: an end that came while the window was painted woke
+        // that loop, not this one. One that comes later wakes this one.
+        if (done())
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers
+                                        | QEventLoop::WaitForMoreEvents);
+    }
+    Wait* const w = current();
+    if (hadAvbryt && w && w->cmdAvbryt) {
+        w->setMessage(beforeText);
+        return;
+    }
+    RemoveMessage();
+    if (hadAvbryt) {
+        auto* const again = new Wait(true);
+        app().windows.adopt(WindowNames::Wait, again);
+        again->setMessage(beforeText);
+    } else if (hadWindow) {
+        Msg(beforeText);
+    }
+}
+
 void Wait::RemoveMessage()
 {
     if (Wait* w = current()) {
