@@ -72,7 +72,7 @@ void Wait::Msg(const QString& message)
     w->setMessage(message);
 }
 
-bool Wait::Progress(const QString& message)
+Wait* Wait::withAvbryt(const QString& message)
 {
     Wait* w = current();
     if (w && !w->cmdAvbryt) {
@@ -85,6 +85,12 @@ bool Wait::Progress(const QString& message)
     }
     if (w->LblMsg->text() != message)
         w->setMessage(message);
+    return w;
+}
+
+bool Wait::Progress(const QString& message)
+{
+    Wait* w = withAvbryt(message);
     QCoreApplication::processEvents();
     // The window may have been taken away by what the events ran.
     w = current();
@@ -100,17 +106,7 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
     bool stopped = false;
     while (!done()) {
         // Looked up each round: what the posted events ran may have replaced the window.
-        Wait* w = current();
-        if (w && !w->cmdAvbryt) {
-            RemoveMessage();
-            w = nullptr;
-        }
-        if (!w) {
-            w = new Wait(true);
-            app().windows.adopt(WindowNames::Wait, w);
-        }
-        if (w->LblMsg->text() != message)
-            w->setMessage(message);
+        Wait* const w = withAvbryt(message);
         if (w->m_cancelled && !stopped) {
             stopped = true;
             onAvbryt();
@@ -130,9 +126,7 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
     }
     RemoveMessage();
     if (hadAvbryt) {
-        auto* const again = new Wait(true);
-        app().windows.adopt(WindowNames::Wait, again);
-        again->setMessage(beforeText);
+        withAvbryt(beforeText);
     } else if (hadWindow) {
         Msg(beforeText);
     }

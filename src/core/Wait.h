@@ -47,6 +47,8 @@ protected:
 
 private:
     explicit Wait(bool cancellable);
+    // The window with "Avbryt" showing message, made (replacing a plain one) when there is none.
+    static Wait* withAvbryt(const QString& message);
     void setMessage(const QString& message);
     void showNow();
     void centre();
