@@ -72,7 +72,7 @@ void Wait::Msg(const QString& message)
     w->setMessage(message);
 }
 
-bool Wait::Progress(const QString& message)
+Wait* Wait::withAvbryt(const QString& message)
 {
     Wait* w = current();
     if (w && !w->cmdAvbryt) {
@@ -85,10 +85,51 @@ bool Wait::Progress(const QString& message)
     }
     if (w->LblMsg->text() != message)
         w->setMessage(message);
+    return w;
+}
+
+bool Wait::Progress(const QString& message)
+{
+    Wait* w = withAvbryt(message);
     QCoreApplication::processEvents();
     // The window may have been taken away by what the events ran.
     w = current();
     return !(w && w->m_cancelled);
+}
+
+void Wait::While(const QString& message, const std::function<bool()>& done, const std::function<void()>& onAvbryt)
+{
+    const Wait* const before = current();
+    const bool hadWindow = before != nullptr;
+    const bool hadAvbryt = before && before->cmdAvbryt;
+    const QString beforeText = before ? before->LblMsg->text() : QString();
+    bool stopped = false;
+    while (!done()) {
+        // Looked up each round: what the posted events ran may have replaced the window.
+        Wait* const w = withAvbryt(message);
+        if (w->m_cancelled && !stopped) {
+            stopped = true;
+            onAvbryt();
+            continue;
+        }
+        // Asked again right before the wait: an end that came while the window was painted woke
+        // that loop, not this one. One that comes later wakes this one.
+        if (done())
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers
+                                        | QEventLoop::WaitForMoreEvents);
+    }
+    Wait* const w = current();
+    if (hadAvbryt && w && w->cmdAvbryt) {
+        w->setMessage(beforeText);
+        return;
+    }
+    RemoveMessage();
+    if (hadAvbryt) {
+        withAvbryt(beforeText);
+    } else if (hadWindow) {
+        Msg(beforeText);
+    }
 }
 
 void Wait::RemoveMessage()

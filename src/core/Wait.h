@@ -9,6 +9,7 @@
 // inside the running one.
 
 #include <QPoint>
+#include <functional>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,11 @@ public:
     // Sets the text of a window with the "Avbryt" button (a plain window open before is replaced by
     // one), lets pending events run and tells whether to go on: false once "Avbryt" was pressed.
     static bool Progress(const QString& message);
+    // The window with "Avbryt" until done() is true, for work on another thread. Only the window
+    // system, this window's input and posted events run meanwhile: no timer or socket of the program
+    // acts in the middle of the caller's work. A press of "Avbryt" calls onAvbryt once; the work is to
+    // end soon after. A window that showed before shows again afterwards.
+    static void While(const QString& message, const std::function<bool()>& done, const std::function<void()>& onAvbryt);
     // The open wait window, or null.
     static Wait* current();
 
@@ -41,6 +47,8 @@ protected:
 
 private:
     explicit Wait(bool cancellable);
+    // The window with "Avbryt" showing message, made (replacing a plain one) when there is none.
+    static Wait* withAvbryt(const QString& message);
     void setMessage(const QString& message);
     void showNow();
     void centre();

@@ -898,6 +898,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
                               const std::function<bool(FakturaSteg)>& feilVed, int bit, bool overta)
 {
     Db& db = app().db();
+    // A firm's whole run in one transaction: the user sees the wait and can stop it there.
+    const LongWork longWork(db);
     const auto feiler = [&](FakturaSteg s) { return feilVed && feilVed(s); };
     if (!db.transaction())
         return avbrutt(db, {}, {}, db.lastError().text);

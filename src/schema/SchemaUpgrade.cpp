@@ -174,6 +174,8 @@ int newestSchemaVersion()
 bool UpdateSchema(Db& db, int highestStep, QString* error, const SchemaWait& wait)
 {
     const StepContext c{db, wait};
+    // A step may rewrite a whole table: the user sees the wait and can stop it there.
+    const LongWork longWork(db);
     auto fail = [&](const DbError& e) {
         c.removeMessage();
         if (error)

@@ -10,6 +10,7 @@
 #include "support/PgServers.h"
 #include "support/ProgramFixture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +247,99 @@ private slots:
             QVERIFY(db().lastError().outcomeUnknown);
         }
         stop->resume();
+        ts->messages->shown.clear();
+        QVERIFY(edit("etterpå"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(stored(), "etterpå");
+    }
+
+    // An answer long in coming shows the wait window with "Avbryt", since the statement waits off the
+    // screen's thread. "Avbryt" ends the wait at once; nobody pressing it leaves the silence bound to
+    // end it; either way the end is said and the program goes on. A statement that an event under the
+    // window asks for waits its turn on the connection. An answer before the window's time shows none.
+    void silentServerShowsTheWaitWindow_data()
+    {
+        QTest::addColumn<QString>("under");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("said");
+        const QString read = "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
+        const QString save = kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
+        QTest::newRow("a read, Avbryt") << "read" << "Avbryt" << read;
+        QTest::newRow("a save, Avbryt") << "save" << "Avbryt" << save;
+        QTest::newRow("a read, nobody presses") << "read" << "bound" << read;
+        QTest::newRow("a save, nobody presses") << "save" << "bound" << save;
+        QTest::newRow("a read asked for by an event under the window") << "read" << "nested" << read;
+        QTest::newRow("a slow read that answers under the window") << "slow" << "answer" << QString();
+        QTest::newRow("a read that answers before the window's time") << "slow" << "early" << QString();
+    }
+
+    void silentServerShowsTheWaitWindow()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server can go silent");
+        QFETCH(QString, under);
+        QFETCH(QString, end);
+        QFETCH(QString, said);
+        DbBounds bounds;
+        bounds.answerWindowAfterMs = end == "early" ? 10000 : 200;
+        bounds.silenceMs = end == "bound" || end == "nested" ? 1500 : 20000;
+        db().setBounds(bounds);
+
+        QString windowText;
+        QVariant nested;
+        DbError nestedError{-2, "not run"};
+        QObject inTest;  // takes its posted calls with it
+        // A posted call, not a timer: the window lets no timer of the program run.
+        std::function<void()> inWindow = [&] {
+            Wait* wait = Wait::current();
+            if (!wait || !wait->cmdAvbryt) {
+                QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
+                return;
+            }
+            windowText = wait->LblMsg->text();
+            if (end == "Avbryt")
+                wait->cmdAvbryt->click();
+            else if (end == "nested")
+                nested = db().scalar("SELECT 1", {}, &nestedError);
+        };
+        QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
+
+        std::unique_ptr<StoppedBackend> stop;
+        const auto stopServer = [&] {
+            stop = std::make_unique<StoppedBackend>(backendPid(db()));
+            return stop->stopped();
+        };
+        QElapsedTimer took;
+        took.start();
+        if (under == "read") {
+            QVERIFY(stopServer());
+            QCOMPARE(LoadFormRecord(w.get(), 1, "T").text, said);
+        } else if (under == "save") {
+            // Stopped while the save's transaction is open, before it reads and locks the row.
+            bool stopped = false;
+            const RecordGuard stopping{[&](const QStringList&) {
+                                           stopped = stopServer();
+                                           return SaveCondition{};
+                                       },
+                                       {}};
+            w->txtA->setText("stoppet");
+            QVERIFY(!SaveFormRecordOrStay(w.get(), 1, "T", false, &stopping));
+            QVERIFY(stopped);
+            QCOMPARE(ts->messages->texts(), QStringList{said});
+            QCOMPARE(w->txtA->text(), "stoppet");
+        } else {
+            QCOMPARE(db().scalar(end == "early" ? "SELECT pg_sleep(0.3)" : "SELECT pg_sleep(1)").error().text, said);
+        }
+        if (end == "Avbryt")
+            QVERIFY2(took.elapsed() < bounds.silenceMs, "ended by the bound, not by Avbryt");
+        QCOMPARE(windowText, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
+        if (end == "nested") {
+            QCOMPARE(nestedError.text, QString());
+            QCOMPARE(nested.toInt(), 1);
+        }
+        QVERIFY(!Wait::current());
+        if (stop)
+            stop->resume();
         ts->messages->shown.clear();
         QVERIFY(edit("etterpå"));
         QCOMPARE(ts->messages->texts(), QStringList());

@@ -5,7 +5,7 @@
 #include "core/db/DialectSqlite.h"
 #include "core/db/PgBinary.h"
 #include "core/db/Dialect.h"
-#include "core/db/SilenceWatch.h"
+#include "core/db/AnswerWait.h"
 #include "core/db/SqliteCheckpointer.h"
 
 #include <QAtomicInt>
@@ -133,7 +133,7 @@ std::unique_ptr<Db> Db::open(const DbParams& params, DbError& error)
         return fail(why.number, why.text);
     db->m_reopenable = params.engine == Engine::Postgres;
     if (db->m_reopenable)
-        db->m_silenceWatch = std::make_unique<SilenceWatch>();
+        db->m_answerWait = std::make_unique<AnswerWait>();
     error = DbError{};
     return db;
 }
@@ -351,7 +351,9 @@ void Db::afterStatement(DbError* error)
 {
     if (!m_reopenable)
         return;
-    const PgLink link = error->failed() && isFarewell(*error) ? PgLink::Lost : pgLink(*this, false);
+    // A cut wait shut the socket: the link is gone, whatever a statement run meanwhile by an event
+    // under the wait window has opened since.
+    const PgLink link = error->failed() && (isFarewell(*error) || m_silenced) ? PgLink::Lost : pgLink(*this, false);
     switch (link) {
     case PgLink::Idle:
         m_txOpen = false;
@@ -380,7 +382,7 @@ void Db::afterStatement(DbError* error)
     error->outcomeUnknown = commits || (!m_txOpen && m_statementKind == StatementKind::Write);
     // A read on its own wrote nothing, and losing it lost nothing.
     const bool read = !m_txOpen && m_statementKind == StatementKind::Read;
-    const bool silent = m_silenceWatch && m_silenceWatch->silenced();
+    const bool silent = m_silenced;
     error->serverSilent = silent;
     if (error->outcomeUnknown)
         error->text = silent ? silentUnknownOutcomeText() : unknownOutcomeText();
@@ -436,6 +438,32 @@ bool Db::commitOrLook(const QString& landedSql, const QVariantList& params)
     }
     m_lastError = unknown;
     return false;
+}
+
+QSqlDatabase& Db::qdb()
+{
+    settle();
+    return m_db;
+}
+
+void Db::settle()
+{
+    if (m_answerWait)
+        m_answerWait->settle();
+}
+
+bool Db::driverCall(const std::function<bool()>& call)
+{
+    if (!m_answerWait)
+        return call();
+    // An event that runs under the wait window may run a statement of its own meanwhile: what this
+    // one's end reads is put back.
+    const StatementKind kind = m_statementKind;
+    settle();
+    const AnswerWait::Answer answer = m_answerWait->run(call, pgSocket(*this), m_bounds);
+    m_statementKind = kind;
+    m_silenced = answer.silenced;
+    return answer.ok;
 }
 
 bool Db::reopen()

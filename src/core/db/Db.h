@@ -12,12 +12,13 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace vyra {
 
-class SilenceWatch;
+class AnswerWait;
 class SqliteCheckpointer;
 
 // The page size of a new SQLite database file.
@@ -40,7 +41,14 @@ struct DbBounds {
     // For the answer of a PostgreSQL server that has gone silent: past it the connection is given
     // up, as when the link is lost, and the next statement outside a transaction opens a new one.
     int silenceMs = 30000;
+    // For any statement's answer: the wait window with "Avbryt" shows once it has taken this long
+    // (longer than a lock wait's round, which has a window of its own).
+    int answerWindowAfterMs = 2000;
 };
+
+// The silence bound of work whose statements may rightly take minutes (a schema upgrade, the
+// invoicing run): the wait window shows meanwhile, and the user can stop the wait there.
+inline constexpr int kLongWorkSilenceMs = 10 * 60 * 1000;
 
 // A failure as the user is shown it: a signed number (0 = none) and the driver's description.
 struct DbError {
@@ -119,7 +127,8 @@ public:
     Engine engine() const { return m_params.engine; }
     const Dialect& dialect() const { return *m_dialect; }
     const DbParams& params() const { return m_params; }
-    QSqlDatabase& qdb() { return m_db; }
+    // Waits first for a statement on its way, which an event under the wait window may find.
+    QSqlDatabase& qdb();
     // Also true for a PostgreSQL connection the server has closed: the next statement outside a
     // transaction opens it again.
     bool isOpen() const { return m_db.isOpen() || m_reopenable; }
@@ -184,6 +193,13 @@ public:
     DbError errorOf(const QSqlError& e) const;
 
 private:
+    friend class LongWork;
+    // PostgreSQL: runs the driver's part of a statement under the silence bound, showing the wait
+    // window while the answer is long in coming.
+    bool driverCall(const std::function<bool()>& call);
+    // Waits, without running events, for a driver call on its way: a statement asked for by an
+    // event under the wait window never uses the connection at the same time.
+    void settle();
     explicit Db(const DbParams& p);
     bool prepareSession(DbError* error);
     bool noteDriverResult(bool ok);
@@ -215,8 +231,28 @@ private:
     StatementKind m_statementKind = StatementKind::Write;  // of the statement now on its way
     int m_backendPid = 0;      // PostgreSQL: the server's process of this session
     DbBounds m_bounds;
-    std::unique_ptr<SilenceWatch> m_silenceWatch;  // PostgreSQL only
+    std::unique_ptr<AnswerWait> m_answerWait;  // PostgreSQL only
+    bool m_silenced = false;  // the last driver call was cut: the server was silent, or the user stopped it
     int m_lostBackendPid = 0;  // and of the session last lost, which may still be finishing
+};
+
+// Raises a connection's silence bound for as long as it lives, for work whose statements may rightly
+// take long.
+class LongWork {
+public:
+    explicit LongWork(Db& db, int silenceMs = kLongWorkSilenceMs)
+        : m_db(db)
+        , m_before(db.m_bounds.silenceMs)
+    {
+        m_db.m_bounds.silenceMs = qMax(m_before, silenceMs);
+    }
+    ~LongWork() { m_db.m_bounds.silenceMs = m_before; }
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+private:
+    Db& m_db;
+    int m_before;
 };
 
 // What the user is told when the connection to the server went away and nothing was kept.

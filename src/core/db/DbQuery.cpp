@@ -3,7 +3,6 @@
 
 #include "core/db/DbIntern.h"
 #include "core/db/PgBinary.h"
-#include "core/db/SilenceWatch.h"
 #include "core/db/StatementWatch.h"
 
 #include <optional>
@@ -287,6 +286,7 @@ void watchStatements(StatementWatch watch)
 
 DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
 {
+    settle();
     if (const StatementWatch& watch = statementWatch())
         watch(sql, params);
     if (const std::optional<DbError> langt = overLongValue(*this, sql, params)) {
@@ -304,20 +304,20 @@ DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
     }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    bool ok;
-    {
-        const SilenceGuard watch(m_silenceWatch.get(), m_silenceWatch ? pgSocket(*this) : -1, m_bounds.silenceMs);
-        if (params.isEmpty()) {
-            ok = q.exec(translate(sql));
-        } else {
-            ok = q.prepare(translate(sql));
-            if (ok) {
-                for (const QVariant& v : params)
-                    q.addBindValue(toDbValue(v));
-                ok = q.exec();
-            }
-        }
-    }
+    const QString statement = translate(sql);
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant& v : params)
+        values << toDbValue(v);
+    const bool ok = driverCall([&] {
+        if (values.isEmpty())
+            return q.exec(statement);
+        if (!q.prepare(statement))
+            return false;
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        return q.exec();
+    });
     DbError e = ok ? DbError{} : errorOf(q.lastError());
     // Qt refuses a statement on a closed or broken connection without recording an error.
     if (!ok && !e.failed())
@@ -377,6 +377,7 @@ bool intArray(const QByteArray& bytes, QVector<int>* values)
 
 QVector<int> Db::intColumn(const QString& sql, DbError* err)
 {
+    settle();
     QVector<int> values;
     DbError e;
     sqlite3* const handle = m_params.engine == Engine::Sqlite ? sqliteHandle(m_db) : nullptr;
@@ -387,12 +388,15 @@ QVector<int> Db::intColumn(const QString& sql, DbError* err)
         if (const StatementWatch& watch = statementWatch())
             watch(sql, {});
         bool whole = false;
-        const SilenceGuard watch(m_silenceWatch.get(), pgSocket(*this), m_bounds.silenceMs);
-        const DbError binary = pgQueryBinary(*this, QStringLiteral("SELECT array_send(ARRAY(%1))").arg(sql), {},
-                                             [&](const QVariantList& row) {
-                                                 whole = intArray(row.value(0).toByteArray(), &values);
-                                                 return false;
-                                             });
+        const QString statement = QStringLiteral("SELECT array_send(ARRAY(%1))").arg(sql);
+        DbError binary;
+        driverCall([&] {
+            binary = pgQueryBinary(*this, statement, {}, [&](const QVariantList& row) {
+                whole = intArray(row.value(0).toByteArray(), &values);
+                return false;
+            });
+            return !binary;
+        });
         if (!binary && whole) {
             if (err)
                 *err = {};

@@ -3,7 +3,6 @@
 
 #include "core/db/DbIntern.h"
 #include "core/db/PgBinary.h"
-#include "core/db/SilenceWatch.h"
 
 #include <QSqlError>
 
@@ -21,6 +20,7 @@ bool Db::noteDriverResult(bool ok)
 
 bool Db::transaction()
 {
+    settle();
     // A deferred BEGIN that reads first gets SQLITE_BUSY on its first write, without waiting, once
     // another connection has written: IMMEDIATE waits for the lock up front (the busy time-out).
     if (m_params.engine == Engine::Sqlite) {
@@ -34,10 +34,7 @@ bool Db::transaction()
             return false;
         }
     }
-    const bool ok = [&] {
-        const SilenceGuard watch(m_silenceWatch.get(), m_silenceWatch ? pgSocket(*this) : -1, m_bounds.silenceMs);
-        return noteDriverResult(m_db.transaction());
-    }();
+    const bool ok = noteDriverResult(driverCall([&] { return m_db.transaction(); }));
     if (m_reopenable)
         afterStatement(&m_lastError);
     return ok;
@@ -45,6 +42,7 @@ bool Db::transaction()
 
 bool Db::commit()
 {
+    settle();
     if (m_reopenable) {
         if (m_lostInTransaction) {
             m_lostInTransaction = false;
@@ -53,10 +51,7 @@ bool Db::commit()
             return false;
         }
         m_statementKind = StatementKind::Commit;
-        const bool ok = [&] {
-            const SilenceGuard watch(m_silenceWatch.get(), pgSocket(*this), m_bounds.silenceMs);
-            return noteDriverResult(m_db.commit());
-        }();
+        const bool ok = noteDriverResult(driverCall([&] { return m_db.commit(); }));
         afterStatement(&m_lastError);
         // A commit that failed is over on PostgreSQL, lost or not.
         m_txOpen = false;
@@ -84,15 +79,13 @@ bool Db::commit()
 
 bool Db::rollback()
 {
+    settle();
     if (m_reopenable) {
         // A transaction whose connection is gone is over on the server, nothing of it kept.
         bool lost = m_lostInTransaction || pgLink(*this, false) == PgLink::Lost;
         m_lostInTransaction = false;
         if (!lost) {
-            const bool ok = [&] {
-                const SilenceGuard watch(m_silenceWatch.get(), pgSocket(*this), m_bounds.silenceMs);
-                return noteDriverResult(m_db.rollback());
-            }();
+            const bool ok = noteDriverResult(driverCall([&] { return m_db.rollback(); }));
             if (!ok)
                 afterStatement(&m_lastError);
             const PgLink link = pgLink(*this, false);

@@ -42,6 +42,16 @@ void SilenceWatch::disarm()
     m_armed = false;
 }
 
+void SilenceWatch::cut()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_armed)
+        return;
+    ::shutdown(m_socket, SHUT_RDWR);
+    m_silenced = true;
+    m_armed = false;
+}
+
 void SilenceWatch::run()
 {
     std::unique_lock lock(m_mutex);

@@ -23,6 +23,8 @@ public:
     void arm(int socket, int ms);
     // The answer came (or the call ended otherwise).
     void disarm();
+    // Ends an armed wait now, as the bound would (the user stopped it).
+    void cut();
     // Whether the last armed wait was cut at its bound; cleared by the next arm().
     bool silenced() const { return m_silenced.load(); }
 
@@ -38,26 +40,6 @@ private:
     bool m_stop = false;
     std::atomic<bool> m_silenced{false};
     std::thread m_thread;
-};
-
-// Arms a watch for the length of a block; a null watch does nothing.
-class SilenceGuard {
-public:
-    SilenceGuard(SilenceWatch* watch, int socket, int ms) : m_watch(socket >= 0 && ms > 0 ? watch : nullptr)
-    {
-        if (m_watch)
-            m_watch->arm(socket, ms);
-    }
-    ~SilenceGuard()
-    {
-        if (m_watch)
-            m_watch->disarm();
-    }
-    SilenceGuard(const SilenceGuard&) = delete;
-    SilenceGuard& operator=(const SilenceGuard&) = delete;
-
-private:
-    SilenceWatch* m_watch;
 };
 
 }  // namespace vyra

@@ -1,0 +1,102 @@
+#include "core/db/AnswerWait.h"
+
+#include "core/Wait.h"
+#include "core/db/Db.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QThread>
+
+namespace vyra {
+
+struct AnswerWait::Call {
+    const std::function<bool()>* call = nullptr;
+    bool watched = false;
+    bool started = false;
+    bool done = false;
+    Answer answer;
+    // The asker's event dispatcher while the wait window shows: woken when the answer comes.
+    QAbstractEventDispatcher* wake = nullptr;
+};
+
+AnswerWait::AnswerWait()
+    : m_thread([this] { work(); })
+{
+}
+
+AnswerWait::~AnswerWait()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void AnswerWait::settle()
+{
+    if (std::this_thread::get_id() == m_thread.get_id())
+        return;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_call == nullptr; });
+}
+
+AnswerWait::Answer AnswerWait::run(const std::function<bool()>& call, int fd, const DbBounds& bounds)
+{
+    Call c;
+    c.call = &call;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_call == nullptr; });
+    c.watched = fd >= 0 && bounds.silenceMs > 0;
+    if (c.watched)
+        m_watch.arm(fd, bounds.silenceMs);
+    m_call = &c;
+    m_changed.notify_all();
+    if (m_changed.wait_for(lock, std::chrono::milliseconds(qMax(0, bounds.answerWindowAfterMs)), [&] { return c.done; }))
+        return c.answer;
+    // The window only where there are windows, and only on their thread.
+    auto* const gui = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (gui && QThread::currentThread() == gui->thread()) {
+        c.wake = QAbstractEventDispatcher::instance();
+        lock.unlock();
+        Wait::While(
+            QStringLiteral("Venter på databaseserveren ..."),
+            [&] {
+                std::lock_guard answered(m_mutex);
+                return c.done;
+            },
+            [&] { m_watch.cut(); });
+        lock.lock();
+    }
+    m_changed.wait(lock, [&] { return c.done; });
+    return c.answer;
+}
+
+void AnswerWait::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_stop || (m_call && !m_call->started); });
+        if (m_stop)
+            return;
+        Call* const c = m_call;
+        c->started = true;
+        lock.unlock();
+        const bool ok = (*c->call)();
+        bool silenced = false;
+        if (c->watched) {
+            m_watch.disarm();
+            silenced = m_watch.silenced();
+        }
+        lock.lock();
+        c->answer = {ok, silenced};
+        c->done = true;
+        m_call = nullptr;
+        if (c->wake)
+            c->wake->wakeUp();
+        m_changed.notify_all();
+    }
+}
+
+}  // namespace vyra
