@@ -548,7 +548,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
             msgBox(FieldRefusedText(name, reason));
         }
         if (error)
-            *error = DbError{-1, QStringLiteral("Greide ikke oppdatere feltet: ") + names.join(QStringLiteral(", "))};
+            *error = DbError{-1, FieldRefusedText(names.join(QStringLiteral(", ")), QString())};
         return false;
     };
     if (!refused.isEmpty())

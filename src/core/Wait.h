@@ -9,9 +9,10 @@
 // inside the running one.
 
 #include <QPoint>
-#include <functional>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;

@@ -267,9 +267,10 @@ bool frmKunde::lavSkjerm() const
 }
 
 // The customer's part as the screen has room for it (see lavSkjerm for a low screen). The logo,
-// "Slettet", the two buttons and the order-number search stand right of the frames, as drawn. On a screen narrower than that (a 1280 screen at 120 dpi) they move in below the first
-// frame, beside a narrower notes frame, under a smaller logo: the buttons used most stay on the
-// screen rather than behind a sideways scroll. The screen's room decides, not the window's size of
+// "Slettet", the two buttons and the order-number search stand right of the frames, as drawn. On a
+// screen narrower than that (a 1280 screen at 120 dpi) they move in below the first frame, beside a
+// narrower notes frame, under a smaller logo: the buttons used most stay on the screen rather than
+// behind a sideways scroll. The screen's room decides, not the window's size of
 // the moment, so that the screen fit measures the controls as they will stand.
 void frmKunde::plasserForSkjermen()
 {
