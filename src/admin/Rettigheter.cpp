@@ -51,11 +51,12 @@ Rettigheter::Rettigheter(QWidget* parent)
     setObjectName(WindowNames::Rettigheter.text());
     setWindowTitle(QStringLiteral("System"));
     useWindowFont(this);
-    // Wide enough for the order types' five columns side by side.
-    setFixedSize(twipRect(0, 0, 14040, 8160).size());
+    // Wide enough for the order types' five columns side by side; as tall as the firm page's left
+    // column of frames, the deepest, needs: the last frame of every other column ends level with it.
+    setFixedSize(twipRect(0, 0, 14040, 7980).size());
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(twipRect(60, 60, 13920, 8040));
+    SSTab1->setGeometry(twipRect(60, 60, 13920, 7860));
     auto* tab0 = new QWidget;
     auto* tab1 = new QWidget;
     SSTab1->addTab(tab0, QStringLiteral("Rettigheter"));
@@ -137,14 +138,14 @@ void Rettigheter::byggRettigheter(QWidget* tab)
             radEndret();
     });
 
-    fraProfiler = ramme(tab, QStringLiteral("Profiler"), twipRect(120, 4150, 3400, 3050), {}, Tittel::Vanlig);
+    fraProfiler = ramme(tab, QStringLiteral("Profiler"), twipRect(120, 4150, 3400, 3260), {}, Tittel::Vanlig);
     fraProfiler->setObjectName(QStringLiteral("fraProfiler"));
     fraProfiler->setEnabled(false);
     List2 = new QListWidget(fraProfiler);
     List2->setObjectName(QStringLiteral("List2"));
-    List2->setGeometry(twipRect(120, 300, 3160, 2100));
+    List2->setGeometry(twipRect(120, 300, 3160, 2310));
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { on_List2_dblClick(); });
-    Command1 = knapp(fraProfiler, QStringLiteral("Lagre som Profil"), twipRect(120, 2520, 3160, 375), QStringLiteral("Command1"));
+    Command1 = knapp(fraProfiler, QStringLiteral("Lagre som Profil"), twipRect(120, 2730, 3160, 375), QStringLiteral("Command1"));
     connect(Command1, &QPushButton::clicked, this, [this] { on_Command1_clicked(); });
 
     // The person frames; every one of them but "ServiceKontrakt" waits for the first person.

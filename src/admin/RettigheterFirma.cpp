@@ -100,43 +100,46 @@ void Rettigheter::byggFirma(QWidget* tab)
     LblFirmaID->setObjectName(QStringLiteral("LblFirmaID"));
     LblFirmaID->setVisible(false);
 
-    QGroupBox* logo1 = ramme(tab, QStringLiteral("Logo på StartModul"), twipRect(5640, 60, 3200, 2200), {}, Tittel::Vanlig);
+    // The logos' pictures take the height that brings the middle column of frames level with the
+    // others at the foot of the page.
+    const int bilde = 1210, under = 620 + bilde;
+    QGroupBox* logo1 = ramme(tab, QStringLiteral("Logo på StartModul"), twipRect(5640, 60, 3200, under + 580), {}, Tittel::Vanlig);
     Label2 = verdi(logo1, twipRect(120, 280, 2960, 285), {});
     Label2->setObjectName(QStringLiteral("Label2"));
-    Image1 = etikett(logo1, QString(), twipRect(120, 620, 2960, 1000));
+    Image1 = etikett(logo1, QString(), twipRect(120, 620, 2960, bilde));
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
-    Command2 = knapp(logo1, QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375), QStringLiteral("Command2"));
+    Command2 = knapp(logo1, QStringLiteral("Velg Ny Logo"), twipRect(120, under + 80, 1600, 375), QStringLiteral("Command2"));
     connect(Command2, &QPushButton::clicked, this, [this] { on_Command2_clicked(); });
 
-    QGroupBox* logo2 = ramme(tab, QStringLiteral("Logo på Utskrifter"), twipRect(5640, 2320, 3200, 2950), {}, Tittel::Vanlig);
+    QGroupBox* logo2 = ramme(tab, QStringLiteral("Logo på Utskrifter"), twipRect(5640, under + 700, 3200, under + 1330), {}, Tittel::Vanlig);
     Label4 = verdi(logo2, twipRect(120, 280, 2960, 285), {});
     Label4->setObjectName(QStringLiteral("Label4"));
-    Image2 = etikett(logo2, QString(), twipRect(120, 620, 2960, 1000));
+    Image2 = etikett(logo2, QString(), twipRect(120, 620, 2960, bilde));
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setScaledContents(true);
-    Command3 = knapp(logo2, QStringLiteral("Velg Ny Logo"), twipRect(120, 1700, 1600, 375), QStringLiteral("Command3"));
+    Command3 = knapp(logo2, QStringLiteral("Velg Ny Logo"), twipRect(120, under + 80, 1600, 375), QStringLiteral("Command3"));
     connect(Command3, &QPushButton::clicked, this, [this] { on_Command3_clicked(); });
-    etikett(logo2, QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, 2170, 2250, 240));
+    etikett(logo2, QStringLiteral("X Offset i mm for Arbeidsordre"), twipRect(120, under + 550, 2250, 240));
     Text3 = new QLineEdit(logo2);
     Text3->setObjectName(QStringLiteral("Text3"));
-    Text3->setGeometry(twipRect(2450, 2140, 630, 285));
+    Text3->setGeometry(twipRect(2450, under + 520, 630, 285));
     BindControl(Text3, kFirma, QStringLiteral("Xoffset"));
-    etikett(logo2, QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, 2530, 2250, 240));
+    etikett(logo2, QStringLiteral("Y Offset i mm for Arbeidsordre"), twipRect(120, under + 910, 2250, 240));
     Text1 = new QLineEdit(logo2);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twipRect(2450, 2500, 630, 285));
+    Text1->setGeometry(twipRect(2450, under + 880, 630, 285));
     BindControl(Text1, kFirma, QStringLiteral("Yoffset"));
     for (QLineEdit* offset : {Text3, Text1})
         kunSifre(offset, QStringLiteral("-"), [](QChar) { msgBox(QStringLiteral("Kun Tall!")); });
 
-    QGroupBox* log = ramme(tab, QStringLiteral("Log"), twipRect(5640, 5330, 3200, 800), {}, Tittel::Vanlig);
+    QGroupBox* log = ramme(tab, QStringLiteral("Log"), twipRect(5640, 5750, 3200, 800), {}, Tittel::Vanlig);
     Command5 = knapp(log, QStringLiteral("Login Log"), twipRect(120, 300, 1400, 375), QStringLiteral("Command5"));
     Command4 = knapp(log, QStringLiteral("Slett Log"), twipRect(1680, 300, 1400, 375), QStringLiteral("Command4"));
     connect(Command5, &QPushButton::clicked, this, [this] { on_Command5_clicked(); });
     connect(Command4, &QPushButton::clicked, this, [this] { on_Command4_clicked(); });
 
-    QGroupBox* post = ramme(tab, QStringLiteral("PostNummer"), twipRect(5640, 6190, 3200, 800), {}, Tittel::Vanlig);
+    QGroupBox* post = ramme(tab, QStringLiteral("PostNummer"), twipRect(5640, 6610, 3200, 800), {}, Tittel::Vanlig);
     Command8 = knapp(post, QStringLiteral("Nye PostNummer"), twipRect(120, 300, 2960, 375), QStringLiteral("Command8"));
     connect(Command8, &QPushButton::clicked, this, [this] { on_Command8_clicked(); });
 
@@ -146,10 +149,10 @@ void Rettigheter::byggFirma(QWidget* tab)
     Command11 = knapp(typer, QStringLiteral("Lag Ny"), twipRect(120, 3780, 1200, 375), QStringLiteral("Command11"));
     connect(Command11, &QPushButton::clicked, this, [this] { on_Command11_clicked(); });
 
-    QGroupBox* grupper = ramme(tab, QStringLiteral("Axapta Kunde Grupper"), twipRect(8960, 4420, 4800, 2700), {}, Tittel::Vanlig);
+    QGroupBox* grupper = ramme(tab, QStringLiteral("Axapta Kunde Grupper"), twipRect(8960, 4420, 4800, 2990), {}, Tittel::Vanlig);
     List3 = new QListWidget(grupper);
     List3->setObjectName(QStringLiteral("List3"));
-    List3->setGeometry(twipRect(120, 280, 4560, 2300));
+    List3->setGeometry(twipRect(120, 280, 4560, 2590));
 }
 
 // ---------------------------------------------------------------------------------------------

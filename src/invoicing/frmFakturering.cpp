@@ -530,8 +530,11 @@ bool frmFakturering::eventFilter(QObject* o, QEvent* e)
 void frmFakturering::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    // The grid takes the height its top and the row of buttons under it leave: the gap over the
+    // buttons, the buttons and, under them, the margin the controls keep at the window's left edge.
+    const int knapper = std::max({Command1->height(), Command2->height(), Label2->height()});
     const int bredde = width() - twipsToPixels(50) - FakGrid->x();
-    const int høyde = height() - twipsToPixels(1000) - FakGrid->y();
+    const int høyde = height() - FakGrid->y() - twipsToPixels(100) - knapper - twipsToPixels(45);
     if (bredde <= 0 || høyde <= 0)
         return;
     FakGrid->resize(bredde, høyde);

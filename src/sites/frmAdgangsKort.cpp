@@ -32,10 +32,13 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
     setWindowTitle(QStringLiteral("AdgangsKort"));
     setWindowModality(Qt::ApplicationModal);
     useWindowFont(this);
-    setFixedSize(twipsToPixels(5200), twipsToPixels(5000));
 
     const int lx = 120, lw = 1500, fx = 1680;
     auto rad = [](int n) { return 150 + n * 360; };
+    const int merknadBredde = 3200, merknadHøyde = 1300, knappX = fx + 2920, knappBredde = 300;
+    // The window ends past the remarks box, the last field, and the "::" button, which stands out
+    // furthest, by the margins the fields keep at the top and left edges.
+    setFixedSize(twipRect(0, 0, knappX + knappBredde + lx, rad(9) + merknadHøyde + rad(0)).size());
     const QStringList ledetekster{QStringLiteral("Kortype:"),   QStringLiteral("Produsert:"),
                                   QStringLiteral("Produsert av:"), QStringLiteral("LevertDato:"),
                                   QStringLiteral("Antall:"),    QStringLiteral("Faktureres:"),
@@ -67,7 +70,7 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
     felt(7, QStringLiteral("AvtaltPris"), 8, 1500);
     txtFields8 = new QPlainTextEdit(this);
     txtFields8->setObjectName(QStringLiteral("txtFields_8"));
-    txtFields8->setGeometry(twipRect(fx, rad(9), 3200, 1300));
+    txtFields8->setGeometry(twipRect(fx, rad(9), merknadBredde, merknadHøyde));
     BindControl(txtFields8, kTabell, QStringLiteral("Merknader"));
     for (int i : {2, 4, 5})
         kunSifre(txtFields[i]);
@@ -75,7 +78,7 @@ frmAdgangsKort::frmAdgangsKort(QWidget* parent)
 
     Command1 = new QPushButton(QStringLiteral("::"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipRect(fx + 2920, rad(0), 300, 285));
+    Command1->setGeometry(twipRect(knappX, rad(0), knappBredde, 285));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setProperty(kTag, QStringLiteral("Krt"));

@@ -37,10 +37,13 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
     if (mode == QLatin1String("NY"))
         setWindowModality(Qt::ApplicationModal);
     useWindowFont(this);
-    setFixedSize(twipsToPixels(6000), twipsToPixels(3300));
 
     const int lx = 120, lw = 1700, fx = 1880;
     auto rad = [](int n) { return 150 + n * 360; };
+    const int merknadBredde = 3820, merknadHøyde = 1600;
+    // The window ends past the remark box, its last and widest field, by the margins its fields
+    // keep at the top and left edges.
+    setFixedSize(twipRect(0, 0, fx + merknadBredde + lx, rad(3) + merknadHøyde + rad(0)).size());
     const QStringList ledetekster{QStringLiteral("OverføringsNummer:"), QStringLiteral("OverførtTil:"),
                                   QStringLiteral("Produkt:"), QStringLiteral("Merknad:")};
     for (int i = 0; i < ledetekster.size(); ++i)
@@ -58,7 +61,7 @@ frmAlarmOverforing::frmAlarmOverforing(const QString& mode, QWidget* parent)
     felt(3, 2)->setReadOnly(true);
     txtFields2 = new QPlainTextEdit(this);
     txtFields2->setObjectName(QStringLiteral("txtFields_2"));
-    txtFields2->setGeometry(twipRect(fx, rad(3), 3820, 1600));
+    txtFields2->setGeometry(twipRect(fx, rad(3), merknadBredde, merknadHøyde));
     BindControl(txtFields2, kAlarmTabell, QStringLiteral("Merknad"));
 
     ProduktID = new QLabel(this);

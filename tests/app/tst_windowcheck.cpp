@@ -632,6 +632,50 @@ private slots:
             QCOMPARE(findings, QStringList{finding});
     }
 
+    // Room a row of controls needs is no needless space: blank under a caption beside its tall
+    // box, or beside buttons under a list, is the height of their line; blank under the line is.
+    void needlessSpaceCheckLeavesALinesRoom_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("under");
+        QTest::addColumn<QString>("finding");
+        const int m = spaceMargin();
+        for (const char* line : {"caption beside a tall box", "buttons under a list"}) {
+            const QString l = QString::fromLatin1(line);
+            const int wide = l.startsWith(QLatin1String("caption")) ? 210 : 300;
+            QTest::newRow(line) << l << 0 << QString();
+            QTest::newRow(qPrintable(l + QStringLiteral(", blank under it as high as the margin"))) << l << m << QString();
+            QTest::newRow(qPrintable(l + QStringLiteral(", blank under it a pixel higher")))
+                << l << m + 1
+                << QStringLiteral("Prøve: the window leaves a blank strip %1 px high under its controls (%2 px wide)").arg(m + 1).arg(wide);
+        }
+    }
+
+    void needlessSpaceCheckLeavesALinesRoom()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, under);
+        QFETCH(QString, finding);
+        QWidget w;
+        w.setObjectName(QStringLiteral("Prøve"));
+        w.resize(300, 200);
+        const int bottom = w.height() - under;
+        if (line.startsWith(QLatin1String("caption"))) {
+            (new QLabel(QStringLiteral("Merknad:"), &w))->setGeometry(0, 0, 80, 20);
+            placed<QPlainTextEdit>(&w, QStringLiteral("Text1"), QRect(90, 0, 210, bottom));
+        } else {
+            placed<QListWidget>(&w, QStringLiteral("List1"), QRect(0, 0, 300, bottom - 40));
+            placed<QPushButton>(&w, QStringLiteral("Command1"), QRect(0, bottom - 30, 60, 30));
+            placed<QPushButton>(&w, QStringLiteral("Command2"), QRect(240, bottom - 30, 60, 30));
+        }
+        QVERIFY(shown(&w));
+        const QStringList findings = checkNeedlessSpace(&w, QStringLiteral("Prøve"), spaceMargin());
+        if (finding.isEmpty())
+            QVERIFY2(findings.isEmpty(), report(findings).constData());
+        else
+            QCOMPARE(findings, QStringList{finding});
+    }
+
     void registeredWindows_data()
     {
         QTest::addColumn<WindowName>("name");
@@ -1283,19 +1327,25 @@ private slots:
     {
         QTest::addColumn<WindowName>("name");
         QTest::addColumn<QString>("values");  // the customers' names, for the search window it opens
-        QTest::newRow("booking window") << WindowNames::NyttOppdrag << QString();
-        QTest::newRow("work order") << WindowNames::frmOppdrag << QString();
-        QTest::newRow("duty roster") << WindowNames::frmVaktListe << QString();
-        QTest::newRow("legacy import") << WindowNames::frmImport << QString();
-        QTest::newRow("search window, short values") << WindowNames::frmKunde << QStringLiteral("Aas");
+        QTest::addColumn<QString>("tab");     // the tab page to show, else the one the window opens on
+        QTest::newRow("booking window") << WindowNames::NyttOppdrag << QString() << QString();
+        QTest::newRow("work order") << WindowNames::frmOppdrag << QString() << QString();
+        QTest::newRow("duty roster") << WindowNames::frmVaktListe << QString() << QString();
+        QTest::newRow("legacy import") << WindowNames::frmImport << QString() << QString();
+        QTest::newRow("invoicing") << WindowNames::frmFakturering << QString() << QString();
+        QTest::newRow("alarm transmission") << WindowNames::frmAlarmOverføring << QString() << QString();
+        QTest::newRow("access cards") << WindowNames::frmAdgangsKort << QString() << QString();
+        QTest::newRow("system window, firm") << WindowNames::Rettigheter << QString() << QStringLiteral("Firma Opplysninger");
+        QTest::newRow("search window, short values") << WindowNames::frmKunde << QStringLiteral("Aas") << QString();
         QTest::newRow("search window, values wider than the list")
-            << WindowNames::frmKunde << QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B");
+            << WindowNames::frmKunde << QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B") << QString();
     }
 
     void windowsLeaveNoNeedlessSpace()
     {
         QFETCH(WindowName, name);
         QFETCH(QString, values);
+        QFETCH(QString, tab);
         QStringList findings;
         if (!values.isEmpty()) {
             QVERIFY(!app().db().exec(QStringLiteral("UPDATE Kunde SET Navn = ?, Adresse = ?, FakturaNavn = NULL, Telefon = '1'"), {values, values}));
@@ -1305,6 +1355,16 @@ private slots:
             if (!w)
                 return;
             const std::unique_ptr<QWidget> owned(w);
+            if (!tab.isEmpty()) {
+                bool found = false;
+                for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+                    for (int i = 0; i < tabs->count() && !found; ++i)
+                        if (tabs->tabText(i) == tab) {
+                            tabs->setCurrentIndex(i);
+                            found = true;
+                        }
+                QVERIFY2(found, qPrintable(tab));
+            }
             settled(w);
             findings = checkNeedlessSpace(w, named(name.text()), spaceMargin());
             // Drawn smaller than every screen the tests use, it shows whole without scrolling.

@@ -648,13 +648,36 @@ QStringList checkWindow(QWidget* window, const QString& name)
 
 namespace {
 
-// The visible controls of a container, in `to`'s coordinates.
+// A label that names the field beside it: text without a frame of its own.
+bool isCaption(const QWidget* w)
+{
+    const auto* l = qobject_cast<const QLabel*>(w);
+    return l && !l->text().isEmpty() && l->frameShape() == QFrame::NoFrame;
+}
+
+// The visible controls of a container, in `to`'s coordinates. A caption reaches down as far as the
+// field it names, the nearest control right of it on its line: the blank under the caption of a
+// tall box is the box's line, not room to spare.
 QList<QRect> controlsOf(const QWidget* container, const QWidget* to)
 {
     QList<QRect> r;
+    QList<bool> caption;
     for (QObject* o : container->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible() && !w->size().isEmpty())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible() && !w->size().isEmpty()) {
             r << QRect(w->mapTo(to, QPoint(0, 0)), w->size());
+            caption << isCaption(w);
+        }
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (!caption.at(i))
+            continue;
+        qsizetype field = -1;
+        for (qsizetype j = 0; j < r.size(); ++j)
+            if (!caption.at(j) && r.at(j).left() > r.at(i).right() && r.at(j).top() <= r.at(i).bottom()
+                && r.at(j).bottom() >= r.at(i).top() && (field < 0 || r.at(j).left() < r.at(field).left()))
+                field = j;
+        if (field >= 0 && r.at(field).bottom() > r.at(i).bottom())
+            r[i].setBottom(r.at(field).bottom());
+    }
     return r;
 }
 
@@ -676,6 +699,15 @@ QSize bottomStrip(const QList<QRect>& controls, const QRect& room, int margin)
         for (const QRect& c : controls)
             if (c.left() <= x && x <= c.right())
                 lowest = std::max(lowest, c.bottom());
+        // Under a control that spans a row of lower ones (a list over its buttons) the blank level
+        // with that row is the row's room: it counts from the row's bottom.
+        int floor = lowest;
+        for (const QRect& c : controls)
+            if (c.left() <= x && x <= c.right() && c.bottom() == lowest)
+                for (const QRect& d : controls)
+                    if (d.top() > c.bottom() && d.left() <= c.right() && d.right() >= c.left())
+                        floor = std::max(floor, d.bottom());
+        lowest = floor;
         // A line no control crosses is a gap between controls, blank whatever the edge.
         const int depth = x > used.right() || lowest == INT_MIN ? 0 : room.bottom() - lowest;
         if (depth > margin) {
