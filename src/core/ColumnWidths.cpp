@@ -292,7 +292,9 @@ public:
             connect(m, &QAbstractItemModel::layoutChanged, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::headerDataChanged, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::rowsInserted, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::rowsRemoved, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::columnsInserted, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::columnsRemoved, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::dataChanged, this, &Kolonnevakt::senere);
         }
         if (QHeaderView* h = kolonnehodet(list)) {

@@ -201,6 +201,8 @@ QString screenSetting(const QWidget* w)
 
 // A list's width as its window lays it out.
 constexpr int kAsLaidOut = std::numeric_limits<int>::min();
+// A list without rows shown after the same list with rows.
+constexpr int kAfterRows = -1;
 
 // The least width of each column the list shows, in the order shown: its heading, or where wider a
 // date or a number of its first row, which is never cut.
@@ -1188,7 +1190,7 @@ private slots:
     void emptyListsShowEveryHeading_data()
     {
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("rows");   // kAfterRows: none, shown after a list with rows
         QTest::addColumn<int>("width");  // the list's width beside its headings' least together; kAsLaidOut: the window's
         const struct {
             const char* tag;
@@ -1201,11 +1203,15 @@ private slots:
             {"deliveries, none, as wide as its headings", "LeveranseGrid", 0, 0},
             {"deliveries, one row, as wide as its headings", "LeveranseGrid", 1, 0},
             {"deliveries, none, a pixel narrower than its headings", "LeveranseGrid", 0, -1},
+            {"deliveries, none after a site with deliveries", "LeveranseGrid", kAfterRows, kAsLaidOut},
             {"orders, none", "ServiceGrid", 0, kAsLaidOut},
             {"orders, one row", "ServiceGrid", 1, kAsLaidOut},
             {"orders, none, as wide as its headings", "ServiceGrid", 0, 0},
             {"orders, none, a pixel narrower than its headings", "ServiceGrid", 0, -1},
+            {"orders, none after a site with orders", "ServiceGrid", kAfterRows, kAsLaidOut},
             {"documents, none", "DokGrid", 0, kAsLaidOut},
+            {"contacts, none", "PersonGrid", 0, kAsLaidOut},
+            {"sites, none", "AnleggGrid", 0, kAsLaidOut},
             {"invoicing, none", "FakGrid", 0, kAsLaidOut},
             {"invoicing, none, as wide as its headings", "FakGrid", 0, 0},
             {"invoicing, none, a pixel narrower than its headings", "FakGrid", 0, -1},
@@ -1222,11 +1228,11 @@ private slots:
         Db& db = app().db();
         // The first site, chosen as the window opens, has neither deliveries nor orders; one row is
         // a short one.
-        if (rows && list == QLatin1String("LeveranseGrid"))
+        if (rows > 0 && list == QLatin1String("LeveranseGrid"))
             QVERIFY(!db.exec(QStringLiteral("INSERT INTO Leveranse (AnleggsID, ProduktID, Antall, Beskrivelse, Slettet) "
                                             "VALUES (?, 0, 1, 'Sirene', 0)"),
                              {s.anleggEn}));
-        if (rows && list == QLatin1String("ServiceGrid"))
+        if (rows > 0 && list == QLatin1String("ServiceGrid"))
             QVERIFY(!db.exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, OppdragsType, Utføres, AvtaltTeknikerID, "
                                             "OppdragBeskrivelse, UtførtOK, Godkjent, Fakturert, Slettet) "
                                             "VALUES (?, 'Service', ?, ?, 'Test', 0, 0, 0, 0)"),
@@ -1252,12 +1258,27 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(w));
             settled(w);
         } else {
-            main->SSTab1->setCurrentIndex(list == QLatin1String("DokGrid") ? 2 : 1);
-            if (list != QLatin1String("DokGrid"))
+            // A customer with neither contacts nor sites.
+            if (list == QLatin1String("PersonGrid") || list == QLatin1String("AnleggGrid"))
+                QVERIFY(main->HentKunde(s.berit));
+            main->SSTab1->setCurrentIndex(list == QLatin1String("DokGrid") ? 2 : list == QLatin1String("PersonGrid") ? 0 : 1);
+            if (list == QLatin1String("LeveranseGrid") || list == QLatin1String("ServiceGrid"))
                 QTRY_COMPARE(main->AnleggGrid->item(main->AnleggGrid->currentRow(), 0)->text().toInt(), s.anleggEn);
         }
         auto* grid = w->findChild<QTableWidget*>(list);
         QVERIFY(grid && grid->isVisible());
+        if (rows == kAfterRows) {
+            // The site with deliveries and orders, its list fitted to them, then back to the first,
+            // as a user clicks them.
+            for (int site : {1, 0}) {
+                const QRect row = main->AnleggGrid->visualRect(main->AnleggGrid->model()->index(site, 1));
+                QTest::mouseClick(main->AnleggGrid->viewport(), Qt::LeftButton, {}, row.center());
+                if (site == 1)
+                    QTRY_VERIFY(grid->rowCount() > 0);
+                QCoreApplication::processEvents();
+            }
+            rows = 0;
+        }
         QTRY_COMPARE(grid->rowCount(), rows);
         const QList<QPair<QString, int>> columns = leastColumns(grid);
         // The list as wide as its headings need beside its frame and a scroll bar's room, or a

@@ -353,13 +353,14 @@ private slots:
     {
         QTest::addColumn<int>("beside");     // px beside the columns' least together; kRoom: room for every width
         QTest::addColumn<QString>("stored");  // column 1's stored width in twips; empty: none
-        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("rows");    // -1: one, taken away once the grid is shown
         QTest::addColumn<int>("inView");  // the first columns that must stand whole in view
         QTest::newRow("room for every width") << kRoom << QString() << 0 << 4;
         QTest::newRow("as wide as its headings") << 0 << QString() << 0 << 4;
         QTest::newRow("a pixel narrower") << -1 << QString() << 0 << 3;
         QTest::newRow("a pixel narrower, a column the user sized") << -1 << QStringLiteral("600") << 0 << 3;
         QTest::newRow("as wide as its headings, one row") << 0 << QString() << 1 << 0;
+        QTest::newRow("a pixel narrower, its one row taken away") << -1 << QString() << -1 << 3;
     }
 
     void gridWithoutRowsShowsItsHeadings()
@@ -374,11 +375,11 @@ private slots:
             ts.state.settings->save(k.seksjon, k.nøkkel(1), stored);
         QWidget form;
         useWindowFont(&form);
-        auto* grid = new QTableWidget(rows, 4, &form);
+        auto* grid = new QTableWidget(std::abs(rows), 4, &form);
         grid->setHorizontalHeaderLabels({"Dato", "Beskrivelse", "Installatør", "Navn"});
         grid->setWordWrap(false);
         grid->verticalHeader()->hide();
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < grid->rowCount(); ++r)
             for (int c = 0; c < 4; ++c)
                 grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("Tekst")));
         lesBredder(grid, k);
@@ -398,6 +399,10 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         følgInnholdet(grid);
+        if (rows < 0) {
+            QCoreApplication::processEvents();
+            grid->setRowCount(0);
+        }
         const auto findings = [&] {
             QStringList found;
             int end = 0;
