@@ -511,6 +511,24 @@ class TstWindowCheck : public QObject, public ProgramFixture {
         return w.release();
     }
 
+    // The invoicing list, opened from the main window's menu with the ERP system on line; null,
+    // the test failed, where it does not open.
+    QWidget* openInvoicing(frmKunde* main)
+    {
+        QString why;
+        app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
+        if (!app().ErpConnection) {
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+            return nullptr;
+        }
+        app().FakturaMappe = ts->dir.path() + QLatin1Char('/');
+        main->mnuFakturering->trigger();
+        QWidget* w = app().windows.find(WindowNames::frmFakturering);
+        if (!w)
+            QTest::qFail(qPrintable(ts->messages->texts().join(QLatin1Char('\n'))), __FILE__, __LINE__);
+        return w;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1138,13 +1156,8 @@ private slots:
             QVERIFY(!db.exec(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, "
                                             "Faktureres) VALUES (?, 'V', 'B-12', 'Batteri 12V', 2, 349.75, 1)"),
                              {s.oppdragGammel}));
-            QString why;
-            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
-            QVERIFY2(app().ErpConnection, qPrintable(why));
-            app().FakturaMappe = ts->dir.path() + QLatin1Char('/');
-            main->mnuFakturering->trigger();
-            w = app().windows.find(WindowNames::frmFakturering);
-            QVERIFY2(w, qPrintable(ts->messages->texts().join(QLatin1Char('\n'))));
+            w = openInvoicing(main);
+            QVERIFY(w);
             invoicingWindow.reset(w);
             QVERIFY(QTest::qWaitForWindowExposed(w));
             settled(w);
@@ -1247,13 +1260,8 @@ private slots:
         std::unique_ptr<QWidget> invoicingWindow;
         if (list == QLatin1String("FakGrid")) {
             // Nothing waits to be invoiced.
-            QString why;
-            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
-            QVERIFY2(app().ErpConnection, qPrintable(why));
-            app().FakturaMappe = ts->dir.path() + QLatin1Char('/');
-            main->mnuFakturering->trigger();
-            w = app().windows.find(WindowNames::frmFakturering);
-            QVERIFY2(w, qPrintable(ts->messages->texts().join(QLatin1Char('\n'))));
+            w = openInvoicing(main);
+            QVERIFY(w);
             invoicingWindow.reset(w);
             QVERIFY(QTest::qWaitForWindowExposed(w));
             settled(w);
