@@ -292,7 +292,9 @@ public:
             connect(m, &QAbstractItemModel::layoutChanged, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::headerDataChanged, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::rowsInserted, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::rowsRemoved, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::columnsInserted, this, &Kolonnevakt::senere);
+            connect(m, &QAbstractItemModel::columnsRemoved, this, &Kolonnevakt::senere);
             connect(m, &QAbstractItemModel::dataChanged, this, &Kolonnevakt::senere);
         }
         if (QHeaderView* h = kolonnehodet(list)) {
@@ -438,7 +440,7 @@ void tilpassKolonner(QAbstractItemView* list)
         list->setProperty(kFyll, QVariant());
     }
     const auto vist = [h](int c) { return !h->isSectionHidden(c) && h->sectionSize(c) > 0; };
-    // A list without rows has nothing to give way for: its columns keep the widths they were given.
+    // A list without rows shows only its headings: each of them is what its column must show.
     const bool rader = list->model()->rowCount(list->rootIndex()) > 0;
     // A width set since the last fitting (the window's stored or default width) is the column's own.
     for (int c = 0; c < n; ++c)
@@ -453,7 +455,7 @@ void tilpassKolonner(QAbstractItemView* list)
         bool fast;
         bool helt;   // shows a date or a number
         int bredde;  // fast: its width; else what it wants
-        int gulv;    // the least it may have: its heading, its date or number, all it wants in a list without rows
+        int gulv;    // the least it may have: its heading, or its date or number
     };
     QList<Kolonne> kolonner;
     for (int v = 0; v < n; ++v) {
@@ -467,11 +469,13 @@ void tilpassKolonner(QAbstractItemView* list)
         if (brukers.contains(c))
             kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
         else
-            kolonner.append({c, false, helt, ønsker, !rader ? ønsker : helt ? trengs : overskrift});
+            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift});
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
     // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls
-    // sideways, free text gives way only for a date, a number or a user's column it stands before.
+    // sideways, free text gives way only for a date, a number or a user's column it stands before,
+    // not to be cut for nothing; without rows there is no text to cut, and every heading brought
+    // into view is worth the room.
     const int rom = kolonnerom(list);
     int minst = 0;
     int iSyne = 0;
@@ -483,7 +487,7 @@ void tilpassKolonner(QAbstractItemView* list)
         minst += least;
         ++iSyne;
     }
-    if (iSyne < kolonner.size()) {
+    if (iSyne < kolonner.size() && rader) {
         while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt)
             --iSyne;
     }

@@ -43,7 +43,9 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k);
 // a common width and never below their headings, so that the dates, numbers and short state texts
 // beside a free text stay in view; the columns that do not fit even so lie behind a sideways scroll
 // at their full width. A column that shows a date or a number widens to it whoever sized it, the
-// list scrolling sideways if it must; a hidden column or one of width 0 stays as it is.
+// list scrolling sideways if it must; a hidden column or one of width 0 stays as it is. A list
+// without rows fits its headings the same way, every heading that fits beside those before it in
+// view, and gives its columns their widths back as it widens or its rows come.
 void tilpassKolonner(QAbstractItemView* list);
 // Keeps doing so as the list's rows change and as it is resized (once per turn of the event
 // loop). Calling it again changes nothing.

@@ -63,11 +63,13 @@
 #include <QTextEdit>
 #include <QTableWidget>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 using namespace vyra;
@@ -195,6 +197,71 @@ QString screenSetting(const QWidget* w)
     const QSize size = screen->size() * screen->devicePixelRatio();
     const int dpi = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
     return QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(dpi);
+}
+
+// A list's width as its window lays it out.
+constexpr int kAsLaidOut = std::numeric_limits<int>::min();
+// A list without rows shown after the same list with rows.
+constexpr int kAfterRows = -1;
+
+// The least width of each column the list shows, in the order shown: its heading, or where wider a
+// date or a number of its first row, which is never cut.
+QList<QPair<QString, int>> leastColumns(QTableWidget* grid)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?[\\d.,:/ ]*\\d[\\d.,:/ ]*$"));
+    QHeaderView* header = grid->horizontalHeader();
+    QList<QPair<QString, int>> columns;
+    for (int v = 0; v < grid->columnCount(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+            continue;
+        const bool value = grid->item(0, c) && number.match(grid->item(0, c)->text()).hasMatch();
+        columns << qMakePair(grid->horizontalHeaderItem(c)->text(),
+                             value ? std::max(headingWidth(header, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
+                                   : headingWidth(header, c));
+    }
+    return columns;
+}
+
+// The width the list's columns have in view, less the room a vertical scroll bar would take where
+// none shows yet.
+int columnRoom(const QTableWidget* grid)
+{
+    return grid->viewport()->width()
+         - (grid->verticalScrollBar()->isVisible() ? 0 : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid));
+}
+
+// What is wrong with the list's headings: each of `inView` must stand whole in view, each of
+// `whole` whole, in view or behind a sideways scroll.
+QStringList headingFindings(const QTableWidget* grid, const QString& list, const QStringList& inView,
+                            const QStringList& whole, const QString& setting)
+{
+    QStringList found;
+    const QHeaderView* header = grid->horizontalHeader();
+    for (const QString& heading : inView + whole) {
+        int c = 0;
+        while (c < grid->columnCount() && grid->horizontalHeaderItem(c)->text() != heading)
+            ++c;
+        if (c == grid->columnCount()) {
+            found << QStringLiteral("%1 has no column \"%2\"").arg(list, heading);
+            continue;
+        }
+        const int end = grid->columnViewportPosition(c) + grid->columnWidth(c);
+        if (grid->isColumnHidden(c)
+            || (!whole.contains(heading) && (end > grid->viewport()->width() || grid->columnViewportPosition(c) < 0)))
+            found << QStringLiteral("%1's column \"%2\" ends at %3 px, the list shows %4 on %5")
+                         .arg(list, heading)
+                         .arg(end)
+                         .arg(grid->viewport()->width())
+                         .arg(setting);
+        else if (grid->columnWidth(c) < headingWidth(header, c))
+            found << QStringLiteral("%1's heading \"%2\" needs %3 px, its column has %4 on %5")
+                         .arg(list, heading)
+                         .arg(headingWidth(header, c))
+                         .arg(grid->columnWidth(c))
+                         .arg(setting);
+    }
+    return found;
 }
 
 // A list its maximized window sizes to its room, given the rows the screen has room for less
@@ -442,6 +509,24 @@ class TstWindowCheck : public QObject, public ProgramFixture {
             return nullptr;
         }
         return w.release();
+    }
+
+    // The invoicing list, opened from the main window's menu with the ERP system on line; null,
+    // the test failed, where it does not open.
+    QWidget* openInvoicing(frmKunde* main)
+    {
+        QString why;
+        app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
+        if (!app().ErpConnection) {
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+            return nullptr;
+        }
+        app().FakturaMappe = ts->dir.path() + QLatin1Char('/');
+        main->mnuFakturering->trigger();
+        QWidget* w = app().windows.find(WindowNames::frmFakturering);
+        if (!w)
+            QTest::qFail(qPrintable(ts->messages->texts().join(QLatin1Char('\n'))), __FILE__, __LINE__);
+        return w;
     }
 
 private slots:
@@ -806,7 +891,9 @@ private slots:
     }
 
     // A stored column width of 0 or less is none the user set: the column opens at its default
-    // width (widened to its heading, as every column is), not squeezed to its heading or to nothing.
+    // width (widened to its heading, as every column is), not squeezed to its heading or to nothing,
+    // where its list has room for its columns' defaults (a narrower list shares its room among the
+    // columns, each down to its heading, and gives them their defaults back as it widens).
     void storedWidthOfNothingGivesTheDefault_data()
     {
         QTest::addColumn<WindowName>("window");
@@ -857,12 +944,23 @@ private slots:
         auto* g = w->findChild<QTableView*>(grid);
         QVERIFY(g);
         QCoreApplication::processEvents();
+        // On its page, as a user sees it, with room for every column's default.
+        for (QWidget* page = g; page && page != w; page = page->parentWidget())
+            if (auto* pages = qobject_cast<QStackedWidget*>(page->parentWidget()))
+                pages->setCurrentWidget(page);
+        QTRY_VERIFY(g->isVisible());
+        const int wide = g->width() + g->screen()->geometry().width() * 2;
         // At least the default, and wider only as far as the values it shows need.
         const int least = qMax(twipsToPixels(standard), headingWidth(g->horizontalHeader(), column));
-        const int width = g->columnWidth(column);
         const int values = static_cast<QAbstractItemView*>(g)->sizeHintForColumn(column);
-        QVERIFY2(width == least || (width > least && width <= values),
-                 qPrintable(QStringLiteral("%1 px; default %2, values %3").arg(width).arg(least).arg(values)));
+        const auto given = [&] {
+            // Wide again where the window, still settling, laid its lists out anew.
+            if (g->width() != wide)
+                g->resize(wide, g->height());
+            const int width = g->columnWidth(column);
+            return width == least || (width > least && width <= values);
+        };
+        QTRY_VERIFY2(given(), qPrintable(QStringLiteral("%1 px; default %2, values %3").arg(g->columnWidth(column)).arg(least).arg(values)));
     }
 
     // The customer window's buttons used most stand on the screen as the window opens, maximized,
@@ -1102,13 +1200,8 @@ private slots:
             QVERIFY(!db.exec(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, "
                                             "Faktureres) VALUES (?, 'V', 'B-12', 'Batteri 12V', 2, 349.75, 1)"),
                              {s.oppdragGammel}));
-            QString why;
-            app().ErpConnection = openErpFixture(ts->dir.filePath(QStringLiteral("erp.db")), &why);
-            QVERIFY2(app().ErpConnection, qPrintable(why));
-            app().FakturaMappe = ts->dir.path() + QLatin1Char('/');
-            main->mnuFakturering->trigger();
-            w = app().windows.find(WindowNames::frmFakturering);
-            QVERIFY2(w, qPrintable(ts->messages->texts().join(QLatin1Char('\n'))));
+            w = openInvoicing(main);
+            QVERIFY(w);
             invoicingWindow.reset(w);
             QVERIFY(QTest::qWaitForWindowExposed(w));
             settled(w);
@@ -1122,58 +1215,21 @@ private slots:
         auto* grid = w->findChild<QTableWidget*>(list);
         QVERIFY(grid && grid->isVisible());
         QTRY_VERIFY(grid->rowCount() > 0);
-        QHeaderView* header = grid->horizontalHeader();
         // Every heading: all of them in view, each whole, where the list has room for them side by
         // side; a list narrower than that scrolls to them, each whole.
         QStringList wanted = columns;
         QStringList whole;
         if (wanted.isEmpty()) {
             int headings = 0;
-            // The room a vertical scroll bar would take is kept back where none shows yet.
-            const int shown = grid->viewport()->width()
-                            - (grid->verticalScrollBar()->isVisible() ? 0 : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid));
-            for (int v = 0; v < grid->columnCount(); ++v) {
-                const int c = header->logicalIndex(v);
-                if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
-                    continue;
-                // A date or a number is never cut: it takes its value's width.
-                static const QRegularExpression number(QStringLiteral("^[-+]?[\\d.,:/ ]*\\d[\\d.,:/ ]*$"));
-                const bool value = grid->item(0, c) && number.match(grid->item(0, c)->text()).hasMatch();
-                headings += value ? std::max(headingWidth(header, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
-                                  : headingWidth(header, c);
-                wanted << grid->horizontalHeaderItem(c)->text();
+            for (const auto& [heading, least] : leastColumns(grid)) {
+                headings += least;
+                wanted << heading;
             }
-            if (headings > shown)
+            if (headings > columnRoom(grid))
                 std::swap(wanted, whole);
         }
         const QString setting = screenSetting(w);
-        const auto findings = [&] {
-            QStringList found;
-            for (const QString& heading : wanted + whole) {
-                int c = 0;
-                while (c < grid->columnCount() && grid->horizontalHeaderItem(c)->text() != heading)
-                    ++c;
-                if (c == grid->columnCount()) {
-                    found << QStringLiteral("%1 has no column \"%2\"").arg(list, heading);
-                    continue;
-                }
-                const int end = grid->columnViewportPosition(c) + grid->columnWidth(c);
-                if (grid->isColumnHidden(c)
-                    || (!whole.contains(heading) && (end > grid->viewport()->width() || grid->columnViewportPosition(c) < 0)))
-                    found << QStringLiteral("%1's column \"%2\" ends at %3 px, the list shows %4 on %5")
-                                 .arg(list, heading)
-                                 .arg(end)
-                                 .arg(grid->viewport()->width())
-                                 .arg(setting);
-                else if (grid->columnWidth(c) < headingWidth(header, c))
-                    found << QStringLiteral("%1's heading \"%2\" needs %3 px, its column has %4 on %5")
-                                 .arg(list, heading)
-                                 .arg(headingWidth(header, c))
-                                 .arg(grid->columnWidth(c))
-                                 .arg(setting);
-            }
-            return found;
-        };
+        const auto findings = [&] { return headingFindings(grid, list, wanted, whole, setting); };
         // The columns fit once the list has its rows and its size, a turn of the event loop later.
         QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QStringLiteral("; "))));
         // No sideways scroll hides what the list shows.
@@ -1181,6 +1237,132 @@ private slots:
             QVERIFY2(!a->horizontalScrollBar()->isVisible() || a->viewport()->mapTo(w, QPoint(a->viewport()->width(), 0)).x()
                                                                    >= grid->mapTo(w, QPoint(grid->width(), 0)).x(),
                      qPrintable(QStringLiteral("the window scrolls sideways to %1's edge").arg(list)));
+    }
+
+    // A list without rows still shows every heading, as one with rows does: where the list has room
+    // for its headings side by side each stands whole in view, the columns giving their widths way
+    // down to their headings; where it has not, those that fit stand in view and the others lie
+    // whole behind a sideways scroll. A site with no deliveries yet once showed its list with its
+    // last headings out of view, cut at the list's edge.
+    void emptyListsShowEveryHeading_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("rows");   // kAfterRows: none, shown after a list with rows
+        QTest::addColumn<int>("width");  // the list's width beside its headings' least together; kAsLaidOut: the window's
+        const struct {
+            const char* tag;
+            const char* list;
+            int rows;
+            int width;
+        } rows[] = {
+            {"deliveries, none", "LeveranseGrid", 0, kAsLaidOut},
+            {"deliveries, one row", "LeveranseGrid", 1, kAsLaidOut},
+            {"deliveries, none, as wide as its headings", "LeveranseGrid", 0, 0},
+            {"deliveries, one row, as wide as its headings", "LeveranseGrid", 1, 0},
+            {"deliveries, none, a pixel narrower than its headings", "LeveranseGrid", 0, -1},
+            {"deliveries, none after a site with deliveries", "LeveranseGrid", kAfterRows, kAsLaidOut},
+            {"orders, none", "ServiceGrid", 0, kAsLaidOut},
+            {"orders, one row", "ServiceGrid", 1, kAsLaidOut},
+            {"orders, none, as wide as its headings", "ServiceGrid", 0, 0},
+            {"orders, none, a pixel narrower than its headings", "ServiceGrid", 0, -1},
+            {"orders, none after a site with orders", "ServiceGrid", kAfterRows, kAsLaidOut},
+            {"documents, none", "DokGrid", 0, kAsLaidOut},
+            {"contacts, none", "PersonGrid", 0, kAsLaidOut},
+            {"sites, none", "AnleggGrid", 0, kAsLaidOut},
+            {"invoicing, none", "FakGrid", 0, kAsLaidOut},
+            {"invoicing, none, as wide as its headings", "FakGrid", 0, 0},
+            {"invoicing, none, a pixel narrower than its headings", "FakGrid", 0, -1},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.tag) << QString::fromLatin1(r.list) << r.rows << r.width;
+    }
+
+    void emptyListsShowEveryHeading()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, rows);
+        QFETCH(int, width);
+        Db& db = app().db();
+        // The first site, chosen as the window opens, has neither deliveries nor orders; one row is
+        // a short one.
+        if (rows > 0 && list == QLatin1String("LeveranseGrid"))
+            QVERIFY(!db.exec(QStringLiteral("INSERT INTO Leveranse (AnleggsID, ProduktID, Antall, Beskrivelse, Slettet) "
+                                            "VALUES (?, 0, 1, 'Sirene', 0)"),
+                             {s.anleggEn}));
+        if (rows > 0 && list == QLatin1String("ServiceGrid"))
+            QVERIFY(!db.exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, OppdragsType, Utføres, AvtaltTeknikerID, "
+                                            "OppdragBeskrivelse, UtførtOK, Godkjent, Fakturert, Slettet) "
+                                            "VALUES (?, 'Service', ?, ?, 'Test', 0, 0, 0, 0)"),
+                             {s.anleggEn, QDateTime(QDate(2024, 4, 2), QTime(0, 0)), s.tekniker}));
+
+        auto* main = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(main);
+        const std::unique_ptr<QWidget> owned(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        settled(main);
+        QWidget* w = main;
+        std::unique_ptr<QWidget> invoicingWindow;
+        if (list == QLatin1String("FakGrid")) {
+            // Nothing waits to be invoiced.
+            w = openInvoicing(main);
+            QVERIFY(w);
+            invoicingWindow.reset(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            settled(w);
+        } else {
+            // A customer with neither contacts nor sites.
+            if (list == QLatin1String("PersonGrid") || list == QLatin1String("AnleggGrid"))
+                QVERIFY(main->HentKunde(s.berit));
+            main->SSTab1->setCurrentIndex(list == QLatin1String("DokGrid") ? 2 : list == QLatin1String("PersonGrid") ? 0 : 1);
+            if (list == QLatin1String("LeveranseGrid") || list == QLatin1String("ServiceGrid"))
+                QTRY_COMPARE(main->AnleggGrid->item(main->AnleggGrid->currentRow(), 0)->text().toInt(), s.anleggEn);
+        }
+        auto* grid = w->findChild<QTableWidget*>(list);
+        QVERIFY(grid && grid->isVisible());
+        if (rows == kAfterRows) {
+            // The site with deliveries and orders, its list fitted to them, then back to the first,
+            // as a user clicks them.
+            for (int site : {1, 0}) {
+                const QRect row = main->AnleggGrid->visualRect(main->AnleggGrid->model()->index(site, 1));
+                QTest::mouseClick(main->AnleggGrid->viewport(), Qt::LeftButton, {}, row.center());
+                if (site == 1)
+                    QTRY_VERIFY(grid->rowCount() > 0);
+                QCoreApplication::processEvents();
+            }
+            rows = 0;
+        }
+        QTRY_COMPARE(grid->rowCount(), rows);
+        const QList<QPair<QString, int>> columns = leastColumns(grid);
+        // The list as wide as its headings need beside its frame and a scroll bar's room, or a
+        // pixel narrower; again where the window, still settling, lays its lists out anew.
+        int least = 0;
+        for (const auto& column : columns)
+            least += column.second;
+        const auto sized = [&] {
+            if (width != kAsLaidOut && columnRoom(grid) != least + width)
+                grid->resize(grid->width() - columnRoom(grid) + least + width, grid->height());
+        };
+        sized();
+        // The headings that fit side by side stand whole in view; the others are whole. A list
+        // with rows too narrow for its headings scrolls sideways rather than cut its texts short
+        // for the headings behind them: each heading is whole.
+        QStringList inView, whole;
+        const int room = width == kAsLaidOut ? columnRoom(grid) : least + width;
+        int used = 0;
+        for (const auto& column : columns) {
+            used += column.second;
+            (used <= room ? inView : whole) << column.first;
+        }
+        if (rows > 0 && !whole.isEmpty()) {
+            whole = inView + whole;
+            inView.clear();
+        }
+        const QString setting = screenSetting(w);
+        const auto findings = [&] {
+            sized();
+            return headingFindings(grid, list, inView, whole, setting);
+        };
+        QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QStringLiteral("; "))));
     }
 
     // "Oppdrag på Anlegget" under the site list gets the rows the screen has room for, on a laptop

@@ -37,6 +37,9 @@ std::unique_ptr<QWidget> designWindow(bool fixedBorder)
     return w;
 }
 
+// A grid's width with room for every column's width.
+constexpr int kRoom = -1000;
+
 }  // namespace
 
 class TstFormLayout : public QObject {
@@ -340,6 +343,95 @@ private slots:
             if (ts.state.settings->contains(k.seksjon, k.nøkkel(c)))
                 keys << k.nøkkel(c);
         QCOMPARE(keys, storedKeys);
+    }
+
+    // A grid without rows shows its headings: too narrow for its columns' widths, they give way
+    // down to their headings, those that fit side by side standing in view; with room they keep
+    // their widths, and a column the user sized keeps his. One row of text instead scrolls rather
+    // than cut its texts. Widened, the columns take their widths back.
+    void gridWithoutRowsShowsItsHeadings_data()
+    {
+        QTest::addColumn<int>("beside");     // px beside the columns' least together; kRoom: room for every width
+        QTest::addColumn<QString>("stored");  // column 1's stored width in twips; empty: none
+        QTest::addColumn<int>("rows");    // -1: one, taken away once the grid is shown
+        QTest::addColumn<int>("inView");  // the first columns that must stand whole in view
+        QTest::newRow("room for every width") << kRoom << QString() << 0 << 4;
+        QTest::newRow("as wide as its headings") << 0 << QString() << 0 << 4;
+        QTest::newRow("a pixel narrower") << -1 << QString() << 0 << 3;
+        QTest::newRow("a pixel narrower, a column the user sized") << -1 << QStringLiteral("600") << 0 << 3;
+        QTest::newRow("as wide as its headings, one row") << 0 << QString() << 1 << 0;
+        QTest::newRow("a pixel narrower, its one row taken away") << -1 << QString() << -1 << 3;
+    }
+
+    void gridWithoutRowsShowsItsHeadings()
+    {
+        QFETCH(int, beside);
+        QFETCH(QString, stored);
+        QFETCH(int, rows);
+        QFETCH(int, inView);
+        TestState ts;
+        const Kolonnebredder k{QStringLiteral("Prøve_Flex"), 0, 3, 2000};
+        if (!stored.isEmpty())
+            ts.state.settings->save(k.seksjon, k.nøkkel(1), stored);
+        QWidget form;
+        useWindowFont(&form);
+        auto* grid = new QTableWidget(std::abs(rows), 4, &form);
+        grid->setHorizontalHeaderLabels({"Dato", "Beskrivelse", "Installatør", "Navn"});
+        grid->setWordWrap(false);
+        grid->verticalHeader()->hide();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < 4; ++c)
+                grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("Tekst")));
+        lesBredder(grid, k);
+        QHeaderView* h = grid->horizontalHeader();
+        // Each column's least: its heading, or the width the user gave it.
+        QList<int> least;
+        for (int c = 0; c < 4; ++c)
+            least << (harLagretBredde(k, c) ? grid->columnWidth(c) : headingWidth(h, c));
+        const int given = std::max(twipsToPixels(2000), headingWidth(h, 0));
+        int sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += least[c];
+        const int frame = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        const int room = beside == kRoom ? 4 * given + twipsToPixels(2000) : sum + beside;
+        grid->setGeometry(0, 0, room + frame, 150);
+        form.resize(room + frame, 150);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        følgInnholdet(grid);
+        if (rows < 0) {
+            QCoreApplication::processEvents();
+            grid->setRowCount(0);
+        }
+        const auto findings = [&] {
+            QStringList found;
+            int end = 0;
+            for (int c = 0; c < 4; ++c) {
+                end += grid->columnWidth(c);
+                if (c < inView && end > room)
+                    found << QStringLiteral("column %1 ends at %2 px, the grid shows %3").arg(c).arg(end).arg(room);
+                if (grid->columnWidth(c) < least[c])
+                    found << QStringLiteral("column %1 has %2 px for %3").arg(c).arg(grid->columnWidth(c)).arg(least[c]);
+                if (beside == kRoom && !harLagretBredde(k, c) && grid->columnWidth(c) != std::max(given, headingWidth(h, c)))
+                    found << QStringLiteral("column %1 has %2 px, its width is %3").arg(c).arg(grid->columnWidth(c)).arg(given);
+            }
+            if (!stored.isEmpty() && grid->columnWidth(1) != least[1])
+                found << QStringLiteral("the user's column has %1 px, he gave it %2").arg(grid->columnWidth(1)).arg(least[1]);
+            return found;
+        };
+        QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QStringLiteral("; "))));
+        // Widened, every column not the user's has its width again.
+        grid->resize(4 * given + twipsToPixels(2000) + frame, grid->height());
+        const auto widths = [&] {
+            QList<int> w;
+            for (int c = 0; c < 4; ++c)
+                w << grid->columnWidth(c);
+            return w;
+        };
+        QList<int> wanted;
+        for (int c = 0; c < 4; ++c)
+            wanted << (harLagretBredde(k, c) ? least[c] : std::max(given, headingWidth(h, c)));
+        QTRY_COMPARE(widths(), wanted);
     }
 
     // A column fits its values as the grid itself measures them, whatever the same texts measured
