@@ -825,6 +825,7 @@ private slots:
         if (db().engine() == Engine::Sqlite) {
             const QString p = plan(kundeRekkefolgeSql(), {});
             QVERIFY2(p.contains(QStringLiteral("COVERING INDEX Kunde_Idx_Aktiv_Navn_nb")), qPrintable(p));
+            QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p));
         }
     }
 
