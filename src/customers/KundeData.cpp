@@ -11,10 +11,17 @@
 
 namespace vyra {
 
+QString kundeRekkefolgeSql()
+{
+    // A customer without a name comes first, as on the firm's first server; PostgreSQL by itself
+    // puts NULL last.
+    return QStringLiteral("select ID from Kunde where Slettet = 0 order by Navn collate nb NULLS FIRST, ID");
+}
+
 bool KundeNavigasjon::load(Db& db)
 {
     DbError e;
-    m_ids = db.intColumn(QStringLiteral("select ID from Kunde where Slettet = 0 order by Navn collate nb, ID"), &e);
+    m_ids = db.intColumn(kundeRekkefolgeSql(), &e);
     return !e;
 }
 
@@ -33,8 +40,7 @@ int KundeNavigasjon::step(int current, bool forward) const
 
 int forsteKunde(Db& db)
 {
-    return db.scalar(QStringLiteral("select ID from Kunde where Slettet = 0 order by Navn collate nb, ID")
-                     + db.dialect().limitClause(1))
+    return db.scalar(kundeRekkefolgeSql() + db.dialect().limitClause(1))
         .toInt();
 }
 

@@ -28,6 +28,10 @@ private:
     QVector<int> m_ids;
 };
 
+// The IDs of the customers that are not deleted, in Norwegian name order (no name first, then by
+// ID among equal names): the order of the main window's stepping and of its first customer.
+QString kundeRekkefolgeSql();
+
 // The first customer that is not deleted, by Norwegian name order; 0 when there is none.
 int forsteKunde(Db& db);
 

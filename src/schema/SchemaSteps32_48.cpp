@@ -297,6 +297,18 @@ DbError step1_58(const StepContext& c)
                       QStringLiteral("CREATE INDEX Fil_Idx_KundeID ON Fil (KundeID)")});
 }
 
+// The main window reads the order of every customer that is not deleted at each opening, customers
+// without a name first. SQLite takes an index as holding a statement's columns only when it has
+// every column the statement names, its condition's column included: without Slettet, each entry
+// of the walk went by the table's row as well. PostgreSQL's index keeps NULL last unless told.
+DbError step1_59(const StepContext& c)
+{
+    const QString kolonner = c.db.engine() == Engine::Sqlite ? QStringLiteral("Navn COLLATE nb, ID, Slettet")
+                                                             : QStringLiteral("Navn COLLATE nb NULLS FIRST, ID");
+    return run(c.db, {QStringLiteral("DROP INDEX Kunde_Idx_Aktiv_Navn_nb"),
+                      QStringLiteral("CREATE INDEX Kunde_Idx_Aktiv_Navn_nb ON Kunde (%1) WHERE Slettet = 0").arg(kolonner)});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -329,6 +341,7 @@ QList<SchemaStep> steps32to48()
         {10056, stepText(56), false, step1_56},
         {10057, stepText(57), false, step1_57},
         {10058, stepText(58), false, step1_58},
+        {10059, stepText(59), false, step1_59},
     };
 }
 

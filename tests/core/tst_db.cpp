@@ -336,6 +336,11 @@ private slots:
         QTest::newRow("left-to-right mark") << "Kari" << QString(lrm) + "KARI" << true;
         QTest::newRow("only the mark") << "Kari" << QString(rlo) << false;
         QTest::newRow("another letter") << "Kari" << QString("Kåri") + rlo << false;
+        QTest::newRow("plain letter for a Norwegian one") << "Åse" << "Ase" << false;
+        QTest::newRow("the column's whole width, the last letter Norwegian")
+            << QString(49, QLatin1Char('a')) + "ø" << QString(49, QLatin1Char('A')) + "Ø" << true;
+        QTest::newRow("the column's whole width, the last letter another")
+            << QString(49, QLatin1Char('a')) + "ø" << QString(49, QLatin1Char('a')) + "å" << false;
     }
 
     void invisibleFormattingComparesAlike()

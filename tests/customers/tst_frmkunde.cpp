@@ -238,6 +238,25 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
+    // A customer without a name comes first by name on both engines: the window opens on it, and
+    // the keys step from it to the first named one and from the first back to the last.
+    void namelessCustomerComesFirst()
+    {
+        QVERIFY(!db().exec("insert into Kunde (Navn, Slettet) values (NULL, 0)"));
+        const int navnlos = db().scalar("select max(ID) from Kunde").toInt();
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), navnlos);
+        w->txtFields[3]->setFocus();
+        xKeyClick(w->txtFields[3], Qt::Key_PageDown);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        xKeyClick(w->txtFields[3], Qt::Key_PageUp);
+        QCOMPARE(w->AktivKundeID(), navnlos);
+        xKeyClick(w->txtFields[3], Qt::Key_PageUp);
+        QCOMPARE(text(w->txtFields[2]), QStringLiteral("Åsen Hytter"));
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
     // The stepping order is the one read when the window loaded: customers created, renamed or
     // deleted afterwards do not move it, and from one created since both keys show the first.
     void pageKeysStepThroughTheLoadsOrder_data()

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/db/Db.h"
 #include "core/db/StatementWatch.h"
+#include "customers/KundeData.h"
 #include "documents/FileStore.h"
 #include "invoicing/FakturaAvstemming.h"
 #include "startup/NewDatabase.h"
@@ -779,6 +780,53 @@ private slots:
         const int motor = db().engine() == Engine::Postgres ? 1 : 0;
         const QString p = plan(sql, {verdi});
         QVERIFY2(p.contains(indeks.section(QLatin1Char('|'), motor, motor), Qt::CaseInsensitive), qPrintable(p));
+    }
+
+    // 1.59: the main window's customer order is read from the index of active customers alone, on
+    // SQLite too, and walks the same customers in the same order as before the step.
+    void customerOrderFromItsIndexAlone_data()
+    {
+        QTest::addColumn<QStringList>("navn");  // one customer each; "-" deleted, "NULL" without a name
+        QTest::addColumn<QStringList>("forventet");
+        QTest::newRow("Norwegian letters after z") << QStringList{"Åse", "Øyvind", "zoe", "Ærlig", "Anders"}
+                                                   << QStringList{"Anders", "zoe", "Ærlig", "Øyvind", "Åse"};
+        QTest::newRow("case and duplicates by number")
+            << QStringList{"berit", "Berit", "anders", "berit"} << QStringList{"anders", "berit", "Berit", "berit"};
+        QTest::newRow("deleted ones left out") << QStringList{"-Åse", "Bodil", "-Anders"} << QStringList{"Bodil"};
+        QTest::newRow("without a name") << QStringList{"Bodil", "NULL", "anders"}
+                                        << QStringList{"NULL", "anders", "Bodil"};
+        QTest::newRow("the last one deleted") << QStringList{"Anders", "-Åse"} << QStringList{"Anders"};
+    }
+    void customerOrderFromItsIndexAlone()
+    {
+        QFETCH(QStringList, navn);
+        QFETCH(QStringList, forventet);
+        upgradeTo(10058);
+        for (const QString& n : navn)
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Kunde (Navn, Slettet) VALUES (?, ?)"),
+                               {n == QLatin1String("NULL") ? QVariant() : QVariant(n.startsWith(QLatin1Char('-')) ? n.mid(1) : n),
+                                n.startsWith(QLatin1Char('-')) ? 1 : 0}));
+        // The names in the order PageDown shows them, from the first customer by name.
+        auto rekkefolge = [&] {
+            KundeNavigasjon nav;
+            if (!nav.load(db()))
+                return QStringList{QStringLiteral("load failed")};
+            QStringList r;
+            int id = forsteKunde(db());
+            for (int i = 0; i < nav.count(); ++i, id = nav.step(id, true)) {
+                const QVariant v = db().scalar(QStringLiteral("SELECT Navn FROM Kunde WHERE ID = ?"), {id});
+                r << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            return r;
+        };
+        QCOMPARE(rekkefolge(), forventet);
+        upgradeTo(10059);
+        QCOMPARE(rekkefolge(), forventet);
+        if (db().engine() == Engine::Sqlite) {
+            const QString p = plan(kundeRekkefolgeSql(), {});
+            QVERIFY2(p.contains(QStringLiteral("COVERING INDEX Kunde_Idx_Aktiv_Navn_nb")), qPrintable(p));
+            QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p));
+        }
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -272,6 +274,28 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** a)
                             [](void* p) { delete static_cast<LikePattern*>(p); });
 }
 
+using Utf16Buffer = QVarLengthArray<char16_t, 64>;
+
+// The UTF-8 text as UTF-16 in the buffer, as QString::fromUtf8 reads it.
+QStringView utf16(const void* text, int length, Utf16Buffer& buffer)
+{
+    const auto* bytes = static_cast<const uchar*>(text);
+    buffer.resize(length);
+    int i = 0;
+    while (i < length && bytes[i] < 0x80) {
+        buffer[i] = bytes[i];
+        ++i;
+    }
+    if (i < length) {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        auto* start = reinterpret_cast<QChar*>(buffer.data());
+        const QChar* end = decoder.appendToBuffer(start + i, QByteArrayView(bytes + i, length - i));
+        buffer.resize(end - start);
+    }
+    return QStringView(buffer.constData(), buffer.size());
+}
+
 int collateNb(void*, int l1, const void* s1, int l2, const void* s2)
 {
     static const QCollator collator = [] {
@@ -279,9 +303,9 @@ int collateNb(void*, int l1, const void* s1, int l2, const void* s2)
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    const QString a = QString::fromUtf8(static_cast<const char*>(s1), l1);
-    const QString b = QString::fromUtf8(static_cast<const char*>(s2), l2);
-    return collator.compare(a, b);
+    // A sort compares every name many times: the texts are widened on the stack, not allocated.
+    Utf16Buffer a, b;
+    return collator.compare(utf16(s1, l1, a), utf16(s2, l2, b));
 }
 
 }  // namespace
