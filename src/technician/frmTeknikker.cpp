@@ -68,6 +68,9 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     byggVindu();
     holdSkjermbredden();
     endUnderSidene();
+    // Before the screen fit (a filter installed later runs first): the window manager's frame,
+    // known only once it frames the window, may leave less room than the one seen before.
+    installEventFilter(this);
     // Orders booked, moved or deleted in another window: the open list follows, the chosen order
     // and its card left as they are while it is still listed.
     connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
@@ -423,6 +426,9 @@ bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == SGrid->parentWidget() && event->type() == QEvent::Resize && Mgrid)
         legUt();
+    if (watched == this && m_lastet
+        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        holdSkjermhøyden();
     if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
         // A press on a column's edge sizes the column, as in every list; elsewhere it sorts.
         const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
