@@ -326,6 +326,11 @@ protected:
         return false;
     }
 
+public:
+    // The list was fitted just now: a fitting still waiting for the next turn would find what
+    // this one found.
+    void fulgt() { m_venter = false; }
+
 private:
     void senere()
     {
@@ -333,6 +338,8 @@ private:
             return;
         m_venter = true;
         QTimer::singleShot(0, this, [this] {
+            if (!m_venter)
+                return;
             m_venter = false;
             if (m_list)
                 tilpassKolonner(m_list);
@@ -531,9 +538,12 @@ void sisteKolonneFyller(QAbstractItemView* list)
 
 void følgInnholdet(QAbstractItemView* list)
 {
-    if (!list->findChild<QObject*>(QStringLiteral("vyraKolonnevakt"), Qt::FindDirectChildrenOnly))
-        new Kolonnevakt(list);
+    // Only a Kolonnevakt carries its name.
+    auto* vakt = static_cast<Kolonnevakt*>(list->findChild<QObject*>(QStringLiteral("vyraKolonnevakt"), Qt::FindDirectChildrenOnly));
+    if (!vakt)
+        vakt = new Kolonnevakt(list);
     tilpassKolonner(list);
+    vakt->fulgt();
 }
 
 }  // namespace vyra
