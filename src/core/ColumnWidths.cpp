@@ -328,6 +328,11 @@ protected:
         return false;
     }
 
+public:
+    // The list was fitted just now: a fitting still waiting for the next turn would find what
+    // this one found.
+    void fulgt() { m_venter = false; }
+
 private:
     void senere()
     {
@@ -335,6 +340,8 @@ private:
             return;
         m_venter = true;
         QTimer::singleShot(0, this, [this] {
+            if (!m_venter)
+                return;
             m_venter = false;
             if (m_list)
                 tilpassKolonner(m_list);
@@ -535,9 +542,12 @@ void sisteKolonneFyller(QAbstractItemView* list)
 
 void følgInnholdet(QAbstractItemView* list)
 {
-    if (!list->findChild<QObject*>(QStringLiteral("vyraKolonnevakt"), Qt::FindDirectChildrenOnly))
-        new Kolonnevakt(list);
+    // Only a Kolonnevakt carries its name.
+    auto* vakt = static_cast<Kolonnevakt*>(list->findChild<QObject*>(QStringLiteral("vyraKolonnevakt"), Qt::FindDirectChildrenOnly));
+    if (!vakt)
+        vakt = new Kolonnevakt(list);
     tilpassKolonner(list);
+    vakt->fulgt();
 }
 
 }  // namespace vyra

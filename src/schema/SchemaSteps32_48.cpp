@@ -309,6 +309,14 @@ DbError step1_59(const StepContext& c)
                       QStringLiteral("CREATE INDEX Kunde_Idx_Aktiv_Navn_nb ON Kunde (%1) WHERE Slettet = 0").arg(kolonner)});
 }
 
+// The technician's open orders, a few thousand, each find their site's customer by the site's
+// number: with the customer beside the number in one index, PostgreSQL answers each from the index
+// alone instead of reading the site's row as well.
+DbError step1_60(const StepContext& c)
+{
+    return AddIndex(c.db, QStringLiteral("Anlegg"), false, {QStringLiteral("ID"), QStringLiteral("KundeID")});
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -342,6 +350,7 @@ QList<SchemaStep> steps32to48()
         {10057, stepText(57), false, step1_57},
         {10058, stepText(58), false, step1_58},
         {10059, stepText(59), false, step1_59},
+        {10060, stepText(60), false, step1_60},
     };
 }
 

@@ -38,11 +38,9 @@ MateriellLinjer::MateriellLinjer(QTableWidget* Mgrid, QWidget* eier) : QObject(e
 void MateriellLinjer::HentMateriell(int oppdragId)
 {
     m_oppdragId = oppdragId;
-    m_utføres = {};
     QList<QStringList> rader;
     if (oppdragId != 0) {
         Db& db = app().db();
-        m_utføres = dbDateTime(db.scalar(QStringLiteral("select Utføres from Oppdrag where ID = ?"), {oppdragId}));
         DbError e;
         for (const MateriellLinje& l : hentMateriellLinjer(db, oppdragId, &e))
             rader.append(materiellCeller(l));
@@ -100,8 +98,12 @@ void MateriellLinjer::endreDato(int row, int id)
         return;
     }
     const QDate idag = app().clock->now().date();
-    if (dato.date() > idag || (m_utføres.isValid() && dato.date() < m_utføres.date())) {
-        const QString fra = m_utføres.isValid() ? RegionalDateText(m_utføres) : QString();
+    // The order's execution start as it stands now, the earliest date a line may take: read when a
+    // date is changed, not each time an order is shown.
+    const QDateTime utføres =
+        dbDateTime(app().db().scalar(QStringLiteral("select Utføres from Oppdrag where ID = ?"), {m_oppdragId}));
+    if (dato.date() > idag || (utføres.isValid() && dato.date() < utføres.date())) {
+        const QString fra = utføres.isValid() ? RegionalDateText(utføres) : QString();
         msgBox(QStringLiteral("Dato kan settet til Min: ") + fra + QStringLiteral(" og Maks til dagens dato!"));
         return;
     }

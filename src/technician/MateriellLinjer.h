@@ -43,7 +43,6 @@ private:
     QTableWidget* m_grid;
     QWidget* m_eier;
     int m_oppdragId = 0;
-    QDateTime m_utføres;  // the order's execution start: the earliest date a line may take
 };
 
 }  // namespace vyra

@@ -70,6 +70,15 @@ QVariant OppdragsListe::data(const QModelIndex& index, int role) const
     return tekst(index.row(), index.column());
 }
 
+void OppdragsListe::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const
+{
+    for (QModelRoleData& rolle : roleDataSpan)
+        if (rolle.role() == Qt::DisplayRole || rolle.role() == Qt::EditRole)
+            rolle.setData(tekst(index.row(), index.column()));
+        else
+            rolle.clearData();
+}
+
 QVariant OppdragsListe::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_overskrifter.size())

@@ -68,6 +68,9 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     byggVindu();
     holdSkjermbredden();
     endUnderSidene();
+    // Before the screen fit (a filter installed later runs first): the window manager's frame,
+    // known only once it frames the window, may leave less room than the one seen before.
+    installEventFilter(this);
     // Orders booked, moved or deleted in another window: the open list follows, the chosen order
     // and its card left as they are while it is still listed.
     connect(&changeNotice(), &ChangeNotice::changed, this, [this](const QString& tabell) {
@@ -108,6 +111,8 @@ void frmTeknikker::byggVindu()
     m_oppdrag = new OppdragsListe(this);
     SGrid->setModel(m_oppdrag);
     SGrid->horizontalHeader()->viewport()->installEventFilter(this);
+    // The list spans the window: its last column takes the width its columns leave.
+    sisteKolonneFyller(SGrid);
     connect(SGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_fyllerListe)
             SGrid_RowColChange();
@@ -295,6 +300,8 @@ bool frmTeknikker::Form_Load()
         tomProduktliste(KortGrid);
     }
     oppdaterTittel();
+    // The list's heading stands as it will be shown only now.
+    holdSkjermhøyden();
     m_lastet = true;
     return true;
 }
@@ -419,6 +426,9 @@ bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == SGrid->parentWidget() && event->type() == QEvent::Resize && Mgrid)
         legUt();
+    if (watched == this && m_lastet
+        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        holdSkjermhøyden();
     if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
         // A press on a column's edge sizes the column, as in every list; elsewhere it sorts.
         const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
@@ -688,6 +698,25 @@ void frmTeknikker::endUnderSidene()
     const int kort = std::min(side, behov) - marg - Frame1->y();
     if (kort > Frame1->height())
         Frame1->resize(Frame1->width(), kort);
+}
+
+// On a screen lower than the window (a laptop's), the order list above the tabs gives up the rows
+// the window stands taller than the screen's room, down to the rows the screen has room for; the
+// tabs move up under it. The card's controls keep their places: only where the list is down to
+// its least does the window scroll.
+void frmTeknikker::holdSkjermhøyden()
+{
+    fillsRoom(SGrid);
+    SGrid->ensurePolished();
+    const QMargins ramme = frameMargins(this);
+    const int over = height() + ramme.top() + ramme.bottom() - screenRoom(this).height();
+    const int liste = std::max(leastListHeight(SGrid), SGrid->height() - std::max(0, over));
+    const int mindre = SGrid->height() - liste;
+    if (mindre <= 0)
+        return;
+    SGrid->resize(SGrid->width(), liste);
+    SSTab1->move(SSTab1->x(), SSTab1->y() - mindre);
+    resize(width(), height() - mindre);
 }
 
 // The height of the tabs' pages at the window's height, as the layout (legUt) will size the tab

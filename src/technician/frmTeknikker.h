@@ -160,6 +160,8 @@ private:
     // On a screen narrower than the window was drawn for, the controls move within its width.
     void holdSkjermbredden();
     void endUnderSidene();
+    // On a screen lower than the window, the order list gives up rows down to its least.
+    void holdSkjermhøyden();
     int sidehøyde() const;
     void byggKort(QWidget* side);
     void byggAnlegg(QWidget* side);

@@ -1518,6 +1518,7 @@ private slots:
         QTest::newRow("alarm transmission") << WindowNames::frmAlarmOverføring << QString() << QString();
         QTest::newRow("access cards") << WindowNames::frmAdgangsKort << QString() << QString();
         QTest::newRow("system window, firm") << WindowNames::Rettigheter << QString() << QStringLiteral("Firma Opplysninger");
+        QTest::newRow("technician window") << WindowNames::frmTeknikker << QString() << QString();
         QTest::newRow("search window, short values") << WindowNames::frmKunde << QStringLiteral("Aas") << QString();
         QTest::newRow("search window, values wider than the list")
             << WindowNames::frmKunde << QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B") << QString();
@@ -1549,10 +1550,21 @@ private slots:
             }
             settled(w);
             findings = checkNeedlessSpace(w, named(name.text()), spaceMargin());
-            // Drawn smaller than every screen the tests use, it shows whole without scrolling.
+            // Drawn smaller than every screen the tests use, it shows whole without scrolling; a
+            // window taller, whose lists sized to the room gave up their rows down to the least
+            // the screen has room for, scrolls down only to controls that need it.
+            bool listerVedMinst = false;
+            for (const QAbstractItemView* list : w->findChildren<QAbstractItemView*>())
+                if (list->isVisible() && fillsRoomMarked(list)) {
+                    if (list->height() > leastListHeight(list)) {
+                        listerVedMinst = false;
+                        break;
+                    }
+                    listerVedMinst = true;
+                }
             if (auto* page = w->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly))
                 for (const QScrollBar* bar : {page->verticalScrollBar(), page->horizontalScrollBar()})
-                    if (bar->isVisible() && bar->maximum() > 0)
+                    if (bar->isVisible() && bar->maximum() > 0 && !(listerVedMinst && bar->orientation() == Qt::Vertical))
                         findings << QStringLiteral("%1: scrolls %2 px %3").arg(name.text()).arg(bar->maximum())
                                         .arg(bar->orientation() == Qt::Vertical ? QStringLiteral("down") : QStringLiteral("right"));
         }

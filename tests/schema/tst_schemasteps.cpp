@@ -827,6 +827,33 @@ private slots:
             QVERIFY2(p.contains(QStringLiteral("COVERING INDEX Kunde_Idx_Aktiv_Navn_nb")), qPrintable(p));
             QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p));
         }
+    // 1.59: the sites' customers by the site's number stand in an index of their own; the
+    // technician's open orders with their customers, a site without a customer and a customer
+    // gone among them, are the same rows after it.
+    void siteCustomerIndex()
+    {
+        upgradeTo(10059);
+        const int kunde = insert(QStringLiteral("INSERT INTO Kunde (Navn, Slettet) VALUES ('Åse', 0)"));
+        const int anlegg = insert(QStringLiteral("INSERT INTO Anlegg (KundeID, Slettet) VALUES (?, 0)"), {kunde});
+        const int utenKunde = insert(QStringLiteral("INSERT INTO Anlegg (KundeID, Slettet) VALUES (0, 0)"));
+        const int borte = insert(QStringLiteral("INSERT INTO Anlegg (KundeID, Slettet) VALUES (?, 0)"), {kunde + 1000});
+        for (const auto& [tidsrom, sted] : {std::pair{"første", anlegg}, std::pair{"uten kunde", utenKunde},
+                                            std::pair{"kunden borte", borte}, std::pair{"andre", anlegg}})
+            order(QStringLiteral("Tidsrom, AnleggsID, AvtaltTeknikerID"), {QString::fromUtf8(tidsrom), sted, 5});
+        const QString sql = QStringLiteral(
+            "SELECT Oppdrag.Tidsrom || ' ' || Kunde.Navn FROM Anlegg INNER JOIN Oppdrag ON Anlegg.ID = Oppdrag.AnleggsID "
+            "INNER JOIN Kunde ON Anlegg.KundeID = Kunde.ID WHERE Oppdrag.AvtaltTeknikerID = 5 ORDER BY Oppdrag.ID");
+        const QString indeksSql = db().engine() == Engine::Postgres
+                                      ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = 'anlegg' "
+                                                       "AND indexname = 'anlegg_idx_id_kundeid'")
+                                      : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                                       "AND lower(name) = 'anlegg_idx_id_kundeid'");
+        const QStringList forventet{QStringLiteral("første Åse"), QStringLiteral("andre Åse")};
+        QCOMPARE(column(sql), forventet);
+        QCOMPARE(value(indeksSql).toInt(), 0);
+        upgradeTo(10060);
+        QCOMPARE(column(sql), forventet);
+        QCOMPARE(value(indeksSql).toInt(), 1);
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
