@@ -827,7 +827,9 @@ private slots:
             QVERIFY2(p.contains(QStringLiteral("COVERING INDEX Kunde_Idx_Aktiv_Navn_nb")), qPrintable(p));
             QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p));
         }
-    // 1.59: the sites' customers by the site's number stand in an index of their own; the
+    }
+
+    // 1.60: the sites' customers by the site's number stand in an index of their own; the
     // technician's open orders with their customers, a site without a customer and a customer
     // gone among them, are the same rows after it.
     void siteCustomerIndex()
