@@ -19,8 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <signal.h>
-
 using namespace vyra;
 using namespace vyra::test;
 
@@ -38,24 +36,6 @@ public:
 };
 
 const QString kSaveFailed = QStringLiteral("Greide ikke lagre endringene i T:\r\n");
-
-// Stops a server process until the guard goes, whatever way the test ends.
-class StoppedBackend {
-public:
-    explicit StoppedBackend(int pid) : m_pid(pid) { m_stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0; }
-    ~StoppedBackend() { resume(); }
-    bool stopped() const { return m_stopped; }
-    void resume()
-    {
-        if (m_stopped)
-            ::kill(m_pid, SIGCONT);
-        m_stopped = false;
-    }
-
-private:
-    int m_pid;
-    bool m_stopped = false;
-};
 
 }  // namespace
 
