@@ -307,7 +307,7 @@ private slots:
         }
         QVERIFY(stop && stop->stopped());
         if (end == "Avbryt")
-            QVERIFY2(took.elapsed() < bounds.silenceMs, "ended by the bound, not by Avbryt");
+            QVERIFY2(took.elapsed() < bounds.silenceMs, "the wait did not end at Avbryt");
         QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
         QCOMPARE(windowText, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
         if (transfer == "upload" && end != "early")
