@@ -26,6 +26,9 @@ constexpr Oid kBpcharOid = 1042;
 constexpr Oid kVarcharOid = 1043;
 
 constexpr int kTextFormat = 0;
+// A copy's rows go to libpq in pieces of about this size: each is a wait for the server of its own,
+// handed to the connection's thread, and a piece per row added about a fifth to a large file's upload.
+constexpr qsizetype kCopyPieceBytes = 256 * 1024;
 constexpr int kBinaryFormat = 1;
 
 struct ResultDeleter {
@@ -224,7 +227,7 @@ struct PgBinaryCopy::Impl {
     Db* db = nullptr;
     PGconn* conn = nullptr;
     QList<Oid> types;
-    QByteArray row;
+    QByteArray pending;  // rows not yet handed to libpq
     bool copying = false;
     DbError error;
 
@@ -279,15 +282,17 @@ struct PgBinaryCopy::Impl {
             });
         return error;
     }
-    // Sends bytes of the copy stream; a refusal means the server has already failed the copy.
-    bool put(const QByteArray& bytes)
+    // Sends the pending bytes of the copy stream; a refusal means the server has already failed
+    // the copy.
+    bool put()
     {
         error = step({}, [&]() -> DbError {
-            if (PQputCopyData(conn, bytes.constData(), int(bytes.size())) == 1)
+            if (PQputCopyData(conn, pending.constData(), int(pending.size())) == 1)
                 return {};
             const DbError e = collect();
             return e ? e : errorOf(conn, nullptr);
         });
+        pending.truncate(0);
         return !error;
     }
 };
@@ -339,7 +344,8 @@ PgBinaryCopy::PgBinaryCopy(Db& db, const QString& table, const QStringList& colu
         return;
     // The signature, no flags, no header extension.
     static const char header[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
-    d->put(QByteArray(header, sizeof(header) - 1));
+    d->pending.reserve(2 * kCopyPieceBytes);
+    d->pending.append(header, sizeof(header) - 1);
 }
 
 PgBinaryCopy::~PgBinaryCopy()
@@ -354,8 +360,8 @@ DbError PgBinaryCopy::addRow(const QVariantList& values)
         return d->error;
     if (values.size() != d->types.size())
         return d->fail(DbError{-1, QStringLiteral("Feil antall verdier i raden.")});
-    QByteArray& row = d->row;
-    row.clear();
+    QByteArray& row = d->pending;
+    const qsizetype start = row.size();
     appendBigEndian<qint16>(row, qint16(values.size()));
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
@@ -395,10 +401,13 @@ DbError PgBinaryCopy::addRow(const QVariantList& values)
         default:
             ok = false;
         }
-        if (!ok)
+        if (!ok) {
+            row.truncate(start);
             return d->fail(DbError{-1, QStringLiteral("Verdien %1 passer ikke i binær form.").arg(v.toString().left(40))});
+        }
     }
-    d->put(row);
+    if (row.size() >= kCopyPieceBytes)
+        d->put();
     return d->error;
 }
 
@@ -406,9 +415,8 @@ DbError PgBinaryCopy::finish()
 {
     if (d->error)
         return d->error;
-    QByteArray trailer;
-    appendBigEndian<qint16>(trailer, -1);
-    if (!d->put(trailer))
+    appendBigEndian<qint16>(d->pending, -1);
+    if (!d->put())
         return d->error;
     d->error = d->step({}, [&] {
         if (PQputCopyEnd(d->conn, nullptr) != 1) {
