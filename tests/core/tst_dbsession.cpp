@@ -9,6 +9,7 @@
 #include "support/Doubles.h"
 #include "support/PgServers.h"
 #include "support/ProgramFixture.h"
+#include "support/WaitWindowWatch.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -265,24 +266,14 @@ private slots:
         bounds.silenceMs = end == "bound" || end == "nested" ? 1500 : 20000;
         db().setBounds(bounds);
 
-        QString windowText;
         QVariant nested;
         DbError nestedError{-2, "not run"};
-        QObject inTest;  // takes its posted calls with it
-        // A posted call, not a timer: the window lets no timer of the program run.
-        std::function<void()> inWindow = [&] {
-            Wait* wait = Wait::current();
-            if (!wait || !wait->cmdAvbryt) {
-                QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
-                return;
-            }
-            windowText = wait->LblMsg->text();
+        const WaitWindowWatch window([&](Wait& wait) {
             if (end == "Avbryt")
-                wait->cmdAvbryt->click();
+                wait.cmdAvbryt->click();
             else if (end == "nested")
                 nested = db().scalar("SELECT 1", {}, &nestedError);
-        };
-        QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
+        });
 
         std::unique_ptr<StoppedBackend> stop;
         const auto stopServer = [&] {
@@ -312,7 +303,7 @@ private slots:
         }
         if (end == "Avbryt")
             QVERIFY2(took.elapsed() < bounds.silenceMs, "ended by the bound, not by Avbryt");
-        QCOMPARE(windowText, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
+        QCOMPARE(window.text, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
         if (end == "nested") {
             QCOMPARE(nestedError.text, QString());
             QCOMPARE(nested.toInt(), 1);

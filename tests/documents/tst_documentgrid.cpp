@@ -4,7 +4,6 @@
 #include "DocTestSupport.h"
 #include "core/NorwegianLocale.h"
 #include "core/SqlRoutines.h"
-#include "core/Wait.h"
 #include "core/db/PgBinary.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
@@ -15,6 +14,7 @@
 #include "support/PgServers.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingProgress.h"
+#include "support/WaitWindowWatch.h"
 #include "support/XKeys.h"
 
 #include <QElapsedTimer>
@@ -280,22 +280,12 @@ private slots:
         setDocumentProgress(&progress);
         const auto unset = qScopeGuard([] { setDocumentProgress(nullptr); });
 
-        QString windowText;
         int shownAt = -1;  // the bar's value when the window showed
-        QObject inTest;  // takes its posted calls with it
-        // A posted call, not a timer: the window lets no timer of the program run.
-        std::function<void()> inWindow = [&] {
-            Wait* wait = Wait::current();
-            if (!wait || !wait->cmdAvbryt) {
-                QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
-                return;
-            }
-            windowText = wait->LblMsg->text();
+        const WaitWindowWatch window([&](Wait& wait) {
             shownAt = progress.value;
             if (end == "Avbryt")
-                wait->cmdAvbryt->click();
-        };
-        QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
+                wait.cmdAvbryt->click();
+        });
 
         QElapsedTimer took;
         took.start();
@@ -309,7 +299,7 @@ private slots:
         if (end == "Avbryt")
             QVERIFY2(took.elapsed() < bounds.silenceMs, "the wait did not end at Avbryt");
         QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
-        QCOMPARE(windowText, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
+        QCOMPARE(window.text, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
         if (transfer == "upload" && end != "early")
             QVERIFY2(shownAt < 100, qPrintable(QString("the wait was not among the chunks: %1%").arg(shownAt)));
         if (transfer == "upload end")
