@@ -26,10 +26,12 @@ constexpr Oid kBpcharOid = 1042;
 constexpr Oid kVarcharOid = 1043;
 
 constexpr int kTextFormat = 0;
-// A copy's rows go to libpq in pieces of about this size: each is a wait for the server of its own,
-// handed to the connection's thread, and a piece per row added about a fifth to a large file's upload.
-constexpr qsizetype kCopyPieceBytes = 256 * 1024;
 constexpr int kBinaryFormat = 1;
+
+// A copy's rows go to libpq in pieces of about this size. Each piece is a wait of its own, handed to
+// the connection's thread: a piece per row added about a fifth to a large file's upload. A piece that
+// a slow link takes more than the window's time to carry shows the wait window, so pieces stay small.
+constexpr qsizetype kCopyPieceBytes = 64 * 1024;
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
