@@ -117,8 +117,9 @@ int addDocument(int kundeId, const QString& path)
             id = int(newId);
     }
     endStoreProgress();
+    // What the database said follows: a server that stopped answering is not a file at fault.
     if (e)
-        msgBox(QStringLiteral("Greide ikke lagre filen!"));
+        msgBox(QStringLiteral("Greide ikke lagre filen!") + (e.text.isEmpty() ? QString() : QStringLiteral("\n") + e.text));
     return id;
 }
 

@@ -9,6 +9,7 @@
 #include "support/Doubles.h"
 #include "support/PgServers.h"
 #include "support/ProgramFixture.h"
+#include "support/WaitWindowWatch.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -18,8 +19,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <signal.h>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -38,24 +37,6 @@ public:
 };
 
 const QString kSaveFailed = QStringLiteral("Greide ikke lagre endringene i T:\r\n");
-
-// Stops a server process until the guard goes, whatever way the test ends.
-class StoppedBackend {
-public:
-    explicit StoppedBackend(int pid) : m_pid(pid) { m_stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0; }
-    ~StoppedBackend() { resume(); }
-    bool stopped() const { return m_stopped; }
-    void resume()
-    {
-        if (m_stopped)
-            ::kill(m_pid, SIGCONT);
-        m_stopped = false;
-    }
-
-private:
-    int m_pid;
-    bool m_stopped = false;
-};
 
 }  // namespace
 
@@ -285,24 +266,14 @@ private slots:
         bounds.silenceMs = end == "bound" || end == "nested" ? 1500 : 20000;
         db().setBounds(bounds);
 
-        QString windowText;
         QVariant nested;
         DbError nestedError{-2, "not run"};
-        QObject inTest;  // takes its posted calls with it
-        // A posted call, not a timer: the window lets no timer of the program run.
-        std::function<void()> inWindow = [&] {
-            Wait* wait = Wait::current();
-            if (!wait || !wait->cmdAvbryt) {
-                QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
-                return;
-            }
-            windowText = wait->LblMsg->text();
+        const WaitWindowWatch window([&](Wait& wait) {
             if (end == "Avbryt")
-                wait->cmdAvbryt->click();
+                wait.cmdAvbryt->click();
             else if (end == "nested")
                 nested = db().scalar("SELECT 1", {}, &nestedError);
-        };
-        QMetaObject::invokeMethod(&inTest, inWindow, Qt::QueuedConnection);
+        });
 
         std::unique_ptr<StoppedBackend> stop;
         const auto stopServer = [&] {
@@ -332,7 +303,7 @@ private slots:
         }
         if (end == "Avbryt")
             QVERIFY2(took.elapsed() < bounds.silenceMs, "ended by the bound, not by Avbryt");
-        QCOMPARE(windowText, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
+        QCOMPARE(window.text, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
         if (end == "nested") {
             QCOMPARE(nestedError.text, QString());
             QCOMPARE(nested.toInt(), 1);

@@ -4,20 +4,28 @@
 #include "DocTestSupport.h"
 #include "core/NorwegianLocale.h"
 #include "core/SqlRoutines.h"
+#include "core/db/PgBinary.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
 #include "documents/DocumentSession.h"
 #include "documents/StatusAreaProgress.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/PgServers.h"
 #include "support/ProgramFixture.h"
 #include "support/RecordingProgress.h"
+#include "support/WaitWindowWatch.h"
 #include "support/XKeys.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
+
+#include <sys/socket.h>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -202,6 +210,129 @@ private slots:
         doubleClickOn(0, 2);
         QCOMPARE(mark(id), "Ola");
         QCOMPARE(row(0)[5], "");
+    }
+
+    // A server that stops answering while a document goes in or comes out holds the window for a
+    // bounded time: after a moment the wait window shows with "Avbryt", which ends the wait at once,
+    // as the bound does when nobody presses it. The user hears that the server was silent, nothing
+    // is stored or written, and the grid works on. An answer before the window's time shows none.
+    void silentServerUnderATransfer_data()
+    {
+        QTest::addColumn<QString>("transfer");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("said");
+        const QString notStored = "Greide ikke lagre filen!\nDatabaseserveren svarte ikke, og ingenting ble lagret.";
+        const QString notRead = "Kunne ikke lese filen fra databasen:\n  Databaseserveren svarte ikke, så dataene kunne "
+                                "ikke leses.\n\nNedlastning feilet!";
+        QTest::newRow("upload, Avbryt while the chunks go") << "upload" << "Avbryt" << notStored;
+        QTest::newRow("upload, Avbryt at the copy's end") << "upload end" << "Avbryt" << notStored;
+        QTest::newRow("upload, nobody presses") << "upload" << "bound" << notStored;
+        QTest::newRow("upload, answered before the window's time") << "upload" << "early" << QString();
+        QTest::newRow("fetch, Avbryt") << "fetch" << "Avbryt" << notRead;
+        QTest::newRow("fetch, nobody presses") << "fetch" << "bound" << notRead;
+        QTest::newRow("fetch, answered before the window's time") << "fetch" << "early" << QString();
+    }
+
+    void silentServerUnderATransfer()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server can go silent");
+        QFETCH(QString, transfer);
+        QFETCH(QString, end);
+        QFETCH(QString, said);
+        const bool upload = transfer != "fetch";
+        // While the chunks go the upload stalls once the link holds no more: more than it holds.
+        const QByteArray content = bytesOf(transfer == "upload" ? 64 * 16384 : 3 * 16384 + 100, 5);
+        const QString path = writeFile(ts->dir.filePath("plan.pdf"), content);
+        const int stored = upload ? 0 : add("plan.pdf", content);
+        make(DocumentWindow::Office);
+        grid->fill(7);
+        std::unique_ptr<Db> other = pdb->connect();
+        QVERIFY(other);
+
+        DbBounds bounds;
+        bounds.answerWindowAfterMs = end == "early" ? 10000 : 200;
+        bounds.silenceMs = end == "bound" ? 1500 : 10000;
+        db().setBounds(bounds);
+        const int pid = db().scalar("SELECT pg_backend_pid()").toInt();
+        if (transfer == "upload") {
+            // A link of little room, as over a slow network: the chunks fill it soon.
+            const int room = 4096;
+            QCOMPARE(::setsockopt(pgSocket(db()), SOL_SOCKET, SO_SNDBUF, &room, sizeof room), 0);
+        }
+        // The server stops at the transfer's start (for an upload, once the first chunk or the last
+        // has gone); an early answer comes well before the window's time, and a wait the program
+        // did not bound ends only long after the bound.
+        std::unique_ptr<StoppedBackend> stop;
+        const auto stopServer = [&] {
+            if (!stop)
+                stop = std::make_unique<StoppedBackend>(pid, end == "early" ? 300 : 15000);
+        };
+        ActingProgress progress;
+        progress.onValue = [&](int v) {
+            if (transfer == "upload" || (transfer == "upload end" && v == 100))
+                stopServer();
+        };
+        progress.onStatus = [&](const QString& s) {
+            if (transfer == "fetch" && s == "Laster fil til lokal mappe")
+                stopServer();
+        };
+        setDocumentProgress(&progress);
+        const auto unset = qScopeGuard([] { setDocumentProgress(nullptr); });
+
+        int shownAt = -1;  // the bar's value when the window showed
+        const WaitWindowWatch window([&](Wait& wait) {
+            shownAt = progress.value;
+            if (end == "Avbryt")
+                wait.cmdAvbryt->click();
+        });
+
+        QElapsedTimer took;
+        took.start();
+        if (upload) {
+            ts->files->answers.enqueue(path);
+            grid->addDocument(7);
+        } else {
+            doubleClickOn(0, 3);
+        }
+        QVERIFY(stop && stop->stopped());
+        if (end == "Avbryt")
+            QVERIFY2(took.elapsed() < bounds.silenceMs, "the wait did not end at Avbryt");
+        QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(window.text, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
+        if (transfer == "upload" && end != "early")
+            QVERIFY2(shownAt < 100, qPrintable(QString("the wait was not among the chunks: %1%").arg(shownAt)));
+        if (transfer == "upload end")
+            QCOMPARE(shownAt, 100);
+        QVERIFY(!Wait::current());
+        stop->resume();
+        // Stored whole or not at all; fetched whole or not written.
+        const bool done = end == "early";
+        QCOMPARE(other->scalar("SELECT count(*) FROM Fil").toInt(), upload && !done ? 0 : 1);
+        QCOMPARE(other->scalar("SELECT count(*) FROM FilData").toInt(), upload && !done ? 0 : int(content.size() + 16383) / 16384);
+        QCOMPARE(table->rowCount(), upload && !done ? 0 : 1);
+        if (!upload) {
+            const QString copy = privateTempFolder() + "/" + QString::number(stored) + "/plan.pdf";
+            QCOMPARE(ts->processes->openedDocuments, done ? QStringList{copy} : QStringList());
+            QCOMPARE(QFile::exists(copy), done);
+            QCOMPARE(mark(stored), done ? "Ola" : "");
+        }
+
+        // The grid works on: a document goes in and comes out whole.
+        ts->messages->shown.clear();
+        int r = 0;
+        if (upload) {
+            ts->files->answers.enqueue(writeFile(ts->dir.filePath("tillegg.pdf"), content));
+            grid->addDocument(7);
+            r = table->rowCount() - 1;
+            QCOMPARE(row(r)[3], "tillegg.pdf");
+        }
+        if (upload || !done)
+            doubleClickOn(r, 3);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(ts->processes->openedDocuments.size(), 1);
+        QVERIFY(readFile(ts->processes->openedDocuments.last()) == content);
+        QCOMPARE(row(r)[6], "Ola");
     }
 };
 

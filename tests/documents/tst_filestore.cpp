@@ -20,18 +20,6 @@
 using namespace vyra;
 using namespace vyra::test;
 
-// A progress display that lets a test act between two chunks of a transfer.
-class ActingProgress : public RecordingProgress {
-public:
-    std::function<void(int)> onValue;
-    void setBarValue(int v) override
-    {
-        RecordingProgress::setBarValue(v);
-        if (onValue)
-            onValue(v);
-    }
-};
-
 class TstFileStore : public QObject, public ProgramFixture {
     Q_OBJECT
 

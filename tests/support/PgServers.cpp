@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <signal.h>
+
 namespace vyra::test {
 
 ExtraPgServer::ExtraPgServer(const QString& localeOptions)
@@ -114,6 +116,36 @@ QString SessionsRefused::refuse(bool refused)
         return e.text;
     m_refused = refused;
     return {};
+}
+
+StoppedBackend::StoppedBackend(int pid, int resumeAfterMs)
+    : m_pid(pid)
+{
+    m_wasStopped = m_stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0;
+    if (m_stopped && resumeAfterMs >= 0)
+        m_timer = std::thread([this, resumeAfterMs] {
+            std::unique_lock lock(m_mutex);
+            if (!m_resumed.wait_for(lock, std::chrono::milliseconds(resumeAfterMs), [this] { return !m_stopped; })) {
+                ::kill(m_pid, SIGCONT);
+                m_stopped = false;
+            }
+        });
+}
+
+StoppedBackend::~StoppedBackend()
+{
+    resume();
+    if (m_timer.joinable())
+        m_timer.join();
+}
+
+void StoppedBackend::resume()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopped)
+        ::kill(m_pid, SIGCONT);
+    m_stopped = false;
+    m_resumed.notify_all();
 }
 
 }  // namespace vyra::test

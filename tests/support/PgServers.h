@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace vyra::test {
 
@@ -64,6 +67,27 @@ private:
     std::unique_ptr<Db> m_server;
     QString m_database;
     bool m_refused = false;
+};
+
+// A server process stopped, as a frozen host stops it, until resume() or until the object goes. Given
+// resumeAfterMs, it runs again by itself once that long has passed: a server that was only slow, or
+// the end of a wait that the program failed to bound.
+class StoppedBackend {
+public:
+    explicit StoppedBackend(int pid, int resumeAfterMs = -1);
+    ~StoppedBackend();
+    StoppedBackend(const StoppedBackend&) = delete;
+    StoppedBackend& operator=(const StoppedBackend&) = delete;
+    bool stopped() const { return m_wasStopped; }
+    void resume();
+
+private:
+    int m_pid;
+    bool m_wasStopped = false;
+    std::mutex m_mutex;
+    std::condition_variable m_resumed;
+    bool m_stopped = false;
+    std::thread m_timer;
 };
 
 // Makes the group role if the server has none yet; other tests may make it at the same moment.

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace vyra::test {
 
 class RecordingProgress : public DocumentProgress {
@@ -40,6 +42,25 @@ public:
         text = t;
         if (!t.isEmpty())
             texts << t;
+    }
+};
+
+// A display that lets a test act between two steps of a transfer: at a bar value, at a state text.
+class ActingProgress : public RecordingProgress {
+public:
+    std::function<void(int)> onValue;
+    std::function<void(const QString&)> onStatus;
+    void setBarValue(int v) override
+    {
+        RecordingProgress::setBarValue(v);
+        if (onValue)
+            onValue(v);
+    }
+    void setStatus(const QString& s, bool b) override
+    {
+        RecordingProgress::setStatus(s, b);
+        if (onStatus)
+            onStatus(s);
     }
 };
 

@@ -466,6 +466,25 @@ bool Db::driverCall(const std::function<bool()>& call)
     return answer.ok;
 }
 
+DbError Db::statementCall(const QString& sql, const std::function<DbError()>& call)
+{
+    settle();
+    DbError e;
+    if (m_reopenable && !sql.isEmpty() && !readyForStatement(sql, &e))
+        return e;
+    driverCall([&] {
+        e = call();
+        return !e.failed();
+    });
+    // A cut call may still pass for done (libpq takes more of a COPY's rows after a send that
+    // failed, and drops them): the socket is shut, and the link is gone either way.
+    if (m_silenced && !e)
+        e = lostConnectionError();
+    if (m_reopenable)
+        afterStatement(&e);
+    return e;
+}
+
 bool Db::reopen()
 {
     m_reopening = true;

@@ -194,9 +194,16 @@ public:
 
 private:
     friend class LongWork;
+    // The binary COPY and reads, which talk to libpq past the Qt driver.
+    friend struct PgDriverCalls;
     // PostgreSQL: runs the driver's part of a statement under the silence bound, showing the wait
     // window while the answer is long in coming.
     bool driverCall(const std::function<bool()>& call);
+    // A statement whose driver's part is call, run as every statement runs: a connection the server
+    // closed is opened again first where that is safe, the call waits under the bound and the wait
+    // window, and a lost link's failure reads as the user is told it. With sql empty, call carries
+    // on the statement on its way (more of a COPY's rows, its end).
+    DbError statementCall(const QString& sql, const std::function<DbError()>& call);
     // Waits, without running events, for a driver call on its way: a statement asked for by an
     // event under the wait window never uses the connection at the same time.
     void settle();

@@ -382,24 +382,22 @@ QVector<int> Db::intColumn(const QString& sql, DbError* err)
     DbError e;
     sqlite3* const handle = m_params.engine == Engine::Sqlite ? sqliteHandle(m_db) : nullptr;
     // PostgreSQL sends the column as one array in binary: a row each took twice the time of the
-    // read itself to travel and be taken apart. A failure there (a connection the server closed
-    // included) goes the ordinary way below, which opens the connection again and tells the error.
+    // read itself to travel and be taken apart. A link lost under it is said as for any read; any
+    // other failure goes the ordinary way below, which tells the error as the driver words it.
     if (m_params.engine == Engine::Postgres && pgBinaryAvailable(*this)) {
         if (const StatementWatch& watch = statementWatch())
             watch(sql, {});
         bool whole = false;
         const QString statement = QStringLiteral("SELECT array_send(ARRAY(%1))").arg(sql);
-        DbError binary;
-        driverCall([&] {
-            binary = pgQueryBinary(*this, statement, {}, [&](const QVariantList& row) {
-                whole = intArray(row.value(0).toByteArray(), &values);
-                return false;
-            });
-            return !binary;
+        const DbError binary = pgQueryBinary(*this, statement, {}, [&](const QVariantList& row) {
+            whole = intArray(row.value(0).toByteArray(), &values);
+            return false;
         });
-        if (!binary && whole) {
+        if (binary.connectionLost || (!binary && whole)) {
+            if (binary)
+                values.clear();
             if (err)
-                *err = {};
+                *err = binary;
             return values;
         }
         values.clear();

@@ -28,6 +28,11 @@ constexpr Oid kVarcharOid = 1043;
 constexpr int kTextFormat = 0;
 constexpr int kBinaryFormat = 1;
 
+// A copy's rows go to libpq in pieces of about this size. Each piece is a wait of its own, handed to
+// the connection's thread: a piece per row added about a fifth to a large file's upload. A piece that
+// a slow link takes more than the window's time to carry shows the wait window, so pieces stay small.
+constexpr qsizetype kCopyPieceBytes = 64 * 1024;
+
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
@@ -211,13 +216,39 @@ bool pgBinaryAvailable(Db& db)
     return connectionOf(db) != nullptr;
 }
 
+// Every call of these paths that waits for the server goes through the connection's one way of
+// running a statement: bounded, with the wait window, and its lost link said as any statement's.
+struct PgDriverCalls {
+    static DbError statement(Db& db, const QString& sql, const std::function<DbError()>& call)
+    {
+        return db.statementCall(sql, call);
+    }
+};
+
 struct PgBinaryCopy::Impl {
+    Db* db = nullptr;
     PGconn* conn = nullptr;
     QList<Oid> types;
-    QByteArray row;
+    QByteArray pending;  // rows not yet handed to libpq
     bool copying = false;
     DbError error;
 
+    // A call of the copy that may wait for the server; a statement starts with its sql, the rest
+    // carry on the copy on its way. A link lost meanwhile took the copy with it: the connection is
+    // then no longer the copy's to touch.
+    DbError step(const QString& sql, const std::function<DbError()>& call)
+    {
+        const DbError e = PgDriverCalls::statement(*db, sql, [&]() -> DbError {
+            if (sql.isEmpty() && (!conn || connectionOf(*db) != conn))
+                return lostConnectionError();
+            return call();
+        });
+        if (e.connectionLost) {
+            conn = nullptr;
+            copying = false;
+        }
+        return e;
+    }
     // The server's answer to the end of the copy, the failure it reports first; the connection is
     // then free for other statements.
     DbError collect()
@@ -246,40 +277,47 @@ struct PgBinaryCopy::Impl {
     {
         if (!error)
             error = e;
-        if (copying) {
-            PQputCopyEnd(conn, "avbrutt");
-            collect();
-        }
+        if (copying)
+            step({}, [&] {
+                PQputCopyEnd(conn, "avbrutt");
+                return collect();
+            });
         return error;
     }
-    // Sends bytes of the copy stream; a refusal means the server has already failed the copy.
-    bool put(const QByteArray& bytes)
+    // Sends the pending bytes of the copy stream; a refusal means the server has already failed
+    // the copy.
+    bool put()
     {
-        if (PQputCopyData(conn, bytes.constData(), int(bytes.size())) == 1)
-            return true;
-        const DbError e = collect();
-        error = e ? e : errorOf(conn, nullptr);
-        return false;
+        error = step({}, [&]() -> DbError {
+            if (PQputCopyData(conn, pending.constData(), int(pending.size())) == 1)
+                return {};
+            const DbError e = collect();
+            return e ? e : errorOf(conn, nullptr);
+        });
+        pending.truncate(0);
+        return !error;
     }
 };
 
 PgBinaryCopy::PgBinaryCopy(Db& db, const QString& table, const QStringList& columns)
     : d(std::make_unique<Impl>())
 {
-    d->conn = connectionOf(db);
-    if (!d->conn || PQstatus(d->conn) != CONNECTION_OK) {
-        d->error = notOpen();
-        return;
-    }
+    d->db = &db;
     // Binary fields must have exactly their column's type: an integer column may be 2, 4 or 8 bytes.
-    const Result r = run(d->conn, db,
-                         QStringLiteral("SELECT attname, atttypid FROM pg_attribute "
-                                        "WHERE attrelid = CAST(? AS regclass) AND attnum > 0 AND NOT attisdropped"),
-                         {db.catalogName(table)}, kTextFormat);
-    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-        d->error = errorOf(d->conn, r.get());
+    const QString catalogue = QStringLiteral("SELECT attname, atttypid FROM pg_attribute "
+                                             "WHERE attrelid = CAST(? AS regclass) AND attnum > 0 AND NOT attisdropped");
+    Result r;
+    d->error = d->step(catalogue, [&]() -> DbError {
+        PGconn* const conn = connectionOf(db);
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            return notOpen();
+        r = run(conn, db, catalogue, {db.catalogName(table)}, kTextFormat);
+        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            return errorOf(conn, r.get());
+        return {};
+    });
+    if (d->error)
         return;
-    }
     QHash<QString, Oid> typeOf;
     for (int i = 0; i < PQntuples(r.get()); ++i)
         typeOf.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), Oid(QByteArray(PQgetvalue(r.get(), i, 1)).toUInt()));
@@ -292,15 +330,24 @@ PgBinaryCopy::PgBinaryCopy(Db& db, const QString& table, const QStringList& colu
         d->types << type;
     }
     const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FORMAT binary)").arg(table, columns.join(QStringLiteral(", ")));
-    const Result started(PQexec(d->conn, db.translate(sql).toUtf8().constData()));
-    if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
-        d->error = errorOf(d->conn, started.get());
+    const QByteArray statement = db.translate(sql).toUtf8();
+    d->error = d->step(sql, [&]() -> DbError {
+        PGconn* const conn = connectionOf(db);
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            return notOpen();
+        const Result started(PQexec(conn, statement.constData()));
+        if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+            return errorOf(conn, started.get());
+        d->conn = conn;
+        d->copying = true;
+        return {};
+    });
+    if (d->error)
         return;
-    }
-    d->copying = true;
     // The signature, no flags, no header extension.
     static const char header[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
-    d->put(QByteArray(header, sizeof(header) - 1));
+    d->pending.reserve(2 * kCopyPieceBytes);
+    d->pending.append(header, sizeof(header) - 1);
 }
 
 PgBinaryCopy::~PgBinaryCopy()
@@ -315,8 +362,8 @@ DbError PgBinaryCopy::addRow(const QVariantList& values)
         return d->error;
     if (values.size() != d->types.size())
         return d->fail(DbError{-1, QStringLiteral("Feil antall verdier i raden.")});
-    QByteArray& row = d->row;
-    row.clear();
+    QByteArray& row = d->pending;
+    const qsizetype start = row.size();
     appendBigEndian<qint16>(row, qint16(values.size()));
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
@@ -356,10 +403,13 @@ DbError PgBinaryCopy::addRow(const QVariantList& values)
         default:
             ok = false;
         }
-        if (!ok)
+        if (!ok) {
+            row.truncate(start);
             return d->fail(DbError{-1, QStringLiteral("Verdien %1 passer ikke i binær form.").arg(v.toString().left(40))});
+        }
     }
-    d->put(row);
+    if (row.size() >= kCopyPieceBytes)
+        d->put();
     return d->error;
 }
 
@@ -367,25 +417,35 @@ DbError PgBinaryCopy::finish()
 {
     if (d->error)
         return d->error;
-    QByteArray trailer;
-    appendBigEndian<qint16>(trailer, -1);
-    if (!d->put(trailer))
+    appendBigEndian<qint16>(d->pending, -1);
+    if (!d->put())
         return d->error;
-    if (PQputCopyEnd(d->conn, nullptr) != 1)
-        return d->fail(errorOf(d->conn, nullptr));
-    d->error = d->collect();
+    d->error = d->step({}, [&] {
+        if (PQputCopyEnd(d->conn, nullptr) != 1) {
+            const DbError e = errorOf(d->conn, nullptr);
+            PQputCopyEnd(d->conn, "avbrutt");
+            d->collect();
+            return e;
+        }
+        return d->collect();
+    });
     return d->error;
 }
 
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
                       const std::function<bool(const QVariantList&)>& onRow)
 {
-    PGconn* conn = connectionOf(db);
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        return notOpen();
-    const Result r = run(conn, db, sql, params, kBinaryFormat);
-    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-        return errorOf(conn, r.get());
+    Result r;
+    if (const DbError e = PgDriverCalls::statement(db, sql, [&]() -> DbError {
+            PGconn* const conn = connectionOf(db);
+            if (!conn || PQstatus(conn) != CONNECTION_OK)
+                return notOpen();
+            r = run(conn, db, sql, params, kBinaryFormat);
+            if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+                return errorOf(conn, r.get());
+            return {};
+        }))
+        return e;
     const int rows = PQntuples(r.get());
     const int cols = PQnfields(r.get());
     QVariantList values(cols);

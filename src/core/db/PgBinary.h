@@ -2,7 +2,8 @@
 // Byte columns in binary on PostgreSQL. The Qt driver sends a bound byte array as an escaped literal
 // and reads bytea back as hex text: twice the bytes or more on the wire, escaped and parsed at both
 // ends. These routines run on the driver's own libpq connection, so they share its session and its
-// transaction. No Qt query may be left unread on the connection when they run (it would be cut
+// transaction, and each of their waits for the server is bounded and shows the wait window as any
+// statement's does. No Qt query may be left unread on the connection when they run (it would be cut
 // off, as by any other statement).
 
 #include "core/db/Db.h"
