@@ -42,6 +42,11 @@ int lagretTwips(const Kolonnebredder& k, int kolonne)
     return ok && twips > 0 ? twips : 0;
 }
 
+constexpr char kBrukersKolonner[] = "vyraBrukersKolonner";
+constexpr char kSisteFyller[] = "vyraSisteFyller";
+// The last column's fill: its index, its width once filled and the width it was lent.
+constexpr char kFyll[] = "vyraFyll";
+
 }  // namespace
 
 int lagretBredde(const Kolonnebredder& k, int kolonne)
@@ -70,15 +75,10 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k)
     const int kolonner = grid->model() ? grid->model()->columnCount() : 0;
     for (int c = k.fra; c <= k.til && c < kolonner; ++c)
         if (erBrukersBredde(grid, c))
-            app().settings->save(k.seksjon, k.nøkkel(c), QString::number(pixelsToTwips(grid->columnWidth(c))));
+            app().settings->save(k.seksjon, k.nøkkel(c), QString::number(pixelsToTwips(egenBredde(grid, c))));
 }
 
 namespace {
-
-constexpr char kBrukersKolonner[] = "vyraBrukersKolonner";
-constexpr char kSisteFyller[] = "vyraSisteFyller";
-// The last column's fill: its index, its width once filled and the width it was given.
-constexpr char kFyll[] = "vyraFyll";
 
 // The width the columns may share: the list inside its frame, less its row headings and the room
 // of a vertical scroll bar, which the next rows may bring.
@@ -367,6 +367,18 @@ void brukersBredde(QAbstractItemView* list, int column)
 bool erBrukersBredde(const QAbstractItemView* list, int column)
 {
     return list->property(kBrukersKolonner).toList().contains(column);
+}
+
+int egenBredde(const QAbstractItemView* list, int column)
+{
+    const QHeaderView* h = kolonnehodet(const_cast<QAbstractItemView*>(list));
+    if (!h)
+        return 0;
+    const int bredde = h->sectionSize(column);
+    const QVariantList fyll = list->property(kFyll).toList();
+    if (fyll.size() == 3 && fyll[0].toInt() == column && fyll[1].toInt() == bredde)
+        return bredde - fyll[2].toInt();
+    return bredde;
 }
 
 namespace {
