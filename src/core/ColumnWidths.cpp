@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
@@ -315,8 +316,11 @@ protected:
         case QEvent::MouseButtonRelease:
             m_trekker = false;
             break;
-        case QEvent::Show:
         case QEvent::Resize:
+            if (o == m_list)
+                lånTilbake(static_cast<QResizeEvent*>(e));
+            [[fallthrough]];
+        case QEvent::Show:
             if (o == m_list)
                 senere();
             break;
@@ -327,6 +331,23 @@ protected:
     }
 
 private:
+    // A list narrowed takes back at once what its last column was lent, as far as it narrowed,
+    // before it lays out its scroll bars: no sideways scroll shows until the next fitting.
+    void lånTilbake(const QResizeEvent* e)
+    {
+        const int smalere = e->oldSize().width() - e->size().width();
+        const QVariantList fyll = m_list->property(kFyll).toList();
+        QHeaderView* h = kolonnehodet(m_list);
+        if (smalere <= 0 || e->oldSize().width() < 0 || fyll.size() != 3 || !h)
+            return;
+        const int c = fyll[0].toInt();
+        if (c >= h->count() || h->sectionSize(c) != fyll[1].toInt())
+            return;
+        const int tilbake = std::min(smalere, fyll[2].toInt());
+        h->resizeSection(c, fyll[1].toInt() - tilbake);
+        m_list->setProperty(kFyll, QVariantList{c, h->sectionSize(c), fyll[2].toInt() - (fyll[1].toInt() - h->sectionSize(c))});
+    }
+
     void senere()
     {
         if (m_venter)

@@ -351,11 +351,13 @@ private slots:
         QTest::addColumn<QString>("stored");  // the last column's stored width in twips; empty: none
         QTest::addColumn<int>("gridWidth");
         QTest::addColumn<bool>("listLayout");  // stored through the list layout, else the grid's widths
-        QTest::newRow("no width stored") << QString() << 500 << false;
-        QTest::newRow("the user's width") << QStringLiteral("1200") << 500 << false;
-        QTest::newRow("the user's width, through the list layout") << QStringLiteral("1200") << 500 << true;
+        QTest::addColumn<int>("narrowBy");     // px the list is narrowed by once shown
+        QTest::newRow("no width stored") << QString() << 500 << false << 0;
+        QTest::newRow("the user's width") << QStringLiteral("1200") << 500 << false << 0;
+        QTest::newRow("the user's width, through the list layout") << QStringLiteral("1200") << 500 << true << 0;
+        QTest::newRow("the user's width, the list narrowed") << QStringLiteral("1200") << 500 << false << 60;
         // The boundary: a width the list has no room for is kept, with nothing to lend.
-        QTest::newRow("the user's width wider than the list") << QStringLiteral("6000") << 300 << false;
+        QTest::newRow("the user's width wider than the list") << QStringLiteral("6000") << 300 << false << 60;
     }
 
     void lastColumnFillsTheRoomButStoresTheUsersWidth()
@@ -363,6 +365,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, gridWidth);
         QFETCH(bool, listLayout);
+        QFETCH(int, narrowBy);
         TestState ts;
         const Kolonnebredder k{QStringLiteral("Prøve_Flex"), 1, 2, 500};
         const QString section = listLayout ? QStringLiteral("Settings") : k.seksjon;
@@ -403,6 +406,13 @@ private slots:
             if (opening == 1)
                 first = widths;
             QCOMPARE(widths, first);
+            // Narrowed, it gives back the lent room at once: no sideways scroll until the next fitting.
+            if (narrowBy > 0 && userWidth <= gridWidth) {
+                grid->resize(gridWidth - narrowBy, grid->height());
+                QVERIFY2(h->length() <= grid->viewport()->width(),
+                         qPrintable(QStringLiteral("columns %1 px in %2 px").arg(h->length()).arg(grid->viewport()->width())));
+                QTRY_VERIFY(grid->viewport()->width() - h->length() <= bar);
+            }
             if (listLayout)
                 SaveListLayout(&form, grid);
             else
