@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
@@ -42,6 +43,11 @@ int lagretTwips(const Kolonnebredder& k, int kolonne)
     return ok && twips > 0 ? twips : 0;
 }
 
+constexpr char kBrukersKolonner[] = "vyraBrukersKolonner";
+constexpr char kSisteFyller[] = "vyraSisteFyller";
+// The last column's fill: its index, its width once filled and the width it was lent.
+constexpr char kFyll[] = "vyraFyll";
+
 }  // namespace
 
 int lagretBredde(const Kolonnebredder& k, int kolonne)
@@ -70,15 +76,10 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k)
     const int kolonner = grid->model() ? grid->model()->columnCount() : 0;
     for (int c = k.fra; c <= k.til && c < kolonner; ++c)
         if (erBrukersBredde(grid, c))
-            app().settings->save(k.seksjon, k.nøkkel(c), QString::number(pixelsToTwips(grid->columnWidth(c))));
+            app().settings->save(k.seksjon, k.nøkkel(c), QString::number(pixelsToTwips(egenBredde(grid, c))));
 }
 
 namespace {
-
-constexpr char kBrukersKolonner[] = "vyraBrukersKolonner";
-constexpr char kSisteFyller[] = "vyraSisteFyller";
-// The last column's fill: its index, its width once filled and the width it was given.
-constexpr char kFyll[] = "vyraFyll";
 
 // The width the columns may share: the list inside its frame, less its row headings and the room
 // of a vertical scroll bar, which the next rows may bring.
@@ -317,8 +318,11 @@ protected:
         case QEvent::MouseButtonRelease:
             m_trekker = false;
             break;
-        case QEvent::Show:
         case QEvent::Resize:
+            if (o == m_list)
+                lånTilbake(static_cast<QResizeEvent*>(e));
+            [[fallthrough]];
+        case QEvent::Show:
             if (o == m_list)
                 senere();
             break;
@@ -334,6 +338,23 @@ public:
     void fulgt() { m_venter = false; }
 
 private:
+    // A list narrowed takes back at once what its last column was lent, as far as it narrowed,
+    // before it lays out its scroll bars: no sideways scroll shows until the next fitting.
+    void lånTilbake(const QResizeEvent* e)
+    {
+        const int smalere = e->oldSize().width() - e->size().width();
+        const QVariantList fyll = m_list->property(kFyll).toList();
+        QHeaderView* h = kolonnehodet(m_list);
+        if (smalere <= 0 || e->oldSize().width() < 0 || fyll.size() != 3 || !h)
+            return;
+        const int c = fyll[0].toInt();
+        if (c >= h->count() || h->sectionSize(c) != fyll[1].toInt())
+            return;
+        const int tilbake = std::min(smalere, fyll[2].toInt());
+        h->resizeSection(c, fyll[1].toInt() - tilbake);
+        m_list->setProperty(kFyll, QVariantList{c, h->sectionSize(c), fyll[2].toInt() - (fyll[1].toInt() - h->sectionSize(c))});
+    }
+
     void senere()
     {
         if (m_venter)
@@ -376,6 +397,18 @@ void brukersBredde(QAbstractItemView* list, int column)
 bool erBrukersBredde(const QAbstractItemView* list, int column)
 {
     return list->property(kBrukersKolonner).toList().contains(column);
+}
+
+int egenBredde(const QAbstractItemView* list, int column)
+{
+    const QHeaderView* h = kolonnehodet(const_cast<QAbstractItemView*>(list));
+    if (!h)
+        return 0;
+    const int bredde = h->sectionSize(column);
+    const QVariantList fyll = list->property(kFyll).toList();
+    if (fyll.size() == 3 && fyll[0].toInt() == column && fyll[1].toInt() == bredde)
+        return bredde - fyll[2].toInt();
+    return bredde;
 }
 
 namespace {

@@ -61,5 +61,8 @@ QHeaderView* kolonnehodet(QAbstractItemView* list);
 void brukersBredde(QAbstractItemView* list, int column);
 // True when the column's width is the user's: stored by him before or dragged in this run.
 bool erBrukersBredde(const QAbstractItemView* list, int column);
+// The column's width as the user left it: a last column that fills its list without the room it
+// was lent, so that the width stored is the one he gave and does not grow with the list.
+int egenBredde(const QAbstractItemView* list, int column);
 
 }  // namespace vyra

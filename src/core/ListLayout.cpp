@@ -27,7 +27,7 @@ void SaveListLayout(QWidget* form, QAbstractItemView* list)
     for (int c = 0; c < h->count(); ++c)
         if (erBrukersBredde(list, c))
             app().settings->save(QStringLiteral("Settings"), widthKey(form, list, c + 1),
-                                 QString::number(pixelsToTwips(h->sectionSize(c))));
+                                 QString::number(pixelsToTwips(egenBredde(list, c))));
 }
 
 void GetListLayout(QWidget* form, QAbstractItemView* list)

@@ -111,6 +111,7 @@ frmAxaptaCust::frmAxaptaCust(QWidget* parent)
 bool frmAxaptaCust::Form_Load()
 {
     lesBredder(AxaptaGrid, kBredder);
+    sisteKolonneFyller(AxaptaGrid);
     return true;
 }
 

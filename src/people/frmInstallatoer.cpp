@@ -146,6 +146,7 @@ bool frmInstallatør::Form_Load()
     GetFormLayout(this);
     PersonGrid->setColumnHidden(0, true);
     lesBredder(PersonGrid, kBredder);
+    sisteKolonneFyller(PersonGrid);
     if (hasRight(Right::KanEndreInstallatoer)) {
         for (QWidget* w : std::as_const(txtFields))
             w->setEnabled(true);

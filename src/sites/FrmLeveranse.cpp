@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/ChangeNotice.h"
+#include "core/ColumnWidths.h"
 #include "core/DTPicker.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
@@ -72,6 +73,7 @@ bool FrmLeveranse::Form_Load()
     GetFormLayout(this);
     DTPicker1->setValue(app().clock->now().date().startOfDay());
     lesKolonnebredder(Mgrid, kSeksjon, 2, 10);
+    sisteKolonneFyller(Mgrid);
     Command1->setEnabled(hasRight(Right::KanEndreLeveranse));
     return true;
 }

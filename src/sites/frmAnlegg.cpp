@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
+#include "core/ColumnWidths.h"
 #include "core/Controls.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
@@ -336,6 +337,8 @@ bool frmAnlegg::Form_Load()
     lesKolonnebredder(Overforing, QStringLiteral("Overføring_Flex"), 1, 4);
     lesKolonnebredder(MSFlexGrid1, QStringLiteral("AnleggAdg_Flex"), 1, 9);
     lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
+    for (QTableWidget* list : {ProduktGrid, Overforing, MSFlexGrid1})
+        sisteKolonneFyller(list);
     // Tall enough for the last list to show the rows the screen has room for (its heading now
     // known); a low screen scrolls.
     setMinimumHeight(std::max(minimumHeight(), MSFlexGrid1->y() + leastListHeight(MSFlexGrid1) + twipsToPixels(100)));

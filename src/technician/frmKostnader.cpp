@@ -1,6 +1,7 @@
 #include "technician/frmKostnader.h"
 
 #include "core/AppState.h"
+#include "core/ColumnWidths.h"
 #include "core/Controls.h"
 #include "core/DTPicker.h"
 #include "core/FormLayout.h"
@@ -77,6 +78,7 @@ bool frmKostnader::Form_Load()
 {
     GetFormLayout(this);
     lesKolonnebredder(VareGrid, kVaregridNokkel, 1, 5);
+    sisteKolonneFyller(VareGrid);
     return true;
 }
 

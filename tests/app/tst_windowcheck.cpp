@@ -1519,6 +1519,11 @@ private slots:
         QTest::newRow("access cards") << WindowNames::frmAdgangsKort << QString() << QString();
         QTest::newRow("system window, firm") << WindowNames::Rettigheter << QString() << QStringLiteral("Firma Opplysninger");
         QTest::newRow("technician window") << WindowNames::frmTeknikker << QString() << QString();
+        QTest::newRow("site card") << WindowNames::frmAnlegg << QString() << QString();
+        QTest::newRow("ERP customers") << WindowNames::frmAxaptaCust << QString() << QString();
+        QTest::newRow("installers") << WindowNames::frmInstallatør << QString() << QString();
+        QTest::newRow("costs") << WindowNames::frmKostnader << QString() << QString();
+        QTest::newRow("delivery") << WindowNames::FrmLeveranse << QString() << QString();
         QTest::newRow("search window, short values") << WindowNames::frmKunde << QStringLiteral("Aas") << QString();
         QTest::newRow("search window, values wider than the list")
             << WindowNames::frmKunde << QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B") << QString();
@@ -1550,23 +1555,24 @@ private slots:
             }
             settled(w);
             findings = checkNeedlessSpace(w, named(name.text()), spaceMargin());
-            // Drawn smaller than every screen the tests use, it shows whole without scrolling; a
-            // window taller, whose lists sized to the room gave up their rows down to the least
-            // the screen has room for, scrolls down only to controls that need it.
-            bool listerVedMinst = false;
-            for (const QAbstractItemView* list : w->findChildren<QAbstractItemView*>())
-                if (list->isVisible() && fillsRoomMarked(list)) {
-                    if (list->height() > leastListHeight(list)) {
-                        listerVedMinst = false;
-                        break;
-                    }
-                    listerVedMinst = true;
+            // Drawn smaller than every screen the tests use, it shows whole without scrolling; down
+            // only as far as its controls need beyond the room, a list it sizes to its room showing
+            // the rows the screen has room for.
+            if (auto* page = w->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly)) {
+                int need = 0;
+                if (page->widget())
+                    for (const QWidget* c : page->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                        if (c->isVisible())
+                            need = std::max(need, c->y() + (fillsRoomMarked(c) ? leastListHeight(c) : c->height()));
+                const int beyond = std::max(0, need + spaceMargin() - page->viewport()->height());
+                for (const QScrollBar* bar : {page->verticalScrollBar(), page->horizontalScrollBar()}) {
+                    const bool down = bar->orientation() == Qt::Vertical;
+                    if (bar->isVisible() && bar->maximum() > (down ? beyond : 0))
+                        findings << QStringLiteral("%1: scrolls %2 px %3, its controls needing %4 px")
+                                        .arg(name.text()).arg(bar->maximum())
+                                        .arg(down ? QStringLiteral("down") : QStringLiteral("right")).arg(down ? beyond : 0);
                 }
-            if (auto* page = w->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly))
-                for (const QScrollBar* bar : {page->verticalScrollBar(), page->horizontalScrollBar()})
-                    if (bar->isVisible() && bar->maximum() > 0 && !(listerVedMinst && bar->orientation() == Qt::Vertical))
-                        findings << QStringLiteral("%1: scrolls %2 px %3").arg(name.text()).arg(bar->maximum())
-                                        .arg(bar->orientation() == Qt::Vertical ? QStringLiteral("down") : QStringLiteral("right"));
+            }
         }
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }

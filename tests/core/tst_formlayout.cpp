@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -432,6 +433,86 @@ private slots:
         for (int c = 0; c < 4; ++c)
             wanted << (harLagretBredde(k, c) ? least[c] : std::max(given, headingWidth(h, c)));
         QTRY_COMPARE(widths(), wanted);
+    }
+
+    // A list whose last column takes the room beside its columns, opened and closed three times:
+    // no blank right of its columns where it has room, the same widths at each opening, and the
+    // width the user gave the last column stored as he gave it, never with the room it was lent.
+    void lastColumnFillsTheRoomButStoresTheUsersWidth_data()
+    {
+        QTest::addColumn<QString>("stored");  // the last column's stored width in twips; empty: none
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<bool>("listLayout");  // stored through the list layout, else the grid's widths
+        QTest::addColumn<int>("narrowBy");     // px the list is narrowed by once shown
+        QTest::newRow("no width stored") << QString() << 500 << false << 0;
+        QTest::newRow("the user's width") << QStringLiteral("1200") << 500 << false << 0;
+        QTest::newRow("the user's width, through the list layout") << QStringLiteral("1200") << 500 << true << 0;
+        QTest::newRow("the user's width, the list narrowed") << QStringLiteral("1200") << 500 << false << 60;
+        // The boundary: a width the list has no room for is kept, with nothing to lend.
+        QTest::newRow("the user's width wider than the list") << QStringLiteral("6000") << 300 << false << 60;
+    }
+
+    void lastColumnFillsTheRoomButStoresTheUsersWidth()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, gridWidth);
+        QFETCH(bool, listLayout);
+        QFETCH(int, narrowBy);
+        TestState ts;
+        const Kolonnebredder k{QStringLiteral("Prøve_Flex"), 1, 2, 500};
+        const QString section = listLayout ? QStringLiteral("Settings") : k.seksjon;
+        const QString key = listLayout ? QStringLiteral("frmPrøve!Liste.Hdr3.Width") : k.nøkkel(2);
+        if (!stored.isEmpty())
+            ts.state.settings->save(section, key, stored);
+        QList<int> first;
+        for (int opening = 1; opening <= 3; ++opening) {
+            QWidget form;
+            form.setObjectName(QStringLiteral("frmPrøve"));
+            auto* grid = new QTableWidget(2, 3, &form);
+            grid->setObjectName(QStringLiteral("Liste"));
+            grid->setGeometry(0, 0, gridWidth, 150);
+            grid->setHorizontalHeaderLabels({"ID", "Navn", "Merknad"});
+            grid->verticalHeader()->hide();
+            for (int r = 0; r < 2; ++r) {
+                grid->setItem(r, 1, new QTableWidgetItem(QStringLiteral("Aas")));
+                grid->setItem(r, 2, new QTableWidgetItem(QStringLiteral("Ok")));
+            }
+            grid->setColumnHidden(0, true);
+            if (listLayout)
+                GetListLayout(&form, grid);
+            else
+                lesBredder(grid, k);
+            sisteKolonneFyller(grid);
+            form.resize(gridWidth, 150);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QHeaderView* h = grid->horizontalHeader();
+            const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+            const int userWidth = stored.isEmpty() ? 0 : twipsToPixels(stored.toInt());
+            if (userWidth > gridWidth)
+                QTRY_COMPARE(h->sectionSize(2), userWidth);
+            else
+                QTRY_VERIFY2(grid->viewport()->width() - h->length() <= bar,
+                             qPrintable(QStringLiteral("%1 px blank right of the columns").arg(grid->viewport()->width() - h->length())));
+            const QList<int> widths{h->sectionSize(1), h->sectionSize(2)};
+            if (opening == 1)
+                first = widths;
+            QCOMPARE(widths, first);
+            // Narrowed, it gives back the lent room at once: no sideways scroll until the next fitting.
+            if (narrowBy > 0 && userWidth <= gridWidth) {
+                grid->resize(gridWidth - narrowBy, grid->height());
+                QVERIFY2(h->length() <= grid->viewport()->width(),
+                         qPrintable(QStringLiteral("columns %1 px in %2 px").arg(h->length()).arg(grid->viewport()->width())));
+                QTRY_VERIFY(grid->viewport()->width() - h->length() <= bar);
+            }
+            if (listLayout)
+                SaveListLayout(&form, grid);
+            else
+                lagreBredder(grid, k);
+            QCOMPARE(ts.state.settings->contains(section, key), !stored.isEmpty());
+            if (!stored.isEmpty())
+                QCOMPARE(twipsToPixels(ts.state.settings->get(section, key).toInt()), userWidth);
+        }
     }
 
     // A column fits its values as the grid itself measures them, whatever the same texts measured
