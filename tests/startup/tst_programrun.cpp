@@ -475,6 +475,7 @@ private slots:
         QList<QRect> seen;
         QList<QImage> shown;
         for (int i = 0; i < 3; ++i) {
+            const QImage before = x->screen();
             xcb_window_t w = 0;
             if (opening.isEmpty()) {
                 QVERIFY(xdo({"windowactivate", "--sync", QString::number(main)}));
@@ -489,7 +490,22 @@ private slots:
             const QRect screen(0, 0, 1366, 768);
             QTRY_VERIFY_WITH_TIMEOUT(screen.contains(x->outerGeometry(w)), waitMs);
             seen << settledGeometry(w);
-            shown << x->screen().copy(x->clientGeometry(w));
+            // The window is in view once the program has painted it: until then the screen still
+            // holds what stood there, and on a slow machine the first paint comes well after the
+            // frame. The first opening is taken once its picture holds still; a later one once it
+            // shows what the first showed, or as it stands when that never comes.
+            const QRect inside = x->clientGeometry(w);
+            QImage picture;
+            const auto painted = [&] {
+                const QImage now = x->screen().copy(inside);
+                const bool still = !picture.isNull() && difference(now, picture).isEmpty();
+                picture = now;
+                if (difference(now, before.copy(inside)).width() <= 3)
+                    return false;
+                return i == 0 ? still : difference(shown.at(0), now).width() <= 3;
+            };
+            QTest::qWaitFor(painted, waitMs);
+            shown << picture;
             x->close(w);
             QVERIFY(waitGone(p, w));
         }
