@@ -344,9 +344,14 @@ private slots:
             const qint64 pid = db().scalar("SELECT pg_backend_pid()").toLongLong();
             other = pdb->connect();
             QVERIFY(other);
+            // Gone before the fetch asks for its next page, however slow the machine.
             progressNow->onValue = [&other, pid](int v) {
-                if (v == 3)
-                    (void)other->scalar("SELECT pg_terminate_backend(?)", {pid});
+                if (v != 3)
+                    return;
+                (void)other->scalar("SELECT pg_terminate_backend(?)", {pid});
+                QVERIFY(QTest::qWaitFor([&] {
+                    return other->scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt() == 0;
+                }));
             };
         }
         setDocumentProgress(progressNow.get());
