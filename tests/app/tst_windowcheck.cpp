@@ -27,6 +27,7 @@
 #include "output/frmVisSide.h"
 #include "people/frmInstallatoer.h"
 #include "people/frmPerson.h"
+#include "sites/frmAnlegg.h"
 #include "startup/Connections.h"
 #include "startup/frmLogin.h"
 #include "startup/frmQuickConnect.h"
@@ -1510,23 +1511,31 @@ private slots:
         QTest::addColumn<WindowName>("name");
         QTest::addColumn<QString>("values");  // the customers' names, for the search window it opens
         QTest::addColumn<QString>("tab");     // the tab page to show, else the one the window opens on
-        QTest::newRow("booking window") << WindowNames::NyttOppdrag << QString() << QString();
-        QTest::newRow("work order") << WindowNames::frmOppdrag << QString() << QString();
-        QTest::newRow("duty roster") << WindowNames::frmVaktListe << QString() << QString();
-        QTest::newRow("legacy import") << WindowNames::frmImport << QString() << QString();
-        QTest::newRow("invoicing") << WindowNames::frmFakturering << QString() << QString();
-        QTest::newRow("alarm transmission") << WindowNames::frmAlarmOverføring << QString() << QString();
-        QTest::newRow("access cards") << WindowNames::frmAdgangsKort << QString() << QString();
-        QTest::newRow("system window, firm") << WindowNames::Rettigheter << QString() << QStringLiteral("Firma Opplysninger");
-        QTest::newRow("technician window") << WindowNames::frmTeknikker << QString() << QString();
-        QTest::newRow("site card") << WindowNames::frmAnlegg << QString() << QString();
-        QTest::newRow("ERP customers") << WindowNames::frmAxaptaCust << QString() << QString();
-        QTest::newRow("installers") << WindowNames::frmInstallatør << QString() << QString();
-        QTest::newRow("costs") << WindowNames::frmKostnader << QString() << QString();
-        QTest::newRow("delivery") << WindowNames::FrmLeveranse << QString() << QString();
-        QTest::newRow("search window, short values") << WindowNames::frmKunde << QStringLiteral("Aas") << QString();
-        QTest::newRow("search window, values wider than the list")
-            << WindowNames::frmKunde << QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B") << QString();
+        QTest::addColumn<QString>("opener");  // how a user reaches it, else opened as registered
+        const auto row = [](const char* tag, WindowName name, const QString& values = {}, const QString& tab = {},
+                            const QString& opener = {}) { QTest::newRow(tag) << name << values << tab << opener; };
+        row("booking window", WindowNames::NyttOppdrag);
+        row("work order", WindowNames::frmOppdrag);
+        row("duty roster", WindowNames::frmVaktListe);
+        row("legacy import", WindowNames::frmImport);
+        row("invoicing", WindowNames::frmFakturering);
+        row("alarm transmission", WindowNames::frmAlarmOverføring);
+        row("access cards", WindowNames::frmAdgangsKort);
+        row("system window, firm", WindowNames::Rettigheter, {}, QStringLiteral("Firma Opplysninger"));
+        row("technician window", WindowNames::frmTeknikker);
+        row("site card", WindowNames::frmAnlegg);
+        // From the main window's site list: a site just made, its lists all empty; a site without
+        // deliveries and one with them.
+        row("site card, a new site", WindowNames::frmAnlegg, {}, {}, QStringLiteral("new site"));
+        row("site card, a site without deliveries", WindowNames::frmAnlegg, {}, {}, QStringLiteral("site without deliveries"));
+        row("site card, a site with deliveries", WindowNames::frmAnlegg, {}, {}, QStringLiteral("site with deliveries"));
+        row("ERP customers", WindowNames::frmAxaptaCust);
+        row("installers", WindowNames::frmInstallatør);
+        row("costs", WindowNames::frmKostnader);
+        row("delivery", WindowNames::FrmLeveranse);
+        row("search window, short values", WindowNames::frmKunde, QStringLiteral("Aas"));
+        row("search window, values wider than the list", WindowNames::frmKunde,
+            QStringLiteral("Andersen Eiendom og Forvaltning AS, Storgata 112 B"));
     }
 
     void windowsLeaveNoNeedlessSpace()
@@ -1534,15 +1543,50 @@ private slots:
         QFETCH(WindowName, name);
         QFETCH(QString, values);
         QFETCH(QString, tab);
+        QFETCH(QString, opener);
         QStringList findings;
+        std::unique_ptr<QWidget> from;
+        if (!opener.isEmpty()) {
+            // The site card from the main window's site list: Insert and "Ja" on a customer without
+            // sites, or a double-click on a site.
+            auto* main = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(main);
+            from.reset(main);
+            QVERIFY(QTest::qWaitForWindowExposed(main));
+            settled(main);
+            main->SSTab1->setCurrentIndex(1);
+            if (opener == QLatin1String("new site")) {
+                QVERIFY(main->HentKunde(s.berit));
+                QCOMPARE(main->AnleggGrid->rowCount(), 0);
+                ts->messages->answers << MsgResult::Yes;
+                main->AnleggGrid->setFocus();
+                xKeyClick(main->AnleggGrid, Qt::Key_Insert);
+                QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Ønsker du å lage nytt Anlegg? ")});
+            } else {
+                const int id = opener.endsWith(QLatin1String("without deliveries")) ? s.anleggEn : s.anleggTo;
+                int site = -1;
+                for (int r = 0; r < main->AnleggGrid->rowCount(); ++r)
+                    if (main->AnleggGrid->item(r, 0) && main->AnleggGrid->item(r, 0)->text().toInt() == id)
+                        site = r;
+                QVERIFY(site >= 0);
+                doubleClick(main->AnleggGrid, site, 1);
+            }
+        }
         if (!values.isEmpty()) {
             QVERIFY(!app().db().exec(QStringLiteral("UPDATE Kunde SET Navn = ?, Adresse = ?, FakturaNavn = NULL, Telefon = '1'"), {values, values}));
             findings = checkFinnRecord([](QWidget* f, const QString& n) { return checkNeedlessSpace(f, n, spaceMargin()); });
         } else {
-            QWidget* w = openRegistered(name);
-            if (!w)
+            QWidget* w = opener.isEmpty() ? openRegistered(name) : app().windows.find(name);
+            if (!w && opener.isEmpty())
                 return;
+            QVERIFY2(w, qPrintable(name.text() + QStringLiteral(" did not open")));
             const std::unique_ptr<QWidget> owned(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            if (!opener.isEmpty()) {
+                auto* card = qobject_cast<frmAnlegg*>(w);
+                QVERIFY(card);
+                QCOMPARE(card->ProduktGrid->rowCount() > 0, opener == QLatin1String("site with deliveries"));
+            }
             if (!tab.isEmpty()) {
                 bool found = false;
                 for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
