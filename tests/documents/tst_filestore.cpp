@@ -361,6 +361,14 @@ private slots:
         transfer.LagreFilFraBasen(target, id, "Kopi", "Fil");
         const bool written = transfer.exec();
         setDocumentProgress(progress.get());
+        if (damage == "server" && written) {
+            // A session seen ended before the next page is asked for is opened again, as for any
+            // read outside a transaction: then the copy must be the whole file, checked against its
+            // length and digest, and nothing is said.
+            QCOMPARE(ts->messages->texts(), QStringList{});
+            QVERIFY(readFile(target) == content);
+            return;
+        }
         QVERIFY(!written);
         // The read failed, not the write, and the user hears why in Norwegian.
         const QStringList said = ts->messages->texts();
