@@ -131,6 +131,24 @@ void appendBigEndian(QByteArray& out, T value)
     out.append(bytes, sizeof(T));
 }
 
+bool readsBinary(Oid type)
+{
+    switch (type) {
+    case kByteaOid:
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+    case kBoolOid:
+    case kTextOid:
+    case kVarcharOid:
+    case kBpcharOid:
+    case kNameOid:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One field of a binary result, by its column's type.
 bool binaryValue(const PGresult* r, int row, int col, QVariant* out)
 {
@@ -433,7 +451,7 @@ DbError PgBinaryCopy::finish()
 }
 
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
-                      const std::function<bool(const QVariantList&)>& onRow)
+                      const std::function<bool(const QVariantList&)>& onRow, QStringList* columns)
 {
     Result r;
     if (const DbError e = PgDriverCalls::statement(db, sql, [&]() -> DbError {
@@ -448,13 +466,24 @@ DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
         return e;
     const int rows = PQntuples(r.get());
     const int cols = PQnfields(r.get());
+    // Every column's type before any row, so that a caller that falls back on another way has
+    // been handed nothing.
+    for (int col = 0; col < cols; ++col)
+        if (!readsBinary(PQftype(r.get(), col)))
+            return DbError{-1, QStringLiteral("Kolonnen %1 har en type som ikke kan leses binært (%2).")
+                                   .arg(QString::fromUtf8(PQfname(r.get(), col)))
+                                   .arg(PQftype(r.get(), col))};
+    if (columns) {
+        columns->clear();
+        for (int col = 0; col < cols; ++col)
+            columns->append(QString::fromUtf8(PQfname(r.get(), col)));
+    }
     QVariantList values(cols);
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col)
             if (!binaryValue(r.get(), row, col, &values[col]))
-                return DbError{-1, QStringLiteral("Kolonnen %1 har en type som ikke kan leses binært (%2).")
-                                       .arg(QString::fromUtf8(PQfname(r.get(), col)))
-                                       .arg(PQftype(r.get(), col))};
+                return DbError{-1, QStringLiteral("Kolonnen %1 har en verdi som ikke kan leses binært.")
+                                       .arg(QString::fromUtf8(PQfname(r.get(), col)))};
         if (!onRow(values))
             break;
     }
