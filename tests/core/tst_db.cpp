@@ -995,20 +995,23 @@ private slots:
         QTest::addColumn<QVariantList>("params");
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<QStringList>("cells");  // "NULL" for a NULL
+        QTest::addColumn<bool>("inTransaction");
         const QStringList idNavn{"Id", "Navn"};
         QTest::newRow("integers and texts in the statement's order")
             << R"(SELECT ID AS "Id", Navn AS "Navn" FROM N WHERE Navn IS NOT NULL ORDER BY Navn COLLATE nb)"
-            << QVariantList() << idNavn << QStringList{"2", "Anders", "1", "zeta", "3", "Øyvind", "4", "Åse"};
+            << QVariantList() << idNavn << QStringList{"2", "Anders", "1", "zeta", "3", "Øyvind", "4", "Åse"} << false;
         QTest::newRow("a NULL text, a wide integer and a bound value")
             << R"(SELECT ID AS "Id", Navn AS "Navn", CAST(ID AS BIGINT) * 3000000000 AS "Stor" FROM N WHERE ID >= ? ORDER BY ID)"
             << QVariantList{4} << QStringList{"Id", "Navn", "Stor"}
-            << QStringList{"4", "Åse", "12000000000", "5", "NULL", "15000000000"};
+            << QStringList{"4", "Åse", "12000000000", "5", "NULL", "15000000000"} << false;
         QTest::newRow("a column of a type read the ordinary way")
             << R"(SELECT ID AS "Id", 1.5 AS "Halv" FROM N WHERE Navn = ?)" << QVariantList{"Åse"}
-            << QStringList{"Id", "Halv"} << QStringList{"4", "1.5"};
+            << QStringList{"Id", "Halv"} << QStringList{"4", "1.5"} << false;
         QTest::newRow("no rows") << R"(SELECT ID AS "Id", Navn AS "Navn" FROM N WHERE ID > 9)" << QVariantList() << idNavn
-                                 << QStringList();
-        QTest::newRow("a failed read") << "SELECT ID FROM Mangler" << QVariantList() << QStringList() << QStringList();
+                                 << QStringList() << false;
+        QTest::newRow("a failed read") << "SELECT ID FROM Mangler" << QVariantList() << QStringList() << QStringList() << false;
+        QTest::newRow("a failed read in a transaction")
+            << "SELECT ID FROM Mangler" << QVariantList() << QStringList() << QStringList() << true;
     }
 
     void readAllReadsAsQueryReads()
@@ -1017,15 +1020,25 @@ private slots:
         QFETCH(QVariantList, params);
         QFETCH(QStringList, columns);
         QFETCH(QStringList, cells);
+        QFETCH(bool, inTransaction);
         QVERIFY(!db().exec("CREATE TABLE N (ID INTEGER, Navn VARCHAR(20))"));
         for (const auto& [id, navn] : QList<std::pair<int, QVariant>>{
                  {3, "Øyvind"}, {1, "zeta"}, {2, "Anders"}, {4, "Åse"}, {5, QVariant()}})
             QVERIFY(!db().exec("INSERT INTO N (ID, Navn) VALUES (?, ?)", {id, navn}));
-        DbError e{-2, "not read"};
-        const DbTable t = readAll(db(), sql, params, &e);
         const DbError viaQuery = db().query(sql, params).error();
-        QCOMPARE(e.text, viaQuery.text);
-        QCOMPARE(e.number, viaQuery.number);
+        DbError e{-2, "not read"};
+        // Told as its own failure, not as the failed transaction's refusal of any statement after.
+        if (inTransaction)
+            QVERIFY(db().transaction());
+        const DbTable t = readAll(db(), sql, params, &e);
+        if (inTransaction) {
+            QVERIFY(db().rollback());
+            QVERIFY2(e.text.contains("mangler", Qt::CaseInsensitive), qPrintable(e.text));
+            QVERIFY(e.number != 0);
+        } else {
+            QCOMPARE(e.text, viaQuery.text);
+            QCOMPARE(e.number, viaQuery.number);
+        }
         QCOMPARE(t.columns, columns);
         QStringList read;
         for (const QVariant& v : t.values)

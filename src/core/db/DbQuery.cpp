@@ -438,8 +438,9 @@ DbTable readAll(Db& db, const QString& sql, const QVariantList& params, DbError*
     DbError e;
     // The Qt driver prepares, runs and drops each statement with values, a round trip each, and
     // hands every value over as text to be parsed again. A link lost under the binary read is said
-    // as for any read; any other failure goes the ordinary way below, which tells the error as the
-    // driver words it.
+    // as for any read. A column the binary read does not take, and the server's refusal outside a
+    // transaction, go the ordinary way below, which tells the error as the driver words it; inside
+    // one the refusal stands, as the transaction it failed would refuse the second try in its stead.
     if (db.engine() == Engine::Postgres) {
         if (const StatementWatch& watch = statementWatch())
             watch(sql, params);
@@ -450,7 +451,7 @@ DbTable readAll(Db& db, const QString& sql, const QVariantList& params, DbError*
                 return true;
             },
             &t.columns);
-        if (!e || e.connectionLost) {
+        if (!e || e.connectionLost || (e.number != kNotBinary && pgLink(db, false) != PgLink::Idle)) {
             if (e)
                 t = {};
             if (err)

@@ -474,7 +474,7 @@ DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
     // been handed nothing.
     for (int col = 0; col < cols; ++col)
         if (binaryKind(PQftype(r.get(), col)) == BinaryKind::None)
-            return DbError{-1, QStringLiteral("Kolonnen %1 har en type som ikke kan leses binært (%2).")
+            return DbError{kNotBinary, QStringLiteral("Kolonnen %1 har en type som ikke kan leses binært (%2).")
                                    .arg(QString::fromUtf8(PQfname(r.get(), col)))
                                    .arg(PQftype(r.get(), col))};
     if (columns) {
