@@ -1,9 +1,8 @@
 #include "technician/OppdragsListe.h"
 
 #include "core/GridFill.h"
+#include "core/db/DbTable.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace vyra {
 
@@ -12,23 +11,18 @@ OppdragsListe::OppdragsListe(QObject* parent) : QAbstractTableModel(parent) {}
 DbError OppdragsListe::fyll(Db& db, const QString& sql, const QVariantList& params, const QStringList& dateColumns)
 {
     DbError e;
-    QSqlQuery q = db.query(sql, params, &e);
+    DbTable svar = readAll(db, sql, params, &e);
     beginResetModel();
     m_verdier.clear();
     m_rader = 0;
     if (!e) {
-        const QSqlRecord rec = q.record();
-        m_kolonner = rec.count();
-        m_overskrifter.clear();
+        m_kolonner = int(svar.columns.size());
+        m_overskrifter = svar.columns;
         m_dato.clear();
-        for (int c = 0; c < m_kolonner; ++c) {
-            m_overskrifter << rec.fieldName(c);
-            m_dato << dateColumns.contains(rec.fieldName(c), Qt::CaseInsensitive);
-        }
-        while (q.next())
-            for (int c = 0; c < m_kolonner; ++c)
-                m_verdier << q.value(c);
-        m_rader = m_kolonner > 0 ? int(m_verdier.size() / m_kolonner) : 0;
+        for (const QString& kolonne : std::as_const(m_overskrifter))
+            m_dato << dateColumns.contains(kolonne, Qt::CaseInsensitive);
+        m_rader = svar.rows();
+        m_verdier = std::move(svar.values);
     }
     endResetModel();
     return e;

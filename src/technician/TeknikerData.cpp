@@ -2,6 +2,7 @@
 
 #include "core/ChangeNotice.h"
 #include "core/SqlRoutines.h"
+#include "core/db/DbTable.h"
 #include "customers/ServiceMateriell.h"
 #include "orders/OppdragData.h"
 
@@ -60,15 +61,15 @@ QString historieSql()
 
 std::optional<OppdragKunde> kundeTilOppdrag(Db& db, int oppdragId)
 {
-    QSqlQuery q = db.query(QStringLiteral("select Kunde.ID, Kunde.Navn, Kunde.Adresse from Anlegg "
-                                          "inner join Oppdrag on Anlegg.ID = Oppdrag.AnleggsID "
-                                          "inner join Kunde on Anlegg.KundeID = Kunde.ID where Oppdrag.ID = ?"),
-                           {oppdragId});
-    if (!q.next())
+    // Read at every change of order in the list: one round trip on PostgreSQL, not three.
+    const DbTable t = readAll(db,
+                              QStringLiteral("select Kunde.ID, Kunde.Navn, Kunde.Adresse from Anlegg "
+                                             "inner join Oppdrag on Anlegg.ID = Oppdrag.AnleggsID "
+                                             "inner join Kunde on Anlegg.KundeID = Kunde.ID where Oppdrag.ID = ?"),
+                              {oppdragId});
+    if (t.rows() == 0)
         return std::nullopt;
-    OppdragKunde k{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
-    q.finish();
-    return k;
+    return OppdragKunde{t.values.at(0).toInt(), t.values.at(1).toString(), t.values.at(2).toString()};
 }
 
 std::optional<int> alternativTil(Db& db, int personId)

@@ -1,6 +1,7 @@
 // The database layer: one portable dialect, the same results on SQLite and PostgreSQL.
 
 #include "core/db/Db.h"
+#include "core/db/DbTable.h"
 #include "core/db/SqliteCheckpointer.h"
 #include "support/ProgramFixture.h"
 
@@ -588,13 +589,17 @@ private slots:
         QTest::addColumn<bool>("inTransaction");
         QTest::addColumn<QString>("end");  // how the caller ends the lost transaction
         QTest::addColumn<bool>("closedHere");  // the link closed on this side, not by the server
-        QTest::newRow("outside a transaction") << false << "" << false;
-        QTest::newRow("inside a transaction, rolled back") << true << "rollback" << false;
-        QTest::newRow("inside a transaction, committed") << true << "commit" << false;
-        QTest::newRow("inside a transaction, ROLLBACK as a statement") << true << "ROLLBACK" << false;
-        QTest::newRow("closed here, outside a transaction") << false << "" << true;
-        QTest::newRow("closed here, inside a transaction, committed") << true << "commit" << true;
-        QTest::newRow("closed here, inside a transaction, rolled back") << true << "rollback" << true;
+        QTest::addColumn<bool>("wholeRead");  // a list read whole is the first statement after
+        QTest::newRow("outside a transaction") << false << "" << false << false;
+        QTest::newRow("inside a transaction, rolled back") << true << "rollback" << false << false;
+        QTest::newRow("inside a transaction, committed") << true << "commit" << false << false;
+        QTest::newRow("inside a transaction, ROLLBACK as a statement") << true << "ROLLBACK" << false << false;
+        QTest::newRow("closed here, outside a transaction") << false << "" << true << false;
+        QTest::newRow("closed here, inside a transaction, committed") << true << "commit" << true << false;
+        QTest::newRow("closed here, inside a transaction, rolled back") << true << "rollback" << true << false;
+        QTest::newRow("a whole read first, outside a transaction") << false << "" << false << true;
+        QTest::newRow("a whole read first, closed here, outside a transaction") << false << "" << true << true;
+        QTest::newRow("a whole read first, inside a transaction, rolled back") << true << "rollback" << false << true;
     }
 
     void lostServerSession()
@@ -604,6 +609,7 @@ private slots:
         QFETCH(bool, inTransaction);
         QFETCH(QString, end);
         QFETCH(bool, closedHere);
+        QFETCH(bool, wholeRead);
         const QString lost = "Forbindelsen til databasen ble brutt, og ingenting ble lagret.";
         std::unique_ptr<Db> other = edb->connect();
         QVERIFY(other);
@@ -616,6 +622,12 @@ private slots:
             db().qdb().close();
         else
             QCOMPARE(endServerSession(db(), *other), QString());
+        if (wholeRead) {
+            DbError r;
+            const DbTable t = readAll(db(), "SELECT count(*) FROM T", {}, &r);
+            QCOMPARE(r.text, inTransaction ? lost : QString());
+            QCOMPARE(t.values, inTransaction ? QVariantList() : QVariantList{qint64(0)});
+        }
         DbError e = db().exec("INSERT INTO T VALUES (2)");
         if (inTransaction) {
             QCOMPARE(e.text, lost);
@@ -972,6 +984,67 @@ private slots:
         const DbError viaQuery = db().query("SELECT ID FROM Mangler").error();
         QCOMPARE(e.number, viaQuery.number);
         QCOMPARE(e.text, viaQuery.text);
+    }
+
+    // A list read whole holds the names and values a query gives, row after row: on PostgreSQL in
+    // binary, and a column of a type it does not read so the ordinary way. A failure is told as a
+    // query's.
+    void readAllReadsAsQueryReads_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("cells");  // "NULL" for a NULL
+        QTest::addColumn<bool>("inTransaction");
+        const QStringList idNavn{"Id", "Navn"};
+        QTest::newRow("integers and texts in the statement's order")
+            << R"(SELECT ID AS "Id", Navn AS "Navn" FROM N WHERE Navn IS NOT NULL ORDER BY Navn COLLATE nb)"
+            << QVariantList() << idNavn << QStringList{"2", "Anders", "1", "zeta", "3", "Øyvind", "4", "Åse"} << false;
+        QTest::newRow("a NULL text, a wide integer and a bound value")
+            << R"(SELECT ID AS "Id", Navn AS "Navn", CAST(ID AS BIGINT) * 3000000000 AS "Stor" FROM N WHERE ID >= ? ORDER BY ID)"
+            << QVariantList{4} << QStringList{"Id", "Navn", "Stor"}
+            << QStringList{"4", "Åse", "12000000000", "5", "NULL", "15000000000"} << false;
+        QTest::newRow("a column of a type read the ordinary way")
+            << R"(SELECT ID AS "Id", 1.5 AS "Halv" FROM N WHERE Navn = ?)" << QVariantList{"Åse"}
+            << QStringList{"Id", "Halv"} << QStringList{"4", "1.5"} << false;
+        QTest::newRow("no rows") << R"(SELECT ID AS "Id", Navn AS "Navn" FROM N WHERE ID > 9)" << QVariantList() << idNavn
+                                 << QStringList() << false;
+        QTest::newRow("a failed read") << "SELECT ID FROM Mangler" << QVariantList() << QStringList() << QStringList() << false;
+        QTest::newRow("a failed read in a transaction")
+            << "SELECT ID FROM Mangler" << QVariantList() << QStringList() << QStringList() << true;
+    }
+
+    void readAllReadsAsQueryReads()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, cells);
+        QFETCH(bool, inTransaction);
+        QVERIFY(!db().exec("CREATE TABLE N (ID INTEGER, Navn VARCHAR(20))"));
+        for (const auto& [id, navn] : QList<std::pair<int, QVariant>>{
+                 {3, "Øyvind"}, {1, "zeta"}, {2, "Anders"}, {4, "Åse"}, {5, QVariant()}})
+            QVERIFY(!db().exec("INSERT INTO N (ID, Navn) VALUES (?, ?)", {id, navn}));
+        const DbError viaQuery = db().query(sql, params).error();
+        DbError e{-2, "not read"};
+        // Told as its own failure, not as the failed transaction's refusal of any statement after.
+        if (inTransaction)
+            QVERIFY(db().transaction());
+        const DbTable t = readAll(db(), sql, params, &e);
+        if (inTransaction) {
+            QVERIFY(db().rollback());
+            QVERIFY2(e.text.contains("mangler", Qt::CaseInsensitive), qPrintable(e.text));
+            QVERIFY(e.number != 0);
+        } else {
+            QCOMPARE(e.text, viaQuery.text);
+            QCOMPARE(e.number, viaQuery.number);
+        }
+        QCOMPARE(t.columns, columns);
+        QStringList read;
+        for (const QVariant& v : t.values)
+            read << (v.isNull() ? QString("NULL") : v.toString());
+        QCOMPARE(read, cells);
+        QCOMPARE(t.rows(), columns.isEmpty() ? 0 : int(cells.size() / columns.size()));
     }
 
     // PostgreSQL reads a table's columns from its catalogue: as information_schema lists them, for

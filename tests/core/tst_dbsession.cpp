@@ -6,6 +6,7 @@
 #include "core/BoundRecord.h"
 #include "core/Wait.h"
 #include "core/db/Db.h"
+#include "core/db/DbTable.h"
 #include "support/Doubles.h"
 #include "support/PgServers.h"
 #include "support/ProgramFixture.h"
@@ -182,6 +183,7 @@ private slots:
         QTest::addColumn<QString>("under");
         QTest::addColumn<QString>("said");
         QTest::newRow("a read") << "read" << "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
+        QTest::newRow("a list read whole") << "list" << "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
         QTest::newRow("a save, at its lock on the row")
             << "save" << kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
         QTest::newRow("a commit, whose outcome is then unknown")
@@ -207,6 +209,11 @@ private slots:
         if (under == "read") {
             stopServer();
             QCOMPARE(LoadFormRecord(w.get(), 1, "T").text, said);
+        } else if (under == "list") {
+            stopServer();
+            DbError e;
+            QCOMPARE(readAll(db(), "SELECT ID, A FROM T", {}, &e).values, QVariantList());
+            QCOMPARE(e.text, said);
         } else if (under == "save") {
             // Stopped while the save's transaction is open, before it reads and locks the row.
             const RecordGuard stopping{[&](const QStringList&) {
@@ -246,6 +253,7 @@ private slots:
         const QString read = "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
         const QString save = kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
         QTest::newRow("a read, Avbryt") << "read" << "Avbryt" << read;
+        QTest::newRow("a list read whole, Avbryt") << "list" << "Avbryt" << read;
         QTest::newRow("a save, Avbryt") << "save" << "Avbryt" << save;
         QTest::newRow("a read, nobody presses") << "read" << "bound" << read;
         QTest::newRow("a save, nobody presses") << "save" << "bound" << save;
@@ -285,6 +293,11 @@ private slots:
         if (under == "read") {
             QVERIFY(stopServer());
             QCOMPARE(LoadFormRecord(w.get(), 1, "T").text, said);
+        } else if (under == "list") {
+            QVERIFY(stopServer());
+            DbError e;
+            QCOMPARE(readAll(db(), "SELECT ID, A FROM T", {}, &e).values, QVariantList());
+            QCOMPARE(e.text, said);
         } else if (under == "save") {
             // Stopped while the save's transaction is open, before it reads and locks the row.
             bool stopped = false;

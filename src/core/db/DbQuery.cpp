@@ -2,6 +2,7 @@
 #include "core/db/Db.h"
 
 #include "core/db/DbIntern.h"
+#include "core/db/DbTable.h"
 #include "core/db/PgBinary.h"
 #include "core/db/StatementWatch.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlRecord>
 
 namespace vyra {
 
@@ -428,6 +430,53 @@ QVector<int> Db::intColumn(const QString& sql, DbError* err)
     if (err)
         *err = e;
     return values;
+}
+
+DbTable readAll(Db& db, const QString& sql, const QVariantList& params, DbError* err)
+{
+    DbTable t;
+    DbError e;
+    // The Qt driver prepares, runs and drops each statement with values, a round trip each, and
+    // hands every value over as text to be parsed again. A link lost under the binary read is said
+    // as for any read. A column the binary read does not take, and the server's refusal outside a
+    // transaction, go the ordinary way below, which tells the error as the driver words it; inside
+    // one the refusal stands, as the transaction it failed would refuse the second try in its stead.
+    if (db.engine() == Engine::Postgres) {
+        if (const StatementWatch& watch = statementWatch())
+            watch(sql, params);
+        e = pgQueryBinary(
+            db, sql, params,
+            [&](const QVariantList& row) {
+                t.values.append(row);
+                return true;
+            },
+            &t.columns);
+        if (!e || e.connectionLost || (e.number != kNotBinary && pgLink(db, false) != PgLink::Idle)) {
+            if (e)
+                t = {};
+            if (err)
+                *err = e;
+            return t;
+        }
+        t = {};
+    }
+    QSqlQuery q = db.query(sql, params, &e);
+    if (!e) {
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int c = 0; c < n; ++c)
+            t.columns << rec.fieldName(c);
+        while (q.next())
+            for (int c = 0; c < n; ++c)
+                t.values << q.value(c);
+        if (q.lastError().isValid())
+            e = db.errorOf(q.lastError());
+    }
+    if (e)
+        t = {};
+    if (err)
+        *err = e;
+    return t;
 }
 
 DbError Db::exec(const QString& sql, const QVariantList& params, int* rowsAffected)

@@ -131,6 +131,30 @@ void appendBigEndian(QByteArray& out, T value)
     out.append(bytes, sizeof(T));
 }
 
+// How a binary result's column of the type is read; None for a type not read so here.
+enum class BinaryKind { None, Bytes, Integer, Boolean, Text };
+
+BinaryKind binaryKind(Oid type)
+{
+    switch (type) {
+    case kByteaOid:
+        return BinaryKind::Bytes;
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+        return BinaryKind::Integer;
+    case kBoolOid:
+        return BinaryKind::Boolean;
+    case kTextOid:
+    case kVarcharOid:
+    case kBpcharOid:
+    case kNameOid:
+        return BinaryKind::Text;
+    default:
+        return BinaryKind::None;
+    }
+}
+
 // One field of a binary result, by its column's type.
 bool binaryValue(const PGresult* r, int row, int col, QVariant* out)
 {
@@ -140,31 +164,29 @@ bool binaryValue(const PGresult* r, int row, int col, QVariant* out)
     }
     const char* v = PQgetvalue(r, row, col);
     const int len = PQgetlength(r, row, col);
-    switch (PQftype(r, col)) {
-    case kByteaOid:
+    switch (binaryKind(PQftype(r, col))) {
+    case BinaryKind::Bytes:
         *out = QByteArray(v, len);
         return true;
-    case kInt2Oid:
-        *out = qint64(qFromBigEndian<qint16>(v));
-        return len == 2;
-    case kInt4Oid:
-        *out = qint64(qFromBigEndian<qint32>(v));
-        return len == 4;
-    case kInt8Oid:
-        *out = qint64(qFromBigEndian<qint64>(v));
-        return len == 8;
-    case kBoolOid:
+    case BinaryKind::Integer:
+        // An integer's bytes are as many as its type has.
+        if (len == 2)
+            *out = qint64(qFromBigEndian<qint16>(v));
+        else if (len == 4)
+            *out = qint64(qFromBigEndian<qint32>(v));
+        else if (len == 8)
+            *out = qint64(qFromBigEndian<qint64>(v));
+        return len == 2 || len == 4 || len == 8;
+    case BinaryKind::Boolean:
         *out = len == 1 && v[0] != 0;
         return len == 1;
-    case kTextOid:
-    case kVarcharOid:
-    case kBpcharOid:
-    case kNameOid:
+    case BinaryKind::Text:
         *out = QString::fromUtf8(v, len);
         return true;
-    default:
-        return false;
+    case BinaryKind::None:
+        break;
     }
+    return false;
 }
 
 }  // namespace
@@ -433,7 +455,7 @@ DbError PgBinaryCopy::finish()
 }
 
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
-                      const std::function<bool(const QVariantList&)>& onRow)
+                      const std::function<bool(const QVariantList&)>& onRow, QStringList* columns)
 {
     Result r;
     if (const DbError e = PgDriverCalls::statement(db, sql, [&]() -> DbError {
@@ -448,13 +470,24 @@ DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
         return e;
     const int rows = PQntuples(r.get());
     const int cols = PQnfields(r.get());
+    // Every column's type before any row, so that a caller that falls back on another way has
+    // been handed nothing.
+    for (int col = 0; col < cols; ++col)
+        if (binaryKind(PQftype(r.get(), col)) == BinaryKind::None)
+            return DbError{kNotBinary, QStringLiteral("Kolonnen %1 har en type som ikke kan leses binært (%2).")
+                                   .arg(QString::fromUtf8(PQfname(r.get(), col)))
+                                   .arg(PQftype(r.get(), col))};
+    if (columns) {
+        columns->clear();
+        for (int col = 0; col < cols; ++col)
+            columns->append(QString::fromUtf8(PQfname(r.get(), col)));
+    }
     QVariantList values(cols);
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col)
             if (!binaryValue(r.get(), row, col, &values[col]))
-                return DbError{-1, QStringLiteral("Kolonnen %1 har en type som ikke kan leses binært (%2).")
-                                       .arg(QString::fromUtf8(PQfname(r.get(), col)))
-                                       .arg(PQftype(r.get(), col))};
+                return DbError{-1, QStringLiteral("Kolonnen %1 har en verdi som ikke kan leses binært.")
+                                       .arg(QString::fromUtf8(PQfname(r.get(), col)))};
         if (!onRow(values))
             break;
     }

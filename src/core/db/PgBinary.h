@@ -41,8 +41,11 @@ private:
 // Runs a query whose rows come back in binary and calls onRow with each row's values: integers as
 // qint64, bytea as QByteArray, text as QString, NULL as a null QVariant. Every row is in memory
 // before the first call, so onRow may run statements of its own; returning false stops the calls.
+// A column of any other type fails the query before any row, with kNotBinary as the failure's
+// number. columns, when given, gets the columns' names.
+inline constexpr int kNotBinary = -2;
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
-                      const std::function<bool(const QVariantList&)>& onRow);
+                      const std::function<bool(const QVariantList&)>& onRow, QStringList* columns = nullptr);
 
 // What a PostgreSQL connection's libpq state says before or after a statement.
 enum class PgLink {
