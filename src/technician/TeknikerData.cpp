@@ -23,10 +23,10 @@ QString åpneOppdragSql(const QString& sortering)
 {
     const bool synkende = sortering.compare(QLatin1String("Desc"), Qt::CaseInsensitive) == 0;
     // Both engines must agree on where an order without a start stands: first going up, last
-    // going down, as the office's server had it.
-    const QString rekkefølge =
-        synkende ? QStringLiteral("case when Oppdrag.Utføres is null then 1 else 0 end, Oppdrag.Utføres desc, Oppdrag.ID desc")
-                 : QStringLiteral("case when Oppdrag.Utføres is null then 0 else 1 end, Oppdrag.Utføres, Oppdrag.ID");
+    // going down, as the office's server had it. Said so rather than by a computed key, which the
+    // server's sort took an eighth of the read to work out.
+    const QString rekkefølge = synkende ? QStringLiteral("Oppdrag.Utføres desc nulls last, Oppdrag.ID desc")
+                                        : QStringLiteral("Oppdrag.Utføres nulls first, Oppdrag.ID");
     // The start is read as the text SQLite stores: PostgreSQL's driver made a date of each of a few
     // thousand starts as it read them, where the list makes one only for the rows it shows.
     return QStringLiteral(

@@ -11,6 +11,7 @@
 #include "core/WaitCursor.h"
 #include "core/WindowRegistry.h"
 #include "core/db/Db.h"
+#include "core/db/DbTable.h"
 #include "customers/ServiceMateriell.h"
 #include "documents/DocumentGrid.h"
 #include "orders/OppdragStatus.h"
@@ -45,6 +46,7 @@ using namespace teknikervindu;
 namespace {
 
 const QString kOppdrag = QStringLiteral("Oppdrag");
+const QString kFørsteSortering = QStringLiteral("Asc");
 
 // The grids whose column widths the window keeps, in the order frmTeknikker::lesBredder lists them.
 const Kolonnebredder kBredder[] = {
@@ -65,6 +67,9 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     useWindowFont(this);
     TeknikerID = app().login.AktivBrukerID;
     TeknikerNavn = app().login.AktivBrukerNavn;
+    // The open orders go to the server first: it reads them while the window is built.
+    if (TeknikerID != 0)
+        readAhead(app().db(), åpneOppdragSql(sorteringEtter(kFørsteSortering, Sortering)), {TeknikerID});
     byggVindu();
     holdSkjermbredden();
     endUnderSidene();
@@ -275,11 +280,6 @@ void frmTeknikker::byggKort(QWidget* side)
 
 bool frmTeknikker::Form_Load()
 {
-    AppState& a = app();
-    if (hasRight(Right::Supervisor))
-        fyllTeknikerMeny();
-    else
-        mnuvelgteknikker->menuAction()->setVisible(false);
     Command2->setVisible(hasRight(Right::KanEndreDok));
 
     lesBredder();
@@ -292,7 +292,12 @@ bool frmTeknikker::Form_Load()
     vidTilOverskrifter(Mgrid);
     Mgrid->setRowCount(0);
 
-    HentÅpneServicer(QStringLiteral("Asc"));
+    HentÅpneServicer(kFørsteSortering);
+    // After the list, which was read ahead: any statement before it would wait for that read.
+    if (hasRight(Right::Supervisor))
+        fyllTeknikerMeny();
+    else
+        mnuvelgteknikker->menuAction()->setVisible(false);
     if (m_oppdrag->rowCount() == 0) {
         msgBox(QStringLiteral("Ingen registrerte Servicer (Oppdrag)"));
     } else {

@@ -7,6 +7,7 @@
 #include "core/Wait.h"
 #include "core/db/Db.h"
 #include "core/db/DbTable.h"
+#include "core/db/StatementWatch.h"
 #include "support/Doubles.h"
 #include "support/PgServers.h"
 #include "support/ProgramFixture.h"
@@ -184,6 +185,7 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("a read") << "read" << "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
         QTest::newRow("a list read whole") << "list" << "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
+        QTest::newRow("a list read ahead") << "ahead" << "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
         QTest::newRow("a save, at its lock on the row")
             << "save" << kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
         QTest::newRow("a commit, whose outcome is then unknown")
@@ -209,8 +211,10 @@ private slots:
         if (under == "read") {
             stopServer();
             QCOMPARE(LoadFormRecord(w.get(), 1, "T").text, said);
-        } else if (under == "list") {
+        } else if (under == "list" || under == "ahead") {
             stopServer();
+            if (under == "ahead")
+                readAhead(db(), "SELECT ID, A FROM T");
             DbError e;
             QCOMPARE(readAll(db(), "SELECT ID, A FROM T", {}, &e).values, QVariantList());
             QCOMPARE(e.text, said);
@@ -254,6 +258,9 @@ private slots:
         const QString save = kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
         QTest::newRow("a read, Avbryt") << "read" << "Avbryt" << read;
         QTest::newRow("a list read whole, Avbryt") << "list" << "Avbryt" << read;
+        QTest::newRow("a list read ahead, Avbryt") << "ahead" << "Avbryt" << read;
+        QTest::newRow("a list read ahead, nobody presses") << "ahead" << "bound" << read;
+        QTest::newRow("a read asked for by an event under a list read ahead's window") << "ahead" << "nested" << read;
         QTest::newRow("a save, Avbryt") << "save" << "Avbryt" << save;
         QTest::newRow("a read, nobody presses") << "read" << "bound" << read;
         QTest::newRow("a save, nobody presses") << "save" << "bound" << save;
@@ -293,8 +300,10 @@ private slots:
         if (under == "read") {
             QVERIFY(stopServer());
             QCOMPARE(LoadFormRecord(w.get(), 1, "T").text, said);
-        } else if (under == "list") {
+        } else if (under == "list" || under == "ahead") {
             QVERIFY(stopServer());
+            if (under == "ahead")
+                readAhead(db(), "SELECT ID, A FROM T");
             DbError e;
             QCOMPARE(readAll(db(), "SELECT ID, A FROM T", {}, &e).values, QVariantList());
             QCOMPARE(e.text, said);
@@ -390,6 +399,89 @@ private slots:
         other->rollback();
         QCOMPARE(stored(), kept);
         QCOMPARE(w->txtA->text(), "min");
+    }
+
+    // A list read ahead goes to the server at once, and the caller goes on while the server works at
+    // it: its own read then takes its rows. Any other statement between the two comes first and the
+    // rows read ahead go, so that no read returns rows from before a statement of its own; the same
+    // statement with other values is another read.
+    void readAheadServesItsOwnReadAlone_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QVariantList>("values");  // of the read taken, of ID >= 1
+        QTest::addColumn<QVariantList>("rows");
+        const QVariantList start{1, "fra start"};
+        QTest::newRow("nothing: its own read takes the rows") << "nothing" << QVariantList{1} << start;
+        QTest::newRow("a write of its own") << "write" << QVariantList{1} << (start + QVariantList{2, "egen"});
+        QTest::newRow("a read of its own, then another workstation's write")
+            << "read" << QVariantList{1} << (start + QVariantList{2, "den andre"});
+        QTest::newRow("the same statement with other values") << "nothing" << QVariantList{2} << QVariantList{2, "fra start"};
+        QTest::newRow("a session lost and found again") << "lost" << QVariantList{1} << start;
+        QTest::newRow("the connection closed before the rows are taken") << "closed" << QVariantList{1} << QVariantList();
+    }
+
+    void readAheadServesItsOwnReadAlone()
+    {
+        QFETCH(QString, between);
+        QFETCH(QVariantList, values);
+        QFETCH(QVariantList, rows);
+        const QString sql = "SELECT ID, A FROM T WHERE ID >= ? ORDER BY ID";
+        if (values != QVariantList{1})
+            QVERIFY(!other->exec("INSERT INTO T (ID, A) VALUES (2, 'fra start')"));
+        if (between == "lost" && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
+        if (between == "lost")
+            QCOMPARE(endServerSession(db(), *other), QString());
+        readAhead(db(), sql, {1});
+        if (between == "write")
+            QVERIFY(!db().exec("INSERT INTO T (ID, A) VALUES (2, 'egen')"));
+        if (between == "read") {
+            // The read ahead has ended by the time this one has run; the write after it is news.
+            QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 1);
+            QVERIFY(!other->exec("INSERT INTO T (ID, A) VALUES (2, 'den andre')"));
+        }
+        if (between == "closed") {
+            // The connection's thread may still be at the read: it ends before the connection goes.
+            app().DbConnection.reset();
+            QCOMPARE(other->scalar("SELECT A FROM T WHERE ID = 1").toString(), "fra start");
+            return;
+        }
+        QStringList watched;
+        watchStatements([&](const QString& statement, const QVariantList&) { watched << statement; });
+        const auto unwatch = qScopeGuard([] { watchStatements({}); });
+        DbError e;
+        const DbTable t = readAll(db(), sql, values, &e);
+        QCOMPARE(e.text, QString());
+        QCOMPARE(t.columns.size(), 2);
+        QVariantList got;
+        for (qsizetype i = 0; i < t.values.size(); ++i)
+            got << (i % 2 ? t.values[i].toString() : QVariant(t.values[i].toInt()));
+        QCOMPARE(got, rows);
+        QCOMPARE(watched, QStringList{sql});
+        QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    // The server works at a read ahead while its caller goes on: held up by another workstation's
+    // lock, it has reached the server before the caller asks for its rows, and they come once the
+    // lock goes.
+    void readAheadReachesTheServerAtOnce()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("SQLite reads when the rows are asked for: the file is this process's own");
+        QVERIFY(!other->exec("SELECT pg_advisory_lock(4711)"));
+        const auto unlock = qScopeGuard([&] { other->exec("SELECT pg_advisory_unlock_all()"); });
+        const int pid = backendPid(db());
+        const QString sql = "SELECT T.ID, T.A FROM T, (SELECT pg_advisory_lock_shared(4711)) AS held";
+        readAhead(db(), sql);
+        // Waiting at the lock, not yet asked for.
+        QTRY_COMPARE_WITH_TIMEOUT(other->scalar("SELECT count(*) FROM pg_locks WHERE pid = ? AND NOT granted", {pid}).toInt(),
+                                  1, 20000);
+        QVERIFY(!other->exec("SELECT pg_advisory_unlock(4711)"));
+        DbError e;
+        const DbTable t = readAll(db(), sql, {}, &e);
+        QCOMPARE(e.text, QString());
+        QCOMPARE(t.rows(), 1);
+        QCOMPARE(t.values.value(1).toString(), "fra start");
     }
 
     // A read that the lost connection stops says that nothing could be read, not that nothing was

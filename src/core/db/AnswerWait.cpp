@@ -11,6 +11,7 @@ namespace vyra {
 
 struct AnswerWait::Call {
     const std::function<bool()>* call = nullptr;
+    std::function<bool()> own;  // a begun call's own
     bool watched = false;
     bool started = false;
     bool done = false;
@@ -26,6 +27,7 @@ AnswerWait::AnswerWait()
 
 AnswerWait::~AnswerWait()
 {
+    settle();
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -36,7 +38,7 @@ AnswerWait::~AnswerWait()
 
 void AnswerWait::settle()
 {
-    if (std::this_thread::get_id() == m_thread.get_id())
+    if (onOwnThread())
         return;
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_call == nullptr; });
@@ -47,12 +49,42 @@ AnswerWait::Answer AnswerWait::run(const std::function<bool()>& call, int fd, co
     Call c;
     c.call = &call;
     std::unique_lock lock(m_mutex);
+    handOver(lock, c, fd, bounds);
+    return await(lock, c, bounds);
+}
+
+void AnswerWait::begin(std::function<bool()> call, int fd, const DbBounds& bounds)
+{
+    auto c = std::make_unique<Call>();
+    c->own = std::move(call);
+    c->call = &c->own;
+    std::unique_lock lock(m_mutex);
+    handOver(lock, *c, fd, bounds);
+    m_begun = std::move(c);
+}
+
+AnswerWait::Answer AnswerWait::finish(const DbBounds& bounds)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_begun)
+        return {};
+    const Answer answer = await(lock, *m_begun, bounds);
+    m_begun.reset();
+    return answer;
+}
+
+void AnswerWait::handOver(std::unique_lock<std::mutex>& lock, Call& c, int fd, const DbBounds& bounds)
+{
     m_changed.wait(lock, [&] { return m_call == nullptr; });
     c.watched = fd >= 0 && bounds.silenceMs > 0;
     if (c.watched)
         m_watch.arm(fd, bounds.silenceMs);
     m_call = &c;
     m_changed.notify_all();
+}
+
+AnswerWait::Answer AnswerWait::await(std::unique_lock<std::mutex>& lock, Call& c, const DbBounds& bounds)
+{
     if (m_changed.wait_for(lock, std::chrono::milliseconds(qMax(0, bounds.answerWindowAfterMs)), [&] { return c.done; }))
         return c.answer;
     // The window only where there are windows, and only on their thread.

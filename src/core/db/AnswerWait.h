@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -35,16 +36,24 @@ public:
     // Runs call on the connection's thread and waits for its answer; socket is the one to shut.
     // The caller has settled first.
     Answer run(const std::function<bool()>& call, int socket, const DbBounds& bounds);
+    // Hands call to the connection's thread and returns at once: finish() waits for its answer as
+    // run() does. The caller has settled first, and finishes it before any other call.
+    void begin(std::function<bool()> call, int socket, const DbBounds& bounds);
+    Answer finish(const DbBounds& bounds);
     // Waits, without running events, until no call is on its way; at once on the connection's thread.
     void settle();
+    bool onOwnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
     struct Call;
     void work();
+    void handOver(std::unique_lock<std::mutex>& lock, Call& c, int socket, const DbBounds& bounds);
+    Answer await(std::unique_lock<std::mutex>& lock, Call& c, const DbBounds& bounds);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     Call* m_call = nullptr;  // handed over and not yet answered
+    std::unique_ptr<Call> m_begun;  // begun and not yet finished
     bool m_stop = false;
     SilenceWatch m_watch;
     std::thread m_thread;

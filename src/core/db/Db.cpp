@@ -57,8 +57,22 @@ Db::Db(const DbParams& p)
 {
 }
 
+struct Db::Ahead {
+    QString sql;
+    QVariantList params;
+    std::function<DbError()> call;
+    std::shared_ptr<void> payload;
+    DbError error;  // written by call on the connection's thread until the answer is taken
+    bool ending = false;
+    bool ended = false;
+};
+
 Db::~Db()
 {
+    // The connection's thread may still be at a read started ahead.
+    if (m_answerWait)
+        m_answerWait->settle();
+    m_ahead.reset();
     // The checkpoints' connection goes first: the owner's close then copies what is left of the
     // log into the file and removes it.
     if (m_checkpointer)
@@ -448,8 +462,75 @@ QSqlDatabase& Db::qdb()
 
 void Db::settle()
 {
-    if (m_answerWait)
-        m_answerWait->settle();
+    if (!m_answerWait)
+        return;
+    // A statement other than the one read ahead comes first: the read ends and its rows go. An
+    // event under that read's wait window only waits for it.
+    if (m_ahead && !m_ahead->ending && !m_answerWait->onOwnThread()) {
+        endAhead();
+        m_ahead.reset();
+    }
+    m_answerWait->settle();
+}
+
+void Db::startAhead(const QString& sql, const QVariantList& params, std::function<DbError()> call,
+                    std::shared_ptr<void> payload)
+{
+    if (!m_answerWait)
+        return;
+    settle();
+    auto ahead = std::make_unique<Ahead>();
+    ahead->sql = sql;
+    ahead->params = params;
+    ahead->call = std::move(call);
+    ahead->payload = std::move(payload);
+    // A read that cannot run ends at once, and its own read is told why.
+    if (m_reopenable && !readyForStatement(sql, &ahead->error)) {
+        ahead->ended = true;
+        m_ahead = std::move(ahead);
+        return;
+    }
+    const int socket = pgSocket(*this);
+    Ahead* const a = ahead.get();
+    m_ahead = std::move(ahead);
+    m_answerWait->begin(
+        [a] {
+            a->error = a->call();
+            return !a->error.failed();
+        },
+        socket, m_bounds);
+}
+
+void Db::endAhead()
+{
+    if (!m_ahead || m_ahead->ended || m_ahead->ending)
+        return;
+    m_ahead->ending = true;
+    const AnswerWait::Answer answer = m_answerWait->finish(m_bounds);
+    // What the end of a statement reads is this read's, whatever an event under its wait window ran.
+    m_statementKind = StatementKind::Read;
+    m_silenced = answer.silenced;
+    DbError& e = m_ahead->error;
+    if (m_silenced && !e)
+        e = lostConnectionError();
+    if (m_reopenable)
+        afterStatement(&e);
+    m_ahead->ending = false;
+    m_ahead->ended = true;
+}
+
+std::optional<Db::Taken> Db::takeAhead(const QString& sql, const QVariantList& params)
+{
+    if (!m_ahead || m_ahead->ending)
+        return std::nullopt;
+    if (m_ahead->sql != sql || m_ahead->params != params) {
+        settle();
+        return std::nullopt;
+    }
+    endAhead();
+    Taken taken{m_ahead->error, std::move(m_ahead->payload)};
+    m_ahead.reset();
+    return taken;
 }
 
 bool Db::driverCall(const std::function<bool()>& call)

@@ -204,6 +204,20 @@ private:
     // window, and a lost link's failure reads as the user is told it. With sql empty, call carries
     // on the statement on its way (more of a COPY's rows, its end).
     DbError statementCall(const QString& sql, const std::function<DbError()>& call);
+    // A read whose driver's part, call, goes to the connection's thread at once, while the caller
+    // goes on: takeAhead with the same statement and values waits for it as statementCall waits and
+    // hands over its failure and payload (what call filled in). Any other statement first waits for
+    // it, and it is dropped.
+    struct Ahead;
+    void startAhead(const QString& sql, const QVariantList& params, std::function<DbError()> call,
+                    std::shared_ptr<void> payload);
+    struct Taken {
+        DbError error;
+        std::shared_ptr<void> payload;
+    };
+    std::optional<Taken> takeAhead(const QString& sql, const QVariantList& params);
+    // Waits for the read started ahead and runs what every statement's end runs.
+    void endAhead();
     // Waits, without running events, for a driver call on its way: a statement asked for by an
     // event under the wait window never uses the connection at the same time.
     void settle();
@@ -239,6 +253,7 @@ private:
     int m_backendPid = 0;      // PostgreSQL: the server's process of this session
     DbBounds m_bounds;
     std::unique_ptr<AnswerWait> m_answerWait;  // PostgreSQL only
+    std::unique_ptr<Ahead> m_ahead;            // a read started ahead, not yet taken
     bool m_silenced = false;  // the last driver call was cut: the server was silent, or the user stopped it
     int m_lostBackendPid = 0;  // and of the session last lost, which may still be finishing
 };

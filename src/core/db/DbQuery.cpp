@@ -432,6 +432,12 @@ QVector<int> Db::intColumn(const QString& sql, DbError* err)
     return values;
 }
 
+void readAhead(Db& db, const QString& sql, const QVariantList& params)
+{
+    if (db.engine() == Engine::Postgres && pgBinaryAvailable(db))
+        pgReadAhead(db, sql, params);
+}
+
 DbTable readAll(Db& db, const QString& sql, const QVariantList& params, DbError* err)
 {
     DbTable t;

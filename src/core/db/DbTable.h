@@ -21,4 +21,9 @@ struct DbTable {
 // invalid value; a statement with a column of another type reads as Db::query reads it.
 DbTable readAll(Db& db, const QString& sql, const QVariantList& params = {}, DbError* err = nullptr);
 
+// Sends a read that readAll will soon be asked for, so that a server answers while the caller goes
+// on (builds its window): the next readAll of the same statement and values takes its rows. Any
+// other statement first waits for it, and it is dropped. Nothing on SQLite, which reads at once.
+void readAhead(Db& db, const QString& sql, const QVariantList& params = {});
+
 }  // namespace vyra

@@ -245,6 +245,15 @@ struct PgDriverCalls {
     {
         return db.statementCall(sql, call);
     }
+    static void startAhead(Db& db, const QString& sql, const QVariantList& params, std::function<DbError()> call,
+                           std::shared_ptr<void> payload)
+    {
+        db.startAhead(sql, params, std::move(call), std::move(payload));
+    }
+    static std::optional<Db::Taken> takeAhead(Db& db, const QString& sql, const QVariantList& params)
+    {
+        return db.takeAhead(sql, params);
+    }
 };
 
 struct PgBinaryCopy::Impl {
@@ -454,20 +463,40 @@ DbError PgBinaryCopy::finish()
     return d->error;
 }
 
+namespace {
+
+// The driver's part of a binary read: on the connection's thread.
+DbError readBinary(Db& db, const QString& sql, const QVariantList& params, Result* r)
+{
+    PGconn* const conn = connectionOf(db);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return notOpen();
+    *r = run(conn, db, sql, params, kBinaryFormat);
+    if (!*r || PQresultStatus(r->get()) != PGRES_TUPLES_OK)
+        return errorOf(conn, r->get());
+    return {};
+}
+
+}  // namespace
+
+void pgReadAhead(Db& db, const QString& sql, const QVariantList& params)
+{
+    auto r = std::make_shared<Result>();
+    PgDriverCalls::startAhead(
+        db, sql, params, [&db, sql, params, r] { return readBinary(db, sql, params, r.get()); }, r);
+}
+
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
                       const std::function<bool(const QVariantList&)>& onRow, QStringList* columns)
 {
     Result r;
-    if (const DbError e = PgDriverCalls::statement(db, sql, [&]() -> DbError {
-            PGconn* const conn = connectionOf(db);
-            if (!conn || PQstatus(conn) != CONNECTION_OK)
-                return notOpen();
-            r = run(conn, db, sql, params, kBinaryFormat);
-            if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-                return errorOf(conn, r.get());
-            return {};
-        }))
+    if (auto ahead = PgDriverCalls::takeAhead(db, sql, params)) {
+        if (ahead->error)
+            return ahead->error;
+        r = std::move(*std::static_pointer_cast<Result>(ahead->payload));
+    } else if (const DbError e = PgDriverCalls::statement(db, sql, [&]() -> DbError { return readBinary(db, sql, params, &r); })) {
         return e;
+    }
     const int rows = PQntuples(r.get());
     const int cols = PQnfields(r.get());
     // Every column's type before any row, so that a caller that falls back on another way has

@@ -47,6 +47,10 @@ inline constexpr int kNotBinary = -2;
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
                       const std::function<bool(const QVariantList&)>& onRow, QStringList* columns = nullptr);
 
+// Sends the binary read of pgQueryBinary now and returns at once: the next pgQueryBinary of the same
+// statement and values takes its answer. Any other statement first waits for it, and it is dropped.
+void pgReadAhead(Db& db, const QString& sql, const QVariantList& params);
+
 // What a PostgreSQL connection's libpq state says before or after a statement.
 enum class PgLink {
     None,           // not a PostgreSQL connection of libpq
