@@ -66,11 +66,21 @@ QVariant OppdragsListe::data(const QModelIndex& index, int role) const
 
 void OppdragsListe::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const
 {
-    for (QModelRoleData& rolle : roleDataSpan)
-        if (rolle.role() == Qt::DisplayRole || rolle.role() == Qt::EditRole)
-            rolle.setData(tekst(index.row(), index.column()));
-        else
+    // Asked for each cell a list draws or measures: a text the driver gave is handed on as it is.
+    const int row = index.row();
+    const int column = index.column();
+    const bool inne = row >= 0 && row < m_rader && column >= 0 && column < m_kolonner;
+    const QVariant* verdi = inne ? &m_verdier.at(qsizetype(row) * m_kolonner + column) : nullptr;
+    for (QModelRoleData& rolle : roleDataSpan) {
+        if (rolle.role() == Qt::DisplayRole || rolle.role() == Qt::EditRole) {
+            if (verdi && !m_dato.at(column) && verdi->typeId() == QMetaType::QString)
+                rolle.setData(*verdi);
+            else
+                rolle.setData(tekst(row, column));
+        } else if (rolle.data().isValid()) {
             rolle.clearData();
+        }
+    }
 }
 
 QVariant OppdragsListe::headerData(int section, Qt::Orientation orientation, int role) const
