@@ -465,8 +465,9 @@ void Db::settle()
     if (!m_answerWait)
         return;
     // A statement other than the one read ahead comes first: the read ends and its rows go. An
-    // event under that read's wait window only waits for it.
-    if (m_ahead && !m_ahead->ending && !m_answerWait->onOwnThread()) {
+    // event under that read's wait window only waits for it. The connection's own thread, at that
+    // read, leaves it alone.
+    if (!m_answerWait->onOwnThread() && m_ahead && !m_ahead->ending) {
         endAhead();
         m_ahead.reset();
     }
