@@ -69,7 +69,7 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     TeknikerNavn = app().login.AktivBrukerNavn;
     // The open orders go to the server first: it reads them while the window is built.
     if (TeknikerID != 0)
-        readAhead(app().db(), åpneOppdragSql(sorteringEtter(kFørsteSortering, Sortering)), {TeknikerID});
+        readAhead(app().db(), åpneOppdragSql(kFørsteSortering), {TeknikerID});
     byggVindu();
     holdSkjermbredden();
     endUnderSidene();

@@ -123,6 +123,18 @@ Result run(PGconn* conn, const Db& db, const QString& sql, const QVariantList& p
                                p.formats.data(), resultFormat));
 }
 
+// The driver's part of a read, on the connection's thread: its rows in r, in the result format given.
+DbError readResult(Db& db, const QString& sql, const QVariantList& params, int resultFormat, Result* r)
+{
+    PGconn* const conn = connectionOf(db);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return notOpen();
+    *r = run(conn, db, sql, params, resultFormat);
+    if (!*r || PQresultStatus(r->get()) != PGRES_TUPLES_OK)
+        return errorOf(conn, r->get());
+    return {};
+}
+
 template <typename T>
 void appendBigEndian(QByteArray& out, T value)
 {
@@ -338,15 +350,7 @@ PgBinaryCopy::PgBinaryCopy(Db& db, const QString& table, const QStringList& colu
     const QString catalogue = QStringLiteral("SELECT attname, atttypid FROM pg_attribute "
                                              "WHERE attrelid = CAST(? AS regclass) AND attnum > 0 AND NOT attisdropped");
     Result r;
-    d->error = d->step(catalogue, [&]() -> DbError {
-        PGconn* const conn = connectionOf(db);
-        if (!conn || PQstatus(conn) != CONNECTION_OK)
-            return notOpen();
-        r = run(conn, db, catalogue, {db.catalogName(table)}, kTextFormat);
-        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-            return errorOf(conn, r.get());
-        return {};
-    });
+    d->error = d->step(catalogue, [&] { return readResult(db, catalogue, {db.catalogName(table)}, kTextFormat, &r); });
     if (d->error)
         return;
     QHash<QString, Oid> typeOf;
@@ -463,27 +467,11 @@ DbError PgBinaryCopy::finish()
     return d->error;
 }
 
-namespace {
-
-// The driver's part of a binary read: on the connection's thread.
-DbError readBinary(Db& db, const QString& sql, const QVariantList& params, Result* r)
-{
-    PGconn* const conn = connectionOf(db);
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        return notOpen();
-    *r = run(conn, db, sql, params, kBinaryFormat);
-    if (!*r || PQresultStatus(r->get()) != PGRES_TUPLES_OK)
-        return errorOf(conn, r->get());
-    return {};
-}
-
-}  // namespace
-
 void pgReadAhead(Db& db, const QString& sql, const QVariantList& params)
 {
     auto r = std::make_shared<Result>();
     PgDriverCalls::startAhead(
-        db, sql, params, [&db, sql, params, r] { return readBinary(db, sql, params, r.get()); }, r);
+        db, sql, params, [&db, sql, params, r] { return readResult(db, sql, params, kBinaryFormat, r.get()); }, r);
 }
 
 DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
@@ -494,7 +482,7 @@ DbError pgQueryBinary(Db& db, const QString& sql, const QVariantList& params,
         if (ahead->error)
             return ahead->error;
         r = std::move(*std::static_pointer_cast<Result>(ahead->payload));
-    } else if (const DbError e = PgDriverCalls::statement(db, sql, [&]() -> DbError { return readBinary(db, sql, params, &r); })) {
+    } else if (const DbError e = PgDriverCalls::statement(db, sql, [&] { return readResult(db, sql, params, kBinaryFormat, &r); })) {
         return e;
     }
     const int rows = PQntuples(r.get());
