@@ -56,7 +56,7 @@ QString historieSql()
         "inner join Bool as Bool_2 on Oppdrag.Godkjent = Bool_2.Verdi "
         "inner join Bool as Bool_1 on Oppdrag.Fakturert = Bool_1.Verdi "
         "where Oppdrag.Slettet = 0 and Anlegg.ID = ? "
-        "order by case when Oppdrag.Utføres is null then 1 else 0 end, Oppdrag.Utføres desc, Oppdrag.ID desc");
+        "order by Oppdrag.Utføres desc nulls last, Oppdrag.ID desc");
 }
 
 std::optional<OppdragKunde> kundeTilOppdrag(Db& db, int oppdragId)
