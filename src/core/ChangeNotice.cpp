@@ -1,8 +1,8 @@
 #include "core/ChangeNotice.h"
 
 #include "core/AppState.h"
+#include "core/Wait.h"
 
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -16,7 +16,8 @@ void ChangeNotice::notify(const QString& table, const QList<int>& ids)
     if (m_scheduled)
         return;
     m_scheduled = true;
-    QTimer::singleShot(0, this, &ChangeNotice::send);
+    // Never while a statement waits for its answer: a listener reads on the same connection.
+    Wait::later(this, [this] { send(); });
 }
 
 void ChangeNotice::send()

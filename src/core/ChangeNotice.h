@@ -23,7 +23,8 @@ class ChangeNotice : public QObject {
 public:
     // Records `ids` of `table` were written (0: which is not known). The notice goes out once the
     // program is back in its event loop, once per table however many writes came before, so a
-    // listening window never refills in the middle of the writer's own work.
+    // listening window never refills in the middle of the writer's own work, nor under a wait for
+    // the server.
     void notify(const QString& table, const QList<int>& ids = {0});
 
 signals:

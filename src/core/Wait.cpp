@@ -9,9 +9,15 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vyra {
 
@@ -19,9 +25,127 @@ namespace {
 
 constexpr int labelOffsetTwips = 135;
 
+// What the waits of this thread hold back until the outermost ends.
+struct HeldBack {
+    int depth = 0;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> calls;
+};
+
+HeldBack& heldBack()
+{
+    static HeldBack held;
+    return held;
+}
+
+// One wait that runs events: calls put off with later() that come meanwhile wait for the outermost
+// wait's end, and then go to the event loop again in the order they came.
+class HoldBack {
+public:
+    HoldBack() { ++heldBack().depth; }
+    ~HoldBack()
+    {
+        HeldBack& held = heldBack();
+        if (--held.depth > 0)
+            return;
+        for (auto& [context, call] : std::exchange(held.calls, {}))
+            if (context)
+                Wait::later(context, std::move(call));
+    }
+    HoldBack(const HoldBack&) = delete;
+    HoldBack& operator=(const HoldBack&) = delete;
+};
+
+bool isInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The input of every window but the wait window, held while the outermost While runs and handed
+// to its windows again afterwards, in the order it came. A window blocked by a modal one would lose
+// it instead: the window of While is therefore not modal.
+class InputHold : public QObject {
+public:
+    InputHold()
+    {
+        s_holding = true;
+        qApp->installEventFilter(this);
+    }
+    ~InputHold() override
+    {
+        qApp->removeEventFilter(this);
+        s_holding = false;
+        // Posted: the handlers run once the caller is back in the event loop, not in its work.
+        for (auto& [window, event] : m_held)
+            if (window)
+                QCoreApplication::postEvent(window, event.release());
+    }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        // Held where it reaches a window, before any widget of it sees it.
+        if (!receiver->isWindowType())
+            return false;
+        auto* const window = static_cast<QWindow*>(receiver);
+        const Wait* const wait = Wait::current();
+        if (wait && wait->windowHandle() == window)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Taken here, the key comes as a key, and is held; the shortcut acts when it is handed on.
+            event->accept();
+            return true;
+        }
+        if (!isInput(event->type()))
+            return false;
+        m_held.push_back({QPointer<QWindow>(window), std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+
+public:
+    static bool holding() { return s_holding; }
+
+private:
+    static inline bool s_holding = false;
+    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> m_held;
+};
+
 }  // namespace
 
-Wait::Wait(bool cancellable)
+void Wait::later(QObject* context, std::function<void()> call)
+{
+    QMetaObject::invokeMethod(
+        context,
+        [context, call = std::move(call)]() mutable {
+            HeldBack& held = heldBack();
+            if (held.depth > 0)
+                held.calls.append({QPointer<QObject>(context), std::move(call)});
+            else
+                call();
+        },
+        Qt::QueuedConnection);
+}
+
+Wait::Wait(bool cancellable, bool modal)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(WindowNames::Wait.text());
@@ -46,7 +170,8 @@ Wait::Wait(bool cancellable)
 
     if (cancellable) {
         // Events run while the caller works: only this window may take input meanwhile.
-        setWindowModality(Qt::ApplicationModal);
+        if (modal)
+            setWindowModality(Qt::ApplicationModal);
         cmdAvbryt = new QPushButton(QStringLiteral("Avbryt"), this);
         cmdAvbryt->setObjectName(QStringLiteral("cmdAvbryt"));
         cmdAvbryt->setCursor(Qt::ArrowCursor);
@@ -66,13 +191,13 @@ void Wait::Msg(const QString& message)
 {
     Wait* w = current();
     if (!w) {
-        w = new Wait(false);
+        w = new Wait(false, false);
         app().windows.adopt(WindowNames::Wait, w);
     }
     w->setMessage(message);
 }
 
-Wait* Wait::withAvbryt(const QString& message)
+Wait* Wait::withAvbryt(const QString& message, bool modal)
 {
     Wait* w = current();
     if (w && !w->cmdAvbryt) {
@@ -80,7 +205,7 @@ Wait* Wait::withAvbryt(const QString& message)
         w = nullptr;
     }
     if (!w) {
-        w = new Wait(true);
+        w = new Wait(true, modal);
         app().windows.adopt(WindowNames::Wait, w);
     }
     if (w->LblMsg->text() != message)
@@ -91,7 +216,10 @@ Wait* Wait::withAvbryt(const QString& message)
 bool Wait::Progress(const QString& message)
 {
     Wait* w = withAvbryt(message);
-    QCoreApplication::processEvents();
+    {
+        const HoldBack holding;
+        QCoreApplication::processEvents();
+    }
     // The window may have been taken away by what the events ran.
     w = current();
     return !(w && w->m_cancelled);
@@ -104,9 +232,15 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
     const bool hadAvbryt = before && before->cmdAvbryt;
     const QString beforeText = before ? before->LblMsg->text() : QString();
     bool stopped = false;
+    {
+    const HoldBack holding;
+    // The outermost wait holds the other windows' input; one inside it finds it held already.
+    std::optional<InputHold> input;
+    if (!InputHold::holding())
+        input.emplace();
     while (!done()) {
         // Looked up each round: what the posted events ran may have replaced the window.
-        Wait* const w = withAvbryt(message);
+        Wait* const w = withAvbryt(message, false);
         if (w->m_cancelled && !stopped) {
             stopped = true;
             onAvbryt();
@@ -118,6 +252,7 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
             break;
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers
                                         | QEventLoop::WaitForMoreEvents);
+    }
     }
     Wait* const w = current();
     if (hadAvbryt && w && w->cmdAvbryt) {
@@ -179,6 +314,7 @@ void Wait::showNow()
 {
     constexpr QEventLoop::ProcessEventsFlags windowSystemOnly =
         QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    const HoldBack holding;
     QElapsedTimer t;
     t.start();
     while (windowHandle() && !windowHandle()->isExposed() && t.elapsed() < 1000)

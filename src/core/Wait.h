@@ -32,10 +32,17 @@ public:
     // one), lets pending events run and tells whether to go on: false once "Avbryt" was pressed.
     static bool Progress(const QString& message);
     // The window with "Avbryt" until done() is true, for work on another thread. Only the window
-    // system, this window's input and posted events run meanwhile: no timer or socket of the program
-    // acts in the middle of the caller's work. A press of "Avbryt" calls onAvbryt once; the work is to
-    // end soon after. A window that showed before shows again afterwards.
+    // system, this window's input and posted events run meanwhile: the input of other windows, calls
+    // put off with later(), timers and sockets wait for the end of the outermost wait and then run
+    // in the order they came, so that nothing of the program acts in the middle of the caller's work.
+    // A press of "Avbryt" calls onAvbryt once; the work is to end soon after. A window that showed
+    // before shows again afterwards.
     static void While(const QString& message, const std::function<bool()>& done, const std::function<void()>& onAvbryt);
+    // Calls call from the event loop, as a queued call to context would, but never while a wait of
+    // this window runs events (While, Progress, the window's first showing): one that comes then is
+    // held back until the outermost wait ends, in order with the others. Nothing happens once
+    // context is gone.
+    static void later(QObject* context, std::function<void()> call);
     // The open wait window, or null.
     static Wait* current();
 
@@ -47,9 +54,10 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    explicit Wait(bool cancellable);
-    // The window with "Avbryt" showing message, made (replacing a plain one) when there is none.
-    static Wait* withAvbryt(const QString& message);
+    Wait(bool cancellable, bool modal);
+    // The window with "Avbryt" showing message, made (replacing a plain one) when there is none;
+    // modal when it is made so.
+    static Wait* withAvbryt(const QString& message, bool modal = true);
     void setMessage(const QString& message);
     void showNow();
     void centre();

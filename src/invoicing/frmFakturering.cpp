@@ -288,7 +288,7 @@ void frmFakturering::endringMeldt(const QString& tabell)
     // The orders and their lines come in notices of their own: one refill, and one query of the
     // ERP system, for them all.
     m_planlagt = true;
-    QTimer::singleShot(0, this, [this] {
+    Wait::later(this, [this] {
         if (!m_planlagt)
             return;
         m_planlagt = false;

@@ -21,7 +21,10 @@ QString headerName(const QString& field)
 
 using RowReader = std::function<bool(QVariantList& values)>;
 
-bool writeRows(const QString& path, const QStringList& fields, const RowReader& next, QString* error)
+// readError, when given, is what cut the rows short: the file is then not written, since a part of
+// the rows would pass for all of them.
+bool writeRows(const QString& path, const QStringList& fields, const RowReader& next, QString* error,
+               const std::function<QString()>& readError = {})
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -39,6 +42,12 @@ bool writeRows(const QString& path, const QStringList& fields, const RowReader& 
         for (const QVariant& v : values)
             line << csvField(v);
         file.write(toWindows1252(line.join(QLatin1Char(';')) + QLatin1String("\r\n")));
+    }
+    if (const QString cut = readError ? readError() : QString(); !cut.isEmpty()) {
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("Radene kunne ikke leses til ende, så filen ble ikke lagret.\n(%1)").arg(cut);
+        return false;
     }
     if (!file.commit()) {
         if (error)
@@ -120,7 +129,8 @@ bool writeCsv(const QString& path, QSqlQuery& rows, QString* error)
             values << rows.value(i);
         return true;
     };
-    return writeRows(path, fields, next, error);
+    return writeRows(path, fields, next, error,
+                     [&] { return rows.lastError().isValid() ? rows.lastError().text() : QString(); });
 }
 
 bool writeCsv(const QString& path, QAbstractItemModel* rows, QString* error)

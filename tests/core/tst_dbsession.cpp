@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/Wait.h"
 #include "core/db/Db.h"
 #include "core/db/DbTable.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -248,7 +250,7 @@ private slots:
     // An answer long in coming shows the wait window with "Avbryt", since the statement waits off the
     // screen's thread. "Avbryt" ends the wait at once; nobody pressing it leaves the silence bound to
     // end it; either way the end is said and the program goes on. A statement that an event under the
-    // window asks for waits its turn on the connection. An answer before the window's time shows none.
+    // window asks for all the same is refused. An answer before the window's time shows none.
     void silentServerShowsTheWaitWindow_data()
     {
         QTest::addColumn<QString>("under");
@@ -260,11 +262,11 @@ private slots:
         QTest::newRow("a list read whole, Avbryt") << "list" << "Avbryt" << read;
         QTest::newRow("a list read ahead, Avbryt") << "ahead" << "Avbryt" << read;
         QTest::newRow("a list read ahead, nobody presses") << "ahead" << "bound" << read;
-        QTest::newRow("a read asked for by an event under a list read ahead's window") << "ahead" << "nested" << read;
+        QTest::newRow("a read asked for by an event under a list read ahead's window, refused") << "ahead" << "nested" << read;
         QTest::newRow("a save, Avbryt") << "save" << "Avbryt" << save;
         QTest::newRow("a read, nobody presses") << "read" << "bound" << read;
         QTest::newRow("a save, nobody presses") << "save" << "bound" << save;
-        QTest::newRow("a read asked for by an event under the window") << "read" << "nested" << read;
+        QTest::newRow("a read asked for by an event under the window, refused") << "read" << "nested" << read;
         QTest::newRow("a slow read that answers under the window") << "slow" << "answer" << QString();
         QTest::newRow("a read that answers before the window's time") << "slow" << "early" << QString();
     }
@@ -283,6 +285,10 @@ private slots:
 
         QVariant nested;
         DbError nestedError{-2, "not run"};
+        // A statement that an event under the window still asks for is refused in the program's
+        // words; a test's run would stop at it.
+        setStrictStatements(end != "nested");
+        const auto strictAgain = qScopeGuard([] { setStrictStatements(true); });
         const WaitWindowWatch window([&](Wait& wait) {
             if (end == "Avbryt")
                 wait.cmdAvbryt->click();
@@ -327,8 +333,8 @@ private slots:
             QVERIFY2(took.elapsed() < bounds.silenceMs, "ended by the bound, not by Avbryt");
         QCOMPARE(window.text, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
         if (end == "nested") {
-            QCOMPARE(nestedError.text, QString());
-            QCOMPARE(nested.toInt(), 1);
+            QCOMPARE(nestedError.text, nestedStatementText());
+            QVERIFY(!nested.isValid());
         }
         QVERIFY(!Wait::current());
         if (stop)
@@ -337,6 +343,124 @@ private slots:
         QVERIFY(edit("etterpå"));
         QCOMPARE(ts->messages->texts(), QStringList());
         QCOMPARE(stored(), "etterpå");
+    }
+
+    // While a statement waits for its answer, nothing else of the program reaches its connection:
+    // what arrives under the wait window (a change notice whose listener reads or saves, a click in
+    // another window) runs once the statement has its whole answer, and each side then says what is
+    // stored. The answer is held past the window's time by a stopped server process.
+    void heldAnswerIsItsConnectionsAlone_data()
+    {
+        QTest::addColumn<QString>("outer");
+        QTest::addColumn<QString>("arrives");
+        for (const char* outer : {"rows walked", "read whole", "read ahead", "save"})
+            for (const char* arrives : {"a notice whose listener reads", "a notice whose listener saves",
+                                        "a click in another window", "nothing"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(outer, arrives))) << outer << arrives;
+    }
+
+    void heldAnswerIsItsConnectionsAlone()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no answer is waited for");
+        QFETCH(QString, outer);
+        QFETCH(QString, arrives);
+        constexpr int kRows = 500;
+        QVERIFY(!db().exec("INSERT INTO T (ID, A) SELECT g, 'rad ' || g FROM generate_series(2, ?) g", {kRows}));
+        RecordWindow listener;
+        QCOMPARE(LoadFormRecord(&listener, 2, "T").text, QString());
+        QWidget another;
+        auto* const button = new QPushButton("Les", &another);
+        button->resize(120, 40);
+        another.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&another));
+
+        bool outerDone = false;
+        bool ran = false;
+        bool ranAfter = false;
+        QString handlerSaid;  // what the listener or the button's handler was told
+        QString handlerRead;  // what it read of row 2
+        const auto handle = [&] {
+            ran = true;
+            ranAfter = outerDone;
+            DbError e;
+            if (arrives.contains("saves")) {
+                listener.txtA->setText("fra varselet");
+                SaveFormRecord(&listener, 2, "T", false, &e);
+            } else if (arrives.contains("reads")) {
+                e = LoadFormRecord(&listener, 2, "T");
+                handlerRead = listener.txtA->text();
+            } else {
+                handlerRead = db().scalar("SELECT A FROM T WHERE ID = 2", {}, &e).toString();
+            }
+            handlerSaid = e.text;
+        };
+        QObject context;
+        QObject::connect(&changeNotice(), &ChangeNotice::changed, &context, [&](const QString& table) {
+            if (table == "T")
+                handle();
+        });
+        QObject::connect(button, &QPushButton::clicked, &context, handle);
+
+        const WaitWindowWatch window([&](Wait&) {
+            if (arrives.contains("notice")) {
+                changeNotice().notify("T", {2});
+            } else if (arrives.contains("click")) {
+                // As the window system hands a press and a release to the window.
+                const QPointF at = button->geometry().center();
+                const QPointF global = another.mapToGlobal(at);
+                for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::postEvent(another.windowHandle(),
+                                                new QMouseEvent(t, at, at, global, Qt::LeftButton,
+                                                                t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                                Qt::NoModifier));
+            }
+        });
+
+        const QString sql = "SELECT ID, A FROM T ORDER BY ID";
+        int rowsRead = -1;
+        QString outerSaid;
+        {
+            // Past the wait window's time.
+            const StoppedBackend stop(backendPid(db()), db().bounds().answerWindowAfterMs + 1000);
+            QVERIFY(stop.stopped());
+            if (outer == "rows walked") {
+                DbRows q = db().query(sql);
+                rowsRead = 0;
+                while (q.next())
+                    ++rowsRead;
+                outerSaid = q.failed() ? q.error().text : q.lastError().text();
+            } else if (outer == "read whole" || outer == "read ahead") {
+                if (outer == "read ahead")
+                    readAhead(db(), sql);
+                DbError e;
+                rowsRead = readAll(db(), sql, {}, &e).rows();
+                outerSaid = e.text;
+            } else {
+                w->txtA->setText("lagret");
+                DbError e;
+                SaveFormRecord(w.get(), 1, "T", false, &e);
+                outerSaid = e.text;
+            }
+            outerDone = true;
+        }
+        QCOMPARE(window.text, QString("Venter på databaseserveren ..."));
+        QCOMPARE(outerSaid, QString());
+        if (outer == "save")
+            QCOMPARE(stored(), "lagret");
+        else
+            QCOMPARE(rowsRead, kRows);
+        if (arrives == "nothing")
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 20000);
+        QVERIFY2(ranAfter, "the handler ran while the statement waited for its answer");
+        QCOMPARE(handlerSaid, QString());
+        const QString row2 = other->scalar("SELECT A FROM T WHERE ID = 2").toString();
+        if (arrives.contains("saves"))
+            QCOMPARE(row2, "fra varselet");
+        else
+            QCOMPARE(handlerRead, row2);
+        QCOMPARE(ts->messages->texts(), QStringList());
     }
 
     // A record that another workstation holds keeps a save waiting a bounded time: the wait window

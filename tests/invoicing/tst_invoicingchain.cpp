@@ -7,6 +7,7 @@
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/db/Db.h"
+#include "core/db/StatementWatch.h"
 #include "customers/FinnRecord.h"
 #include "customers/frmKunde.h"
 #include "support/ErpFixture.h"
@@ -15,6 +16,7 @@
 #include "output/PageModel.h"
 #include "output/frmVisSide.h"
 #include "support/Doubles.h"
+#include "support/PgServers.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 #include "support/UsedFirm.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTest>
@@ -378,6 +381,74 @@ private slots:
         QCOMPARE(h.value(0), QStringLiteral("H"));
         QCOMPARE(h.value(28), QString::number(order));
         QCOMPARE(h.value(5), QStringLiteral("Kongens gate 9"));
+    }
+
+    // The server holds the run's read of the order lines past the wait window's time while the main
+    // window listens for the orders the run marks: the run bills once, whole (one batch file with
+    // every line, the order marked, the counter one on), and the main window's list follows after.
+    void runHeldByTheServerBillsOnce()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no answer is waited for");
+        int order = 0;
+        frmKunde* kunde = nullptr;
+        seedDoneOrder("nb_NO.UTF-8", &order, &kunde);
+        if (QTest::currentTestFailed())
+            return;
+        const QDateTime yesterday(QDate(2024, 3, 26), QTime(0, 0));
+        for (const char* vare : {"DET-1", "DET-2", "SIR-3"})
+            QVERIFY(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, Type, Dato, VareNr, Beskrivelse, "
+                                        "Antall, Pris, Faktureres) VALUES (?, 'V', ?, ?, 'Detektor', 1, 100, 1)",
+                                        {order, yesterday, vare})
+                    > 0);
+        QVERIFY(!db().exec("UPDATE Oppdrag SET Godkjent = 1, GodkjentAv = ?, GodkjentDato = getdate() WHERE ID = ?",
+                           {firm.user, order}));
+        const int counter = db().scalar("SELECT FakturaBatchnr FROM Firma ORDER BY ID").toInt();
+        QList<QStringList> previews;
+        waits << readPreviews(&previews);
+        kunde->mnuFakturering->trigger();
+        QPointer<frmFakturering> f = qobject_cast<frmFakturering*>(app().windows.find(WindowNames::frmFakturering));
+        QVERIFY2(f, qPrintable("no invoicing window; " + ts->messages->texts().join(" | ")));
+        QVERIFY(rowOf(f->FakGrid, QString::number(order)) >= 0);
+
+        // Another workstation's work keeps the server from the lines' read for three seconds.
+        const int pid = db().scalar("SELECT pg_backend_pid()").toInt();
+        std::unique_ptr<StoppedBackend> held;
+        watchStatements([&](const QString& sql, const QVariantList&) {
+            if (!held && sql.contains("FROM ServiceMateriell WHERE OppdragsID IN"))
+                held = std::make_unique<StoppedBackend>(pid, 3000);
+        });
+        const auto unwatch = qScopeGuard([] { watchStatements({}); });
+        ts->messages->shown.clear();
+        ts->messages->answers.clear();
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        watchStatements({});
+        QVERIFY2(held && held->stopped(), "the lines were not read");
+        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert at det skal faktureres? "});
+
+        const QString name = QString("VYRAFAK%1.txt").arg(counter + 1);
+        QCOMPARE(QDir(firm.invoiceFolder).entryList(QDir::Files), QStringList{name});
+        QFile file(firm.invoiceFolder + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QStringList items;
+        for (const QByteArray& line : lines)
+            if (line.startsWith("L;"))
+                items << QString::fromLatin1(line.split(';').value(3));
+        QCOMPARE(items, QStringList({"BAT-12V7", "DET-1", "DET-2", "SIR-3"}));
+        QCOMPARE(db().scalar("SELECT Fakturert FROM Oppdrag WHERE ID = ?", {order}).toInt(), 1);
+        QCOMPARE(db().scalar("SELECT FakturaBatchnr FROM Firma ORDER BY ID").toInt(), counter + 1);
+
+        // The main window, open on the site all along, shows the order invoiced afterwards.
+        const auto invoicedText = [&] {
+            const int row = rowOf(kunde->ServiceGrid, QString::number(order));
+            for (int c = 0; row >= 0 && c < kunde->ServiceGrid->columnCount(); ++c)
+                if (kunde->ServiceGrid->horizontalHeaderItem(c)->text() == QLatin1String("Fakturert"))
+                    return kunde->ServiceGrid->item(row, c)->text().trimmed();
+            return QString();
+        };
+        QTRY_COMPARE(invoicedText(), QStringLiteral("Ja"));
     }
 };
 

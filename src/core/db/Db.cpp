@@ -477,7 +477,7 @@ void Db::settle()
 void Db::startAhead(const QString& sql, const QVariantList& params, std::function<DbError()> call,
                     std::shared_ptr<void> payload)
 {
-    if (!m_answerWait)
+    if (!m_answerWait || nested(nullptr))
         return;
     settle();
     auto ahead = std::make_unique<Ahead>();
@@ -507,7 +507,9 @@ void Db::endAhead()
     if (!m_ahead || m_ahead->ended || m_ahead->ending)
         return;
     m_ahead->ending = true;
+    ++m_waiting;
     const AnswerWait::Answer answer = m_answerWait->finish(m_bounds);
+    --m_waiting;
     // What the end of a statement reads is this read's, whatever an event under its wait window ran.
     m_statementKind = StatementKind::Read;
     m_silenced = answer.silenced;
@@ -534,15 +536,53 @@ std::optional<Db::Taken> Db::takeAhead(const QString& sql, const QVariantList& p
     return taken;
 }
 
+namespace {
+std::optional<bool>& strictSetting()
+{
+    static std::optional<bool> strict;
+    return strict;
+}
+}  // namespace
+
+bool strictStatements()
+{
+    std::optional<bool>& s = strictSetting();
+    if (!s)
+        s = qEnvironmentVariableIntValue("VYRA_STRICT_STATEMENTS") != 0;
+    return *s;
+}
+
+void setStrictStatements(bool strict)
+{
+    strictSetting() = strict;
+}
+
+QString nestedStatementText()
+{
+    return QStringLiteral("Forbindelsen til databasen venter på svar på en annen setning, så denne ble ikke kjørt.");
+}
+
+bool Db::nested(DbError* error) const
+{
+    if (m_waiting == 0 || !m_answerWait || m_answerWait->onOwnThread())
+        return false;
+    if (strictStatements())
+        qFatal("A statement was asked for while another of its connection waited for its answer");
+    if (error)
+        *error = DbError{-1, nestedStatementText()};
+    return true;
+}
+
 bool Db::driverCall(const std::function<bool()>& call)
 {
     if (!m_answerWait)
         return call();
-    // An event that runs under the wait window may run a statement of its own meanwhile: what this
-    // one's end reads is put back.
+    // What this one's end reads is put back, whatever ran meanwhile.
     const StatementKind kind = m_statementKind;
     settle();
+    ++m_waiting;
     const AnswerWait::Answer answer = m_answerWait->run(call, pgSocket(*this), m_bounds);
+    --m_waiting;
     m_statementKind = kind;
     m_silenced = answer.silenced;
     return answer.ok;
@@ -550,8 +590,10 @@ bool Db::driverCall(const std::function<bool()>& call)
 
 DbError Db::statementCall(const QString& sql, const std::function<DbError()>& call)
 {
-    settle();
     DbError e;
+    if (nested(&e))
+        return e;
+    settle();
     if (m_reopenable && !sql.isEmpty() && !readyForStatement(sql, &e))
         return e;
     driverCall([&] {

@@ -221,6 +221,10 @@ private:
     // Waits, without running events, for a driver call on its way: a statement asked for by an
     // event under the wait window never uses the connection at the same time.
     void settle();
+    // A statement asked for while another of this connection waits for its answer: what runs under
+    // the wait is held back until it ends, so one that gets here slipped through. It is refused,
+    // with *error set; under strictStatements() the program stops at once, so a test finds it.
+    bool nested(DbError* error) const;
     explicit Db(const DbParams& p);
     bool prepareSession(DbError* error);
     bool noteDriverResult(bool ok);
@@ -254,6 +258,7 @@ private:
     DbBounds m_bounds;
     std::unique_ptr<AnswerWait> m_answerWait;  // PostgreSQL only
     std::unique_ptr<Ahead> m_ahead;            // a read started ahead, not yet taken
+    int m_waiting = 0;  // driver calls of this connection whose answer the thread waits for
     bool m_silenced = false;  // the last driver call was cut: the server was silent, or the user stopped it
     int m_lostBackendPid = 0;  // and of the session last lost, which may still be finishing
 };
@@ -276,6 +281,13 @@ private:
     Db& m_db;
     int m_before;
 };
+
+// Whether a statement asked for while another of its connection waits stops the program rather
+// than failing: on in the tests' runs (VYRA_STRICT_STATEMENTS=1), off in the program's.
+bool strictStatements();
+void setStrictStatements(bool strict);
+// What a statement refused so fails with.
+QString nestedStatementText();
 
 // What the user is told when the connection to the server went away and nothing was kept.
 QString lostConnectionText();

@@ -288,6 +288,11 @@ void watchStatements(StatementWatch watch)
 
 DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
 {
+    if (DbError refused; nested(&refused)) {
+        if (err)
+            *err = refused;
+        return {QSqlQuery(m_db), refused};
+    }
     settle();
     if (const StatementWatch& watch = statementWatch())
         watch(sql, params);
@@ -305,13 +310,18 @@ DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
         }
     }
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    // The whole answer is read in the call: PostgreSQL's driver would otherwise fetch a forward-only
+    // result row by row afterwards, outside the bound, and the end of the rows and a result cut off
+    // (a lost link, another statement on the connection) would look alike to every loop that walks
+    // them. A read that ends early so is this read's failure, said as any other.
+    const bool whole = m_params.engine != Engine::Odbc;
+    q.setForwardOnly(!whole);
     const QString statement = translate(sql);
     QVariantList values;
     values.reserve(params.size());
     for (const QVariant& v : params)
         values << toDbValue(v);
-    const bool ok = driverCall([&] {
+    bool ok = driverCall([&] {
         if (values.isEmpty())
             return q.exec(statement);
         if (!q.prepare(statement))
@@ -320,6 +330,12 @@ DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
             q.addBindValue(v);
         return q.exec();
     });
+    // SQLite steps its rows when they are asked for: they are all asked for here.
+    if (ok && whole && q.isSelect() && m_params.engine == Engine::Sqlite) {
+        if (!q.last() && q.lastError().isValid())
+            ok = false;
+        q.seek(-1);
+    }
     DbError e = ok ? DbError{} : errorOf(q.lastError());
     // Qt refuses a statement on a closed or broken connection without recording an error.
     if (!ok && !e.failed())
@@ -379,6 +395,11 @@ bool intArray(const QByteArray& bytes, QVector<int>* values)
 
 QVector<int> Db::intColumn(const QString& sql, DbError* err)
 {
+    if (DbError refused; nested(&refused)) {
+        if (err)
+            *err = refused;
+        return {};
+    }
     settle();
     QVector<int> values;
     DbError e;
