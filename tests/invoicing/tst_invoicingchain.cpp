@@ -425,7 +425,7 @@ private slots:
         QTest::mouseClick(f->Command2, Qt::LeftButton);
         watchStatements({});
         QVERIFY2(held && held->stopped(), "the lines were not read");
-        QCOMPARE(ts->messages->texts(), QStringList{"Er det sikkert at det skal faktureres? "});
+        QCOMPARE(ts->messages->texts().join(" | "), QString("Er det sikkert at det skal faktureres? "));
 
         const QString name = QString("VYRAFAK%1.txt").arg(counter + 1);
         QCOMPARE(QDir(firm.invoiceFolder).entryList(QDir::Files), QStringList{name});
