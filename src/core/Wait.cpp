@@ -233,26 +233,26 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
     const QString beforeText = before ? before->LblMsg->text() : QString();
     bool stopped = false;
     {
-    const HoldBack holding;
-    // The outermost wait holds the other windows' input; one inside it finds it held already.
-    std::optional<InputHold> input;
-    if (!InputHold::holding())
-        input.emplace();
-    while (!done()) {
-        // Looked up each round: what the posted events ran may have replaced the window.
-        Wait* const w = withAvbryt(message, false);
-        if (w->m_cancelled && !stopped) {
-            stopped = true;
-            onAvbryt();
-            continue;
+        const HoldBack holding;
+        // The outermost wait holds the other windows' input; one inside it finds it held already.
+        std::optional<InputHold> input;
+        if (!InputHold::holding())
+            input.emplace();
+        while (!done()) {
+            // Looked up each round: what the posted events ran may have replaced the window.
+            Wait* const w = withAvbryt(message, false);
+            if (w->m_cancelled && !stopped) {
+                stopped = true;
+                onAvbryt();
+                continue;
+            }
+            // Asked again right before the wait: an end that came while the window was painted woke
+            // that loop, not this one. One that comes later wakes this one.
+            if (done())
+                break;
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers
+                                            | QEventLoop::WaitForMoreEvents);
         }
-        // Asked again right before the wait: an end that came while the window was painted woke
-        // that loop, not this one. One that comes later wakes this one.
-        if (done())
-            break;
-        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers
-                                        | QEventLoop::WaitForMoreEvents);
-    }
     }
     Wait* const w = current();
     if (hadAvbryt && w && w->cmdAvbryt) {
