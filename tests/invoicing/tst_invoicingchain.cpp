@@ -52,6 +52,19 @@ QStringList texts(const PageDocument& doc)
 }
 
 // The row of a grid whose first column holds the text; -1 when none.
+int rowOf(QTableWidget* grid, const QString& text);
+
+// The main window's "Fakturert" cell of the order in its list.
+QString invoicedIn(frmKunde* kunde, int order)
+{
+    const int row = rowOf(kunde->ServiceGrid, QString::number(order));
+    for (int c = 0; row >= 0 && c < kunde->ServiceGrid->columnCount(); ++c)
+        if (kunde->ServiceGrid->horizontalHeaderItem(c)->text() == QLatin1String("Fakturert"))
+            return kunde->ServiceGrid->item(row, c)->text().trimmed();
+    return QString();
+}
+
+// The row of a grid whose first column holds the text; -1 when none.
 int rowOf(QTableWidget* grid, const QString& text)
 {
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -203,13 +216,7 @@ private slots:
         QVERIFY(kunde->isEnabled());
         QCOMPARE(db().scalar("SELECT Godkjent FROM Oppdrag WHERE ID = ?", {order}).toInt(), 1);
         QCOMPARE(db().scalar("SELECT GodkjentAv FROM Oppdrag WHERE ID = ?", {order}).toInt(), firm.user);
-        const auto invoicedText = [&] {
-            const int row = rowOf(kunde->ServiceGrid, QString::number(order));
-            for (int c = 0; row >= 0 && c < kunde->ServiceGrid->columnCount(); ++c)
-                if (kunde->ServiceGrid->horizontalHeaderItem(c)->text() == QLatin1String("Fakturert"))
-                    return kunde->ServiceGrid->item(row, c)->text().trimmed();
-            return QString();
-        };
+        const auto invoicedText = [&] { return invoicedIn(kunde, order); };
         QCOMPARE(invoicedText(), QStringLiteral("Nei"));
 
         // "Fakturering": the firm's approved internal order comes in the report of doubtful orders
@@ -441,14 +448,7 @@ private slots:
         QCOMPARE(db().scalar("SELECT FakturaBatchnr FROM Firma ORDER BY ID").toInt(), counter + 1);
 
         // The main window, open on the site all along, shows the order invoiced afterwards.
-        const auto invoicedText = [&] {
-            const int row = rowOf(kunde->ServiceGrid, QString::number(order));
-            for (int c = 0; row >= 0 && c < kunde->ServiceGrid->columnCount(); ++c)
-                if (kunde->ServiceGrid->horizontalHeaderItem(c)->text() == QLatin1String("Fakturert"))
-                    return kunde->ServiceGrid->item(row, c)->text().trimmed();
-            return QString();
-        };
-        QTRY_COMPARE(invoicedText(), QStringLiteral("Ja"));
+        QTRY_COMPARE(invoicedIn(kunde, order), QStringLiteral("Ja"));
     }
 };
 
