@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <csignal>
+#include <thread>
+
 using namespace vyra;
 using namespace vyra::test;
 
@@ -461,6 +464,47 @@ private slots:
         else
             QCOMPARE(handlerRead, row2);
         QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    // A server session that ends while its rows are on the way: the read keeps them all or fails in
+    // the program's words, however its rows are walked; a part of them never passes for the whole.
+    void answerCutOffIsAFailedRead_data()
+    {
+        QTest::addColumn<QString>("walk");
+        QTest::newRow("rows walked") << "rows walked";
+        QTest::newRow("read whole") << "read whole";
+    }
+
+    void answerCutOffIsAFailedRead()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
+        QFETCH(QString, walk);
+        // Forty rows, a twentieth of a second apart; the session ends after the first few.
+        const QString sql = "SELECT g, 'rad ' || g FROM generate_series(1, 40) g, LATERAL (SELECT pg_sleep(0.05 + g * 0)) s";
+        const int pid = backendPid(db());
+        std::thread end([pid] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            ::kill(pid, SIGTERM);
+        });
+        const auto join = qScopeGuard([&] { end.join(); });
+        int rows = 0;
+        QString said;
+        if (walk == "rows walked") {
+            DbRows q = db().query(sql);
+            while (q.next())
+                ++rows;
+            said = q.failed() ? q.error().text : q.lastError().text();
+        } else {
+            DbError e;
+            rows = readAll(db(), sql, {}, &e).rows();
+            said = e.text;
+        }
+        QCOMPARE(said, QString("Forbindelsen til databasen ble brutt, så dataene kunne ikke leses."));
+        QCOMPARE(rows, 0);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        // The next read finds a session again.
+        QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 1);
     }
 
     // A record that another workstation holds keeps a save waiting a bounded time: the wait window
