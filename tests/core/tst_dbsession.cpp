@@ -373,6 +373,7 @@ private slots:
         bounds.silenceMs = 1000;
         db().setBounds(bounds);
         std::unique_ptr<StoppedBackend> stop;
+        QElapsedTimer took;
         SessionsRefused sessions(db().params().database);
         const int pid = backendPid(db());
         // The save asks first; what happens to the server happens while the user reads the question,
@@ -384,6 +385,7 @@ private slots:
             if (server == "silent") {
                 stop = std::make_unique<StoppedBackend>(pid);
                 done = stop->stopped() ? QString() : QString("not stopped");
+                took.start();
             } else {
                 done = sessions.refuse(true);
                 if (done.isEmpty())
@@ -394,6 +396,10 @@ private slots:
         w->txtA->setText("ikke lagret");
         QVERIFY(!SaveFormRecordOrStay(w.get(), 1, "T", true));
         QCOMPARE(done, QString());
+        if (stop) {
+            const QString bounded = endedByTheBound(took.elapsed(), bounds.silenceMs);
+            QVERIFY2(bounded.isEmpty(), qPrintable(bounded));
+        }
         QCOMPARE(ts->messages->texts(), (QStringList{"Data er endret på: T\r\nØnsker du å lagre?", said}));
         QCOMPARE(w->txtA->text(), "ikke lagret");
         if (stop)
