@@ -124,8 +124,12 @@ int NummererOppdrag(Db& db, int oppdragId, DbError* err)
             *err = f;
         return 0;
     };
-    if (!db.transaction())
-        return feil(db.lastError());
+    // A BEGIN refused leaves alone what is open on the connection: the rollback is only this one's.
+    if (!db.transaction()) {
+        if (err)
+            *err = db.lastError();
+        return 0;
+    }
     if (DbError l = låsNummereringen(db))
         return feil(l);
     const int nummer = tildelNummer(db, oppdragId, e);

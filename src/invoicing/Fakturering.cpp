@@ -901,8 +901,12 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     // A firm's whole run in one transaction: the user sees the wait and can stop it there.
     const LongWork longWork(db);
     const auto feiler = [&](FakturaSteg s) { return feilVed && feilVed(s); };
-    if (!db.transaction())
-        return avbrutt(db, {}, {}, db.lastError().text);
+    // A BEGIN refused has nothing of this run's to roll back, and what is open is another's.
+    if (!db.transaction()) {
+        FakturaResultat r;
+        r.feil = db.lastError().text;
+        return r;
+    }
 
     // Holds the firm row until the commit: a second run waits here, whatever the lock flag says.
     int firma = 0;

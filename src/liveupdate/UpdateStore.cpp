@@ -90,13 +90,13 @@ DbError replaceOne(Db& db, const UpdateFile& f)
 DbError ReplaceUpdateFiles(Db& db, const QList<UpdateFile>& files)
 {
     if (!db.transaction())
-        return db.errorOf(db.qdb().lastError());
+        return db.lastError();
     DbError e;
     for (const UpdateFile& f : files)
         if ((e = replaceOne(db, f)))
             break;
     if (!e && !db.commit())
-        e = db.errorOf(db.qdb().lastError());
+        e = db.lastError();
     if (e)
         db.rollback();
     return e;

@@ -83,7 +83,7 @@ QString oppfølgingsBeskrivelse(const QString& kommentar, const QString& beskriv
     return kommentar + QLatin1Char('\n') + QStringLiteral("--------") + beskrivelse;
 }
 
-OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, bool iTransaksjon, const QString& modul)
+OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, const QString& modul)
 {
     const QString lås = QStringLiteral("update Oppdrag set OrgOppdrag = OrgOppdrag where ID = ?");
     DbError e = db.exec(lås, {orgOppdrag});
@@ -91,8 +91,7 @@ OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, bool iTransaksjon, co
     if (!e)
         q = db.query(QStringLiteral("select ID from Oppdrag where OrgOppdrag = ?"), {orgOppdrag}, &e);
     if (e) {
-        if (iTransaksjon)
-            db.rollback();
+        db.rollback();
         ReportSqlError(e, lås, modul, QStringLiteral("LagNyttOppdrag"));
         return OppfølgingsStart::Feil;
     }
@@ -100,8 +99,7 @@ OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, bool iTransaksjon, co
     q.finish();
     if (!finnes)
         return OppfølgingsStart::Fri;
-    if (iTransaksjon)
-        db.rollback();
+    db.rollback();
     return OppfølgingsStart::Finnes;
 }
 
@@ -111,8 +109,11 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes)
     Db& db = app().db();
     QDateTime neste;
     NextWorkingDay(neste);
-    const bool iTransaksjon = db.transaction();
-    switch (startOppfølging(db, d.orgOppdrag, iTransaksjon, QStringLiteral("frmOppdrag"))) {
+    // Without a transaction of its own the test for an earlier follow-up holds nothing: a BEGIN
+    // refused (another save not ended, a lost connection) is said, and nothing is made.
+    if (!db.transaction())
+        return ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
+    switch (startOppfølging(db, d.orgOppdrag, QStringLiteral("frmOppdrag"))) {
     case OppfølgingsStart::Feil:
         return -1;
     case OppfølgingsStart::Finnes:
@@ -129,12 +130,12 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes)
          d.orgOppdrag, int(d.prosjekt), int(d.garanti), int(d.serviceK), int(d.faktura), int(d.taKontakt),
          int(d.kundeTarKontakt)},
         QStringLiteral("Oppdrag"));
-    if (iTransaksjon && id < 0) {
+    if (id < 0) {
         db.rollback();
         return id;
     }
     // An order that did not commit was not made: said as of a failed insert.
-    if (iTransaksjon && !db.commit())
+    if (!db.commit())
         return ReportInsertError(db.lastError(), QStringLiteral("Oppdrag"));
     if (id > 0)
         changeNotice().notify(ChangedTable::Oppdrag, {id});

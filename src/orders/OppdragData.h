@@ -57,11 +57,11 @@ int lagOppfølging(const OppfølgingsData& d, bool* finnes);
 
 enum class OppfølgingsStart { Fri, Finnes, Feil };
 // The first step of a follow-up of the order orgOppdrag, in the transaction the caller has just
-// begun (iTransaksjon: that it has one). Writing the continued order's row, unchanged, makes a
+// begun. Writing the continued order's row, unchanged, makes a
 // second workstation wait here until this one has committed, or fail, on either engine: the test
 // for an earlier follow-up (deleted or not) then stays true until the insert. On Finnes and Feil
 // the transaction is rolled back; a failure is reported as modul's "LagNyttOppdrag".
-OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, bool iTransaksjon, const QString& modul);
+OppfølgingsStart startOppfølging(Db& db, int orgOppdrag, const QString& modul);
 
 // The most characters of an order's contact and his telephone (Fatt, FNavn, FattTlf).
 constexpr int kKontaktLengde = 30;

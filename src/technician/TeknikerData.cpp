@@ -91,8 +91,12 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
 {
     const QString modul = QStringLiteral("frmTeknikker");
     const QString prosedyre = QStringLiteral("LagNyttOppdrag");
-    const bool iTransaksjon = db.transaction();
-    switch (startOppfølging(db, o.orgOppdrag, iTransaksjon, modul)) {
+    // Without a transaction of its own the test for an earlier follow-up holds nothing.
+    if (!db.transaction()) {
+        ReportSqlError(db.lastError(), QStringLiteral("BEGIN"), modul, prosedyre);
+        return OppfølgerResultat::Feil;
+    }
+    switch (startOppfølging(db, o.orgOppdrag, modul)) {
     case OppfølgingsStart::Feil:
         return OppfølgerResultat::Feil;
     case OppfølgingsStart::Finnes:
@@ -114,14 +118,13 @@ OppfølgerResultat lagOppfølger(Db& db, const Oppfølger& o, const QDateTime& d
          o.orgOppdrag, o.prosjektNummer, o.salgsOrdre, o.saksbehandler, o.orgOppdrag, 0, 0, o.kortTekniker},
         &e);
     if (e || id == 0) {
-        if (iTransaksjon)
-            db.rollback();
+        db.rollback();
         if (!e)
             return OppfølgerResultat::Lukket;
         ReportSqlError(e, insert, modul, prosedyre);
         return OppfølgerResultat::Feil;
     }
-    if (iTransaksjon && !db.commit()) {
+    if (!db.commit()) {
         ReportSqlError(db.lastError(), insert, modul, prosedyre);
         return OppfølgerResultat::Feil;
     }

@@ -6,6 +6,7 @@
 #include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
 #include "core/Wait.h"
+#include "core/db/AnswerWait.h"
 #include "core/db/Db.h"
 #include "core/db/DbTable.h"
 #include "core/db/StatementWatch.h"
@@ -26,6 +27,9 @@
 
 #include <csignal>
 #include <thread>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -209,9 +213,11 @@ private slots:
         bounds.silenceMs = 1000;
         db().setBounds(bounds);
         std::unique_ptr<StoppedBackend> stop;
+        QElapsedTimer took;
         const auto stopServer = [&] {
             stop = std::make_unique<StoppedBackend>(backendPid(db()));
             QVERIFY(stop->stopped());
+            took.start();
         };
         if (under == "read") {
             stopServer();
@@ -243,6 +249,8 @@ private slots:
             QCOMPARE(db().lastError().text, said);
             QVERIFY(db().lastError().outcomeUnknown);
         }
+        const QString bounded = endedByTheBound(took.elapsed(), bounds.silenceMs);
+        QVERIFY2(bounded.isEmpty(), qPrintable(bounded));
         stop->resume();
         ts->messages->shown.clear();
         QVERIFY(edit("etterpå"));
@@ -334,6 +342,10 @@ private slots:
         }
         if (end == "Avbryt")
             QVERIFY2(took.elapsed() < bounds.silenceMs, "ended by the bound, not by Avbryt");
+        if (end == "bound") {
+            const QString bounded = endedByTheBound(took.elapsed(), bounds.silenceMs);
+            QVERIFY2(bounded.isEmpty(), qPrintable(bounded));
+        }
         QCOMPARE(window.text, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
         if (end == "nested") {
             QCOMPARE(nestedError.text, nestedStatementText());
@@ -505,6 +517,177 @@ private slots:
         QCOMPARE(ts->messages->texts(), QStringList());
         // The next read finds a session again.
         QCOMPARE(db().scalar("SELECT count(*) FROM T").toInt(), 1);
+    }
+
+    // A save whose first statement, its BEGIN, finds the server silent or the connection gone says
+    // that nothing was saved, not that nothing could be read; the user's edits stay in the window.
+    void saveFailingAtItsBeginSaysWhatWasNotSaved_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("silent") << "silent" << kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
+        QTest::newRow("session ended, no new one taken")
+            << "lost" << kSaveFailed + "Forbindelsen til databasen ble brutt, og ingenting ble lagret.";
+    }
+
+    void saveFailingAtItsBeginSaysWhatWasNotSaved()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server can go silent or end the session");
+        QFETCH(QString, server);
+        QFETCH(QString, said);
+        DbBounds bounds;
+        bounds.silenceMs = 1000;
+        db().setBounds(bounds);
+        std::unique_ptr<StoppedBackend> stop;
+        QElapsedTimer took;
+        SessionsRefused sessions(db().params().database);
+        const int pid = backendPid(db());
+        // The save asks first; what happens to the server happens while the user reads the question,
+        // so that the save's next statement is its BEGIN.
+        QString done = "not done";
+        ts->messages->onShow = [&](const MessageRequest&) {
+            if (done != "not done")
+                return;
+            if (server == "silent") {
+                stop = std::make_unique<StoppedBackend>(pid);
+                done = stop->stopped() ? QString() : QString("not stopped");
+                took.start();
+            } else {
+                done = sessions.refuse(true);
+                if (done.isEmpty())
+                    done = endServerSession(db(), *other);
+            }
+        };
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->txtA->setText("ikke lagret");
+        QVERIFY(!SaveFormRecordOrStay(w.get(), 1, "T", true));
+        QCOMPARE(done, QString());
+        if (stop) {
+            const QString bounded = endedByTheBound(took.elapsed(), bounds.silenceMs);
+            QVERIFY2(bounded.isEmpty(), qPrintable(bounded));
+        }
+        QCOMPARE(ts->messages->texts(), (QStringList{"Data er endret på: T\r\nØnsker du å lagre?", said}));
+        QCOMPARE(w->txtA->text(), "ikke lagret");
+        if (stop)
+            stop->resume();
+        QCOMPARE(sessions.refuse(false), QString());
+        QCOMPARE(stored(), "fra start");
+        ts->messages->shown.clear();
+        QVERIFY(edit("etterpå"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(stored(), "etterpå");
+    }
+
+    // A save begun while the connection's transaction is open (a handler that saves, run inside
+    // another save) is refused with the program's words and touches nothing of the open one, which
+    // keeps or drops exactly its own rows by its own commit or rollback.
+    void saveInsideAnOpenTransactionIsRefused_data()
+    {
+        QTest::addColumn<QString>("outer");   // how the open transaction ends
+        QTest::addColumn<QString>("nested");  // how the save begun inside it would end
+        for (const char* outer : {"commit", "rollback"})
+            for (const char* nested : {"commit", "rollback"})
+                QTest::addRow("outer %s, nested %s", outer, nested) << QString(outer) << QString(nested);
+    }
+
+    void saveInsideAnOpenTransactionIsRefused()
+    {
+        QFETCH(QString, outer);
+        QFETCH(QString, nested);
+        QVERIFY(db().transaction());
+        QVERIFY(!db().exec("INSERT INTO T (ID, A) VALUES (2, 'ytre')"));
+        // A guard that refuses the row rolls the nested save back; without one it would commit.
+        const RecordGuard refusing{[](const QStringList&) { return SaveCondition{"1 = 0", {}}; }, "Posten er låst."};
+        w->txtA->setText("indre");
+        const bool nestedSaved = SaveFormRecordOrStay(w.get(), 1, "T", false, nested == "rollback" ? &refusing : nullptr);
+        const QStringList nestedSaid = ts->messages->texts();
+        const bool outerEnded = outer == "commit" ? db().commit() : db().rollback();
+        const QString outerError = db().lastError().text;
+
+        QStringList rows;
+        for (QSqlQuery q = other->query("SELECT ID, A FROM T ORDER BY ID"); q.next();)
+            rows << q.value(0).toString() + " " + q.value(1).toString();
+        const QStringList kept = outer == "commit" ? QStringList{"1 fra start", "2 ytre"} : QStringList{"1 fra start"};
+        QCOMPARE(rows, kept);
+        QVERIFY2(outerEnded, qPrintable(outerError));
+        QVERIFY(!nestedSaved);
+        QCOMPARE(nestedSaid, QStringList{kSaveFailed + "En annen lagring er ikke ferdig ennå, og ingenting ble lagret. "
+                                                       "Prøv igjen når den er ferdig."});
+        QCOMPARE(w->txtA->text(), "indre");
+        // The connection is free once the open one has ended: the save made again goes through.
+        ts->messages->shown.clear();
+        QVERIFY(edit("indre"));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(stored(), "indre");
+    }
+
+    // The silence bound cuts a wait for an answer that has not come, and only such a wait: an answer
+    // that has reached the connection by the bound is taken, though the connection's thread, held up
+    // (a machine under load), reads it only after, and the link stays open for the next statement.
+    void anAnswerThatCameByTheBoundIsAnAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("whole, waiting unread at the bound") << "whole" << true;
+        QTest::newRow("half, the rest never comes") << "half" << false;
+        QTest::newRow("none") << "none" << false;
+    }
+
+    void anAnswerThatCameByTheBoundIsAnAnswer()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("the silence bound watches PostgreSQL connections; one run of it is enough");
+        QFETCH(QString, answer);
+        QFETCH(bool, taken);
+        int link[2];  // the connection's end and the server's
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, link), 0);
+        const auto closeLink = qScopeGuard([&] {
+            ::close(link[0]);
+            ::close(link[1]);
+        });
+        DbBounds bounds;
+        bounds.silenceMs = 400;
+        bounds.answerWindowAfterMs = 60000;  // no wait window: the answer is all this is about
+        const QByteArray whole = "svaret";
+        if (answer == "whole")
+            QCOMPARE(::write(link[1], whole.constData(), whole.size()), whole.size());
+        if (answer == "half")
+            QCOMPARE(::write(link[1], whole.constData(), 3), 3);
+        // The link shut under the reader: its end reads as the end of the stream.
+        const auto shut = [&](int waitMs) {
+            pollfd p{link[0], POLLRDHUP, 0};
+            return ::poll(&p, 1, waitMs) > 0 && (p.revents & (POLLRDHUP | POLLHUP));
+        };
+        QElapsedTimer took;
+        AnswerWait wait;
+        took.start();
+        const AnswerWait::Answer got = wait.run(
+            [&] {
+                QByteArray read;
+                char buffer[16];
+                if (answer != "whole") {
+                    // A driver reads what comes as it comes, and waits for the rest.
+                    for (ssize_t n; (n = ::read(link[0], buffer, sizeof buffer)) > 0;)
+                        read.append(buffer, n);
+                    return read == whole;
+                }
+                // The answer is there before the bound; the thread that would read it is held until
+                // the bound has passed and the watch has had a round past it, or has shut the link.
+                shut(bounds.silenceMs + 1000);
+                const ssize_t n = ::read(link[0], buffer, sizeof buffer);
+                return n > 0 && read.append(buffer, n) == whole;
+            },
+            link[0], bounds);
+        const qint64 tookMs = took.elapsed();
+        QCOMPARE(got.ok, taken);
+        QCOMPARE(got.silenced, !taken);
+        QCOMPARE(shut(0), !taken);
+        if (!taken) {
+            QVERIFY2(tookMs >= bounds.silenceMs, qPrintable(QString::number(tookMs)));
+            const QString bounded = endedByTheBound(tookMs, bounds.silenceMs);
+            QVERIFY2(bounded.isEmpty(), qPrintable(bounded));
+        }
     }
 
     // A record that another workstation holds keeps a save waiting a bounded time: the wait window

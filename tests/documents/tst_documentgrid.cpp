@@ -298,6 +298,10 @@ private slots:
         QVERIFY(stop && stop->stopped());
         if (end == "Avbryt")
             QVERIFY2(took.elapsed() < bounds.silenceMs, "the wait did not end at Avbryt");
+        if (end == "bound") {
+            const QString bounded = endedByTheBound(took.elapsed(), bounds.silenceMs);
+            QVERIFY2(bounded.isEmpty(), qPrintable(bounded));
+        }
         QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
         QCOMPARE(window.text, end == "early" ? QString() : QString("Venter på databaseserveren ..."));
         if (transfer == "upload" && end != "early")

@@ -148,4 +148,11 @@ void StoppedBackend::resume()
     m_resumed.notify_all();
 }
 
+QString endedByTheBound(qint64 tookMs, int boundMs)
+{
+    if (tookMs < 3 * qint64(boundMs))
+        return {};
+    return QStringLiteral("the wait took %1 ms, the bound is %2 ms").arg(tookMs).arg(boundMs);
+}
+
 }  // namespace vyra::test

@@ -90,6 +90,11 @@ private:
     std::thread m_timer;
 };
 
+// Empty when a wait that the silence bound ended took about the bound (less than three times it,
+// generous for a machine under load); else what it took: a bound many times too long must not
+// pass for one that holds.
+QString endedByTheBound(qint64 tookMs, int boundMs);
+
 // Makes the group role if the server has none yet; other tests may make it at the same moment.
 QString ensureRole(const QString& role);
 

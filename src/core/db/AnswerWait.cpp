@@ -116,11 +116,9 @@ void AnswerWait::work()
         c->started = true;
         lock.unlock();
         const bool ok = (*c->call)();
-        bool silenced = false;
-        if (c->watched) {
-            m_watch.disarm();
-            silenced = m_watch.silenced();
-        }
+        // Told the watch at once, under its lock: a cut after this does not happen, and one before
+        // it is this call's.
+        const bool silenced = c->watched && m_watch.disarm();
         lock.lock();
         c->answer = {ok, silenced};
         c->done = true;

@@ -199,6 +199,12 @@ QString serverRefusalText(const QSqlError& error)
     return meaning + QStringLiteral(" Serverens svar: ") + said;
 }
 
+QString transactionOpenText()
+{
+    return QStringLiteral("En annen lagring er ikke ferdig ennå, og ingenting ble lagret. Prøv igjen når den er "
+                          "ferdig.");
+}
+
 QString lostConnectionText()
 {
     return QStringLiteral("Forbindelsen til databasen ble brutt, og ingenting ble lagret.");
@@ -299,10 +305,19 @@ bool isCommit(const QString& sql)
     return re.match(sql).hasMatch();
 }
 
+// The start of a transaction: losing its answer loses nothing, and it reads nothing either: it is
+// the first step of a save, and its failure says what was not saved.
+bool begins(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(begin|start\\s+transaction)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
 // A statement that changes nothing that is kept: losing its answer loses nothing.
 bool onlyReads(const QString& sql)
 {
-    static const QRegularExpression reads(QStringLiteral("^\\s*(select|show|begin|start\\s+transaction|set)\\b"),
+    static const QRegularExpression reads(QStringLiteral("^\\s*(select|show|set)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression writes(QStringLiteral("\\b(insert|update|delete|into|merge)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -319,7 +334,10 @@ bool Db::readyForStatement(const QString& sql, DbError* error)
 {
     if (m_reopening || !m_reopenable)
         return true;
-    m_statementKind = isCommit(sql) ? StatementKind::Commit : onlyReads(sql) ? StatementKind::Read : StatementKind::Write;
+    m_statementKind = isCommit(sql)   ? StatementKind::Commit
+                      : begins(sql)   ? StatementKind::Begin
+                      : onlyReads(sql) ? StatementKind::Read
+                                       : StatementKind::Write;
     if (m_lostInTransaction && endsTransaction(sql)) {
         // The caller ends the transaction that was lost: nothing of it was kept, and a commit
         // must say so.

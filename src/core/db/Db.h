@@ -161,6 +161,8 @@ public:
 
     // A transaction that will write: on SQLite it takes the write lock at once (waiting while another
     // workstation holds it), so that a read inside it never meets a write committed in between.
+    // Refused, with transactionOpenText(), while a transaction is open on the connection: a routine
+    // that runs inside its caller's transaction does not begin one of its own.
     bool transaction();
     // False when the transaction could not be kept: it is then over, nothing of it written, on
     // either engine, and lastError() tells why.
@@ -228,6 +230,8 @@ private:
     explicit Db(const DbParams& p);
     bool prepareSession(DbError* error);
     bool noteDriverResult(bool ok);
+    // Whether a transaction begun on this connection is not yet ended.
+    bool transactionOpen();
     bool extensionsComplete(DbError* error);
     bool installPostgresExtensions(DbError* error);
     // PostgreSQL: before a statement, opens a connection the server has closed again when no
@@ -239,7 +243,7 @@ private:
     bool reopen();
     enum class Landed { Yes, No, Unknown };
     Landed landed(const QString& sql, const QVariantList& params);
-    enum class StatementKind { Read, Write, Commit };
+    enum class StatementKind { Read, Begin, Write, Commit };
 
     DbParams m_params;
     QString m_connectionName;
@@ -289,6 +293,8 @@ void setStrictStatements(bool strict);
 // What a statement refused so fails with.
 QString nestedStatementText();
 
+// What a save begun while another of this workstation's saves is not yet ended is refused with.
+QString transactionOpenText();
 // What the user is told when the connection to the server went away and nothing was kept.
 QString lostConnectionText();
 // That failure, marked as a lost connection.

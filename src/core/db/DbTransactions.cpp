@@ -18,9 +18,35 @@ bool Db::noteDriverResult(bool ok)
     return ok;
 }
 
+bool Db::transactionOpen()
+{
+    if (m_params.engine == Engine::Sqlite) {
+        sqlite3* const handle = sqliteHandle(m_db);
+        return handle && !sqlite3_get_autocommit(handle);
+    }
+    // A transaction lost with its connection is refused as lost, by the statement itself.
+    if (m_lostInTransaction)
+        return false;
+    switch (pgLink(*this, false)) {
+    case PgLink::InTransaction: return true;
+    case PgLink::Busy: return m_txOpen;
+    case PgLink::None:
+    case PgLink::Idle:
+    case PgLink::Lost: break;
+    }
+    return false;
+}
+
 bool Db::transaction()
 {
     settle();
+    // A BEGIN inside an open transaction would join it (PostgreSQL only warns): the inner caller's
+    // commit would keep the outer's rows and its rollback drop them, and the outer's own end would
+    // then say done for what it no longer decides. The outer's transaction is left as it is.
+    if (transactionOpen()) {
+        m_lastError = DbError{-1, transactionOpenText()};
+        return false;
+    }
     // A deferred BEGIN that reads first gets SQLITE_BUSY on its first write, without waiting, once
     // another connection has written: IMMEDIATE waits for the lock up front (the busy time-out).
     if (m_params.engine == Engine::Sqlite) {

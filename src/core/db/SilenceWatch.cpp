@@ -1,5 +1,6 @@
 #include "core/db/SilenceWatch.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace vyra {
@@ -21,10 +22,10 @@ SilenceWatch::~SilenceWatch()
 
 void SilenceWatch::arm(int socket, int ms)
 {
-    m_silenced = false;
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
+        m_silenced = false;
         m_socket = socket;
         m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         // A watch already counting keeps its rounds: most statements end long before a round does,
@@ -36,10 +37,17 @@ void SilenceWatch::arm(int socket, int ms)
         m_wake.notify_one();
 }
 
-void SilenceWatch::disarm()
+bool SilenceWatch::disarm()
 {
     std::lock_guard lock(m_mutex);
     m_armed = false;
+    return m_silenced;
+}
+
+bool SilenceWatch::answerWaiting() const
+{
+    pollfd p{m_socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 void SilenceWatch::cut()
@@ -67,6 +75,13 @@ void SilenceWatch::run()
             // Rounds of a quarter of a second at most: a wait armed again meanwhile has a later
             // deadline, which the next round reads.
             m_wake.wait_until(lock, std::min(m_deadline, now + std::chrono::milliseconds(250)));
+            continue;
+        }
+        // An answer that reached the socket by the bound came in time: the driver, about to read
+        // it, is left to. Shut under it, it would be taken for lost, and a finished write for one
+        // whose outcome is unknown. A server that stops half-way is cut at a later round.
+        if (answerWaiting()) {
+            m_wake.wait_until(lock, now + std::chrono::milliseconds(250));
             continue;
         }
         // Shut, not closed: the descriptor stays the driver's, which sees the end of the stream

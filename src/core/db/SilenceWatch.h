@@ -2,9 +2,8 @@
 // A watch over a PostgreSQL connection's statements: a server that has taken a statement and gone
 // silent (its process stopped, a host frozen) keeps the socket open and answers nothing, so neither
 // TCP nor the server ends the wait. Past the bound the watch closes the socket under the waiting
-// driver, which then returns the failure of a lost connection, and silenced() tells why.
+// driver, which then returns the failure of a lost connection, and disarm() tells why.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,15 +20,16 @@ public:
 
     // The caller is about to wait for the server on this socket for at most ms milliseconds.
     void arm(int socket, int ms);
-    // The answer came (or the call ended otherwise).
-    void disarm();
+    // The answer came (or the call ended otherwise); true when the wait was cut before that. Told
+    // under the lock the watch cuts under: a call that has returned is never cut after.
+    bool disarm();
     // Ends an armed wait now, as the bound would (the user stopped it).
     void cut();
-    // Whether the last armed wait was cut at its bound; cleared by the next arm().
-    bool silenced() const { return m_silenced.load(); }
 
 private:
     void run();
+    // Whether the server's answer, or part of it, waits in the socket unread: it came by the bound.
+    bool answerWaiting() const;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -38,7 +38,7 @@ private:
     bool m_armed = false;
     bool m_idle = false;  // the watch sleeps until the next arm
     bool m_stop = false;
-    std::atomic<bool> m_silenced{false};
+    bool m_silenced = false;  // the wait armed last was cut
     std::thread m_thread;
 };
 
