@@ -19,8 +19,11 @@ namespace {
 // an ordinary window, so it is said again after every showing.
 void nameOwner(QWidget* window, QWidget* owner)
 {
+    // Only the X server's own platform: the offscreen one offers the interface without a connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->windowHandle() || !owner->windowHandle())
+    if (!x11 || !x11->connection() || !window->windowHandle() || !owner->windowHandle())
         return;
     const auto id = xcb_window_t(window->winId());
     const auto parent = xcb_window_t(owner->winId());

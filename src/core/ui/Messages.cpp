@@ -80,9 +80,9 @@ int boxHeight(QMessageBox& box, int width)
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
 }
 
-// A box taller than the screen would put its buttons out of reach, below the screen's edge: its
-// text then scrolls, in an area as tall as the screen has room for above the buttons, every line of
-// it still there to read.
+// A box taller than the screen would put its buttons out of reach, below the screen's edge, and one
+// as wide as the screen (a word too long to wrap) its frame's side: its text then scrolls, in an area
+// the screen has room for beside and above the buttons, every line of it still there to read.
 void fitToScreen(QMessageBox& box)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -93,8 +93,9 @@ void fitToScreen(QMessageBox& box)
     // The window manager's title bar and frame come on top of the box.
     const QMargins frame = frameMargins(&box);
     const int room = available.height() - frame.top() - frame.bottom();
+    const int roomBeside = available.width() - frame.left() - frame.right();
     const int width = boxWidth(box, label, available.width());
-    if (boxHeight(box, width) <= room)
+    if (width <= roomBeside && boxHeight(box, width) <= room)
         return;
     int row = 0;
     int column = 0;
@@ -106,21 +107,25 @@ void fitToScreen(QMessageBox& box)
     area->setObjectName(QStringLiteral("vyraMeldingsflate"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     label->setWordWrap(true);
     area->setWidget(label);
     grid->addWidget(area, row, column, rows, columns);
-    // As wide as the box wraps a long text, a pixel more so that the box keeps the lines wrapped;
-    // the scroll bar beside them. Then as tall as the room less the rest of the box.
+    // As wide as the box wraps a long text, a pixel more so that the box keeps the lines wrapped,
+    // the scroll bar beside them, within the screen; a word longer than that scrolls sideways.
+    // Then as tall as the text, at most the room less the rest of the box.
     const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
     const int soft = std::min(available.width() / 2, 500);
     area->setFixedHeight(100);
     area->setMinimumWidth(100);
     grid->activate();
     const int around = grid->totalMinimumSize().width() - 100;
-    area->setMinimumWidth(std::max(soft + 1 - around, width - around + bar));
+    const int wide = std::min(std::max(soft + 1 - around, width - around + bar), roomBeside - around);
+    area->setMinimumWidth(wide);
     grid->activate();
-    area->setFixedHeight(std::max(label->fontMetrics().lineSpacing() * 3, 100 + room - grid->totalMinimumSize().height()));
+    const int lines = wide - bar;
+    const int text = label->heightForWidth(lines) + (label->minimumSizeHint().width() > lines ? bar : 0);
+    const int most = 100 + room - grid->totalMinimumSize().height();
+    area->setFixedHeight(std::max(label->fontMetrics().lineSpacing() * 3, std::min(text, most)));
 }
 
 }  // namespace
