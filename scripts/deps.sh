@@ -8,7 +8,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build ccache g++ lld pkg-config
       qt6-base-dev qt6-base-dev-tools libgl-dev
       libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc
-      libsqlite3-dev libpq-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev
+      libsqlite3-dev libpq-dev libssl-dev libsodium-dev qtkeychain-qt6-dev mdbtools-dev libxcb1-dev
       fonts-liberation qt6-translations-l10n)
 if [ "${1:-}" = "--run" ]; then
   pkgs=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6printsupport6 libqt6dbus6 libqt6sql6
@@ -18,7 +18,7 @@ if [ "${1:-}" = "--run" ]; then
 fi
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl binutils-mingw-w64-x86-64
-            openbox xdotool x11-xkb-utils)
+            openbox xdotool x11-xkb-utils x11-utils)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,6 +1,7 @@
 #include "admin/Rettigheter.h"
 
 #include "admin/AdminData.h"
+#include "core/GreyedWindows.h"
 #include "core/Controls.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
@@ -245,7 +246,7 @@ bool Rettigheter::Form_Load()
 {
     AppState& a = app();
     if (QWidget* main = a.windows.find(WindowNames::frmKunde))
-        main->setEnabled(false);
+        greyBehind(main, this);
     GetFormLayout(this);
     WaitCursor wait;
     Personergrid->setColumnWidth(0, 0);

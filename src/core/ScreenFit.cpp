@@ -501,10 +501,18 @@ int leastListHeight(const QWidget* list)
 
 int titleRoom(const QWidget* window)
 {
+    // The window manager writes the title in its own face, the desktop's rather than the
+    // window's: the wider of the two, bold.
     QFont fet = window->font();
     fet.setBold(true);
+    QFont skrivebord = QGuiApplication::font();
+    skrivebord.setBold(true);
+    const QString tittel = window->windowTitle();
+    const int tekst = std::max(QFontMetrics(fet).horizontalAdvance(tittel), QFontMetrics(skrivebord).horizontalAdvance(tittel));
+    // Beside it the window's icon and its three buttons, and the room around the title and
+    // between them, together about another button's width.
     const int knapp = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QFontMetrics(fet).horizontalAdvance(window->windowTitle()) + 4 * knapp;
+    return tekst + 5 * knapp;
 }
 
 void fitIntoScreen(QWidget* window)

@@ -1,6 +1,7 @@
 // The menus and what their items do.
 #include "customers/frmKunde.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "customers/BookingBookState.h"
@@ -137,7 +138,9 @@ void frmKunde::byggMenyer()
         // not open (the shown customer's save failed) leaves it on.
         if (app().windows.isRegistered(WindowNames::frmStatusService))
             setEnabled(false);
-        if (!apneVindu(WindowNames::frmStatusService, QString()))
+        if (QWidget* w = apneVindu(WindowNames::frmStatusService, QString()))
+            greyBehind(this, w);
+        else
             setEnabled(true);
     });
     mnuFakturering = named(bar->addAction(QStringLiteral("&Fakturering")), "mnuFakturering");

@@ -1,5 +1,6 @@
 #include "invoicing/frmFakturering.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/Penger.h"
 #include "core/BoundRecord.h"
@@ -476,9 +477,9 @@ void frmFakturering::apneOppdrag()
     auto* w = qobject_cast<frmOppdrag*>(app().windows.open(WindowNames::frmOppdrag, QStringLiteral("Fakturering")));
     if (!w)
         return;
-    setEnabled(false);
     if (QWidget* kunde = app().windows.find(WindowNames::frmKunde))
-        kunde->setEnabled(false);
+        greyBehind(kunde, w);
+    greyBehind(this, w);
     w->HentOppdraget(tekst(FakGrid, rad, 0).toInt());
     w->SetOpp();
     w->show();

@@ -1,5 +1,6 @@
 #include "invoicing/frmStatusService.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/ChangeNotice.h"
 #include "core/ColumnWidths.h"
@@ -366,7 +367,7 @@ void frmStatusService::apneOppdrag()
     w->setProperty("Tag", QStringLiteral("Status"));
     w->HentOppdraget(celleTekst(Grid, rad, 0).toInt());
     w->SetOpp();
-    setEnabled(false);
+    greyBehind(this, w);
     w->show();
     w->raise();
     w->activateWindow();

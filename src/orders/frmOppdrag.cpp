@@ -1,5 +1,6 @@
 #include "orders/frmOppdrag.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
@@ -158,7 +159,7 @@ void frmOppdrag::navnTil(QLabel* idLabel, QLabel* navnLabel)
 bool frmOppdrag::Form_Load()
 {
     if (QWidget* kunde = app().windows.find(WindowNames::frmKunde))
-        kunde->setEnabled(false);
+        greyBehind(kunde, this);
     Timer1->stop();
     GetFormLayout(this);
 
@@ -525,7 +526,7 @@ void frmOppdrag::SetOpp()
     const bool nyFane = kalenderViserNyttOppdrag();
     if (QWidget* bok = app().windows.find(WindowNames::NyttOppdrag)) {
         if (nyFane)
-            bok->setEnabled(false);
+            greyBehind(bok, this);
         else
             Command1->setVisible(true);
     }

@@ -1,5 +1,6 @@
 #include "people/frmPerson.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
@@ -124,8 +125,7 @@ frmPerson::frmPerson(QWidget* parent)
 
 bool frmPerson::Form_Load()
 {
-    if (QWidget* k = hovedvindu())
-        k->setEnabled(false);
+    greyBehind(hovedvindu(), this);
     GetFormLayout(this);
     Command1->setVisible(hasRight(Right::KanEndrePerson));
     // A contact's card is drawn as one before it shows: the window manager frames it at the card's

@@ -1,5 +1,6 @@
 #include "sites/FrmLeveranse.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/ChangeNotice.h"
 #include "core/ColumnWidths.h"
@@ -174,8 +175,7 @@ void FrmLeveranse::Hentleverte()
     if (fraApner.isValid())
         LblAnleggID->setText(QString::number(fraApner.toInt()));
     HentLeveranser(anleggId(), Mgrid);
-    if (QWidget* w = apner())
-        w->setEnabled(false);
+    greyBehind(apner(), this);
 }
 
 void FrmLeveranse::visListe(QListWidget* show, QListWidget* hide, bool installer)

@@ -1,5 +1,6 @@
 #include "sites/frmAnlegg.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
@@ -308,8 +309,7 @@ void frmAnlegg::byggKontrakt()
 bool frmAnlegg::Form_Load()
 {
     GetFormLayout(this);
-    if (QWidget* k = hovedvindu())
-        k->setEnabled(false);
+    greyBehind(hovedvindu(), this);
     if (!hasRight(Right::KanEndreAnlegg)) {
         for (QWidget* w : findChildren<QWidget*>())
             if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)

@@ -67,6 +67,8 @@ QVariant OppdragsListe::data(const QModelIndex& index, int role) const
 void OppdragsListe::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const
 {
     // Asked for each cell a list draws or measures: a text the driver gave is handed on as it is.
+    // The view hands the same role data from cell to cell: each value goes in whole, as a QVariant,
+    // since a text written into the one there before keeps that cell's null flag and draws nothing.
     const int row = index.row();
     const int column = index.column();
     const bool inne = row >= 0 && row < m_rader && column >= 0 && column < m_kolonner;
@@ -76,7 +78,7 @@ void OppdragsListe::multiData(const QModelIndex& index, QModelRoleDataSpan roleD
             if (verdi && !m_dato.at(column) && verdi->typeId() == QMetaType::QString)
                 rolle.setData(*verdi);
             else
-                rolle.setData(tekst(row, column));
+                rolle.setData(QVariant(tekst(row, column)));
         } else if (rolle.data().isValid()) {
             rolle.clearData();
         }

@@ -1,5 +1,6 @@
 #include "technician/frmKostnader.h"
 
+#include "core/GreyedWindows.h"
 #include "core/AppState.h"
 #include "core/ColumnWidths.h"
 #include "core/Controls.h"
@@ -381,8 +382,7 @@ bool frmKostnader::event(QEvent* e)
         if (m_deaktivert && m_deaktivert != w)
             m_deaktivert->setEnabled(true);
         m_deaktivert = w;
-        if (w)
-            w->setEnabled(false);
+        greyBehind(w, this);
     }
     return QWidget::event(e);
 }

@@ -24,6 +24,7 @@
 #include "customers/FinnRecord.h"
 #include "booking/NyttOppdrag.h"
 #include "customers/frmKunde.h"
+#include "invoicing/Fakturering.h"
 #include "output/frmVisSide.h"
 #include "people/frmInstallatoer.h"
 #include "people/frmPerson.h"
@@ -41,6 +42,9 @@
 #include "support/XKeys.h"
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
+#include <QAction>
+#include <QImage>
 #include <QApplication>
 #include <QScreen>
 #include <QCheckBox>
@@ -48,8 +52,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -68,6 +74,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QtEndian>
+
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <limits>
@@ -433,6 +442,64 @@ void spaced(QWidget* w, int right, int down, int half, int beside, int past)
     const int wide = room->width() - right;
     placed<QLineEdit>(room, QStringLiteral("Text1"), QRect(0, room->height() - down - 20, wide / 2, 20));
     placed<QLineEdit>(room, QStringLiteral("Text2"), QRect(wide / 2, room->height() - down - half - 20, wide - wide / 2, 20));
+}
+
+// The clients the window manager stacks, bottom first (_NET_CLIENT_LIST_STACKING); empty where
+// it cannot be read.
+QList<WId> stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(10000))
+        return {};
+    QList<WId> ids;
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto m = id.globalMatch(out.section(QLatin1Char('#'), 1)); m.hasNext();)
+        ids << WId(m.next().captured().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// Runs an X tool of the tests' desk (xdotool) with its arguments; false where it failed.
+bool xtool(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The title bar of a shown, framed window as the window manager draws it on the screen.
+QImage titleBar(const QWidget* w)
+{
+    const QRect frame = w->frameGeometry();
+    const int bar = w->geometry().top() - frame.top();
+    return QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), bar).toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Where `part` lies in `whole` at the same rows, pixel for pixel; -1 where nowhere.
+int foundAt(const QImage& whole, const QImage& part, int top)
+{
+    for (int x = 0; x + part.width() <= whole.width(); ++x) {
+        bool same = true;
+        for (int y = 0; same && y < part.height(); ++y)
+            for (int px = 0; same && px < part.width(); ++px)
+                same = whole.pixel(x + px, top + y) == part.pixel(px, y);
+        if (same)
+            return x;
+    }
+    return -1;
+}
+
+// Lines as the invoicing run names the orders it left out, each long enough to wrap in a box.
+QString leftOutLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("%1 ble ikke fakturert: kunden %2 har ingen gyldig fakturaadresse i Axapta")
+                     .arg(24000 + i)
+                     .arg(4711 + i);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace
@@ -1876,6 +1943,274 @@ private slots:
             findings = checkWindow(w.get(), named(name));
         }
         QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+    // A window that greys another stays in front of it: a click on the greyed window, which the
+    // window manager takes as a wish to raise it, leaves the open window in front, and the keys
+    // go to it. The work order once went behind the main window it greys, and the program looked
+    // hung.
+    void greyedWindowStaysBehindTheOneThatGreysIt_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<WindowName>("opened");
+        QTest::addColumn<WindowName>("greyed");
+        QTest::newRow("work order from the site's orders") << QStringLiteral("ServiceGrid") << WindowNames::frmOppdrag
+                                                           << WindowNames::frmKunde;
+        QTest::newRow("site card from the sites") << QStringLiteral("AnleggGrid") << WindowNames::frmAnlegg
+                                                  << WindowNames::frmKunde;
+        QTest::newRow("contact card from the contacts") << QStringLiteral("PersonGrid") << WindowNames::frmPerson
+                                                        << WindowNames::frmKunde;
+        QTest::newRow("rights from the menu") << QStringLiteral("mnuSystem") << WindowNames::Rettigheter
+                                              << WindowNames::frmKunde;
+        QTest::newRow("status overview from the menu") << QStringLiteral("mnuStatusService")
+                                                       << WindowNames::frmStatusService << WindowNames::frmKunde;
+        QTest::newRow("work order from the booking window's orders") << QStringLiteral("MSFlexGrid1")
+                                                                     << WindowNames::frmOppdrag << WindowNames::NyttOppdrag;
+    }
+
+    void greyedWindowStaysBehindTheOneThatGreysIt()
+    {
+        QFETCH(QString, opener);
+        QFETCH(WindowName, opened);
+        QFETCH(WindowName, greyed);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("only a window manager stacks windows");
+        auto* main = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(main);
+        const std::unique_ptr<QWidget> ownedMain(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        settled(main);
+        std::unique_ptr<QWidget> booking;
+        QWidget* from = main;
+        if (opener == QLatin1String("MSFlexGrid1")) {
+            // The booking window with its order tab, opened for the shown customer's site, with an
+            // order of the technician's today.
+            offerOrderTab();
+            QVERIFY(!app().db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, OppdragsType, Utføres, AvtaltTeknikerID, "
+                                                    "OppdragBeskrivelse, UtførtOK, Godkjent, Fakturert, Slettet) "
+                                                    "VALUES (?, 'Service', ?, ?, 'Kontroll', 0, 0, 0, 0)"),
+                                     {s.anleggTo, QDateTime(app().clock->now().date(), QTime(10, 0)), s.tekniker}));
+            main->SSTab1->setCurrentIndex(1);
+            QTRY_VERIFY(main->AnleggGrid->rowCount() > 1);
+            main->AnleggGrid->setCurrentCell(1, 1);
+            from = app().windows.open(WindowNames::NyttOppdrag, QStringLiteral("Kunde"));
+            QVERIFY(from);
+            booking.reset(from);
+            QVERIFY(QTest::qWaitForWindowExposed(from));
+            settled(from);
+            showOrderTab(from);
+            if (QTest::currentTestFailed())
+                return;
+            // Its list of the technician's orders of a day stands on the first tab, the order tab
+            // still offered: the day with the order chosen.
+            from->findChild<QTabWidget*>(QStringLiteral("Tab1"))->setCurrentIndex(0);
+            auto* days = from->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+            for (int c = 1; c < days->columnCount(); ++c)
+                if (days->item(0, c) && !days->item(0, c)->text().isEmpty())
+                    days->setCurrentCell(0, c);
+        }
+        if (opener.startsWith(QLatin1String("mnu"))) {
+            main->findChild<QAction*>(opener)->trigger();
+        } else {
+            auto* grid = from->findChild<QTableWidget*>(opener);
+            QVERIFY(grid);
+            if (opener == QLatin1String("ServiceGrid") || opener == QLatin1String("AnleggGrid")) {
+                main->SSTab1->setCurrentIndex(1);
+                QTRY_VERIFY(main->AnleggGrid->rowCount() > 1);
+                const QRect site = main->AnleggGrid->visualRect(main->AnleggGrid->model()->index(1, 1));
+                QTest::mouseClick(main->AnleggGrid->viewport(), Qt::LeftButton, {}, site.center());
+            } else if (opener == QLatin1String("PersonGrid")) {
+                main->SSTab1->setCurrentIndex(0);
+            }
+            QTRY_VERIFY(grid->isVisible() && grid->rowCount() > 0);
+            int row = 0;
+            while (row < grid->rowCount() && grid->isRowHidden(row))
+                ++row;
+            int column = 0;
+            while (grid->isColumnHidden(column) || grid->columnWidth(column) == 0)
+                ++column;
+            doubleClick(grid, opener == QLatin1String("AnleggGrid") ? 1 : row, column);
+        }
+        QWidget* w = app().windows.find(opened);
+        QVERIFY2(w, qPrintable(opened.text() + QStringLiteral(" did not open")));
+        const std::unique_ptr<QWidget> ownedOpened(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        QWidget* g = app().windows.find(greyed);
+        QVERIFY(g);
+        QTRY_VERIFY(!g->isEnabled());
+        QTRY_VERIFY(QApplication::activeWindow() == w);
+
+        // A point of the greyed window the open one leaves uncovered.
+        const QRect seen = g->geometry();
+        const QRect over = w->frameGeometry();
+        QPoint at(-1, -1);
+        for (int y = seen.bottom() - 10; at.x() < 0 && y > seen.top(); y -= 20)
+            for (int x = seen.left() + 10; at.x() < 0 && x < seen.right(); x += 20)
+                if (!over.contains(QPoint(x, y)) && QGuiApplication::topLevelAt(QPoint(x, y)) == g->windowHandle())
+                    at = QPoint(x, y);
+        if (at.x() < 0)
+            QSKIP("the open window covers the greyed one whole on this screen: nothing of it to click");
+
+        // Presses as the X server hands them to the program, before a modal window keeps them
+        // from the window (the contact card is modal); keys as the program's windows get them.
+        struct Presses : QAbstractNativeEventFilter {
+            WId window = 0;
+            int count = 0;
+            bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+            {
+                if (type != "xcb_generic_event_t")
+                    return false;
+                const auto* e = static_cast<const xcb_generic_event_t*>(message);
+                const auto* bytes = static_cast<const uchar*>(message);
+                const auto field = [bytes](int at) { return qFromUnaligned<quint32>(bytes + at); };
+                // A core press names its window at byte 12; the input extension's (XI_ButtonPress,
+                // 4) at byte 24.
+                if ((e->response_type & 0x7f) == XCB_BUTTON_PRESS && field(12) == window)
+                    ++count;
+                else if ((e->response_type & 0x7f) == XCB_GE_GENERIC && qFromUnaligned<quint16>(bytes + 8) == 4 && field(24) == window)
+                    ++count;
+                return false;
+            }
+        } presses;
+        presses.window = g->winId();
+        struct Keys : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::KeyPress;
+                return false;
+            }
+        } onGreyed, onOpened;
+        qApp->installNativeEventFilter(&presses);
+        const auto removeFilter = qScopeGuard([&presses] { qApp->removeNativeEventFilter(&presses); });
+        g->windowHandle()->installEventFilter(&onGreyed);
+        w->windowHandle()->installEventFilter(&onOpened);
+        // The X server counts in the screen's own pixels, which a scaled desktop (120 dpi) enlarges.
+        const QPoint pixel = at * g->devicePixelRatio();
+        QVERIFY(xtool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(pixel.x()),
+                                                  QString::number(pixel.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        // The window manager has taken the click once it hands it on to the program.
+        QTRY_VERIFY(presses.count > 0);
+        const auto inFront = [w, g] {
+            const QList<WId> order = stacking();
+            return order.indexOf(w->winId()) > order.indexOf(g->winId()) && order.indexOf(g->winId()) >= 0;
+        };
+        QTRY_VERIFY2(inFront() && QApplication::activeWindow() == w,
+                     qPrintable(QStringLiteral("after a click on %1, %2 is in front and %3 has the keys")
+                                    .arg(greyed.text(), inFront() ? opened.text() : greyed.text(),
+                                         QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                                      : QStringLiteral("no window"))));
+        QVERIFY(xtool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")}));
+        QTRY_VERIFY(onOpened.count > 0);
+        QCOMPARE(onGreyed.count, 0);
+        QVERIFY(inFront());
+    }
+
+    // A message as long as the invoicing run's list of orders left out: the box, framed by the
+    // window manager, and its buttons stand within the screen's room, and every line of the text
+    // is still there to read, scrolling where the screen has no room for it all.
+    void messageBoxesStayOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QStringLiteral("Ikke gyldig dato!");
+        QTest::newRow("22 wrapped lines") << leftOutLines(22);
+        QTest::newRow("30 wrapped lines") << leftOutLines(30);
+        QTest::newRow("one word of 400 characters") << QString(400, QLatin1Char('X'));
+        // As the run words them, each order's reason long enough to wrap.
+        QStringList orders;
+        for (int i = 0; i < 24; ++i)
+            orders << QStringLiteral("%1 ble ikke fakturert: Axapta kunden er endret fra 10%2 til 20%2 etter at listen ble hentet")
+                          .arg(23000 + i)
+                          .arg(4711 + i);
+        QTest::newRow("the invoicing run's 24 orders left out") << utelattTekst(orders);
+    }
+
+    void messageBoxesStayOnTheScreen()
+    {
+        QFETCH(QString, text);
+        QString findings = QStringLiteral("no box shown");
+        bool scrolls = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !QTest::qWaitForWindowExposed(box))
+                return;
+            settled(box);
+            const QRect room = box->screen()->availableGeometry();
+            QStringList found;
+            if (!room.contains(box->frameGeometry()))
+                found << QStringLiteral("the box's frame %1,%2 %3x%4 lies outside the room %5x%6")
+                             .arg(box->frameGeometry().x()).arg(box->frameGeometry().y())
+                             .arg(box->frameGeometry().width()).arg(box->frameGeometry().height())
+                             .arg(room.width()).arg(room.height());
+            for (QAbstractButton* b : box->buttons())
+                if (!room.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                    found << QStringLiteral("its button \"%1\" at y %2 lies outside the room").arg(b->text()).arg(b->mapToGlobal(QPoint(0, 0)).y());
+            if (box->text() != text)
+                found << QStringLiteral("it shows %1 of the text's %2 characters").arg(box->text().size()).arg(text.size());
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (auto* area = box->findChild<QScrollArea*>(QStringLiteral("vyraMeldingsflate"))) {
+                scrolls = true;
+                // The area scrolls to the text's last line.
+                if (label->height() < label->heightForWidth(label->width()))
+                    found << QStringLiteral("the text needs %1 px, the area scrolls over %2").arg(label->heightForWidth(label->width())).arg(label->height());
+                if (area->verticalScrollBar()->maximum() != label->height() - area->viewport()->height())
+                    found << QStringLiteral("the area scrolls %1 px of %2").arg(area->verticalScrollBar()->maximum()).arg(label->height() - area->viewport()->height());
+            } else if (label->height() < (label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height())) {
+                found << QStringLiteral("the text needs %1 px, it has %2").arg(label->heightForWidth(label->width())).arg(label->height());
+            }
+            findings = found.join(QStringLiteral("; "));
+            box->accept();
+        });
+        WidgetMessages boxes;
+        boxes.show({text, {}, MsgButtons::Ok, MsgIcon::Warning, std::nullopt});
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY2(findings.isEmpty(), qPrintable(QStringLiteral("%1 on a room of %2x%3 at %4 dpi")
+                                                    .arg(findings)
+                                                    .arg(screen->availableGeometry().width())
+                                                    .arg(screen->availableGeometry().height())
+                                                    .arg(qRound(screen->logicalDotsPerInch()))));
+        qInfo() << (scrolls ? "the text scrolls" : "the text shows whole");
+    }
+
+    // The wait window's caption stands whole in the window manager's title bar, beside its icon and
+    // buttons, with the shortest text it shows: the bar once read "Vennli…t vent!".
+    void waitCaptionShowsWhole()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("only a window manager draws title bars");
+        Wait::Msg(QStringLiteral("Kobler til"));
+        Wait* wait = Wait::current();
+        QVERIFY(wait && QTest::qWaitForWindowExposed(wait));
+        const auto removed = qScopeGuard([] { Wait::RemoveMessage(); });
+        settled(wait);
+        QTRY_VERIFY(!wait->windowHandle()->frameMargins().isNull());
+        // The caption as the window manager writes it where it has room: on a wide window with
+        // the same decoration, against the same window with no caption.
+        QWidget wide(nullptr, wait->windowFlags());
+        // Its bar in the colours of the wait window's, which takes no focus.
+        wide.setAttribute(Qt::WA_ShowWithoutActivating);
+        wide.setWindowTitle(wait->windowTitle());
+        wide.setFixedSize(600, 40);
+        wide.move(0, 0);
+        QVERIFY(shown(&wide));
+        settled(&wide);
+        QTRY_VERIFY(!wide.windowHandle()->frameMargins().isNull());
+        QImage captioned;
+        QTRY_VERIFY((captioned = titleBar(&wide)).height() > 0 && !captioned.isNull());
+        wide.setWindowTitle(QStringLiteral(" "));
+        QImage blank;
+        QTRY_VERIFY((blank = titleBar(&wide)) != captioned);
+        QRect text;
+        for (int y = 0; y < captioned.height(); ++y)
+            for (int x = 0; x < captioned.width(); ++x)
+                if (captioned.pixel(x, y) != blank.pixel(x, y))
+                    text |= QRect(x, y, 1, 1);
+        QVERIFY(!text.isEmpty());
+        const QImage caption = captioned.copy(text);
+        const QImage bar = titleBar(wait);
+        QVERIFY2(foundAt(bar, caption, text.top()) >= 0,
+                 qPrintable(QStringLiteral("the caption \"%1\" (%2 px as written) is not whole in a title bar %3 px wide")
+                                .arg(wait->windowTitle()).arg(text.width()).arg(bar.width())));
     }
 };
 

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -121,11 +123,12 @@ private slots:
     }
 
     // A message with a long list in it: the box stays within the screen with its buttons in view,
-    // keeping the first lines and saying how many are left out; a message that fits is whole.
+    // and every line of it can still be read, the text scrolling in the room the screen has; a
+    // message that fits shows whole, as it is.
     void tallMessageFitsTheScreen_data()
     {
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("scrolls");
         QTest::newRow("a few lines") << 3 << false;
         QTest::newRow("twenty lines") << 20 << false;
         QTest::newRow("a list of 200") << 200 << true;
@@ -134,7 +137,7 @@ private slots:
     void tallMessageFitsTheScreen()
     {
         QFETCH(int, lines);
-        QFETCH(bool, cut);
+        QFETCH(bool, scrolls);
         QStringList list;
         for (int i = 1; i <= lines; ++i)
             list << QStringLiteral("Oppdrag nr: %1 er ikke fakturert").arg(10000 + i);
@@ -143,12 +146,21 @@ private slots:
         QRect shown;
         QList<QRect> buttons;
         QString seenText;
+        bool scrolled = false;
+        int lastLine = -1;
+        int scrollsTo = -1;
         whenShown<QMessageBox>([&](QMessageBox& box) {
             available = box.screen()->availableGeometry();
             shown = QRect(box.mapToGlobal(QPoint(0, 0)), box.size());
             for (QAbstractButton* b : box.buttons())
                 buttons << QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
             seenText = box.text();
+            if (auto* area = box.findChild<QScrollArea*>()) {
+                scrolled = true;
+                auto* label = qobject_cast<QLabel*>(area->widget());
+                lastLine = label ? label->heightForWidth(label->width()) : -1;
+                scrollsTo = area->verticalScrollBar()->maximum() + area->viewport()->height();
+            }
             box.accept();
         });
         WidgetMessages messages;
@@ -158,15 +170,11 @@ private slots:
                  qPrintable(QStringLiteral("%1 px tall on a screen of %2").arg(shown.height()).arg(available.height())));
         QCOMPARE(buttons.size(), 1);
         QVERIFY2(available.contains(buttons.first()), qPrintable(QStringLiteral("button at y %1").arg(buttons.first().y())));
-        if (!cut) {
-            QCOMPARE(seenText, text);
-            return;
-        }
-        QVERIFY(seenText.startsWith(QStringLiteral("Disse oppdragene ble ikke med:\r\nOppdrag nr: 10001 er ikke fakturert")));
-        const QStringList shownLines = seenText.split(QLatin1Char('\n'));
-        const int left = lines + 1 - (shownLines.size() - 2);
-        QCOMPARE(shownLines.last(), QStringLiteral("(%1 linjer til er ikke vist)").arg(left));
-        QVERIFY(left > 0);
+        QCOMPARE(seenText, text);
+        QCOMPARE(scrolled, scrolls);
+        // The area scrolls down to the text's last line.
+        if (scrolls)
+            QVERIFY2(scrollsTo >= lastLine, qPrintable(QStringLiteral("scrolls to %1 px of %2").arg(scrollsTo).arg(lastLine)));
     }
 
     void inputBox_data()

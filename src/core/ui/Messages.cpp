@@ -8,9 +8,11 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSpacerItem>
 
@@ -52,48 +54,78 @@ void roomForTitle(QDialog& box)
         delete room;
 }
 
-// The height the box takes for its text, as it sizes itself when shown: as wide as its layout
-// asks, within the screen, and as tall as that width needs.
-int boxHeight(QMessageBox& box, int screenWidth)
+// The width the box takes, as it sizes itself when shown: the width its lines ask, and past half
+// the screen (at most 500 px) wrapped to that or to the least its words need, at most the screen
+// less 480 px (the whole screen's width where that is 1024 px or less) where a word is longer.
+int boxWidth(QMessageBox& box, QLabel* label, int screenWidth)
+{
+    QLayout* layout = box.layout();
+    const int soft = std::min(screenWidth / 2, 500);
+    const int hard = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    label->setWordWrap(false);
+    layout->activate();
+    int width = layout->totalMinimumSize().width();
+    if (width > soft) {
+        label->setWordWrap(true);
+        layout->activate();
+        width = std::min(std::max(soft, layout->totalMinimumSize().width()), hard);
+    }
+    return width;
+}
+
+int boxHeight(QMessageBox& box, int width)
 {
     QLayout* layout = box.layout();
     layout->activate();
-    const int width = std::min(layout->totalSizeHint().width(), screenWidth);
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
 }
 
-// A box taller than the screen would put its buttons out of reach, below the screen's edge: its
-// text keeps as many of its first lines as fit, and says how many are left out.
-void fitToScreen(QMessageBox& box, const QString& text)
+// A box taller than the screen would put its buttons out of reach, below the screen's edge, and one
+// as wide as the screen (a word too long to wrap) its frame's side: its text then scrolls, in an area
+// the screen has room for beside and above the buttons, every line of it still there to read.
+void fitToScreen(QMessageBox& box)
 {
-    const QWidget* parent = box.parentWidget();
-    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (!screen || !box.layout())
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !label || grid->indexOf(label) < 0)
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = screenRoom(&box);
     // The window manager's title bar and frame come on top of the box.
-    const int frame = box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
-                      + 16;
-    const int room = available.height() - frame;
-    if (boxHeight(box, available.width()) <= room)
+    const QMargins frame = frameMargins(&box);
+    const int room = available.height() - frame.top() - frame.bottom();
+    const int roomBeside = available.width() - frame.left() - frame.right();
+    const int width = boxWidth(box, label, available.width());
+    if (width <= roomBeside && boxHeight(box, width) <= room)
         return;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const auto cut = [&](qsizetype kept) {
-        return QStringList(lines.mid(0, kept)).join(QLatin1Char('\n'))
-               + QStringLiteral("\n…\n(%1 linjer til er ikke vist)").arg(lines.size() - kept);
-    };
-    // The most lines that fit, found by halving.
-    qsizetype low = 0;
-    qsizetype high = lines.size() - 1;
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        box.setText(cut(mid));
-        if (boxHeight(box, available.width()) <= room)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    box.setText(cut(low));
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("vyraMeldingsflate"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    label->setWordWrap(true);
+    area->setWidget(label);
+    grid->addWidget(area, row, column, rows, columns);
+    // As wide as the box wraps a long text, a pixel more so that the box keeps the lines wrapped,
+    // the scroll bar beside them, within the screen; a word longer than that scrolls sideways.
+    // Then as tall as the text, at most the room less the rest of the box.
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    const int soft = std::min(available.width() / 2, 500);
+    area->setFixedHeight(100);
+    area->setMinimumWidth(100);
+    grid->activate();
+    const int around = grid->totalMinimumSize().width() - 100;
+    const int wide = std::min(std::max(soft + 1 - around, width - around + bar), roomBeside - around);
+    area->setMinimumWidth(wide);
+    grid->activate();
+    const int lines = wide - bar;
+    const int text = label->heightForWidth(lines) + (label->minimumSizeHint().width() > lines ? bar : 0);
+    const int most = 100 + room - grid->totalMinimumSize().height();
+    area->setFixedHeight(std::max(label->fontMetrics().lineSpacing() * 3, std::min(text, most)));
 }
 
 }  // namespace
@@ -127,7 +159,7 @@ MsgResult WidgetMessages::show(const MessageRequest& r)
     useNorwegianButtons(box);
     box.setDefaultButton(toStandard(r.defaultButton.value_or(order.first())));
     roomForTitle(box);
-    fitToScreen(box, r.text);
+    fitToScreen(box);
     const int clicked = box.exec();
     for (MsgResult b : order)
         if (clicked == toStandard(b))
