@@ -123,9 +123,9 @@ private slots:
         c.IntegratedLogin = false;
         c.UserName = "ola";
         c.Password = "Sv4rt-hemmelig";
-        QCOMPARE(appendStoredConnection(c, {}), 1);
+        QCOMPARE(appendStoredConnection(c, {}, true), 1);
         c.Database = "VYRA2";
-        QCOMPARE(appendStoredConnection(c, "Norsk"), 2);
+        QCOMPARE(appendStoredConnection(c, "Norsk", true), 2);
         s().sync();
         QFile file(s().fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -142,7 +142,7 @@ private slots:
         // No secret store: nothing kept, and the user is asked at start.
         ts->secrets->available = false;
         c.Database = "VYRA3";
-        QCOMPARE(appendStoredConnection(c, {}), 3);
+        QCOMPARE(appendStoredConnection(c, {}, true), 3);
         bool ask = false;
         readStoredConnection(3, c, &ask);
         QVERIFY(ask);
@@ -195,7 +195,7 @@ private slots:
         c.UserName = user;
         c.Password = user.isEmpty() ? QString() : "nytt";
         c.DialEntry = "Kontor";
-        QCOMPARE(appendStoredConnection(c, "Norsk"), entry);
+        QCOMPARE(appendStoredConnection(c, "Norsk", true), entry);
         QCOMPARE(get("Total"), QString::number(std::max(entry, 3)));
         QCOMPARE(get("LastConnection"), QString::number(entry));
         QCOMPARE(get("DialUp" + QString::number(entry)), "Kontor");
@@ -290,7 +290,7 @@ private slots:
         c.engine = Engine::Postgres;
         c.Server = "srv1";
         c.Database = "VYRA";
-        appendStoredConnection(c, {});
+        appendStoredConnection(c, {}, true);
         int width = 0;
         if (widthsStored) {
             frmQuickConnect earlier;
