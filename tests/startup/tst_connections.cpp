@@ -607,6 +607,51 @@ private slots:
         QVERIFY(!app().DbConnection);
     }
 
+    // "Avbryt" at the password of an entry that keeps none leads back to the list, where the user
+    // picks another entry; "Avbryt" in the list then still ends the start.
+    void cancelledPasswordGoesBackToTheList()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
+        ts->secrets->available = false;
+        entry(1, "127.0.0.1:1", "sjef", "hans");
+        put("Total", "2");
+        put("Engine2", "SQLite");
+        put("File2", file);
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("none.ini");
+        QStringList dialogs;
+        QList<int> picks{1, 2};
+        o.runModal = [&](QDialog& d) {
+            dialogs << d.objectName();
+            if (auto* list = qobject_cast<frmQuickConnect*>(&d)) {
+                if (picks.isEmpty())
+                    return int(QDialog::Rejected);
+                list->ListView1->setCurrentItem(list->ListView1->topLevelItem(picks.takeFirst() - 1));
+                list->OKButton->click();
+                return list->result();
+            }
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(ConnectToDatabase(o));
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmPassord", "frmQuickConnect"}));
+        QCOMPARE(app().connection.File, file);
+        QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+        QCOMPARE(get("LastConnection"), "2");
+        QCOMPARE(ts->messages->texts(), QStringList{});
+
+        // Avbryt at the password, then in the list: the start ends.
+        app().DbConnection.reset();
+        dialogs.clear();
+        picks = {1};
+        put("LastConnection", "1");
+        QVERIFY(!ConnectToDatabase(o));
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmPassord", "frmQuickConnect"}));
+        QVERIFY(!app().DbConnection);
+    }
+
     void failedOpenAsksAgain()
     {
         ConnectOptions o;
