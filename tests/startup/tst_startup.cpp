@@ -108,6 +108,26 @@ class TstStartUp : public QObject {
         };
     }
 
+    // The wizard as a user of the firm goes through it: the server, his login and password (the
+    // keep box as the wizard leaves it), and the firm's database.
+    void wizardPicksDatabase(const QString& name, const QString& login, const QString& password)
+    {
+        act["frmWizard"] = [this, login, password, name](QDialog& d) {
+            auto& w = static_cast<frmWizard&>(d);
+            w.optPostgres->click();
+            w.ServerCombo->setEditText(pgServerText());
+            w.Neste->click();
+            w.Option2->click();
+            w.Username->setText(login);
+            w.Password->setText(password);
+            w.Neste->click();
+            QCOMPARE(w.step(), 3);
+            w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(name));
+            QVERIFY(w.Neste->isEnabled());
+            w.Neste->click();
+        };
+    }
+
     void endRun()
     {
         if (QWidget* w = app().windows.find(WindowNames::frmKunde))
@@ -337,20 +357,7 @@ private slots:
         auto otherWorkstation = [&](const QString& login) {
             while (storedConnectionTotal() > 0)
                 deleteStoredConnection(1);
-            act["frmWizard"] = [this, login, name](QDialog& d) {
-                auto& w = static_cast<frmWizard&>(d);
-                w.optPostgres->click();
-                w.ServerCombo->setEditText(pgServerText());
-                w.Neste->click();
-                w.Option2->click();
-                w.Username->setText(login);
-                w.Password->clear();
-                w.Neste->click();
-                QCOMPARE(w.step(), 3);
-                w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(name));
-                QVERIFY(w.Neste->isEnabled());
-                w.Neste->click();
-            };
+            wizardPicksDatabase(name, login, QString());
             StartUp start(seams());
             return start.StartProgram();
         };
@@ -406,22 +413,7 @@ private slots:
         while (storedConnectionTotal() > 0)
             deleteStoredConnection(1);
         SettingsStore& s = *app().settings;
-        auto deskWizard = [this, name](const QString& login, const QString& password) {
-            act["frmWizard"] = [this, login, password, name](QDialog& d) {
-                auto& w = static_cast<frmWizard&>(d);
-                w.optPostgres->click();
-                w.ServerCombo->setEditText(pgServerText());
-                w.Neste->click();
-                w.Option2->click();
-                w.Username->setText(login);
-                w.Password->setText(password);
-                w.Neste->click();
-                QCOMPARE(w.step(), 3);
-                w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(name));
-                w.Neste->click();
-            };
-        };
-        deskWizard(kari.name(), QString());
+        wizardPicksDatabase(name, kari.name(), QString());
         {
             StartUp start(seams());
             QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
@@ -433,7 +425,7 @@ private slots:
         // his start installs the update, and the program restarts.
         s.save("Connections", "QuickConnect", "0");
         act["frmQuickConnect"] = [](QDialog& d) { static_cast<frmQuickConnect&>(d).Command1->click(); };
-        deskWizard(sjef.name(), "sjefens-passord");
+        wizardPicksDatabase(name, sjef.name(), "sjefens-passord");
         const QString restart = "Ny programversjon er installert.\r\nVYRA Starter på nytt!";
         {
             StartUpSeams visit = seams();
