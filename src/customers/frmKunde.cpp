@@ -87,6 +87,8 @@ bool frmKunde::Form_Load()
                        .arg(programVersionRevision())
                        .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                             login.AktivBrukerNavn.isEmpty() ? login.LoginName : login.AktivBrukerNavn));
+    // Made smaller by hand, the window still shows whose it is.
+    setMinimumWidth(qMax(minimumWidth(), titleRoom(this)));
     app().StandardSkriver = app().printers->defaultName();
 
     lesFirma();
