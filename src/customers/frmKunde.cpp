@@ -79,11 +79,16 @@ bool frmKunde::Form_Load()
     settKolonnebredder();
     plasser();
 
-    setWindowTitle(QStringLiteral("Korvane Sikkerhet %1.%2 (Revisjon: %3) (Exe: %4)")
+    // Who works here shows on every shared desk: a colleague's rights never go unnoticed.
+    const LoginState& login = app().login;
+    setWindowTitle(QStringLiteral("Korvane Sikkerhet %1.%2 (Revisjon: %3) (Exe: %4) (Innlogget: %5)")
                        .arg(programVersionMajor())
                        .arg(programVersionMinor())
                        .arg(programVersionRevision())
-                       .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
+                       .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                            login.AktivBrukerNavn.isEmpty() ? login.LoginName : login.AktivBrukerNavn));
+    // Made smaller by hand, the window still shows whose it is.
+    setMinimumWidth(qMax(minimumWidth(), titleRoom(this)));
     app().StandardSkriver = app().printers->defaultName();
 
     lesFirma();

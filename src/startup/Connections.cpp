@@ -52,12 +52,19 @@ int storedConnectionTotal()
     return app().settings->get(connectionsSection, QStringLiteral("Total"), QStringLiteral("0")).toInt();
 }
 
-QString protectPassword(const QString& password)
+QString protectPassword(const QString& password, bool keep, SecretStored* kept)
 {
+    if (kept)
+        *kept = SecretStored::NoStore;
     if (password.isEmpty())
         return {};
+    if (!keep)
+        return askMarker;
     const QString id = QStringLiteral("connection-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return app().secrets->store(id, password) ? secretPrefix + id : askMarker;
+    const SecretStored result = app().secrets->store(id, password);
+    if (kept)
+        *kept = result;
+    return result == SecretStored::Kept ? secretPrefix + id : askMarker;
 }
 
 std::optional<QString> unprotectPassword(const QString& stored)
@@ -132,7 +139,7 @@ int storedConnectionOf(const ConnectionSettings& c)
     return 0;
 }
 
-int appendStoredConnection(const ConnectionSettings& c, const QString& language)
+int appendStoredConnection(const ConnectionSettings& c, const QString& language, bool keepPassword, SecretStored* kept)
 {
     SettingsStore& s = *app().settings;
     // The same database reached again (the wizard run once more) keeps its one entry, brought up to
@@ -156,7 +163,7 @@ int appendStoredConnection(const ConnectionSettings& c, const QString& language)
     put("Database", c.Database);
     put("Security", c.IntegratedLogin ? QStringLiteral("1") : QStringLiteral("0"));
     put("UserName", c.UserName);
-    put("Password", protectPassword(c.Password));
+    put("Password", protectPassword(c.Password, keepPassword, kept));
     put("DialUp", c.DialEntry);
     put("AutoDial", c.AutoDial ? QStringLiteral("1") : QStringLiteral("0"));
     s.save(connectionsSection, QStringLiteral("LastConnection"), QString::number(n));
@@ -354,8 +361,10 @@ bool ConnectToDatabase(const ConnectOptions& options)
                              a.connection, &askPassword);
     }
     for (;;) {
-        if (askPassword && !askForPassword(a.connection, options.runModal))
-            return false;
+        // "Avbryt" at the password leads back to the list, where another entry may be the user's own.
+        while (askPassword && !askForPassword(a.connection, options.runModal))
+            if (!chooseFromQuickConnect(options.runModal, &askPassword))
+                return false;
         askPassword = false;
         // Only a named entry is dialled: an entry without one would dial nothing and end the program.
         if (a.connection.AutoDial && !a.connection.DialEntry.trimmed().isEmpty() && !dialFirst(a.connection))

@@ -34,14 +34,18 @@ void readStoredConnection(int i, ConnectionSettings& c, bool* askPassword = null
 int storedConnectionOf(const ConnectionSettings& c);
 // Appends the connection as entry Total + 1 and makes it LastConnection; language: the chosen
 // one, empty for none (the key is then removed). A database stored already keeps its entry, which
-// takes the new values and becomes LastConnection. Returns the entry's number.
-int appendStoredConnection(const ConnectionSettings& c, const QString& language);
+// takes the new values and becomes LastConnection. The password goes to the secret store only
+// with `keepPassword` (otherwise it is asked for at each start); *kept tells what became of it.
+// Returns the entry's number.
+int appendStoredConnection(const ConnectionSettings& c, const QString& language, bool keepPassword,
+                           SecretStored* kept = nullptr);
 // Removes entry n; the later entries move down one place.
 void deleteStoredConnection(int n);
 
 // Where a password is kept: empty for none; otherwise a reference into the secret store, or "ask"
-// when no secret store answered (the user is asked at each start).
-QString protectPassword(const QString& password);
+// when it is not to be kept or no secret store took it (the user is asked at each start). *kept
+// tells what the secret store did (NoStore when it was not asked).
+QString protectPassword(const QString& password, bool keep = true, SecretStored* kept = nullptr);
 // The password behind a stored value; nullopt when it must be asked for. A value in no known form
 // is taken as the plain password.
 std::optional<QString> unprotectPassword(const QString& stored);

@@ -34,9 +34,12 @@ int createFirstUser(const QString& userName)
     const QString insert = QStringLiteral("INSERT INTO Person (PersonType, Navn, LoginNavn, %1, BrukPassord, Passord) "
                                           "VALUES ('B', ?, ?, %2, 0, '')")
                                .arg(rights.join(QStringLiteral(", ")), ones.join(QStringLiteral(", ")));
-    const qint64 id = app().db().insertAndGetId(insert, {userName, userName});
+    DbError why;
+    const qint64 id = app().db().insertAndGetId(insert, {userName, userName}, &why);
     if (id <= 0) {
-        msgBox(QStringLiteral("Feil ved opprettelse av første bruker!"));
+        // The reason (a read-only file, a login without the right to write) tells the user what to mend.
+        msgBox(QStringLiteral("Feil ved opprettelse av første bruker!")
+               + (why.text.trimmed().isEmpty() ? QString() : QStringLiteral("\r\n") + why.text.trimmed()));
         return 0;
     }
     app().login.AktivBrukerID = static_cast<int>(id);

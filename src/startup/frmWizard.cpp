@@ -198,11 +198,15 @@ frmWizard::frmWizard(QWidget* parent)
     g2->addWidget(Username, 4, 1);
     g2->addWidget(lblpassord, 5, 0);
     g2->addWidget(Password, 5, 1);
-    g2->addWidget(wrapped(QStringLiteral("Passordet lagres i skrivebordets nøkkelring. Der ingen nøkkelring svarer, "
-                                         "lagres det ikke, og VYRA spør etter det ved hver start."),
+    CheckHuskPassord = new QCheckBox(QStringLiteral("Husk passordet i nøkkelringen på denne maskinen"), FrmStep[1]);
+    CheckHuskPassord->setObjectName(QStringLiteral("CheckHuskPassord"));
+    g2->addWidget(CheckHuskPassord, 6, 0, 1, 2);
+    g2->addWidget(wrapped(QStringLiteral("Uten haken spør VYRA etter passordet ved hver start, så ingen andre som bruker "
+                                         "denne maskinen kan åpne VYRA som deg. Hak bare av for en innlogging som er "
+                                         "maskinens egen."),
                           FrmStep[1], "Label14"),
-                  6, 0, 1, 2);
-    g2->setRowStretch(7, 1);
+                  7, 0, 1, 2);
+    g2->setRowStretch(8, 1);
 
     // Step 3: language and database.
     auto* g3 = new QGridLayout(FrmStep[2]);
@@ -264,6 +268,17 @@ frmWizard::frmWizard(QWidget* parent)
         enableNext();
     });
     connect(IntegreatedSequrity, &QRadioButton::toggled, this, &frmWizard::authenticationChanged);
+    // The box follows the login name only when it turns into or away from this machine's own
+    // account; what the user ticked stays otherwise.
+    auto followLogin = [this] {
+        const bool own = Username->text().trimmed() == systemUserName();
+        if (own != m_ownLogin)
+            CheckHuskPassord->setChecked(own);
+        m_ownLogin = own;
+    };
+    connect(Username, &QLineEdit::textChanged, this, followLogin);
+    m_ownLogin = Username->text().trimmed() == systemUserName();
+    CheckHuskPassord->setChecked(m_ownLogin);
 
     ServerCombo->addItem(QStringLiteral("localhost"));
     ServerCombo->setCurrentIndex(-1);
@@ -317,7 +332,8 @@ void frmWizard::authenticationChanged()
 {
     const bool own = Option2->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(lblbruker), static_cast<QWidget*>(lblpassord),
-                       static_cast<QWidget*>(Username), static_cast<QWidget*>(Password)})
+                       static_cast<QWidget*>(Username), static_cast<QWidget*>(Password),
+                       static_cast<QWidget*>(CheckHuskPassord)})
         w->setEnabled(own);
 }
 
@@ -685,16 +701,22 @@ void frmWizard::SaveAndConnect()
     const QString language =
         LanguageCombo->currentIndex() >= 0 ? FindLanguage(LanguageCombo->currentData().toInt()) : QString();
     c.Language = language.isEmpty() ? QStringLiteral("Norsk") : language;
-    const int n = appendStoredConnection(c, language);
+    const bool keep = !c.IntegratedLogin && CheckHuskPassord->isChecked();
+    SecretStored kept = SecretStored::NoStore;
+    appendStoredConnection(c, language, keep, &kept);
     // The connection works for this run either way; without the file the wizard returns at the next start.
     if (!app().settings->sync())
         msgBox(settingsNotWrittenText(*app().settings, QStringLiteral("tilkoblingen")), MsgButtons::Ok,
                MsgIcon::Warning);
-    if (!c.IntegratedLogin && !c.Password.isEmpty()
-        && !passwordKept(app().settings->get(connectionsSection, QStringLiteral("Password%1").arg(n))))
-        msgBox(QStringLiteral("Ingen nøkkelring svarer på denne maskinen, så passordet er ikke lagret: VYRA spør etter "
-                              "det ved hver start."),
-               MsgButtons::Ok, MsgIcon::Information);
+    // Only a password the user asked to keep and did not get kept is news to him.
+    if (!keep || c.Password.isEmpty() || kept == SecretStored::Kept)
+        return;
+    msgBox(kept == SecretStored::Declined
+               ? QStringLiteral("Nøkkelringen ble ikke åpnet, så passordet er ikke lagret: VYRA spør etter det ved hver "
+                                "start.")
+               : QStringLiteral("Ingen nøkkelring svarer på denne maskinen, så passordet er ikke lagret: VYRA spør etter "
+                                "det ved hver start."),
+           MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace vyra

@@ -43,6 +43,9 @@ public:
     QLabel* lblpassord;
     QLineEdit* Username;
     QLineEdit* Password;
+    // Keep the password in the desktop's keyring: ticked by itself only for the login of this
+    // machine's own account, so that a colleague's login typed here is asked for at every start.
+    QCheckBox* CheckHuskPassord;
     QComboBox* LanguageCombo;
     QComboBox* DatabaseCombo;
     QPushButton* Tilbake;
@@ -83,6 +86,8 @@ private:
     int createDatabase(const QString& name, bool fromStep2);
     void hangUpIfDialled(bool dialled);
 
+    // Whether the login typed is this machine's own account (the keep box follows it).
+    bool m_ownLogin = false;
     int m_step = 1;
     bool m_connected = false;
     QList<Language> m_languages;

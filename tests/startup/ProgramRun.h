@@ -242,12 +242,14 @@ private:
     xcb_atom_t m_pid = 0, m_name = 0, m_utf8 = 0, m_protocols = 0, m_delete = 0, m_clients = 0, m_wmCheck = 0;
 };
 
-inline QString frmKundeCaption()
+// The office window's caption, with the person logged in (seed's person unless told).
+inline QString frmKundeCaption(const QString& loggedIn = QStringLiteral("Kari Nordmann"))
 {
-    return QStringLiteral("Korvane Sikkerhet %1.%2 (Revisjon: %3) (Exe: vyra)")
+    return QStringLiteral("Korvane Sikkerhet %1.%2 (Revisjon: %3) (Exe: vyra) (Innlogget: %4)")
         .arg(programVersionMajor())
         .arg(programVersionMinor())
-        .arg(programVersionRevision());
+        .arg(programVersionRevision())
+        .arg(loggedIn);
 }
 
 // The tools a program run needs, and those a test needs besides; the first one missing, or empty

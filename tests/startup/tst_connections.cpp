@@ -123,9 +123,9 @@ private slots:
         c.IntegratedLogin = false;
         c.UserName = "ola";
         c.Password = "Sv4rt-hemmelig";
-        QCOMPARE(appendStoredConnection(c, {}), 1);
+        QCOMPARE(appendStoredConnection(c, {}, true), 1);
         c.Database = "VYRA2";
-        QCOMPARE(appendStoredConnection(c, "Norsk"), 2);
+        QCOMPARE(appendStoredConnection(c, "Norsk", true), 2);
         s().sync();
         QFile file(s().fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -142,7 +142,7 @@ private slots:
         // No secret store: nothing kept, and the user is asked at start.
         ts->secrets->available = false;
         c.Database = "VYRA3";
-        QCOMPARE(appendStoredConnection(c, {}), 3);
+        QCOMPARE(appendStoredConnection(c, {}, true), 3);
         bool ask = false;
         readStoredConnection(3, c, &ask);
         QVERIFY(ask);
@@ -195,7 +195,7 @@ private slots:
         c.UserName = user;
         c.Password = user.isEmpty() ? QString() : "nytt";
         c.DialEntry = "Kontor";
-        QCOMPARE(appendStoredConnection(c, "Norsk"), entry);
+        QCOMPARE(appendStoredConnection(c, "Norsk", true), entry);
         QCOMPARE(get("Total"), QString::number(std::max(entry, 3)));
         QCOMPARE(get("LastConnection"), QString::number(entry));
         QCOMPARE(get("DialUp" + QString::number(entry)), "Kontor");
@@ -290,7 +290,7 @@ private slots:
         c.engine = Engine::Postgres;
         c.Server = "srv1";
         c.Database = "VYRA";
-        appendStoredConnection(c, {});
+        appendStoredConnection(c, {}, true);
         int width = 0;
         if (widthsStored) {
             frmQuickConnect earlier;
@@ -604,6 +604,51 @@ private slots:
                      && texts[0].contains("timeout expired"),
                  qPrintable(texts[0]));
         QCOMPARE(texts[1], "Ønsker du å starte tilkoblings veiviseren?");
+        QVERIFY(!app().DbConnection);
+    }
+
+    // "Avbryt" at the password of an entry that keeps none leads back to the list, where the user
+    // picks another entry; "Avbryt" in the list then still ends the start.
+    void cancelledPasswordGoesBackToTheList()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("p.db");
+        { auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true}); }
+        ts->secrets->available = false;
+        entry(1, "127.0.0.1:1", "sjef", "hans");
+        put("Total", "2");
+        put("Engine2", "SQLite");
+        put("File2", file);
+        put("LastConnection", "1");
+        ConnectOptions o;
+        o.installationSettings = dir.filePath("none.ini");
+        QStringList dialogs;
+        QList<int> picks{1, 2};
+        o.runModal = [&](QDialog& d) {
+            dialogs << d.objectName();
+            if (auto* list = qobject_cast<frmQuickConnect*>(&d)) {
+                if (picks.isEmpty())
+                    return int(QDialog::Rejected);
+                list->ListView1->setCurrentItem(list->ListView1->topLevelItem(picks.takeFirst() - 1));
+                list->OKButton->click();
+                return list->result();
+            }
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(ConnectToDatabase(o));
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmPassord", "frmQuickConnect"}));
+        QCOMPARE(app().connection.File, file);
+        QVERIFY(app().DbConnection && app().DbConnection->isOpen());
+        QCOMPARE(get("LastConnection"), "2");
+        QCOMPARE(ts->messages->texts(), QStringList{});
+
+        // Avbryt at the password, then in the list: the start ends.
+        app().DbConnection.reset();
+        dialogs.clear();
+        picks = {1};
+        put("LastConnection", "1");
+        QVERIFY(!ConnectToDatabase(o));
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmPassord", "frmQuickConnect"}));
         QVERIFY(!app().DbConnection);
     }
 

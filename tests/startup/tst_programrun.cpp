@@ -237,7 +237,7 @@ private slots:
         };
 
         QProcess* p = startAs(kari.name());
-        xcb_window_t w = waitForWindow(p, frmKundeCaption());
+        xcb_window_t w = waitForWindow(p, frmKundeCaption("Kari Kollega"));
         QVERIFY(w);
         QVERIFY(closeAndExpectCleanEnd(p, w));
         // The technician's person opens his own module.

@@ -22,6 +22,7 @@
 #include "technician/frmTeknikker.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +105,26 @@ class TstStartUp : public QObject {
                 QVERIFY(w.Neste->isEnabled());
                 w.Neste->click();
             }
+        };
+    }
+
+    // The wizard as a user of the firm goes through it: the server, his login and password (the
+    // keep box as the wizard leaves it), and the firm's database.
+    void wizardPicksDatabase(const QString& name, const QString& login, const QString& password)
+    {
+        act["frmWizard"] = [this, login, password, name](QDialog& d) {
+            auto& w = static_cast<frmWizard&>(d);
+            w.optPostgres->click();
+            w.ServerCombo->setEditText(pgServerText());
+            w.Neste->click();
+            w.Option2->click();
+            w.Username->setText(login);
+            w.Password->setText(password);
+            w.Neste->click();
+            QCOMPARE(w.step(), 3);
+            w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(name));
+            QVERIFY(w.Neste->isEnabled());
+            w.Neste->click();
         };
     }
 
@@ -336,20 +357,7 @@ private slots:
         auto otherWorkstation = [&](const QString& login) {
             while (storedConnectionTotal() > 0)
                 deleteStoredConnection(1);
-            act["frmWizard"] = [this, login, name](QDialog& d) {
-                auto& w = static_cast<frmWizard&>(d);
-                w.optPostgres->click();
-                w.ServerCombo->setEditText(pgServerText());
-                w.Neste->click();
-                w.Option2->click();
-                w.Username->setText(login);
-                w.Password->clear();
-                w.Neste->click();
-                QCOMPARE(w.step(), 3);
-                w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(name));
-                QVERIFY(w.Neste->isEnabled());
-                w.Neste->click();
-            };
+            wizardPicksDatabase(name, login, QString());
             StartUp start(seams());
             return start.StartProgram();
         };
@@ -370,6 +378,103 @@ private slots:
                                      "databaseserveren gjøre %1 til medlem av rollen vyra_users.")
                                  .arg(stranger.name(), name)});
         QCOMPARE(ts->messages->shown.constLast().icon, MsgIcon::Critical);
+    }
+
+    // The update round on a desk that others use: the supervisor comes by, adds his own login in
+    // the wizard, starts, installs the update, and the program restarts. The next one at the desk
+    // finds his row chosen in the list, but opening it asks his password; "Avbryt" there leads
+    // back to the list, and her own row opens as herself. The office window says who works.
+    void updateRoundOnASharedDesk()
+    {
+        if (!postgres())
+            QSKIP("a local file knows its user by the desk's own account, never by a typed login");
+        QCOMPARE(ensureRole("vyra_users"), QString());
+        PgLogin kari("vyra_kari", "IN ROLE vyra_users");
+        PgLogin sjef("vyra_sjef", "IN ROLE vyra_users");
+        QVERIFY2(kari.ok() && sjef.ok(), qPrintable(kari.error() + sjef.error()));
+        // The sessions as these logins end before the logins go.
+        const auto ended = qScopeGuard([this] { endRun(); });
+        const QString name = freshName("vyra_pult");
+        wizardMakesNewDatabase(name);
+        {
+            StartUp start(seams());
+            QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
+        }
+        Db& db = app().db();
+        QVERIFY(!grantToFirmUsers(db));
+        QVERIFY(!db.exec("INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanseKunde) "
+                         "VALUES ('B', 'Kari Kollega', ?, 0, 0, 1)",
+                         {kari.name()}));
+        QVERIFY(!db.exec("INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanseKunde, Supervisor) "
+                         "VALUES ('B', 'Sjef Supervisor', ?, 0, 0, 1, 1)",
+                         {sjef.name()}));
+        endRun();
+        // The desk: its one stored connection is Kari's login, which needs no password here.
+        while (storedConnectionTotal() > 0)
+            deleteStoredConnection(1);
+        SettingsStore& s = *app().settings;
+        wizardPicksDatabase(name, kari.name(), QString());
+        {
+            StartUp start(seams());
+            QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
+        }
+        QCOMPARE(app().login.AktivBrukerNavn, "Kari Kollega");
+        endRun();
+
+        // The supervisor's visit: from the list to the wizard with his own login and password;
+        // his start installs the update, and the program restarts.
+        s.save("Connections", "QuickConnect", "0");
+        act["frmQuickConnect"] = [](QDialog& d) { static_cast<frmQuickConnect&>(d).Command1->click(); };
+        wizardPicksDatabase(name, sjef.name(), "sjefens-passord");
+        const QString restart = "Ny programversjon er installert.\r\nVYRA Starter på nytt!";
+        {
+            StartUpSeams visit = seams();
+            visit.installProgramUpdate = [restart] { msgBox(restart, MsgButtons::Ok, MsgIcon::Information); };
+            StartUp start(visit);
+            QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
+            QVERIFY(hasRight(Right::Supervisor));
+            QCOMPARE(start.firstWindow()->windowTitle().section(" (Innlogget: ", 1), "Sjef Supervisor)");
+        }
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmWizard"}));
+        QCOMPARE(ts->messages->texts(), QStringList{restart});
+        QCOMPARE(s.get("Connections", "LastConnection"), "2");
+        // Nothing of his password stays at the desk.
+        QCOMPARE(s.get("Connections", "Password2"), "ask");
+        QVERIFY(!ts->secrets->values.values().contains("sjefens-passord"));
+        endRun();
+
+        // The restarted program, and the next one at the desk: his row is chosen; OK asks his
+        // password; she has none, so "Avbryt" leads back to the list, and she opens her own row.
+        int lists = 0;
+        QString asked;
+        act["frmQuickConnect"] = [&lists](QDialog& d) {
+            auto& list = static_cast<frmQuickConnect&>(d);
+            QCOMPARE(list.listedEntries(), (QList<int>{1, 2}));
+            QTreeWidgetItem* row = list.ListView1->topLevelItem(lists == 0 ? 1 : 0);
+            if (lists++ == 0)
+                QCOMPARE(list.ListView1->currentItem(), row);
+            list.ListView1->setCurrentItem(row);
+            list.OKButton->click();
+        };
+        act["frmPassord"] = [&asked](QDialog& d) {
+            for (QLabel* l : d.findChildren<QLabel*>())
+                asked += l->text();
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == "Avbryt")
+                    b->click();
+        };
+        {
+            StartUp start(seams());
+            QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
+            QCOMPARE(start.firstWindow()->windowTitle().section(" (Innlogget: ", 1), "Kari Kollega)");
+        }
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmPassord", "frmQuickConnect"}));
+        QCOMPARE(asked, QString("Passord for %1 på %2:").arg(sjef.name(), pgServerText()));
+        QCOMPARE(ts->messages->texts(), QStringList{});
+        QCOMPARE(app().login.AktivBrukerNavn, "Kari Kollega");
+        QVERIFY(!hasRight(Right::Supervisor));
+        QCOMPARE(s.get("Connections", "LastConnection"), "1");
+        QCOMPARE(app().db().scalar("SELECT count(*) FROM UserLog WHERE Username = ?", {sjef.name()}).toInt(), 1);
     }
 
     // Only the owner changes the tables: a member's start on a database that needs a step says

@@ -300,32 +300,54 @@ private slots:
         QCOMPARE(app().settings->get("Connections", "Language1"), "Norsk");
     }
 
-    // Where no secret store answers, finishing the wizard says that the password is not kept and
-    // will be asked for at each start; where one keeps it, nothing is said.
-    void saysWhenThePasswordIsNotKept_data()
+    // A password typed for a login other than this machine's own account is kept only where the
+    // user ticks the box for it; where it is to be kept and the keyring does not take it, finishing
+    // says why: no keyring answers, or the user did not open it. What is not kept is asked for at
+    // every start, so no one else at this machine opens VYRA as that login.
+    void keepsThePasswordOnlyWhenAsked_data()
     {
-        QTest::addColumn<bool>("secretStore");
+        QTest::addColumn<QString>("box");  // "" left as the wizard sets it, "ticked" or "unticked"
+        QTest::addColumn<QString>("keyring");  // "opens", "none" or "declined"
+        QTest::addColumn<bool>("kept");
         QTest::addColumn<QStringList>("said");
-        QTest::newRow("kept") << true << QStringList{};
-        QTest::newRow("not kept") << false
-                                  << QStringList{"Ingen nøkkelring svarer på denne maskinen, så passordet er ikke lagret: "
-                                                 "VYRA spør etter det ved hver start."};
+        const QString notKept = "VYRA spør etter det ved hver start.";
+        QTest::newRow("another's login, box left") << "" << "opens" << false << QStringList{};
+        QTest::newRow("another's login, box unticked, no keyring") << "unticked" << "none" << false << QStringList{};
+        QTest::newRow("ticked, kept") << "ticked" << "opens" << true << QStringList{};
+        QTest::newRow("ticked, no keyring") << "ticked" << "none" << false
+                                            << QStringList{"Ingen nøkkelring svarer på denne maskinen, så passordet er "
+                                                           "ikke lagret: " + notKept};
+        QTest::newRow("ticked, keyring not opened") << "ticked" << "declined" << false
+                                                    << QStringList{"Nøkkelringen ble ikke åpnet, så passordet er ikke "
+                                                                   "lagret: " + notKept};
     }
-    void saysWhenThePasswordIsNotKept()
+    void keepsThePasswordOnlyWhenAsked()
     {
         if (!postgres())
             QSKIP("a local database has no password");
-        QFETCH(bool, secretStore);
+        QFETCH(QString, box);
+        QFETCH(QString, keyring);
+        QFETCH(bool, kept);
         QFETCH(QStringList, said);
-        ts->secrets->available = secretStore;
+        ts->secrets->available = keyring != "none";
+        ts->secrets->declined = keyring == "declined";
         const QString existing = name("vyra_pw");
         QVERIFY(CreateSQLDB(server(), "S", existing));
         frmWizard w;
         w.optPostgres->click();
         w.ServerCombo->setEditText(serverText());
         w.Neste->click();
+        QVERIFY(postgresServerParams().user != systemUserName());
         w.Username->setText(postgresServerParams().user);
         w.Password->setText("hemmelig");  // the test server trusts its logins
+        // Another's login: the box starts unticked.
+        auto* husk = w.findChild<QCheckBox*>("CheckHuskPassord");
+        if (husk)
+            QVERIFY(husk->isEnabled() && !husk->isChecked());
+        if (!box.isEmpty()) {
+            QVERIFY(husk);
+            husk->setChecked(box == "ticked");
+        }
         w.Neste->click();
         QCOMPARE(w.step(), 3);
         w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(existing));
@@ -333,7 +355,35 @@ private slots:
         w.Neste->click();
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(ts->messages->texts(), said);
-        QCOMPARE(app().settings->get("Connections", "Password1") == "ask", !secretStore);
+        QCOMPARE(app().settings->get("Connections", "Password1"),
+                 kept ? "keychain:" + ts->secrets->values.keys().value(0) : QString("ask"));
+        QCOMPARE(ts->secrets->values.values(), kept ? QStringList{"hemmelig"} : QStringList{});
+        QCOMPARE(app().connection.Password, "hemmelig");
+    }
+
+    // The box follows the login name where it turns into this machine's own account or away from
+    // it, and is left as the user set it otherwise; it goes with the password field.
+    void keepBoxFollowsTheMachinesOwnLogin()
+    {
+        frmWizard w;
+        auto* husk = w.findChild<QCheckBox*>("CheckHuskPassord");
+        QVERIFY(husk);
+        QCOMPARE(husk->text(), "Husk passordet i nøkkelringen på denne maskinen");
+        QCOMPARE(w.Username->text(), systemUserName());
+        QVERIFY(husk->isChecked());
+        w.Username->setText("sjef");
+        QVERIFY(!husk->isChecked());
+        husk->setChecked(true);
+        w.Username->setText("sjefen");
+        QVERIFY(husk->isChecked());
+        w.Username->setText(systemUserName());
+        husk->setChecked(false);
+        w.Username->setText(systemUserName() + " ");  // the same login, blank and all
+        QVERIFY(!husk->isChecked());
+        w.IntegreatedSequrity->click();
+        QVERIFY(!husk->isEnabled() && !w.Password->isEnabled());
+        w.Option2->click();
+        QVERIFY(husk->isEnabled());
     }
 
     void dialUpOnlyForAChosenEntryAndNoWayBackFromTheFirstStep()

@@ -119,17 +119,19 @@ HttpResponse MapNetwork::get(const QUrl& url, const HttpLimits&, const Progress&
     return r;
 }
 
-bool MemorySecrets::store(const QString& key, const QString& secret)
+SecretStored MemorySecrets::store(const QString& key, const QString& secret)
 {
     if (!available)
-        return false;
+        return SecretStored::NoStore;
+    if (declined)
+        return SecretStored::Declined;
     values.insert(key, secret);
-    return true;
+    return SecretStored::Kept;
 }
 
 std::optional<QString> MemorySecrets::read(const QString& key)
 {
-    if (!available || !values.contains(key))
+    if (!available || declined || !values.contains(key))
         return std::nullopt;
     return values.value(key);
 }

@@ -111,7 +111,9 @@ class MemorySecrets : public Secrets {
 public:
     QHash<QString, QString> values;
     bool available = true;
-    bool store(const QString& key, const QString& secret) override;
+    // A keyring that answers but whose prompt the user cancels: nothing is stored or read.
+    bool declined = false;
+    SecretStored store(const QString& key, const QString& secret) override;
     std::optional<QString> read(const QString& key) override;
     void remove(const QString& key) override { values.remove(key); }
 };

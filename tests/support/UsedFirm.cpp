@@ -43,7 +43,7 @@ QString makeUsedFirm(const DbParams& params, const QString& folder, UsedFirm* fi
         c.UserName = params.user;
         c.Password = params.password;
     }
-    appendStoredConnection(c, QString());
+    appendStoredConnection(c, QString(), true);
     a.connection = c;
 
     QString error;

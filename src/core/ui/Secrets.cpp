@@ -10,31 +10,37 @@ namespace {
 const QString service = QStringLiteral("VYRA");
 
 template <typename Job>
-bool runJob(Job& job)
+QKeychain::Error runJob(Job& job)
 {
     job.setAutoDelete(false);
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job.start();
     loop.exec();
-    return job.error() == QKeychain::NoError;
+    return job.error();
 }
 
 }  // namespace
 
-bool KeychainSecrets::store(const QString& key, const QString& secret)
+SecretStored KeychainSecrets::store(const QString& key, const QString& secret)
 {
     QKeychain::WritePasswordJob job(service);
     job.setKey(key);
     job.setTextData(secret);
-    return runJob(job);
+    switch (runJob(job)) {
+    case QKeychain::NoError: return SecretStored::Kept;
+    // A keyring answered, and its unlock or new-keyring prompt was cancelled (or it stayed locked).
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::AccessDenied: return SecretStored::Declined;
+    default: return SecretStored::NoStore;
+    }
 }
 
 std::optional<QString> KeychainSecrets::read(const QString& key)
 {
     QKeychain::ReadPasswordJob job(service);
     job.setKey(key);
-    if (!runJob(job))
+    if (runJob(job) != QKeychain::NoError)
         return std::nullopt;
     return job.textData();
 }

@@ -7,18 +7,22 @@
 
 namespace vyra {
 
+// What became of a secret handed to the store. Declined: a store answered, but its keyring was not
+// opened (the user cancelled the desktop's unlock or new-keyring prompt).
+enum class SecretStored { Kept, NoStore, Declined };
+
 class Secrets {
 public:
     virtual ~Secrets() = default;
-    // False when no secret store answers (the caller then keeps nothing and asks the user).
-    virtual bool store(const QString& key, const QString& secret) = 0;
+    // Not Kept: the caller keeps nothing and asks the user for the secret when it needs it.
+    virtual SecretStored store(const QString& key, const QString& secret) = 0;
     virtual std::optional<QString> read(const QString& key) = 0;
     virtual void remove(const QString& key) = 0;
 };
 
 class KeychainSecrets : public Secrets {
 public:
-    bool store(const QString& key, const QString& secret) override;
+    SecretStored store(const QString& key, const QString& secret) override;
     std::optional<QString> read(const QString& key) override;
     void remove(const QString& key) override;
 };
