@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "core/SqlRoutines.h"
 #include "core/Penger.h"
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
@@ -137,18 +138,6 @@ QString importingLoginName()
     return login.LoginName.isEmpty() ? login.AktivBrukerNavn : login.LoginName;
 }
 
-// Blanks around a name, as the database's trim() takes them away (and nothing else).
-QString withoutBlanks(const QString& name)
-{
-    qsizetype start = 0;
-    qsizetype end = name.size();
-    while (start < end && name.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && name.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return name.mid(start, end - start);
-}
-
 // The login names of the persons the run leaves that are not deleted: the legacy persons where the
 // file has any (they replace the database's), else the database's own, and a person for each legacy
 // user; and the importing user, who is matched to the one of them the login finds by his name, or
@@ -207,9 +196,9 @@ QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
         // the login would not find him by (a tab around it) would leave him a second one.
         const auto own = std::find_if(spellings.cbegin(), spellings.cend(), [](const Spelling& s) { return s.own; });
         if (own != spellings.cend()) {
-            const QString ownName = withoutBlanks(own->name).toCaseFolded();
+            const QString ownName = TrimBlanks(own->name).toCaseFolded();
             const qsizetype matched = std::count_if(spellings.cbegin(), spellings.cend(), [&](const Spelling& s) {
-                return !s.own && withoutBlanks(s.name).toCaseFolded() == ownName;
+                return !s.own && TrimBlanks(s.name).toCaseFolded() == ownName;
             });
             if (matched > 0)
                 spellings.removeAt(own - spellings.cbegin());
