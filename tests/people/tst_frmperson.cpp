@@ -640,8 +640,11 @@ private slots:
         const DbParams p = pdb->params();
         QProcess workstation;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Made once this workstation's save has ended: a save that never waits for the table (a
+        // rule read before its lock) must not keep the other waiting for it.
+        const QString ended = ts->dir.filePath("saved");
         env.insert("VYRA_RACE", QStringList{p.host, QString::number(p.port), p.database, p.user, p.password,
-                                            QString::number(anne), other}
+                                            QString::number(anne), other, ended}
                                     .join('\n'));
         workstation.setProcessEnvironment(env);
         workstation.start(QCoreApplication::applicationFilePath(), {"otherWorkstationSaves"});
@@ -671,25 +674,26 @@ private slots:
         db().setBounds(bounds);
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->close();
+        QVERIFY(QFile(ended).open(QIODevice::WriteOnly));
         QVERIFY(workstation.waitForFinished(120000));
         out += workstation.readAllStandardOutput();
-        QVERIFY2(workstation.exitCode() == 0, out.constData());
-        // The other workstation saved, asked only whether to save.
-        QCOMPARE(lineOf("said:"), QString("Data er endret på: Person\\r\\nØnsker du å lagre?"));
-        QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {anne}).toString(), other);
         const QStringList spurt{"Data er endret på: Person\r\nØnsker du å lagre?"};
         QCOMPARE(ts->messages->texts(), said.isEmpty() ? spurt : spurt + QStringList{said});
         const QVariant own = db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {kari});
         QCOMPARE(own.isNull() ? QString("Null") : own.toString(), said.isEmpty() ? QString("kari") : QString("Null"));
         QCOMPARE(w->isVisible(), !said.isEmpty());
+        // The other workstation saved, asked only whether to save, after this one waited for it.
+        QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {anne}).toString(), other);
+        QCOMPARE(lineOf("said:"), QString("Data er endret på: Person\\r\\nØnsker du å lagre?"));
+        QVERIFY2(workstation.exitCode() == 0, out.constData());
     }
     // The other workstation of loginNameSavedFromTwoWorkstationsAtOnce, run by it as a process of
     // its own on its database: gives Anne the name, and holds its save open after the check until
-    // another save waits for the person table.
+    // another save waits for the person table (or has ended without waiting).
     void otherWorkstationSaves()
     {
         const QStringList race = qEnvironmentVariable("VYRA_RACE").split('\n');
-        if (race.size() != 7)
+        if (race.size() != 8)
             QSKIP("the other workstation of loginNameSavedFromTwoWorkstationsAtOnce, which runs it");
         DbParams p;
         p.engine = Engine::Postgres;
@@ -713,7 +717,7 @@ private slots:
         ChangeBetweenStatements held(ChangeBetweenStatements::after("FOR UPDATE"), [&] {
             QTextStream(stdout) << "checked" << Qt::endl;
             QDeadlineTimer bound(120000);
-            while (!waited && !bound.hasExpired()) {
+            while (!waited && !QFile::exists(race[7]) && !bound.hasExpired()) {
                 waited = watch->scalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'person'::regclass")
                              .toInt()
                          > 0;
