@@ -124,7 +124,8 @@ void tellNoMakerKeyOnce(Db& db)
                                .toString();
     const QString section = QStringLiteral("LiveUpdate");
     const QString key = QStringLiteral("IkkeKontrollertVersjon");
-    if (a.settings->get(section, key) == stored)
+    // A version that could not be read cannot be remembered: the desk is told each time.
+    if (!stored.isEmpty() && a.settings->get(section, key) == stored)
         return;
     msgBox(QStringLiteral("Ny Programversjon er tilgjengelig, MEN\r\nProdusentens offentlige nøkkel er ikke satt opp "
                           "på denne maskinen, så programfilen kan ikke kontrolleres og blir ikke installert.\r\n"
