@@ -718,7 +718,9 @@ private slots:
             QTextStream(stdout) << "checked" << Qt::endl;
             QDeadlineTimer bound(120000);
             while (!waited && !QFile::exists(race[7]) && !bound.hasExpired()) {
-                waited = watch->scalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'person'::regclass")
+                // Databases copied from one template share their tables' ids: this database's only.
+                waited = watch->scalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'person'::regclass "
+                                       "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")
                              .toInt()
                          > 0;
                 if (!waited)
