@@ -63,10 +63,15 @@ void LogLoginRefused()
 
 LoginPerson findLoginPerson(const QString& loginName)
 {
+    return findLoginPerson(loginName, app().db());
+}
+
+LoginPerson findLoginPerson(const QString& loginName, Db& db, DbError* error)
+{
     LoginPerson p;
-    QSqlQuery q = app().db().query(QStringLiteral("SELECT ID, Navn, LoginNavn, Initsialer, BrukPassord, Passord FROM Person "
-                                                  "WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"),
-                                   {loginName.trimmed()});
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Navn, LoginNavn, Initsialer, BrukPassord, Passord FROM Person "
+                                          "WHERE trim(LoginNavn) = ? COLLATE nb AND Slettet = 0 ORDER BY ID"),
+                           {loginName.trimmed()}, error);
     while (q.next()) {
         ++p.count;
         p.id = q.value(0).toInt();

@@ -7,6 +7,9 @@
 
 namespace vyra {
 
+class Db;
+struct DbError;
+
 // The operating system's name of the user running the program.
 QString systemUserName();
 
@@ -36,5 +39,8 @@ struct LoginPerson {
 // Of the persons not deleted whose login name equals `loginName` (compared as the database compares
 // names, blanks around either ignored), the one made last.
 LoginPerson findLoginPerson(const QString& loginName);
+// The same on the given connection (a run that is replacing the persons in its own transaction);
+// *error tells a read that failed.
+LoginPerson findLoginPerson(const QString& loginName, Db& db, DbError* error = nullptr);
 
 }  // namespace vyra

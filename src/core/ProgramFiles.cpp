@@ -116,8 +116,19 @@ PublicKey makerKey()
 
 }  // namespace
 
+bool installationSettingsUnreadable()
+{
+    // A file that is there but cannot be opened reads as an empty one: without this it would pass
+    // for a desk that was never given the firm's settings.
+    const QString file = app().installation->fileName();
+    QFile f(file);
+    return QFileInfo::exists(file) && !f.open(QIODevice::ReadOnly);
+}
+
 MakerKeyState makerKeyState()
 {
+    if (installationSettingsUnreadable())
+        return MakerKeyState::Unreadable;
     if (makerKeyText().trimmed().isEmpty())
         return MakerKeyState::NotSet;
     return makerKey() ? MakerKeyState::Usable : MakerKeyState::Unreadable;
@@ -125,10 +136,16 @@ MakerKeyState makerKeyState()
 
 QString unreadableMakerKeyText()
 {
-    return QStringLiteral("Produsentens offentlige nøkkel kan ikke leses (publickey i seksjonen [liveupdate] i ")
-        + app().installation->fileName()
+    const QString file = app().installation->fileName();
+    if (installationSettingsUnreadable())
+        return QStringLiteral("Innstillingsfilen ") + file
+            + QStringLiteral(" finnes, men kan ikke leses.\r\nProdusentens offentlige nøkkel (publickey i seksjonen "
+                             "[liveupdate]) ligger i den, så nye programversjoner kan ikke kontrolleres og startes ikke."
+                             "\r\nKontakt Systemansvarlige!");
+    return QStringLiteral("Produsentens offentlige nøkkel kan ikke leses (publickey i seksjonen [liveupdate] i ") + file
         + QStringLiteral(").\r\nNye programversjoner kan ikke kontrolleres og startes ikke.\r\nKontakt Systemansvarlige!");
 }
+
 
 bool VerifyProgramSignature(const QByteArray& data, const QByteArray& sig)
 {

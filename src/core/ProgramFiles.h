@@ -26,10 +26,12 @@ QString signatureFileOf(const QString& programFile);
 
 // The maker's public key in the installation-wide settings (section "LiveUpdate", key
 // "PublicKey"): not set, set but no PEM public key (lines pasted into the file as they stand leave
-// only the first), or usable.
+// only the first) or in a settings file that is there but cannot be read, or usable.
 enum class MakerKeyState { NotSet, Unreadable, Usable };
 MakerKeyState makerKeyState();
-// What the user is told when the key is set but cannot be read.
+// True when the installation-wide settings file exists but cannot be read.
+bool installationSettingsUnreadable();
+// What the user is told when the key is set but cannot be read, or its file cannot be read.
 QString unreadableMakerKeyText();
 
 // True when the file carries a valid signature of the maker: a detached signature in the file

@@ -140,7 +140,7 @@ QString NumberToSql(const QString& text)
     return r == QLatin1String(".") ? QString() : r;
 }
 
-bool IsDecimalText(QString& text)
+QString TrimBlanks(const QString& text)
 {
     qsizetype from = 0;
     qsizetype to = text.size();
@@ -148,7 +148,12 @@ bool IsDecimalText(QString& text)
         ++from;
     while (to > from && text.at(to - 1) == QLatin1Char(' '))
         --to;
-    text = text.mid(from, to - from);
+    return text.mid(from, to - from);
+}
+
+bool IsDecimalText(QString& text)
+{
+    text = TrimBlanks(text);
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     if (text.isEmpty())
         return false;

@@ -49,6 +49,9 @@ int MakeVersionNumber(int major, int minor);
 // it is not a plain non-negative number.
 QString NumberToSql(const QString& text);
 
+// The text without the blanks around it, as SQL's trim() takes them: tabs and line ends stay.
+QString TrimBlanks(const QString& text);
+
 // Trims the text, turns "." into "," (the caller's text stays changed) and tells whether what is
 // left is a plain non-negative number with decimal comma.
 bool IsDecimalText(QString& text);

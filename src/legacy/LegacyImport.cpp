@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/PasswordHash.h"
+#include "core/SqlRoutines.h"
 #include "core/Penger.h"
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
@@ -130,21 +131,31 @@ bool legacyValue(int jetType, const QVariant& value, QVariant* out)
 
 namespace {
 
+// The login name of the user who runs the import, as the run looks him up afterwards.
+QString importingLoginName()
+{
+    const LoginState& login = app().login;
+    return login.LoginName.isEmpty() ? login.AktivBrukerNavn : login.LoginName;
+}
+
 // The login names of the persons the run leaves that are not deleted: the legacy persons where the
 // file has any (they replace the database's), else the database's own, and a person for each legacy
-// user. The importing user is matched to one of them, or made when none has his name.
+// user; and the importing user, who is matched to the one of them the login finds by his name, or
+// made when none has it.
 QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
 {
     struct Spelling {
         QString name;
         bool imported;
+        bool own = false;
     };
     QMap<QString, QList<Spelling>> byKey;
-    const auto add = [&](const QString& name, bool imported) {
+    const auto add = [&](const QString& name, bool imported, bool own = false) {
         const QString bare = LoginNavnUtenOmkrets(name);
         if (!bare.isEmpty())
-            byKey[bare.toCaseFolded()] << Spelling{name, imported};
+            byKey[bare.toCaseFolded()] << Spelling{name, imported, own};
     };
+    add(importingLoginName(), false, true);
     const auto persons = legacy.readTable(QStringLiteral("Person"));
     if (persons && !persons->rows.isEmpty()) {
         for (int r = 0; r < persons->rows.size(); ++r) {
@@ -179,8 +190,19 @@ QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
             add(b, true);
     }
     QStringList clashes;
-    for (const QList<Spelling>& spellings : std::as_const(byKey)) {
+    for (QList<Spelling> spellings : std::as_const(byKey)) {
         const bool imported = std::any_of(spellings.cbegin(), spellings.cend(), [](const Spelling& s) { return s.imported; });
+        // The importing user and the one person the login finds by his name are one person; a name
+        // the login would not find him by (a tab around it) would leave him a second one.
+        const auto own = std::find_if(spellings.cbegin(), spellings.cend(), [](const Spelling& s) { return s.own; });
+        if (own != spellings.cend()) {
+            const QString ownName = TrimBlanks(own->name).toCaseFolded();
+            const qsizetype matched = std::count_if(spellings.cbegin(), spellings.cend(), [&](const Spelling& s) {
+                return !s.own && TrimBlanks(s.name).toCaseFolded() == ownName;
+            });
+            if (matched > 0)
+                spellings.removeAt(own - spellings.cbegin());
+        }
         if (spellings.size() < 2 || !imported)
             continue;
         QStringList quoted;
@@ -220,7 +242,8 @@ ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbEr
     count(QStringLiteral("Person"), QStringLiteral("ID = ?"), {ownPersonId}, &r.personer);
 
     // The kept rows that point at a customer or a person the run deletes (the importing user's
-    // own row is made again under a new id, so it counts too).
+    // own row is made again under a new id, so it counts too): sites and deliveries by who
+    // installed them too.
     const bool kunder = r.kunder > 0;
     const bool personer = r.personer > 0;
     const QString kunde = QStringLiteral("EXISTS (SELECT 1 FROM Kunde WHERE Kunde.ID = %1)");
@@ -230,11 +253,14 @@ ReplacedRows RowsToReplace(Db& db, LegacyDatabase& legacy, int ownPersonId, DbEr
         QStringList toKunde, toPerson;
     };
     const QList<Pointing> pointing{
-        {QStringLiteral("Anlegg"), {kunde.arg(QStringLiteral("Anlegg.KundeID"))}, {}},
+        {QStringLiteral("Anlegg"),
+         {kunde.arg(QStringLiteral("Anlegg.KundeID"))},
+         {person.arg(QStringLiteral("Anlegg.InstallertAVID"))}},
         {QStringLiteral("Oppdrag"),
          {QStringLiteral("EXISTS (SELECT 1 FROM Anlegg INNER JOIN Kunde ON Kunde.ID = Anlegg.KundeID "
                          "WHERE Anlegg.ID = Oppdrag.AnleggsID)")},
          {person.arg(QStringLiteral("Oppdrag.AvtaltTeknikerID")), person.arg(QStringLiteral("Oppdrag.UtførtTeknikerID"))}},
+        {QStringLiteral("Leveranse"), {}, {person.arg(QStringLiteral("Leveranse.InstallertAvID"))}},
         {QStringLiteral("Fil"), {kunde.arg(QStringLiteral("Fil.KundeID"))}, {}},
         {QStringLiteral("Melding"), {}, {person.arg(QStringLiteral("Melding.PersonID"))}},
         {QStringLiteral("vaktListe"), {}, {person.arg(QStringLiteral("vaktListe.Vakt")), person.arg(QStringLiteral("vaktListe.Reserve"))}},
@@ -833,7 +859,7 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
     m_copied = 0;
     m_step.clear();
     // The copy of Person takes the user's own row away; the row made again keeps its password.
-    const QString loginName = a.login.LoginName.isEmpty() ? a.login.AktivBrukerNavn : a.login.LoginName;
+    const QString loginName = importingLoginName();
     QVariant ownPassword, ownBrukPassord = 0;
     bool hadOwnRow = false;
     {
@@ -885,17 +911,11 @@ LegacyImport::Outcome LegacyImport::run(DbError* error)
         return Outcome::NothingFound;
     }
     m_step = QStringLiteral("da den innloggede brukeren ble gjort til Supervisor");
-    qint64 ownId = 0;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("SELECT ID FROM Person WHERE PersonType = 'B' AND LoginNavn = ? "
-                                                "COLLATE nb ORDER BY ID"),
-                                 {loginName}, &e);
-        if (q.next())
-            ownId = q.value(0).toLongLong();
-    }
+    // The person his next login finds: not a deleted one, whatever the letter case or blanks.
+    qint64 ownId = findLoginPerson(loginName, m_db, &e).id;
     if (!e) {
         if (ownId > 0) {
-            e = m_db.exec(QStringLiteral("UPDATE Person SET Supervisor = 1 WHERE LoginNavn = ? COLLATE nb"), {loginName});
+            e = m_db.exec(QStringLiteral("UPDATE Person SET Supervisor = 1 WHERE ID = ?"), {ownId});
             // The legacy user who is the importing user logs in as before.
             if (!e && hadOwnRow)
                 e = m_db.exec(QStringLiteral("UPDATE Person SET Passord = ?, BrukPassord = ? WHERE ID = ?"),

@@ -111,6 +111,34 @@ void TellRefusedProgramVersions(const QString& folder)
            MsgButtons::Ok, MsgIcon::Warning);
 }
 
+namespace {
+
+// A desk without the maker's key may be one the firm keeps out of the live update: its supervisor
+// hears of each stored version once, not at every start.
+void tellNoMakerKeyOnce(Db& db)
+{
+    AppState& a = app();
+    const QString stored = db.scalar(QStringLiteral("SELECT max(FileVersion) FROM LiveUpdate WHERE "
+                                                    "lower(FileName) = lower(?) AND Obsolete IS NULL"),
+                                     {programUpdateName()})
+                               .toString();
+    const QString section = QStringLiteral("LiveUpdate");
+    const QString key = QStringLiteral("IkkeKontrollertVersjon");
+    // A version that could not be read cannot be remembered: the desk is told each time.
+    if (!stored.isEmpty() && a.settings->get(section, key) == stored)
+        return;
+    msgBox(QStringLiteral("Ny Programversjon er tilgjengelig, MEN\r\nProdusentens offentlige nøkkel er ikke satt opp "
+                          "på denne maskinen, så programfilen kan ikke kontrolleres og blir ikke installert.\r\n"
+                          "Nøkkelen settes i ")
+               + a.installation->fileName()
+               + QStringLiteral(", seksjon [liveupdate], nøkkel publickey.\r\nKontakt Systemansvarlige"),
+           MsgButtons::Ok, MsgIcon::Warning);
+    a.settings->save(section, key, stored);
+    a.settings->sync();
+}
+
+}  // namespace
+
 bool InstallProgramUpdate(const QString& folder, int running)
 {
     AppState& a = app();
@@ -131,6 +159,11 @@ bool InstallProgramUpdate(const QString& folder, int running)
     if (!ProgramFolderWritable(folder)) {
         msgBox(QStringLiteral("Ny Programversjon er tilgjengelig, MEN\r\nDu har ikke skriverettigheter i Program "
                               "Mappen!\r\nKontakt Systemansvarlige"));
+        return false;
+    }
+    // Nothing could pass the check: the copy is not made, and the desk is told once a version.
+    if (makerKeyState() == MakerKeyState::NotSet) {
+        tellNoMakerKeyOnce(a.db());
         return false;
     }
     Wait::Msg(QStringLiteral("Oppdaterer med ny versjon av VYRA! "));

@@ -7,6 +7,7 @@
 #include "documents/FileStore.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 
 namespace vyra {
@@ -97,6 +98,39 @@ DbError ReplaceUpdateFiles(Db& db, const QList<UpdateFile>& files)
             break;
     if (!e && !db.commit())
         e = db.lastError();
+    if (e)
+        db.rollback();
+    return e;
+}
+
+DbError RemoveUnlistedDataFiles(Db& db, const QList<std::pair<QString, QString>>& listed)
+{
+    QSet<std::pair<QString, QString>> named;
+    for (const auto& [name, type] : listed)
+        named.insert({name.toLower(), type});
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, FileName, Type FROM LiveUpdate WHERE Type NOT IN (?, ?, ?)"),
+                           {programUpdateType(), signatureUpdateType(), helpUpdateType()}, &e);
+    if (e)
+        return e;
+    QVariantList dropped;
+    while (q.next())
+        if (!named.contains({q.value(1).toString().toLower(), q.value(2).toString()}))
+            dropped << q.value(0);
+    if (q.lastError().isValid())
+        return db.errorOf(q.lastError());
+    if (dropped.isEmpty())
+        return {};
+    if (!db.transaction())
+        return db.errorOf(db.qdb().lastError());
+    for (const QVariant& id : std::as_const(dropped)) {
+        if ((e = db.exec(QStringLiteral("DELETE FROM LiveUpdateData WHERE LiveUpdateID = ?"), {id})))
+            break;
+        if ((e = db.exec(QStringLiteral("DELETE FROM LiveUpdate WHERE ID = ?"), {id})))
+            break;
+    }
+    if (!e && !db.commit())
+        e = db.errorOf(db.qdb().lastError());
     if (e)
         db.rollback();
     return e;

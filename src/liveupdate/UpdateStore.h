@@ -56,6 +56,11 @@ struct UpdateFile {
 // the error says which version the store holds. Digests are kept in upper case.
 DbError ReplaceUpdateFiles(Db& db, const QList<UpdateFile>& files);
 
+// Removes, with their chunks and in one transaction, the stored data files that the update list no
+// longer names (name in any letter case, and type): the store keeps what the maker publishes now.
+// The program file, its signature and the help file stay whatever the list names.
+DbError RemoveUnlistedDataFiles(Db& db, const QList<std::pair<QString, QString>>& listed);
+
 // The content of a stored file, its chunks joined in ID order.
 QByteArray StoredUpdateContent(Db& db, qint64 liveUpdateId, DbError* error = nullptr);
 

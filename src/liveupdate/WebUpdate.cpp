@@ -197,10 +197,22 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
         needed << l;
     }
 
+    // The store keeps what the list names: data files the maker no longer publishes go, when the
+    // user has the store brought up to date (a list without lines names nothing to keep).
+    const auto removeUnlisted = [&] {
+        if (lines.isEmpty())
+            return DbError{};
+        QList<std::pair<QString, QString>> listed;
+        for (const UpdateListLine& l : std::as_const(lines))
+            listed.append({l.name, l.type});
+        return RemoveUnlistedDataFiles(a.db(), listed);
+    };
     if (!Silent)
         Wait::RemoveMessage();
     if (needed.isEmpty()) {
         if (!Silent) {
+            if (const DbError e = removeUnlisted())
+                return fail(e.number, e.text);
             Wait::Msg(QStringLiteral("Ingen Nye Oppdateringer Tilgjengelig!"));
             a.clock->sleep(1000);
             Wait::RemoveMessage();
@@ -232,6 +244,8 @@ void LiveUpdate::SjekkWebUpdate(bool Silent)
                MsgIcon::Question)
         != MsgResult::Yes)
         return end();
+    if (const DbError e = removeUnlisted())
+        return fail(e.number, e.text);
 
     ListView1->clear();
     for (const UpdateListLine& l : needed)

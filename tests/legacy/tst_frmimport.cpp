@@ -409,7 +409,7 @@ private slots:
                  legacyCustomers ? 0 : 1);
     }
 
-    // Rows the run keeps (sites, orders, the duty roster) that point at customers or persons it
+    // Rows the run keeps (sites, orders, deliveries, the duty roster) that point at customers or persons it
     // deletes would point at nothing, or at the legacy rows that get the same ids: such a database
     // is refused, saying which rows, and nothing changes. Rows pointing at what the run keeps do
     // not stop it, and after any run every site and order points at rows that exist.
@@ -423,6 +423,9 @@ private slots:
         QTest::newRow("a site") << "site" << true << "  Anlegg: 1 rad";
         QTest::newRow("an order of a technician") << "technician" << true << "  Oppdrag: 1 rad";
         QTest::newRow("the user on the duty roster") << "roster" << true << "  vaktListe: 1 rad";
+        QTest::newRow("a site the user installed, the file has no customers") << "site installed" << false
+                                                                               << "  Anlegg: 1 rad";
+        QTest::newRow("a delivery the user installed") << "delivery" << true << "  Leveranse: 1 rad";
         QTest::newRow("a site of no customer") << "orphan site" << true << "";
         QTest::newRow("a site, the file has no customers") << "site order" << false << "";
     }
@@ -443,12 +446,17 @@ private slots:
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, OppdragsType) VALUES (?, 'Service')"), {anlegg}));
         if (own == QLatin1String("technician"))
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO Oppdrag (AnleggsID, AvtaltTeknikerID) VALUES (0, ?)"), {m_tester}));
+        if (own.contains(QLatin1String("installed")))
+            QVERIFY(!db().exec(QStringLiteral("UPDATE Anlegg SET InstallertAVID = ? WHERE ID = ?"), {m_tester, anlegg}));
+        if (own == QLatin1String("delivery"))
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO Leveranse (AnleggsID, InstallertAvID) VALUES (0, ?)"), {m_tester}));
         if (own == QLatin1String("roster"))
             QVERIFY(!db().exec(QStringLiteral("INSERT INTO vaktListe (Uke, År, Vakt, Reserve) VALUES (1, 2024, ?, 0)"),
                                {m_tester}));
         auto w = apneFil(legacyCustomers);
-        const QStringList tables{QStringLiteral("Firma"), QStringLiteral("Kunde"), QStringLiteral("Person"),
-                                 QStringLiteral("Anlegg"), QStringLiteral("Oppdrag"), QStringLiteral("vaktListe")};
+        const QStringList tables{QStringLiteral("Firma"),  QStringLiteral("Kunde"),     QStringLiteral("Person"),
+                                 QStringLiteral("Anlegg"), QStringLiteral("Oppdrag"),   QStringLiteral("vaktListe"),
+                                 QStringLiteral("Leveranse")};
         const QStringList before = snapshot(db(), tables);
         ts->messages->answers << MsgResult::Yes;
         w->on_Command3_clicked();

@@ -316,6 +316,66 @@ private slots:
         QVERIFY(field(QStringLiteral("SELECT Passord FROM Person WHERE LoginNavn = 'per'")).isNull());
     }
 
+    // The importing user's own login name among the legacy persons: the person his next login finds
+    // by that name is his, with his password and Supervisor, and no other live person has the name.
+    // A deleted legacy person of his name is not he; a name the login would not find him by (a tab
+    // after it) would leave him a second person, and the file is refused before the run.
+    void importingUserKeepsHisLogin_data()
+    {
+        QTest::addColumn<QString>("legacyLogin");  // the legacy person's login name
+        QTest::addColumn<QString>("personType");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("clash");  // the clash check's line; "" the run goes on
+        QTest::newRow("the same name, deleted") << "tester" << "B" << true << "";
+        QTest::newRow("a trailing blank") << "tester " << "B" << false << "";
+        QTest::newRow("another case") << "TESTER" << "B" << false << "";
+        QTest::newRow("another case, a technician") << "Tester" << "S" << false << "";
+        QTest::newRow("the same name, a technician") << "tester" << "S" << false << "";
+        QTest::newRow("none of his name") << "testeren" << "B" << false << "";
+        QTest::newRow("a tab after it") << "tester\t" << "B" << false << "  \"tester\t\", \"tester\"";
+    }
+    void importingUserKeepsHisLogin()
+    {
+        QFETCH(QString, legacyLogin);
+        QFETCH(QString, personType);
+        QFETCH(bool, deleted);
+        QFETCH(QString, clash);
+        const QString hash = MakePasswordHash(QStringLiteral("mitt"));
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Person SET BrukPassord = 1, Passord = ? WHERE ID = ?"), {hash, m_tester}));
+        using namespace JetType;
+        legacyTable(legacy, QStringLiteral("Person"),
+                    {{QStringLiteral("ID"), Long},
+                     {QStringLiteral("Navn"), Text},
+                     {QStringLiteral("PersonType"), Text},
+                     {QStringLiteral("LoginNavn"), Text},
+                     {QStringLiteral("Slettet"), Boolean},
+                     {QStringLiteral("Supervisor"), Boolean}},
+                    {{11, QStringLiteral("Kari Kontakt"), QStringLiteral("K"), null(), 0, 0},
+                     {12, QStringLiteral("Tor Gammel"), personType, legacyLogin, deleted ? -1 : 0, 0}});
+
+        DbError e;
+        const ReplacedRows rows = RowsToReplace(db(), legacy, m_tester, &e);
+        QVERIFY(!e);
+        QCOMPARE(rows.loginClashes, clash.isEmpty() ? QStringList() : QStringList{clash});
+        if (!clash.isEmpty())
+            return;
+        QCOMPARE(runImport(), LegacyImport::Outcome::Done);
+        const LoginPerson me = findLoginPerson(QStringLiteral("tester"));
+        QCOMPARE(me.count, 1);
+        QCOMPARE(app().login.AktivBrukerID, me.id);
+        QVERIFY(hasRight(Right::Supervisor));
+        QVERIFY(rightsOf(me.id).contains(QStringLiteral("supervisor")));
+        QCOMPARE(me.passord.toString(), hash);
+        QCOMPARE(me.brukPassord.toInt(), 1);
+        // The legacy person is he where his login finds it, and stays as it was where it does not.
+        const bool matched = !deleted && legacyLogin.trimmed().compare(QStringLiteral("tester"), Qt::CaseInsensitive) == 0;
+        QCOMPARE(me.navn, matched ? QStringLiteral("Tor Gammel") : QStringLiteral("Tone Tester"));
+        QCOMPARE(field(QStringLiteral("SELECT Supervisor FROM Person WHERE Navn = 'Tor Gammel'")).toInt(), matched ? 1 : 0);
+        QCOMPARE(field(QStringLiteral("SELECT count(*) FROM Person WHERE Slettet = 0 AND lower(trim(LoginNavn)) = 'tester'"))
+                     .toInt(),
+                 1);
+    }
+
     // An imported user logs in as the firm's users without a password do, by the system account's
     // name and without a dialog, whether or not the importing user logs in with a password.
     void importedUsersLogInWithoutPassword_data()

@@ -8,6 +8,7 @@
 #include "liveupdate/ProgramInstall.h"
 #include "liveupdate/UpdateStore.h"
 #include "core/Wait.h"
+#include "core/db/StatementWatch.h"
 
 #include <QHeaderView>
 #include <QProgressBar>
@@ -359,6 +360,104 @@ private slots:
             QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Warning);
         }
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 6);
+    }
+
+    // Two supervisor starts on a desk, with the maker's key set, not set, set but unreadable, or in
+    // a settings file that is there but cannot be read. A desk that cannot verify copies nothing
+    // out of the store; without a key it says so once for each stored version, with where the key
+    // goes, and a key or file that cannot be read is a fault told at each start.
+    void supervisorStartsByMakerKey_data()
+    {
+        QTest::addColumn<QString>("key");     // "set", "none", "unreadable" (not PEM), "unreadable file"
+        QTest::addColumn<bool>("newer");      // a newer build is in the store
+        QTest::addColumn<bool>("newerAgain");  // a still newer build is stored between the starts
+        QTest::addColumn<QStringList>("said");  // what the two starts say, in order
+        QTest::addColumn<bool>("copied");
+        const QString file = "<file>";  // the installation-wide settings file, filled in by the test
+        const QString none = "Ny Programversjon er tilgjengelig, MEN\r\nProdusentens offentlige nøkkel er ikke satt opp "
+                             "på denne maskinen, så programfilen kan ikke kontrolleres og blir ikke installert.\r\n"
+                             "Nøkkelen settes i "
+                           + file + ", seksjon [liveupdate], nøkkel publickey.\r\nKontakt Systemansvarlige";
+        const QString unreadable = "Produsentens offentlige nøkkel kan ikke leses (publickey i seksjonen [liveupdate] i "
+                                 + file + ").\r\nNye programversjoner kan ikke kontrolleres og startes ikke.\r\n"
+                                          "Kontakt Systemansvarlige!";
+        const QString unreadableFile = "Innstillingsfilen " + file
+                                     + " finnes, men kan ikke leses.\r\nProdusentens offentlige nøkkel (publickey i "
+                                       "seksjonen [liveupdate]) ligger i den, så nye programversjoner kan ikke "
+                                       "kontrolleres og startes ikke.\r\nKontakt Systemansvarlige!";
+        const QString installed = "Ny programversjon er installert.\r\nVYRA Starter på nytt!";
+        QTest::newRow("key set, a newer build") << "set" << true << false << QStringList{installed} << true;
+        QTest::newRow("key set, nothing newer") << "set" << false << false << QStringList{} << false;
+        QTest::newRow("no key, a newer build") << "none" << true << false << QStringList{none} << false;
+        QTest::newRow("no key, a still newer build between") << "none" << true << true << QStringList{none, none}
+                                                             << false;
+        QTest::newRow("no key, nothing newer") << "none" << false << false << QStringList{} << false;
+        QTest::newRow("unreadable key, a newer build") << "unreadable" << true << false
+                                                       << QStringList{unreadable, unreadable} << false;
+        QTest::newRow("unreadable settings file, a newer build") << "unreadable file" << true << false
+                                                                 << QStringList{unreadableFile, unreadableFile} << false;
+        QTest::newRow("unreadable settings file, nothing newer") << "unreadable file" << false << false << QStringList{}
+                                                                 << false;
+    }
+    void supervisorStartsByMakerKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, newer);
+        QFETCH(bool, newerAgain);
+        QFETCH(QStringList, said);
+        QFETCH(bool, copied);
+        const MakerKey maker(dir());
+        QVERIFY2(maker.ok(), qPrintable(maker.error()));
+        QCOMPARE(app().installation->fileName(), dir("installation.ini"));
+        if (key == "set")
+            app().installation->save("LiveUpdate", "PublicKey", maker.publicPem());
+        if (key == "unreadable")
+            app().installation->save("LiveUpdate", "PublicKey", "-----BEGIN PUBLIC KEY-----");
+        if (key == "unreadable file") {
+            // There, and not to be opened: a folder in its place, as root reads every file.
+            QFile::remove(dir("installation.ini"));
+            QVERIFY(QDir().mkpath(dir("installation.ini")));
+        }
+        const auto storeBuild = [&](const QString& build) {
+            const QByteArray program = versionedProgram(build);
+            const int version = ProgramFileVersionNumber(program);
+            QVERIFY(!db().exec("DELETE FROM LiveUpdateData"));
+            QVERIFY(!db().exec("DELETE FROM LiveUpdate"));
+            store("VYRA.EXE", "MAINPROG", version, program);
+            store("VYRA.EXE.sig", "MAINSIG", version, maker.sign(program));
+        };
+        storeBuild(newer ? "newer" : "same");
+        const QString folder = dir("prog");
+        QDir().mkpath(folder);
+        writeFile(folder + "/vyra", "vyra");
+        // Whether a start read the stored program's chunks (the test's own statements aside).
+        bool read = false;
+        bool watching = true;
+        watchStatements([&](const QString& sql, const QVariantList&) {
+            read = read || (watching && sql.contains("LiveUpdateData"));
+        });
+        const auto unwatch = qScopeGuard([] { watchStatements({}); });
+
+        int running = RunningVersionNumber();
+        for (int start = 1; start <= 2; ++start) {
+            if (start == 2 && newerAgain) {
+                watching = false;
+                storeBuild("newest");
+                watching = true;
+            }
+            if (InstallProgramUpdate(folder, running))
+                running = ProgramFileVersionNumber(readFile(folder + "/vyra1"));  // what the launcher starts next
+        }
+        said.replaceInStrings("<file>", app().installation->fileName());
+        QCOMPARE(ts->messages->texts(), said);
+        for (const MessageRequest& m : std::as_const(ts->messages->shown))
+            QCOMPARE(m.icon, copied ? MsgIcon::Information : MsgIcon::Warning);
+        QCOMPARE(read, copied);
+        QStringList left = QDir(folder).entryList(QDir::Files);
+        std::sort(left.begin(), left.end());
+        QCOMPARE(left, copied ? (QStringList{"vyra", "vyra1", "vyra1.sig"}) : QStringList{"vyra"});
+        QCOMPARE(ts->processes->runs.size(), copied ? 1 : 0);
+        QVERIFY(!Wait::current());
     }
 
     void unwritableProgramFolderIsReportedOnce()

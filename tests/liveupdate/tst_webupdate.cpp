@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 using namespace vyra;
@@ -453,6 +454,67 @@ private slots:
         QVERIFY(!Wait::current());
         QVERIFY(!app().FillingControls);
         QVERIFY(storedFiles().isEmpty());
+    }
+
+    // The store keeps what the last list names: a data file the list no longer names goes with its
+    // chunks once the user has the store brought up to date (or there is nothing new to fetch); the
+    // program file, its signature and the help file stay. A "Nei", or a list the server does not
+    // give, changes nothing.
+    void dataFilesDroppedFromTheListLeaveTheStore_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<QByteArray>>("list");
+        QTest::addColumn<MsgResult>("answer");
+        QTest::addColumn<QStringList>("stored");  // the data files afterwards
+        const QByteArray keep = line("KEEP.DAT", "HEN", "keep", 0);
+        const QByteArray fresh = line("NEW.DAT", "HEN", "new", 0);
+        const QStringList before{"KEEP.DAT/HEN/0", "OLD.DAT/HEN/0"};
+        QTest::newRow("dropped, another new") << 200 << QList<QByteArray>{keep, fresh} << MsgResult::Yes
+                                              << QStringList{"KEEP.DAT/HEN/0", "NEW.DAT/HEN/0"};
+        QTest::newRow("dropped, nothing new") << 200 << QList<QByteArray>{keep} << MsgResult::Yes
+                                              << QStringList{"KEEP.DAT/HEN/0"};
+        QTest::newRow("dropped, the user says no") << 200 << QList<QByteArray>{keep, fresh} << MsgResult::No << before;
+        QTest::newRow("the same name of another type") << 200 << QList<QByteArray>{keep, line("OLD.DAT", "OPLAP", "old", 0)}
+                                                       << MsgResult::Yes
+                                                       << QStringList{"KEEP.DAT/HEN/0", "OLD.DAT/OPLAP/0"};
+        QTest::newRow("the name in other letter case") << 200 << QList<QByteArray>{keep, line("old.dat", "HEN", "old", 0)}
+                                                       << MsgResult::Yes << before;
+        QTest::newRow("every data file dropped") << 200 << QList<QByteArray>{line("VYRA.EXE", "MAINPROG", "old", 1)}
+                                                 << MsgResult::Yes << QStringList{};
+        QTest::newRow("list answers 500") << 500 << QList<QByteArray>{keep} << MsgResult::Yes << before;
+        QTest::newRow("empty list") << 200 << QList<QByteArray>{} << MsgResult::Yes << before;
+    }
+    void dataFilesDroppedFromTheListLeaveTheStore()
+    {
+        QFETCH(int, status);
+        QFETCH(QList<QByteArray>, list);
+        QFETCH(MsgResult, answer);
+        QFETCH(QStringList, stored);
+        const QByteArray program = bytesOf(3000);
+        QVERIFY(!ReplaceUpdateFiles(db(), {UpdateFile{"KEEP.DAT", "HEN", HashBytes("keep"), 4, 0, "keep"},
+                                           UpdateFile{"OLD.DAT", "HEN", HashBytes("old"), 3, 0, "old"},
+                                           UpdateFile{"VYRAHELP.CHM", "HELP", HashBytes("help"), 4, 0, "help"},
+                                           UpdateFile{"VYRA.EXE", "MAINPROG", HashBytes(program), program.size(), 1, program},
+                                           UpdateFile{"VYRA.EXE.sig", "MAINSIG", HashBytes("sig"), 3, 1, "sig"}}));
+        serveList(list, status);
+        serve("NEW.DAT", "new");
+        serve("OLD.DAT", "old");
+        serve("old.dat", "old");
+        ts->messages->answers << answer;
+        check();
+        QStringList data;
+        for (const QString& f : storedFiles())
+            if (!f.startsWith("VYRA"))
+                data << f;
+        QCOMPARE(data, stored);
+        // The program, its signature and the help file whatever the list names; no chunk left without its file.
+        QCOMPARE(storedFiles().filter(QRegularExpression("^VYRA")),
+                 (QStringList{"VYRA.EXE/MAINPROG/1", "VYRA.EXE.sig/MAINSIG/1", "VYRAHELP.CHM/HELP/0"}));
+        QCOMPARE(storedContent("VYRA.EXE"), program);
+        QCOMPARE(db().scalar("SELECT count(*) FROM LiveUpdateData WHERE NOT EXISTS "
+                             "(SELECT 1 FROM LiveUpdate WHERE LiveUpdate.ID = LiveUpdateData.LiveUpdateID)")
+                     .toInt(),
+                 0);
     }
 
     void failedFileEndsTheRunAndKeepsEarlierOnes()

@@ -39,6 +39,10 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -606,6 +610,128 @@ private slots:
         }
         QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {kari}).toString(), "kari");
         QCOMPARE(db().scalar("SELECT Slettet FROM Person WHERE ID = ?", {kari}).toInt(), 0);
+    }
+
+    // Two workstations save a login name through this window at the same moment: the other has
+    // made its check and holds its save open until this one's save waits for the person table, and
+    // only then writes. Of two saves of one name exactly one is kept; this one is refused with the
+    // window's own message and writes nothing. Another name stops neither.
+    void loginNameSavedFromTwoWorkstationsAtOnce_data()
+    {
+        QTest::addColumn<QString>("other");  // what the other workstation types for Anne
+        QTest::addColumn<QString>("typed");  // what this one types for Kari
+        QTest::addColumn<QString>("said");   // this one's refusal; "" saved
+        QTest::newRow("the same name") << "kari" << "kari"
+                                       << "LoginNavn \"kari\" er allerede i bruk av en annen person, og blir ikke lagret!";
+        QTest::newRow("other case, blanks around") << "KARI" << " kari "
+                                                   << "LoginNavn \"kari\" er allerede i bruk av en annen person, og blir "
+                                                      "ikke lagret!";
+        QTest::newRow("another name") << "karin" << "kari" << "";
+    }
+    void loginNameSavedFromTwoWorkstationsAtOnce()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        if (testEngine() != Engine::Postgres)
+            QSKIP("SQLite's writers take turns by the database's own lock: there is no moment between two saves");
+        const int anne = person("Anne Annen", "B");
+        const int kari = person("Kari", "B");
+        const DbParams p = pdb->params();
+        QProcess workstation;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Made once this workstation's save has ended: a save that never waits for the table (a
+        // rule read before its lock) must not keep the other waiting for it.
+        const QString ended = ts->dir.filePath("saved");
+        env.insert("VYRA_RACE", QStringList{p.host, QString::number(p.port), p.database, p.user, p.password,
+                                            QString::number(anne), other, ended}
+                                    .join('\n'));
+        workstation.setProcessEnvironment(env);
+        workstation.start(QCoreApplication::applicationFilePath(), {"otherWorkstationSaves"});
+        QByteArray out;
+        const auto lineOf = [&](const QByteArray& prefix) {
+            for (const QByteArray& l : out.split('\n'))
+                if (l.startsWith(prefix))
+                    return QString::fromUtf8(l.mid(prefix.size()).trimmed());
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((out += workstation.readAllStandardOutput()).contains("checked")
+                                     || workstation.state() == QProcess::NotRunning,
+                                 120000);
+        QVERIFY2(out.contains("checked"), out.constData());
+
+        app().login.AktivBrukerID = kari;
+        auto w = register_("Brukere");
+        w->PersonGrid->selectRow(rowOf(w.get(), kari));
+        QCOMPARE(w->personId(), kari);
+        edit(w.get(), "LoginNavn")->setFocus();
+        xKeyClicks(edit(w.get(), "LoginNavn"), typed);
+        // This save waits its turn for the table as long as the other holds it, on a loaded machine too.
+        const DbBounds before = db().bounds();
+        const auto restore = qScopeGuard([&] { db().setBounds(before); });
+        DbBounds bounds = before;
+        bounds.lockWaitMs = 120000;
+        db().setBounds(bounds);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QVERIFY(QFile(ended).open(QIODevice::WriteOnly));
+        QVERIFY(workstation.waitForFinished(120000));
+        out += workstation.readAllStandardOutput();
+        const QStringList spurt{"Data er endret på: Person\r\nØnsker du å lagre?"};
+        QCOMPARE(ts->messages->texts(), said.isEmpty() ? spurt : spurt + QStringList{said});
+        const QVariant own = db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {kari});
+        QCOMPARE(own.isNull() ? QString("Null") : own.toString(), said.isEmpty() ? QString("kari") : QString("Null"));
+        QCOMPARE(w->isVisible(), !said.isEmpty());
+        // The other workstation saved, asked only whether to save, after this one waited for it.
+        QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE ID = ?", {anne}).toString(), other);
+        QCOMPARE(lineOf("said:"), QString("Data er endret på: Person\\r\\nØnsker du å lagre?"));
+        QVERIFY2(workstation.exitCode() == 0, out.constData());
+    }
+    // The other workstation of loginNameSavedFromTwoWorkstationsAtOnce, run by it as a process of
+    // its own on its database: gives Anne the name, and holds its save open after the check until
+    // another save waits for the person table (or has ended without waiting).
+    void otherWorkstationSaves()
+    {
+        const QStringList race = qEnvironmentVariable("VYRA_RACE").split('\n');
+        if (race.size() != 8)
+            QSKIP("the other workstation of loginNameSavedFromTwoWorkstationsAtOnce, which runs it");
+        DbParams p;
+        p.engine = Engine::Postgres;
+        p.host = race[0];
+        p.port = race[1].toInt();
+        p.database = race[2];
+        p.user = race[3];
+        p.password = race[4];
+        const int anne = race[5].toInt();
+        app().DbConnection = Db::open(p);
+        QVERIFY(app().DbConnection);
+        const std::unique_ptr<Db> watch = Db::open(p);
+        QVERIFY(watch);
+        app().login.AktivBrukerID = anne;
+        auto w = register_("Brukere");
+        w->PersonGrid->selectRow(rowOf(w.get(), anne));
+        QCOMPARE(w->personId(), anne);
+        edit(w.get(), "LoginNavn")->setFocus();
+        xKeyClicks(edit(w.get(), "LoginNavn"), race[6]);
+        bool waited = false;
+        ChangeBetweenStatements held(ChangeBetweenStatements::after("FOR UPDATE"), [&] {
+            QTextStream(stdout) << "checked" << Qt::endl;
+            QDeadlineTimer bound(120000);
+            while (!waited && !QFile::exists(race[7]) && !bound.hasExpired()) {
+                // Databases copied from one template share their tables' ids: this database's only.
+                waited = watch->scalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'person'::regclass "
+                                       "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")
+                             .toInt()
+                         > 0;
+                if (!waited)
+                    QThread::msleep(20);
+            }
+        });
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->close();
+        QVERIFY(held.done());
+        QVERIFY(waited);
+        QTextStream(stdout) << "said:" << ts->messages->texts().join(" | ").replace("\r\n", "\\r\\n") << Qt::endl;
     }
 
     // A login name is the same name with a line end or a NUL around it, typed or stored.
