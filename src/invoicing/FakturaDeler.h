@@ -31,7 +31,9 @@ DbError ordneVentendeFiler(const QString& mappe, int teller, QStringList* lagtPÃ
 // The marking.
 DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QString, QString>& steder);
 DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre>& ordre);
-DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn);
+DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, bool medType = true);
+// "12 ble ikke fakturert: slettet".
+QString utelattLinje(int id, const QString& grunn);
 qint64 fakturaVerdi(const FakturaOrdre& o);
 QString erpNÃ¸kkel(const QVariant& axaptaKunde);
 DbError lesOrdrenesErpKunder(const QHash<int, FakturaOrdre>& ordre, const QSet<int>& merket,
@@ -40,5 +42,6 @@ QString avvik(const FakturaRad& rad, const FakturaOrdre& o, const QHash<QString,
 DbError taMerketAv(Db& db, const QList<int>& ider, const QHash<int, FakturaOrdre>& ordre);
 DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int, FakturaOrdre>& ordre, QSet<int>* merket);
 DbError lesFakturaLinjer(Db& db, const QSet<int>& ider, QHash<int, FakturaOrdre>& ordre);
+DbError lesKundeEtterMerking(Db& db, const QSet<int>& merket, QHash<int, FakturaOrdre>& ordre);
 
 }  // namespace vyra

@@ -183,7 +183,7 @@ QStringList lagFakLinjer(const FakturaOrdre& ordre, int r, const QString& konto,
         lf[batchfelt::kVareNr] = tekst(l.vareNr);
         lf[batchfelt::kBeskrivelse] = tekst(l.beskrivelse);
         lf[batchfelt::kMengde] = l.antall.isNull() ? QString() : fakturaAntall(l.antall.toDouble());
-        lf[batchfelt::kPris] = l.faktureres.toInt() == 0 ? QStringLiteral("0,00") : fakturaPris(l.pris);
+        lf[batchfelt::kPris] = !flaggSatt(l.faktureres) ? QStringLiteral("0,00") : fakturaPris(l.pris);
         lf[batchfelt::kLagerNr] = tekst(l.lagerNr);
         lf[batchfelt::kSerienummer] = tekst(l.serie);
         linjer << linje(lf);

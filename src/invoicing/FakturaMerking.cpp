@@ -7,6 +7,7 @@
 #include "core/Penger.h"
 #include "core/SqlRoutines.h"
 #include "core/db/Db.h"
+#include "customers/ServiceMateriell.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,9 +96,10 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
 }
 
 // Why each of the orders is left out of the run now that the marking passed it over, read in one
-// statement after the marking. One marked invoiced elsewhere meanwhile is left out silently, as an
-// order billed already: it gets no entry.
-DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn)
+// statement after the marking; one no longer there was deleted. One marked invoiced elsewhere
+// meanwhile is left out silently, as an order billed already: it gets no entry. medType: the
+// marking asked for a type that is invoiced.
+DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, bool medType)
 {
     if (ider.isEmpty())
         return {};
@@ -107,18 +109,55 @@ DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn)
                                + QStringLiteral(" THEN 1 ELSE 0 END FROM Oppdrag WHERE ID IN (")
                                + db.dialect().valueListSql(true) + QLatin1Char(')'),
                            {jsonList(ider)}, &e);
+    QSet<int> borte(ider.cbegin(), ider.cend());
     while (!e && q.next()) {
+        borte.remove(q.value(0).toInt());
         if (q.value(1).toInt() != 0)
             continue;
         const QString nrTekst = q.value(4).isNull() ? QString() : q.value(4).toString();
-        grunn->insert(q.value(0).toInt(), q.value(2).toInt() != 0   ? QStringLiteral("slettet")
-                                         : q.value(3).toInt() != 1 ? QStringLiteral("ikke lenger godkjent")
-                                         : q.value(5).toInt() != 1 ? QStringLiteral("oppdragstypen faktureres ikke")
-                                         : !nrTekst.isEmpty()      ? QStringLiteral("har fakturanummer fra Axapta")
-                                                                   : QStringLiteral("endret under faktureringen"));
+        grunn->insert(q.value(0).toInt(), q.value(2).toInt() != 0              ? QStringLiteral("slettet")
+                                         : q.value(3).toInt() != 1            ? QStringLiteral("ikke lenger godkjent")
+                                         : medType && q.value(5).toInt() != 1 ? QStringLiteral("oppdragstypen faktureres ikke")
+                                         : !nrTekst.isEmpty()                 ? QStringLiteral("har fakturanummer fra Axapta")
+                                                                              : QStringLiteral("endret under faktureringen"));
     }
     if (!e && q.lastError().isValid())
         e = db.errorOf(q.lastError());
+    for (int id : std::as_const(borte))
+        if (!e)
+            grunn->insert(id, QStringLiteral("slettet"));
+    return e;
+}
+
+QString utelattLinje(int id, const QString& grunn)
+{
+    return QStringLiteral("%1 ble ikke fakturert: %2").arg(id).arg(grunn);
+}
+
+DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QStringList* utelatt, int bit)
+{
+    DbError e;
+    for (qsizetype start = 0; !e && start < ider.size(); start += bit) {
+        const QList<int> del = ider.mid(start, bit);
+        QSet<int> merket;
+        QSqlQuery q = db.query(merkFakturertSql(db, ventendeTilstand(QStringLiteral("Oppdrag"))) + QStringLiteral(" RETURNING ID"),
+                               {brukerId, jsonList(del)}, &e);
+        while (!e && q.next())
+            merket.insert(q.value(0).toInt());
+        if (!e && q.lastError().isValid())
+            e = db.errorOf(q.lastError());
+        QList<int> ikkeMerket;
+        for (int id : del)
+            if (!merket.contains(id))
+                ikkeMerket << id;
+        QHash<int, QString> grunn;
+        if (!e)
+            e = lesUtelatt(db, ikkeMerket, &grunn, false);
+        for (int id : std::as_const(ikkeMerket))
+            if (grunn.contains(id))
+                *utelatt << utelattLinje(id, grunn.value(id));
+    }
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
     return e;
 }
 
@@ -127,7 +166,7 @@ qint64 fakturaVerdi(const FakturaOrdre& o)
 {
     qint64 sum = 0;
     for (const FakturaOrdre::Linje& l : o.linjer)
-        if (l.faktureres.toInt() != 0)
+        if (flaggSatt(l.faktureres))
             sum += linjeBeløp(l.antall, l.pris);
     return sum;
 }
@@ -258,6 +297,24 @@ DbError lesFakturaLinjer(Db& db, const QSet<int>& ider, QHash<int, FakturaOrdre>
     }
     if (!e && q.lastError().isValid())
         e = db.errorOf(q.lastError());
+    return e;
+}
+
+// The customer's name and address of the marked orders as they stand once the marks hold the orders:
+// an address committed on another workstation while the run read the list's customers is the one
+// the H line takes.
+DbError lesKundeEtterMerking(Db& db, const QSet<int>& merket, QHash<int, FakturaOrdre>& ordre)
+{
+    if (merket.isEmpty())
+        return {};
+    QHash<int, FakturaOrdre> kunder;
+    const DbError e = lesFakturaKunder(db, QList<int>(merket.cbegin(), merket.cend()), kunder);
+    for (auto it = kunder.cbegin(); !e && it != kunder.cend(); ++it) {
+        FakturaOrdre& o = ordre[it.key()];
+        o.adresse = it->adresse;
+        o.postNummer = it->postNummer;
+        o.kundeNavn = it->kundeNavn;
+    }
     return e;
 }
 

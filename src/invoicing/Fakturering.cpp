@@ -260,8 +260,14 @@ bool faktureringsLåsTatt(QString* holder)
 
 void slippFaktureringsLås(Db& db)
 {
-    db.exec(QStringLiteral("UPDATE Firma SET Faktureres = 0"));
+    const QString fri = QStringLiteral("UPDATE Firma SET Faktureres = 0");
+    const DbError e = db.exec(fri);
     slippHolderLås(db);
+    // A run whose connection was lost (its commit's answer with it) cannot reset the flag on that
+    // session, and the holder lock went with it: the flag is reset on the session opened again,
+    // unless another run has taken the lock since.
+    if (e && !holderLåsTatt(db, nullptr))
+        db.exec(fri);
 }
 
 void slippFaktureringsLås()
@@ -392,6 +398,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             e = lesUtelatt(db, ikkeMerket, &grunn);
         }
         if (!e)
+            e = lesKundeEtterMerking(db, merket, ordre);
+        if (!e)
             e = lesFakturaLinjer(db, merket, ordre);
         if (!e)
             e = lesOrdrenesErpKunder(ordre, merket, erpKunder, erpSpurt);
@@ -420,7 +428,7 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             if (!merket.remove(rad.id)) {
                 // Taken, so an order that several rows name is told once.
                 if (grunn.contains(rad.id))
-                    res.utelatt << QStringLiteral("%1 ble ikke fakturert: %2").arg(rad.id).arg(grunn.take(rad.id));
+                    res.utelatt << utelattLinje(rad.id, grunn.take(rad.id));
                 // Marked invoiced elsewhere since the list was filled: left out silently.
                 else if (it == ordre.cend() || (!it->fakturert && !it->funnet))
                     res.meldinger << QStringLiteral("Greide ikke å finne Oppdrag nr: ") + QString::number(rad.id);
