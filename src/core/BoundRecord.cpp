@@ -635,14 +635,14 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         }
         if (!found) {
             abandon();
-            msgBox(RecordDeletedText(table), MsgButtons::Ok, MsgIcon::Warning);
+            msgBox(RecordDeletedText(table) + (guard ? guard->unsaved : QString()), MsgButtons::Ok, MsgIcon::Warning);
             return false;
         }
         // A row closed to this save is refused before anyone is asked about its fields.
         if (!allowed) {
             abandon();
             const QString why = guard->reason ? guard->reason() : guard->refusal;
-            msgBox(why);
+            msgBox(why + guard->unsaved);
             if (error)
                 *error = DbError{-1, why};
             return false;

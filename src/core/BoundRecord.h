@@ -55,6 +55,9 @@ struct RecordGuard {
     std::function<SaveCondition(const QStringList& columns)> condition;
     QString refusal;  // what the user is told when the row does not meet it
     std::function<QString()> reason;  // when set, tells it instead from the row as it now stands
+    // Added to the refusal and to the message of a row deleted meanwhile: what the window could
+    // not write, for the user to copy from the message.
+    QString unsaved;
     // A rule about other rows (a name no other row may hold) that a save running at the same time
     // cannot see until it commits: while the condition is set, the save first takes this table
     // so that such saves take turns. Empty: the row's own lock is enough.

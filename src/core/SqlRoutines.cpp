@@ -187,6 +187,11 @@ QString oppdragsTypeFaktureres(const QString& ordre, bool faktureres)
               .arg(typeNøkkel(QStringLiteral("typ.Tekst")), faktureres ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool flaggSatt(const QVariant& verdi)
+{
+    return !verdi.isNull() && verdi.toInt() == 1;
+}
+
 QString HentPostSted(const QVariant& postNummer)
 {
     if (postNummer.isNull() || !connected())

@@ -65,6 +65,9 @@ QString oppdragsTypeTreff(const QString& ordre, const QString& type);
 // faktureres false, one that is not): whether an order's lines are billed, and which orders the
 // invoicing run takes.
 QString oppdragsTypeFaktureres(const QString& ordre, bool faktureres = true);
+// A stored yes/no flag (a line's Faktureres) is set when it holds 1, as every statement asks it: a
+// value no window writes reads the same in the program as in the list and the sums.
+bool flaggSatt(const QVariant& verdi);
 
 // The place name of a post code, or the empty text (Null code, no row, or any failure).
 QString HentPostSted(const QVariant& postNummer);

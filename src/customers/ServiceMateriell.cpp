@@ -72,11 +72,16 @@ QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker, bool fakturerer)
     return QString::fromUtf8(kOppdragEndretSamtidig);
 }
 
-QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
+QString ventendeTilstand(const QString& ordre)
 {
     return QStringLiteral("%1.Slettet = 0 AND %1.Godkjent = 1 AND %1.Fakturert = 0 "
-                          "AND (%1.AxaptaFakNr IS NULL OR %1.AxaptaFakNr = '') AND ")
-               .arg(ordre)
+                          "AND (%1.AxaptaFakNr IS NULL OR %1.AxaptaFakNr = '')")
+        .arg(ordre);
+}
+
+QString ventendeBetingelse(const QString& ordre, bool fakturerbar)
+{
+    return ventendeTilstand(ordre) + QStringLiteral(" AND ")
            + oppdragsTypeFaktureres(ordre + QStringLiteral(".OppdragsType"), fakturerbar);
 }
 

@@ -52,6 +52,9 @@ QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker = 0, bool fakture
 // run marks an order invoiced only while they still hold, and the lines' stock numbers are moved
 // only on the orders that meet them.
 QString ventendeBetingelse(const QString& ordre, bool fakturerbar = true);
+// The same without the type: the order's own state while it waits (not deleted, approved, not
+// invoiced, no ERP invoice number). Orders of any type printed as approved are marked by it.
+QString ventendeTilstand(const QString& ordre);
 
 // Who changes a line: whether an approved order is open to this window, and the module and
 // procedure the error box names.

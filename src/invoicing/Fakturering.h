@@ -136,6 +136,13 @@ QString merkFakturertSql(const Db& db, const QString& vilkår = QStringLiteral("
 DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit = kFakturaBit,
                            const QString& vilkår = QStringLiteral("Fakturert = 0"));
 
+// Marks the orders of a printed list invoiced by the user, each only while it still waits for the
+// ERP as the list showed it (not deleted, approved, not invoiced, no ERP invoice number), by the one
+// statement that marks orders invoiced. *utelatt gets each order left out and why, as the run says
+// it; one invoiced elsewhere meanwhile keeps that mark without a word.
+DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QStringList* utelatt,
+                               int bit = kFakturaBit);
+
 // A batch file in the invoice folder above the firm's counter: a database restored from an older
 // backup, or a folder that holds another database's batches. Its number, path, the orders its H lines
 // name and the highest line number among them.

@@ -4,6 +4,8 @@
 
 #include "core/AppState.h"
 #include "core/SqlRoutines.h"
+#include "core/ui/Messages.h"
+#include "customers/ServiceMateriell.h"
 #include "output/PageModel.h"
 #include "output/PrintRoutines.h"
 
@@ -22,12 +24,6 @@ QString fast(const QString& kolonne, int n, const QString& navn)
     return QStringLiteral("substr(%1 || '%2', 1, %3) AS \"%4\"").arg(kolonne, QString(n, QLatin1Char(' ')))
         .arg(n)
         .arg(navn);
-}
-
-// The orders a printed list of this stage hands over, and only while they still are.
-QString godkjentIkkeFakturert(const QString& ordre)
-{
-    return QStringLiteral("%1.Godkjent = 1 AND %1.Fakturert = 0").arg(ordre);
 }
 
 struct Steg {
@@ -55,7 +51,7 @@ Steg steg(StatusSteg s)
     case StatusSteg::GodkjentIkkeFakturert:
         return {QStringLiteral("Status for Godkjente men Ikke Fakturerte Oppdrag"), QStringLiteral("o.GodkjentDato"),
                 QStringLiteral("o.Utført AS \"Utført\", o.GodkjentDato AS \"Godkjent\""),
-                godkjentIkkeFakturert(QStringLiteral("o"))};
+                QStringLiteral("o.Godkjent = 1 AND o.Fakturert = 0")};
     case StatusSteg::Fakturert:
         break;
     }
@@ -198,11 +194,15 @@ void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& list
 
 void merkFakturert(const QList<int>& ider, int brukerId)
 {
-    // An order whose approval was withdrawn while the list was printed is not handed over.
-    const QString vilkår = godkjentIkkeFakturert(QStringLiteral("Oppdrag"));
-    if (const DbError e = merkOrdreFakturert(app().db(), ider, brukerId, kFakturaBit, vilkår))
-        ReportSqlError(e, merkFakturertSql(app().db(), vilkår), QStringLiteral("FrmStatus"),
+    Db& db = app().db();
+    QStringList utelatt;
+    if (const DbError e = merkUtskrevneFakturert(db, ider, brukerId, &utelatt))
+        ReportSqlError(e, merkFakturertSql(db, ventendeTilstand(QStringLiteral("Oppdrag"))), QStringLiteral("FrmStatus"),
                        QStringLiteral("Merk Oppdrag med Fakturert"));
+    // Printed and billed by hand from the paper, an order left unmarked would be billed again by
+    // the run: each is named.
+    if (!utelatt.isEmpty())
+        msgBox(utelattTekst(utelatt), MsgButtons::Ok, MsgIcon::Warning);
 }
 
 }  // namespace vyra

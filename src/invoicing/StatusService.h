@@ -53,9 +53,10 @@ inline constexpr double kStatusLogoHøyde = 1440;
 // scaled into at most kStatusLogoHøyde and a third of the line, sets the margins.
 void tegnStatusliste(PageDocument& doc, QImage& logo, const StatusUtskrift& liste);
 
-// Marks the orders invoiced now (the server's time) by the user, as the invoicing run marks them;
-// an order a batch run has invoiced meanwhile keeps its own date and user. A failure is shown with
-// the standard error box.
+// Marks the orders invoiced now (the server's time) by the user, as the invoicing run marks them,
+// each only while it still waits for the ERP; an order a batch run has invoiced meanwhile keeps its
+// own date and user. The orders left out are named with why, as the run names them; a failure is
+// shown with the standard error box.
 void merkFakturert(const QList<int>& ider, int brukerId);
 
 }  // namespace vyra

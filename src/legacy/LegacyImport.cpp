@@ -74,9 +74,15 @@ QString dateText(const QDateTime& d)
 }
 
 // A unit price of a material or delivery line is stored as it will be billed, as every other way
-// of writing one stores it.
+// of writing one stores it, and a Faktureres flag as 0 or 1.
 QVariant somLagret(const QString& table, const QString& column, const QVariant& value)
 {
+    // The legacy database keeps some yes/no flags in whole-number fields, with -1 for yes; every
+    // rule here asks for 1.
+    const int type = value.typeId();
+    if (column.compare(QLatin1String("Faktureres"), Qt::CaseInsensitive) == 0
+        && (type == QMetaType::LongLong || type == QMetaType::Int))
+        return value.toLongLong() != 0 ? 1 : 0;
     const bool linje = table.compare(QLatin1String("ServiceMateriell"), Qt::CaseInsensitive) == 0
                        || table.compare(QLatin1String("Leveranse"), Qt::CaseInsensitive) == 0;
     if (!linje || column.compare(QLatin1String("Pris"), Qt::CaseInsensitive) != 0)

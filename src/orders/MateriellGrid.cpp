@@ -44,7 +44,7 @@ QList<MateriellLinje> hentMateriellLinjer(Db& db, int oppdragId, DbError* err)
         l.antall = q.value(6);
         l.pris = q.value(7);
         l.merknad = q.value(8);
-        l.faktureres = q.value(9).toInt() != 0;
+        l.faktureres = flaggSatt(q.value(9));
         linjer.append(l);
     }
     if (!e)

@@ -363,15 +363,13 @@ void frmTeknikker::oppdaterTittel()
 void frmTeknikker::HentÅpneServicer(const QString& sortering)
 {
     Sortering = sorteringEtter(sortering, Sortering);
-    fyllOppdragsliste(0);
     // The list read again may have gained its first order or lost its last one on another
     // workstation: the tabs and the card can be worked exactly when an order is listed.
+    følgListen(fyllOppdragsliste(0));
     SSTab1->setEnabled(m_oppdrag->rowCount() > 0);
-    if (m_oppdrag->rowCount() == 0)
-        settKortAktivt(false);
 }
 
-void frmTeknikker::fyllOppdragsliste(int behold)
+bool frmTeknikker::fyllOppdragsliste(int behold)
 {
     m_fyllerListe = true;
     m_oppdrag->fyll(app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")});
@@ -381,24 +379,37 @@ void frmTeknikker::fyllOppdragsliste(int behold)
     for (int r = 0; behold != 0 && r < m_oppdrag->rowCount(); ++r)
         if (m_oppdrag->tekst(r, 0).toInt() == behold)
             rad = r;
-    if (m_oppdrag->rowCount() > 0)
-        SGrid->setCurrentIndex(m_oppdrag->index(qMax(rad, 0), 2));
+    SGrid->setCurrentIndex(rad >= 0 ? m_oppdrag->index(rad, 2) : QModelIndex());
     m_fyllerListe = false;
-    if (m_oppdrag->rowCount() == 0 || rad >= 0)
+    return rad >= 0;
+}
+
+void frmTeknikker::følgListen(bool listet)
+{
+    if (listet || m_lagringNektet)
         return;
-    SGrid_RowColChange();
+    if (m_oppdrag->rowCount() > 0) {
+        m_fyllerListe = true;
+        SGrid->setCurrentIndex(m_oppdrag->index(0, 2));
+        m_fyllerListe = false;
+        // The card's own save, or its question, comes before the order is shown.
+        SGrid_RowColChange();
+        return;
+    }
+    // Nothing left to show: what was typed is saved, or asked about, before the card is locked.
+    if (AktivtOppdragID != 0 && !Lagre(AktivtOppdragID))
+        return;
+    settKortAktivt(false);
 }
 
 void frmTeknikker::oppdragEndret()
 {
     const bool hadde = m_oppdrag->rowCount() > 0;
-    fyllOppdragsliste(valgtOppdrag());
+    // The order on the card, also when its save was refused and the list has no row chosen.
+    følgListen(fyllOppdragsliste(valgtOppdrag() != 0 ? valgtOppdrag() : AktivtOppdragID));
     const bool har = m_oppdrag->rowCount() > 0;
-    if (har == hadde)
-        return;
-    SSTab1->setEnabled(har);
-    if (!har)
-        settKortAktivt(false);
+    if (har != hadde)
+        SSTab1->setEnabled(har);
 }
 
 int frmTeknikker::valgtOppdrag() const
@@ -452,18 +463,20 @@ bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
 void frmTeknikker::HentService(int id)
 {
     AppState& a = app();
-    // Edits that could not be saved keep their order chosen and on the card.
+    // Edits that could not be saved keep their order chosen, where it is still listed, and on the card.
     if (AktivtOppdragID != 0 && !Lagre(AktivtOppdragID)) {
+        QModelIndex kortets;
         for (int r = 0; r < m_oppdrag->rowCount(); ++r)
-            if (m_oppdrag->tekst(r, 0).toInt() == AktivtOppdragID) {
-                m_fyllerListe = true;
-                SGrid->setCurrentIndex(m_oppdrag->index(r, 2));
-                m_fyllerListe = false;
-            }
+            if (m_oppdrag->tekst(r, 0).toInt() == AktivtOppdragID)
+                kortets = m_oppdrag->index(r, 2);
+        m_fyllerListe = true;
+        SGrid->setCurrentIndex(kortets);
+        m_fyllerListe = false;
         return;
     }
     AktivtOppdragID = id;
     m_startNektet = false;
+    m_lagringNektet = false;
     {
         const QSignalBlocker stille(SSTab1);
         SSTab1->setCurrentIndex(0);
@@ -516,13 +529,57 @@ bool frmTeknikker::Lagre(int id)
         return true;
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    // The technician never changes an approved order, nor one invoiced, deleted or given to
-    // another technician while the card was open.
-    const RecordGuard vakt = oppdragLagringsvakt(id, false, false, TeknikerID);
-    if (SaveFormRecordOrStay(this, id, kOppdrag, true, &vakt))
+    if (lagreKortet(id, true))
         return true;
     visSomLagret();
+    // The list follows the order's state: one no longer his leaves it, the card keeping it.
+    oppdragEndret();
     return false;
+}
+
+bool frmTeknikker::lagreKortet(int id, bool spør)
+{
+    const bool endret = kortEndret();
+    // The technician never changes an approved order, nor one invoiced, deleted or given to
+    // another technician (or taken from him) while the card was open.
+    RecordGuard vakt = oppdragLagringsvakt(id, false, false, TeknikerID);
+    vakt.unsaved = ikkeLagret();
+    DbError feil;
+    bool nektet = false;
+    if (SaveFormRecord(this, id, kOppdrag, spør, &feil, &vakt)) {
+        nektet = false;
+    } else if (feil) {
+        nektet = true;
+    } else if (endret) {
+        // A row gone or marked deleted is said by the save, which then leaves as if the user had
+        // declined: the order's row tells the two apart.
+        const DbValue igjen = app().db().scalar(
+            QStringLiteral("select count(*) from Oppdrag where ID = ? and COALESCE(Slettet, 0) = 0"), {id});
+        nektet = igjen.failed() || igjen.toInt() == 0;
+    }
+    m_lagringNektet = m_lagringNektet || nektet;
+    return !nektet;
+}
+
+bool frmTeknikker::kortEndret() const
+{
+    for (const QWidget* w : findChildren<QWidget*>())
+        if (w->property(kDataMember).toString() == kOppdrag && w->property(kDataChanged).toBool())
+            return true;
+    return false;
+}
+
+QString frmTeknikker::ikkeLagret() const
+{
+    QStringList tekster;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->property(kDataMember).toString() != kOppdrag || !w->property(kDataChanged).toBool()
+            || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w)))
+            continue;
+        if (const QString t = ControlText(w); !t.trimmed().isEmpty())
+            tekster << t;
+    }
+    return tekster.isEmpty() ? QString() : QStringLiteral("\r\n\r\nDette ble ikke lagret:\r\n") + tekster.join(QStringLiteral("\r\n"));
 }
 
 QString frmTeknikker::tekst(int index) const

@@ -177,13 +177,25 @@ private:
     // After a refused write: the card shows the order's closing marks as stored, and no longer
     // takes edits, so that it does not ask to save them again.
     void visSomLagret();
+    // The card's one save, under the rule every write of the technician's follows. False when it
+    // was refused (the user told why and shown what was typed): the card then stays on its order
+    // with the text until another order is chosen.
+    bool lagreKortet(int id, bool spør);
+    // Whether any field of the card's order is changed since it was loaded or saved.
+    bool kortEndret() const;
+    // The texts typed on the card that are not saved, for the refusal to show.
+    QString ikkeLagret() const;
     bool kanLukkes(QCheckBox* boks, const QString& merking);
     void lukkOppdrag(bool gjenstår);
     QString tekst(int index) const;
 
     // Fills the order list; the order `behold` stays the current row, its card untouched, while it
-    // is listed, else the first row is chosen and shown.
-    void fyllOppdragsliste(int behold);
+    // is listed (true), else the list is left without a current row.
+    bool fyllOppdragsliste(int behold);
+    // The card after the list was read again without its order: the first order listed is shown,
+    // the card's edits saved or asked about first; with none listed the card is locked after that.
+    // A card whose save was refused stays as it is, with what was typed.
+    void følgListen(bool listet);
     // Orders were written in another window: the list refills, and the tabs follow whether it
     // has any order, as after "Velg Tekniker".
     void oppdragEndret();
@@ -194,6 +206,7 @@ private:
     QLabel* m_overføringTekst = nullptr;  // "Overføring:"
     bool m_kanEndres = false;
     bool m_startNektet = false;  // "Arbeid Startet" was refused or failed since the card loaded
+    bool m_lagringNektet = false;  // the card's save was refused: it keeps its order and text
     bool m_lukket = false;
     bool m_fyllerListe = false;
     bool m_lastet = false;

@@ -152,11 +152,13 @@ void frmTeknikker::lukkOppdrag(bool gjenstår)
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
     // The close is one of the saved fields, so the order's state at the save decides it with the
-    // rest. An order whose close could not be saved stays open on the card with what was typed.
+    // rest. An order whose close could not be saved stays open on the card with what was typed,
+    // and leaves the list when it is no longer the technician's.
     Check[3]->setProperty(kDataChanged, true);
-    const RecordGuard vakt = oppdragLagringsvakt(AktivtOppdragID, false, false, TeknikerID);
-    if (!SaveFormRecordOrStay(this, AktivtOppdragID, kStatusOppdrag, false, &vakt)) {
+    if (!lagreKortet(AktivtOppdragID, false)) {
         visSomLagret();
+        // The list follows the order's state: one no longer his leaves it, the card keeping it.
+        oppdragEndret();
         return;
     }
     // An order deleted meanwhile took nothing: its card no longer takes edits either.

@@ -150,6 +150,50 @@ private slots:
         QCOMPARE(billedFromFile(filPris, filAntall), belop);
     }
 
+    // A line flag other than 0 or 1 (kept from older data: -1 for yes) is read one way by the list,
+    // its total, the run and the file: the order is billed as listed, never left out as changed.
+    void aLineFlagIsReadOneWay_data()
+    {
+        QTest::addColumn<int>("flagg");
+        QTest::addColumn<QString>("vist");
+        QTest::addColumn<QString>("filPris");  // the second line's price in the file
+        QTest::newRow("1") << 1 << "799,50" << "349,75";
+        QTest::newRow("0") << 0 << "100,00" << "0,00";
+        QTest::newRow("-1, yes as the legacy program kept it") << -1 << "100,00" << "0,00";
+        QTest::newRow("2") << 2 << "100,00" << "0,00";
+    }
+
+    void aLineFlagIsReadOneWay()
+    {
+        QFETCH(int, flagg);
+        QFETCH(QString, vist);
+        QFETCH(QString, filPris);
+        const int o = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+        varelinje(db(), o, "VARE", "Vare", 1, 100, 1);
+        varelinje(db(), o, "BAT-12V7", "Batteri 12V", 2, 349.75, 1);
+        QVERIFY(!db().exec("UPDATE ServiceMateriell SET Faktureres = ? WHERE OppdragsID = ? AND VareNr = 'BAT-12V7'",
+                           {flagg, o}));
+
+        auto* w = qobject_cast<frmFakturering*>(app().windows.open(WindowNames::frmFakturering, "Kunde"));
+        QVERIFY(w);
+        QCOMPARE(kolonne(w->FakGrid, 0), QStringList{QString::number(o)});
+        QCOMPARE(kolonne(w->FakGrid, 1), QStringList{vist});
+        QCOMPARE(w->Label2->text(), vist);
+
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QStringList rapport;
+        vedForhåndsvisning([&](PageDocument& doc) { rapport = sideTekster(doc); });
+        w->Command2->click();
+        for (const QString& t : ts->messages->texts())
+            QVERIFY2(!t.contains("ble ikke fakturert"), qPrintable(t));
+        QCOMPARE(db().scalar("SELECT Fakturert FROM Oppdrag WHERE ID = ?", {o}).toInt(), 1);
+        QVERIFY2(rapport.contains(vist), qPrintable(rapport.join(QLatin1Char('|'))));
+        const QList<QByteArray> linjer = lesFil("VYRAFAK5.txt").split('\n');
+        QCOMPARE(linjer.size(), 4);  // H, two L and what follows the last CR LF
+        QCOMPARE(QString::fromLatin1(linjer[1].trimmed().split(';').value(8)), "100,00");
+        QCOMPARE(QString::fromLatin1(linjer[2].trimmed().split(';').value(8)), filPris);
+    }
+
     // The selections by amount go by what the ERP bills, line by line: the reconciliation puts back
     // an invoiced order whose invoiceable lines bill other than 0, the doubtful orders list one of
     // a type not invoiced whose lines bill more than 0, with that value.

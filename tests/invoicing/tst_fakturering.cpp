@@ -4,6 +4,7 @@
 
 #include "core/db/Db.h"
 #include "support/FakturaSeed.h"
+#include "support/StatementSeam.h"
 #include "support/ProgramFixture.h"
 
 #include "core/AppState.h"
@@ -275,6 +276,28 @@ private slots:
     }
 
     // Which rows a batch takes; the counters (seeded 0 and 57) and marks afterwards.
+    // The H line takes the customer's address as it stands when the run marks the order: one
+    // committed on another workstation after the run read the list's customers is in the file.
+    void addressCommittedBeforeTheMarkIsInTheFile()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("on SQLite the run holds the write lock from its first statement: no address lands in between");
+        nyKunde();
+        const int o = godkjentOppdrag(db(), s, {{"AnleggsID", anlegg}});
+        varelinje(db(), o, "BAT-12V7", "Batteri 12V", 1, 349.75, 1);
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        ChangeBetweenStatements flyttet(ChangeBetweenStatements::at("SET Fakturert = 1"), [&] {
+            annen->exec("UPDATE Kunde SET Adresse = 'Nyveien 9', Navn = 'Åsen AS' WHERE ID = ?", {kunde});
+        });
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{o, 1, "10021"}}, 77);
+        QVERIFY2(r.ok, qPrintable(r.feil));
+        QVERIFY(flyttet.done());
+        const QString fil = QString::fromLatin1(lesFil("VYRAFAK1.txt"));
+        QVERIFY2(fil.contains(";Nyveien 9;"), qPrintable(fil));
+        QCOMPARE(r.rapport.value(0).kunde, "Åsen AS");
+    }
+
     void rowsOfABatch_data()
     {
         QTest::addColumn<QString>("kind");

@@ -200,6 +200,24 @@ private slots:
             QCOMPARE(fakturerte(*direct), QList<int>{ordre});
     }
 
+    // The run's lock after a run whose commit's answer was lost: the flag is reset on the connection
+    // opened again, so that no workstation is shown the invoicing as taken, and the next run may go.
+    void invoicingFreedAfterALostCommit()
+    {
+        const int ordre = godkjentOppdrag(*direct, s);
+        varelinje(*direct, ordre, "BAT-12V7", "Batteri 12V", 2, 349.75);
+        QVERIFY(taFaktureringsLås());
+        QCOMPARE(count("SELECT Faktureres FROM Firma"), 1);
+        relay->dropAnswer("commit", "SisteFakturaLinje =");
+        const FakturaResultat r = fakturerBatch(app().FakturaMappe, {{ordre, 1, "10021"}}, 77);
+        QVERIFY(relay->dropped());
+        slippFaktureringsLås();
+        QCOMPARE(count("SELECT Faktureres FROM Firma"), 0);
+        QVERIFY(!faktureringsLåsTatt());
+        QCOMPARE(fakturerte(*direct), QList<int>{ordre});
+        QVERIFY2(r.ok, qPrintable(r.feil));
+    }
+
     // A record window's save that loses the server says what is known, once: a lost commit leaves
     // the outcome unknown, a field's statement lost inside the transaction saved nothing.
     void recordWindowSaysWhatIsKnownOnce_data()

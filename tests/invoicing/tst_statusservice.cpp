@@ -757,26 +757,54 @@ private slots:
         QCOMPARE(felt("Fakturert", inne[3][1]).toInt(), 1);
     }
 
-    // An order whose approval is withdrawn on another workstation while the list is printed is not
-    // marked: it is back among the orders done and not approved.
-    void anOrderUnapprovedMeanwhileIsNotMarked()
+    // What another workstation did to a listed order while the list was printed: the marking asks
+    // the order's state as the run's marking does, and names each order it left out with why, in
+    // the run's words; the others are marked.
+    void anOrderChangedMeanwhile_data()
     {
+        QTest::addColumn<QString>("steg");  // the other workstation's step
+        QTest::addColumn<bool>("merket");
+        QTest::addColumn<QString>("grunn");  // what the user is told of the order; empty: nothing
+        QTest::newRow("nothing") << "" << true << "";
+        QTest::newRow("marked deleted") << "Slettet = 1" << false << "slettet";
+        QTest::newRow("ERP number set") << "AxaptaFakNr = 'F-1002'" << false << "har fakturanummer fra Axapta";
+        QTest::newRow("an empty ERP number") << "AxaptaFakNr = ''" << true << "";
+        QTest::newRow("approval withdrawn") << "Godkjent = 0" << false << "ikke lenger godkjent";
+        QTest::newRow("removed") << "fjernet" << false << "slettet";
+    }
+
+    void anOrderChangedMeanwhile()
+    {
+        QFETCH(QString, steg);
+        QFETCH(bool, merket);
+        QFETCH(QString, grunn);
         QVERIFY(åpne());
         w->Option3->click();
-        const int trukket = inne[3][0];
+        const int endret = inne[3][0];
         std::unique_ptr<Db> annen = pdb->connect();
         QVERIFY(annen);
         vedVisning([&](frmVisSide* v) {
             v->CmdSkrivArbeid->click();
-            QVERIFY(!annen->exec("UPDATE Oppdrag SET Godkjent = 0 WHERE ID = ?", {trukket}));
+            if (steg == "fjernet")
+                QVERIFY(!annen->exec("DELETE FROM Oppdrag WHERE ID = ?", {endret}));
+            else if (!steg.isEmpty())
+                QVERIFY(!annen->exec("UPDATE Oppdrag SET " + steg + " WHERE ID = ?", {endret}));
         });
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->CmdSkrivArbeid->click();
-        QCOMPARE(ts->messages->texts(), QStringList{kSpørsmål});
-        QCOMPARE(felt("Fakturert", trukket).toInt(), 0);
-        QVERIFY(felt("FakturertDato", trukket).isNull());
+        QStringList sagt{kSpørsmål};
+        if (!grunn.isEmpty())
+            sagt << QStringLiteral("%1 ble ikke fakturert: %2").arg(endret).arg(grunn);
+        QCOMPARE(ts->messages->texts(), sagt);
+        if (!grunn.isEmpty())
+            QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
+        QCOMPARE(felt("Fakturert", endret).toInt(), merket ? 1 : 0);
+        QCOMPARE(felt("FakturertDato", endret).isNull(), !merket);
         QCOMPARE(felt("Fakturert", inne[3][1]).toInt(), 1);
         QCOMPARE(felt("FakturertAv", inne[3][1]).toInt(), 77);
+        // The list shows what is now stored: only an order left out in its stage stays.
+        const bool blir = steg == "AxaptaFakNr = 'F-1002'";
+        QCOMPARE(kolonne(w->Grid, 0), blir ? ider({endret}) : QStringList());
     }
 };
 

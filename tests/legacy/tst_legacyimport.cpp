@@ -182,6 +182,7 @@ private slots:
         // A line's unit price comes in as it will be billed; other numbers keep every digit.
         QCOMPARE(field(QStringLiteral("SELECT Pris FROM ServiceMateriell WHERE ID = 51")).toDouble(), 1234.57);
         QCOMPARE(field(QStringLiteral("SELECT Antall FROM ServiceMateriell WHERE ID = 51")).toDouble(), -0.25);
+        QCOMPARE(field(QStringLiteral("SELECT Faktureres FROM ServiceMateriell WHERE ID = 51")).toInt(), 1);
 
         // The value list's legacy key is its type; products go to group "Ny" with their keys.
         QCOMPARE(field(QStringLiteral("SELECT Type FROM Verdiliste WHERE Verdi = 'Forsikring'")).toString(),
@@ -222,6 +223,30 @@ private slots:
         // Each forgotten type once per table and field, and the unknown rights table.
         QCOMPARE(ts->messages->texts(),
                  (QStringList{QStringLiteral("2 Her har vi glemt DataType: 11"), QStringLiteral("Her har vi glemt: Regnskap")}));
+    }
+
+    // A line's Faktureres flag comes in as 0 or 1, whatever whole number the legacy field held: the
+    // list, the sums and the run all ask for 1.
+    void lineFlagStoredAsZeroOrOne_data()
+    {
+        QTest::addColumn<QVariant>("gammel");
+        QTest::addColumn<int>("lagret");
+        QTest::newRow("yes as -1") << QVariant(-1) << 1;
+        QTest::newRow("no") << QVariant(0) << 0;
+        QTest::newRow("yes as 1") << QVariant(1) << 1;
+        QTest::newRow("yes as 2") << QVariant(2) << 1;
+        QTest::newRow("Null: the column's default") << QVariant() << 0;
+    }
+
+    void lineFlagStoredAsZeroOrOne()
+    {
+        QFETCH(QVariant, gammel);
+        QFETCH(int, lagret);
+        legacy.table(QStringLiteral("ServiceMateriell")).rows[0][4] = gammel;
+        DbError e;
+        QCOMPARE(runImport(&e), LegacyImport::Outcome::Done);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(field(QStringLiteral("SELECT Faktureres FROM ServiceMateriell WHERE ID = 51")).toInt(), lagret);
     }
 
     void legacyUsersGetTheirRights()

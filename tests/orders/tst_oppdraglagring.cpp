@@ -12,6 +12,7 @@
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/ChangeNotice.h"
 #include "core/NorwegianLocale.h"
 #include "customers/OppdragSletting.h"
 #include "customers/ServiceMateriell.h"
@@ -22,9 +23,11 @@
 #include "support/XKeys.h"
 #include "technician/frmTeknikker.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -208,7 +211,8 @@ private slots:
             QCOMPARE(dbDateTime(felt("Utført")), QDateTime(QDate(2024, 3, 27), QTime(10, 15)));
             return;
         }
-        QCOMPARE(ts->messages->texts(), (QStringList{spørsmål, låst}));
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{spørsmål, låst + "\r\n\r\nDette ble ikke lagret:\r\nByttet batteri i sentralen"}));
         QVERIFY(felt("Utført").isNull());
         QCOMPARE(felt("TeknikerKommentar").toString(), kommentarFør);
         QCOMPARE(felt("Merknad").toString(), siden == "fakturert" ? QString("Kontoret: fakturert 2 t") : merknadFør);
@@ -262,7 +266,8 @@ private slots:
             klikk(w->Check[2]);
             const QStringList spørsmål{"Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?",
                                        "Skal det lages nytt Oppdrag?"};
-            QCOMPARE(ts->messages->texts(), lagret ? spørsmål : spørsmål + QStringList{låst});
+            QCOMPARE(ts->messages->texts(),
+                     lagret ? spørsmål : spørsmål + QStringList{låst + "\r\n\r\nDette ble ikke lagret:\r\nMangler en detektor"});
             QCOMPARE(felt("Gjennstår").toInt(), lagret ? 1 : 0);
             QCOMPARE(felt("Utført").isNull(), !lagret);
             // The follow-up for the alternative comes only with the close.
@@ -421,7 +426,9 @@ private slots:
                 klikk(w->Check[3]);
                 spurt << "Er det sikkert du vil avslutte dette Oppdraget,\r\nOG at ALLE data er lagt inn?";
             }
-            QCOMPARE(sagt(), lagret ? spurt : spurt + QStringList{nekt});
+            // A refused close shows the comment it could not save, to be copied from the message.
+            const QString ulagret = handling == "lukk" ? "\r\n\r\nDette ble ikke lagret:\r\nByttet batteri i sentralen" : "";
+            QCOMPARE(sagt(), lagret ? spurt : spurt + QStringList{nekt + ulagret});
             QCOMPARE(vedLesingen && vedLesingen->done(), siden.startsWith("godkjent, "));
             QVERIFY(db().scalar("SELECT 1").toInt() == 1 && !borteTabell);  // put back at the next statement
             if (siden == "fjernet") {
@@ -514,6 +521,101 @@ private slots:
         closeOrder(w, ts->messages);
         QVERIFY(ts->messages->shown.isEmpty());
         QVERIFY(!w || !w->isVisible());
+    }
+
+    // The technician's typed report while the office changes his order on another workstation and
+    // the card is about to be replaced: his list read again (a click on the heading "Utføres", a
+    // change notice, "Velg Tekniker") or another order chosen (the card's own save), with his only
+    // order listed or one of several. Saved, or asked about, before the card moves on; refused, it
+    // is said with what was typed, the card keeps the text, and the list follows the order's state.
+    void teknikerkortetsRapportVedNyListe_data()
+    {
+        QTest::addColumn<QString>("siden");
+        QTest::addColumn<QString>("årsak");
+        QTest::addColumn<bool>("flere");
+        for (const char* siden : {"ingen", "merket slettet", "slettet", "godkjent", "gitt til Berit", "tatt fra teknikeren"}) {
+            for (const char* årsak : {"overskrift", "varsel", "Velg Tekniker"})
+                for (const bool flere : {false, true})
+                    QTest::addRow("%s, %s, %s", siden, årsak, flere ? "flere oppdrag" : "eneste oppdrag")
+                        << QString(siden) << QString(årsak) << flere;
+            QTest::addRow("%s, annet oppdrag valgt", siden) << QString(siden) << QString("annet oppdrag") << true;
+        }
+    }
+
+    void teknikerkortetsRapportVedNyListe()
+    {
+        QFETCH(QString, siden);
+        QFETCH(QString, årsak);
+        QFETCH(bool, flere);
+        // "Velg Tekniker" is a supervisor's menu: he has the technician's orders open.
+        grantRights(årsak == "Velg Tekniker" ? QStringList{QStringLiteral("KanEndreService"), QStringLiteral("Supervisor")}
+                                             : QStringList{QStringLiteral("KanEndreService")});
+        const int annet = flere ? addOrder(db(), s, {{"Utføres", QDateTime(QDate(2024, 3, 22), QTime(0, 0))}}) : 0;
+        QPointer<frmTeknikker> w = teknikerkortet();
+        QVERIFY(w);
+        const QString rapport = QStringLiteral("Batteri byttet, testet OK");
+        // Typed over the comment the card shows.
+        w->Text2->setFocus();
+        xKeyClick(w->Text2, Qt::Key_A, Qt::ControlModifier);
+        xKeyClicks(w->Text2, rapport);
+        QCOMPARE(w->Text2->toPlainText(), rapport);
+        QVERIFY(ts->messages->shown.isEmpty());
+        if (siden != "ingen")
+            settTilstand(siden);
+
+        ts->messages->answers.enqueue(MsgResult::Yes);  // "Data er endret på: Oppdrag"
+        if (årsak == "overskrift") {
+            QHeaderView* h = w->SGrid->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
+        } else if (årsak == "varsel") {
+            // As another window of this workstation tells of the order it wrote.
+            changeNotice().notify(ChangedTable::Oppdrag, {s.oppdrag});
+            QCoreApplication::processEvents();
+        } else if (årsak == "Velg Tekniker") {
+            for (QAction* a : w->mnuTek)
+                if (a->data().toInt() == s.tekniker)
+                    a->trigger();
+        } else {
+            const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(annet)));
+            QVERIFY(rad >= 0);
+            QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
+                              w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
+        }
+
+        const bool hans = siden == "ingen";  // still in his open list
+        const bool lagres = siden == "ingen";
+        // A notice leaves a card whose order is still listed as it is: nothing to ask yet.
+        const bool spurt = årsak != "varsel" || !hans;
+        const QString nekt = siden == "godkjent"         ? QString::fromUtf8(kMateriellLåst)
+                             : siden == "gitt til Berit" ? QStringLiteral("Oppdraget er gitt til Berit Vikar av en annen bruker siden du "
+                                                                          "hentet det, og endringene kan ikke lagres.")
+                             : siden == "tatt fra teknikeren"
+                                 ? QStringLiteral("Oppdraget er tatt fra teknikeren av en annen bruker siden du hentet det, og "
+                                                  "endringene kan ikke lagres.")
+                                 : RecordDeletedText("Oppdrag");
+        QStringList sagt;
+        if (spurt)
+            sagt << "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+        if (spurt && !lagres)
+            sagt << nekt + "\r\n\r\nDette ble ikke lagret:\r\n" + rapport;
+        QCOMPARE(ts->messages->texts(), sagt);
+        QCOMPARE(felt("TeknikerKommentar").toString() == rapport, spurt && lagres);
+        if (!(spurt && lagres)) {
+            // The text where it can be copied: on the card, on its order, until another is chosen.
+            QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+            QCOMPARE(w->Text2->toPlainText(), rapport);
+            QCOMPARE(w->kortKanEndres(), !spurt);
+        }
+        QCOMPARE(kolonne(w->SGrid, 0).contains(QString::number(s.oppdrag)), hans);
+        if (flere)
+            QVERIFY(kolonne(w->SGrid, 0).contains(QString::number(annet)));
+        // Once answered, closing asks nothing more and refuses nothing again.
+        if (spurt) {
+            ts->messages->shown.clear();
+            w->close();
+            QCOMPARE(ts->messages->texts(), QStringList());
+        }
     }
 
     // An order deleted from the main window's list leaves the open list of the technician who

@@ -74,8 +74,9 @@ void fillLegacy(MemoryLegacyDatabase& db)
                   QByteArray("bilde"), null(), QByteArray("l")}});
     legacyTable(db, QStringLiteral("ServiceMateriell"),
                 {{QStringLiteral("ID"), Long}, {QStringLiteral("OppdragsID"), Long}, {QStringLiteral("Pris"), Currency},
-                 {QStringLiteral("Antall"), Single}},
-                {{51, 21, 1234.5678, -0.25}});
+                 {QStringLiteral("Antall"), Single}, {QStringLiteral("Faktureres"), Integer}},
+                // Yes in a whole-number field, as the legacy program kept it: -1.
+                {{51, 21, 1234.5678, -0.25, -1}});
     legacyTable(db, QStringLiteral("rettighet"),
                 {{QStringLiteral("brukernavn"), Text}, {QStringLiteral("Tabell"), Text}, {QStringLiteral("Endre"), Boolean}},
                 {{QStringLiteral("ola"), QStringLiteral("Kunde"), -1},

@@ -1,0 +1,321 @@
+#include "invoicing/FakturaDeler.h"
+
+#include "invoicing/FaktureringsListe.h"
+
+#include "core/AppState.h"
+#include "core/ChangeNotice.h"
+#include "core/Penger.h"
+#include "core/SqlRoutines.h"
+#include "core/db/Db.h"
+#include "customers/ServiceMateriell.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace vyra {
+
+QString merkFakturertSql(const Db& db, const QString& vilkår)
+{
+    return QStringLiteral("UPDATE Oppdrag SET Fakturert = 1, FakturertDato = getdate(), FakturertAv = ? WHERE ") + vilkår
+        + QStringLiteral(" AND ID IN (") + db.dialect().valueListSql(true) + QLatin1Char(')');
+}
+
+DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit, const QString& vilkår)
+{
+    for (qsizetype start = 0; start < ider.size(); start += bit)
+        if (DbError e = db.exec(merkFakturertSql(db, vilkår), {brukerId, jsonList(ider.mid(start, bit))}))
+            return e;
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
+    return {};
+}
+
+// The post places of the post numbers not yet in steder, in one statement; the first row of a number
+// counts, as a lookup of one number would take it.
+DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QString, QString>& steder)
+{
+    QStringList verdier;
+    QSet<QString> nye;
+    for (const FakturaOrdre& o : ordre) {
+        if (o.postNummer.isNull())
+            continue;
+        const QString post = o.postNummer.toString();
+        if (steder.contains(post) || nye.contains(post))
+            continue;
+        nye.insert(post);
+        verdier << post;
+    }
+    if (nye.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT PostNummer, PostSted FROM PostSted WHERE PostNummer IN (")
+                               + db.dialect().valueListSql(false) + QStringLiteral(") ORDER BY ID"),
+                           {jsonList(verdier)}, &e);
+    while (!e && q.next()) {
+        const QString post = q.value(0).toString();
+        if (nye.remove(post))
+            steder.insert(post, q.value(1).isNull() ? QString() : q.value(1).toString());
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    if (e)
+        return e;
+    for (const QString& post : std::as_const(nye))
+        steder.insert(post, QString());
+    return {};
+}
+
+// Each order of the IDs that exists, with whether it is invoiced and its site's customer, where the
+// site and the customer are there.
+DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre>& ordre)
+{
+    DbError e;
+    // Outer joins all the way: an order without its site or customer comes back with an empty
+    // customer, to be told from one that is gone or already invoiced.
+    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Kunde.Navn, "
+                                          "Oppdrag.FakturertAv, Oppdrag.FakturertDato "
+                                          "FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
+                                          "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
+                               + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                           {jsonList(ider)}, &e);
+    while (!e && q.next()) {
+        FakturaOrdre o;
+        o.id = q.value(0).toInt();
+        o.fakturert = q.value(1).toInt() == 1;
+        o.funnet = !q.value(2).isNull();
+        o.adresse = q.value(3);
+        o.postNummer = q.value(4);
+        o.kundeNavn = q.value(5);
+        o.fakturertAv = q.value(6);
+        o.fakturertDato = q.value(7);
+        ordre.insert(o.id, o);
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    return e;
+}
+
+// Why each of the orders is left out of the run now that the marking passed it over, read in one
+// statement after the marking; one no longer there was deleted. One marked invoiced elsewhere
+// meanwhile is left out silently, as an order billed already: it gets no entry. medType: the
+// marking asked for a type that is invoiced.
+DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, bool medType)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Fakturert, Slettet, Godkjent, AxaptaFakNr, CASE WHEN ")
+                               + oppdragsTypeFaktureres(QStringLiteral("Oppdrag.OppdragsType"))
+                               + QStringLiteral(" THEN 1 ELSE 0 END FROM Oppdrag WHERE ID IN (")
+                               + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                           {jsonList(ider)}, &e);
+    QSet<int> borte(ider.cbegin(), ider.cend());
+    while (!e && q.next()) {
+        borte.remove(q.value(0).toInt());
+        if (q.value(1).toInt() != 0)
+            continue;
+        const QString nrTekst = q.value(4).isNull() ? QString() : q.value(4).toString();
+        grunn->insert(q.value(0).toInt(), q.value(2).toInt() != 0              ? QStringLiteral("slettet")
+                                         : q.value(3).toInt() != 1            ? QStringLiteral("ikke lenger godkjent")
+                                         : medType && q.value(5).toInt() != 1 ? QStringLiteral("oppdragstypen faktureres ikke")
+                                         : !nrTekst.isEmpty()                 ? QStringLiteral("har fakturanummer fra Axapta")
+                                                                              : QStringLiteral("endret under faktureringen"));
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    for (int id : std::as_const(borte))
+        if (!e)
+            grunn->insert(id, QStringLiteral("slettet"));
+    return e;
+}
+
+QString utelattLinje(int id, const QString& grunn)
+{
+    return QStringLiteral("%1 ble ikke fakturert: %2").arg(id).arg(grunn);
+}
+
+DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QStringList* utelatt, int bit)
+{
+    DbError e;
+    for (qsizetype start = 0; !e && start < ider.size(); start += bit) {
+        const QList<int> del = ider.mid(start, bit);
+        QSet<int> merket;
+        QSqlQuery q = db.query(merkFakturertSql(db, ventendeTilstand(QStringLiteral("Oppdrag"))) + QStringLiteral(" RETURNING ID"),
+                               {brukerId, jsonList(del)}, &e);
+        while (!e && q.next())
+            merket.insert(q.value(0).toInt());
+        if (!e && q.lastError().isValid())
+            e = db.errorOf(q.lastError());
+        QList<int> ikkeMerket;
+        for (int id : del)
+            if (!merket.contains(id))
+                ikkeMerket << id;
+        QHash<int, QString> grunn;
+        if (!e)
+            e = lesUtelatt(db, ikkeMerket, &grunn, false);
+        for (int id : std::as_const(ikkeMerket))
+            if (grunn.contains(id))
+                *utelatt << utelattLinje(id, grunn.value(id));
+    }
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
+    return e;
+}
+
+// The value of an order as the file bills it: its invoiceable lines' price times quantity.
+qint64 fakturaVerdi(const FakturaOrdre& o)
+{
+    qint64 sum = 0;
+    for (const FakturaOrdre::Linje& l : o.linjer)
+        if (flaggSatt(l.faktureres))
+            sum += linjeBeløp(l.antall, l.pris);
+    return sum;
+}
+
+// An order's ERP customer as the invoicing list keys it: the record ID's text, empty for none.
+QString erpNøkkel(const QVariant& axaptaKunde)
+{
+    return axaptaKunde.isNull() ? QString() : axaptaKunde.toString();
+}
+
+// The ERP customers of the marked orders not yet asked for (spurt), a few statements for a chunk.
+DbError lesOrdrenesErpKunder(const QHash<int, FakturaOrdre>& ordre, const QSet<int>& merket,
+                             QHash<QString, ErpFakturaKunde>& kunder, QSet<QString>& spurt)
+{
+    QStringList nye;
+    for (int id : merket) {
+        const QString rec = erpNøkkel(ordre.value(id).axaptaKunde);
+        if (!spurt.contains(rec)) {
+            spurt.insert(rec);
+            nye << rec;
+        }
+    }
+    if (nye.isEmpty())
+        return {};
+    // Without the ERP no order's account is known: nothing is billed.
+    if (!app().erpOnline())
+        return DbError{-1, QStringLiteral("Axapta base er Off-Line!")};
+    return lesErpKunder(*app().ErpConnection, nye, &kunder);
+}
+
+// Why a marked order will not be billed: its ERP customer is not found, or the account or the amount
+// it bills is not what its row showed. Empty when it is billed as the office saw it.
+QString avvik(const FakturaRad& rad, const FakturaOrdre& o, const QHash<QString, ErpFakturaKunde>& kunder)
+{
+    const QString rec = erpNøkkel(o.axaptaKunde);
+    const auto kunde = kunder.constFind(rec);
+    if (kunde == kunder.cend())
+        return QStringLiteral("finner ikke Axapta kunden") + (rec.isEmpty() || rec == QLatin1String("0") ? QString()
+                                                                                                      : QLatin1Char(' ') + rec);
+    QStringList grunner;
+    if (kunde->konto != rad.konto)
+        grunner << QStringLiteral("Axapta kunden er endret fra %1 til %2 etter at listen ble hentet")
+                       .arg(rad.konto.trimmed(), kunde->konto.trimmed());
+    if (rad.verdi && *rad.verdi != fakturaVerdi(o))
+        grunner << QStringLiteral("beløpet er endret fra %1 til %2 etter at listen ble hentet")
+                       .arg(beløpTekst(*rad.verdi), beløpTekst(fakturaVerdi(o)));
+    return grunner.join(QStringLiteral("; "));
+}
+
+// Takes this run's mark off orders it will not bill, with who marked them and when put back as they
+// were. The run still holds their rows, so their lines stay as read until the commit.
+DbError taMerketAv(Db& db, const QList<int>& ider, const QHash<int, FakturaOrdre>& ordre)
+{
+    // Grouped by the values put back: as a rule one statement for them all.
+    QList<QList<int>> grupper;
+    QHash<QString, qsizetype> gruppe;
+    for (int id : ider) {
+        const FakturaOrdre& o = ordre[id];
+        const QString nøkkel = (o.fakturertAv.isNull() ? QStringLiteral("-") : QLatin1Char('=') + o.fakturertAv.toString())
+                               + QLatin1Char('|')
+                               + (o.fakturertDato.isNull() ? QStringLiteral("-") : QLatin1Char('=') + o.fakturertDato.toString());
+        if (!gruppe.contains(nøkkel)) {
+            gruppe.insert(nøkkel, grupper.size());
+            grupper << QList<int>();
+        }
+        grupper[gruppe.value(nøkkel)] << id;
+    }
+    for (const QList<int>& g : std::as_const(grupper)) {
+        const FakturaOrdre& o = ordre[g.first()];
+        if (DbError e = db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 0, FakturertAv = ?, FakturertDato = ? "
+                                               "WHERE ID IN (")
+                                    + db.dialect().valueListSql(true) + QLatin1Char(')'),
+                                {o.fakturertAv, o.fakturertDato, jsonList(g)}))
+            return e;
+    }
+    return {};
+}
+
+// Marks the orders invoiced by the user where they are not yet, and gives each order marked here
+// the fields of its own that the file takes; *merket gets those orders. Only a mark this run made
+// counts: an order marked elsewhere meanwhile stays out of the file.
+DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int, FakturaOrdre>& ordre, QSet<int>* merket)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(merkFakturertSql(db, ventendeBetingelse(QStringLiteral("Oppdrag")))
+                               + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig, "
+                                                "OppdragsType, AxaptaKunde"),
+                           {brukerId, jsonList(ider)}, &e);
+    while (!e && q.next()) {
+        const auto it = ordre.find(q.value(0).toInt());
+        if (it == ordre.end())
+            continue;
+        it->utført = q.value(1);
+        it->fAtt = q.value(2);
+        it->kommentar = q.value(3);
+        it->selger = q.value(4);
+        it->salgsAnsvarlig = q.value(5);
+        it->type = q.value(6);
+        it->axaptaKunde = q.value(7);
+        merket->insert(it->id);
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    changeNotice().notify(ChangedTable::Oppdrag, ider);
+    return e;
+}
+
+// The material and service lines of the orders, each in its order's line order.
+DbError lesFakturaLinjer(Db& db, const QSet<int>& ider, QHash<int, FakturaOrdre>& ordre)
+{
+    if (ider.isEmpty())
+        return {};
+    DbError e;
+    QSqlQuery q = db.query(QStringLiteral("SELECT OppdragsID, VareNr, Beskrivelse, Antall, Pris, Faktureres, LagerNr, "
+                                          "SerieNummer FROM ServiceMateriell WHERE OppdragsID IN (")
+                               + db.dialect().valueListSql(true) + QStringLiteral(") ORDER BY OppdragsID, ID"),
+                           {jsonList(QList<int>(ider.cbegin(), ider.cend()))}, &e);
+    auto it = ordre.end();
+    while (!e && q.next()) {
+        const int id = q.value(0).toInt();
+        if (it == ordre.end() || it->id != id)
+            it = ordre.find(id);
+        if (it != ordre.end())
+            it->linjer << FakturaOrdre::Linje{q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6),
+                                               q.value(7)};
+    }
+    if (!e && q.lastError().isValid())
+        e = db.errorOf(q.lastError());
+    return e;
+}
+
+// The customer's name and address of the marked orders as they stand once the marks hold the orders:
+// an address committed on another workstation while the run read the list's customers is the one
+// the H line takes.
+DbError lesKundeEtterMerking(Db& db, const QSet<int>& merket, QHash<int, FakturaOrdre>& ordre)
+{
+    if (merket.isEmpty())
+        return {};
+    QHash<int, FakturaOrdre> kunder;
+    const DbError e = lesFakturaKunder(db, QList<int>(merket.cbegin(), merket.cend()), kunder);
+    for (auto it = kunder.cbegin(); !e && it != kunder.cend(); ++it) {
+        FakturaOrdre& o = ordre[it.key()];
+        o.adresse = it->adresse;
+        o.postNummer = it->postNummer;
+        o.kundeNavn = it->kundeNavn;
+    }
+    return e;
+}
+
+}  // namespace vyra
