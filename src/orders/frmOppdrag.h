@@ -191,8 +191,8 @@ private:
     QString merkeNektet(const QCheckBox* boks) const;
     QString tekst(int txtIndex) const;
     void settTekst(int txtIndex, const QString& text);
-    // What a planned-date field holds as the user enters it, shown again when he leaves it with a
-    // text that is no date.
+    // What a planned or done date field holds as the user enters it, shown again when he leaves it
+    // with a text the field refuses.
     void huskDato(int txtIndex);
     // Shows again what huskDato kept, with the changed mark it had then.
     void settTilbake(int txtIndex);

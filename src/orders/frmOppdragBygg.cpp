@@ -334,7 +334,8 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     connect(Selger, &QLineEdit::textChanged, this, &frmOppdrag::Selger_Change);
     connect(SelgerGrid, &QTableWidget::cellDoubleClicked, this, &frmOppdrag::SelgerGrid_DblClick);
     for (QWidget* w : {static_cast<QWidget*>(TypeList), static_cast<QWidget*>(BeskrList),
-                       static_cast<QWidget*>(PersonList), static_cast<QWidget*>(Selger), txtFields[3], txtFields[2], txtFields[4]})
+                       static_cast<QWidget*>(PersonList), static_cast<QWidget*>(Selger), txtFields[3], txtFields[2],
+                       txtFields[4]})
         w->installEventFilter(this);
 }
 
