@@ -250,14 +250,7 @@ private slots:
         };
         QCOMPARE(dag("Utføres"), fra);
         QCOMPARE(dag("UtføresTil"), til);
-        const BookeUke bok = LesBookeUke(db(), uke, QStringLiteral("Alle"), LesTeknikere(db()),
-                                         [](const QString& t) { return t; });
-        QString vist;
-        for (const BookeRad& r : bok.rader)
-            if (r.personId == s.tekniker)
-                for (int c = 0; c < 5; ++c)
-                    vist += r.celler[c].filter(QStringLiteral("Bjørnstad")).isEmpty() ? '0' : '1';
-        QCOMPARE(vist, dager);
+        QCOMPARE(bookingDager(db(), s, uke), dager);
     }
 
     // The done date typed into "Utført" follows the picker's rule: from the planned start

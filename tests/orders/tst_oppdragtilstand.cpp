@@ -6,7 +6,6 @@
 #include "core/db/Db.h"
 #include "support/OrderSeed.h"
 
-#include "booking/BookeBok.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/NorwegianLocale.h"
@@ -64,19 +63,6 @@ class TstOppdragTilstand : public QObject, public ProgramFixture {
                 if (q.value(0).toInt() == id)
                     r << kStegNavn[i];
         }
-        return r;
-    }
-
-    // The days Monday 18.03.2024 to Friday on which the technician's row shows the order.
-    QString bookingDager()
-    {
-        const BookeUke uke = LesBookeUke(db(), QDate(2024, 3, 18), QStringLiteral("Alle"), LesTeknikere(db()),
-                                         [](const QString& t) { return t; });
-        QString r;
-        for (const BookeRad& rad : uke.rader)
-            if (rad.personId == s.tekniker)
-                for (int c = 0; c < 5; ++c)
-                    r += rad.celler[c].filter(QStringLiteral("Bjørnstad")).isEmpty() ? '0' : '1';
         return r;
     }
 
@@ -228,7 +214,7 @@ private slots:
 
         // The other windows again, after the work order has closed.
         QCOMPARE(stadier(s.oppdrag), steg);
-        QCOMPARE(bookingDager(), dager);
+        QCOMPARE(bookingDager(db(), s, QDate(2024, 3, 18)), dager);
         hoved.oppdaterService();
         QCOMPARE(listerad(hoved.ServiceGrid, s.oppdrag), slettetRad.isEmpty() ? rad : slettetRad);
     }
