@@ -27,6 +27,9 @@ inline constexpr const char* kOppdragEndretSamtidig
 inline constexpr const char* kOppdragIkkeGodkjent
     = "Endringen er ikke lagret: godkjenningen av oppdraget er trukket tilbake av en annen bruker.";
 
+// What he is told when he opens an order that is deleted: it is shown for reading only.
+inline constexpr const char* kOppdragSlettet = "Oppdraget er slettet: det kan leses, men ikke endres.";
+
 // The condition, on a statement about ServiceMateriell, that the line's order is open for changes:
 // not deleted, never once invoiced (here or in the ERP system), and not approved unless the window allows it (a window that loaded the order
 // approved, for a user who may take the approval away). Takes that allowance as one '?' value.

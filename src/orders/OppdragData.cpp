@@ -20,7 +20,7 @@ QString forLangJobbTekst()
     return QStringLiteral("Kan MAX sette 5 dager lang Jobb!");
 }
 
-PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fraForlatt)
+PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fraForlatt, const QString& forrige)
 {
     PlanlagteDatoer r{fra, til, false};
     QString& forlatt = fraForlatt ? r.fra : r.til;
@@ -46,11 +46,34 @@ PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fra
         andre = forlatt;
         start = slutt = forlattDato.date();
     }
+    // A span too long is a typing error as much as a day that does not exist: the field takes back
+    // what it held, and the order keeps its place in the booking week.
     if (start.daysTo(slutt) > 5) {
         r.forLang = true;
-        forlatt.clear();
+        forlatt = forrige;
     }
     return r;
+}
+
+UtførtOmråde utførtOmråde(const QDateTime& start, const QDate& idag)
+{
+    if (start.isValid() && start.date() <= idag)
+        return {start.date(), idag};
+    return {idag.addDays(-360), idag};
+}
+
+QString utførtNektet(const QString& utført, const QString& start, bool utførtOK, const QDate& idag)
+{
+    if (utført.trimmed().isEmpty())
+        return utførtOK ? QStringLiteral("Oppdraget er merket 'Arbeid Fullført' og MÅ ha dato for Utført!") : QString();
+    const QDateTime dato = ReadRegionalDateTime(utført);
+    if (!dato.isValid())
+        return QStringLiteral("Ikke gyldig dato!");
+    const UtførtOmråde o = utførtOmråde(ReadRegionalDateTime(start), idag);
+    if (dato.date() < o.fra || dato.date() > o.til)
+        return QStringLiteral("Utført MÅ være en dato fra %1 til %2!")
+            .arg(o.fra.toString(QStringLiteral("dd.MM.yyyy")), o.til.toString(QStringLiteral("dd.MM.yyyy")));
+    return {};
 }
 
 qint64 materiellSum(Db& db, int oppdragId)

@@ -5,6 +5,7 @@
 #include "core/db/Db.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -16,17 +17,28 @@ namespace vyra {
 
 // The planned start and end after the focus has left one of them. A field left with a text that is
 // no date sets ugyldig and changes nothing (the window shows its date before again); the other
-// follows when the two are out of order; a span of more than 5 calendar days empties the field that
-// was left and sets forLang.
+// follows when the two are out of order; a span of more than 5 calendar days sets forLang and puts
+// back `forrige`, what the field that was left held when the user entered it.
 struct PlanlagteDatoer {
     QString fra;
     QString til;
     bool forLang = false;
     bool ugyldig = false;
 };
-PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fraForlatt);
+PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fraForlatt, const QString& forrige);
 // "Kan MAX sette 5 dager lang Jobb!"
 QString forLangJobbTekst();
+
+// The days a done date may take, whether picked or typed: from the planned start to today, or,
+// with a start after today or none, the 360 days up to today.
+struct UtførtOmråde {
+    QDate fra;
+    QDate til;
+};
+UtførtOmråde utførtOmråde(const QDateTime& start, const QDate& idag);
+// Why the done date typed or picked (utført, against the planned start's text) is refused, as the
+// user is told; empty when it is taken. A done order (utførtOK) keeps a done date.
+QString utførtNektet(const QString& utført, const QString& start, bool utførtOK, const QDate& idag);
 
 // The total of what the ERP bills for every line of the order, invoiceable or not, in hundredths
 // (the money rule).

@@ -234,6 +234,8 @@ void frmOppdrag::tømVindu()
     for (QWidget* w : Frame1->findChildren<QWidget*>())
         if (w->parentWidget() == Frame1)
             w->setEnabled(true);
+    for (QWidget* w : {txtFields[0], txtFields[7], static_cast<QWidget*>(Text2)})
+        static_cast<QPlainTextEdit*>(w)->setReadOnly(false);
     Frame5->setEnabled(false);
     if (!KanGodkjenneEllerFakturere) {
         Check2->setEnabled(false);
@@ -356,6 +358,13 @@ void frmOppdrag::lastOppdraget(int ID)
         hentKontakter();
     }
 
+    // A deleted order is shown as it was left, for reading: nothing typed there could be saved.
+    if (lblSlettet->text().toInt() != 0) {
+        låsOppdrag();
+        if (m_siSlettet)
+            msgBox(QString::fromUtf8(kOppdragSlettet));
+        return;
+    }
     if (!Label13->text().isEmpty()) {
         settEtikett(Label13, Label13->text().trimmed(), false);
         låsOppdrag();
@@ -442,9 +451,11 @@ void frmOppdrag::låsOppdrag()
     for (QWidget* w : Frame1->findChildren<QWidget*>())
         if (w->parentWidget() == Frame1)
             w->setEnabled(false);
-    // Description, remark and comment can still be scrolled and read.
-    for (QWidget* w : {txtFields[0], txtFields[7], static_cast<QWidget*>(Text2)})
+    // Description, remark and comment can still be scrolled and read, not typed in.
+    for (QWidget* w : {txtFields[0], txtFields[7], static_cast<QWidget*>(Text2)}) {
         w->setEnabled(true);
+        static_cast<QPlainTextEdit*>(w)->setReadOnly(true);
+    }
     Frame2->setEnabled(false);
     Frame3->setEnabled(false);
     Frame4->setEnabled(false);
@@ -622,6 +633,8 @@ bool frmOppdrag::lagreOppdraget()
             msgBox(FieldRefusedText(QStringLiteral("Person"), forLang));
             return false;
         }
+    if (lagre && !utførtGodtatt())
+        return false;
     bool nektet = false;
     RecordGuard vakt = lagringsvakt();
     vakt.reason = [&nektet, grunn = vakt.reason, tekst = vakt.refusal] {
@@ -658,6 +671,20 @@ bool frmOppdrag::lagreOppdraget()
     return true;
 }
 
+bool frmOppdrag::utførtGodtatt()
+{
+    if (!merketEndret(txtFields[4]))
+        return true;
+    // A text that is no date is named by the save itself, as every field's.
+    const QString utført = tekst(4);
+    if (!utført.trimmed().isEmpty() && !ReadRegionalDateTime(utført).isValid())
+        return true;
+    const QString nektet = utførtNektetNå();
+    if (!nektet.isEmpty())
+        msgBox(nektet);
+    return nektet.isEmpty();
+}
+
 RecordGuard frmOppdrag::lagringsvakt() const
 {
     return oppdragLagringsvakt(OppdragID, property("godkjentTillatt").toBool(), property("fakturertTillatt").toBool(), 0,
@@ -691,7 +718,9 @@ void frmOppdrag::visSomLagret()
     const QString kontakt = Combo1->currentText();
     const int id = OppdragID;
     tømVindu();
+    m_siSlettet = false;
     lastOppdraget(id);
+    m_siSlettet = true;
     if (OppdragID == 0 || ErLåst)
         return;
     AppState& a = app();

@@ -91,6 +91,7 @@ public:
     QLabel* lblUtførtOK = nullptr;
     QLabel* lblUtført = nullptr;
     QLabel* lblAnleggsID = nullptr;
+    QLabel* lblSlettet = nullptr;
     QLabel* lblKundeid = nullptr;
     QLabel* LblAxapta = nullptr;
     QLabel* Label4 = nullptr;
@@ -190,9 +191,16 @@ private:
     QString merkeNektet(const QCheckBox* boks) const;
     QString tekst(int txtIndex) const;
     void settTekst(int txtIndex, const QString& text);
-    // What a planned-date field holds as the user enters it, shown again when he leaves it with a
-    // text that is no date.
+    // What a planned or done date field holds as the user enters it, shown again when he leaves it
+    // with a text the field refuses.
     void huskDato(int txtIndex);
+    // Shows again what huskDato kept, with the changed mark it had then.
+    void settTilbake(int txtIndex);
+    // Leaving the done date: refused as utførtNektetNå says, with what it held before shown again.
+    void utførtForlatt();
+    QString utførtNektetNå() const;
+    // Before a save: false when the changed done date is refused (the user has been told).
+    bool utførtGodtatt();
     void settOppAktivering();
     void visFakturaMottaker(int recId);
     void velgSelger();
@@ -214,6 +222,8 @@ private:
     int m_kundeId = 0;
     bool m_lukket = false;
     bool m_kontaktEndret = false;
+    // Whether loading a deleted order says so: not after a refused save has said it already.
+    bool m_siSlettet = true;
     int m_personListeTag = 0;
     // How much wider than drawn the window was made for the lines' columns.
     int m_linjeTillegg = 0;

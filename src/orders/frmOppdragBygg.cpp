@@ -308,6 +308,9 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     bind(lblUtført, "Utført");
     lblAnleggsID = skjult(f, QStringLiteral("lblAnleggsID"));
     bind(lblAnleggsID, "Anleggsid");
+    // Read with the order, never written: a deleted order opens read-only.
+    lblSlettet = skjult(f, QStringLiteral("lblSlettet"));
+    bind(lblSlettet, "Slettet");
     lblKundeid = skjult(f, QStringLiteral("lblKundeid"));
 
     SelgerGrid = new QTableWidget(0, 3, f);
@@ -331,7 +334,8 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     connect(Selger, &QLineEdit::textChanged, this, &frmOppdrag::Selger_Change);
     connect(SelgerGrid, &QTableWidget::cellDoubleClicked, this, &frmOppdrag::SelgerGrid_DblClick);
     for (QWidget* w : {static_cast<QWidget*>(TypeList), static_cast<QWidget*>(BeskrList),
-                       static_cast<QWidget*>(PersonList), static_cast<QWidget*>(Selger), txtFields[3], txtFields[2]})
+                       static_cast<QWidget*>(PersonList), static_cast<QWidget*>(Selger), txtFields[3], txtFields[2],
+                       txtFields[4]})
         w->installEventFilter(this);
 }
 

@@ -219,14 +219,16 @@ void frmOppdrag::txtFields_LostFocus(int index)
 {
     if (app().FillingControls)
         return;
-    const PlanlagteDatoer d = planlagteDatoer(tekst(3), tekst(2), index == 3);
+    if (index == 4) {
+        utførtForlatt();
+        return;
+    }
+    QWidget* felt = txtFields[index];
+    const PlanlagteDatoer d = planlagteDatoer(tekst(3), tekst(2), index == 3, felt->property("datoFør").toString());
     AppState& a = app();
-    if (d.ugyldig) {
-        msgBox(QStringLiteral("Ikke gyldig dato!"));
-        QWidget* felt = txtFields[index];
-        const bool endret = felt->property("datoEndret").toBool();
-        settTekst(index, felt->property("datoFør").toString());
-        felt->setProperty(kDataChanged, endret);
+    if (d.ugyldig || d.forLang) {
+        msgBox(d.ugyldig ? QStringLiteral("Ikke gyldig dato!") : forLangJobbTekst());
+        settTilbake(index);
         return;
     }
     // The field that followed the other one is set quietly; the one that was left is set as typed.
@@ -237,13 +239,37 @@ void frmOppdrag::txtFields_LostFocus(int index)
         settTekst(annen, nyAnnen);
         a.FillingControls = false;
     }
-    if (d.forLang)
-        msgBox(forLangJobbTekst());
     const QString nyForlatt = index == 3 ? d.fra : d.til;
     if (nyForlatt != tekst(index))
         settTekst(index, nyForlatt);
     huskDato(3);
     huskDato(2);
+}
+
+QString frmOppdrag::utførtNektetNå() const
+{
+    return utførtNektet(tekst(4), tekst(3), Check3->isChecked(), app().clock->today());
+}
+
+void frmOppdrag::utførtForlatt()
+{
+    // A typed done date follows the picker's rule, and a done order keeps its date: what the field
+    // held when the user entered it comes back.
+    const QString nektet = utførtNektetNå();
+    if (nektet.isEmpty()) {
+        huskDato(4);
+        return;
+    }
+    msgBox(nektet);
+    settTilbake(4);
+}
+
+void frmOppdrag::settTilbake(int index)
+{
+    QWidget* felt = txtFields[index];
+    const bool endret = felt->property("datoEndret").toBool();
+    settTekst(index, felt->property("datoFør").toString());
+    felt->setProperty(kDataChanged, endret);
 }
 
 void frmOppdrag::huskDato(int index)

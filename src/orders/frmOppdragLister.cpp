@@ -130,8 +130,9 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
         // Enter is swallowed; the arrows move in the list, not in the box.
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down)
             return true;
-    } else if (event->type() == QEvent::FocusIn && (watched == txtFields[3] || watched == txtFields[2])) {
-        huskDato(watched == txtFields[3] ? 3 : 2);
+    } else if (event->type() == QEvent::FocusIn
+               && (watched == txtFields[3] || watched == txtFields[2] || watched == txtFields[4])) {
+        huskDato(watched == txtFields[3] ? 3 : watched == txtFields[2] ? 2 : 4);
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == Selger)
             Timer1->start();
@@ -139,6 +140,11 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
             txtFields_LostFocus(3);
         else if (watched == txtFields[2])
             txtFields_LostFocus(2);
+        // Only a move within the window: a question or the picker's calendar in front of it leaves
+        // the done date to the save, which asks the same rule.
+        else if (watched == txtFields[4] && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+                 && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            txtFields_LostFocus(4);
     } else if (event->type() == QEvent::MouseButtonPress && (watched == chkFakturert || watched == ChkGodkjenne)
                && !static_cast<QCheckBox*>(watched)->isEnabled()) {
         const QString hvorfor = merkeNektet(static_cast<QCheckBox*>(watched));

@@ -185,15 +185,11 @@ void frmOppdrag::DTPicker1_DropDown()
         msgBox(QStringLiteral("Feltet 'Utføres Fra' har ikke riktig data verdi!"));
         return;
     }
-    const QDate idag = app().clock->today();
+    // The typed date follows the same rule (utførtNektet).
+    const UtførtOmråde område = utførtOmråde(start, app().clock->today());
     QCalendarWidget* kalender = kalenderen();
-    if (start.date() > idag) {
-        kalender->setDateRange(idag.addDays(-360), idag);
-        kalender->setSelectedDate(idag);
-    } else {
-        kalender->setDateRange(start.date(), idag);
-        kalender->setSelectedDate(start.date());
-    }
+    kalender->setDateRange(område.fra, område.til);
+    kalender->setSelectedDate(område.fra == start.date() ? område.fra : område.til);
     kalender->move(DTPicker1->mapToGlobal(QPoint(0, DTPicker1->height())));
     kalender->show();
     kalender->raise();
@@ -239,7 +235,7 @@ void frmOppdrag::Command1_Click()
     if (endret
         && msgBox(QStringLiteral("Det er gjort endringer!\r\nVil du Lagre?"), MsgButtons::YesNo, MsgIcon::Question)
                == MsgResult::Yes
-        && !SaveFormRecordOrStay(this, OppdragID, QStringLiteral("Oppdrag"), false, &vakt))
+        && (!utførtGodtatt() || !SaveFormRecordOrStay(this, OppdragID, QStringLiteral("Oppdrag"), false, &vakt)))
         return;
     if (m_kundeId == 0) {
         msgBox(QStringLiteral("Har ikke referanse til Kunde!"), MsgButtons::Ok, MsgIcon::Warning);

@@ -627,7 +627,8 @@ private slots:
         QCOMPARE(work->lblLabels[4]->text(), QStringLiteral("Utført:"));
         QTest::mouseClick(done, Qt::LeftButton);
         done->selectAll();
-        xKeyClicks(done, QStringLiteral("17.12.2026"));
+        // Done today: the order was planned for tomorrow, and a done date is never ahead of today.
+        xKeyClicks(done, QStringLiteral("16.12.2026"));
         QVERIFY(work->ChkGodkjenne->isEnabled());
         QCOMPARE(work->ChkGodkjenne->text(), QStringLiteral("Godkjent"));
         tick(work->ChkGodkjenne);
@@ -642,7 +643,7 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toInt(), me);
-        QCOMPARE(dbDateTime(q.value(2)).date(), QDate(2026, 12, 17));
+        QCOMPARE(dbDateTime(q.value(2)).date(), QDate(2026, 12, 16));
         q = QSqlQuery();
 
         // "&Fakturering": the run writes the batch file with the order in the folder of step 3.
@@ -680,7 +681,7 @@ private slots:
         const QList<QByteArray> head = lines.at(0).trimmed().split(';');
         QCOMPARE(head.value(0), QByteArray("H"));
         QCOMPARE(head.value(3), QByteArray(" 10020 "));  // the ERP's account number as it stands there
-        QCOMPARE(head.value(4), QByteArray("17122026"));
+        QCOMPARE(head.value(4), QByteArray("16122026"));  // the done date
         QVERIFY2(head.contains(QByteArray::number(order)), lines.at(0).constData());
         QVERIFY2(lines.at(1).startsWith("L;") && lines.at(1).contains(";1200;Kabel 2x0,8;"), lines.at(1).constData());
         QCOMPARE(used.scalar(QStringLiteral("SELECT Fakturert FROM Oppdrag WHERE ID = ?"), {order}).toInt(), 1);

@@ -22,6 +22,8 @@
 #include "support/TestDb.h"
 #include "support/XKeys.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -82,21 +84,24 @@ private slots:
         QTest::addColumn<QString>("nyTil");
         QTest::addColumn<bool>("forLang");
         QTest::addColumn<bool>("ugyldig");
-        QTest::newRow("5 days apart") << "10.03.2024" << "15.03.2024" << false << "10.03.2024" << "15.03.2024" << false << false;
-        QTest::newRow("6 days, end left") << "10.03.2024" << "16.03.2024" << false << "10.03.2024" << "" << true << false;
-        QTest::newRow("6 days, start left") << "10.03.2024" << "16.03.2024" << true << "" << "16.03.2024" << true << false;
+        QTest::addColumn<QString>("forrige");  // what the field that was left held before
+        QTest::newRow("5 days apart") << "10.03.2024" << "15.03.2024" << false << "10.03.2024" << "15.03.2024" << false << false << "01.01.2024";
+        QTest::newRow("6 days, end left: the end it had") << "10.03.2024" << "16.03.2024" << false << "10.03.2024"
+                                                         << "14.03.2024" << true << false << "14.03.2024";
+        QTest::newRow("6 days, start left: the start it had") << "10.03.2024" << "16.03.2024" << true << "12.03.2024"
+                                                             << "16.03.2024" << true << false << "12.03.2024";
         QTest::newRow("times of day do not count") << "10.03.2024 23:00" << "15.03.2024 01:00" << false
-                                                   << "10.03.2024 23:00" << "15.03.2024 01:00" << false << false;
+                                                   << "10.03.2024 23:00" << "15.03.2024 01:00" << false << false << "01.01.2024";
         QTest::newRow("end before start moves the start") << "10.03.2024" << "08.03.2024" << false << "08.03.2024"
-                                                          << "08.03.2024" << false << false;
+                                                          << "08.03.2024" << false << false << "01.01.2024";
         QTest::newRow("start after end moves the end") << "12.03.2024" << "11.03.2024" << true << "12.03.2024"
-                                                       << "12.03.2024" << false << false;
-        QTest::newRow("no date is refused, nothing changed") << "abc" << "xyz" << true << "abc" << "xyz" << false << true;
-        QTest::newRow("no such end date") << "10.03.2024" << "31.04.26" << false << "10.03.2024" << "31.04.26" << false << true;
-        QTest::newRow("start emptied") << "" << "15.03.2024" << true << "" << "15.03.2024" << false << false;
-        QTest::newRow("blanks alone: emptied") << "  " << "15.03.2024" << true << "" << "15.03.2024" << false << false;
-        QTest::newRow("end empty") << "10.03.2024" << "" << true << "10.03.2024" << "" << false << false;
-        QTest::newRow("across a month") << "28.02.2024" << "04.03.2024" << false << "28.02.2024" << "04.03.2024" << false << false;
+                                                       << "12.03.2024" << false << false << "01.01.2024";
+        QTest::newRow("no date is refused, nothing changed") << "abc" << "xyz" << true << "abc" << "xyz" << false << true << "01.01.2024";
+        QTest::newRow("no such end date") << "10.03.2024" << "31.04.26" << false << "10.03.2024" << "31.04.26" << false << true << "01.01.2024";
+        QTest::newRow("start emptied") << "" << "15.03.2024" << true << "" << "15.03.2024" << false << false << "01.01.2024";
+        QTest::newRow("blanks alone: emptied") << "  " << "15.03.2024" << true << "" << "15.03.2024" << false << false << "01.01.2024";
+        QTest::newRow("end empty") << "10.03.2024" << "" << true << "10.03.2024" << "" << false << false << "01.01.2024";
+        QTest::newRow("across a month") << "28.02.2024" << "04.03.2024" << false << "28.02.2024" << "04.03.2024" << false << false << "01.01.2024";
     }
 
     void plannedDates()
@@ -108,7 +113,8 @@ private slots:
         QFETCH(QString, nyTil);
         QFETCH(bool, forLang);
         QFETCH(bool, ugyldig);
-        const PlanlagteDatoer d = planlagteDatoer(fra, til, fraForlatt);
+        QFETCH(QString, forrige);
+        const PlanlagteDatoer d = planlagteDatoer(fra, til, fraForlatt, forrige);
         QCOMPARE(d.fra, nyFra);
         QCOMPARE(d.til, nyTil);
         QCOMPARE(d.forLang, forLang);
@@ -175,8 +181,156 @@ private slots:
         til->setText(QStringLiteral("27.03.2024"));
         w->txtFields_LostFocus(2);
         QCOMPARE(ts->messages->texts(), QStringList{"Kan MAX sette 5 dager lang Jobb!"});
-        QCOMPARE(til->text(), QString());
+        QCOMPARE(til->text(), QStringLiteral("21.03.2024"));
         QCOMPARE(static_cast<QLineEdit*>(w->txtFields[3])->text(), QStringLiteral("20.03.2024"));
+    }
+
+    // A planned date moved with the keys, left with Tab and saved with Ja: the span rule keeps a
+    // refused date's field as it was, so the order stays planned and in its booking week. The order
+    // is planned 20.03.2024 to 21.03.2024; "dager" marks the days Monday to Friday of the week from
+    // "uke" on which the technician's row of the booking grid shows the order after closing.
+    void plannedDateMoves_data()
+    {
+        QTest::addColumn<int>("felt");  // 3 "Utføres Fra", 2 the end
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("fra");  // stored, yyyy-MM-dd
+        QTest::addColumn<QString>("til");
+        QTest::addColumn<QDate>("uke");
+        QTest::addColumn<QString>("dager");
+        const QString forLang = "Kan MAX sette 5 dager lang Jobb!";
+        const QDate uke12(2024, 3, 18), uke13(2024, 3, 25);
+        QTest::newRow("start 4 days earlier: 5 days") << 3 << "16.03.2024" << "" << "2024-03-16" << "2024-03-21" << uke12 << "11110";
+        QTest::newRow("start 5 days earlier: 6 days") << 3 << "15.03.2024" << forLang << "2024-03-20" << "2024-03-21" << uke12
+                                                      << "00110";
+        QTest::newRow("start 12.3.2024") << 3 << "12.3.2024" << forLang << "2024-03-20" << "2024-03-21" << uke12 << "00110";
+        QTest::newRow("end 5 days after the start") << 2 << "25.03.2024" << "" << "2024-03-20" << "2024-03-25" << uke13 << "10000";
+        QTest::newRow("end 6 days after the start") << 2 << "26.3.24" << forLang << "2024-03-20" << "2024-03-21" << uke12
+                                                    << "00110";
+        QTest::newRow("end 6 days later, a week on") << 2 << "02.04.2024" << forLang << "2024-03-20" << "2024-03-21" << uke12
+                                                     << "00110";
+        QTest::newRow("end before the start: the start follows") << 2 << "19.03.2024" << "" << "2024-03-19" << "2024-03-19"
+                                                                 << uke12 << "01000";
+        QTest::newRow("start past the end: the end follows") << 3 << "22.03.2024" << "" << "2024-03-22" << "2024-03-22" << uke12
+                                                             << "00001";
+        QTest::newRow("start 6 days past the end") << 3 << "27.03.2024" << "" << "2024-03-27" << "2024-03-27" << uke13 << "00100";
+        QTest::newRow("start earlier, same day") << 3 << "20.3" << "" << "2024-03-20" << "2024-03-21" << uke12 << "00110";
+    }
+    void plannedDateMoves()
+    {
+        QFETCH(int, felt);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, fra);
+        QFETCH(QString, til);
+        QFETCH(QDate, uke);
+        QFETCH(QString, dager);
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* boks = static_cast<QLineEdit*>(w->txtFields[felt]);
+        const QString før = boks->text();
+        boks->setFocus();
+        QTRY_VERIFY(boks->hasFocus());
+        xKeyClick(boks, Qt::Key_A, Qt::ControlModifier);
+        xKeyClicks(boks, typed);
+        xKeyClick(boks, Qt::Key_Tab);
+        QTRY_VERIFY(!boks->hasFocus());
+        QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        if (!said.isEmpty())
+            QCOMPARE(boks->text(), før);
+        ts->messages->shown.clear();
+        lukk({MsgResult::Yes});
+        // A refused move leaves nothing to save: no question.
+        QCOMPARE(ts->messages->texts().size(), said.isEmpty() ? 1 : 0);
+        const auto dag = [&](const char* kolonne) {
+            return dbDateTime(db().scalar(QStringLiteral("select %1 from Oppdrag where ID = ?").arg(kolonne), {s.oppdrag}))
+                .toString("yyyy-MM-dd");
+        };
+        QCOMPARE(dag("Utføres"), fra);
+        QCOMPARE(dag("UtføresTil"), til);
+        QCOMPARE(bookingDager(db(), s, uke), dager);
+    }
+
+    // The done date typed into "Utført" follows the picker's rule: from the planned start
+    // (20.03.2024) to today (27.03.2024), and a done order keeps a date. Left with Tab, a refused
+    // text is said and the field shows its date again; closed at once, the save says it and the
+    // window stays. "kalender" tells whether the picker offers the same day.
+    void doneDateTypedAsPicked_data()
+    {
+        QTest::addColumn<bool>("ferdig");   // the order is done, on 21.03.2024
+        QTest::addColumn<QString>("typed"); // empty: the field emptied with Delete
+        QTest::addColumn<bool>("tab");      // left with Tab, else the window closed at once
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");  // Utført after closing, yyyy-MM-dd; empty for Null
+        const QString område = "Utført MÅ være en dato fra 20.03.2024 til 27.03.2024!";
+        const QString mådato = "Oppdraget er merket 'Arbeid Fullført' og MÅ ha dato for Utført!";
+        QTest::newRow("05112026") << true << "05112026" << true << område << "2024-03-21";
+        QTest::newRow("17.12.26") << true << "17.12.26" << true << område << "2024-03-21";
+        QTest::newRow("1.2.2027") << true << "1.2.2027" << true << område << "2024-03-21";
+        QTest::newRow("1.1.47") << true << "1.1.47" << true << område << "2024-03-21";
+        QTest::newRow("tomorrow") << true << "28.03.2024" << true << område << "2024-03-21";
+        QTest::newRow("the day before the start") << true << "19.3.24" << true << område << "2024-03-21";
+        QTest::newRow("the start") << true << "20.03.2024" << true << "" << "2024-03-20";
+        QTest::newRow("today") << true << "27.3" << true << "" << "2024-03-27";
+        QTest::newRow("no such day") << true << "31.04.2024" << true << "Ikke gyldig dato!" << "2024-03-21";
+        QTest::newRow("emptied on a done order") << true << "" << true << mådato << "2024-03-21";
+        QTest::newRow("emptied, closed at once") << true << "" << false << mådato << "2024-03-21";
+        QTest::newRow("17.12.26, closed at once") << true << "17.12.26" << false << område << "2024-03-21";
+        QTest::newRow("emptied on an order not done") << false << "" << true << "" << "";
+        QTest::newRow("future on an order not done") << false << "1.2.2027" << true << område << "2024-03-21";
+    }
+    void doneDateTypedAsPicked()
+    {
+        QFETCH(bool, ferdig);
+        QFETCH(QString, typed);
+        QFETCH(bool, tab);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        QVERIFY(!db().exec("update Oppdrag set UtførtOK = ?, Utført = ? where ID = ?",
+                           {ferdig ? 1 : 0, QDateTime(QDate(2024, 3, 21), QTime(0, 0)), s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* utført = static_cast<QLineEdit*>(w->txtFields[4]);
+        QCOMPARE(utført->text(), QStringLiteral("21.03.2024"));
+        QCOMPARE(w->Check3->isChecked(), ferdig);
+        // The picker offers the typed day exactly when the field takes it.
+        const QDateTime dato = ReadRegionalDateTime(typed);
+        if (dato.isValid()) {
+            w->DTPicker1_DropDown();
+            QVERIFY(w->kalender);
+            const bool tilbudt = dato.date() >= w->kalender->minimumDate() && dato.date() <= w->kalender->maximumDate();
+            w->kalender->hide();
+            QCOMPARE(tilbudt, said.isEmpty());
+        }
+        utført->setFocus();
+        QTRY_VERIFY(utført->hasFocus());
+        xKeyClick(utført, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            xKeyClick(utført, Qt::Key_Delete);
+        xKeyClicks(utført, typed);
+        const QString spurt = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+        if (tab) {
+            xKeyClick(utført, Qt::Key_Tab);
+            QTRY_VERIFY(!utført->hasFocus());
+            QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+            QCOMPARE(utført->text(), said.isEmpty() ? typed : QStringLiteral("21.03.2024"));
+            ts->messages->shown.clear();
+            lukk({MsgResult::Yes});
+            QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList{spurt} : QStringList());
+        } else {
+            lukk({MsgResult::Yes});
+            QCOMPARE(ts->messages->texts(), (QStringList{spurt, said}));
+            // Refused, the window stays with what was typed.
+            QVERIFY(w);
+            QCOMPARE(utført->text(), typed);
+        }
+        const QDateTime lagret = dbDateTime(db().scalar("select Utført from Oppdrag where ID = ?", {s.oppdrag}));
+        QCOMPARE(lagret.isValid() ? lagret.toString("yyyy-MM-dd") : QString(), stored);
+        QCOMPARE(db().scalar("select UtførtOK from Oppdrag where ID = ?", {s.oppdrag}).toInt(), ferdig ? 1 : 0);
     }
 
     // "Utføres Fra" as people type it: left, and saved with the order.
@@ -222,7 +376,7 @@ private slots:
         QTest::newRow("29 February 2027") << "29.02.2027"
                                           << QStringList{spurt, "Greide ikke oppdatere feltet: Utført\r\nIkke gyldig dato!"}
                                           << "";
-        QTest::newRow("28 February 2027") << "28.02.2027" << QStringList{spurt} << "2027-02-28";
+        QTest::newRow("25 March 2024") << "25.03.2024" << QStringList{spurt} << "2024-03-25";
     }
     void doneDateThatIsNoDayIsSaidSo()
     {

@@ -213,13 +213,15 @@ private slots:
         QTest::addColumn<QString>("beskrivelse");
         QTest::addColumn<QDateTime>("utforesLagret");
         QTest::addColumn<QDateTime>("utfortLagret");
-        const int y = QDate::currentDate().year();
+        // The done date is one the picker offers: from the planned start (or, with a start ahead,
+        // the year before today) up to today.
+        const QDate idag = QDate::currentDate();
         QTest::newRow("two-digit year, day and month alone")
-            << "1.2.27" << "17.12" << "Bytt batteri i sentralen på lageret\nRing Åse først" << dag(2027, 2, 1)
-            << dag(y, 12, 17);
+            << "1.2.27" << idag.toString("d.M") << "Bytt batteri i sentralen på lageret\nRing Åse først"
+            << dag(2027, 2, 1) << dag(idag.year(), idag.month(), idag.day());
         QTest::newRow("digits alone with a time, slashes")
-            << "05112026 08.15" << "31/12/2026" << "Søk etter feil i sone 3" << dag(2026, 11, 5, 8, 15)
-            << dag(2026, 12, 31);
+            << "05112026 08.15" << "10/11/2026" << "Søk etter feil i sone 3" << dag(2026, 11, 5, 8, 15)
+            << dag(2026, 11, 10);
     }
 
     void typedIntoTheWorkOrder()

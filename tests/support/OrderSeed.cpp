@@ -1,6 +1,7 @@
 #include "core/db/Db.h"
 #include "support/OrderSeed.h"
 
+#include "booking/BookeBok.h"
 #include "core/AppState.h"
 #include "support/ErpFixture.h"
 #include "orders/frmOppdrag.h"
@@ -81,6 +82,17 @@ QString startOrderTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDa
     registerOrderWindows(app().windows);
     s = seedOrders(app().db());
     return {};
+}
+
+QString bookingDager(Db& db, const OrderSeed& s, const QDate& mandag)
+{
+    const BookeUke uke = LesBookeUke(db, mandag, QStringLiteral("Alle"), LesTeknikere(db), [](const QString& t) { return t; });
+    QString r;
+    for (const BookeRad& rad : uke.rader)
+        if (rad.personId == s.tekniker)
+            for (int c = 0; c < 5; ++c)
+                r += rad.celler[c].filter(QStringLiteral("Bjørnstad")).isEmpty() ? '0' : '1';
+    return r;
 }
 
 frmOppdrag* openOrder(int id, const QString& tag)

@@ -8,6 +8,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 
+#include <QDate>
 #include <QPointer>
 #include <memory>
 
@@ -38,6 +39,9 @@ int addOrder(Db& db, const OrderSeed& s, const QVariantMap& columns = {});
 // ERP fixture, the user "Ola Kontor" (ID 77), the clock at 2024-03-27 10:15 and the order windows
 // registered. The empty text, or why it failed.
 QString startOrderTest(std::unique_ptr<TestState>& ts, std::unique_ptr<ProgramDatabase>& pdb, OrderSeed& s);
+// The days Monday to Friday of the booking week from `mandag` on which the seed technician's row
+// shows the seed customer's order: "00110" for Wednesday and Thursday.
+QString bookingDager(Db& db, const OrderSeed& s, const QDate& mandag);
 // Opens the work-order window as an opener does and loads the order.
 frmOppdrag* openOrder(int id, const QString& tag = QStringLiteral("Kunde"));
 // The texts of one column of a grid, row by row.
