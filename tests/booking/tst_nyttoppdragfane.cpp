@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "support/ErpFixture.h"
 #include "orders/frmAxaptaCust.h"
+#include "support/AxaptaPicking.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
@@ -502,6 +503,26 @@ private slots:
                      .toString(),
                  QStringLiteral("Bjørnstad Eiendom AS"));
         QCOMPARE(w->lblAxapta->text(), QStringLiteral("5001"));
+    }
+
+    // One Enter in the search window picks once: the release of the Enter that picks and closes it
+    // goes to the search field, which has the focus again, and must not search a second time.
+    void enterPicksOnce_data() { addPickRows(); }
+    void enterPicksOnce()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, way);
+        QFETCH(int, rows);
+        QFETCH(int, picked);
+        åpne();
+        xKeyClicks(w->Text4, search);
+        const PickRun run = pickWithEnter(w->Text4, PickWay(way));
+        QVERIFY2(run.fault.isEmpty(), qPrintable(run.fault));
+        QCOMPARE(run.rows, rows);
+        QCOMPARE(run.pickersShown, 1);
+        QCOMPARE(run.leftOpen, 0);
+        QCOMPARE(w->lblAxapta->text(), QString::number(picked));
+        QCOMPARE(w->Text4->text(), search);
     }
 
     void searchRefusedWhenBlankOrOffline_data()

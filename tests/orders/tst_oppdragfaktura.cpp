@@ -17,6 +17,7 @@
 #include "orders/frmAxaptaCust.h"
 #include "orders/frmOppdrag.h"
 #include "support/Doubles.h"
+#include "support/AxaptaPicking.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
@@ -536,6 +537,29 @@ private slots:
         xKeyClick(p, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
+    }
+
+    // One Enter in the search window picks once: the release of the Enter that picks and closes it
+    // goes to the order's search field, which has the focus again, and must not search a second time.
+    void enterPicksOnce_data() { addPickRows(); }
+    void enterPicksOnce()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, way);
+        QFETCH(int, rows);
+        QFETCH(int, picked);
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Text4->setFocus();
+        xKeyClicks(w->Text4, search);
+        const PickRun run = pickWithEnter(w->Text4, PickWay(way));
+        QVERIFY2(run.fault.isEmpty(), qPrintable(run.fault));
+        QCOMPARE(run.rows, rows);
+        QCOMPARE(run.pickersShown, 1);
+        QCOMPARE(run.leftOpen, 0);
+        QCOMPARE(w->LblAxapta->text(), QString::number(picked));
+        QCOMPARE(w->Text4->text(), search);
     }
 
     void batchFileLines_data()

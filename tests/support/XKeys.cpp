@@ -1,9 +1,14 @@
 #include "support/XKeys.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QPointer>
 
 namespace vyra::test {
 
@@ -112,6 +117,105 @@ QString editDigitsWithXKeys(QLineEdit* f)
     if (f->text() != QLatin1String("3434"))
         return QStringLiteral("Home, Left, Enter, Tab gave ") + f->text();
     return {};
+}
+
+namespace {
+
+// A top-level window the keyboard can reach: shown, and not blocked by a modal window.
+bool reachable(const QWidget* top)
+{
+    if (!top || !top->isVisible() || !top->windowHandle())
+        return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == top || modal->isAncestorOf(top);
+}
+
+// The windows that had the focus, the latest last: where a window manager hands it back.
+QList<QPointer<QWidget>>& focusHistory()
+{
+    static QList<QPointer<QWidget>> history;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (!now)
+                return;
+            QList<QPointer<QWidget>>& h = focusHistory();
+            h.removeAll(now->window());
+            h.append(now->window());
+        });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    return history;
+}
+
+}  // namespace
+
+QWindow* DeskSteps::focusTarget()
+{
+    focusHistory();
+    QWidget* top = QApplication::activeWindow();
+    if (!reachable(top)) {
+        top = nullptr;
+        if (QWidget* modal = QApplication::activeModalWidget(); reachable(modal))
+            top = modal;
+        const QList<QPointer<QWidget>>& h = focusHistory();
+        for (auto it = h.crbegin(); !top && it != h.crend(); ++it)
+            if (reachable(*it))
+                top = *it;
+        if (!top)
+            return nullptr;
+        // The window manager activates it: its focus widget takes the keys again.
+        QApplication::setActiveWindow(top);
+    }
+    return top->windowHandle();
+}
+
+DeskSteps& DeskSteps::press(Qt::Key key, std::function<bool()> when)
+{
+    return then([key, when] {
+        if (when && !when())
+            return;
+        if (QWindow* w = focusTarget())
+            QTest::sendKeyEvent(QTest::Press, w, key, xKeyText(key), Qt::NoModifier);
+    });
+}
+
+DeskSteps& DeskSteps::release(Qt::Key key, std::function<bool()> when)
+{
+    return then([key, when] {
+        if (when && !when())
+            return;
+        if (QWindow* w = focusTarget())
+            QTest::sendKeyEvent(QTest::Release, w, key, xKeyText(key), Qt::NoModifier);
+    });
+}
+
+DeskSteps& DeskSteps::then(std::function<void()> step)
+{
+    m_steps.push(std::move(step));
+    return *this;
+}
+
+void DeskSteps::next()
+{
+    if (m_steps.empty()) {
+        m_done = true;
+        return;
+    }
+    std::function<void()> step = std::move(m_steps.front());
+    m_steps.pop();
+    // The next step is due before this one runs: a modal window this one opens turns the loop
+    // that runs it.
+    QTimer::singleShot(0, this, [this] { next(); });
+    step();
+}
+
+bool DeskSteps::run(int timeoutMs)
+{
+    focusHistory();
+    m_done = false;
+    QTimer::singleShot(0, this, [this] { next(); });
+    return QTest::qWaitFor([this] { return m_done; }, timeoutMs);
 }
 
 }  // namespace vyra::test
