@@ -107,6 +107,16 @@ class TstPageCheck : public QObject, public ProgramFixture {
                           values);
     }
 
+    // The first customer's response times as typed, as long as the contract column is wide and a
+    // little longer, the others' full.
+    static QString responstid(int kunde, int anlegg)
+    {
+        if (kunde > 0 || anlegg > 1)
+            return full("4 timer", 50);
+        return anlegg == 0 ? QStringLiteral("4 timer hverdager, 8 timer helg")
+                           : QStringLiteral("4 timer hverdager, 8 timer helg og høytid");
+    }
+
     // Customers, sites, contacts, products, orders and technicians with every text field full.
     void seed()
     {
@@ -143,7 +153,7 @@ class TstPageCheck : public QObject, public ProgramFixture {
                     {{"KundeID", kunde}, {"Betegnelse", full("Alarm anlegg", 50)}, {"ÅrligSK", kontrakt},
                      {"FGKontroll", kontrakt},
                      {"NesteBesøk", QDateTime(now.date().addDays(10), QTime(0, 0))}, {"Slettet", 0},
-                     {"Responstid", a == 0 ? QStringLiteral("4 timer hverdager, 8 timer helg") : full("4 timer", 50)},
+                     {"Responstid", responstid(k, a)},
                      {"LandKode", 47999}, {"InstKode", 99999}, {"KundeKode", 99999}});
                 for (qint64 produkt : {sentral, sender, detektor, detektor})
                     add(QStringLiteral("Leveranse"), {{"AnleggsID", anlegg}, {"ProduktID", produkt}});

@@ -134,25 +134,39 @@ bool reachable(const QWidget* top)
 QList<QPointer<QWidget>>& focusHistory()
 {
     static QList<QPointer<QWidget>> history;
+    return history;
+}
+
+void remember(QWidget* window)
+{
+    if (!window)
+        return;
+    QList<QPointer<QWidget>>& h = focusHistory();
+    h.removeAll(window);
+    h.append(window);
+}
+
+// From the first steps on, and the window active then first of all.
+void watchFocus()
+{
     static const bool watching = [] {
         QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-            if (!now)
-                return;
-            QList<QPointer<QWidget>>& h = focusHistory();
-            h.removeAll(now->window());
-            h.append(now->window());
+            if (now)
+                remember(now->window());
         });
         return true;
     }();
     Q_UNUSED(watching);
-    return history;
+    if (QWidget* active = QApplication::activeWindow())
+        remember(active);
+    else if (QWidget* focus = QApplication::focusWidget())
+        remember(focus->window());
 }
 
 }  // namespace
 
 QWindow* DeskSteps::focusTarget()
 {
-    focusHistory();
     QWidget* top = QApplication::activeWindow();
     if (!reachable(top)) {
         top = nullptr;
@@ -212,7 +226,7 @@ void DeskSteps::next()
 
 bool DeskSteps::run(int timeoutMs)
 {
-    focusHistory();
+    watchFocus();
     m_done = false;
     QTimer::singleShot(0, this, [this] { next(); });
     return QTest::qWaitFor([this] { return m_done; }, timeoutMs);
