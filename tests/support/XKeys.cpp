@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 #include <QPointer>
 
 namespace vyra::test {
@@ -202,6 +204,16 @@ DeskSteps& DeskSteps::release(Qt::Key key, std::function<bool()> when)
         if (QWindow* w = focusTarget())
             QTest::sendKeyEvent(QTest::Release, w, key, xKeyText(key), Qt::NoModifier);
     });
+}
+
+DeskSteps& DeskSteps::key(Qt::Key key, const std::function<bool()>& when)
+{
+    if (!when)
+        return press(key).release(key);
+    // Asked once, at the press: a key pressed is released wherever the focus has gone since.
+    auto pressed = std::make_shared<bool>(false);
+    press(key, [when, pressed] { return *pressed = when(); });
+    return release(key, [pressed] { return *pressed; });
 }
 
 DeskSteps& DeskSteps::then(std::function<void()> step)

@@ -46,7 +46,8 @@ public:
     // `when`, if given, is asked as the step's turn comes: the key goes only while it holds.
     DeskSteps& press(Qt::Key key, std::function<bool()> when = {});
     DeskSteps& release(Qt::Key key, std::function<bool()> when = {});
-    DeskSteps& key(Qt::Key key, const std::function<bool()>& when = {}) { return press(key, when).release(key, when); }
+    // Press and release; `when` is asked at the press, and a key pressed is released.
+    DeskSteps& key(Qt::Key key, const std::function<bool()>& when = {});
     // Another step (a click, a look at the windows), in its turn.
     DeskSteps& then(std::function<void()> step);
     // Runs the steps; true once every one has run, false when they had not within `timeoutMs`.
