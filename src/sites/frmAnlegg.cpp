@@ -469,13 +469,16 @@ void frmAnlegg::Form_Resize()
     Frame1->resize(twipsToPixels(f1), Frame1->height());
     KodeFrame->resize(twipsToPixels(qMax(inner - pixelsToTwips(KodeFrame->x()), 1000)), KodeFrame->height());
     KodeGrid->resize(KodeFrame->width() - twipsToPixels(200), KodeGrid->height());
-    // Height beyond the drawn one goes to both lists of the site, half each, the access cards'
-    // caption and list moving down by the products' half.
+    // Height beyond the drawn one goes to both lists of the site, half each, once the access cards
+    // have the rows the screen has room for (their page grows for those first); the access cards'
+    // caption and list move down by the products' share.
     const int ekstra = qMax(0, rom.height() - twipsToPixels(8760));
-    ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), twipsToPixels(1200) + ekstra / 2);
+    const int kortTrenger = qMax(0, leastListHeight(MSFlexGrid1) - twipsToPixels(1200));
+    const int produkter = qMax(0, ekstra - kortTrenger) / 2;
+    ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), twipsToPixels(1200) + produkter);
     if (auto* adgangskort = findChild<QLabel*>(QStringLiteral("Label_Adgangskort")))
-        adgangskort->move(adgangskort->x(), twipsToPixels(7230) + ekstra / 2);
-    MSFlexGrid1->move(MSFlexGrid1->x(), twipsToPixels(7470) + ekstra / 2);
+        adgangskort->move(adgangskort->x(), twipsToPixels(7230) + produkter);
+    MSFlexGrid1->move(MSFlexGrid1->x(), twipsToPixels(7470) + produkter);
     MSFlexGrid1->resize(twipsToPixels(qMax(inner - 100, 500)),
                         qMax(rom.height() - MSFlexGrid1->y() - twipsToPixels(100), twipsToPixels(500)));
     KodeFrame->resize(KodeFrame->width(), twipsToPixels(3000) + ekstra);

@@ -1662,10 +1662,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(card->size(), left);
         QStringList findings = checkNeedlessSpace(card, named(QStringLiteral("site card sized by hand")), spaceMargin());
-        // Height beyond the drawn one goes to the products as to the access cards.
-        const int extra = controlRoom(card).height() - twipsToPixels(8760);
+        // Height beyond the drawn one goes to the products as to the access cards, once these show
+        // the rows the screen has room for.
+        const int extra = controlRoom(card).height() - twipsToPixels(8760)
+                          - std::max(0, leastListHeight(card->MSFlexGrid1) - twipsToPixels(1200));
         if (extra > 2 * listRowHeight(card->ProduktGrid) && card->ProduktGrid->height() < twipsToPixels(1200) + extra / 3)
-            findings << QStringLiteral("\"Leverte Produkter\" is %1 px high in a window %2 px higher than drawn")
+            findings << QStringLiteral("\"Leverte Produkter\" is %1 px high with %2 px to spare")
                             .arg(card->ProduktGrid->height()).arg(extra);
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }

@@ -510,19 +510,8 @@ private slots:
     void enterPicksOnce_data() { addPickRows(); }
     void enterPicksOnce()
     {
-        QFETCH(QString, search);
-        QFETCH(int, way);
-        QFETCH(int, rows);
-        QFETCH(int, picked);
         åpne();
-        xKeyClicks(w->Text4, search);
-        const PickRun run = pickWithEnter(w->Text4, PickWay(way));
-        QVERIFY2(run.fault.isEmpty(), qPrintable(run.fault));
-        QCOMPARE(run.rows, rows);
-        QCOMPARE(run.pickersShown, 1);
-        QCOMPARE(run.leftOpen, 0);
-        QCOMPARE(w->lblAxapta->text(), QString::number(picked));
-        QCOMPARE(w->Text4->text(), search);
+        expectOnePick(w->Text4, [this] { return w->lblAxapta->text(); });
     }
 
     void searchRefusedWhenBlankOrOffline_data()

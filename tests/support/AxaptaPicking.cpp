@@ -117,4 +117,20 @@ PickRun pickWithEnter(QLineEdit* field, PickWay way)
     return run;
 }
 
+void expectOnePick(QLineEdit* field, const std::function<QString()>& recordId)
+{
+    QFETCH(QString, search);
+    QFETCH(int, way);
+    QFETCH(int, rows);
+    QFETCH(int, picked);
+    xKeyClicks(field, search);
+    const PickRun run = pickWithEnter(field, PickWay(way));
+    QVERIFY2(run.fault.isEmpty(), qPrintable(run.fault));
+    QCOMPARE(run.rows, rows);
+    QCOMPARE(run.pickersShown, 1);
+    QCOMPARE(run.leftOpen, 0);
+    QCOMPARE(recordId(), QString::number(picked));
+    QCOMPARE(field->text(), search);
+}
+
 }  // namespace vyra::test

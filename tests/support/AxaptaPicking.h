@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace vyra::test {
@@ -30,5 +32,10 @@ void addPickRows();
 // Types Enter in `field` (its window active, the field focused) and picks the last row of the
 // picker that opens the way `way` says.
 PickRun pickWithEnter(QLineEdit* field, PickWay way);
+
+// The test of a row of addPickRows: types the row's search text in `field` (its window shown) and
+// picks with Enter; exactly one search window opened, none left, and `recordId` (the opener's
+// record ID of the ERP customer) gives the row's record ID.
+void expectOnePick(QLineEdit* field, const std::function<QString()>& recordId);
 
 }  // namespace vyra::test

@@ -186,24 +186,29 @@ QWindow* DeskSteps::focusTarget()
     return top->windowHandle();
 }
 
-DeskSteps& DeskSteps::press(Qt::Key key, std::function<bool()> when)
+namespace {
+
+// A step that sends the press or the release of `key` to the focus at its turn, while `when` holds.
+std::function<void()> keyStep(QTest::KeyAction action, Qt::Key key, std::function<bool()> when)
 {
-    return then([key, when] {
+    return [action, key, when] {
         if (when && !when())
             return;
-        if (QWindow* w = focusTarget())
-            QTest::sendKeyEvent(QTest::Press, w, key, xKeyText(key), Qt::NoModifier);
-    });
+        if (QWindow* w = DeskSteps::focusTarget())
+            QTest::sendKeyEvent(action, w, key, xKeyText(key), Qt::NoModifier);
+    };
+}
+
+}  // namespace
+
+DeskSteps& DeskSteps::press(Qt::Key key, std::function<bool()> when)
+{
+    return then(keyStep(QTest::Press, key, std::move(when)));
 }
 
 DeskSteps& DeskSteps::release(Qt::Key key, std::function<bool()> when)
 {
-    return then([key, when] {
-        if (when && !when())
-            return;
-        if (QWindow* w = focusTarget())
-            QTest::sendKeyEvent(QTest::Release, w, key, xKeyText(key), Qt::NoModifier);
-    });
+    return then(keyStep(QTest::Release, key, std::move(when)));
 }
 
 DeskSteps& DeskSteps::key(Qt::Key key, const std::function<bool()>& when)
