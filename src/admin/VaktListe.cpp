@@ -175,11 +175,14 @@ int SkrivVaktliste(PageDocument& doc, int startYear, int startWeek, const VaktSl
             doc.setCurrentX(left + startX);
             doc.print(start);
             doc.setFontSize(11);
+            // Each value cut to its column, the last to the right margin: a long number would run
+            // into the next column or wrap to the left margin.
             const int xs[] = {2000, 4000, 6000, 7500, 9000};
             for (int i = 0; i < 5; ++i) {
-                QString t = q.value(first + i).toString();
-                if (i < 2)
-                    t = FitTextToWidth(doc, t, 1900);
+                const double slutt = i < 4 ? left + xs[i + 1] : right;
+                const int rom = int(slutt - left - xs[i]) - 100;
+                const QString verdi = q.value(first + i).toString();
+                const QString t = i < 2 ? FitTextToWidth(doc, verdi, rom) : FitLineToWidth(doc, verdi, rom);
                 doc.setCurrentX(left + xs[i]);
                 doc.setCurrentY(ly);
                 doc.print(t);

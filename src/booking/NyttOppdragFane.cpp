@@ -712,7 +712,9 @@ bool NyttOppdragFane::eventFilter(QObject* watched, QEvent* event)
         return enter || key == Qt::Key_Up || key == Qt::Key_Down;
     }
     if (watched == Text4 && enter) {
-        if (type == QEvent::KeyRelease)
+        // On the press, as the picker picks: the picker's Enter closes it on its press, and its
+        // release, arriving here, must not search again.
+        if (type == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
             Text4_Enter();
         return true;
     }

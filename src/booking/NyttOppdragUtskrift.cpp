@@ -75,6 +75,9 @@ void NyttOppdrag::Command1_Click()
     Tab1->setEnabled(false);
     Text3->setText(QString::number(workOrderOffset().X));
     Text1->setText(QString::number(workOrderOffset().Y));
+    // The tab that held the focus is disabled now: the first offset takes it, ready to be typed over.
+    Text3->setFocus(Qt::OtherFocusReason);
+    Text3->selectAll();
 }
 
 void NyttOppdrag::Command2_Click()
@@ -96,6 +99,9 @@ void NyttOppdrag::lukkOffsetRamme()
 {
     Frame3->setVisible(false);
     Tab1->setEnabled(true);
+    // Back to the button that opened the frame, as a dialog hands the focus back.
+    if (Command1->isVisible())
+        Command1->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vyra

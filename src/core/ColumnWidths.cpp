@@ -467,7 +467,9 @@ void tilpassKolonner(QAbstractItemView* list)
         grunn << -1;
     while (gitt.size() < n)
         gitt << -1;
-    const bool fyller = list->property(kSisteFyller).toBool();
+    // The column that takes the room beside the others: -1 for the last one shown.
+    const QVariant fyllerKolonne = list->property(kSisteFyller);
+    const bool fyller = fyllerKolonne.isValid();
     if (fyller) {
         // The width given to the last column last time goes back into the room first, unless the
         // column was sized anew since.
@@ -556,8 +558,10 @@ void tilpassKolonner(QAbstractItemView* list)
         int ledig = rom;
         for (const Kolonne& k : std::as_const(kolonner))
             ledig -= h->sectionSize(k.c);
+        const int ønsket = fyllerKolonne.toInt();
+        const bool egen = ønsket >= 0 && ønsket < n && vist(ønsket) && !brukers.contains(ønsket);
         if (ledig > 0) {
-            const int c = kolonner.last().c;
+            const int c = egen ? ønsket : kolonner.last().c;
             h->resizeSection(c, h->sectionSize(c) + ledig);
             gitt[c] = h->sectionSize(c);
             list->setProperty(kFyll, QVariantList{c, h->sectionSize(c), ledig});
@@ -569,7 +573,12 @@ void tilpassKolonner(QAbstractItemView* list)
 
 void sisteKolonneFyller(QAbstractItemView* list)
 {
-    list->setProperty(kSisteFyller, true);
+    kolonneFyller(list, -1);
+}
+
+void kolonneFyller(QAbstractItemView* list, int column)
+{
+    list->setProperty(kSisteFyller, column);
     følgInnholdet(list);
 }
 

@@ -55,6 +55,9 @@ void følgInnholdet(QAbstractItemView* list);
 // before it fit their values first. Follows the list as følgInnholdet does. Calling it again changes
 // nothing.
 void sisteKolonneFyller(QAbstractItemView* list);
+// As sisteKolonneFyller, with `column` taking the room (a free text before short columns), unless the
+// user has sized it; then the last shown column does.
+void kolonneFyller(QAbstractItemView* list, int column);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);
 // The column's width is the user's: the fitting leaves it alone.

@@ -592,10 +592,10 @@ void SkrivKunderMedServicekontrakt(const QString& Kontrakt, QWidget* mainWindow)
     const auto cells = [&](const QVariantList& r, const ReportSheet::Cell& cell) {
         cell(8500, text(r.value(9)), 10000 - 8500);
         cell(10000, text(r.value(13)), 12500 - 10000);
+        // A response time is free text: cut to its column, as the site's name before it.
+        cell(12500, response ? text(r.value(8)).trimmed() : s.date(r.value(14)), 15000 - 12500);
     };
     const bool done = printCustomerBlocks(s, q, {1, 0, 2, 3, 4, 15}, cells, [&](const QVariantList& r) {
-        s.setX(12500);
-        s.print(response ? text(r.value(8)).trimmed() : s.date(r.value(14)));
         s.setX(15000);
         const bool yearly = r.value(6).toInt() == 1;
         QString contract = yearly ? QStringLiteral("ÅSK ") : QString();

@@ -157,8 +157,10 @@ void frmAxaptaCust::HentDe()
 
 void frmAxaptaCust::velg()
 {
+    // The current row, selected or not: with a single match, Down from the first row selects
+    // nothing new, and Enter must still pick it.
     const int row = AxaptaGrid->currentRow();
-    if (row < 0 || row >= AxaptaGrid->rowCount() || AxaptaGrid->selectedItems().isEmpty())
+    if (row < 0 || row >= AxaptaGrid->rowCount())
         return;
     AppState& a = app();
     if (!a.erpOnline()) {

@@ -104,7 +104,7 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
         if (watched == TypeList || watched == BeskrList || watched == PersonList) {
             listeTast(static_cast<QListWidget*>(watched), key);
         } else if (watched == Text4 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            Text4_Enter();
+            // The search runs on the press (below): the release of the picker's Enter lands here.
             return true;
         } else if (watched == List1 && key == Qt::Key_Delete) {
             List1_Delete();
@@ -123,6 +123,15 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
                 BeskrList_DblClick();
             else
                 PersonList_DblClick();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == Text4) {
+        // On the press, as the picker picks: the picker's Enter closes it on its press, and its
+        // release, arriving here, must not search again.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat())
+                Text4_Enter();
             return true;
         }
     } else if (event->type() == QEvent::KeyPress && watched == Selger) {

@@ -88,6 +88,8 @@ void frmAnlegg::byggVindu()
     Frame1 = new QWidget(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipRect(0, 0, 11100, 5700));
+    // Told when the controls move onto a page that scrolls, whose size they then follow.
+    Frame1->installEventFilter(this);
 
     etikett(Frame1, QStringLiteral("AnleggsNummer:"), twipRect(120, 150, 1400, 240));
     lblLabels14 = new QLabel(Frame1);
@@ -467,9 +469,20 @@ void frmAnlegg::Form_Resize()
     Frame1->resize(twipsToPixels(f1), Frame1->height());
     KodeFrame->resize(twipsToPixels(qMax(inner - pixelsToTwips(KodeFrame->x()), 1000)), KodeFrame->height());
     KodeGrid->resize(KodeFrame->width() - twipsToPixels(200), KodeGrid->height());
+    // Height beyond the drawn one goes to both lists of the site, half each, once the access cards
+    // have the rows the screen has room for (their page grows for those first); the access cards'
+    // caption and list move down by the products' share.
+    const int ekstra = qMax(0, rom.height() - twipsToPixels(8760));
+    const int kortTrenger = qMax(0, leastListHeight(MSFlexGrid1) - twipsToPixels(1200));
+    const int produkter = qMax(0, ekstra - kortTrenger) / 2;
+    ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), twipsToPixels(1200) + produkter);
+    if (auto* adgangskort = findChild<QLabel*>(QStringLiteral("Label_Adgangskort")))
+        adgangskort->move(adgangskort->x(), twipsToPixels(7230) + produkter);
+    MSFlexGrid1->move(MSFlexGrid1->x(), twipsToPixels(7470) + produkter);
     MSFlexGrid1->resize(twipsToPixels(qMax(inner - 100, 500)),
                         qMax(rom.height() - MSFlexGrid1->y() - twipsToPixels(100), twipsToPixels(500)));
-    ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), ProduktGrid->height());
+    KodeFrame->resize(KodeFrame->width(), twipsToPixels(3000) + ekstra);
+    KodeGrid->resize(KodeGrid->width(), twipsToPixels(2600) + ekstra);
     txtFields9->resize(qMax(Frame1->width() - txtFields9->x() - twipsToPixels(200), twipsToPixels(500)),
                        txtFields9->height());
     Overforing->resize(qMax(Frame1->width() - Overforing->x() - twipsToPixels(200), twipsToPixels(500)),
@@ -516,6 +529,19 @@ void frmAnlegg::liste_KeyUp(QListWidget* list, int key)
 
 bool frmAnlegg::eventFilter(QObject* watched, QEvent* event)
 {
+    // On a screen lower than the card its controls stand on a page that scrolls (core/ScreenFit.h),
+    // sized after the window itself: a size restored before the card shows reaches the page only
+    // after the card's own resize, and the controls follow the page's.
+    if (watched == Frame1 && event->type() == QEvent::ParentChange) {
+        if (QWidget* side = Frame1->parentWidget(); side && side != this)
+            side->installEventFilter(this);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched != this && watched == Frame1->parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            Form_Resize();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress && watched == KodeGrid->horizontalHeader()->viewport()) {
         KodeGrid_MouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
         return QWidget::eventFilter(watched, event);

@@ -79,7 +79,8 @@ bool frmKostnader::Form_Load()
 {
     GetFormLayout(this);
     lesKolonnebredder(VareGrid, kVaregridNokkel, 1, 5);
-    sisteKolonneFyller(VareGrid);
+    // The item's name is the text that needs the room, not the price.
+    kolonneFyller(VareGrid, 2);
     return true;
 }
 

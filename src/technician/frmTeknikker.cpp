@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QWindow>
 
 namespace vyra {
 
@@ -770,7 +771,12 @@ void frmTeknikker::holdSkjermhøyden()
 {
     fillsRoom(SGrid);
     SGrid->ensurePolished();
-    const QMargins ramme = frameMargins(this);
+    QMargins ramme = frameMargins(this);
+    // Before any window has been framed the frame is guessed as a title bar alone; the border the
+    // window manager draws under the window counts too, or the technician's first window on a new
+    // desk opens with its bottom edge under the screen's.
+    if (ramme.bottom() == 0 && !(windowHandle() && !windowHandle()->frameMargins().isNull()))
+        ramme.setBottom(twipsToPixels(60));
     const int over = height() + ramme.top() + ramme.bottom() - screenRoom(this).height();
     const int liste = std::max(leastListHeight(SGrid), SGrid->height() - std::max(0, over));
     const int mindre = SGrid->height() - liste;

@@ -1688,23 +1688,78 @@ private slots:
         QVERIFY2(findings.isEmpty(), report(findings).constData());
     }
 
+    // The site card sized by hand to the screen's room and opened again from the site list comes back
+    // at that size with its controls and lists following it: no blank strip beside or under them,
+    // and the delivered products taking their share of the height.
+    void siteCardSizedByHandTakesItsControlsAlong()
+    {
+        auto* main = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(main);
+        const std::unique_ptr<QWidget> from(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        settled(main);
+        main->SSTab1->setCurrentIndex(1);
+        const auto openCard = [this, main]() -> frmAnlegg* {
+            for (int r = 0; r < main->AnleggGrid->rowCount(); ++r)
+                if (main->AnleggGrid->item(r, 0) && main->AnleggGrid->item(r, 0)->text().toInt() == s.anleggTo) {
+                    doubleClick(main->AnleggGrid, r, 1);
+                    return qobject_cast<frmAnlegg*>(app().windows.find(WindowNames::frmAnlegg));
+                }
+            return nullptr;
+        };
+        frmAnlegg* card = openCard();
+        QVERIFY(card);
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        settled(card);
+        const QSize drawn = card->size();
+        const QSize room = card->screen()->availableGeometry().size().shrunkBy(frameMargins(card));
+        card->resize(room);
+        QTRY_VERIFY(card->width() > drawn.width());
+        settled(card);
+        const QSize left = card->size();
+        card->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(main->isEnabled());
+
+        card = openCard();
+        QVERIFY(card);
+        const std::unique_ptr<QWidget> owned(card);
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        settled(card);
+        QCoreApplication::processEvents();
+        QCOMPARE(card->size(), left);
+        QStringList findings = checkNeedlessSpace(card, named(QStringLiteral("site card sized by hand")), spaceMargin());
+        // Height beyond the drawn one goes to the products as to the access cards, once these show
+        // the rows the screen has room for.
+        const int extra = controlRoom(card).height() - twipsToPixels(8760)
+                          - std::max(0, leastListHeight(card->MSFlexGrid1) - twipsToPixels(1200));
+        if (extra > 2 * listRowHeight(card->ProduktGrid) && card->ProduktGrid->height() < twipsToPixels(1200) + extra / 3)
+            findings << QStringLiteral("\"Leverte Produkter\" is %1 px high with %2 px to spare")
+                            .arg(card->ProduktGrid->height()).arg(extra);
+        QVERIFY2(findings.isEmpty(), report(findings).constData());
+    }
+
     // A window the program fits before the window manager frames it is fitted to the frame it gets:
     // the frame seen round an earlier window, borders and all. Fitted to a title bar alone it once
     // stood a border's pixel past the screen until the frame came and it was fitted again.
     void windowOpenedAfterAnotherIsFramedWithinTheScreen_data()
     {
         QTest::addColumn<WindowName>("name");
-        QTest::newRow("site card, as tall as a laptop's room") << WindowNames::frmAnlegg;
-        QTest::newRow("booking window") << WindowNames::NyttOppdrag;
-        QTest::newRow("duty roster, with room to spare") << WindowNames::frmVaktListe;
+        QTest::addColumn<bool>("another");  // a window of the program framed before it
+        // A technician's first window, no frame seen yet: first, before the other rows frame one.
+        QTest::newRow("technician window, the first on a new desk") << WindowNames::frmTeknikker << false;
+        QTest::newRow("site card, as tall as a laptop's room") << WindowNames::frmAnlegg << true;
+        QTest::newRow("booking window") << WindowNames::NyttOppdrag << true;
+        QTest::newRow("duty roster, with room to spare") << WindowNames::frmVaktListe << true;
     }
 
     void windowOpenedAfterAnotherIsFramedWithinTheScreen()
     {
         QFETCH(WindowName, name);
+        QFETCH(bool, another);
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("only a window manager frames windows");
-        {
+        if (another) {
             // A window of the program, kept on the screen as every one is.
             QWidget earlier;
             earlier.setWindowTitle(QStringLiteral("Person"));

@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "support/ErpFixture.h"
 #include "orders/frmAxaptaCust.h"
+#include "support/AxaptaPicking.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
@@ -502,6 +503,15 @@ private slots:
                      .toString(),
                  QStringLiteral("Bjørnstad Eiendom AS"));
         QCOMPARE(w->lblAxapta->text(), QStringLiteral("5001"));
+    }
+
+    // One Enter in the search window picks once: the release of the Enter that picks and closes it
+    // goes to the search field, which has the focus again, and must not search a second time.
+    void enterPicksOnce_data() { addPickRows(); }
+    void enterPicksOnce()
+    {
+        åpne();
+        expectOnePick(w->Text4, [this] { return w->lblAxapta->text(); });
     }
 
     void searchRefusedWhenBlankOrOffline_data()

@@ -13,11 +13,13 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 #include "support/WindowCheck.h"
+#include "support/XKeys.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTest>
 
 using namespace vyra;
@@ -95,6 +97,26 @@ private slots:
         w->resize(w->minimumSize());
         w->Command1->click();
         QVERIFY(w->rect().contains(w->Frame3->geometry()));
+    }
+
+    // Opened, the frame has the keyboard: the offsets are typed and saved without the mouse, and
+    // the focus goes back to "Settings".
+    void offsetsTypedWithTheKeys()
+    {
+        NyttOppdrag* w = apne();
+        QVERIFY(w);
+        QApplication::setActiveWindow(w);
+        w->Command1->setFocus();
+        DeskSteps keys;
+        keys.key(Qt::Key_Space).key(Qt::Key_1).key(Qt::Key_2).key(Qt::Key_Tab).key(Qt::Key_7);
+        keys.key(Qt::Key_Tab).key(Qt::Key_Tab).key(Qt::Key_Space);
+        QVERIFY(keys.run());
+        QVERIFY(!w->Frame3->isVisible());
+        QCOMPARE(workOrderOffset().X, 12);
+        QCOMPARE(workOrderOffset().Y, 7);
+        QCOMPARE(lagret(QStringLiteral("Left")), QStringLiteral("12"));
+        QCOMPARE(lagret(QStringLiteral("Top")), QStringLiteral("7"));
+        QCOMPARE(QApplication::focusWidget(), w->Command1);
     }
 
     void lagreReadsWholeMillimetres_data()

@@ -17,6 +17,7 @@
 #include "orders/frmAxaptaCust.h"
 #include "orders/frmOppdrag.h"
 #include "support/Doubles.h"
+#include "support/AxaptaPicking.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
@@ -690,6 +691,17 @@ private slots:
         xKeyClick(p, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->LblAxapta->text(), QString::number(erp::CustBjornstad));
+    }
+
+    // One Enter in the search window picks once: the release of the Enter that picks and closes it
+    // goes to the order's search field, which has the focus again, and must not search a second time.
+    void enterPicksOnce_data() { addPickRows(); }
+    void enterPicksOnce()
+    {
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        expectOnePick(w->Text4, [this] { return w->LblAxapta->text(); });
     }
 
     void batchFileLines_data()

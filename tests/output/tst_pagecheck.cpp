@@ -107,6 +107,16 @@ class TstPageCheck : public QObject, public ProgramFixture {
                           values);
     }
 
+    // The first customer's response times as typed, as long as the contract column is wide and a
+    // little longer, the others' full.
+    static QString responstid(int kunde, int anlegg)
+    {
+        if (kunde > 0 || anlegg > 1)
+            return full("4 timer", 50);
+        return anlegg == 0 ? QStringLiteral("4 timer hverdager, 8 timer helg")
+                           : QStringLiteral("4 timer hverdager, 8 timer helg og høytid");
+    }
+
     // Customers, sites, contacts, products, orders and technicians with every text field full.
     void seed()
     {
@@ -116,7 +126,7 @@ class TstPageCheck : public QObject, public ProgramFixture {
         teknikerId = int(add(QStringLiteral("Person"),
                              {{"Navn", full("Tekniker Kristine", 50)}, {"PersonType", "S"},
                               {"ArbeidsSted", full("Bergen", 50)}, {"Initsialer", "WMWM"}, {"Telefon", full("22", 20)},
-                              {"MobilTlf", full("900", 20)}, {"Slettet", 0}}));
+                              {"AlternativTlf", full("23", 20)}, {"MobilTlf", full("900", 20)}, {"Slettet", 0}}));
         const qint64 sentral = add(QStringLiteral("Produkt"),
                                    {{"ProduktType", "Sentral"}, {"Beskrivelse", full("Sentral WM-9000", 50)}});
         const qint64 sender = add(QStringLiteral("Produkt"),
@@ -142,7 +152,8 @@ class TstPageCheck : public QObject, public ProgramFixture {
                     QStringLiteral("Anlegg"),
                     {{"KundeID", kunde}, {"Betegnelse", full("Alarm anlegg", 50)}, {"ÅrligSK", kontrakt},
                      {"FGKontroll", kontrakt},
-                     {"NesteBesøk", QDateTime(now.date().addDays(10), QTime(0, 0))}, {"Slettet", 0}, {"Responstid", full("4 timer", 50)},
+                     {"NesteBesøk", QDateTime(now.date().addDays(10), QTime(0, 0))}, {"Slettet", 0},
+                     {"Responstid", responstid(k, a)},
                      {"LandKode", 47999}, {"InstKode", 99999}, {"KundeKode", 99999}});
                 for (qint64 produkt : {sentral, sender, detektor, detektor})
                     add(QStringLiteral("Leveranse"), {{"AnleggsID", anlegg}, {"ProduktID", produkt}});

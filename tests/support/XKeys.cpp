@@ -1,9 +1,16 @@
 #include "support/XKeys.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <memory>
+#include <QPointer>
 
 namespace vyra::test {
 
@@ -112,6 +119,134 @@ QString editDigitsWithXKeys(QLineEdit* f)
     if (f->text() != QLatin1String("3434"))
         return QStringLiteral("Home, Left, Enter, Tab gave ") + f->text();
     return {};
+}
+
+namespace {
+
+// A top-level window the keyboard can reach: shown, and not blocked by a modal window.
+bool reachable(const QWidget* top)
+{
+    if (!top || !top->isVisible() || !top->windowHandle())
+        return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == top || modal->isAncestorOf(top);
+}
+
+// The windows that had the focus, the latest last: where a window manager hands it back.
+QList<QPointer<QWidget>>& focusHistory()
+{
+    static QList<QPointer<QWidget>> history;
+    return history;
+}
+
+void remember(QWidget* window)
+{
+    if (!window)
+        return;
+    QList<QPointer<QWidget>>& h = focusHistory();
+    h.removeAll(window);
+    h.append(window);
+}
+
+// From the first steps on, and the window active then first of all.
+void watchFocus()
+{
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (now)
+                remember(now->window());
+        });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    if (QWidget* active = QApplication::activeWindow())
+        remember(active);
+    else if (QWidget* focus = QApplication::focusWidget())
+        remember(focus->window());
+}
+
+}  // namespace
+
+QWindow* DeskSteps::focusTarget()
+{
+    QWidget* top = QApplication::activeWindow();
+    if (!reachable(top)) {
+        top = nullptr;
+        if (QWidget* modal = QApplication::activeModalWidget(); reachable(modal))
+            top = modal;
+        const QList<QPointer<QWidget>>& h = focusHistory();
+        for (auto it = h.crbegin(); !top && it != h.crend(); ++it)
+            if (reachable(*it))
+                top = *it;
+        if (!top)
+            return nullptr;
+        // The window manager activates it: its focus widget takes the keys again.
+        QApplication::setActiveWindow(top);
+    }
+    return top->windowHandle();
+}
+
+namespace {
+
+// A step that sends the press or the release of `key` to the focus at its turn, while `when` holds.
+std::function<void()> keyStep(QTest::KeyAction action, Qt::Key key, std::function<bool()> when)
+{
+    return [action, key, when] {
+        if (when && !when())
+            return;
+        if (QWindow* w = DeskSteps::focusTarget())
+            QTest::sendKeyEvent(action, w, key, xKeyText(key), Qt::NoModifier);
+    };
+}
+
+}  // namespace
+
+DeskSteps& DeskSteps::press(Qt::Key key, std::function<bool()> when)
+{
+    return then(keyStep(QTest::Press, key, std::move(when)));
+}
+
+DeskSteps& DeskSteps::release(Qt::Key key, std::function<bool()> when)
+{
+    return then(keyStep(QTest::Release, key, std::move(when)));
+}
+
+DeskSteps& DeskSteps::key(Qt::Key key, const std::function<bool()>& when)
+{
+    if (!when)
+        return press(key).release(key);
+    // Asked once, at the press: a key pressed is released wherever the focus has gone since.
+    auto pressed = std::make_shared<bool>(false);
+    press(key, [when, pressed] { return *pressed = when(); });
+    return release(key, [pressed] { return *pressed; });
+}
+
+DeskSteps& DeskSteps::then(std::function<void()> step)
+{
+    m_steps.push(std::move(step));
+    return *this;
+}
+
+void DeskSteps::next()
+{
+    if (m_steps.empty()) {
+        m_done = true;
+        return;
+    }
+    std::function<void()> step = std::move(m_steps.front());
+    m_steps.pop();
+    // The next step is due before this one runs: a modal window this one opens turns the loop
+    // that runs it.
+    QTimer::singleShot(0, this, [this] { next(); });
+    step();
+}
+
+bool DeskSteps::run(int timeoutMs)
+{
+    watchFocus();
+    m_done = false;
+    QTimer::singleShot(0, this, [this] { next(); });
+    return QTest::qWaitFor([this] { return m_done; }, timeoutMs);
 }
 
 }  // namespace vyra::test

@@ -5,11 +5,16 @@
 // gives: Delete "\x7f", Backspace "\b", Tab "\t", Enter and Return "\r", Escape "\x1b", Ctrl+A
 // "\x01", Ctrl+C "\x03", Ctrl+V "\x16", and no text for arrows, Home, End and the function keys.
 
+#include <QObject>
 #include <QString>
 #include <Qt>
 
+#include <functional>
+#include <queue>
+
 class QLineEdit;
 class QWidget;
+class QWindow;
 
 namespace vyra::test {
 
@@ -28,5 +33,33 @@ void xKeyClicks(QWidget* target, const QString& text);
 // (Enter) or move on from it (Tab), empty when none did.
 // The field ends holding "3434".
 QString editDigitsWithXKeys(QLineEdit* field);
+
+// Keys as a desk delivers them, one step at a time: a key's press and its release are steps of their
+// own, each sent through the window system to the window that has the keyboard focus when its turn
+// comes, and from there to that window's focus widget (a window a modal one blocks gets nothing).
+// A window that closes on a press thus leaves the release to the window the focus goes back to, as
+// the window manager hands it on. Each step runs from the event loop that turns at the time, the
+// loop of a modal window a step opened included, once the windows shown and hidden meanwhile have
+// settled.
+class DeskSteps : public QObject {
+public:
+    // `when`, if given, is asked as the step's turn comes: the key goes only while it holds.
+    DeskSteps& press(Qt::Key key, std::function<bool()> when = {});
+    DeskSteps& release(Qt::Key key, std::function<bool()> when = {});
+    // Press and release; `when` is asked at the press, and a key pressed is released.
+    DeskSteps& key(Qt::Key key, const std::function<bool()>& when = {});
+    // Another step (a click, a look at the windows), in its turn.
+    DeskSteps& then(std::function<void()> step);
+    // Runs the steps; true once every one has run, false when they had not within `timeoutMs`.
+    bool run(int timeoutMs = 20000);
+    // The window the keys go to now: the focus window, else, as a window manager hands the focus
+    // on when the focus window went, the top-level window shown last that no modal window blocks.
+    static QWindow* focusTarget();
+
+private:
+    void next();
+    std::queue<std::function<void()>> m_steps;
+    bool m_done = false;
+};
 
 }  // namespace vyra::test

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -234,6 +235,45 @@ private slots:
         QCOMPARE(w->VareGrid->rowCount(), 0);
         QCOMPARE(w->Label1->text(), QStringLiteral("Funnet: 0"));
         QVERIFY(ts->messages->texts().isEmpty());
+    }
+
+    // The item's name takes the room the grid has beside its short columns; the price keeps to
+    // what it shows. Opened, as searched for materials and for services.
+    void navnetFarPlassen_data()
+    {
+        QTest::addColumn<bool>("materiell");
+        QTest::addColumn<QString>("navn");  // typed in the name box; empty: no search
+        QTest::newRow("opened") << false << QString();
+        QTest::newRow("materials") << true << QStringLiteral("*kabel");
+        QTest::newRow("services") << false << QStringLiteral("*");
+    }
+    void navnetFarPlassen()
+    {
+        QFETCH(bool, materiell);
+        QFETCH(QString, navn);
+        settLager("23");
+        frmKostnader* w = åpneForTekniker(s.oppdrag);
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (materiell)
+            w->Option1->click();
+        if (!navn.isEmpty()) {
+            xKeyClicks(w->Text6, navn);
+            trykkEnter(w->Text6);
+            QVERIFY(w->VareGrid->rowCount() > 0);
+        }
+        QCoreApplication::processEvents();
+        const QHeaderView* h = w->VareGrid->horizontalHeader();
+        int bredest = 0;
+        for (int c = 1; c <= 5; ++c)
+            if (c != 2)
+                bredest = std::max(bredest, h->sectionSize(c));
+        QVERIFY2(h->sectionSize(2) > bredest, qPrintable(QStringLiteral("\"Vare Navn\" %1 px, another column %2 px")
+                                                             .arg(h->sectionSize(2)).arg(bredest)));
+        const int prisTrengs = std::max({h->sectionSizeHint(5), static_cast<const QAbstractItemView*>(w->VareGrid)->sizeHintForColumn(5), twipsToPixels(800)});
+        QVERIFY2(h->sectionSize(5) <= prisTrengs, qPrintable(QStringLiteral("\"Pris\" %1 px for %2 px")
+                                                                 .arg(h->sectionSize(5)).arg(prisTrengs)));
     }
 
     void sokUtenErp()
