@@ -460,6 +460,16 @@ QList<WId> stacking()
     return ids;
 }
 
+// The window that has the X server's keyboard focus (xdotool getwindowfocus); 0 where unknown.
+WId xFocus()
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    if (!xdotool.waitForFinished(10000))
+        return 0;
+    return WId(QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed().toULongLong());
+}
+
 // Runs an X tool of the tests' desk (xdotool) with its arguments; false where it failed.
 bool xtool(const QString& program, const QStringList& arguments)
 {
@@ -2150,7 +2160,9 @@ private slots:
             const QList<WId> order = stacking();
             return order.indexOf(w->winId()) > order.indexOf(g->winId()) && order.indexOf(g->winId()) >= 0;
         };
-        QTRY_VERIFY2(inFront() && QApplication::activeWindow() == w,
+        // The window manager may give the clicked window the X focus after the program saw the
+        // click; a key sent before the focus has come back would go to the greyed window.
+        QTRY_VERIFY2(inFront() && QApplication::activeWindow() == w && xFocus() == w->winId(),
                      qPrintable(QStringLiteral("after a click on %1, %2 is in front and %3 has the keys")
                                     .arg(greyed.text(), inFront() ? opened.text() : greyed.text(),
                                          QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
