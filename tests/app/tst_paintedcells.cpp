@@ -124,15 +124,7 @@ private slots:
                                  QStringLiteral("Ring først"), QStringLiteral("Byttet")}));
         QVERIFY(!db.exec(QStringLiteral("UPDATE Oppdrag SET Merknad = NULL, Tidsrom = NULL WHERE ID = ?"), {s.oppdragNy}));
         QVERIFY(!db.exec(QStringLiteral("UPDATE Leveranse SET Merknader = NULL, SerieNummer = NULL WHERE ID = ?"), {s.leveranse}));
-        // The seeded technician is the logged-in user, with every right.
-        app().login.AktivBrukerID = s.tekniker;
-        app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
-        app().login.AktivBrukerInitialer = QStringLiteral("TT");
-        app().login.LoginName = QStringLiteral("tore");
-        app().login.ValgtModul = QStringLiteral("VYRA");
-        app().login.BrukerloggID = s.brukerlogg;
-        for (const QString& r : kAlleRettigheter)
-            app().login.setRight(r, true);
+        loggInnSomTekniker(s);
     }
 
     void cleanup()

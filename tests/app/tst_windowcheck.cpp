@@ -638,15 +638,7 @@ private slots:
         };
         for (const auto& [sql, params] : realLength)
             QVERIFY(!app().db().exec(sql, params));
-        // The seeded technician is the logged-in user, with every right.
-        app().login.AktivBrukerID = s.tekniker;
-        app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
-        app().login.AktivBrukerInitialer = QStringLiteral("TT");
-        app().login.LoginName = QStringLiteral("tore");
-        app().login.ValgtModul = QStringLiteral("VYRA");
-        app().login.BrukerloggID = s.brukerlogg;
-        for (const QString& r : kAlleRettigheter)
-            app().login.setRight(r, true);
+        loggInnSomTekniker(s);
     }
 
     void cleanup()

@@ -79,6 +79,20 @@ class TstDbSession : public QObject, public ProgramFixture {
         return SaveFormRecord(w.get(), 1, "T", false);
     }
 
+    // The same workstation's next save, after what the test did: empty when it went through without
+    // a word and the other workstation reads what it saved.
+    QString savedAfterwards(const QString& text)
+    {
+        ts->messages->shown.clear();
+        if (!edit(text))
+            return "the save failed: " + ts->messages->texts().join(" | ");
+        if (!ts->messages->texts().isEmpty())
+            return "said: " + ts->messages->texts().join(" | ");
+        if (stored() != text)
+            return "stored: " + stored();
+        return QString();
+    }
+
     static int backendPid(Db& c) { return c.scalar("SELECT pg_backend_pid()").toInt(); }
 
 private slots:
@@ -178,10 +192,7 @@ private slots:
         }
         QCOMPARE(stored(), expected);
         QCOMPARE(lose(), QString());
-        ts->messages->shown.clear();
-        QVERIFY(edit("etterpå"));
-        QCOMPARE(ts->messages->texts(), QStringList());
-        QCOMPARE(stored(), "etterpå");
+        QCOMPARE(savedAfterwards("etterpå"), QString());
         QCOMPARE(writeLands(db(), *other), QString());
     }
 
@@ -252,10 +263,7 @@ private slots:
         const QString bounded = endedByTheBound(took.elapsed(), bounds.silenceMs);
         QVERIFY2(bounded.isEmpty(), qPrintable(bounded));
         stop->resume();
-        ts->messages->shown.clear();
-        QVERIFY(edit("etterpå"));
-        QCOMPARE(ts->messages->texts(), QStringList());
-        QCOMPARE(stored(), "etterpå");
+        QCOMPARE(savedAfterwards("etterpå"), QString());
     }
 
     // An answer long in coming shows the wait window with "Avbryt", since the statement waits off the
@@ -354,10 +362,7 @@ private slots:
         QVERIFY(!Wait::current());
         if (stop)
             stop->resume();
-        ts->messages->shown.clear();
-        QVERIFY(edit("etterpå"));
-        QCOMPARE(ts->messages->texts(), QStringList());
-        QCOMPARE(stored(), "etterpå");
+        QCOMPARE(savedAfterwards("etterpå"), QString());
     }
 
     // While a statement waits for its answer, nothing else of the program reaches its connection:
@@ -573,10 +578,7 @@ private slots:
             stop->resume();
         QCOMPARE(sessions.refuse(false), QString());
         QCOMPARE(stored(), "fra start");
-        ts->messages->shown.clear();
-        QVERIFY(edit("etterpå"));
-        QCOMPARE(ts->messages->texts(), QStringList());
-        QCOMPARE(stored(), "etterpå");
+        QCOMPARE(savedAfterwards("etterpå"), QString());
     }
 
     // A save begun while the connection's transaction is open (a handler that saves, run inside
@@ -616,10 +618,7 @@ private slots:
                                                        "Prøv igjen når den er ferdig."});
         QCOMPARE(w->txtA->text(), "indre");
         // The connection is free once the open one has ended: the save made again goes through.
-        ts->messages->shown.clear();
-        QVERIFY(edit("indre"));
-        QCOMPARE(ts->messages->texts(), QStringList());
-        QCOMPARE(stored(), "indre");
+        QCOMPARE(savedAfterwards("indre"), QString());
     }
 
     // The silence bound cuts a wait for an answer that has not come, and only such a wait: an answer

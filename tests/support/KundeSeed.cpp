@@ -2,6 +2,8 @@
 
 #include "support/TestDb.h"
 
+#include "core/AppState.h"
+
 #include <QTest>
 
 namespace vyra::test {
@@ -95,6 +97,18 @@ KundeSeed seedKunder(Db& db)
 
     s.brukerlogg = seedInsert(db, "insert into UserLog (Username, OK) values ('ola', 1)");
     return s;
+}
+
+void loggInnSomTekniker(const KundeSeed& s)
+{
+    app().login.AktivBrukerID = s.tekniker;
+    app().login.AktivBrukerNavn = QStringLiteral("Tore Tekniker");
+    app().login.AktivBrukerInitialer = QStringLiteral("TT");
+    app().login.LoginName = QStringLiteral("tore");
+    app().login.ValgtModul = QStringLiteral("VYRA");
+    app().login.BrukerloggID = s.brukerlogg;
+    for (const QString& r : kAlleRettigheter)
+        app().login.setRight(r, true);
 }
 
 }  // namespace vyra::test

@@ -28,4 +28,7 @@ extern const QStringList kAlleRettigheter;
 // Fills the tables the main window reads, on a fresh program database.
 KundeSeed seedKunder(Db& db);
 
+// Makes the seed's technician the logged-in user of the office window, with every right.
+void loggInnSomTekniker(const KundeSeed& s);
+
 }  // namespace vyra::test
