@@ -191,7 +191,7 @@ void Rettigheter::byggRettigheter(QWidget* tab)
     BindControl(lblArbeidsSted, kPerson, QStringLiteral("ArbeidsSted"));
     Command7 = knapp(bruker, QStringLiteral("::"), twipRect(2280, 610, 300, 285), QStringLiteral("Command7"));
     connect(Command7, &QPushButton::clicked, this, [this] { on_Command7_clicked(); });
-    Check2 = new QCheckBox(QStringLiteral("Kan Benytte Begge Moduler"), bruker);
+    Check2 = new QCheckBox(QString::fromUtf8(rightInfo(Right::KanBrukeBegge).caption), bruker);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setGeometry(twipRect(120, 1300, 2460, 255));
     BindControl(Check2, kPerson, QStringLiteral("KanBrukeBegge"));

@@ -6,6 +6,8 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,6 +18,27 @@ QString systemUserName()
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name).left(254);
     return qEnvironmentVariable("USER").left(254);
+}
+
+namespace {
+
+// The rights of which a user needs one to log in at all.
+constexpr Right kAdmitting[] = {Right::KanSeKunde, Right::Supervisor, Right::KanBrukeBegge};
+
+}  // namespace
+
+QString noLoginRightText()
+{
+    QStringList names;
+    for (const Right r : kAdmitting)
+        names << QLatin1Char('"') + QString::fromUtf8(rightInfo(r).caption) + QLatin1Char('"');
+    const QString last = names.takeLast();
+    // A technician opens in the technician window with the customer right alone: it is the one
+    // his supervisor is told to tick.
+    return QStringLiteral("Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trengs en av "
+                          "rettighetene %1 eller %2; en tekniker trenger %3.\r\n")
+               .arg(names.join(QStringLiteral(", ")), last, names.first())
+         + rightsGivenText();
 }
 
 bool HentRettigheter(int id)
@@ -41,7 +64,7 @@ bool HentRettigheter(int id)
         login.setRight(r.right, !v.isNull() && v.toInt() == 1);
     }
     login.AktivBrukerID = id;
-    return hasRight(Right::KanSeKunde) || hasRight(Right::Supervisor) || hasRight(Right::KanBrukeBegge);
+    return std::any_of(std::begin(kAdmitting), std::end(kAdmitting), [](Right r) { return hasRight(r); });
 }
 
 void LogLogin(const QString& userName, bool success)

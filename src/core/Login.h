@@ -18,6 +18,10 @@ QString systemUserName();
 // (then nothing changes).
 bool HentRettigheter(int id);
 
+// What a user without any of those three rights is told as he is refused: the rights that let
+// him in, the one a technician needs, and where a supervisor gives them.
+QString noLoginRightText();
+
 // Writes one login-log row and keeps its ID in the login state; never reports an error.
 void LogLogin(const QString& userName, bool success);
 

@@ -42,7 +42,7 @@ constexpr std::array<RightInfo, kRightCount> kRights{{
     {Right::BrukPassord, "BrukPassord", 18, "Bruk Passord", "LoginNavn / Passord", kInitial, kNotFirst, nullptr, kSee},
     {Right::KanGodkjenne, "KanGodkjenne", 29, "Kan Godkjenne Oppdrag", "Oppdrag", kLater, kNotFirst, nullptr, kSee},
     {Right::KanFakturere, "KanFakturere", 30, "Kan Fakturere Oppdrag", "Oppdrag", kLater, kNotFirst, nullptr, kSee},
-    {Right::KanBrukeBegge, "KanBrukeBegge", -1, "Kan Bruke Begge", "", kLater, kNotFirst, nullptr, kSee},
+    {Right::KanBrukeBegge, "KanBrukeBegge", -1, "Kan Benytte Begge Moduler", "", kLater, kNotFirst, nullptr, kSee},
     {Right::KanServiceKontrakt, "KanServiceKontrakt", 31, "Kan Endre ServiceKontrakt", "ServiceKontrakt", kLater, kNotFirst, nullptr, kSee},
 }};
 // clang-format on
@@ -93,11 +93,16 @@ bool hasRight(Right right)
     return app().login.BrukerRettigheter[static_cast<std::size_t>(right)];
 }
 
+QString rightsGivenText()
+{
+    return QStringLiteral("Rettigheter gis i System, fanen Rettigheter.");
+}
+
 QString missingRightText(Right right)
 {
     // Said where it is given, so the user knows whom to ask and the supervisor where to look.
-    return QStringLiteral("Du har ikke rettigheten \"%1\".\r\nRettigheter gis i System, fanen Rettigheter.")
-        .arg(QString::fromUtf8(rightInfo(right).caption));
+    return QStringLiteral("Du har ikke rettigheten \"%1\".\r\n").arg(QString::fromUtf8(rightInfo(right).caption))
+         + rightsGivenText();
 }
 
 bool requireRight(Right right)

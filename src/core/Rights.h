@@ -71,6 +71,8 @@ const RightInfo& rightInfo(Right right);
 // The right whose column is `column`, letter case ignored; false when there is none.
 bool rightByColumn(const QString& column, Right* right);
 
+// Where a supervisor gives rights: "Rettigheter gis i System, fanen Rettigheter."
+QString rightsGivenText();
 // Whether the logged-in user holds the right.
 bool hasRight(Right right);
 // What a user who pressed a key or button is told when he lacks the right, naming it as the

@@ -114,7 +114,7 @@ bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
 
     if (HentRettigheter(a.login.AktivBrukerID))
         return true;
-    msgBox(QStringLiteral("Du har ingen rettigheter. Kontakt systemansvarlig!"), MsgButtons::Ok, MsgIcon::Critical);
+    msgBox(noLoginRightText(), MsgButtons::Ok, MsgIcon::Critical);
     LogLogin(a.login.LoginName, false);
     return false;
 }

@@ -15,6 +15,7 @@
 #include "customers/frmKunde.h"
 #include "output/WorkOrderOffset.h"
 #include "startup/LoginUser.h"
+#include "startup/StartUp.h"
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
@@ -38,6 +39,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -437,6 +439,90 @@ private slots:
         QCOMPARE(app().settings->get(QStringLiteral("ArbeidsOrdre"), QStringLiteral("Top")), QStringLiteral("9"));
         QCOMPARE(rows(QStringLiteral("SELECT Xoffset, Yoffset, FakturaMappe FROM Firma")), QStringList{"-4|0|/srv/faktura/"});
         QCOMPARE(app().FakturaMappe, QStringLiteral("/srv/faktura/"));
+    }
+
+    // A technician made as the README says: "Tekniker", "Lag Ny Tekniker", his name and login, the
+    // window closed with "Ja". With no box ticked his start is refused, naming the rights that let
+    // him in and where they are given; once the supervisor ticks "Kan Se Kunde" he starts in the
+    // technician module.
+    void technicianStartsOnceHisBoxIsTicked()
+    {
+        for (const char* t : {"Person", "Firma", "Kunde"})
+            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        app().login = LoginState{};
+        QVERIFY(LoginUser(QStringLiteral("ola")));
+        const LoginState sjefen = app().login;
+        registerProgramWindows(app().windows);
+        frmKunde main;
+        main.onProgramEnd = [] {};
+        app().windows.adopt(WindowNames::frmKunde, &main);
+        QVERIFY(main.load());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const auto system = [&] {
+            main.mnuSystem->trigger();
+            return QPointer<Rettigheter>(qobject_cast<Rettigheter*>(app().windows.find(WindowNames::Rettigheter)));
+        };
+
+        const auto rettigheter = [](Rettigheter* r) {
+            QTabBar* faner = r->SSTab1->tabBar();
+            QTest::mouseClick(faner, Qt::LeftButton, {}, faner->tabRect(0).center());
+            QCOMPARE(r->SSTab1->tabText(r->SSTab1->currentIndex()), QStringLiteral("Rettigheter"));
+            r->optTekniker->click();
+        };
+        QPointer<Rettigheter> w = system();
+        QVERIFY(w);
+        rettigheter(w);
+        QCOMPARE(w->Command9->text(), QStringLiteral("Lag Ny Tekniker"));
+        ts->messages->shown.clear();
+        ts->messages->answers << MsgResult::Yes;
+        ts->messages->inputs.enqueue(QStringLiteral("Kai Tekniker"));
+        w->Command9->click();
+        QCOMPARE(w->lblNavn->text(), QStringLiteral("Kai Tekniker"));
+        w->txtLoginNavn->setFocus();
+        xKeyClicks(w->txtLoginNavn, QStringLiteral("kai"));
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QCOMPARE(ts->messages->texts(), (QStringList{"Er det sikker du vil lage ny Tekniker?", kSporsmal}));
+        QCOMPARE(rows(QStringLiteral("SELECT PersonType, LoginNavn, KanSeKunde FROM Person WHERE Navn = 'Kai Tekniker'")),
+                 QStringList{"S|kai|0"});
+
+        // His first start.
+        ts->messages->shown.clear();
+        app().login = LoginState{};
+        QVERIFY(!LoginUser(QStringLiteral("kai")));
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{"Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trengs en av "
+                             "rettighetene \"Kan Se Kunde\", \"SuperVisor\" eller \"Kan Benytte Begge Moduler\"; en "
+                             "tekniker trenger \"Kan Se Kunde\".\r\nRettigheter gis i System, fanen Rettigheter."});
+        QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
+        QCOMPARE(rows(QStringLiteral("SELECT Username, OK FROM UserLog WHERE Username = 'kai' ORDER BY ID")),
+                 (QStringList{"kai|1", "kai|0"}));
+
+        // The supervisor ticks the box the message names, on the tab and in the frame it stands in.
+        app().login = sjefen;
+        w = system();
+        QVERIFY(w);
+        rettigheter(w);
+        velgPerson(w.get(), QStringLiteral("Kai Tekniker"));
+        QCOMPARE(w->Check1[0]->text(), QStringLiteral("Kan Se Kunde"));
+        QCOMPARE(qobject_cast<QGroupBox*>(w->Check1[0]->parentWidget())->title(), QStringLiteral("Kunde"));
+        QTest::mouseClick(w->Check1[0], Qt::LeftButton, {}, QPoint(4, w->Check1[0]->height() / 2));
+        QVERIFY(w->Check1[0]->isChecked());
+        ts->messages->shown.clear();
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QCOMPARE(ts->messages->texts(), QStringList{kSporsmal});
+
+        ts->messages->shown.clear();
+        app().login = LoginState{};
+        QVERIFY(LoginUser(QStringLiteral("kai")));
+        QCOMPARE(ChooseModule([](QDialog&) -> int { qFatal("no module choice expected"); }), Module::Technician);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(app().login.AktivBrukerNavn, QStringLiteral("Kai Tekniker"));
+        app().login = sjefen;
     }
 
     // A new firm's first user opens the System window from the main window's menu and gives

@@ -681,7 +681,7 @@ private slots:
         velg(w, radFor(w, ola), 2);
         w->MSFlexGrid1->setCurrentCell(0, 1);
         // Delete and a double-click on an order name the right he lacks, and ask nothing.
-        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan Bruke Begge\".\r\nRettigheter gis i System, fanen Rettigheter.");
+        const QString mangler = QStringLiteral("Du har ikke rettigheten \"Kan Benytte Begge Moduler\".\r\nRettigheter gis i System, fanen Rettigheter.");
         xKeyClick(w->MSFlexGrid1, Qt::Key_Delete);
         QCOMPARE(ts->messages->texts(), QStringList{mangler});
         QCOMPARE(f->rows(QStringLiteral("SELECT count(*) FROM Oppdrag")), QStringList{QStringLiteral("3")});

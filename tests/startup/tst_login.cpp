@@ -257,7 +257,7 @@ private slots:
     {
         addPerson(db(), "ola", "Ola", {"KanEndreKunde", "KanseAnlegg"});
         QVERIFY(!LoginUser("ola"));
-        QCOMPARE(ts->messages->lastText(), "Du har ingen rettigheter. Kontakt systemansvarlig!");
+        QCOMPARE(ts->messages->lastText(), noLoginRightText());
         QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
         QCOMPARE(logRows(), (QStringList{"ola/1", "ola/0"}));
     }
