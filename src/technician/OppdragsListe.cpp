@@ -12,18 +12,18 @@ DbError OppdragsListe::fyll(Db& db, const QString& sql, const QVariantList& para
 {
     DbError e;
     DbTable svar = readAll(db, sql, params, &e);
+    // A list that could not be read is no empty list: the rows shown stay.
+    if (e)
+        return e;
     beginResetModel();
     m_verdier.clear();
-    m_rader = 0;
-    if (!e) {
-        m_kolonner = int(svar.columns.size());
-        m_overskrifter = svar.columns;
-        m_dato.clear();
-        for (const QString& kolonne : std::as_const(m_overskrifter))
-            m_dato << dateColumns.contains(kolonne, Qt::CaseInsensitive);
-        m_rader = svar.rows();
-        m_verdier = std::move(svar.values);
-    }
+    m_kolonner = int(svar.columns.size());
+    m_overskrifter = svar.columns;
+    m_dato.clear();
+    for (const QString& kolonne : std::as_const(m_overskrifter))
+        m_dato << dateColumns.contains(kolonne, Qt::CaseInsensitive);
+    m_rader = svar.rows();
+    m_verdier = std::move(svar.values);
     endResetModel();
     return e;
 }

@@ -19,7 +19,7 @@ public:
     explicit OppdragsListe(QObject* parent = nullptr);
 
     // Replaces the rows, columns and headings by the statement's; the columns named in dateColumns
-    // show as dates. A failed statement leaves no rows and returns its failure.
+    // show as dates. A failed statement leaves the rows as they were and returns its failure.
     DbError fyll(Db& db, const QString& sql, const QVariantList& params, const QStringList& dateColumns);
     // Columns without headings and no rows, for the widths to be set before the first filling.
     void settKolonner(int antall);

@@ -372,8 +372,13 @@ void frmTeknikker::HentÅpneServicer(const QString& sortering)
 
 bool frmTeknikker::fyllOppdragsliste(int behold)
 {
+    // A list that could not be read (the server restarting) replaces nothing: the list and the
+    // card, with what was typed on it, stay as they are until it can.
+    if (const DbError e = m_oppdrag->fyll(app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")})) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return true;
+    }
     m_fyllerListe = true;
-    m_oppdrag->fyll(app().db(), åpneOppdragSql(Sortering), {TeknikerID}, {QStringLiteral("Utføres")});
     SGrid->setColumnHidden(0, true);
     vidTilOverskrifter(SGrid);
     int rad = -1;
@@ -530,36 +535,51 @@ bool frmTeknikker::Lagre(int id)
         return true;
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
-    if (lagreKortet(id, true))
+    switch (lagreKortet(id, true)) {
+    case Lagring::Lagret:
         return true;
-    visSomLagret();
-    // The list follows the order's state: one no longer his leaves it, the card keeping it.
-    oppdragEndret();
+    case Lagring::Nektet:
+        visSomLagret();
+        // The list follows the order's state: one no longer his leaves it, the card keeping it.
+        oppdragEndret();
+        return false;
+    case Lagring::Feilet:
+        break;
+    }
     return false;
 }
 
-bool frmTeknikker::lagreKortet(int id, bool spør)
+frmTeknikker::Lagring frmTeknikker::lagreKortet(int id, bool spør)
 {
     const bool endret = kortEndret();
     // The technician never changes an approved order, nor one invoiced, deleted or given to
     // another technician (or taken from him) while the card was open.
     RecordGuard vakt = oppdragLagringsvakt(id, false, false, TeknikerID);
     vakt.unsaved = ikkeLagret();
+    bool avTilstand = false;
+    vakt.reason = [&avTilstand, grunn = vakt.reason, tekst = vakt.refusal] {
+        avTilstand = true;
+        return grunn ? grunn() : tekst;
+    };
     DbError feil;
-    bool nektet = false;
+    Lagring utfall = Lagring::Lagret;
     if (SaveFormRecord(this, id, kOppdrag, spør, &feil, &vakt)) {
-        nektet = false;
+        utfall = Lagring::Lagret;
+    } else if (avTilstand) {
+        utfall = Lagring::Nektet;
     } else if (feil) {
-        nektet = true;
+        // Not written (a lost connection, a server restarting): the card keeps every edit, still
+        // to be saved, for the next try.
+        utfall = Lagring::Feilet;
     } else if (endret) {
         // A row gone or marked deleted is said by the save, which then leaves as if the user had
         // declined: the order's row tells the two apart.
         const DbValue igjen = app().db().scalar(
             QStringLiteral("select count(*) from Oppdrag where ID = ? and COALESCE(Slettet, 0) = 0"), {id});
-        nektet = igjen.failed() || igjen.toInt() == 0;
+        utfall = igjen.failed() ? Lagring::Feilet : igjen.toInt() == 0 ? Lagring::Nektet : Lagring::Lagret;
     }
-    m_lagringNektet = m_lagringNektet || nektet;
-    return !nektet;
+    m_lagringNektet = m_lagringNektet || utfall == Lagring::Nektet;
+    return utfall;
 }
 
 bool frmTeknikker::kortEndret() const

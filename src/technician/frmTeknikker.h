@@ -177,10 +177,12 @@ private:
     // After a refused write: the card shows the order's closing marks as stored, and no longer
     // takes edits, so that it does not ask to save them again.
     void visSomLagret();
-    // The card's one save, under the rule every write of the technician's follows. False when it
-    // was refused (the user told why and shown what was typed): the card then stays on its order
-    // with the text until another order is chosen.
-    bool lagreKortet(int id, bool spør);
+    // The card's one save, under the rule every write of the technician's follows. Nektet: refused
+    // by the order's state or its delete (the user told why and shown what was typed), the card
+    // then stays on its order with the text until another order is chosen. Feilet: not written
+    // (the user told why), the card keeps its edits to be saved at the next try.
+    enum class Lagring { Lagret, Nektet, Feilet };
+    Lagring lagreKortet(int id, bool spør);
     // Whether any field of the card's order is changed since it was loaded or saved.
     bool kortEndret() const;
     // The texts typed on the card that are not saved, for the refusal to show.

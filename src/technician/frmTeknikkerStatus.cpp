@@ -152,13 +152,19 @@ void frmTeknikker::lukkOppdrag(bool gjenstår)
     txtFields[0]->setProperty(kDataChanged, false);
     txtFields[6]->setProperty(kDataChanged, false);
     // The close is one of the saved fields, so the order's state at the save decides it with the
-    // rest. An order whose close could not be saved stays open on the card with what was typed,
-    // and leaves the list when it is no longer the technician's.
+    // rest. An order whose close was refused stays open on the card with what was typed, and
+    // leaves the list when it is no longer the technician's; a close not written keeps the card
+    // as it is, the close with it, for the next save.
     Check[3]->setProperty(kDataChanged, true);
-    if (!lagreKortet(AktivtOppdragID, false)) {
+    switch (lagreKortet(AktivtOppdragID, false)) {
+    case Lagring::Lagret:
+        break;
+    case Lagring::Nektet:
         visSomLagret();
         // The list follows the order's state: one no longer his leaves it, the card keeping it.
         oppdragEndret();
+        return;
+    case Lagring::Feilet:
         return;
     }
     // An order deleted meanwhile took nothing: its card no longer takes edits either.

@@ -20,6 +20,8 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/PgServers.h"
+#include "support/TestDb.h"
 #include "support/XKeys.h"
 #include "technician/frmTeknikker.h"
 
@@ -616,6 +618,126 @@ private slots:
             w->close();
             QCOMPARE(ts->messages->texts(), QStringList());
         }
+    }
+
+    // The technician's typed report when the save cannot be written: the server stopped (the
+    // session gone and none taken; on SQLite the file held by another workstation's write) or the
+    // connection ended in the middle of the save (on SQLite a write the database refuses). Whatever
+    // refills the card (the heading "Utføres", a change notice, "Velg Tekniker"; after a notice the
+    // window's close is the save), the card keeps the text, still to be saved, with nothing
+    // replaced; once the server is back the same action, or the close, saves it. The refusals by
+    // the order's state name the text instead (teknikerkortetsRapportVedNyListe).
+    void teknikerkortetsRapportVedFeil_data()
+    {
+        QTest::addColumn<QString>("feil");
+        QTest::addColumn<QString>("årsak");
+        for (const char* feil : {"server stoppet", "forbindelsen brutt"})
+            for (const char* årsak : {"overskrift", "varsel", "Velg Tekniker"})
+                QTest::addRow("%s, %s", feil, årsak) << QString(feil) << QString(årsak);
+    }
+
+    void teknikerkortetsRapportVedFeil()
+    {
+        QFETCH(QString, feil);
+        QFETCH(QString, årsak);
+        grantRights(årsak == "Velg Tekniker" ? QStringList{QStringLiteral("KanEndreService"), QStringLiteral("Supervisor")}
+                                             : QStringList{QStringLiteral("KanEndreService")});
+        QPointer<frmTeknikker> w = teknikerkortet();
+        QVERIFY(w);
+        const QString rapport = QStringLiteral("Batteri byttet, testet OK");
+        w->Text2->setFocus();
+        xKeyClick(w->Text2, Qt::Key_A, Qt::ControlModifier);
+        xKeyClicks(w->Text2, rapport);
+        QVERIFY(ts->messages->shown.isEmpty());
+
+        const bool pg = testEngine() == Engine::Postgres;
+        const bool stoppet = feil == "server stoppet";
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        std::optional<SessionsRefused> økter;
+        std::optional<ChangeBetweenStatements> brudd;
+        if (pg && stoppet) {
+            økter.emplace(db().params().database);
+            QCOMPARE(økter->refuse(true), QString());
+            QCOMPARE(endServerSession(db(), *annen), QString());
+        } else if (pg) {
+            const QVariant pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()"));
+            brudd.emplace([](const QString& sql) { return sql.contains(QStringLiteral("UPDATE Oppdrag SET"), Qt::CaseInsensitive); },
+                          [&annen, pid] { annen->scalar(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid}); });
+        } else if (stoppet) {
+            DbBounds kort;
+            kort.lockWaitMs = 300;
+            db().setBounds(kort);
+            QVERIFY(annen->transaction());
+            QVERIFY(!annen->exec(QStringLiteral("update Oppdrag set Merknad = Merknad where ID = ?"), {s.oppdrag}));
+        } else {
+            QCOMPARE(failStatementsOn(db(), QStringLiteral("UPDATE"), QStringLiteral("Oppdrag")), QString());
+        }
+
+        const auto gjør = [&] {
+            if (årsak == "overskrift") {
+                QHeaderView* h = w->SGrid->horizontalHeader();
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                  QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
+            } else if (årsak == "varsel") {
+                changeNotice().notify(ChangedTable::Oppdrag, {s.oppdrag});
+                QCoreApplication::processEvents();
+                w->close();
+            } else {
+                for (QAction* a : w->mnuTek)
+                    if (a->data().toInt() == s.tekniker)
+                        a->trigger();
+            }
+        };
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        gjør();
+        const QString spørsmål = QStringLiteral("Data er endret på: Oppdrag\r\nØnsker du å lagre?");
+        const QString ikkeLagret = QStringLiteral("Greide ikke lagre endringene i Oppdrag:\r\n");
+        QStringList sagt;
+        if (pg && stoppet) {
+            // The list is not read, and the save then finds no server either.
+            if (årsak != "Velg Tekniker")
+                sagt << lostReadText();
+            if (årsak != "overskrift")
+                sagt << ikkeLagret + lostReadText();
+        } else {
+            sagt << spørsmål
+                 << (pg        ? ikkeLagret + lostConnectionText()
+                     : stoppet ? QStringLiteral("Oppdrag holdes av en annen bruker; prøv igjen om litt.")
+                               : QStringLiteral("Greide ikke oppdatere feltet: TeknikerKommentar\r\nstoppet"));
+        }
+        QCOMPARE(ts->messages->texts(), sagt);
+        // The card as it was: on its order, the text on it, still to be saved and open to edits.
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->AktivtOppdragID, s.oppdrag);
+        QCOMPARE(w->Text2->toPlainText(), rapport);
+        QVERIFY(w->Text2->property(kDataChanged).toBool());
+        QVERIFY(w->kortKanEndres());
+        QVERIFY(w->Frame1->isEnabled());
+        QVERIFY(w->SSTab1->isEnabled());
+        QCOMPARE(kolonne(w->SGrid, 0).contains(QString::number(s.oppdrag)), true);
+        QVERIFY(annen->scalar(QStringLiteral("select TeknikerKommentar from Oppdrag where ID = ?"), {s.oppdrag}).toString()
+                != rapport);
+
+        // The server back: the next try saves, with the one question, and the window closes.
+        if (økter)
+            QCOMPARE(økter->refuse(false), QString());
+        brudd.reset();
+        if (!pg && stoppet)
+            QVERIFY(annen->rollback());
+        if (!pg && !stoppet)
+            QCOMPARE(allowStatementsOn(db(), QStringLiteral("UPDATE"), QStringLiteral("Oppdrag")), QString());
+        ts->messages->shown.clear();
+        ts->messages->answers.clear();
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        gjør();
+        if (w)
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(ts->messages->texts(), QStringList{spørsmål});
+        QVERIFY(!w || !w->isVisible());
+        QCOMPARE(annen->scalar(QStringLiteral("select TeknikerKommentar from Oppdrag where ID = ?"), {s.oppdrag}).toString(),
+                 rapport);
     }
 
     // An order deleted from the main window's list leaves the open list of the technician who
