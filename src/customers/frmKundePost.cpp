@@ -83,8 +83,10 @@ bool frmKunde::lagreVist()
 
 bool frmKunde::HentKunde(int ID)
 {
-    // A save that failed keeps this customer and the edits on screen.
-    if (ID != m_aktivKundeId && !lagreVist())
+    // The customer on screen is saved, with the question, before it is read again: the same
+    // customer found again would otherwise replace what was typed. A save that failed keeps this
+    // customer and the edits on screen.
+    if (!lagreVist())
         return false;
     visKunde(ID);
     return true;

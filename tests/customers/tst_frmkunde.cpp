@@ -483,6 +483,61 @@ private slots:
         QCOMPARE(kolonne("select Navn from Kunde where ID = ?", {s.andersen}), QStringLiteral("Andersen AS"));
     }
 
+    // A telephone number typed, then the customer's name searched and a customer double-clicked in
+    // the search window: the customer on screen is saved with the question first, whether the one
+    // found is another or itself. The term typed over the name for the search is never saved.
+    void foundCustomerAsksToSaveTheShownOne_data()
+    {
+        QTest::addColumn<bool>("samme");
+        QTest::addColumn<bool>("ja");
+        QTest::newRow("the same customer, Ja") << true << true;
+        QTest::newRow("the same customer, Nei") << true << false;
+        QTest::newRow("another customer, Ja") << false << true;
+        QTest::newRow("another customer, Nei") << false << false;
+    }
+    void foundCustomerAsksToSaveTheShownOne()
+    {
+        QFETCH(bool, samme);
+        QFETCH(bool, ja);
+        auto w = apne();
+        QVERIFY(w);
+        QCOMPARE(w->AktivKundeID(), s.andersen);
+        auto* telefon = qobject_cast<QLineEdit*>(w->txtFields[6]);
+        telefon->setFocus();
+        xKeyClick(telefon, Qt::Key_A, Qt::ControlModifier);
+        xKeyClicks(telefon, QStringLiteral("99887766"));
+        auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+        navn->setFocus();
+        xKeyClick(navn, Qt::Key_A, Qt::ControlModifier);
+        xKeyClicks(navn, samme ? QStringLiteral("Ander") : QStringLiteral("berit"));
+        ts->messages->answers.enqueue(ja ? MsgResult::Yes : MsgResult::No);
+        QStringList funnet;
+        QTimer::singleShot(0, this, [&] {
+            FinnRecord* f = w->finnRecord();
+            QVERIFY(f && f->isVisible());
+            funnet = column(f->DbGrid1, 1);
+            const QPoint rad = f->DbGrid1->visualRect(f->DbGrid1->model()->index(0, 1)).center();
+            QTest::mouseClick(f->DbGrid1->viewport(), Qt::LeftButton, {}, rad);
+            QTest::mouseDClick(f->DbGrid1->viewport(), Qt::LeftButton, {}, rad);
+        });
+        xKeyClick(navn, Qt::Key_Return);
+        QCOMPARE(funnet, QStringList{samme ? QStringLiteral("Andersen AS") : QStringLiteral("berit Olsen")});
+        QTRY_VERIFY(!w->finnRecord()->isVisible());
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Kunde\r\nØnsker du å lagre?"});
+        QCOMPARE(w->AktivKundeID(), samme ? s.andersen : s.berit);
+        QCOMPARE(kolonne("select Telefon from Kunde where ID = ?", {s.andersen}),
+                 ja ? QStringLiteral("99887766") : QStringLiteral("22000000"));
+        QCOMPARE(kolonne("select Navn from Kunde where ID = ?", {s.andersen}), QStringLiteral("Andersen AS"));
+        if (samme) {
+            QCOMPARE(telefon->text(), ja ? QStringLiteral("99887766") : QStringLiteral("22000000"));
+            QCOMPARE(navn->text(), QStringLiteral("Andersen AS"));
+        }
+        // Nothing is left to ask about.
+        ts->messages->shown.clear();
+        xKeyClick(navn, Qt::Key_PageDown);
+        QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
     // Enter on a message box: X gives the press to the box and the release to the field that has
     // the focus once the box is gone. Only Enter pressed in the window opens the search.
     void enterThatClosedAMessageBoxOpensNoSearch()
