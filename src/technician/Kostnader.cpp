@@ -13,6 +13,7 @@
 #include <QSqlError>
 
 #include <cmath>
+#include <limits>
 
 namespace vyra {
 
@@ -154,7 +155,7 @@ int opprettLeveranse(const NyLeveranse& l)
                        "AnleggsID, ProduktID, Antall, VareNr, Beskrivelse, SerieNummer, AxaptaVareID, Pris) "
                        "values (?, ?, ?, getdate(), ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {l.installert, l.installatørId, l.teknikerId, l.opprettetAv, l.anleggId, l.vare.recId,
-         int(std::trunc(l.antall)), tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial), l.vare.recId,
+         l.antall, tekst(l.vare.itemId), tekst(l.vare.itemName), tekst(l.vare.serial), l.vare.recId,
          prisAvrundet(l.vare.price.toDouble())},
         QStringLiteral("Leveranse"));
     if (id > 0)
@@ -169,6 +170,25 @@ bool antallFraTekst(const QString& godkjent, double* antall)
     if (ok && antall)
         *antall = v;
     return ok;
+}
+
+QString leveranseAntall(const QString& godkjent, int* antall)
+{
+    const int komma = int(godkjent.indexOf(QLatin1Char(',')));
+    QString hele = komma < 0 ? godkjent : godkjent.left(komma);
+    const QString brøk = komma < 0 ? QString() : godkjent.mid(komma + 1);
+    for (const QChar c : brøk)
+        if (c != QLatin1Char('0'))
+            return QStringLiteral("Antall levert MÅ være et helt tall!");
+    while (hele.startsWith(QLatin1Char('0')))
+        hele.remove(0, 1);
+    bool ok = hele.isEmpty();
+    const qlonglong n = hele.isEmpty() ? 0 : (hele.size() <= 10 ? hele.toLongLong(&ok) : 0);
+    if (!ok || n > std::numeric_limits<int>::max())
+        return QStringLiteral("Antall levert kan ikke være større enn %1!").arg(std::numeric_limits<int>::max());
+    if (antall)
+        *antall = int(n);
+    return {};
 }
 
 }  // namespace vyra

@@ -68,12 +68,17 @@ struct NyLeveranse {
     int teknikerId = 0;
     QDateTime installert;
     VareTreff vare;
-    double antall = 0;  // the column holds whole numbers: the fraction is cut off
+    int antall = 0;  // the column holds whole numbers (leveranseAntall)
     QString opprettetAv;
 };
 int opprettLeveranse(const NyLeveranse& l);
 
 // A typed quantity that passed IsDecimalText, as a number; false when it is none ("," or "1,,2").
 bool antallFraTekst(const QString& godkjent, double* antall);
+
+// A delivered quantity as IsDecimalText left it, for the whole numbers of Leveranse.Antall: empty
+// and *antall set when the column holds it, else what the user is told. A fraction or a number
+// past the column's largest is refused, never cut.
+QString leveranseAntall(const QString& godkjent, int* antall);
 
 }  // namespace vyra

@@ -297,12 +297,15 @@ void frmKostnader::VareGrid_DblClick()
 
     if (leveranse) {
         NyLeveranse l;
+        if (const QString nektet = leveranseAntall(antallTekst, &l.antall); !nektet.isEmpty()) {
+            msgBox(nektet);
+            return;
+        }
         l.anleggId = lev->anleggId();
         l.installatørId = lev->Text1_6->property(kTag).toInt();
         l.teknikerId = lev->Text1_7->property(kTag).toInt();
         l.installert = lev->DTPicker1->value().toDateTime();
         l.vare = vare;
-        l.antall = antall;
         l.opprettetAv = app().login.AktivBrukerNavn;
         const int id = opprettLeveranse(l);
         if (id <= 0) {
@@ -313,7 +316,7 @@ void frmKostnader::VareGrid_DblClick()
         const QStringList celler{QString::number(id),
                                  QString::number(id),
                                  datoTekst(l.installert),
-                                 tallTekst(QVariant(std::trunc(antall))),
+                                 QString::number(l.antall),
                                  vare.itemName,
                                  vare.itemId,
                                  QString(),

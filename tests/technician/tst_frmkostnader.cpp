@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(kolonne(w->VareGrid, 1), (QStringList{"1200", "3000"}));
         QCOMPARE(kolonne(w->VareGrid, 4), (QStringList{QLocale().toString(-2), "0"}));
         const int rader = lev->Mgrid->rowCount();
-        velg(w, 1, QStringLiteral("1,9"));
+        velg(w, 1, QStringLiteral("1"));
         QVERIFY(ts->messages->texts().isEmpty());
         QCOMPARE(lev->Mgrid->rowCount(), rader + 1);
         const int id = lev->Mgrid->item(rader, 0)->text().toInt();
@@ -525,6 +525,69 @@ private slots:
         QCOMPARE(w->VareGrid->columnWidth(2), twipsToPixels(lagret));
         QCOMPARE(w->Frame5->title(), QStringLiteral("Søk i HovedLager"));
         QCOMPARE(w->VareGrid->rowCount(), 0);
+        lukkAlt();
+        lev->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "Angi Antall" for a delivered product: Leveranse.Antall holds whole numbers, so a quantity it
+    // cannot hold (a fraction, a number past its largest) is refused with a word and nothing is
+    // stored, never cut; a whole number, zeros after the comma included, is stored as typed.
+    void leveranseAntall_data()
+    {
+        QTest::addColumn<QString>("svar");
+        QTest::addColumn<QString>("sagt");
+        QTest::addColumn<QString>("lagret");  // Leveranse.Antall and the grid's cell; empty: no row
+        const QString helt = QStringLiteral("Antall levert MÅ være et helt tall!");
+        const QString forStort = QStringLiteral("Antall levert kan ikke være større enn 2147483647!");
+        QTest::newRow("2,5") << "2,5" << helt << "";
+        QTest::newRow("2.5") << "2.5" << helt << "";
+        QTest::newRow("0,5") << "0,5" << helt << "";
+        QTest::newRow("2") << "2" << "" << "2";
+        QTest::newRow("2,0") << "2,0" << "" << "2";
+        QTest::newRow("0") << "0" << "" << "0";
+        QTest::newRow("text") << "to" << "Det kan bare benyttes Tall!" << "";
+        QTest::newRow("the largest") << "2147483647" << "" << "2147483647";
+        QTest::newRow("one past the largest") << "2147483648" << forStort << "";
+        QTest::newRow("twenty digits") << "99999999999999999999" << forStort << "";
+    }
+    void leveranseAntall()
+    {
+        QFETCH(QString, svar);
+        QFETCH(QString, sagt);
+        QFETCH(QString, lagret);
+        app().login.setRight(Right::KanEndreLeveranse, true);
+        const int installatør = int(db().insertAndGetId(QStringLiteral("insert into Installatør (Navn) values ('Lås & Alarm AS')")));
+        QPointer<FrmLeveranse> lev = qobject_cast<FrmLeveranse*>(app().windows.open(WindowNames::FrmLeveranse));
+        QVERIFY(lev);
+        lev->LblAnleggID->setText(QString::number(s.anlegg));
+        lev->Text1_6->setText(QStringLiteral("Lås & Alarm AS"));
+        lev->Text1_6->setProperty(kTag, QString::number(installatør));
+        lev->Text1_7->setText(QStringLiteral("Ola Tekniker"));
+        lev->Text1_7->setProperty(kTag, QString::number(s.tekniker));
+        lev->show();
+        lev->Command1->click();
+        auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Option1->click();
+        xKeyClicks(w->Text5, QStringLiteral("3000"));
+        trykkEnter(w->Text5);
+        QCOMPARE(kolonne(w->VareGrid, 1), QStringList{"3000"});
+        const int rader = lev->Mgrid->rowCount();
+        ts->messages->inputs.enqueue(svar);
+        const QPoint rad = w->VareGrid->visualRect(w->VareGrid->model()->index(0, 1)).center();
+        QTest::mouseClick(w->VareGrid->viewport(), Qt::LeftButton, {}, rad);
+        QTest::mouseDClick(w->VareGrid->viewport(), Qt::LeftButton, {}, rad);
+        QCOMPARE(ts->messages->prompts, QStringList{QStringLiteral("Angi Antall")});
+        QCOMPARE(ts->messages->texts(), sagt.isEmpty() ? QStringList() : QStringList{sagt});
+        QStringList antall;
+        for (QSqlQuery q = db().query(QStringLiteral("select Antall from Leveranse where VareNr = '3000'")); q.next();)
+            antall << q.value(0).toString();
+        QCOMPARE(antall, lagret.isEmpty() ? QStringList() : QStringList{lagret});
+        QCOMPARE(lev->Mgrid->rowCount(), rader + (lagret.isEmpty() ? 0 : 1));
+        if (!lagret.isEmpty())
+            QCOMPARE(lev->Mgrid->item(rader, 3)->text(), lagret);
         lukkAlt();
         lev->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
