@@ -28,10 +28,15 @@ PlanlagteDatoer planlagteDatoer(const QString& fra, const QString& til, bool fra
     const QDateTime forlattDato = ReadRegionalDateTime(forlatt);
     if (!forlattDato.isValid()) {
         // An emptied field is no date to be planned; a typing error must not unplan the order.
-        if (forlatt.trimmed().isEmpty())
-            forlatt.clear();
-        else
+        if (!forlatt.trimmed().isEmpty()) {
             r.ugyldig = true;
+            return r;
+        }
+        forlatt.clear();
+        // An end without a start places the order in no booking week, yet would still look planned:
+        // the order is unplanned whole, before the user's eyes.
+        if (fraForlatt)
+            andre.clear();
         return r;
     }
     if (andre.isEmpty())

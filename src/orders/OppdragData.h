@@ -16,9 +16,10 @@
 namespace vyra {
 
 // The planned start and end after the focus has left one of them. A field left with a text that is
-// no date sets ugyldig and changes nothing (the window shows its date before again); the other
-// follows when the two are out of order; a span of more than 5 calendar days sets forLang and puts
-// back `forrige`, what the field that was left held when the user entered it.
+// no date sets ugyldig and changes nothing (the window shows its date before again); an emptied
+// start empties the end with it; the other follows when the two are out of order; a span of more
+// than 5 calendar days sets forLang and puts back `forrige`, what the field that was left held when
+// the user entered it.
 struct PlanlagteDatoer {
     QString fra;
     QString til;

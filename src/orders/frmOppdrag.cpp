@@ -611,6 +611,10 @@ bool frmOppdrag::lagreOppdraget()
         return true;
     AppState& a = app();
     Db& db = a.db();
+    // A start emptied and the window closed before the field was left: the end goes with it here,
+    // as it would have then.
+    if (merketEndret(txtFields[3]) && tekst(3).trimmed().isEmpty() && !tekst(2).trimmed().isEmpty())
+        txtFields_LostFocus(3);
     // One question covers the bound fields and the contact person: a contact is stored only when
     // the user lets the order be saved and may edit orders.
     const bool lagre = harUlagredeEndringer()

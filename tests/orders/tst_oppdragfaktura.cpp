@@ -99,8 +99,9 @@ private slots:
                                                        << "12.03.2024" << false << false << "01.01.2024";
         QTest::newRow("no date is refused, nothing changed") << "abc" << "xyz" << true << "abc" << "xyz" << false << true << "01.01.2024";
         QTest::newRow("no such end date") << "10.03.2024" << "31.04.26" << false << "10.03.2024" << "31.04.26" << false << true << "01.01.2024";
-        QTest::newRow("start emptied") << "" << "15.03.2024" << true << "" << "15.03.2024" << false << false << "01.01.2024";
-        QTest::newRow("blanks alone: emptied") << "  " << "15.03.2024" << true << "" << "15.03.2024" << false << false << "01.01.2024";
+        QTest::newRow("start emptied: the end goes with it") << "" << "15.03.2024" << true << "" << "" << false << false << "01.01.2024";
+        QTest::newRow("blanks alone: emptied") << "  " << "15.03.2024" << true << "" << "" << false << false << "01.01.2024";
+        QTest::newRow("end emptied: the start stays") << "10.03.2024" << "" << false << "10.03.2024" << "" << false << false << "15.03.2024";
         QTest::newRow("end empty") << "10.03.2024" << "" << true << "10.03.2024" << "" << false << false << "01.01.2024";
         QTest::newRow("across a month") << "28.02.2024" << "04.03.2024" << false << "28.02.2024" << "04.03.2024" << false << false << "01.01.2024";
     }
@@ -173,6 +174,63 @@ private slots:
         while (uke.next())
             ++iUka;
         QCOMPARE(iUka, stored == "2024-03-20" ? 1 : 0);
+    }
+
+    // "Utføres Fra" emptied on an order planned 20.03.2024 to 21.03.2024: the end goes with it, on
+    // screen and in the row, so the order is unplanned whole rather than left with an end that puts
+    // it in no booking week. Emptying the end alone keeps the order planned on its start.
+    void emptiedPlannedStart_data()
+    {
+        QTest::addColumn<int>("felt");  // 3 "Utføres Fra", 2 the end
+        QTest::addColumn<bool>("medSlutt");  // the order has an end date
+        QTest::addColumn<bool>("tab");  // left with Tab, else the window closed at once
+        QTest::addColumn<QString>("fra");  // shown after leaving, then stored (yyyy-MM-dd; empty: Null)
+        QTest::addColumn<QString>("til");
+        QTest::addColumn<QString>("dager");  // the booking week of 18.03.2024, Monday to Friday
+        QTest::newRow("start emptied, Tab") << 3 << true << true << "" << "" << "00000";
+        QTest::newRow("start emptied, window closed at once") << 3 << true << false << "" << "" << "00000";
+        QTest::newRow("start emptied, no end") << 3 << false << true << "" << "" << "00000";
+        QTest::newRow("end emptied, Tab: the start stays") << 2 << true << true << "2024-03-20" << "" << "00100";
+    }
+    void emptiedPlannedStart()
+    {
+        QFETCH(int, felt);
+        QFETCH(bool, medSlutt);
+        QFETCH(bool, tab);
+        QFETCH(QString, fra);
+        QFETCH(QString, til);
+        QFETCH(QString, dager);
+        if (!medSlutt)
+            QVERIFY(!db().exec("update Oppdrag set UtføresTil = NULL where ID = ?", {s.oppdrag}));
+        QCOMPARE(bookingDager(db(), s, QDate(2024, 3, 18)), medSlutt ? QString("00110") : QString("00100"));
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* boks = static_cast<QLineEdit*>(w->txtFields[felt]);
+        boks->setFocus();
+        QTRY_VERIFY(boks->hasFocus());
+        xKeyClick(boks, Qt::Key_A, Qt::ControlModifier);
+        xKeyClick(boks, Qt::Key_Delete);
+        if (tab) {
+            xKeyClick(boks, Qt::Key_Tab);
+            QTRY_VERIFY(!boks->hasFocus());
+            const auto vist = [](const QString& dag) {
+                return dag.isEmpty() ? QString() : QDate::fromString(dag, "yyyy-MM-dd").toString("dd.MM.yyyy");
+            };
+            QCOMPARE(static_cast<QLineEdit*>(w->txtFields[3])->text(), vist(fra));
+            QCOMPARE(static_cast<QLineEdit*>(w->txtFields[2])->text(), vist(til));
+        }
+        QCOMPARE(ts->messages->texts(), QStringList());
+        lukk({MsgResult::Yes});
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Oppdrag\r\nØnsker du å lagre?"});
+        const auto dag = [&](const char* kolonne) {
+            const QDateTime d = dbDateTime(db().scalar(QStringLiteral("select %1 from Oppdrag where ID = ?").arg(kolonne), {s.oppdrag}));
+            return d.isValid() ? d.toString("yyyy-MM-dd") : QString();
+        };
+        QCOMPARE(dag("Utføres"), fra);
+        QCOMPARE(dag("UtføresTil"), til);
+        QCOMPARE(bookingDager(db(), s, QDate(2024, 3, 18)), dager);
     }
 
     void plannedDatesInTheWindow()
