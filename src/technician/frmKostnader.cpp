@@ -316,7 +316,7 @@ void frmKostnader::VareGrid_DblClick()
         const QStringList celler{QString::number(id),
                                  QString::number(id),
                                  datoTekst(l.installert),
-                                 QString::number(l.antall),
+                                 tallTekst(QVariant(l.antall)),
                                  vare.itemName,
                                  vare.itemId,
                                  QString(),

@@ -586,8 +586,9 @@ private slots:
             antall << q.value(0).toString();
         QCOMPARE(antall, lagret.isEmpty() ? QStringList() : QStringList{lagret});
         QCOMPARE(lev->Mgrid->rowCount(), rader + (lagret.isEmpty() ? 0 : 1));
+        // As the grid shows every quantity: in Norwegian, thousands apart.
         if (!lagret.isEmpty())
-            QCOMPARE(lev->Mgrid->item(rader, 3)->text(), lagret);
+            QCOMPARE(lev->Mgrid->item(rader, 3)->text(), QLocale().toString(lagret.toLongLong()));
         lukkAlt();
         lev->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
