@@ -82,6 +82,22 @@ class TstRettigheter : public QObject, public ProgramFixture {
         w->Personergrid->setCurrentCell(row, 1);
     }
 
+    // A new firm's first start: the first user logs in and the main window opens, shown.
+    void førsteStart(frmKunde& main)
+    {
+        for (const char* t : {"Person", "Firma", "Kunde"})
+            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        app().login = LoginState{};
+        QVERIFY(LoginUser(QStringLiteral("ola")));
+        QVERIFY(hasRight(Right::Supervisor));
+        registerProgramWindows(app().windows);
+        main.onProgramEnd = [] {};
+        app().windows.adopt(WindowNames::frmKunde, &main);
+        QVERIFY(main.load());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+    }
+
     QString bilde(const QString& name)
     {
         QImage img(8, 4, QImage::Format_RGB32);
@@ -447,18 +463,11 @@ private slots:
     // technician module.
     void technicianStartsOnceHisBoxIsTicked()
     {
-        for (const char* t : {"Person", "Firma", "Kunde"})
-            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
-        app().login = LoginState{};
-        QVERIFY(LoginUser(QStringLiteral("ola")));
-        const LoginState sjefen = app().login;
-        registerProgramWindows(app().windows);
         frmKunde main;
-        main.onProgramEnd = [] {};
-        app().windows.adopt(WindowNames::frmKunde, &main);
-        QVERIFY(main.load());
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        førsteStart(main);
+        if (QTest::currentTestFailed())
+            return;
+        const LoginState sjefen = app().login;
         const auto system = [&] {
             main.mnuSystem->trigger();
             return QPointer<Rettigheter>(qobject_cast<Rettigheter*>(app().windows.find(WindowNames::Rettigheter)));
@@ -530,18 +539,10 @@ private slots:
     // as soon as the System window closes.
     void grantedRightsReachTheOpenMainWindow()
     {
-        for (const char* t : {"Person", "Firma", "Kunde"})
-            QVERIFY(!db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
-        app().login = LoginState{};
-        QVERIFY(LoginUser(QStringLiteral("ola")));
-        QVERIFY(hasRight(Right::Supervisor));
-        registerProgramWindows(app().windows);
         frmKunde main;
-        main.onProgramEnd = [] {};
-        app().windows.adopt(WindowNames::frmKunde, &main);
-        QVERIFY(main.load());
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        førsteStart(main);
+        if (QTest::currentTestFailed())
+            return;
         auto shown = [&main] {
             return QList<bool>{main.mnuStatus->menuAction()->isVisible(), main.mnuFakturering->isVisible(),
                                main.SSTab1->isTabVisible(2), main.MnuHSystem->menuAction()->isVisible()};

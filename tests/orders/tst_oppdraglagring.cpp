@@ -95,6 +95,33 @@ class TstOppdragLagring : public QObject, public ProgramFixture {
         return w->AktivtOppdragID == s.oppdrag ? w : nullptr;
     }
 
+    // The report typed over the comment the card shows.
+    void skrivRapport(frmTeknikker* w, const QString& rapport)
+    {
+        w->Text2->setFocus();
+        xKeyClick(w->Text2, Qt::Key_A, Qt::ControlModifier);
+        xKeyClicks(w->Text2, rapport);
+        QCOMPARE(w->Text2->toPlainText(), rapport);
+    }
+
+    // The technician's list read again: a click on the heading "Utføres", a change notice as
+    // another window of this workstation tells of the order it wrote, or "Velg Tekniker" on him.
+    void lesListenIgjen(frmTeknikker* w, const QString& årsak)
+    {
+        if (årsak == "overskrift") {
+            QHeaderView* h = w->SGrid->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
+        } else if (årsak == "varsel") {
+            changeNotice().notify(ChangedTable::Oppdrag, {s.oppdrag});
+            QCoreApplication::processEvents();
+        } else if (årsak == "Velg Tekniker") {
+            for (QAction* a : w->mnuTek)
+                if (a->data().toInt() == s.tekniker)
+                    a->trigger();
+        }
+    }
+
 private slots:
     void initTestCase() { useNorwegianLocale(); }
 
@@ -556,28 +583,14 @@ private slots:
         QPointer<frmTeknikker> w = teknikerkortet();
         QVERIFY(w);
         const QString rapport = QStringLiteral("Batteri byttet, testet OK");
-        // Typed over the comment the card shows.
-        w->Text2->setFocus();
-        xKeyClick(w->Text2, Qt::Key_A, Qt::ControlModifier);
-        xKeyClicks(w->Text2, rapport);
-        QCOMPARE(w->Text2->toPlainText(), rapport);
+        skrivRapport(w, rapport);
         QVERIFY(ts->messages->shown.isEmpty());
         if (siden != "ingen")
             settTilstand(siden);
 
         ts->messages->answers.enqueue(MsgResult::Yes);  // "Data er endret på: Oppdrag"
-        if (årsak == "overskrift") {
-            QHeaderView* h = w->SGrid->horizontalHeader();
-            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                              QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
-        } else if (årsak == "varsel") {
-            // As another window of this workstation tells of the order it wrote.
-            changeNotice().notify(ChangedTable::Oppdrag, {s.oppdrag});
-            QCoreApplication::processEvents();
-        } else if (årsak == "Velg Tekniker") {
-            for (QAction* a : w->mnuTek)
-                if (a->data().toInt() == s.tekniker)
-                    a->trigger();
+        if (årsak != "annet oppdrag") {
+            lesListenIgjen(w, årsak);
         } else {
             const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(annet)));
             QVERIFY(rad >= 0);
@@ -645,9 +658,7 @@ private slots:
         QPointer<frmTeknikker> w = teknikerkortet();
         QVERIFY(w);
         const QString rapport = QStringLiteral("Batteri byttet, testet OK");
-        w->Text2->setFocus();
-        xKeyClick(w->Text2, Qt::Key_A, Qt::ControlModifier);
-        xKeyClicks(w->Text2, rapport);
+        skrivRapport(w, rapport);
         QVERIFY(ts->messages->shown.isEmpty());
 
         const bool pg = testEngine() == Engine::Postgres;
@@ -675,19 +686,10 @@ private slots:
         }
 
         const auto gjør = [&] {
-            if (årsak == "overskrift") {
-                QHeaderView* h = w->SGrid->horizontalHeader();
-                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                                  QPoint(h->sectionViewportPosition(2) + h->sectionSize(2) / 2, h->height() / 2));
-            } else if (årsak == "varsel") {
-                changeNotice().notify(ChangedTable::Oppdrag, {s.oppdrag});
-                QCoreApplication::processEvents();
+            lesListenIgjen(w, årsak);
+            // A notice leaves a card whose order is still listed: its close is the save.
+            if (årsak == "varsel")
                 w->close();
-            } else {
-                for (QAction* a : w->mnuTek)
-                    if (a->data().toInt() == s.tekniker)
-                        a->trigger();
-            }
         };
         ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
         gjør();

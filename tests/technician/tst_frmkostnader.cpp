@@ -125,6 +125,23 @@ class TstFrmKostnader : public QObject, public ProgramFixture {
         return w;
     }
 
+    // The delivery window of the order's site with an installer and the technician chosen, as
+    // the site card opens it.
+    FrmLeveranse* leveranseVindu()
+    {
+        app().login.setRight(Right::KanEndreLeveranse, true);
+        const int installatør = int(db().insertAndGetId(QStringLiteral("insert into Installatør (Navn) values ('Lås & Alarm AS')")));
+        auto* lev = qobject_cast<FrmLeveranse*>(app().windows.open(WindowNames::FrmLeveranse));
+        if (!lev)
+            return nullptr;
+        lev->LblAnleggID->setText(QString::number(s.anlegg));
+        lev->Text1_6->setText(QStringLiteral("Lås & Alarm AS"));
+        lev->Text1_6->setProperty(kTag, QString::number(installatør));
+        lev->Text1_7->setText(QStringLiteral("Ola Tekniker"));
+        lev->Text1_7->setProperty(kTag, QString::number(s.tekniker));
+        return lev;
+    }
+
     void lukkAlt()
     {
         if (QWidget* w = app().windows.find(WindowNames::frmKostnader))
@@ -468,15 +485,9 @@ private slots:
     // The delivery window opens it for the main warehouse; a pick becomes a delivered product.
     void fraLeveranse()
     {
-        app().login.setRight(Right::KanEndreLeveranse, true);
-        const int installatør = int(db().insertAndGetId(QStringLiteral("insert into Installatør (Navn) values ('Lås & Alarm AS')")));
-        QPointer<FrmLeveranse> lev = qobject_cast<FrmLeveranse*>(app().windows.open(WindowNames::FrmLeveranse));
+        QPointer<FrmLeveranse> lev = leveranseVindu();
         QVERIFY(lev);
-        lev->LblAnleggID->setText(QString::number(s.anlegg));
-        lev->Text1_6->setText(QStringLiteral("Lås & Alarm AS"));
-        lev->Text1_6->setProperty(kTag, QString::number(installatør));
-        lev->Text1_7->setText(QStringLiteral("Ola Tekniker"));
-        lev->Text1_7->setProperty(kTag, QString::number(s.tekniker));
+        const int installatør = lev->Text1_6->property(kTag).toInt();
         lev->DTPicker1->setValue(QDateTime(QDate(2024, 3, 25), QTime(0, 0)));
         lev->Command1->click();
         auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
@@ -556,15 +567,8 @@ private slots:
         QFETCH(QString, svar);
         QFETCH(QString, sagt);
         QFETCH(QString, lagret);
-        app().login.setRight(Right::KanEndreLeveranse, true);
-        const int installatør = int(db().insertAndGetId(QStringLiteral("insert into Installatør (Navn) values ('Lås & Alarm AS')")));
-        QPointer<FrmLeveranse> lev = qobject_cast<FrmLeveranse*>(app().windows.open(WindowNames::FrmLeveranse));
+        QPointer<FrmLeveranse> lev = leveranseVindu();
         QVERIFY(lev);
-        lev->LblAnleggID->setText(QString::number(s.anlegg));
-        lev->Text1_6->setText(QStringLiteral("Lås & Alarm AS"));
-        lev->Text1_6->setProperty(kTag, QString::number(installatør));
-        lev->Text1_7->setText(QStringLiteral("Ola Tekniker"));
-        lev->Text1_7->setProperty(kTag, QString::number(s.tekniker));
         lev->show();
         lev->Command1->click();
         auto* w = qobject_cast<frmKostnader*>(app().windows.find(WindowNames::frmKostnader));
