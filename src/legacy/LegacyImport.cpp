@@ -224,8 +224,15 @@ QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
         if (spellings.size() < 2 || !imported)
             continue;
         QStringList quoted;
-        for (const Spelling& s : spellings)
-            quoted << QLatin1Char('"') + s.name + QLatin1Char('"');
+        for (const Spelling& s : spellings) {
+            // A character that does not show (a soft hyphen) is named, or the spellings look alike.
+            QString shown;
+            for (const QChar c : s.name)
+                shown += c.category() == QChar::Other_Format
+                             ? QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()
+                             : QString(c);
+            quoted << QLatin1Char('"') + shown + QLatin1Char('"');
+        }
         quoted.sort();
         clashes << QStringLiteral("  ") + quoted.join(QStringLiteral(", "));
     }
@@ -320,7 +327,7 @@ QString PointingRefusal(const ReplacedRows& rows)
 QString LoginClashRefusal(const ReplacedRows& rows)
 {
     return QStringLiteral("Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for navnene "
-                          "skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n")
+                          "skiller seg bare i store og små bokstaver, i mellomrom rundt dem eller i tegn som ikke vises:\r\n")
          + rows.loginClashes.join(QStringLiteral("\r\n"))
          + QStringLiteral("\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen.");
 }

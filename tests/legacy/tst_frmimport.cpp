@@ -503,7 +503,7 @@ private slots:
         QTest::newRow("the importing user in both tables") << "person tester user tester" << "";
         // A soft hyphen does not show, and the login does not see it: the same name to it.
         QTest::newRow("a soft hyphen in the person's login name") << "person pe\u00ADr"
-                                                                  << "  \"per\", \"pe\u00ADr\"";
+                                                                  << "  \"pe<U+00AD>r\", \"per\"";
     }
     void loginNameGoesToOnePersonOnly()
     {
@@ -538,7 +538,8 @@ private slots:
         if (!lines.isEmpty()) {
             refusedWithNothingChanged(w,
                                       "Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for "
-                                      "navnene skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n"
+                                      "navnene skiller seg bare i store og små bokstaver, i mellomrom rundt dem eller i tegn som ikke "
+                                      "vises:\r\n"
                                           + lines + "\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen.",
                                       tables, before);
             return;
