@@ -18,7 +18,7 @@ if [ "${1:-}" = "--run" ]; then
 fi
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(postgresql postgresql-contrib poppler-utils xvfb libxcb1-dev openssl binutils-mingw-w64-x86-64
-            openbox xdotool x11-xkb-utils x11-utils)
+            openbox xdotool x11-xkb-utils x11-utils gnome-keyring dbus)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -395,6 +395,10 @@ void Rettigheter::on_Command9_clicked()
         msgBox(QStringLiteral("Kan ikke lage Person uten Navn!"));
         return;
     }
+    // The one on screen is saved (or his edits dropped) before the list is read again, so that the
+    // list shows what the database holds for him; a save that failed keeps him on screen.
+    if (!lagrePerson())
+        return;
     const int id = lagNyPerson(navn, brukere ? QStringLiteral("B") : QStringLiteral("S"));
     if (id == 0) {
         msgBox(QStringLiteral("Greide ikke lage ny Person!"));

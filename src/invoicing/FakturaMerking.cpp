@@ -83,6 +83,7 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
         o.id = q.value(0).toInt();
         o.fakturert = q.value(1).toInt() == 1;
         o.funnet = !q.value(2).isNull();
+        o.kundeId = q.value(2);
         o.adresse = q.value(3);
         o.postNummer = q.value(4);
         o.kundeNavn = q.value(5);
@@ -197,8 +198,9 @@ DbError lesOrdrenesErpKunder(const QHash<int, FakturaOrdre>& ordre, const QSet<i
     return lesErpKunder(*app().ErpConnection, nye, &kunder);
 }
 
-// Why a marked order will not be billed: its ERP customer is not found, or the account or the amount
-// it bills is not what its row showed. Empty when it is billed as the office saw it.
+// Why a marked order will not be billed: its ERP customer is not found, or the account, the customer
+// that owns its site or the amount it bills is not what its row showed. Empty when it is billed as
+// the office saw it.
 QString avvik(const FakturaRad& rad, const FakturaOrdre& o, const QHash<QString, ErpFakturaKunde>& kunder)
 {
     const QString rec = erpNøkkel(o.axaptaKunde);
@@ -207,9 +209,20 @@ QString avvik(const FakturaRad& rad, const FakturaOrdre& o, const QHash<QString,
         return QStringLiteral("finner ikke Axapta kunden") + (rec.isEmpty() || rec == QLatin1String("0") ? QString()
                                                                                                       : QLatin1Char(' ') + rec);
     QStringList grunner;
-    if (kunde->konto != rad.konto)
+    // The ERP may pad an account with blanks: the same number is the same account.
+    if (kunde->konto.trimmed() != rad.konto.trimmed())
         grunner << QStringLiteral("Axapta kunden er endret fra %1 til %2 etter at listen ble hentet")
                        .arg(rad.konto.trimmed(), kunde->konto.trimmed());
+    // A site moved to another customer: the H line would take the new owner's name and address.
+    if (!rad.kunde.isNull() && rad.kunde.toLongLong() != o.kundeId.toLongLong()) {
+        QString nå = o.kundeNavn.toString();
+        QString før = rad.kundeNavn;
+        if (nå == før) {
+            før += QStringLiteral(" (nr. %1)").arg(rad.kunde.toLongLong());
+            nå += QStringLiteral(" (nr. %1)").arg(o.kundeId.toLongLong());
+        }
+        grunner << QStringLiteral("kunden er endret fra %1 til %2 etter at listen ble hentet").arg(før, nå);
+    }
     if (rad.verdi && *rad.verdi != fakturaVerdi(o))
         grunner << QStringLiteral("beløpet er endret fra %1 til %2 etter at listen ble hentet")
                        .arg(beløpTekst(*rad.verdi), beløpTekst(fakturaVerdi(o)));
@@ -314,6 +327,7 @@ DbError lesKundeEtterMerking(Db& db, const QSet<int>& merket, QHash<int, Faktura
         o.adresse = it->adresse;
         o.postNummer = it->postNummer;
         o.kundeNavn = it->kundeNavn;
+        o.kundeId = it->kundeId;
     }
     return e;
 }

@@ -45,6 +45,8 @@ struct FakturaRad {
     int varelinjer = 0;             // material and service lines of the order
     QString konto;                  // the ERP customer's account number; empty: the row is red
     std::optional<qint64> verdi{};  // the amount shown, in hundredths; none shown: not compared
+    QVariant kunde{};               // the customer that owned the order's site; null: not compared
+    QString kundeNavn{};            // that customer's name as the row showed it
 };
 
 // The steps at which a test makes the run fail.
@@ -93,6 +95,7 @@ struct FakturaOrdre {
     bool fakturert = false;
     bool funnet = false;  // its site and customer are there
     QVariant adresse, postNummer, utført, fAtt, kommentar, selger, salgsAnsvarlig;
+    QVariant kundeId;          // the customer that owns the order's site
     QVariant kundeNavn, type;  // for the batch report
     QVariant axaptaKunde;      // the ERP customer's record ID, as the marking found it
     QVariant fakturertAv, fakturertDato;  // as they were before the run marked the order

@@ -153,19 +153,22 @@ FaktureringsListe ventendeOppdrag(Db& db, Db& erp, const FaktureringsFilter& fil
     };
 
     QVariantList verdier;
-    const QString sql = kolonner(true) + fra(true) + filterOgOrden(filter, &verdier);
+    // The customer's ID last, beyond the columns shown: the run tells a site moved to another customer.
+    const QString sql = kolonner(true) + QStringLiteral(", k.ID ") + fra(true) + filterOgOrden(filter, &verdier);
     DbError e;
     QSqlQuery q = db.query(sql, verdier, &e);
     if (e)
         return feilet(e, sql);
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
+    const int kundeKolonne = rec.count() - 1;
+    for (int i = 0; i < kundeKolonne; ++i)
         liste.kolonner << rec.fieldName(i);
     liste.kolonner << QString();
-    const int kontoKolonne = rec.count();
+    const int kontoKolonne = kundeKolonne;
     while (q.next()) {
+        liste.kunde.insert(q.value(0).toInt(), q.value(kundeKolonne).toLongLong());
         QStringList rad;
-        for (int c = 0; c < rec.count(); ++c) {
+        for (int c = 0; c < kundeKolonne; ++c) {
             const QVariant v = q.value(c);
             if (v.isNull())
                 rad << QString();

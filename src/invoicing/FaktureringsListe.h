@@ -26,6 +26,7 @@ struct FaktureringsListe {
     QList<QStringList> rader;  // per order the texts of the columns and last the ERP account, empty when
                                // the ERP system does not know the customer; the customer column holds
                                // the ERP customer's name when it does
+    QHash<int, qint64> kunde;  // per order the customer that owns its site, as the rows show its name
     DbError feil;              // the first failure; rows are then left out
     QString sql;               // the statement that failed
 };

@@ -271,6 +271,9 @@ void frmFakturering::visRader(const FaktureringsListe& liste)
             if (ukjent && c > 0)
                 it->setBackground(kRød);
         }
+        // The customer the name stands for, for the run to compare.
+        const auto kunde = liste.kunde.constFind(tekster.value(0).toInt());
+        celle(FakGrid, rad, kKundeKolonne)->setData(Qt::UserRole, kunde != liste.kunde.cend() ? QVariant(*kunde) : QVariant());
     }
     SjekkSum();
     Command2->setEnabled(FakGrid->rowCount() > 0);
@@ -434,6 +437,10 @@ void frmFakturering::Command2_Click()
     QList<FakturaRad> rader;
     for (int rad = 0; rad < FakGrid->rowCount(); ++rad) {
         FakturaRad r{tekst(FakGrid, rad, 0).toInt(), tekst(FakGrid, rad, 2).toInt(), tekst(FakGrid, rad, 12)};
+        if (const QTableWidgetItem* k = FakGrid->item(rad, kKundeKolonne)) {
+            r.kunde = k->data(Qt::UserRole);
+            r.kundeNavn = k->text();
+        }
         qint64 vist = 0;
         // SjekkSum writes every amount; one that cannot be read counts as nothing shown.
         r.verdi = lesBeløp(tekst(FakGrid, rad, 1), &vist) ? vist : 0;

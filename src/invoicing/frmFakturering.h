@@ -43,6 +43,7 @@ public:
     std::function<bool(FakturaSteg)> feilVed;
 
     static constexpr int kKolonner = 13;
+    static constexpr int kKundeKolonne = 10;  // the name of the customer that owns the order's site
 
 protected:
     // False (the window must go) when the user may not invoice.

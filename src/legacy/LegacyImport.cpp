@@ -6,6 +6,7 @@
 #include "core/SqlRoutines.h"
 #include "core/Penger.h"
 #include "core/db/Db.h"
+#include "core/db/Dialect.h"
 #include "core/ui/Messages.h"
 #include "legacy/LegacyDatabase.h"
 #include "people/PersonData.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <algorithm>
+#include <map>
 
 namespace vyra {
 
@@ -155,11 +157,13 @@ QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
         bool imported;
         bool own = false;
     };
-    QMap<QString, QList<Spelling>> byKey;
+    // Names the login cannot tell apart share a key: letter case, and characters that do not show.
+    const auto nbLess = [](const QString& a, const QString& b) { return compareNb(a, b) < 0; };
+    std::map<QString, QList<Spelling>, decltype(nbLess)> byKey(nbLess);
     const auto add = [&](const QString& name, bool imported, bool own = false) {
         const QString bare = LoginNavnUtenOmkrets(name);
         if (!bare.isEmpty())
-            byKey[bare.toCaseFolded()] << Spelling{name, imported, own};
+            byKey[bare] << Spelling{name, imported, own};
     };
     add(importingLoginName(), false, true);
     const auto persons = legacy.readTable(QStringLiteral("Person"));
@@ -192,19 +196,27 @@ QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
             if (!legacyIsNull(bruker) && !bruker.toString().isEmpty())
                 brukere.insert(bruker.toString());
         }
-        for (const QString& b : std::as_const(brukere))
-            add(b, true);
+        // A user who is also a person under the very same login name is that person: the run gives
+        // the person his rights.
+        for (const QString& b : std::as_const(brukere)) {
+            const auto same = byKey.find(LoginNavnUtenOmkrets(b));
+            if (same == byKey.end()
+                || std::none_of(same->second.cbegin(), same->second.cend(),
+                                [&b](const Spelling& s) { return !s.own && s.name == b; }))
+                add(b, true);
+        }
     }
     QStringList clashes;
-    for (QList<Spelling> spellings : std::as_const(byKey)) {
+    for (const auto& entry : byKey) {
+        QList<Spelling> spellings = entry.second;
         const bool imported = std::any_of(spellings.cbegin(), spellings.cend(), [](const Spelling& s) { return s.imported; });
         // The importing user and the one person the login finds by his name are one person; a name
         // the login would not find him by (a tab around it) would leave him a second one.
         const auto own = std::find_if(spellings.cbegin(), spellings.cend(), [](const Spelling& s) { return s.own; });
         if (own != spellings.cend()) {
-            const QString ownName = TrimBlanks(own->name).toCaseFolded();
+            const QString ownName = TrimBlanks(own->name);
             const qsizetype matched = std::count_if(spellings.cbegin(), spellings.cend(), [&](const Spelling& s) {
-                return !s.own && TrimBlanks(s.name).toCaseFolded() == ownName;
+                return !s.own && compareNb(TrimBlanks(s.name), ownName) == 0;
             });
             if (matched > 0)
                 spellings.removeAt(own - spellings.cbegin());
@@ -212,8 +224,15 @@ QStringList loginClashes(Db& db, LegacyDatabase& legacy, DbError* e)
         if (spellings.size() < 2 || !imported)
             continue;
         QStringList quoted;
-        for (const Spelling& s : spellings)
-            quoted << QLatin1Char('"') + s.name + QLatin1Char('"');
+        for (const Spelling& s : spellings) {
+            // A character that does not show (a soft hyphen) is named, or the spellings look alike.
+            QString shown;
+            for (const QChar c : s.name)
+                shown += c.category() == QChar::Other_Format
+                             ? QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()
+                             : QString(c);
+            quoted << QLatin1Char('"') + shown + QLatin1Char('"');
+        }
         quoted.sort();
         clashes << QStringLiteral("  ") + quoted.join(QStringLiteral(", "));
     }
@@ -308,7 +327,7 @@ QString PointingRefusal(const ReplacedRows& rows)
 QString LoginClashRefusal(const ReplacedRows& rows)
 {
     return QStringLiteral("Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for navnene "
-                          "skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n")
+                          "skiller seg bare i store og små bokstaver, i mellomrom rundt dem eller i tegn som ikke vises:\r\n")
          + rows.loginClashes.join(QStringLiteral("\r\n"))
          + QStringLiteral("\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen.");
 }
@@ -669,6 +688,18 @@ bool LegacyImport::HentBrukere(DbError* error)
         if (bruker.isEmpty())
             continue;  // rights of no user
         if (bruker != forrige) {
+            forrige = bruker;
+            // A person of the copied Person table whom the login finds by this name is this user.
+            DbError e;
+            const LoginPerson person = findLoginPerson(bruker, m_db, &e);
+            if (e) {
+                if (error)
+                    *error = e;
+                return false;
+            }
+            id = person.id;
+        }
+        if (id == 0) {
             if (!textsFit(personTable, nameColumns, {bruker, bruker},
                           QStringLiteral("tabellen rettighet, rad nr. ") + QString::number(r + 1), error))
                 return false;
@@ -683,7 +714,6 @@ bool LegacyImport::HentBrukere(DbError* error)
                 return false;
             }
             ++m_copied;
-            forrige = bruker;
         }
         const QString tabell = t->rows[r].value(iTabell).toString();
         // The table's "see" right, and its "change" right when the row allows changes.

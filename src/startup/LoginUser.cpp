@@ -23,10 +23,15 @@ const QStringList& firstUserRights()
 
 namespace {
 
-// Inserts the first user, the first customer and the first firm; the new person's ID, or 0.
-int createFirstUser(const QString& userName)
+// What became of the first user: made here, made by another workstation meanwhile, or not made.
+enum class FirstUser { Made, MadeElsewhere, Failed };
+
+// Inserts the first user, the first customer and the first firm, once: in one transaction that
+// holds the person table, and only while it has no row. Two workstations that start on an empty
+// database both find no person; the second then finds the first's user and logs in as any user.
+FirstUser createFirstUser(const QString& userName)
 {
-    msgBox(QStringLiteral("Du er første bruker, og blir lagt inn med viktige rettigheter!"));
+    Db& db = app().db();
     const QStringList rights = firstUserRights();
     QStringList ones;
     for (int i = 0; i < rights.size(); ++i)
@@ -35,20 +40,41 @@ int createFirstUser(const QString& userName)
                                           "VALUES ('B', ?, ?, %2, 0, '')")
                                .arg(rights.join(QStringLiteral(", ")), ones.join(QStringLiteral(", ")));
     DbError why;
-    const qint64 id = app().db().insertAndGetId(insert, {userName, userName}, &why);
-    if (id <= 0) {
+    qint64 id = 0;
+    bool elsewhere = false;
+    if (!db.transaction()) {
+        why = db.lastError();
+    } else {
+        const QString lock = db.dialect().lockTableSql(QStringLiteral("Person"));
+        if (!lock.isEmpty())
+            why = db.exec(lock);
+        if (!why) {
+            const DbValue any = db.scalar(QStringLiteral("SELECT 1 FROM Person") + db.dialect().limitClause(1), {}, &why);
+            elsewhere = !why && any.isValid();
+        }
+        if (!why && !elsewhere)
+            id = db.insertAndGetId(insert, {userName, userName}, &why);
+        if (id > 0)
+            why = db.exec(QStringLiteral("INSERT INTO Kunde (Opprettet_Av, Navn) VALUES (?, 'Ny Kunde')"), {userName});
+        if (id > 0 && !why)
+            why = db.exec(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Nytt Firma')"));
+        if (elsewhere || why || id <= 0)
+            db.rollback();
+        else if (!db.commit())
+            why = db.lastError();
+    }
+    if (elsewhere)
+        return FirstUser::MadeElsewhere;
+    msgBox(QStringLiteral("Du er første bruker, og blir lagt inn med viktige rettigheter!"));
+    if (why || id <= 0) {
         // The reason (a read-only file, a login without the right to write) tells the user what to mend.
         msgBox(QStringLiteral("Feil ved opprettelse av første bruker!")
                + (why.text.trimmed().isEmpty() ? QString() : QStringLiteral("\r\n") + why.text.trimmed()));
-        return 0;
+        return FirstUser::Failed;
     }
     app().login.AktivBrukerID = static_cast<int>(id);
     HentRettigheter(static_cast<int>(id));
-    ExecuteSql(QStringLiteral("INSERT INTO Kunde (Opprettet_Av, Navn) VALUES (?, 'Ny Kunde')"), {userName},
-               QStringLiteral("FrmKunde"), QStringLiteral("Lag første Kunde"));
-    ExecuteSql(QStringLiteral("INSERT INTO Firma (Navn) VALUES ('Nytt Firma')"), QStringLiteral("FrmKunde"),
-               QStringLiteral("Lag første Firma"));
-    return static_cast<int>(id);
+    return FirstUser::Made;
 }
 
 }  // namespace
@@ -87,7 +113,7 @@ bool LoginUser(const QString& osUserName, const ModalRunner& runModal)
     // Whether any person exists, without counting a firm's contacts at every start.
     const bool ingenPersoner =
         !a.db().scalar(QStringLiteral("SELECT 1 FROM Person") + a.db().dialect().limitClause(1)).isValid();
-    if (ingenPersoner && createFirstUser(userName) == 0)
+    if (ingenPersoner && createFirstUser(userName) == FirstUser::Failed)
         return false;
 
     const LoginPerson person = findLoginPerson(userName);

@@ -368,6 +368,26 @@ private slots:
         QCOMPARE(ts->messages->lastText(), QStringLiteral("Kan ikke lage Person uten Navn!"));
     }
 
+    // A login name typed for the one on screen, then the next person made: the question about him
+    // comes after the name of the new one, and the list shows what it saved.
+    void newPersonAfterAnEditKeepsTheListsLoginNames()
+    {
+        auto w = apne();
+        QVERIFY(w);
+        velgPerson(w.get(), QStringLiteral("Bjørn"));
+        w->txtLoginNavn->setFocus();
+        xKeyClicks(w->txtLoginNavn, QStringLiteral("bjorn"));
+        ts->messages->answers << MsgResult::Yes << MsgResult::Yes;
+        ts->messages->inputs.enqueue(QStringLiteral("Cecilie"));
+        w->on_Command9_clicked();
+        QCOMPARE(ts->messages->texts(), (QStringList{"Er det sikker du vil lage ny Bruker?", kSporsmal}));
+        QCOMPARE(w->lblNavn->text(), QStringLiteral("Cecilie"));
+        QCOMPARE(rows(QStringLiteral("SELECT LoginNavn FROM Person WHERE ID = ?"), {bjorn}), QStringList{"bjorn"});
+        QCOMPARE(column(w->Personergrid, 1), (QStringList{"Anne", "Bjørn", "Cecilie", "Sjef Supervisor"}));
+        QCOMPARE(column(w->Personergrid, 2).value(1), QStringLiteral("bjorn"));
+        QCOMPARE(column(w->Personergrid, 2).value(2), QString());
+    }
+
     void profileSavedFromUnsavedBoxesAndGiven()
     {
         auto w = apne();

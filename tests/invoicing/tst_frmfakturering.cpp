@@ -444,6 +444,17 @@ private slots:
             << "a" << QStringList{"d:100.00"} << QStringList{"c", "d"}
             << "%1 ble ikke fakturert: Axapta kunden er endret fra 10021 til 10020 etter at listen ble hentet; "
                "beløpet er endret fra 699,50 til 1 049,25 etter at listen ble hentet";
+        // The H line takes the name and address of the customer that owns the site when marked.
+        QTest::newRow("site moved to another customer")
+            << "UPDATE Anlegg SET KundeID = (SELECT ID FROM Kunde WHERE Navn = 'Hansen Elektro AS') WHERE ID = "
+               "(SELECT AnleggsID FROM Oppdrag WHERE ID = ?)"
+            << "a" << QStringList{"d:100.00"} << QStringList{"c", "d"}
+            << "%1 ble ikke fakturert: kunden er endret fra Bjørnstad Gård til Hansen Elektro AS etter at listen ble "
+               "hentet";
+        // The same account, padded by the ERP: billed, to that account.
+        QTest::newRow("account padded with blanks in the ERP")
+            << "erp:UPDATE custtable SET accountnum = ' 10021 ' WHERE recid = 5002" << "a"
+            << QStringList{"a:699.50", "d:100.00"} << QStringList{"a", "c", "d"} << "";
         QTest::newRow("customer renamed")
             << "UPDATE Kunde SET Navn = 'Hansen Elektro AS' WHERE ID = (SELECT KundeID FROM Anlegg WHERE ID = "
                "(SELECT AnleggsID FROM Oppdrag WHERE ID = ?))"
@@ -471,6 +482,13 @@ private slots:
         varelinje(db(), d, "SIR", "Sirene", 1, 100, 1);
         const int e = godkjentOppdrag(db(), s, {{"Utført", QDateTime(QDate(2024, 3, 5), QTime(8, 0))}, {"Godkjent", 0}});
         varelinje(db(), e, "SIR", "Sirene", 1, 100, 1);
+        if (endring.contains("Anlegg SET KundeID")) {
+            // The order on a site of its own, so that moving it moves no other order.
+            QVERIFY(!db().exec("INSERT INTO Kunde (Navn, Adresse, PostNummer) VALUES ('Hansen Elektro AS', 'Havnegata 1', '155')"));
+            const qint64 lager = db().insertAndGetId("INSERT INTO Anlegg (KundeID, Betegnelse) VALUES (?, 'Lager')", {s.kunde});
+            QVERIFY(lager > 0);
+            QVERIFY(!db().exec("UPDATE Oppdrag SET AnleggsID = ? WHERE ID = ?", {lager, a}));
+        }
         const QHash<QString, int> ider{{"a", a}, {"b", b}, {"c", c}, {"d", d}, {"e", e}};
         const auto navn = [&](const QStringList& l) {
             QStringList r;
@@ -490,6 +508,8 @@ private slots:
             };
         else if (endring == "arbeidsordre")
             byttFakturamottaker();
+        else if (endring.startsWith("erp:"))
+            QVERIFY(!app().ErpConnection->exec(endring.mid(4)));
         else
             for (const QString& sql : endring.split("; "))
                 QVERIFY(!annen->exec(sql, {endret}));
@@ -533,7 +553,8 @@ private slots:
         // The file: each order's H line and the sum of what its L lines bill.
         QStringList fil;
         // Each H line's account is the one the order names as the run marks it.
-        const QHash<int, QByteArray> kontoer{{5001, " 10020 "}, {5002, "10021"}, {5003, "10022"}};
+        const QHash<int, QByteArray> kontoer{
+            {5001, " 10020 "}, {5002, endring.startsWith("erp:") ? " 10021 " : "10021"}, {5003, "10022"}};
         for (const QString& f : filerIMappe())
             for (const QByteArray& linje : lesFil(f).split('\n')) {
                 const QList<QByteArray> felt = linje.split(';');

@@ -498,6 +498,12 @@ private slots:
         QTest::newRow("a legacy person and a user, blanks around") << "person  PER " << "  \" PER \", \"per\"";
         QTest::newRow("the importing user's name, the file has no persons") << "no persons user Tester"
                                                                              << "  \"Tester\", \"tester\"";
+        // The same login name in the persons and the users is one user, who gets the rights.
+        QTest::newRow("the same user in both tables") << "person per" << "";
+        QTest::newRow("the importing user in both tables") << "person tester user tester" << "";
+        // A soft hyphen does not show, and the login does not see it: the same name to it.
+        QTest::newRow("a soft hyphen in the person's login name") << "person pe\u00ADr"
+                                                                  << "  \"pe<U+00AD>r\", \"per\"";
     }
     void loginNameGoesToOnePersonOnly()
     {
@@ -512,7 +518,7 @@ private slots:
                 rettighet.rows << QVariantList{change.mid(at + 5).section(' ', 0, 0), "Kunde", 0};
             LegacyTable& person = l.table("Person");
             if (change.startsWith("person "))
-                person.rows << QVariantList{12, "Per Person", "B", change.mid(7), 0, null()};
+                person.rows << QVariantList{12, "Per Person", "B", change.mid(7).section(" user ", 0, 0), 0, null()};
             if (change.startsWith("deleted person ")) {
                 person.fields << LegacyField{"Slettet", JetType::Boolean};
                 for (QVariantList& row : person.rows)
@@ -532,7 +538,8 @@ private slots:
         if (!lines.isEmpty()) {
             refusedWithNothingChanged(w,
                                       "Importen ble ikke startet: disse loginnavnene ville høre til mer enn én person, for "
-                                      "navnene skiller seg bare i store og små bokstaver eller i mellomrom rundt dem:\r\n"
+                                      "navnene skiller seg bare i store og små bokstaver, i mellomrom rundt dem eller i tegn som ikke "
+                                      "vises:\r\n"
                                           + lines + "\r\nRett navnene i JOX Basen eller i basen. Ingenting er endret i basen.",
                                       tables, before);
             return;
@@ -543,6 +550,17 @@ private slots:
                      .toInt(),
                  0);
         QCOMPARE(db().scalar("SELECT count(*) FROM Person WHERE LoginNavn = 'ola' AND Slettet = 0").toInt(), 1);
+        if (change.startsWith("person per")) {
+            // The legacy person is the user: his name kept, the user's rights given.
+            QCOMPARE(db().scalar("SELECT Navn FROM Person WHERE LoginNavn = 'per' AND Slettet = 0").toString(), "Per Person");
+        }
+        if (change.contains("user tester")) {
+            const LoginPerson me = findLoginPerson(QStringLiteral("tester"));
+            QCOMPARE(me.count, 1);
+            QCOMPARE(me.navn, QStringLiteral("Per Person"));
+            QCOMPARE(db().scalar("SELECT Supervisor + KanseKunde FROM Person WHERE ID = ?", {me.id}).toInt(), 2);
+            QCOMPARE(app().login.AktivBrukerID, me.id);
+        }
     }
 
     // A damaged file: a table read short (a page the reader could not read), or one not read at

@@ -753,6 +753,8 @@ private slots:
         }
         QTest::newRow("CR LF around both") << "\r\nanne\r\n" << "\r\nanne\r\n" << false;
         QTest::newRow("a line end inside is another name") << "anne" << "an\nne" << true;
+        // The login does not see a NUL anywhere in a name.
+        QTest::newRow("a NUL inside is the same name") << "anne" << "an" + QString(QChar(0)) + "ne" << false;
         QTest::newRow("another name with a line end") << "anne" << "anne2\r\n" << true;
         QTest::newRow("nothing but line ends") << "anne" << "\r\n" << true;
     }

@@ -12,6 +12,7 @@
 #include "startup/frmLogin.h"
 #include "support/Doubles.h"
 #include "support/ProgramFixture.h"
+#include "support/StatementSeam.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +126,50 @@ private slots:
         // Columns that later schema steps add count as false.
         QVERIFY(!hasRight(Right::KanBrukeBegge) && !hasRight(Right::KanGodkjenne));
         QVERIFY(!l.AktivBrukerErTekniker);
+    }
+
+    // Two workstations start on the empty database at once: both find no person, one makes the
+    // first user, the firm and the first customer, and the other logs in as any user does, as the
+    // person of its account where that is the same, else through the login dialog.
+    void firstUserMadeOnceByTwoWorkstations_data()
+    {
+        QTest::addColumn<QString>("other");  // the other workstation's account
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("the same account") << "kontor" << false;
+        QTest::newRow("another account") << "kari" << true;
+    }
+    void firstUserMadeOnceByTwoWorkstations()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, dialog);
+        std::unique_ptr<Db> desk = edb->connect();
+        QVERIFY(desk);
+        bool otherMade = false;
+        // The other workstation runs its whole start after this one found no person.
+        ChangeBetweenStatements race(ChangeBetweenStatements::after("FROM Person"), [&] {
+            std::swap(app().DbConnection, desk);
+            const LoginState before = app().login;
+            otherMade = LoginUser(other, [](QDialog&) -> int { qFatal("no dialog expected"); });
+            app().login = before;
+            std::swap(app().DbConnection, desk);
+        });
+        bool asked = false;
+        const bool in = LoginUser("kontor", [&](QDialog&) {
+            asked = true;
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(race.done());
+        QVERIFY(otherMade);
+        QCOMPARE(asked, dialog);
+        QCOMPARE(in, !dialog);
+        // Told once, on the workstation that made it.
+        QCOMPARE(ts->messages->texts(), QStringList{"Du er første bruker, og blir lagt inn med viktige rettigheter!"});
+        QCOMPARE(db().scalar("SELECT count(*) FROM Person").toInt(), 1);
+        QCOMPARE(db().scalar("SELECT LoginNavn FROM Person WHERE Supervisor = 1").toString(), other);
+        QCOMPARE(db().scalar("SELECT count(*) FROM Firma").toInt(), 1);
+        QCOMPARE(db().scalar("SELECT count(*) FROM Kunde WHERE Navn = 'Ny Kunde'").toInt(), 1);
+        if (!dialog)
+            QCOMPARE(app().login.AktivBrukerID, db().scalar("SELECT ID FROM Person").toInt());
     }
 
     // A new database that takes no writes (a read-only file, a read-only login): the first user

@@ -51,4 +51,8 @@ public:
 // Quotes an identifier for the engines (double quotes, doubled inside).
 QString quoteIdentifier(const QString& name);
 
+// Two texts compared as the collation nb compares them on both engines: Norwegian order, without
+// regard to case, characters that do not show (a soft hyphen, a NUL) counting for nothing.
+int compareNb(QStringView a, QStringView b);
+
 }  // namespace vyra

@@ -298,17 +298,22 @@ QStringView utf16(const void* text, int length, Utf16Buffer& buffer)
 
 int collateNb(void*, int l1, const void* s1, int l2, const void* s2)
 {
+    // A sort compares every name many times: the texts are widened on the stack, not allocated.
+    Utf16Buffer a, b;
+    return compareNb(utf16(s1, l1, a), utf16(s2, l2, b));
+}
+
+}  // namespace
+
+int compareNb(QStringView a, QStringView b)
+{
     static const QCollator collator = [] {
         QCollator c{QLocale(QLocale::NorwegianBokmal, QLocale::Norway)};
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    // A sort compares every name many times: the texts are widened on the stack, not allocated.
-    Utf16Buffer a, b;
-    return collator.compare(utf16(s1, l1, a), utf16(s2, l2, b));
+    return collator.compare(a, b);
 }
-
-}  // namespace
 
 bool registerSqliteExtensions(void* handle)
 {

@@ -22,18 +22,30 @@ QKeychain::Error runJob(Job& job)
 
 }  // namespace
 
+SecretStored secretStoredFrom(int keychainError, const QString& errorText)
+{
+    switch (keychainError) {
+    case QKeychain::NoError: return SecretStored::Kept;
+    // A keyring answered, and its unlock or new-keyring prompt was cancelled (or it stayed locked).
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::AccessDenied: return SecretStored::Declined;
+    case QKeychain::OtherError:
+        // The secret service answered, but the keyring its prompt was to make or open is not there
+        // ("Object does not exist at path /org/freedesktop/secrets/collection/login").
+        if (errorText.contains(QLatin1String("/org/freedesktop/secrets/collection/")))
+            return SecretStored::Declined;
+        return SecretStored::NoStore;
+    default: return SecretStored::NoStore;
+    }
+}
+
 SecretStored KeychainSecrets::store(const QString& key, const QString& secret)
 {
     QKeychain::WritePasswordJob job(service);
     job.setKey(key);
     job.setTextData(secret);
-    switch (runJob(job)) {
-    case QKeychain::NoError: return SecretStored::Kept;
-    // A keyring answered, and its unlock or new-keyring prompt was cancelled (or it stayed locked).
-    case QKeychain::AccessDeniedByUser:
-    case QKeychain::AccessDenied: return SecretStored::Declined;
-    default: return SecretStored::NoStore;
-    }
+    const QKeychain::Error e = runJob(job);
+    return secretStoredFrom(e, job.errorString());
 }
 
 std::optional<QString> KeychainSecrets::read(const QString& key)

@@ -20,6 +20,11 @@ public:
     virtual void remove(const QString& key) = 0;
 };
 
+// What a store's answer to a write means, from the keychain library's error code and text. A
+// cancelled or failed new-keyring prompt comes back from the desktop's secret service as a generic
+// error that names the keyring (collection) it could not open: declined, not no store.
+SecretStored secretStoredFrom(int keychainError, const QString& errorText);
+
 class KeychainSecrets : public Secrets {
 public:
     SecretStored store(const QString& key, const QString& secret) override;
