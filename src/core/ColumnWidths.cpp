@@ -1,6 +1,7 @@
 #include "core/ColumnWidths.h"
 
 #include "core/AppState.h"
+#include "core/ScreenFit.h"
 #include "core/SettingsStore.h"
 #include "core/Twips.h"
 
@@ -115,17 +116,19 @@ bool datoEllerTall(const QVariant& v)
     return siffer.match(v.toString().trimmed()).hasMatch();
 }
 
-// True when the column shows a date or a number in one of the rows in view: those are never cut.
-bool visesHelt(const QAbstractItemView* list, int column)
+// What a column shows in the rows in view: nothing, a date or a number (never cut), or text.
+enum class Innhold { Tomt, DatoEllerTall, Tekst };
+
+Innhold innhold(const QAbstractItemView* list, int column)
 {
     const QAbstractItemModel* m = list->model();
     const int rader = std::min(m->rowCount(list->rootIndex()), 200);
     for (int r = 0; r < rader; ++r) {
         const QVariant v = m->data(m->index(r, column, list->rootIndex()), Qt::DisplayRole);
-        if (!v.isNull() && !v.toString().isEmpty())
-            return datoEllerTall(v);
+        if (!v.isNull() && !v.toString().trimmed().isEmpty())
+            return datoEllerTall(v) ? Innhold::DatoEllerTall : Innhold::Tekst;
     }
-    return false;
+    return Innhold::Tomt;
 }
 
 // Reaches a table's view option, which the table keeps to itself and its delegates.
@@ -492,12 +495,15 @@ void tilpassKolonner(QAbstractItemView* list)
     // Columns in the order they are shown: the user's keep their width (one that cuts a date or a
     // number widened to it); the others want their given width, heading and values, and give way
     // where the list is too narrow for all of them, a date or a number never below its value.
+    // A column whose values fit under its heading (a flag's "Ja" or "Nei") costs no more than its
+    // heading: like a date, it is worth bringing into view.
     struct Kolonne {
         int c;
         bool fast;
-        bool helt;   // shows a date or a number
+        bool helt;   // shows a date or a number, or values no wider than its heading
         int bredde;  // fast: its width; else what it wants
         int gulv;    // the least it may have: its heading, or its date or number
+        int verdier; // what its heading and values need, without the width it was given beyond them
     };
     QList<Kolonne> kolonner;
     for (int v = 0; v < n; ++v) {
@@ -506,12 +512,13 @@ void tilpassKolonner(QAbstractItemView* list)
             continue;
         const int overskrift = headingWidth(h, c);
         const int trengs = std::max(verdiBredde(list, c), overskrift);
-        const bool helt = visesHelt(list, c);
+        const Innhold i = rader ? innhold(list, c) : Innhold::Tomt;
+        const bool helt = i == Innhold::DatoEllerTall || (i == Innhold::Tekst && trengs <= overskrift);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
-            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
+            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, 0});
         else
-            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift});
+            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift, trengs});
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
     // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls
@@ -534,14 +541,29 @@ void tilpassKolonner(QAbstractItemView* list)
             --iSyne;
     }
     int fastRom = rom;
-    QList<int> ønsket, gulv;
+    QList<int> ønsket, gulv, verdier;
     for (int i = 0; i < iSyne; ++i) {
         if (kolonner[i].fast) {
             fastRom -= kolonner[i].bredde;
         } else {
             ønsket << kolonner[i].bredde;
             gulv << std::min(kolonner[i].gulv, kolonner[i].bredde);
+            verdier << std::min(kolonner[i].verdier, kolonner[i].bredde);
         }
+    }
+    // The width a column was given beyond its heading and values goes first, an empty column's
+    // all but its heading: only then does a text give way.
+    int sum = 0;
+    for (int w : std::as_const(ønsket))
+        sum += w;
+    if (sum > fastRom) {
+        int utover = 0;
+        for (int w : std::as_const(verdier))
+            utover += w;
+        if (utover >= fastRom)
+            ønsket = verdier;
+        else
+            ønsket = delRommet(ønsket, verdier, fastRom);
     }
     const QList<int> delt = delRommet(ønsket, gulv, fastRom);
     int d = 0;
@@ -569,6 +591,33 @@ void tilpassKolonner(QAbstractItemView* list)
     }
     list->setProperty(kGrunnbredder, grunn);
     list->setProperty(kGitteBredder, gitt);
+}
+
+int kolonnenesBredde(QAbstractItemView* list)
+{
+    QHeaderView* h = kolonnehodet(list);
+    if (!h || !list->model())
+        return list->width();
+    int bredde = list->width() - kolonnerom(list);
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+            continue;
+        bredde += erBrukersBredde(list, c) ? egenBredde(list, c) : std::max(verdiBredde(list, c), headingWidth(h, c));
+    }
+    return bredde;
+}
+
+void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
+{
+    const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                           : window->objectName();
+    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model()
+        || list->model()->rowCount(list->rootIndex()) == 0)
+        return;
+    const int mangler = kolonnenesBredde(list) - list->width();
+    const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
+    if (mangler > 0 && bredde > window->width())
+        window->resize(bredde, window->height());
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)
