@@ -116,19 +116,17 @@ bool datoEllerTall(const QVariant& v)
     return siffer.match(v.toString().trimmed()).hasMatch();
 }
 
-// What a column shows in the rows in view: nothing, a date or a number (never cut), or text.
-enum class Innhold { Tomt, DatoEllerTall, Tekst };
-
-Innhold innhold(const QAbstractItemView* list, int column)
+// True when the column shows a date or a number in one of the rows in view: those are never cut.
+bool visesHelt(const QAbstractItemView* list, int column)
 {
     const QAbstractItemModel* m = list->model();
     const int rader = std::min(m->rowCount(list->rootIndex()), 200);
     for (int r = 0; r < rader; ++r) {
         const QVariant v = m->data(m->index(r, column, list->rootIndex()), Qt::DisplayRole);
-        if (!v.isNull() && !v.toString().trimmed().isEmpty())
-            return datoEllerTall(v) ? Innhold::DatoEllerTall : Innhold::Tekst;
+        if (!v.isNull() && !v.toString().isEmpty())
+            return datoEllerTall(v);
     }
-    return Innhold::Tomt;
+    return false;
 }
 
 // Reaches a table's view option, which the table keeps to itself and its delegates.
@@ -495,12 +493,10 @@ void tilpassKolonner(QAbstractItemView* list)
     // Columns in the order they are shown: the user's keep their width (one that cuts a date or a
     // number widened to it); the others want their given width, heading and values, and give way
     // where the list is too narrow for all of them, a date or a number never below its value.
-    // A column whose values fit under its heading (a flag's "Ja" or "Nei") costs no more than its
-    // heading: like a date, it is worth bringing into view.
     struct Kolonne {
         int c;
         bool fast;
-        bool helt;   // shows a date or a number, or values no wider than its heading
+        bool helt;   // shows a date or a number
         int bredde;  // fast: its width; else what it wants
         int gulv;    // the least it may have: its heading, or its date or number
         int verdier; // what its heading and values need, without the width it was given beyond them
@@ -512,8 +508,7 @@ void tilpassKolonner(QAbstractItemView* list)
             continue;
         const int overskrift = headingWidth(h, c);
         const int trengs = std::max(verdiBredde(list, c), overskrift);
-        const Innhold i = rader ? innhold(list, c) : Innhold::Tomt;
-        const bool helt = i == Innhold::DatoEllerTall || (i == Innhold::Tekst && trengs <= overskrift);
+        const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
             kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, 0});
