@@ -357,13 +357,15 @@ private slots:
         QCOMPARE(kolonne(w->Grid, 0), forventet);
         if (ventet != "abc")
             return;
+        // The texts cut to the statement's widths, shown without the blanks it pads them with; the
+        // rows behind the list keep them.
         QCOMPARE(rad(0), (QStringList{QString::number(a), "Bryne's lager", "25.03.2024 14:30:00", "20.03.2024", "08-16",
                                       "Bjørnstad Gård", "Kunde's avtale", "Bytte av alle detektorer i and",
-                                      "Nøkkel i resepsjonen          ", "Ola Tekniker",
-                                      "Byttet to" + QString(51, ' ')}));
+                                      "Nøkkel i resepsjonen", "Ola Tekniker", "Byttet to"}));
+        QCOMPARE(w->Rader->data(w->Rader->index(0, 10)).toString(), "Byttet to" + QString(51, ' '));
         // No agreed technician: no work place, no name.
         QCOMPARE(rad(2), (QStringList{QString::number(c), "", "23.03.2024 08:00:00", "20.03.2024", "", "Bjørnstad Gård",
-                                      "Service", "Bytte detektor" + QString(16, ' '), "", "", ""}));
+                                      "Service", "Bytte detektor", "", "", ""}));
     }
 
     void storedWorkPlace_data()
