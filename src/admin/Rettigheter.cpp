@@ -102,8 +102,41 @@ void Rettigheter::holdSkjermbredden()
                            static_cast<QWidget*>(List2), static_cast<QWidget*>(Command1)})
             c->resize(c->width() - flytt, c->height());
     }
-    // The firm: the frames at the right edge narrow to the page, their lists with them.
+    // The firm: its record's fields give first, down to three fifths of their width, and the frames
+    // right of them move left, so that the order types keep the room their flags and texts need;
+    // then the frames at the right edge narrow to the page, their lists with them.
     QWidget* firma = SSTab1->widget(1);
+    QWidget* postRamme = Text2[0]->parentWidget();
+    const int feltKant = postRamme->geometry().right() + 1;
+    const int gi = std::min({høyreKant(firma) + marg - side, Text2[0]->width() * 2 / 5,
+                             Command10->width() - Command10->sizeHint().width()});
+    if (gi > 0) {
+        // The batch number and its label close up to the button before them, the number keeping
+        // room for six digits.
+        QWidget* fakturaRamme = lblBatchNr->parentWidget();
+        for (QLabel* l : fakturaRamme->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (l->text() == QLatin1String("Siste Batch nr.:")) {
+                l->setGeometry(Command6->geometry().right() + 1 + marg, l->y(), l->sizeHint().width(), l->height());
+                const int x = l->geometry().right() + 1 + marg / 2;
+                const int kant = fakturaRamme->width() - gi - marg;
+                const int minst = lblBatchNr->fontMetrics().horizontalAdvance(QStringLiteral("999999"))
+                                + 2 * lblBatchNr->frameWidth() + marg / 2;
+                // Widened by gi here, narrowed by gi with the frame below.
+                lblBatchNr->setGeometry(x, lblBatchNr->y(), std::max(minst, kant - x) + gi, lblBatchNr->height());
+            }
+        for (QWidget* ramme : firma->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (ramme->geometry().right() + 1 > feltKant)
+                continue;
+            // What reaches to the frame's right edge narrows with it.
+            for (QWidget* c : ramme->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (c->geometry().right() + 1 >= ramme->width() - twipsToPixels(600))
+                    c->resize(c->width() - gi, c->height());
+            ramme->resize(ramme->width() - gi, ramme->height());
+        }
+        for (QWidget* c : firma->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (c->x() >= feltKant)
+                c->move(c->x() - gi, c->y());
+    }
     for (QWidget* c : firma->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const int over = c->geometry().right() + 1 + marg - side;
         if (over <= 0)

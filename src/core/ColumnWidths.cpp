@@ -1,6 +1,7 @@
 #include "core/ColumnWidths.h"
 
 #include "core/AppState.h"
+#include "core/ScreenFit.h"
 #include "core/SettingsStore.h"
 #include "core/Twips.h"
 
@@ -498,6 +499,7 @@ void tilpassKolonner(QAbstractItemView* list)
         bool helt;   // shows a date or a number
         int bredde;  // fast: its width; else what it wants
         int gulv;    // the least it may have: its heading, or its date or number
+        int verdier; // what its heading and values need, without the width it was given beyond them
     };
     QList<Kolonne> kolonner;
     for (int v = 0; v < n; ++v) {
@@ -509,9 +511,9 @@ void tilpassKolonner(QAbstractItemView* list)
         const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
-            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
+            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, 0});
         else
-            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift});
+            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift, trengs});
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
     // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls
@@ -534,14 +536,29 @@ void tilpassKolonner(QAbstractItemView* list)
             --iSyne;
     }
     int fastRom = rom;
-    QList<int> ønsket, gulv;
+    QList<int> ønsket, gulv, verdier;
     for (int i = 0; i < iSyne; ++i) {
         if (kolonner[i].fast) {
             fastRom -= kolonner[i].bredde;
         } else {
             ønsket << kolonner[i].bredde;
             gulv << std::min(kolonner[i].gulv, kolonner[i].bredde);
+            verdier << std::min(kolonner[i].verdier, kolonner[i].bredde);
         }
+    }
+    // The width a column was given beyond its heading and values goes first, an empty column's
+    // all but its heading: only then does a text give way.
+    int sum = 0;
+    for (int w : std::as_const(ønsket))
+        sum += w;
+    if (sum > fastRom) {
+        int utover = 0;
+        for (int w : std::as_const(verdier))
+            utover += w;
+        if (utover >= fastRom)
+            ønsket = verdier;
+        else
+            ønsket = delRommet(ønsket, verdier, fastRom);
     }
     const QList<int> delt = delRommet(ønsket, gulv, fastRom);
     int d = 0;
@@ -569,6 +586,33 @@ void tilpassKolonner(QAbstractItemView* list)
     }
     list->setProperty(kGrunnbredder, grunn);
     list->setProperty(kGitteBredder, gitt);
+}
+
+int kolonnenesBredde(QAbstractItemView* list)
+{
+    QHeaderView* h = kolonnehodet(list);
+    if (!h || !list->model())
+        return list->width();
+    int bredde = list->width() - kolonnerom(list);
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+            continue;
+        bredde += erBrukersBredde(list, c) ? egenBredde(list, c) : std::max(verdiBredde(list, c), headingWidth(h, c));
+    }
+    return bredde;
+}
+
+void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
+{
+    const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                           : window->objectName();
+    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model()
+        || list->model()->rowCount(list->rootIndex()) == 0)
+        return;
+    const int mangler = kolonnenesBredde(list) - list->width();
+    const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
+    if (mangler > 0 && bredde > window->width())
+        window->resize(bredde, window->height());
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)

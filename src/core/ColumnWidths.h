@@ -10,6 +10,7 @@
 class QAbstractItemView;
 class QHeaderView;
 class QTableView;
+class QWidget;
 
 namespace vyra {
 
@@ -58,6 +59,13 @@ void sisteKolonneFyller(QAbstractItemView* list);
 // As sisteKolonneFyller, with `column` taking the room (a free text before short columns), unless the
 // user has sized it; then the last shown column does.
 void kolonneFyller(QAbstractItemView* list, int column);
+// The width the list needs to show the columns it shows side by side, each with its heading and
+// values whole (a column the user sized at its width), beside its frame, its row headings and the
+// room of a vertical scroll bar.
+int kolonnenesBredde(QAbstractItemView* list);
+// A window the user has not given a width of its own (no stored placement) widens by what its list
+// of rows lacks for kolonnenesBredde, as far as the room of its screen allows.
+void breddeForKolonnene(QWidget* window, QAbstractItemView* list);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);
 // The column's width is the user's: the fitting leaves it alone.

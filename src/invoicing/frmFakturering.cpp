@@ -167,6 +167,7 @@ bool frmFakturering::Form_Load()
     WaitCursor wait(true);
     SjekkGamleOppdrag();
     HentServicer();
+    breddeForKolonnene(this, FakGrid);
     return true;
 }
 

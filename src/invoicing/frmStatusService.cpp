@@ -50,6 +50,17 @@ const QString kStatusSeksjon = QStringLiteral("Status");
 const Kolonnebredder kStatusBredder{QStringLiteral("StatusGrid"), 0, frmStatusService::kKolonner - 1, 800};
 constexpr int kSorterbare = 7;  // only the first seven columns are picked for sorting
 
+// The list shows a text as it was written: the blanks the statement pads its fixed-width texts
+// with are for the file of the rows, and in a cell they would end in a "…".
+QString utenUtfylling(QString tekst)
+{
+    qsizetype n = tekst.size();
+    while (n > 0 && tekst.at(n - 1) == QLatin1Char(' '))
+        --n;
+    tekst.truncate(n);
+    return tekst;
+}
+
 QComboBox* liste(QWidget* parent, const QString& navn, const QRect& r)
 {
     auto* c = new QComboBox(parent);
@@ -245,6 +256,7 @@ bool frmStatusService::Form_Load()
     const int lagret = a.settings->get(kStatusSeksjon, QStringLiteral("ArbeidsSted"), QStringLiteral("0")).toInt(&ok);
     Combo1->setCurrentIndex(ok && lagret >= 0 && lagret < Combo1->count() ? lagret : 0);
     HentServicer();
+    breddeForKolonnene(this, Grid);
     return true;
 }
 
@@ -316,7 +328,7 @@ void frmStatusService::lastListe()
             auto* it = new QStandardItem;
             it->setData(v, Qt::EditRole);
             verdier << it;
-            Grid->setItem(rad, c, celle(defaultValueText(v)));
+            Grid->setItem(rad, c, celle(utenUtfylling(defaultValueText(v))));
         }
         Rader->appendRow(verdier);
     }

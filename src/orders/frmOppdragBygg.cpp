@@ -1,6 +1,7 @@
 // Building the window: the order tab with its frames, the invoicing tab and the approval marks.
 #include "orders/frmOppdrag.h"
 
+#include "core/ColumnWidths.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Controls.h"
@@ -421,8 +422,11 @@ void frmOppdrag::gjørPlassForLinjene()
     for (int c = 2; c < Mgrid->columnCount(); ++c)
         kolonner += Mgrid->columnWidth(c);
     const int ramme = 2 * Mgrid->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Mgrid);
+    // Once the lines are in, the width their names and the headings beside them need: the item's
+    // name is not cut for the room of a serial number or a comment the lines have not got.
+    const int trengs = Mgrid->rowCount() > 0 ? std::max(kolonner + ramme, kolonnenesBredde(Mgrid)) : kolonner + ramme;
     const int tegnet = controlRoom(this).width() - m_linjeTillegg;
-    const int ønsket = qMax(0, kolonner + ramme - (Mgrid->width() - m_linjeTillegg));
+    const int ønsket = qMax(0, trengs - (Mgrid->width() - m_linjeTillegg));
     const int tillegg = qBound(0, ønsket, screenWidthRoom(this) - tegnet);
     const int endring = tillegg - m_linjeTillegg;
     if (endring == 0)

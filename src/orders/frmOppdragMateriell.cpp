@@ -47,6 +47,7 @@ void frmOppdrag::fyllMateriell()
         rader.append(materiellCeller(l));
     }
     fyllMateriellGrid(Mgrid, rader);
+    gjørPlassForLinjene();
     lblSum[1]->setText(beløpTekst(linjeSum(antallOgPris)));
 }
 

@@ -20,7 +20,9 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/ColumnsSeen.h"
 #include "support/StatementSeam.h"
+#include "support/UsedFirm.h"
 #include "support/XKeys.h"
 
 #include <QCheckBox>
@@ -797,6 +799,44 @@ private slots:
         app().settings->save(QStringLiteral("Typegrid"), QStringLiteral("Colwidth1"), QStringLiteral("1500"));
         w = apne();
         QCOMPARE(w->TypeGrid->columnWidth(1), twipsToPixels(1500));
+    }
+
+    // The order types of a firm in use, on a laptop at 120 dpi as on a desk: the texts show whole and
+    // every flag, "Faktureres" above all, stands beside them without scrolling sideways; a text as
+    // long as a type may have takes the room the flags leave.
+    void orderTypesShowTextsAndFlags_data()
+    {
+        QTest::addColumn<QStringList>("types");  // besides the firm's "Service" and "Intern"
+        QTest::addColumn<QStringList>("whole");
+        const QStringList flags{"Garanti", "Service", "Ledig", "Faktureres"};
+        QTest::newRow("the firm's types") << QStringList() << (QStringList{"Tekst"} + flags);
+        QTest::newRow("types as a firm names them")
+            << QStringList{"Årskontroll", "Garantiarbeid", "Utrykning"} << (QStringList{"Tekst"} + flags);
+        QTest::newRow("a type of 50 characters") << QStringList{QStringLiteral("Service og ettersyn av innbruddsalarm, sone 1 – 12")}
+                                                 << flags;
+    }
+
+    void orderTypesShowTextsAndFlags()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(QStringList, whole);
+        UsedFirm firm;
+        const QString used = makeUsedFirm(pdb->params(), ts->dir.path(), &firm);
+        QVERIFY2(used.isEmpty(), qPrintable(used));
+        for (const QString& t : types)
+            QVERIFY(!db().exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Garanti, Faktureres) VALUES (?, 1, 1)"), {t}));
+        registerProgramWindows(app().windows);
+        QPointer<QWidget> w = app().windows.open(WindowNames::Rettigheter);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("TypeGrid"));
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), int(types.size()) + 2);
+        const QStringList flags{"Garanti", "Service", "Ledig", "Faktureres"};
+        QTRY_VERIFY2_WITH_TIMEOUT(columnsSeen(grid, QStringLiteral("TypeGrid"), whole, flags).isEmpty(),
+                                  qPrintable(columnsSeen(grid, QStringLiteral("TypeGrid"), whole, flags).join(QLatin1Char('\n'))),
+                                  2000);
+        w->close();
     }
 
     // A type's text names one type only, whatever its letter case, and fits the orders' column;

@@ -11,7 +11,9 @@
 #include "AdminTestSupport.h"
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
+#include "support/ColumnsSeen.h"
 #include "support/ProgramFixture.h"
+#include "support/UsedFirm.h"
 #include "support/XKeys.h"
 
 #include <QComboBox>
@@ -216,6 +218,56 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
         w->close();
         delete w;
+    }
+
+    // The roster of a firm in use, opened from the menu, on a laptop at 120 dpi as on a desk: the
+    // technicians' names show whole in the three lists, beside addresses and phones a technician
+    // may have or not.
+    void namesShowWhole_data()
+    {
+        QTest::addColumn<QString>("adresse");
+        QTest::addColumn<QString>("telefon");
+        QTest::addColumn<QStringList>("whole");  // of the list of technicians; the roster's lists show their names
+        QTest::newRow("no address, no phones") << "" << "" << QStringList{"Navn", "Mobil Tlf"};
+        QTest::newRow("address and phones") << "Øvre gate 12" << "22 11 00 00"
+                                            << QStringList{"Navn", "Adresse", "Telefon", "Alternativ Tlf", "Mobil Tlf"};
+    }
+
+    void namesShowWhole()
+    {
+        QFETCH(QString, adresse);
+        QFETCH(QString, telefon);
+        QFETCH(QStringList, whole);
+        UsedFirm firm;
+        const QString used = makeUsedFirm(pdb->params(), ts->dir.path(), &firm);
+        QVERIFY2(used.isEmpty(), qPrintable(used));
+        app().login.setRight(Right::KanEndreVaktliste, true);
+        QVERIFY(!db().exec(QStringLiteral("DELETE FROM Person WHERE ID IN (?, ?, ?)"), {ola, kari, per}));
+        QList<int> ider;
+        for (const QString& navn : {QStringLiteral("Bjørn Ødegård"), QStringLiteral("Grete Johansen")})
+            ider << int(db().insertAndGetId(QStringLiteral("INSERT INTO Person (Navn, PersonType, ArbeidsSted, Adresse, Telefon, "
+                                                           "AlternativTlf, MobilTlf, Slettet) VALUES (?, 'S', 'Trondheim', ?, ?, ?, "
+                                                           "'900 12 345', 0)"),
+                                            {navn, adresse, telefon, telefon}));
+        vakt(2026, 10, ider[0], 0);
+        vakt(2026, 10, ider[1], 0);
+        vakt(2026, 10, 0, firm.technicians[2]);
+        registerProgramWindows(app().windows);
+        QPointer<QWidget> w = app().windows.open(WindowNames::frmVaktListe);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* personer = w->findChild<QTableWidget*>(QStringLiteral("PersonGrid"));
+        auto* vakter = w->findChild<QTableWidget*>(QStringLiteral("VaktGrid"));
+        auto* reserver = w->findChild<QTableWidget*>(QStringLiteral("Reservegrid"));
+        QCOMPARE(column(vakter, 2), (QStringList{"Bjørn Ødegård", "Grete Johansen"}));
+        QCOMPARE(column(personer, 1).size(), 5);
+        const auto funn = [&] {
+            return columnsSeen(personer, QStringLiteral("PersonGrid"), whole, {})
+                 + columnsSeen(vakter, QStringLiteral("VaktGrid"), {"ArbeidsSted", "Navn"}, {"Navn"})
+                 + columnsSeen(reserver, QStringLiteral("Reservegrid"), {"ArbeidsSted", "Navn"}, {"Navn"});
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(funn().isEmpty(), qPrintable(funn().join(QLatin1Char('\n'))), 2000);
+        w->close();
     }
 
     void addAndRemoveEntries()

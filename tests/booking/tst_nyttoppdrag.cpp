@@ -397,6 +397,41 @@ private slots:
         }
     }
 
+    // The week of a technician in use, on a laptop at 120 dpi as on a desk: every day cell shows
+    // all of its entries, an order booked without a time of day ("-Hansen Bakeri A") as well as a
+    // day of several, neither cut at the top nor at the bottom.
+    void dayCellsShowTheirEntriesWhole_data()
+    {
+        QTest::addColumn<QStringList>("tidsrom");  // Ola's orders on Wednesday, one entry each
+        QTest::newRow("one order without a time of day") << QStringList{QString()};
+        QTest::newRow("one order with a time of day") << QStringList{QStringLiteral("08-16")};
+        QTest::newRow("three orders, one without a time of day")
+            << QStringList{QString(), QStringLiteral("08-12"), QStringLiteral("13-15")};
+    }
+
+    void dayCellsShowTheirEntriesWhole()
+    {
+        QFETCH(QStringList, tidsrom);
+        const int bakeri = f->kunde(QStringLiteral("Hansen Bakeri AS"));
+        for (const QString& t : tidsrom)
+            f->oppdrag(bakeri, ola, at(2008, 12, 31), at(2008, 12, 31), t.isEmpty() ? QVariant() : QVariant(t));
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        QVERIFY(w);
+        QTableWidget* g = w->BookeGrid;
+        QVERIFY(g->item(radFor(w, ola), 3)->text().contains(QStringLiteral("-Hansen Bakeri A")));
+        // The height the grid's own delegate needs for each row's wrapped texts at their columns'
+        // widths, against the height the row has.
+        QStringList cut;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const int høyde = g->rowHeight(r);
+            g->resizeRowToContents(r);
+            if (g->rowHeight(r) > høyde)
+                cut << QStringLiteral("row of %1: %2 px high, its texts need %3").arg(g->item(r, 0)->text()).arg(høyde).arg(g->rowHeight(r));
+            g->setRowHeight(r, høyde);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
     // Tab leaves the grid and the list under it for the next control, the chosen cell and the
     // list as they were; the arrow keys still move in the grid.
     void tabLeavesTheGridsForTheNextControl()

@@ -5,12 +5,14 @@
 #include "support/FakturaSeed.h"
 #include "support/PgServers.h"
 #include "support/ColumnDrag.h"
+#include "support/ColumnsSeen.h"
 #include "support/ProgramFixture.h"
 #include "support/XKeys.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/ChangeNotice.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "invoicing/Fakturering.h"
@@ -156,6 +158,34 @@ private slots:
         QCOMPARE(w->Combo1->itemText(0), QStringLiteral("Alle"));
         QCOMPARE(w->Combo2->count(), 3);  // Alle, Intern, Service
         QCOMPARE(ts->messages->texts(), QStringList());
+    }
+
+    // The list as the window first opens, on a laptop at 120 dpi as on a desk: the window takes the
+    // width its columns need as far as the screen has room, the order's number, value and lines
+    // stand in view and the names show whole.
+    void listOpensWithItsNamesWhole_data()
+    {
+        QTest::addColumn<QString>("kunde");
+        QTest::newRow("a short name") << "Hansen Bakeri AS";
+        QTest::newRow("a name as long as a firm's") << "Bjørnstad Eiendom og Utleie AS";
+    }
+
+    void listOpensWithItsNamesWhole()
+    {
+        QFETCH(QString, kunde);
+        QVERIFY(!db().exec("UPDATE Kunde SET Navn = ?", {kunde}));
+        QVERIFY(åpne());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(kol(0).size(), 3);
+        // The window is wider than drawn: as wide as its columns need, or as the screen's room
+        // where that is less (a laptop at 120 dpi), and its names show whole where it has the room.
+        QVERIFY2(w->width() > twipsToPixels(10230), qPrintable(QString::number(w->width())));
+        const bool rom = w->width() < screenWidthRoom(w);
+        const QStringList whole = rom ? QStringList{"KundeNavn", "Tekniker", "Oppdragstype"} : QStringList();
+        const QStringList inView{"ONr.", "FakturaVerdi", "Varelinjer"};
+        QTRY_VERIFY2_WITH_TIMEOUT(columnsSeen(w->FakGrid, QStringLiteral("FakGrid"), whole, inView).isEmpty(),
+                                  qPrintable(columnsSeen(w->FakGrid, QStringLiteral("FakGrid"), whole, inView).join(QLatin1Char('\n'))),
+                                  2000);
     }
 
     void escClosesAndStoresTheColumnWidths()

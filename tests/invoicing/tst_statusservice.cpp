@@ -7,6 +7,7 @@
 #include "support/ColumnDrag.h"
 #include "support/ErpFixture.h"
 #include "support/FakturaSeed.h"
+#include "support/ColumnsSeen.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 
@@ -248,6 +249,49 @@ private slots:
         QCOMPARE(kolonne(w->Grid, 0), ider({inne[steg][0], inne[steg][1], ute[steg][1]}));
     }
 
+    // The list as it opens, on a laptop at 120 dpi as on a desk: the customer, the texts and the
+    // technician show whole, never a "…" after a short value for the blanks the statement pads
+    // it with; a text as long as the list shows it takes the room the others leave.
+    void listShowsItsTextsWhole_data()
+    {
+        QTest::addColumn<QString>("kunde");
+        QTest::addColumn<QString>("beskrivelse");
+        QTest::addColumn<QVariant>("merknad");
+        QTest::addColumn<QVariant>("kommentar");
+        QTest::addColumn<QStringList>("whole");
+        const QStringList alle{"Kunde", "OppdragsBeskrivelse", "Merknad", "Tekniker", "Kommentar"};
+        QTest::newRow("short values") << "Hansen Bakeri AS" << "Bytte batteri" << QVariant("Ring først") << QVariant("OK")
+                                      << alle;
+        QTest::newRow("no remark, no comment") << "Bjørnstad Gård" << "Årlig kontroll" << QVariant() << QVariant() << alle;
+        QTest::newRow("texts as long as the list shows")
+            << "Hansen Bakeri AS" << QString(40, QLatin1Char('d')) << QVariant(QString(40, QLatin1Char('m')))
+            << QVariant(QString(80, QLatin1Char('k'))) << QStringList{"Kunde", "Tekniker"};
+    }
+
+    void listShowsItsTextsWhole()
+    {
+        QFETCH(QString, kunde);
+        QFETCH(QString, beskrivelse);
+        QFETCH(QVariant, merknad);
+        QFETCH(QVariant, kommentar);
+        QFETCH(QStringList, whole);
+        QVERIFY(!db().exec("UPDATE Kunde SET Navn = ?", {kunde}));
+        QVERIFY(!db().exec("UPDATE Oppdrag SET OppdragBeskrivelse = ?, Merknad = ?, TeknikerKommentar = ?",
+                           {beskrivelse, merknad, kommentar}));
+        QVERIFY(åpne());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(kolonne(w->Grid, 0), ider(inne[1]));
+        QTRY_VERIFY2_WITH_TIMEOUT(columnsSeen(w->Grid, QStringLiteral("Grid"), whole, {}).isEmpty(),
+                                  qPrintable(columnsSeen(w->Grid, QStringLiteral("Grid"), whole, {}).join(QLatin1Char('\n'))),
+                                  2000);
+        // What the list shows is the value itself; the rows behind it, which the file of the
+        // printout writes, keep the statement's fixed widths.
+        QCOMPARE(rad(0).mid(7, 4), (QStringList{beskrivelse.left(30), merknad.toString().left(30), QStringLiteral("Ola Tekniker"),
+                                                 kommentar.toString().left(60)}));
+        QCOMPARE(w->Rader->data(w->Rader->index(0, 8)).toString(),
+                 merknad.isNull() ? QString() : merknad.toString().left(30).leftJustified(30));
+    }
+
     // Picking a day in a calendar reloads the list; typing a date does not.
     void calendarReloadsTypingDoesNot()
     {
@@ -313,13 +357,15 @@ private slots:
         QCOMPARE(kolonne(w->Grid, 0), forventet);
         if (ventet != "abc")
             return;
+        // The texts cut to the statement's widths, shown without the blanks it pads them with; the
+        // rows behind the list keep them.
         QCOMPARE(rad(0), (QStringList{QString::number(a), "Bryne's lager", "25.03.2024 14:30:00", "20.03.2024", "08-16",
                                       "Bjørnstad Gård", "Kunde's avtale", "Bytte av alle detektorer i and",
-                                      "Nøkkel i resepsjonen          ", "Ola Tekniker",
-                                      "Byttet to" + QString(51, ' ')}));
+                                      "Nøkkel i resepsjonen", "Ola Tekniker", "Byttet to"}));
+        QCOMPARE(w->Rader->data(w->Rader->index(0, 10)).toString(), "Byttet to" + QString(51, ' '));
         // No agreed technician: no work place, no name.
         QCOMPARE(rad(2), (QStringList{QString::number(c), "", "23.03.2024 08:00:00", "20.03.2024", "", "Bjørnstad Gård",
-                                      "Service", "Bytte detektor" + QString(16, ' '), "", "", ""}));
+                                      "Service", "Bytte detektor", "", "", ""}));
     }
 
     void storedWorkPlace_data()
@@ -810,7 +856,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    useOffscreenScreen(QSize(1920, 1080));
+    const QStringList screen = qEnvironmentVariable("VYRA_TEST_SCREEN").split(QLatin1Char('x'));
+    useOffscreenScreen(screen.size() == 2 ? QSize(screen[0].toInt(), screen[1].toInt()) : QSize(1920, 1080));
     QApplication a(argc, argv);
     TstStatusService t;
     QTEST_SET_MAIN_SOURCE_PATH

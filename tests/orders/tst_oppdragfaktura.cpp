@@ -19,6 +19,7 @@
 #include "support/Doubles.h"
 #include "support/AxaptaPicking.h"
 #include "support/ProgramDb.h"
+#include "support/ColumnsSeen.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/XKeys.h"
@@ -586,6 +587,68 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString() + "|" + q.value(1).toString() + "|" + q.value(2).toString(),
                  QStringLiteral("AK|Arne Kvam|S2"));
+    }
+
+    // The lines of a work order on its "Fakturering" tab, on a laptop at 120 dpi as on a desk: the
+    // item names show whole beside serial numbers and comments a line has not got, and the flag
+    // that decides whether a line is invoiced stands in view.
+    void materialLinesShowTheirNamesWhole_data()
+    {
+        QTest::addColumn<QVariant>("serienummer");
+        QTest::addColumn<QVariant>("merknad");
+        QTest::addColumn<QStringList>("whole");
+        QTest::newRow("no serial numbers, no comments") << QVariant() << QVariant() << QStringList{"VareNavn", "VareNr"};
+        QTest::newRow("empty serial numbers and comments") << QVariant("") << QVariant("") << QStringList{"VareNavn", "VareNr"};
+        QTest::newRow("serial numbers and comments") << QVariant("SN-24-0012") << QVariant("Montert i gang")
+                                                     << QStringList{"VareNavn", "VareNr", "Serienummer"};
+    }
+
+    void materialLinesShowTheirNamesWhole()
+    {
+        QFETCH(QVariant, serienummer);
+        QFETCH(QVariant, merknad);
+        QFETCH(QStringList, whole);
+        for (const QString& navn : {QStringLiteral("Glassbrudd"), QStringLiteral("Kabel 2x0,8"), QStringLiteral("Vare 4711")})
+            QVERIFY(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, Type, Dato, VareNr, Beskrivelse, "
+                                        "Serienummer, Antall, Pris, Merknad, Faktureres) VALUES (?, 'V', ?, '1200', ?, ?, 1, "
+                                        "12.5, ?, 1)",
+                                        {s.oppdrag, QDateTime(QDate(2024, 3, 26), QTime(0, 0)), navn, serienummer, merknad})
+                    > 0);
+        QVERIFY(!db().exec("UPDATE ServiceMateriell SET Serienummer = ?, Merknad = ?", {serienummer, merknad}));
+        QVERIFY(apne(s.oppdrag));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Tab1->setCurrentIndex(1);
+        QCOMPARE(w->Mgrid->rowCount(), 5);
+        const QStringList inView{"Antall", "Pris", "Faktureres"};
+        QTRY_VERIFY2_WITH_TIMEOUT(columnsSeen(w->Mgrid, QStringLiteral("Mgrid"), whole, inView).isEmpty(),
+                                  qPrintable(columnsSeen(w->Mgrid, QStringLiteral("Mgrid"), whole, inView).join(QLatin1Char('\n'))),
+                                  2000);
+    }
+
+    // The sales persons the search lists show their names whole beside their numbers.
+    void salesPersonsShowTheirNamesWhole_data()
+    {
+        QTest::addColumn<QString>("navn");
+        QTest::newRow("a short name") << "Per Selger";
+        QTest::newRow("a long name") << "Per-Kristian Selgersen Haugland";
+    }
+
+    void salesPersonsShowTheirNamesWhole()
+    {
+        QFETCH(QString, navn);
+        QVERIFY(!app().ErpConnection->exec(QStringLiteral("INSERT INTO empltable (recid, emplid, name, xebsalesresponsible, "
+                                                          "dataareaid) VALUES (8101, 'PS', ?, 'S4', 'JWF')"),
+                                           {navn}));
+        QVERIFY(apne(s.oppdrag));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Selger->setText(QStringLiteral("P"));
+        QCOMPARE(kolonne(w->SelgerGrid, 2), QStringList{navn});
+        QVERIFY(w->SelgerGrid->isVisible());
+        // The list has no headings: its number and name columns, 1 and 2.
+        QTRY_VERIFY2_WITH_TIMEOUT(columnsSeenAt(w->SelgerGrid, QStringLiteral("SelgerGrid"), {1, 2}, {1, 2}).isEmpty(),
+                                  qPrintable(columnsSeenAt(w->SelgerGrid, QStringLiteral("SelgerGrid"), {1, 2}, {1, 2})
+                                                 .join(QLatin1Char('\n'))),
+                                  2000);
     }
 
     void typedErpInvoiceNumber_data()
