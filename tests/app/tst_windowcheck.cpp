@@ -949,6 +949,9 @@ private slots:
             return;
         const auto owned = qScopeGuard([&w] { delete w.data(); });
         settled(w);
+        // Kept after a close: a wrong close fails the row rather than deleting the box's parent
+        // under the box.
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
         const RealBoxesInUse real;
         const auto mine = [&w](auto* c) { return c && c->window() == w && c->isVisible() && c->isEnabled(); };
 

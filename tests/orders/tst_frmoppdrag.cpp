@@ -1171,8 +1171,8 @@ private slots:
         for (int key : std::as_const(keys))
             steps.key(Qt::Key(key));
         QVERIFY(steps.run());
+        QVERIFY2(w && w->isVisible(), "the work order closed");
         QVERIFY(!w->kalender->isVisible());
-        QVERIFY(w && w->isVisible());
         QCOMPARE(ControlText(w->txtFields[4]), utført.isEmpty() ? før : utført);
         QVERIFY(ts->messages->shown.isEmpty());
     }

@@ -668,6 +668,9 @@ private slots:
         app().login.setRight(Right::KanEndreVerdiliste, false);
         QPointer<frmAnlegg> kort = apneKort(s.anleggTo);
         QVERIFY(kort);
+        // Kept after a close: a wrong close fails the test rather than deleting the box's parent
+        // under the box.
+        kort->setAttribute(Qt::WA_DeleteOnClose, false);
         const RealBoxesInUse real;
         QApplication::setActiveWindow(kort);
         kort->txtFields[8]->setFocus();
