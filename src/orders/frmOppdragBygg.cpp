@@ -42,8 +42,10 @@ QCalendarWidget* frmOppdrag::kalenderen()
     kalender->setWindowFlags(Qt::Popup);
     kalender->setObjectName(QStringLiteral("DTPicker1_kalender"));
     kalender->setGridVisible(true);
-    // A day is picked by a click, or by Return once the arrow keys have moved to it.
+    // A day is picked by a click, or by Return once the arrow keys have moved to it; once.
     const auto velg = [this](const QDate& d) {
+        if (!kalender->isVisible())
+            return;
         kalender->hide();
         DTPicker1_CloseUp(d);
     };
