@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace vyra {
 
 namespace {
@@ -24,9 +26,23 @@ protected:
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
         auto* w = qobject_cast<QWidget*>(o);
-        if (key->key() != Qt::Key_Escape || !w || w->window() != m_window)
+        if (key->key() != Qt::Key_Escape || !w)
             return false;
-        if (m_closes && e->type() == QEvent::KeyRelease && !key->isAutoRepeat() && !(m_first && m_first()))
+        if (w->window() != m_window) {
+            if (e->type() == QEvent::KeyPress)
+                m_pressed = false;
+            return false;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            m_pressed = true;
+            return true;
+        }
+        if (key->isAutoRepeat())
+            return true;
+        // A release whose press a box, a calendar or a drop-down took (and closed on) is not the
+        // window's: it reaches the window only because the focus came back to it.
+        const bool ours = std::exchange(m_pressed, false);
+        if (m_closes && ours && !(m_first && m_first()))
             m_window->close();
         return true;
     }
@@ -35,6 +51,7 @@ private:
     QWidget* m_window;
     bool m_closes;
     std::function<bool()> m_first;
+    bool m_pressed = false;  // the press of the Esc now down reached this window
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Esc belongs to the window before any of its controls sees it. The press is taken; the release (not
 // a repeat) closes the window, so the key never reaches the window that comes to the front below it.
-// Drop-downs and calendars are windows of their own and keep their Esc.
+// Drop-downs, calendars and boxes are windows of their own and keep their Esc: they close on its
+// press, and its release, which then reaches this window, does nothing here.
 
 #include <functional>
 

@@ -196,6 +196,14 @@ bool frmAxaptaCust::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        // Down from the search text goes into the list found, on its first row, so that Enter
+        // then picks it rather than searching again.
+        if (watched == Text1 && key == Qt::Key_Down && AxaptaGrid->rowCount() > 0) {
+            if (AxaptaGrid->currentRow() < 0)
+                AxaptaGrid->setCurrentCell(0, 1);
+            AxaptaGrid->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == Text1)
                 HentDe();

@@ -43,10 +43,15 @@ QCalendarWidget* frmOppdrag::kalenderen()
     kalender->setWindowFlags(Qt::Popup);
     kalender->setObjectName(QStringLiteral("DTPicker1_kalender"));
     kalender->setGridVisible(true);
-    connect(kalender, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+    // A day is picked by a click, or by Return once the arrow keys have moved to it; once.
+    const auto velg = [this](const QDate& d) {
+        if (!kalender->isVisible())
+            return;
         kalender->hide();
         DTPicker1_CloseUp(d);
-    });
+    };
+    connect(kalender, &QCalendarWidget::clicked, this, velg);
+    connect(kalender, &QCalendarWidget::activated, this, velg);
     return kalender;
 }
 

@@ -193,6 +193,8 @@ void frmOppdrag::DTPicker1_DropDown()
     kalender->move(DTPicker1->mapToGlobal(QPoint(0, DTPicker1->height())));
     kalender->show();
     kalender->raise();
+    // The keys go to the days: the arrows move, Return picks, Esc closes.
+    kalender->setFocus(Qt::PopupFocusReason);
 }
 
 void frmOppdrag::DTPicker1_CloseUp(const QDate& date)

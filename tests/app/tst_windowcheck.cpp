@@ -14,8 +14,10 @@
 #include "booking/frmPrinter.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/DTPicker.h"
 #include "core/NorwegianLocale.h"
 #include "core/ScreenFit.h"
+#include "core/TabOrder.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
 #include "core/WindowLoad.h"
@@ -38,6 +40,7 @@
 #include "support/ErpFixture.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/RealBoxes.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
@@ -47,7 +50,9 @@
 #include <QImage>
 #include <QApplication>
 #include <QScreen>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -56,7 +61,9 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -93,6 +100,14 @@ namespace {
 const QHash<QString, QString> kModes{
     {QStringLiteral("frmkunde"), QString()},
     {QStringLiteral("nyttoppdrag"), QStringLiteral("Kunde")},
+};
+
+// The registered windows that close on Esc.
+const QList<WindowName> kClosesOnEsc{
+    WindowNames::frmOppdrag,   WindowNames::NyttOppdrag,     WindowNames::frmAnlegg,       WindowNames::frmPerson,
+    WindowNames::FrmLeveranse, WindowNames::frmAdgangsKort,  WindowNames::frmAlarmOverføring,
+    WindowNames::frmKostnader, WindowNames::frmAxaptaCust,   WindowNames::frmStatusService, WindowNames::frmVaktListe,
+    WindowNames::Rettigheter,  WindowNames::frmFakturering,
 };
 
 // A window is asked for by its constant alone: a name written as text does not build.
@@ -458,6 +473,18 @@ QList<WId> stacking()
     for (auto m = id.globalMatch(out.section(QLatin1Char('#'), 1)); m.hasNext();)
         ids << WId(m.next().captured().toULongLong(nullptr, 16));
     return ids;
+}
+
+// The window an X window says it belongs to (its WM_TRANSIENT_FOR); 0 where it says none.
+WId transientFor(WId window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_TRANSIENT_FOR")});
+    if (!xprop.waitForFinished(10000))
+        return 0;
+    static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+    const QRegularExpressionMatch m = id.match(QString::fromLatin1(xprop.readAllStandardOutput()));
+    return m.hasMatch() ? WId(m.captured(1).toULongLong(nullptr, 16)) : 0;
 }
 
 // The window that has the X server's keyboard focus (xdotool getwindowfocus); 0 where unknown.
@@ -896,6 +923,203 @@ private slots:
             QVERIFY2(utenfor.isEmpty(), qPrintable(QStringLiteral("Tab from %1 never reaches %2")
                                                        .arg(tarTab.first()->objectName(), utenfor.join(QStringLiteral(", ")))));
         }
+    }
+
+    // One Escape acts in the window that got its press. A box, the save question, a drop-down or a
+    // calendar that closes on the press leaves the release to the window under it, which stays open
+    // with what was typed in it; an in-window calendar or pick list takes the key itself. With
+    // nothing above, Esc closes the window. Keys as X sends them: the press and the release apart,
+    // each to the window that has the focus at its turn.
+    void escapeActsOnlyWhereItWasPressed_data()
+    {
+        QTest::addColumn<WindowName>("name");
+        QTest::addColumn<QString>("above");
+        for (WindowName name : kClosesOnEsc)
+            for (const char* above :
+                 {"nothing", "a message box", "the save question", "a drop-down", "a date calendar", "a pick list"})
+                QTest::addRow("%s, %s", qPrintable(name.text()), above) << name << QString::fromLatin1(above);
+    }
+
+    void escapeActsOnlyWhereItWasPressed()
+    {
+        QFETCH(WindowName, name);
+        QFETCH(QString, above);
+        QPointer<QWidget> w = openRegistered(name);
+        if (!w)
+            return;
+        const auto owned = qScopeGuard([&w] { delete w.data(); });
+        settled(w);
+        // Kept after a close: a wrong close fails the row rather than deleting the box's parent
+        // under the box.
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        const RealBoxesInUse real;
+        const auto mine = [&w](auto* c) { return c && c->window() == w && c->isVisible() && c->isEnabled(); };
+
+        // What opens above the window, as the window offers it.
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        QString shown;
+        if (above == "a message box" || above == "the save question") {
+            const bool question = above == "the save question";
+            shown = question ? QStringLiteral("Data er endret på: %1\r\nØnsker du å lagre?").arg(name.text())
+                             : QStringLiteral("Ikke gyldig dato!");
+            open = [shown, question] {
+                if (question)
+                    msgBox(shown, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
+                else
+                    msgBox(shown);
+            };
+            isOpen = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+        } else if (above == "a drop-down") {
+            QComboBox* combo = nullptr;
+            for (QComboBox* c : w->findChildren<QComboBox*>())
+                if (!combo && mine(c))
+                    combo = c;
+            if (!combo)
+                QSKIP("no drop-down in this window");
+            open = [combo] {
+                combo->setFocus(Qt::TabFocusReason);
+                combo->showPopup();
+            };
+            isOpen = [] { return QApplication::activePopupWidget() != nullptr; };
+        } else if (above == "a date calendar") {
+            DTPicker* picker = nullptr;
+            for (DTPicker* p : w->findChildren<DTPicker*>())
+                if (!picker && mine(p) && !p->isReadOnly())
+                    picker = p;
+            auto* button = w->findChild<QPushButton*>(QStringLiteral("VelgDato"));
+            auto* dropDown = w->findChild<QToolButton*>(QStringLiteral("DTPicker1"));
+            if (picker) {
+                open = [picker] {
+                    picker->setFocus(Qt::TabFocusReason);
+                    picker->showCalendar();
+                };
+            } else if (mine(button)) {
+                open = [button] { button->click(); };
+            } else if (mine(dropDown)) {
+                // Its calendar offers the days from the planned start on.
+                for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                    if (e->property("DataField").toString() == QStringLiteral("Utføres")) {
+                        app().FillingControls = true;
+                        e->setText(RegionalDateText(QDateTime(app().clock->today().addDays(-3), QTime(0, 0))));
+                        app().FillingControls = false;
+                    }
+                open = [dropDown] {
+                    dropDown->setFocus(Qt::TabFocusReason);
+                    dropDown->click();
+                };
+            } else {
+                QSKIP("no date calendar in this window");
+            }
+            isOpen = [w] {
+                for (QCalendarWidget* c : w->findChildren<QCalendarWidget*>())
+                    if (c->isVisible())
+                        return true;
+                return false;
+            };
+        } else if (above == "a pick list") {
+            auto* button = w->findChild<QPushButton*>(QStringLiteral("VelgTyper"));
+            if (!mine(button))
+                QSKIP("no pick list in this window");
+            open = [button] { button->click(); };
+            isOpen = [w] {
+                for (QListWidget* l : w->findChildren<QListWidget*>())
+                    if (l->isVisible() && l->objectName() == QLatin1String("TypeList"))
+                        return true;
+                return false;
+            };
+        }
+
+        // Something typed in the window first: a bound text field.
+        QLineEdit* field = nullptr;
+        if (open) {
+            for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                if (!field && mine(e) && !e->isReadOnly() && !qobject_cast<DTPicker*>(e)
+                    && !e->property("DataField").toString().isEmpty())
+                    field = e;
+        }
+        QApplication::setActiveWindow(w);
+        QTRY_COMPARE(QApplication::activeWindow(), w.data());
+        QString typed;
+        if (field) {
+            field->setFocus(Qt::TabFocusReason);
+            xKeyClicks(field, QStringLiteral("7"));
+            typed = field->text();
+        }
+
+        bool wasOpen = !open;
+        QStringList askedAfter;  // boxes still up once the keys are done (answered Esc, "Nei")
+        DeskSteps steps;
+        if (open) {
+            steps.then(open);
+            steps.then([&] { wasOpen = isOpen(); });
+        }
+        steps.press(Qt::Key_Escape).release(Qt::Key_Escape);
+        steps.then([&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                askedAfter << box->text();
+                box->reject();
+            }
+        });
+        QVERIFY(steps.run());
+        QVERIFY2(wasOpen, qPrintable(above + QStringLiteral(" did not open")));
+        if (!open) {
+            QTRY_VERIFY2(!w || !w->isVisible(), "Esc did not close the window");
+            return;
+        }
+        QVERIFY2(w && w->isVisible(), qPrintable(QStringLiteral("the Escape that closed %1 closed %2 too")
+                                                     .arg(above, name.text())));
+        QVERIFY2(!isOpen(), qPrintable(above + QStringLiteral(" stayed open")));
+        QCOMPARE(askedAfter, QStringList());
+        QCOMPARE(real.boxes().texts, shown.isEmpty() ? QStringList() : QStringList{shown});
+        if (field)
+            QCOMPARE(field->text(), typed);
+    }
+
+    // Tab from the field above a tab control goes into its tab bar, and from there into the page
+    // shown: the tab bar is a stop of the window's Tab chain in its place on the screen.
+    void tabGoesThroughTheTabBarIntoThePageShown_data()
+    {
+        QTest::addColumn<int>("fieldsAbove");
+        QTest::addColumn<int>("page");
+        QTest::newRow("one field above, the first page shown") << 1 << 0;
+        QTest::newRow("one field above, the last page shown") << 1 << 2;
+        QTest::newRow("two fields in the row above, the first page shown") << 2 << 0;
+    }
+
+    void tabGoesThroughTheTabBarIntoThePageShown()
+    {
+        QFETCH(int, fieldsAbove);
+        QFETCH(int, page);
+        QWidget w;
+        w.setObjectName(QStringLiteral("Prøve"));
+        orderTabsByPlace(&w);
+        w.resize(400, 300);
+        // Made in an order other than the screen's, as a window's build often makes them.
+        auto* tabs = new QTabWidget(&w);
+        tabs->setObjectName(QStringLiteral("Tab1"));
+        tabs->setGeometry(10, 60, 380, 200);
+        for (int i = 0; i < 3; ++i) {
+            auto* side = new QWidget;
+            placed<QLineEdit>(side, QStringLiteral("Side%1").arg(i), QRect(10, 10, 100, 20));
+            tabs->addTab(side, QStringLiteral("Side %1").arg(i + 1));
+        }
+        QLineEdit* above = nullptr;
+        for (int i = 0; i < fieldsAbove; ++i)
+            above = placed<QLineEdit>(&w, QStringLiteral("Text%1").arg(i + 1), QRect(10 + 150 * i, 20, 100, 20));
+        tabs->setCurrentIndex(page);
+        QVERIFY(shown(&w));
+        QApplication::setActiveWindow(&w);
+        above->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), above);
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing");
+        };
+        xKeyClick(above, Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == tabs->tabBar(),
+                 qPrintable(QStringLiteral("Tab from %1 went to %2, not to the tab bar").arg(above->objectName(), focusName())));
+        xKeyClick(tabs->tabBar(), Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("Side%1").arg(page));
     }
 
     // Every window a user can size, made smaller by hand than it was drawn (as far as it lets him),
@@ -2096,6 +2320,10 @@ private slots:
         QVERIFY(g);
         QTRY_VERIFY(!g->isEnabled());
         QTRY_VERIFY(QApplication::activeWindow() == w);
+        // The open window belongs to the one it greys, for the program and for the window manager,
+        // so that no window manager puts the greyed one in front, whatever this one's stacking does.
+        QTRY_COMPARE(w->windowHandle()->transientParent(), g->windowHandle());
+        QTRY_COMPARE(transientFor(w->winId()), g->winId());
 
         // A point of the greyed window the open one leaves uncovered.
         const QRect seen = g->geometry();

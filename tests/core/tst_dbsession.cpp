@@ -621,6 +621,84 @@ private slots:
         QCOMPARE(savedAfterwards("indre"), QString());
     }
 
+    // BEGIN, commit and rollback asked for by an event under another statement's wait window are
+    // refused as any statement is, and change nothing: the transaction open around the waiting read
+    // (or none) then ends true to what is kept, and the next save goes through. Once the read has
+    // its answer the same BEGIN runs.
+    void transactionCallsUnderAWaitAreRefused_data()
+    {
+        QTest::addColumn<QString>("asked");  // what the event asks for
+        QTest::addColumn<QString>("outer");  // how the transaction open around the read ends; none
+        QTest::addColumn<bool>("waits");     // the event comes under the read's wait window
+        for (const char* asked : {"BEGIN", "commit", "rollback"})
+            for (const char* outer : {"none", "commit", "rollback"})
+                QTest::addRow("%s under the wait, outer %s", asked, outer) << QString(asked) << QString(outer) << true;
+        QTest::newRow("BEGIN once the read has its answer") << "BEGIN" << "none" << false;
+    }
+
+    void transactionCallsUnderAWaitAreRefused()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, outer);
+        QFETCH(bool, waits);
+        if (waits && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no statement waits for its answer");
+        DbBounds bounds;
+        bounds.answerWindowAfterMs = 200;
+        db().setBounds(bounds);
+        setStrictStatements(false);
+        const auto strictAgain = qScopeGuard([] { setStrictStatements(true); });
+
+        bool ran = false;
+        bool done = false;
+        DbError said{-2, "not run"};
+        const auto ask = [&] {
+            ran = true;
+            done = asked == "BEGIN" ? db().transaction() : asked == "commit" ? db().commit() : db().rollback();
+            said = db().lastError();
+        };
+        if (outer != "none") {
+            QVERIFY(db().transaction());
+            QVERIFY(!db().exec("INSERT INTO T (ID, A) VALUES (2, 'ytre')"));
+        }
+        {
+            const WaitWindowWatch window([&](Wait&) {
+                if (waits)
+                    ask();
+            });
+            DbError readError;
+            const QString read = waits ? "SELECT pg_sleep(1)" : "SELECT A FROM T WHERE ID = 1";
+            (void)db().scalar(read, {}, &readError);
+            QCOMPARE(readError.text, QString());
+            QCOMPARE(window.text, waits ? QString("Venter på databaseserveren ...") : QString());
+        }
+        if (!waits) {
+            QTimer::singleShot(0, &*w, ask);
+            QTRY_VERIFY(ran);
+            QVERIFY2(done, qPrintable(said.text));
+            QVERIFY(!db().exec("INSERT INTO T (ID, A) VALUES (3, 'etter')"));
+            QVERIFY(db().commit());
+            QCOMPARE(other->scalar("SELECT A FROM T WHERE ID = 3").toString(), "etter");
+            return;
+        }
+        QVERIFY(ran);
+        QVERIFY(!done);
+        QCOMPARE(said.text, nestedStatementText());
+
+        // The outer transaction is still the reader's own, and its end says what is kept.
+        if (outer != "none") {
+            const bool ended = outer == "commit" ? db().commit() : db().rollback();
+            QVERIFY2(ended, qPrintable(db().lastError().text));
+        }
+        QStringList rows;
+        for (QSqlQuery q = other->query("SELECT ID, A FROM T ORDER BY ID"); q.next();)
+            rows << q.value(0).toString() + " " + q.value(1).toString();
+        const QStringList kept = outer == "commit" ? QStringList{"1 fra start", "2 ytre"} : QStringList{"1 fra start"};
+        QCOMPARE(rows, kept);
+        // Nothing left the connection inside a transaction: the next save is kept.
+        QCOMPARE(savedAfterwards("etterpå"), QString());
+    }
+
     // The silence bound cuts a wait for an answer that has not come, and only such a wait: an answer
     // that has reached the connection by the bound is taken, though the connection's thread, held up
     // (a machine under load), reads it only after, and the link stays open for the next statement.

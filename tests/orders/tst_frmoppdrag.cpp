@@ -26,6 +26,7 @@
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +43,7 @@
 #include <QTableWidget>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -1125,6 +1127,54 @@ private slots:
         QCOMPARE(w->kalender->selectedDate(), valgt);
         w->DTPicker1_CloseUp(valgt);
         QCOMPARE(ControlText(w->txtFields[4]), valgt.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    // The done date picked with the keys alone, each press and release apart as X sends them:
+    // Space on the picker opens the calendar, which takes the keys; the arrows move within the days
+    // it offers, Return picks, Esc closes it and leaves the window open with the date it had.
+    void doneDateByKeys_data()
+    {
+        QTest::addColumn<QString>("fra");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("utført");  // empty: the date the field had
+        const int right = Qt::Key_Right;
+        const int enter = Qt::Key_Return;
+        QTest::newRow("open, Right, Return") << "20.03.2024" << QList<int>{right, enter} << "21.03.2024";
+        QTest::newRow("open, Right, Right, Return") << "20.03.2024" << QList<int>{right, right, enter} << "22.03.2024";
+        QTest::newRow("open, Return: the first day offered") << "20.03.2024" << QList<int>{enter} << "20.03.2024";
+        QTest::newRow("open, Right past today, Return: today, the last day offered")
+            << "27.03.2024" << QList<int>{right, enter} << "27.03.2024";
+        QTest::newRow("open, Right, Esc") << "20.03.2024" << QList<int>{right, int(Qt::Key_Escape)} << "";
+    }
+
+    void doneDateByKeys()
+    {
+        QFETCH(QString, fra);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, utført);
+        rettigheter("KanEndreService KanGodkjenne");
+        QVERIFY(apne(s.oppdrag));
+        app().FillingControls = true;
+        static_cast<QLineEdit*>(w->txtFields[3])->setText(fra);
+        app().FillingControls = false;
+        const QString før = ControlText(w->txtFields[4]);
+        QApplication::setActiveWindow(w);
+        w->DTPicker1->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w->DTPicker1);
+        DeskSteps steps;
+        steps.key(Qt::Key_Space);
+        steps.then([&] {
+            QVERIFY(w->kalender && w->kalender->isVisible());
+            QWidget* keys = QApplication::focusWidget();
+            QVERIFY2(keys && (keys == w->kalender || w->kalender->isAncestorOf(keys)), "the calendar did not take the keys");
+        });
+        for (int key : std::as_const(keys))
+            steps.key(Qt::Key(key));
+        QVERIFY(steps.run());
+        QVERIFY2(w && w->isVisible(), "the work order closed");
+        QVERIFY(!w->kalender->isVisible());
+        QCOMPARE(ControlText(w->txtFields[4]), utført.isEmpty() ? før : utført);
+        QVERIFY(ts->messages->shown.isEmpty());
     }
 
     void openedFromTheMainWindowGivesItBack()

@@ -25,6 +25,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/RealBoxes.h"
 #include "support/XKeys.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -654,6 +656,51 @@ private slots:
         esc(kort);
         QCOMPARE(verdi("select Betegnelse from Anlegg where ID = ?", {s.anleggTo}).toString(), QStringLiteral("Næring"));
         QCOMPARE(verdi("select KostPris from Anlegg where ID = ?", {s.anleggTo}).toInt(), 12);
+    }
+
+    // Escape twice on an edited card with a box over it, the keys as X sends them (the press and
+    // the release apart): the first closes the box alone, its release reaching the card does
+    // nothing, and no save question stands where the second Esc would answer it "Nei". The second
+    // is the card's own: it asks the save question, and the edits are kept.
+    void escapeTwiceOverABoxKeepsTheEdits()
+    {
+        QVERIFY(!db().exec("insert into Verdiliste (Type, Verdi) values ('ABL', 'Bolig')"));
+        app().login.setRight(Right::KanEndreVerdiliste, false);
+        QPointer<frmAnlegg> kort = apneKort(s.anleggTo);
+        QVERIFY(kort);
+        // Kept after a close: a wrong close fails the test rather than deleting the box's parent
+        // under the box.
+        kort->setAttribute(Qt::WA_DeleteOnClose, false);
+        const RealBoxesInUse real;
+        QApplication::setActiveWindow(kort);
+        kort->txtFields[8]->setFocus();
+        kort->txtFields[8]->clear();
+        xKeyClicks(kort->txtFields[8], QStringLiteral("250"));
+        kort->Command2->click();
+        QVERIFY(kort->BetList->isVisible());
+        kort->BetList->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), kort->BetList);
+
+        const auto box = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+        QString afterFirst;   // the box up once the first Esc is done
+        QString afterSecond;  // and once the second is
+        DeskSteps steps;
+        // Down in the list without the right to change it: a box.
+        steps.key(Qt::Key_Down);
+        steps.key(Qt::Key_Escape);
+        steps.then([&] { afterFirst = box() ? box()->text() : QString(); });
+        steps.key(Qt::Key_Escape);
+        steps.then([&] {
+            afterSecond = box() ? box()->text() : QString();
+            if (box())
+                box()->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(steps.run());
+        QCOMPARE(afterFirst, QString());
+        QCOMPARE(afterSecond, kSporsmal);
+        QCOMPARE(real.boxes().texts, (QStringList{"Du har ikke rettighet til å endre Verdiliste", kSporsmal}));
+        QTRY_VERIFY(!kort || !kort->isVisible());
+        QCOMPARE(verdi("select KostPris from Anlegg where ID = ?", {s.anleggTo}).toInt(), 250);
     }
 
     void valueListKeysWithTheRight()

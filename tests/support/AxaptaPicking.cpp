@@ -42,6 +42,7 @@ void addPickRows()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("picked");
     const QList<QPair<const char*, PickWay>> ways{{"Tab, Down, Enter", PickWay::TabDownEnter},
+                                                   {"Down from the search text, Enter", PickWay::DownEnter},
                                                    {"click, Enter", PickWay::ClickEnter},
                                                    {"double-click", PickWay::DoubleClick}};
     for (const auto& [name, way] : ways) {
@@ -86,6 +87,25 @@ PickRun pickWithEnter(QLineEdit* field, PickWay way)
         steps.key(Qt::Key_Down, open);
         steps.key(Qt::Key_Return, open);
         break;
+    case PickWay::DownEnter: {
+        // The picker opens with the focus in its search text; each Down goes a row further.
+        const auto atLast = [&] {
+            QTableWidget* g = grid();
+            return QApplication::focusWidget() == g && g->currentRow() == g->rowCount() - 1;
+        };
+        steps.then([&] {
+            if (open() && QApplication::focusWidget() != picker->Text1)
+                run.fault = QStringLiteral("the search text did not have the focus");
+        });
+        for (int i = 0; i < 4; ++i)
+            steps.key(Qt::Key_Down, [&] { return open() && !atLast(); });
+        steps.then([&] {
+            if (open() && !atLast())
+                run.fault = QStringLiteral("Down from the search text did not reach the last row");
+        });
+        steps.key(Qt::Key_Return, open);
+        break;
+    }
     case PickWay::ClickEnter:
         steps.then([&] {
             if (open())

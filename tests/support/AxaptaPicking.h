@@ -13,6 +13,7 @@ namespace vyra::test {
 
 enum class PickWay {
     TabDownEnter,  // Tab until the list has the focus, Down, Enter
+    DownEnter,     // Down from the search text until the last row is current, Enter
     ClickEnter,    // a click on the last row, Enter
     DoubleClick,   // a double-click on the last row
 };

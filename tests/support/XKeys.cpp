@@ -169,6 +169,9 @@ void watchFocus()
 
 QWindow* DeskSteps::focusTarget()
 {
+    // An open drop-down or calendar has grabbed the keyboard: the keys go to it.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->windowHandle())
+        return popup->windowHandle();
     QWidget* top = QApplication::activeWindow();
     if (!reachable(top)) {
         top = nullptr;

@@ -52,8 +52,9 @@ public:
     DeskSteps& then(std::function<void()> step);
     // Runs the steps; true once every one has run, false when they had not within `timeoutMs`.
     bool run(int timeoutMs = 20000);
-    // The window the keys go to now: the focus window, else, as a window manager hands the focus
-    // on when the focus window went, the top-level window shown last that no modal window blocks.
+    // The window the keys go to now: an open popup, else the focus window, else, as a window
+    // manager hands the focus on when the focus window went, the top-level window shown last that
+    // no modal window blocks.
     static QWindow* focusTarget();
 
 private:

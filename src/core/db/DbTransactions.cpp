@@ -39,6 +39,10 @@ bool Db::transactionOpen()
 
 bool Db::transaction()
 {
+    // Asked for by an event under another statement's wait: a BEGIN run on the waiting connection
+    // would leave it inside a transaction nobody ends, and the wait's owner's own statements in it.
+    if (nested(&m_lastError))
+        return false;
     settle();
     // A BEGIN inside an open transaction would join it (PostgreSQL only warns): the inner caller's
     // commit would keep the outer's rows and its rollback drop them, and the outer's own end would
@@ -68,6 +72,10 @@ bool Db::transaction()
 
 bool Db::commit()
 {
+    // Under another statement's wait the transaction open is that statement's caller's: ending it
+    // here would leave its own commit or rollback saying done for what it no longer decides.
+    if (nested(&m_lastError))
+        return false;
     settle();
     if (m_reopenable) {
         if (m_lostInTransaction) {
@@ -105,6 +113,8 @@ bool Db::commit()
 
 bool Db::rollback()
 {
+    if (nested(&m_lastError))
+        return false;
     settle();
     if (m_reopenable) {
         // A transaction whose connection is gone is over on the server, nothing of it kept.
