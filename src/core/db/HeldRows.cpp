@@ -6,7 +6,12 @@
 #include <QSqlResult>
 #include <QStringView>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vyra::detail {
@@ -21,14 +26,98 @@ enum class Cell : char { Null, Latin1, Utf16, Int, LongLong, Double, Other, Null
 // Rows packed and given up together.
 constexpr int kChunkRows = 512;
 
+// From this size on, bytes are mapped from the system on their own: a PostgreSQL read packs its
+// rows on the connection's thread, and memory that thread frees stays with it, where what the
+// screen's thread builds from the rows never reuses it. Mapped bytes go back as they are freed.
+constexpr qsizetype kMapped = 16 * 1024;
+
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    Bytes(Bytes&& o) noexcept { swap(o); }
+    Bytes& operator=(Bytes&& o) noexcept
+    {
+        Bytes gone;
+        gone.swap(o);
+        swap(gone);
+        return *this;
+    }
+    ~Bytes() { release(); }
+
+    qsizetype size() const { return m_size; }
+    const char* constData() const { return m_data; }
+    // Room for n more bytes at the end.
+    char* extend(qsizetype n)
+    {
+        if (m_size + n > m_capacity)
+            grow(m_size + n);
+        char* p = m_data + m_size;
+        m_size += n;
+        return p;
+    }
+    void append(const char* p, qsizetype n) { std::memcpy(extend(n), p, size_t(n)); }
+    void append(char c) { *extend(1) = c; }
+
+private:
+    void swap(Bytes& o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        std::swap(m_capacity, o.m_capacity);
+        std::swap(m_mapped, o.m_mapped);
+    }
+    void grow(qsizetype need)
+    {
+        qsizetype capacity = std::max({need, m_capacity * 2, qsizetype(256)});
+        if (capacity < kMapped) {
+            void* p = std::realloc(m_data, size_t(capacity));
+            if (!p)
+                throw std::bad_alloc();
+            m_data = static_cast<char*>(p);
+            m_capacity = capacity;
+            return;
+        }
+        capacity = (capacity + 4095) & ~qsizetype(4095);
+        void* p = m_mapped ? mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE)
+                           : mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        if (!m_mapped) {
+            if (m_size > 0)
+                std::memcpy(p, m_data, size_t(m_size));
+            std::free(m_data);
+        }
+        m_data = static_cast<char*>(p);
+        m_capacity = capacity;
+        m_mapped = true;
+    }
+    void release()
+    {
+        if (m_mapped)
+            munmap(m_data, size_t(m_capacity));
+        else
+            std::free(m_data);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+        m_mapped = false;
+    }
+
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+    bool m_mapped = false;
+};
+
 struct Chunk {
-    QByteArray bytes;            // the cells, one after another
-    std::vector<quint32> start;  // where each cell starts in bytes
-    QList<QVariant> others;      // the values kept as they came
+    Bytes bytes;             // the cells, one after another
+    Bytes start;             // where each cell starts in bytes, as quint32
+    QList<QVariant> others;  // the values kept as they came
 };
 
 template <typename T>
-void put(QByteArray& b, const T& v)
+void put(Bytes& b, const T& v)
 {
     b.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
@@ -55,10 +144,8 @@ public:
         m_columns = m_record.count();
         setQuery(q.lastQuery());
         while (q.next()) {
-            if (m_rows % kChunkRows == 0) {
+            if (m_rows % kChunkRows == 0)
                 m_chunks.emplace_back();
-                m_chunks.back().start.reserve(size_t(kChunkRows) * size_t(m_columns));
-            }
             Chunk& c = m_chunks.back();
             for (int i = 0; i < m_columns; ++i)
                 append(c, q.value(i));
@@ -147,8 +234,8 @@ protected:
 private:
     static void append(Chunk& c, const QVariant& v)
     {
-        QByteArray& b = c.bytes;
-        c.start.push_back(quint32(b.size()));
+        Bytes& b = c.bytes;
+        put(c.start, quint32(b.size()));
         if (v.isNull()) {
             b.append(char(Cell::Null));
             put(b, v.typeId());
@@ -165,10 +252,8 @@ private:
             const bool latin1 = QtPrivate::isLatin1(QStringView(s));
             b.append(char(latin1 ? Cell::Latin1 : Cell::Utf16));
             put(b, quint32(n));
-            const qsizetype at = b.size();
             if (latin1) {
-                b.resize(at + n);
-                char* out = b.data() + at;
+                char* out = b.extend(n);
                 const QChar* in = s.constData();
                 for (qsizetype k = 0; k < n; ++k)
                     out[k] = char(in[k].unicode());
@@ -213,7 +298,7 @@ private:
         if (!c)
             return nullptr;
         const size_t k = size_t(row % kChunkRows) * size_t(m_columns) + size_t(i);
-        return c->bytes.constData() + c->start[k];
+        return c->bytes.constData() + get<quint32>(c->start.constData() + k * sizeof(quint32));
     }
 
     QSqlRecord m_record;
