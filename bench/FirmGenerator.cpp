@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 namespace vyra::bench {
@@ -433,6 +435,32 @@ void drain(Db& db, const QString& sql, const QVariantList& params, QVariant* fir
 double ms(const QElapsedTimer& t)
 {
     return t.nsecsElapsed() / 1e6;
+}
+
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+long peakKbOf(const std::function<void()>& call)
+{
+    resetPeak();
+    call();
+    return peakKb();
 }
 
 int runOnEngines(int argc, char** argv, const std::function<bool(Engine)>& run)

@@ -48,6 +48,14 @@ void drain(Db& db, const QString& sql, const QVariantList& params, QVariant* fir
 // Milliseconds since the timer started.
 double ms(const QElapsedTimer& t);
 
+// The process's high-water mark of resident memory, in kB.
+long peakKb();
+// Starts the high-water mark again from the present resident size, freed memory given back first
+// so that one run's pages do not count as the next one's.
+void resetPeak();
+// The high-water mark of resident memory while call runs, in kB, from a fresh start.
+long peakKbOf(const std::function<void()>& call);
+
 // main() of a benchmark of windows: offscreen, on SQLite and then on PostgreSQL where VYRA_TEST_PG
 // names a server; 0 when every run succeeded.
 int runOnEngines(int argc, char** argv, const std::function<bool(Engine)>& run);

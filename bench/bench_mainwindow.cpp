@@ -2,7 +2,9 @@
 // tabs, stepping with PageDown and PageUp, the customer search on a whole name, on the start of a
 // name and on a part of it ("*"), and finding a work order by its number; on SQLite and (when
 // VYRA_TEST_PG names a server) PostgreSQL. The ratio compares with the same statements run bare,
-// their rows read and dropped.
+// their rows read and dropped. Each figure's time comes with a line of the peak resident memory
+// of one more run of it, "<figure>_peak_rss <engine> <MB> MB ratio <x>" (x: against the peak of its
+// statements run bare), taken after the timed rounds so that they run as they did before.
 
 #include "FirmGenerator.h"
 
@@ -21,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 using namespace vyra;
@@ -66,6 +69,16 @@ void figure(const char* name, const QString& engine, double value, double bare)
     std::fflush(stdout);
 }
 
+// The peak resident memory of one run of window and of bare, each from a fresh start.
+void peakFigure(const char* name, const QString& engine, const std::function<void()>& window,
+                const std::function<void()>& bare)
+{
+    const double w = double(bench::peakKbOf(window));
+    const double b = double(bench::peakKbOf(bare));
+    std::printf("%s_peak_rss %s %.0f MB ratio %.2f\n", name, qPrintable(engine), w / 1024, w / qMax(b, 1.0));
+    std::fflush(stdout);
+}
+
 bool run(Engine engine)
 {
     test::TestState ts;
@@ -101,6 +114,7 @@ bool run(Engine engine)
         bareMs << ms(t);
     }
     figure("mainwindow_load_customer", name, median(windowMs), median(bareMs));
+    peakFigure("mainwindow_load_customer", name, [&] { w.HentKunde(ids.first()); }, [&] { bareLoad(db, ids.first()); });
 
     for (const char* retning : {"Neste", "Forrige"}) {
         windowMs.clear();
@@ -113,8 +127,9 @@ bool run(Engine engine)
             bareLoad(db, w.AktivKundeID());
             bareMs << ms(t);
         }
-        figure(qstrcmp(retning, "Neste") == 0 ? "mainwindow_pagedown" : "mainwindow_pageup", name, median(windowMs),
-               median(bareMs));
+        const char* figur = qstrcmp(retning, "Neste") == 0 ? "mainwindow_pagedown" : "mainwindow_pageup";
+        figure(figur, name, median(windowMs), median(bareMs));
+        peakFigure(figur, name, [&] { w.FinnKunde(QString::fromLatin1(retning)); }, [&] { bareLoad(db, w.AktivKundeID()); });
     }
 
     // The customer search as users type it into the name field: a whole name, the start of a name,
@@ -147,6 +162,15 @@ bool run(Engine engine)
             return false;
         }
         figure(s.figure, name, median(windowMs), median(bareMs));
+        peakFigure(
+            s.figure, name,
+            [&] {
+                navn->setFocus();
+                navn->setText(s.term);
+                FinnRecord f(&w);
+                f.Søket();
+            },
+            [&] { drain(db, finnKundeSql(QStringLiteral("Navn"), true), {sokeMonster(s.term), 0}); });
     }
 
     // A work order's number typed into the order field, and Enter.
@@ -171,6 +195,15 @@ bool run(Engine engine)
         bareMs << ms(t);
     }
     figure("mainwindow_order_number", name, median(windowMs), median(bareMs));
+    const int nr = oppdrag / 2;
+    peakFigure(
+        "mainwindow_order_number", name,
+        [&] {
+            w.Text1->setFocus();
+            w.Text1->setText(QString::number(nr));
+            QTest::keyClick(w.Text1, Qt::Key_Return);
+        },
+        [&] { bareOrder(db, nr); });
     return true;
 }
 

@@ -23,38 +23,16 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <functional>
 
 using namespace vyra;
 using bench::median;
 using bench::ms;
+using bench::peakKb;
+using bench::resetPeak;
 
 namespace {
-
-// The process's high-water mark of resident memory, in kB.
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Starts the high-water mark again from the present resident size, freed memory given back first
-// so that one run's pages do not count as the next one's.
-void resetPeak()
-{
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 void closePreview()
 {

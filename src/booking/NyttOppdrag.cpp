@@ -151,6 +151,7 @@ void NyttOppdrag::lastKunde()
         // opener makes it, but not shown, and its own load picks the customer (the last one used,
         // else the first by name).
         auto* ny = new frmKunde;
+        ny->stegRekkefolgeVedVisning();
         if (!ny->load()) {
             delete ny;
             return;

@@ -74,7 +74,8 @@ bool frmKunde::Form_Load()
             app().AxaptaSalgOk = true;
     }
 
-    m_navigasjon.load(app().db());
+    if (!m_stegVedVisning)
+        lesStegRekkefolge();
     brukRettigheter();
     settKolonnebredder();
     plasser();
@@ -423,6 +424,19 @@ void frmKunde::Form_Resize()
         w->move(w->x(), top);
     Command2->move(pw - Command2->width() - twipsToPixels(100), top);
     setWidth(Label7, pw - Label7->x() - Command2->width() - twipsToPixels(150));
+}
+
+void frmKunde::lesStegRekkefolge()
+{
+    m_stegLest = true;
+    m_navigasjon.load(app().db());
+}
+
+void frmKunde::showEvent(QShowEvent* event)
+{
+    if (!m_stegLest && m_lastet)
+        lesStegRekkefolge();
+    QMainWindow::showEvent(event);
 }
 
 void frmKunde::resizeEvent(QResizeEvent* event)

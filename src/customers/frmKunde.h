@@ -122,6 +122,10 @@ public:
 
     // The customer search window, once it has been shown.
     FinnRecord* finnRecord() const { return m_finn; }
+    // Made hidden for another window (before load()): the stepping order of PageDown and PageUp is
+    // read when the window first shows, or at the first step, not at its load. A window that stays
+    // hidden never steps, and reading the firm's customers by name was most of its load.
+    void stegRekkefolgeVedVisning() { m_stegVedVisning = true; }
 
 public slots:
     // False when the shown customer's edits could not be saved: that customer stays.
@@ -159,6 +163,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -225,6 +230,9 @@ private:
     bool m_lastet = false;
     bool m_lukket = false;
     KundeNavigasjon m_navigasjon;
+    bool m_stegLest = false;
+    bool m_stegVedVisning = false;
+    void lesStegRekkefolge();
     QPointer<FinnRecord> m_finn;
     QMap<QString, QCheckBox*> m_kontrakt;
     std::unique_ptr<StatusAreaProgress> m_progress;

@@ -131,6 +131,8 @@ void frmKunde::oppdaterPersoner()
 
 void frmKunde::FinnKunde(const QString& Retning)
 {
+    if (!m_stegLest)
+        lesStegRekkefolge();
     if (m_navigasjon.isEmpty())
         return;
     if (lagreKunde())

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace vyra {
 
 QString merkFakturertSql(const Db& db, const QString& vilkår)
@@ -65,30 +67,51 @@ DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QStri
     return {};
 }
 
-// Each order of the IDs that exists, with whether it is invoiced and its site's customer, where the
-// site and the customer are there.
-DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre>& ordre)
+namespace {
+
+// The keys in ascending order: rows looked up in the order they lie read fewer pages, and read
+// them once, where a set's order sent the lookups all over the tables.
+QList<int> sortert(QList<int> ider)
+{
+    std::sort(ider.begin(), ider.end());
+    return ider;
+}
+
+QList<int> sortert(const QSet<int>& ider)
+{
+    return sortert(QList<int>(ider.cbegin(), ider.cend()));
+}
+
+}  // namespace
+
+// Each order of the IDs that exists, with whether it is invoiced and whether its site and customer
+// are there; with medKunde also the customer's name and address.
+DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre>& ordre, bool medKunde)
 {
     DbError e;
     // Outer joins all the way: an order without its site or customer comes back with an empty
-    // customer, to be told from one that is gone or already invoiced.
-    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Kunde.Adresse, Kunde.PostNummer, Kunde.Navn, "
-                                          "Oppdrag.FakturertAv, Oppdrag.FakturertDato "
-                                          "FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
-                                          "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
+    // customer, to be told from one that is gone or already invoiced. Without the name and address
+    // the customer's key alone is looked up, in its index.
+    QSqlQuery q = db.query(QStringLiteral("SELECT Oppdrag.ID, Oppdrag.Fakturert, Kunde.ID, Oppdrag.FakturertAv, "
+                                          "Oppdrag.FakturertDato")
+                               + (medKunde ? QStringLiteral(", Kunde.Adresse, Kunde.PostNummer, Kunde.Navn") : QString())
+                               + QStringLiteral(" FROM Oppdrag LEFT JOIN Anlegg ON Anlegg.ID = Oppdrag.AnleggsID "
+                                                "LEFT JOIN Kunde ON Kunde.ID = Anlegg.KundeID WHERE Oppdrag.ID IN (")
                                + db.dialect().valueListSql(true) + QLatin1Char(')'),
-                           {jsonList(ider)}, &e);
+                           {jsonList(sortert(ider))}, &e);
     while (!e && q.next()) {
         FakturaOrdre o;
         o.id = q.value(0).toInt();
         o.fakturert = q.value(1).toInt() == 1;
         o.funnet = !q.value(2).isNull();
         o.kundeId = q.value(2);
-        o.adresse = q.value(3);
-        o.postNummer = q.value(4);
-        o.kundeNavn = q.value(5);
-        o.fakturertAv = q.value(6);
-        o.fakturertDato = q.value(7);
+        o.fakturertAv = q.value(3);
+        o.fakturertDato = q.value(4);
+        if (medKunde) {
+            o.adresse = q.value(5);
+            o.postNummer = q.value(6);
+            o.kundeNavn = q.value(7);
+        }
         ordre.insert(o.id, o);
     }
     if (!e && q.lastError().isValid())
@@ -269,7 +292,7 @@ DbError merkFakturaOrdre(Db& db, const QList<int>& ider, int brukerId, QHash<int
     QSqlQuery q = db.query(merkFakturertSql(db, ventendeBetingelse(QStringLiteral("Oppdrag")))
                                + QStringLiteral(" RETURNING ID, Utført, FAtt, TeknikerKommentar, Selger, SalgsAnsvarlig, "
                                                 "OppdragsType, AxaptaKunde"),
-                           {brukerId, jsonList(ider)}, &e);
+                           {brukerId, jsonList(sortert(ider))}, &e);
     while (!e && q.next()) {
         const auto it = ordre.find(q.value(0).toInt());
         if (it == ordre.end())
@@ -298,7 +321,7 @@ DbError lesFakturaLinjer(Db& db, const QSet<int>& ider, QHash<int, FakturaOrdre>
     QSqlQuery q = db.query(QStringLiteral("SELECT OppdragsID, VareNr, Beskrivelse, Antall, Pris, Faktureres, LagerNr, "
                                           "SerieNummer FROM ServiceMateriell WHERE OppdragsID IN (")
                                + db.dialect().valueListSql(true) + QStringLiteral(") ORDER BY OppdragsID, ID"),
-                           {jsonList(QList<int>(ider.cbegin(), ider.cend()))}, &e);
+                           {jsonList(sortert(ider))}, &e);
     auto it = ordre.end();
     while (!e && q.next()) {
         const int id = q.value(0).toInt();
@@ -321,7 +344,7 @@ DbError lesKundeEtterMerking(Db& db, const QSet<int>& merket, QHash<int, Faktura
     if (merket.isEmpty())
         return {};
     QHash<int, FakturaOrdre> kunder;
-    const DbError e = lesFakturaKunder(db, QList<int>(merket.cbegin(), merket.cend()), kunder);
+    const DbError e = lesFakturaKunder(db, sortert(merket), kunder, true);
     for (auto it = kunder.cbegin(); !e && it != kunder.cend(); ++it) {
         FakturaOrdre& o = ordre[it.key()];
         o.adresse = it->adresse;

@@ -377,7 +377,8 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
             ider << rad.id;
         QHash<int, FakturaOrdre> ordre;
         ordre.reserve(ider.size());
-        e = lesFakturaKunder(db, ider, ordre);
+        // The customer's name and address are read once the marks hold the orders.
+        e = lesFakturaKunder(db, ider, ordre, false);
         if (e)
             return avbrutt(db, {}, {}, e.text);
         // An order without its site or customer is not marked: it is reported after the run.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -1086,6 +1087,100 @@ private slots:
             got << QStringLiteral("%1 %2 %3 %4").arg(c.name).arg(int(c.kind)).arg(c.length).arg(c.nullable);
         QCOMPARE(got.size(), relation == QStringLiteral("Ærend") ? 9 : 3);
         QCOMPARE(got, expected);
+    }
+
+    // A read's rows are held packed once its statement has run: every value comes back as the driver
+    // gives it, its type and a NULL's type included, in each row of a read longer than one pack and
+    // on both sides of where one pack ends and the next begins.
+    void heldRowsGiveTheDriversValues_data()
+    {
+        QTest::addColumn<QString>("column");
+        for (const char* c : {"Tall", "Stor", "Liten", "Desimal", "Navn", "Tekst", "Tid", "Data"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+
+    void heldRowsGiveTheDriversValues()
+    {
+        QFETCH(QString, column);
+        const Dialect& d = db().dialect();
+        QVERIFY(!db().exec(QStringLiteral("CREATE TABLE H (ID INTEGER, Tall %1, Stor %2, Liten %3, Desimal %4, Navn %5, "
+                                          "Tekst %6, Tid %7, Data %8)")
+                               .arg(d.typeName(ColumnKind::Integer), QStringLiteral("BIGINT"),
+                                    d.typeName(ColumnKind::SmallInt), d.typeName(ColumnKind::Real),
+                                    d.typeName(ColumnKind::VarChar, 40), d.typeName(ColumnKind::Text),
+                                    d.typeName(ColumnKind::DateTime), d.typeName(ColumnKind::Blob))));
+        // Texts of Latin-1 and beyond it, empty ones and NULLs; every seventh row all NULL.
+        const QStringList texts{"Ærlig Øst på Å", "", "€ 20 ☃", QString::fromUtf8("smil \xF0\x9F\x98\x80"), "zeta"};
+        constexpr int kRows = 1100;
+        QVERIFY(db().transaction());
+        for (int i = 0; i < kRows; ++i) {
+            QVariantList v{i};
+            if (i % 7 == 3) {
+                for (int c = 0; c < 8; ++c)
+                    v << QVariant();
+            } else {
+                v << i * 3 << qlonglong(i) * 3000000000LL << i % 100 << i * 0.25 << texts.at(i % texts.size())
+                  << texts.at((i + 2) % texts.size()).repeated(i % 4) << QDateTime(QDate(2024, 2, 28), QTime(12, i % 60))
+                  << QByteArray(i % 5, char(i));
+            }
+            const DbError e = db().exec("INSERT INTO H (ID, Tall, Stor, Liten, Desimal, Navn, Tekst, Tid, Data) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                        v);
+            QVERIFY2(!e, qPrintable(QStringLiteral("%1: %2").arg(e.number).arg(e.text)));
+        }
+        QVERIFY(db().commit());
+        const QString sql = QStringLiteral("SELECT ID, %1 FROM H ORDER BY ID").arg(column);
+
+        // The driver's own values, read as it hands them out row by row.
+        QVariantList driver;
+        {
+            QSqlQuery q(db().qdb());
+            q.setForwardOnly(true);
+            QVERIFY(q.exec(db().translate(sql)));
+            while (q.next())
+                driver << q.value(1);
+        }
+        QCOMPARE(driver.size(), kRows);
+        DbRows q = db().query(sql);
+        QVERIFY(!q.failed());
+        QCOMPARE(q.record().fieldName(1).toLower(), column.toLower());
+        int row = 0;
+        while (q.next()) {
+            const QVariant v = q.value(1);
+            const QVariant& want = driver.at(row);
+            QVERIFY2(v.typeId() == want.typeId() && v.isNull() == want.isNull() && v == want,
+                     qPrintable(QStringLiteral("row %1: %2 (%3) for %4 (%5)")
+                                    .arg(row)
+                                    .arg(v.toString(), v.typeName() ? v.typeName() : "-", want.toString(),
+                                         want.typeName() ? want.typeName() : "-")));
+            QCOMPARE(q.isNull(1), want.isNull());
+            QCOMPARE(q.value(0).toInt(), row);
+            ++row;
+        }
+        QCOMPARE(row, kRows);
+        QVERIFY(!q.lastError().isValid());
+    }
+
+    // A read's rows go as it is walked past them: a read not yet walked starts again from its first
+    // row, as the export to a file does, and one walked past its first pack cannot go back.
+    void heldRowsWalkedPastAreGivenUp()
+    {
+        QVERIFY(!db().exec("CREATE TABLE H (ID INTEGER)"));
+        QVERIFY(db().transaction());
+        for (int i = 0; i < 600; ++i)
+            QVERIFY(!db().exec("INSERT INTO H (ID) VALUES (?)", {i}));
+        QVERIFY(db().commit());
+        DbRows q = db().query("SELECT ID FROM H ORDER BY ID");
+        QVERIFY(q.first());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.seek(511));
+        QVERIFY(q.first());
+        QVERIFY(q.seek(512));
+        QCOMPARE(q.value(0).toInt(), 512);
+        QVERIFY(!q.first());
+        QVERIFY(q.seek(599));
+        QCOMPARE(q.value(0).toInt(), 599);
+        QVERIFY(!q.next());
     }
 
     void blobsRoundTrip()

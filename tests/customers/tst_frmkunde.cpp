@@ -257,6 +257,38 @@ private slots:
         QVERIFY(ts->messages->shown.isEmpty());
     }
 
+    // A customer window made hidden for the booking window reads its stepping order when it first
+    // shows, or at its first step while still hidden: a customer created after its load is stepped
+    // to. It never reads it while it stays hidden.
+    void hiddenWindowReadsTheOrderWhenItIsUsed_data()
+    {
+        QTest::addColumn<bool>("vis");
+        QTest::newRow("shown, then PageDown") << true;
+        QTest::newRow("stepped while hidden") << false;
+    }
+    void hiddenWindowReadsTheOrderWhenItIsUsed()
+    {
+        QFETCH(bool, vis);
+        frmKunde w;
+        w.onProgramEnd = [] {};
+        w.stegRekkefolgeVedVisning();
+        QVERIFY(w.load());
+        QCOMPARE(w.AktivKundeID(), s.andersen);
+        QVERIFY(!db().exec("insert into Kunde (Navn, Slettet) values ('Bergen AS', 0)"));
+        const int bergen = db().scalar("select ID from Kunde where Navn = 'Bergen AS'").toInt();
+        if (vis) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.txtFields[3]->setFocus();
+            xKeyClick(w.txtFields[3], Qt::Key_PageDown);
+        } else {
+            w.FinnKunde(QStringLiteral("Neste"));
+        }
+        QCOMPARE(w.AktivKundeID(), bergen);
+        QCOMPARE(text(w.txtFields[2]), QStringLiteral("Bergen AS"));
+        QVERIFY(ts->messages->shown.isEmpty());
+    }
+
     // The stepping order is the one read when the window loaded: customers created, renamed or
     // deleted afterwards do not move it, and from one created since both keys show the first.
     void pageKeysStepThroughTheLoadsOrder_data()

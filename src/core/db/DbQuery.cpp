@@ -3,6 +3,7 @@
 
 #include "core/db/DbIntern.h"
 #include "core/db/DbTable.h"
+#include "core/db/HeldRows.h"
 #include "core/db/PgBinary.h"
 #include "core/db/StatementWatch.h"
 
@@ -311,31 +312,39 @@ DbRows Db::query(const QString& sql, const QVariantList& params, DbError* err)
     }
     QSqlQuery q(m_db);
     // The whole answer is read in the call: PostgreSQL's driver would otherwise fetch a forward-only
-    // result row by row afterwards, outside the bound, and the end of the rows and a result cut off
-    // (a lost link, another statement on the connection) would look alike to every loop that walks
-    // them. A read that ends early so is this read's failure, said as any other.
+    // result row by row afterwards, outside the bound, and SQLite would step its rows when they are
+    // asked for, between other statements on the connection; the end of the rows and a result cut
+    // off (a lost link, another statement on the connection) would look alike to every loop that
+    // walks them. A read that ends early so is this read's failure, said as any other. The rows
+    // come forward only and are held once, packed, rather than in the driver's whole result (or
+    // its cache) and then again wherever the caller keeps them.
     const bool whole = m_params.engine != Engine::Odbc;
-    q.setForwardOnly(!whole);
+    q.setForwardOnly(true);
     const QString statement = translate(sql);
     QVariantList values;
     values.reserve(params.size());
     for (const QVariant& v : params)
         values << toDbValue(v);
+    std::optional<QSqlQuery> held;
     bool ok = driverCall([&] {
-        if (values.isEmpty())
-            return q.exec(statement);
-        if (!q.prepare(statement))
-            return false;
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        return q.exec();
+        if (values.isEmpty()) {
+            if (!q.exec(statement))
+                return false;
+        } else {
+            if (!q.prepare(statement))
+                return false;
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            if (!q.exec())
+                return false;
+        }
+        if (!whole || !q.isSelect())
+            return true;
+        held = holdRows(q, m_params.engine == Engine::Postgres);
+        return held.has_value();
     });
-    // SQLite steps its rows when they are asked for: they are all asked for here.
-    if (ok && whole && q.isSelect() && m_params.engine == Engine::Sqlite) {
-        if (!q.last() && q.lastError().isValid())
-            ok = false;
-        q.seek(-1);
-    }
+    if (held)
+        q = std::move(*held);
     DbError e = ok ? DbError{} : errorOf(q.lastError());
     // Qt refuses a statement on a closed or broken connection without recording an error.
     if (!ok && !e.failed())
