@@ -246,7 +246,9 @@ class TstWaitInput : public QObject, public ProgramFixture {
     {
         // Looked at ahead of the wait's hold, which comes first.
         auto arrived = std::make_shared<std::unique_ptr<Arrivals>>();
-        steps.step(waitHasTheKeyboard, [arrived] { *arrived = std::make_unique<Arrivals>(); });
+        // Keys go to the window that has the keyboard; the rest to the window under the pointer.
+        const bool keys = does == "Escape" || does == "Enter" || does == "typed text";
+        steps.step(keys ? waitHasTheKeyboard : waitShown, [arrived] { *arrived = std::make_unique<Arrivals>(); });
         QEvent::Type until = QEvent::None;
         int key = 0;
         if (does == "X on the waiting window") {
