@@ -318,10 +318,7 @@ private slots:
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(db());
-        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
-        app().login.BrukerloggID = s.brukerlogg;
-        for (const QString& r : kAlleRettigheter)
-            app().login.setRight(r, true);
+        loggInnPåKontoret(s);
         auto m = std::make_unique<DeskMessages>();
         messages = m.get();
         app().messages = std::move(m);
