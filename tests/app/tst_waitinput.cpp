@@ -3,6 +3,9 @@
 // keyboard, a mouse and the window manager send them: the program lives, every box can be answered,
 // the statement's outcome is said as it is, a window asked to close closes after the wait, and the
 // program's close does its last work. The server's answer is held by a stopped server process.
+// Rows: a work order's load and its save at its close × its close button, the main window's close
+// button and alt+F4, Escape and Enter (press and release apart), typed text, a click in the order,
+// a box that a call queued meanwhile shows.
 
 #include "core/AppState.h"
 #include "core/Wait.h"
@@ -404,14 +407,14 @@ private slots:
             stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
             QVERIFY(stop->stopped());
             steps.start();
-            // As the user starts it: a pick of another order in the window, its close.
+            // As the user starts it, from the event loop: the order read afresh in its window, its close.
             if (waits == "load")
                 order->HentOppdraget(s.oppdragNy);
             else
                 xClose(order);
             waited = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(waited || (waits == "save" && !Wait::current() && steps.done()), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
         QCOMPARE(steps.failed, QString());
         QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
