@@ -4,16 +4,19 @@
 #include "core/ScreenFit.h"
 #include "core/Twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -78,24 +81,85 @@ bool isInput(QEvent::Type t)
     }
 }
 
-// The input of every window but the wait window, held while the outermost While runs and handed
-// to its windows again afterwards, in the order it came. A window blocked by a modal one would lose
-// it instead: the window of While is therefore not modal.
+// What a window is told when the focus or the activation moves: handlers of windows act on these
+// (a field's leaving saves, asks), so they wait like input.
+bool isFocusChange(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+using HeldEvents = std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>>;
+
+// Whether a focus or activation event held for a widget still tells how things stand: one that a
+// later change took back (the wait window's own coming and going) is dropped.
+bool stillTrue(const QObject* receiver, const QEvent* event)
+{
+    const auto* const w = static_cast<const QWidget*>(receiver);
+    switch (event->type()) {
+    case QEvent::FocusIn: return w->hasFocus();
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange: return !w->hasFocus();
+    case QEvent::WindowActivate: return w->isActiveWindow();
+    case QEvent::WindowDeactivate: return !w->isActiveWindow();
+    default: return true;
+    }
+}
+
+// Posts held events to their receivers, in order, as it goes: a deferred deletion, which Qt makes
+// only once control is back in the event loop that ran when it was asked for.
+class HandOn : public QObject {
+public:
+    explicit HandOn(HeldEvents held)
+        : m_held(std::move(held))
+    {
+    }
+    ~HandOn() override
+    {
+        for (auto& [receiver, event] : m_held)
+            if (receiver && (!receiver->isWidgetType() || stillTrue(receiver, event.get())))
+                QCoreApplication::postEvent(receiver, event.release());
+    }
+    HandOn(const HandOn&) = delete;
+    HandOn& operator=(const HandOn&) = delete;
+
+private:
+    HeldEvents m_held;
+};
+
+// The input of every window but the wait window, its close by the window manager and what its
+// widgets are told of focus and activation, held while the outermost While runs and handed to them
+// again afterwards, in the order it came: a window is never closed, and none of its handlers runs,
+// in the middle of the caller's work. A window blocked by a modal one would lose its input instead:
+// the window of While is therefore not modal. A box that something else showed meanwhile (a modal
+// window that was not there when the wait began) takes its own input, so that it can be answered.
 class InputHold : public QObject {
 public:
     InputHold()
     {
         s_holding = true;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible())
+                m_before.push_back(w);
         qApp->installEventFilter(this);
     }
     ~InputHold() override
     {
         qApp->removeEventFilter(this);
         s_holding = false;
-        // Posted: the handlers run once the caller is back in the event loop, not in its work.
-        for (auto& [window, event] : m_held)
-            if (window)
-                QCoreApplication::postEvent(window, event.release());
+        // Handed on once the caller's call is over and its event loop runs again: a close in a
+        // box the caller shows next would still delete the window under it.
+        auto* const handOn = new HandOn(std::move(m_held));
+        handOn->deleteLater();
     }
     InputHold(const InputHold&) = delete;
     InputHold& operator=(const InputHold&) = delete;
@@ -103,21 +167,31 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        // Held where it reaches a window, before any widget of it sees it.
+        const QEvent::Type type = event->type();
+        if (receiver->isWidgetType()) {
+            // Focus and activation reach the widgets themselves.
+            if (!isFocusChange(type))
+                return false;
+            QWidget* const top = static_cast<QWidget*>(receiver)->window();
+            if (takesItsOwn(top->windowHandle()))
+                return false;
+            hold(receiver, event);
+            return true;
+        }
+        // Input and the close are held where they reach a window, before any widget of it sees them.
         if (!receiver->isWindowType())
             return false;
         auto* const window = static_cast<QWindow*>(receiver);
-        const Wait* const wait = Wait::current();
-        if (wait && wait->windowHandle() == window)
+        if (takesItsOwn(window))
             return false;
-        if (event->type() == QEvent::ShortcutOverride) {
+        if (type == QEvent::ShortcutOverride) {
             // Taken here, the key comes as a key, and is held; the shortcut acts when it is handed on.
             event->accept();
             return true;
         }
-        if (!isInput(event->type()))
+        if (!isInput(type) && type != QEvent::Close)
             return false;
-        m_held.push_back({QPointer<QWindow>(window), std::unique_ptr<QEvent>(event->clone())});
+        hold(receiver, event);
         return true;
     }
 
@@ -125,8 +199,29 @@ public:
     static bool holding() { return s_holding; }
 
 private:
+    void hold(QObject* receiver, const QEvent* event)
+    {
+        m_held.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
+    }
+
+    // The wait window, and a box shown during the wait with what it opens (its menus, its own boxes).
+    bool takesItsOwn(const QWindow* window) const
+    {
+        if (!window)
+            return false;
+        const Wait* const wait = Wait::current();
+        if (wait && wait->windowHandle() == window)
+            return true;
+        for (const QWindow* w = window; w; w = w->transientParent())
+            if (std::any_of(m_before.begin(), m_before.end(), [w](const QPointer<QWindow>& b) { return b == w; }))
+                return false;
+        return window->modality() != Qt::NonModal || window->type() == Qt::Popup
+            || (window->transientParent() && takesItsOwn(window->transientParent()));
+    }
+
     static inline bool s_holding = false;
-    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> m_held;
+    std::vector<QPointer<QWindow>> m_before;
+    HeldEvents m_held;
 };
 
 }  // namespace
@@ -150,7 +245,10 @@ Wait::Wait(bool cancellable, bool modal)
 {
     setObjectName(WindowNames::Wait.text());
     setWindowTitle(QStringLiteral("Vennligst vent!"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The window of While has the keyboard, so that Escape reaches "Avbryt"; the others show
+    // without taking it from the window the user works in.
+    m_takesKeyboard = cancellable && !modal;
+    setAttribute(Qt::WA_ShowWithoutActivating, !m_takesKeyboard);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     setPalette(pal);
@@ -227,6 +325,8 @@ bool Wait::Progress(const QString& message)
 
 void Wait::While(const QString& message, const std::function<bool()>& done, const std::function<void()>& onAvbryt)
 {
+    // The window the user worked in gets the keyboard back from the outermost wait's window.
+    const QPointer<QWidget> activeBefore = InputHold::holding() ? nullptr : QApplication::activeWindow();
     const Wait* const before = current();
     const bool hadWindow = before != nullptr;
     const bool hadAvbryt = before && before->cmdAvbryt;
@@ -259,7 +359,10 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
         w->setMessage(beforeText);
         return;
     }
+    const bool hadKeyboard = w && w->isActiveWindow();
     RemoveMessage();
+    if (hadKeyboard && activeBefore && activeBefore->isVisible())
+        activeBefore->activateWindow();
     if (hadAvbryt) {
         withAvbryt(beforeText);
     } else if (hadWindow) {
@@ -300,6 +403,10 @@ void Wait::setMessage(const QString& message)
         centre();
         m_place = pos();
         m_sized = true;
+        if (m_takesKeyboard) {
+            cmdAvbryt->setFocus();
+            activateWindow();
+        }
     }
     repaint();
     showNow();
@@ -329,6 +436,43 @@ void Wait::centre()
         const QSize outer = frameGeometry().size();
         move(s->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
     }
+}
+
+// Every key typed here is the wait window's: none starts a shortcut of another window, none is
+// handed on. Escape and Enter are "Avbryt" (space too, on the button), on their release, so that
+// no release of them is left for the window under it once the wait ends.
+bool Wait::event(QEvent* event)
+{
+    if (m_takesKeyboard && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Wait::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_takesKeyboard) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        m_pressed.insert(event->key());
+    event->accept();
+}
+
+void Wait::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!m_takesKeyboard) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !m_pressed.remove(event->key()))
+        return;
+    const int key = event->key();
+    if ((key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) && cmdAvbryt->isEnabled())
+        cmdAvbryt->click();
 }
 
 // Only RemoveMessage takes the window away.

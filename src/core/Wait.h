@@ -9,6 +9,7 @@
 // inside the running one.
 
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -32,11 +33,13 @@ public:
     // one), lets pending events run and tells whether to go on: false once "Avbryt" was pressed.
     static bool Progress(const QString& message);
     // The window with "Avbryt" until done() is true, for work on another thread. Only the window
-    // system, this window's input and posted events run meanwhile: the input of other windows, calls
-    // put off with later(), timers and sockets wait for the end of the outermost wait and then run
-    // in the order they came, so that nothing of the program acts in the middle of the caller's work.
-    // A press of "Avbryt" calls onAvbryt once; the work is to end soon after. A window that showed
-    // before shows again afterwards.
+    // system, this window's input and posted events run meanwhile: the input of other windows, their
+    // close, what their widgets are told of focus, calls put off with later(), timers and sockets
+    // wait for the end of the outermost wait and then run in the order they came, so that nothing
+    // of the program acts in the middle of the caller's work, and no window goes from under it. A
+    // box shown meanwhile takes its own input. The window has the keyboard: Escape and Enter are
+    // "Avbryt", and the window that had it before gets it back. A press of "Avbryt" calls onAvbryt
+    // once; the work is to end soon after. A window that showed before shows again afterwards.
     static void While(const QString& message, const std::function<bool()>& done, const std::function<void()>& onAvbryt);
     // Calls call from the event loop, as a queued call to context would, but never while a wait of
     // this window runs events (While, Progress, the window's first showing): one that comes then is
@@ -50,6 +53,9 @@ public:
     QPushButton* cmdAvbryt = nullptr;  // only in a window made by Progress
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -65,6 +71,8 @@ private:
     bool m_sized = false;
     bool m_removing = false;
     bool m_cancelled = false;
+    bool m_takesKeyboard = false;
+    QSet<int> m_pressed;  // keys whose press this window took
     QPoint m_place;
 };
 

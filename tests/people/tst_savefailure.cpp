@@ -56,10 +56,7 @@ private slots:
         const QString fresh = startProgramDb(ts, pdb);
         QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
         s = seedKunder(db());
-        app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
-        app().login.BrukerloggID = s.brukerlogg;
-        for (const QString& r : kAlleRettigheter)
-            app().login.setRight(r, true);
+        loggInnPåKontoret(s);
         app().login.setRight("KanEndreInstallatør", true);
         app().login.setRight("KanEndrePerson", true);
         registerProgramWindows(app().windows);

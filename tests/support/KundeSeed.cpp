@@ -99,6 +99,14 @@ KundeSeed seedKunder(Db& db)
     return s;
 }
 
+void loggInnPåKontoret(const KundeSeed& s)
+{
+    app().login.AktivBrukerNavn = QStringLiteral("Ola Tester");
+    app().login.BrukerloggID = s.brukerlogg;
+    for (const QString& r : kAlleRettigheter)
+        app().login.setRight(r, true);
+}
+
 void loggInnSomTekniker(const KundeSeed& s)
 {
     app().login.AktivBrukerID = s.tekniker;

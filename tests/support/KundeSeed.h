@@ -30,5 +30,7 @@ KundeSeed seedKunder(Db& db);
 
 // Makes the seed's technician the logged-in user of the office window, with every right.
 void loggInnSomTekniker(const KundeSeed& s);
+// Logs an office user in on the seed's login row, with every right of the office window.
+void loggInnPåKontoret(const KundeSeed& s);
 
 }  // namespace vyra::test

@@ -1,0 +1,476 @@
+// What a user does while a statement of the program waits for the server's answer, on a real X
+// server under a window manager, with keys, clicks and closes sent through the X server as a
+// keyboard, a mouse and the window manager send them: the program lives, every box can be answered,
+// the statement's outcome is said as it is, a window asked to close closes after the wait, and the
+// program's close does its last work. The server's answer is held by a stopped server process.
+// Rows: a work order's load and its save at its close × its close button, the main window's close
+// button and alt+F4, Escape and Enter (press and release apart), typed text, a click in the order,
+// a box that a call queued meanwhile shows.
+
+#include "core/AppState.h"
+#include "core/Wait.h"
+#include "core/WindowNames.h"
+#include "core/db/Db.h"
+#include "core/ui/Messages.h"
+#include "customers/frmKunde.h"
+#include "orders/frmOppdrag.h"
+#include "support/ErpFixture.h"
+#include "support/KundeSeed.h"
+#include "support/OrderSeed.h"
+#include "support/PgServers.h"
+#include "support/ProgramFixture.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QQueue>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+using namespace vyra;
+using namespace vyra::test;
+
+namespace {
+
+constexpr int kBoundMs = 30000;  // every wait of a row is bounded: a hang fails the row
+
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The window that has the X server's keyboard focus.
+WId xFocus()
+{
+    xcb_connection_t* c = xConnection();
+    auto* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const WId w = r ? r->focus : 0;
+    free(r);
+    return w;
+}
+
+// Keys and clicks through the X server (XTest), as a keyboard's and a mouse's come.
+bool xdo(const QStringList& args)
+{
+    QProcess t;
+    t.setProcessChannelMode(QProcess::MergedChannels);
+    t.start(QStringLiteral("xdotool"), args);
+    if (!t.waitForFinished(kBoundMs) || t.exitCode() != 0) {
+        qWarning("xdotool %s: %s", qPrintable(args.join(' ')), t.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+xcb_atom_t atom(const char* name)
+{
+    xcb_connection_t* c = xConnection();
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    free(r);
+    return a;
+}
+
+// What the title bar's close button makes the window manager send the window.
+void xClose(QWidget* window)
+{
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = xcb_window_t(window->winId());
+    e.type = atom("WM_PROTOCOLS");
+    e.data.data32[0] = atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(xConnection(), 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(xConnection());
+}
+
+// Real message boxes, each answered through the X server, once it has the keyboard, by the key
+// queued for it (Return, the default button, when none is).
+class DeskMessages : public Messages {
+public:
+    QStringList texts;
+    QQueue<QString> keys;
+    int open = 0;
+
+    MsgResult show(const MessageRequest& request) override
+    {
+        texts << request.text;
+        const QString key = keys.isEmpty() ? QStringLiteral("Return") : keys.dequeue();
+        // A box's own loop runs timers, also one shown while a statement waits.
+        auto* look = new QTimer;
+        look->setInterval(20);
+        QObject::connect(look, &QTimer::timeout, look, [look, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow() || xFocus() != box->winId())
+                return;
+            look->stop();
+            look->deleteLater();
+            xdo({QStringLiteral("key"), key});
+        });
+        look->start();
+        ++open;
+        const MsgResult answer = WidgetMessages().show(request);
+        --open;
+        return answer;
+    }
+    QString input(const QString&, const QString&, const QString&, bool* ok) override
+    {
+        *ok = false;
+        return {};
+    }
+};
+
+// What reached the program's windows from the X server, seen before anything holds it.
+class Arrivals : public QObject {
+public:
+    Arrivals() { qApp->installEventFilter(this); }
+    bool seen(QEvent::Type type, int key = 0) const
+    {
+        return std::any_of(m_seen.begin(), m_seen.end(), [&](const auto& s) { return s.first == type && (!key || s.second == key); });
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (receiver->isWindowType()) {
+            const int key = event->type() == QEvent::KeyRelease ? static_cast<QKeyEvent*>(event)->key() : 0;
+            m_seen.append({event->type(), key});
+        }
+        return false;
+    }
+
+private:
+    QList<std::pair<QEvent::Type, int>> m_seen;
+};
+
+// Steps run from the event loop that turns meanwhile (the wait's own, which runs posted calls and
+// no timer): each waits for its condition, then acts.
+class Steps : public QObject {
+public:
+    Steps& step(std::function<bool()> when, std::function<void()> act)
+    {
+        m_steps.enqueue({std::move(when), std::move(act)});
+        return *this;
+    }
+    void start()
+    {
+        m_took.start();
+        QMetaObject::invokeMethod(this, [this] { next(); }, Qt::QueuedConnection);
+    }
+    bool done() const { return m_steps.isEmpty(); }
+    QString failed;
+
+private:
+    void next()
+    {
+        while (!m_steps.isEmpty() && m_steps.head().first()) {
+            auto act = m_steps.dequeue().second;
+            act();
+        }
+        if (m_steps.isEmpty())
+            return;
+        if (m_took.elapsed() > kBoundMs) {
+            failed = QStringLiteral("a step's condition did not come within the bound");
+            m_steps.clear();
+            return;
+        }
+        // Polled from the loop, which must go on meanwhile (the window manager's focus asks the
+        // program's answer).
+        QThread::msleep(5);
+        QMetaObject::invokeMethod(this, [this] { next(); }, Qt::QueuedConnection);
+    }
+    QQueue<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
+    QElapsedTimer m_took;
+};
+
+bool waitShown()
+{
+    Wait* w = Wait::current();
+    return w && w->cmdAvbryt && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+bool waitHasTheKeyboard()
+{
+    Wait* w = Wait::current();
+    return waitShown() && w->isActiveWindow() && xFocus() == w->winId();
+}
+
+QString centreOf(QWidget* w)
+{
+    return QString::number(w->mapToGlobal(w->rect().center()).x()) + ' '
+         + QString::number(w->mapToGlobal(w->rect().center()).y());
+}
+
+}  // namespace
+
+class TstWaitInput : public QObject, public ProgramFixture {
+    Q_OBJECT
+
+    KundeSeed s;
+    DeskMessages* messages = nullptr;
+    QPointer<frmKunde> main;
+    QPointer<frmOppdrag> order;
+    bool programEnded = false;
+    // Once the user has acted, before the answer: whether the wait window had the keyboard, and
+    // whether the field clicked had it.
+    bool keyboardInWait = false;
+    bool clickedFieldHadFocus = false;
+
+    static int backendPid() { return app().db().scalar("SELECT pg_backend_pid()").toInt(); }
+
+    // Waits for the window to be shown with the keyboard of the X server.
+    static bool hasTheKeyboard(QWidget* w)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kBoundMs) {
+            if (w->isActiveWindow() && xFocus() == w->winId())
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    // What the user does while the statement waits, from the moment the wait window has the
+    // keyboard, and what must have reached the program before the server answers.
+    void act(Steps& steps, const QString& does)
+    {
+        // Looked at ahead of the wait's hold, which comes first.
+        auto arrived = std::make_shared<std::unique_ptr<Arrivals>>();
+        // Keys go to the window that has the keyboard; the rest to the window under the pointer.
+        const bool keys = does == "Escape" || does == "Enter" || does == "typed text";
+        steps.step(keys ? waitHasTheKeyboard : waitShown, [arrived] { *arrived = std::make_unique<Arrivals>(); });
+        QEvent::Type until = QEvent::None;
+        int key = 0;
+        if (does == "X on the waiting window") {
+            steps.step([] { return true; }, [this] { xClose(order); });
+            until = QEvent::Close;
+        } else if (does == "X on the main window") {
+            steps.step([] { return true; }, [this] { xClose(main); });
+            until = QEvent::Close;
+        } else if (does == "alt+F4 on the main window") {
+            // The main window takes the keyboard by a click; openbox's alt+F4 closes the window that
+            // has it.
+            steps.step([] { return true; }, [this] {
+                xdo({"mousemove", "--sync", QString::number(main->mapToGlobal(QPoint(40, main->height() - 40)).x()),
+                     QString::number(main->mapToGlobal(QPoint(40, main->height() - 40)).y()), "click", "1"});
+            });
+            steps.step([this] { return xFocus() == main->winId(); },
+                       [] { xdo({"keydown", "alt", "keydown", "F4"}), xdo({"keyup", "F4", "keyup", "alt"}); });
+            until = QEvent::Close;
+        } else if (does == "Escape" || does == "Enter") {
+            const QString name = does == "Escape" ? "Escape" : "Return";
+            key = does == "Escape" ? Qt::Key_Escape : Qt::Key_Return;
+            // The press and the release apart, as a keyboard sends them.
+            steps.step([] { return true; }, [name] { xdo({"keydown", name}); });
+            steps.step([arrived] { return (*arrived)->seen(QEvent::KeyPress); }, [name] { xdo({"keyup", name}); });
+            until = QEvent::KeyRelease;
+        } else if (does == "typed text") {
+            steps.step([] { return true; }, [] { xdo({"type", "--delay", "20", "abc"}); });
+            until = QEvent::KeyRelease;
+            key = Qt::Key_C;
+        } else if (does == "a click in the waiting window's field") {
+            steps.step([] { return true; }, [this] {
+                QWidget* field = order->txtFields[1];
+                const QPoint at = field->mapToGlobal(field->rect().center());
+                xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            });
+            until = QEvent::MouseButtonRelease;
+        } else if (does == "a box shown by a handler") {
+            // A call queued meanwhile, not put off, that shows a box: it is answered with the keys.
+            steps.step([] { return true; }, [this] {
+                QMetaObject::invokeMethod(main, [] { msgBox(QStringLiteral("Boks under ventingen")); }, Qt::QueuedConnection);
+            });
+            steps.step([this] { return messages->texts.contains("Boks under ventingen") && messages->open == 0; }, [] {});
+        }
+        if (until != QEvent::None)
+            steps.step([arrived, until, key] { return (*arrived)->seen(until, key); }, [] {});
+        steps.step([] { return true; }, [this] {
+            QWidget* focus = QApplication::focusWidget();
+            keyboardInWait = focus && focus->window() == Wait::current();
+            clickedFieldHadFocus = focus == order->txtFields[1];
+        });
+        steps.step([] { return true; }, [arrived] { arrived->reset(); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a real X server under a window manager (tests/app/xdesk.sh)");
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no answer is waited for");
+        if (!xdo({"version"}))
+            QSKIP("xdotool is not installed (scripts/deps.sh --test installs it)");
+    }
+
+    void init()
+    {
+        const QString fresh = startProgramDb(ts, pdb);
+        QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
+        s = seedKunder(db());
+        loggInnPåKontoret(s);
+        auto m = std::make_unique<DeskMessages>();
+        messages = m.get();
+        app().messages = std::move(m);
+        QString erp;
+        app().ErpConnection = openErpFixture(QDir(ts->dir.path()).filePath(QStringLiteral("erp.db")), &erp);
+        QVERIFY2(app().ErpConnection, qPrintable(erp));
+        registerFrmKunde(app().windows);
+        registerOrderWindows(app().windows);
+        DbBounds bounds;
+        bounds.answerWindowAfterMs = 300;
+        bounds.silenceMs = 60000;
+        db().setBounds(bounds);
+        programEnded = false;
+        main = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(main);
+        main->onProgramEnd = [this] { programEnded = true; };
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        order = openOrder(s.oppdragNy, QStringLiteral("Kunde"));
+        QVERIFY(order);
+        QVERIFY(hasTheKeyboard(order));
+        QCOMPARE(messages->texts, QStringList());
+    }
+
+    void cleanup()
+    {
+        if (Wait::current())
+            Wait::RemoveMessage();
+        messages->keys.clear();
+        if (order)
+            order->close();
+        if (main) {
+            main->onProgramEnd = {};
+            main->close();
+        }
+        releaseWindows();
+        endProgramDb();
+    }
+
+    // A work order's load, and its save at its close, waiting for the server × what the user does
+    // meanwhile.
+    void userActsWhileAStatementWaits_data()
+    {
+        QTest::addColumn<QString>("waits");
+        QTest::addColumn<QString>("does");
+        for (const char* does : {"X on the waiting window", "X on the main window", "alt+F4 on the main window",
+                                 "Escape", "Enter", "typed text", "a click in the waiting window's field",
+                                 "a box shown by a handler"})
+            QTest::newRow(qPrintable(QStringLiteral("load, %1").arg(does))) << "load" << does;
+        for (const char* does : {"X on the waiting window", "alt+F4 on the main window", "Escape", "typed text"})
+            QTest::newRow(qPrintable(QStringLiteral("save at the close, %1").arg(does))) << "save" << does;
+    }
+
+    void userActsWhileAStatementWaits()
+    {
+        QFETCH(QString, waits);
+        QFETCH(QString, does);
+        const bool cancels = does == "Escape" || does == "Enter";
+        const bool closesProgram = does.contains("main window");
+        // The save is the order's close: the order closes after it, unless it is stopped.
+        const bool closesOrder = does == "X on the waiting window" || closesProgram || (waits == "save" && !cancels);
+        const QString saved = QStringLiteral("Etter lunsj");
+        QLineEdit* field = qobject_cast<QLineEdit*>(order->txtFields[1]);
+        QVERIFY(field);
+        if (waits == "save") {
+            // Typed, as the user types; the close asks, and "Ja" saves.
+            field->setFocus();
+            QVERIFY(xdo({"key", "ctrl+a"}));
+            QVERIFY(xdo({"type", "--delay", "5", saved}));
+            QTRY_COMPARE(field->text(), saved);
+            messages->keys.enqueue("alt+j");
+        }
+
+        Steps steps;
+        act(steps, does);
+        std::unique_ptr<StoppedBackend> stop;
+        steps.step([] { return true; }, [&stop] {
+            // The answer comes once the user has acted; "Avbryt" ends the wait before.
+            if (stop)
+                stop->resume();
+        });
+        bool waited = false;
+        QTimer::singleShot(0, order, [&] {
+            stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
+            QVERIFY(stop->stopped());
+            steps.start();
+            // As the user starts it, from the event loop: the order read afresh in its window, its close.
+            if (waits == "load")
+                order->HentOppdraget(s.oppdragNy);
+            else
+                xClose(order);
+            waited = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
+        QCOMPARE(steps.failed, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
+        stop.reset();
+
+        // What was said, and where the windows are.
+        if (closesProgram) {
+            QTRY_VERIFY_WITH_TIMEOUT(programEnded, kBoundMs);
+            QVERIFY(!db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
+        }
+        if (closesOrder || (cancels && waits == "load"))
+            QTRY_VERIFY_WITH_TIMEOUT(!order, kBoundMs);
+        else
+            QVERIFY(order && order->isVisible());
+        if (!closesProgram)
+            QVERIFY(main && main->isVisible());
+        QStringList said;
+        if (waits == "save")
+            said << QStringLiteral("Data er endret på: Oppdrag\r\nØnsker du å lagre?");
+        if (cancels && waits == "load")
+            said << QStringLiteral("Greide ikke hente Oppdrag nr: %1\r\n%2")
+                        .arg(s.oppdragNy)
+                        .arg(QStringLiteral("Databaseserveren svarte ikke, så dataene kunne ikke leses."));
+        if (does == "a box shown by a handler")
+            said.prepend(QStringLiteral("Boks under ventingen"));
+        if (cancels && waits == "save") {
+            QTRY_COMPARE_WITH_TIMEOUT(messages->texts.size(), 2, kBoundMs);
+            said << messages->texts.last();
+            QVERIFY2(messages->texts.last().contains(QStringLiteral("Databaseserveren svarte ikke")), qPrintable(messages->texts.last()));
+        }
+        QCOMPARE(messages->texts.join(" | "), said.join(" | "));
+        const QString stored = db().scalar("select Tidsrom from Oppdrag where ID = ?", {s.oppdragNy}).toString();
+        if (waits == "save") {
+            QCOMPARE(stored == saved, !cancels);
+            if (cancels)
+                QCOMPARE(field->text(), saved);
+        } else if (order && !cancels) {
+            QCOMPARE(order->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdragNy));
+        }
+        // Keys meant for the wait window reach no window behind it.
+        if (order)
+            for (QLineEdit* e : order->findChildren<QLineEdit*>())
+                QVERIFY2(!e->text().contains("abc"), qPrintable(e->objectName() + ": " + e->text()));
+        if (main) {
+            for (QLineEdit* e : main->findChildren<QLineEdit*>())
+                QVERIFY2(!e->text().contains("abc"), qPrintable(e->objectName() + ": " + e->text()));
+        }
+        // A click acts after the wait, where it was given; meanwhile the wait window has the keyboard.
+        if (does.contains("X on") || does == "typed text")
+            QVERIFY(keyboardInWait);
+        if (does.contains("click")) {
+            QVERIFY(!clickedFieldHadFocus);
+            QTRY_COMPARE(QApplication::focusWidget(), order->txtFields[1]);
+        }
+    }
+};
+
+QTEST_MAIN(TstWaitInput)
+#include "tst_waitinput.moc"
