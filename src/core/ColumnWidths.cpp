@@ -452,6 +452,37 @@ QList<int> delRommet(const QList<int>& ønsket, const QList<int>& gulv, int rom)
     return bredder;
 }
 
+// As delRommet, but where the columns want more than the room, a column given more width than its
+// heading and values need (a short number, an empty column) yields that surplus first, before any
+// text is cut; whatever room is left goes back to those columns in proportion to what they yielded.
+QList<int> delMedBehov(const QList<int>& ønsket, const QList<int>& behov, const QList<int>& gulv, int rom)
+{
+    int alt = 0, nødvendig = 0;
+    for (int i = 0; i < ønsket.size(); ++i) {
+        alt += ønsket[i];
+        nødvendig += behov[i];
+    }
+    if (alt <= rom)
+        return ønsket;
+    if (nødvendig > rom)
+        return delRommet(behov, gulv, rom);
+    QList<int> bredder = behov;
+    const int overskudd = alt - nødvendig;
+    int igjen = rom - nødvendig;
+    const int tilDeling = igjen;
+    for (int i = 0; i < bredder.size() && igjen > 0; ++i) {
+        const int tilbake = std::min<int>(igjen, qint64(ønsket[i] - behov[i]) * tilDeling / overskudd);
+        bredder[i] += tilbake;
+        igjen -= tilbake;
+    }
+    for (int i = 0; i < bredder.size() && igjen > 0; ++i)
+        if (bredder[i] < ønsket[i]) {
+            ++bredder[i];
+            --igjen;
+        }
+    return bredder;
+}
+
 }  // namespace
 
 void tilpassKolonner(QAbstractItemView* list)
@@ -498,6 +529,7 @@ void tilpassKolonner(QAbstractItemView* list)
         bool helt;   // shows a date or a number
         int bredde;  // fast: its width; else what it wants
         int gulv;    // the least it may have: its heading, or its date or number
+        int trengs;  // what its heading and values need
     };
     QList<Kolonne> kolonner;
     for (int v = 0; v < n; ++v) {
@@ -509,9 +541,9 @@ void tilpassKolonner(QAbstractItemView* list)
         const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
-            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift});
+            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, trengs});
         else
-            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift});
+            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift, trengs});
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
     // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls
@@ -534,16 +566,17 @@ void tilpassKolonner(QAbstractItemView* list)
             --iSyne;
     }
     int fastRom = rom;
-    QList<int> ønsket, gulv;
+    QList<int> ønsket, gulv, trengs;
     for (int i = 0; i < iSyne; ++i) {
         if (kolonner[i].fast) {
             fastRom -= kolonner[i].bredde;
         } else {
             ønsket << kolonner[i].bredde;
             gulv << std::min(kolonner[i].gulv, kolonner[i].bredde);
+            trengs << std::max(gulv.last(), std::min(kolonner[i].trengs, kolonner[i].bredde));
         }
     }
-    const QList<int> delt = delRommet(ønsket, gulv, fastRom);
+    const QList<int> delt = delMedBehov(ønsket, trengs, gulv, fastRom);
     int d = 0;
     for (int i = 0; i < kolonner.size(); ++i) {
         const Kolonne& k = kolonner[i];

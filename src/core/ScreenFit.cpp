@@ -482,7 +482,7 @@ int listRoomRows(const QWidget* list)
     return qMax(3, rom.height() / 6 / qMax(1, listRowHeight(list)));
 }
 
-int leastListHeight(const QWidget* list)
+int listHeightFor(const QWidget* list, int rows)
 {
     int overskrift = 0;
     if (auto* tabell = qobject_cast<const QTableView*>(list); tabell && !tabell->horizontalHeader()->isHidden())
@@ -496,7 +496,68 @@ int leastListHeight(const QWidget* list)
         if (flate->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             ramme += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     }
-    return ramme + overskrift + listRoomRows(list) * listRowHeight(list);
+    return ramme + overskrift + rows * listRowHeight(list);
+}
+
+int leastListHeight(const QWidget* list)
+{
+    return listHeightFor(list, listRoomRows(list));
+}
+
+namespace {
+
+int listRows(const QAbstractItemView* list)
+{
+    return list->model() ? list->model()->rowCount(list->rootIndex()) : 0;
+}
+
+}  // namespace
+
+int usableListRows(const QAbstractItemView* list)
+{
+    return std::clamp(listRows(list), 1, 5);
+}
+
+QList<int> shareListHeights(const QList<const QAbstractItemView*>& lists, int room)
+{
+    QList<int> høyder, alle, mer;
+    int ledig = room;
+    qint64 flere = 0;
+    for (const QAbstractItemView* l : lists) {
+        høyder << listHeightFor(l, usableListRows(l));
+        alle << std::max(høyder.last(), listHeightFor(l, listRows(l)));
+        mer << std::max(0, listRows(l) - usableListRows(l));
+        ledig -= høyder.last();
+        flere += mer.last();
+    }
+    // In proportion to the rows beyond the usable ones, each list up to all its rows; a list that
+    // reaches that gives the rest of its share to the others in the next round.
+    while (ledig > 0 && flere > 0) {
+        int gitt = 0;
+        qint64 fortsatt = 0;
+        for (int i = 0; i < lists.size(); ++i) {
+            if (mer[i] == 0)
+                continue;
+            const int del = std::min<int>({alle[i] - høyder[i], ledig - gitt, int(std::max<qint64>(1, ledig * mer[i] / flere))});
+            høyder[i] += del;
+            gitt += del;
+            if (høyder[i] >= alle[i])
+                mer[i] = 0;
+            fortsatt += mer[i];
+        }
+        ledig -= gitt;
+        flere = fortsatt;
+        if (gitt == 0)
+            break;
+    }
+    if (ledig > 0 && !lists.isEmpty()) {
+        int mest = 0;
+        for (int i = 1; i < lists.size(); ++i)
+            if (listRows(lists[i]) > listRows(lists[mest]))
+                mest = i;
+        høyder[mest] += ledig;
+    }
+    return høyder;
 }
 
 int titleRoom(const QWidget* window)

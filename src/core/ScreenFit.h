@@ -4,10 +4,12 @@
 // stored on a larger screen, or a window manager centring a window taller than the screen, would
 // put the title bar out of reach. Every window goes through fitIntoScreen each time it is shown.
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace vyra {
@@ -36,6 +38,18 @@ int listRoomRows(const QWidget* list);
 int listRowHeight(const QWidget* list);
 // The least height of such a list: its frame, its heading and listRoomRows rows.
 int leastListHeight(const QWidget* list);
+// The height a list takes to show `rows` rows: its frame, its heading, the room of the sideways scroll
+// bar its columns may need, and the rows.
+int listHeightFor(const QWidget* list, int rows);
+// The rows that make a list usable: five, or all it holds where it holds fewer (one at least, where
+// its first row comes).
+int usableListRows(const QAbstractItemView* list);
+// The heights of lists that share `room` pixels of a window's height (their captions and the gaps
+// between them left out): each first the height of its usable rows; the room left over goes to the
+// lists that hold rows beyond those, in proportion to how many, each up to the height of all its
+// rows; what is left then to the list that holds the most rows. Where the room is short of the usable
+// heights, each list has its usable height all the same and the window scrolls.
+QList<int> shareListHeights(const QList<const QAbstractItemView*>& lists, int room);
 // Marks a list its window sizes to the room there is; the window check holds it to listRoomRows.
 void fillsRoom(QWidget* list);
 bool fillsRoomMarked(const QWidget* list);

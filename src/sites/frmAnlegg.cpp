@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vyra {
@@ -203,7 +204,6 @@ void frmAnlegg::byggVindu()
     adgangskort->setObjectName(QStringLiteral("Label_Adgangskort"));
     MSFlexGrid1 = makeListGrid(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(twipRect(60, 7470, 10950, 1200));
-    fillsRoom(MSFlexGrid1);
     MSFlexGrid1->setToolTip(QStringLiteral("Ins for å lage NY, DEL for å slette"));
 
     KodeFrame = new QGroupBox(QStringLiteral("KundeKoder. (Slettet Kunde merket med Rødt)"), this);
@@ -217,6 +217,14 @@ void frmAnlegg::byggVindu()
                            static_cast<QWidget*>(adgangskort), static_cast<QWidget*>(MSFlexGrid1)})
         allowOverlap(KodeFrame, under);
 
+    // The site's lists share the card's height by the rows they hold: once for the rows a filling
+    // brings, after it.
+    for (QTableWidget* liste : {ProduktGrid, MSFlexGrid1}) {
+        QAbstractItemModel* m = liste->model();
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(m, signal, this, [this] { listerEndret(); });
+        connect(m, &QAbstractItemModel::modelReset, this, [this] { listerEndret(); });
+    }
     connect(Command2, &QPushButton::clicked, this, [this] { visListe(BetList); });
     connect(VisAListe, &QPushButton::clicked, this, [this] { visListe(AlarmKlList); });
     connect(BetList, &QListWidget::itemDoubleClicked, this, [this] { liste_DblClick(BetList, txtFields[0]); });
@@ -341,9 +349,7 @@ bool frmAnlegg::Form_Load()
     lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
     for (QTableWidget* list : {ProduktGrid, Overforing, MSFlexGrid1})
         sisteKolonneFyller(list);
-    // Tall enough for the last list to show the rows the screen has room for (its heading now
-    // known); a low screen scrolls.
-    setMinimumHeight(std::max(minimumHeight(), MSFlexGrid1->y() + leastListHeight(MSFlexGrid1) + twipsToPixels(100)));
+    listerEndret();
     // Its frames and lists follow its width: on a screen narrower than drawn for (a 1280 screen at
     // 120 dpi) the card keeps to the screen's width, beside the scroll bar of a page taller than the
     // screen, rather than scroll sideways.
@@ -461,6 +467,34 @@ void frmAnlegg::resizeEvent(QResizeEvent* event)
     Form_Resize();
 }
 
+namespace {
+
+// The site's lists below the card's fields, in twips: the products' top, the room between the two
+// lists (the access cards' caption) and the margin under the last.
+constexpr int kProdukterTopp = 5970;
+constexpr int kMellomListene = 300;
+constexpr int kUnderListene = 100;
+
+}  // namespace
+
+void frmAnlegg::listerEndret()
+{
+    if (m_listerVenter)
+        return;
+    m_listerVenter = true;
+    QTimer::singleShot(0, this, [this] {
+        m_listerVenter = false;
+        // Tall enough for both lists to show the rows that make them usable; a low screen scrolls.
+        const int trengs = twipsToPixels(kProdukterTopp + kMellomListene + kUnderListene)
+                         + listHeightFor(ProduktGrid, usableListRows(ProduktGrid))
+                         + listHeightFor(MSFlexGrid1, usableListRows(MSFlexGrid1));
+        const int høyde = std::max(twipsToPixels(8760), trengs);
+        if (høyde != minimumHeight())
+            setMinimumHeight(høyde);
+        Form_Resize();
+    });
+}
+
 void frmAnlegg::Form_Resize()
 {
     const QSize rom = controlRoom(this);
@@ -469,18 +503,18 @@ void frmAnlegg::Form_Resize()
     Frame1->resize(twipsToPixels(f1), Frame1->height());
     KodeFrame->resize(twipsToPixels(qMax(inner - pixelsToTwips(KodeFrame->x()), 1000)), KodeFrame->height());
     KodeGrid->resize(KodeFrame->width() - twipsToPixels(200), KodeGrid->height());
-    // Height beyond the drawn one goes to both lists of the site, half each, once the access cards
-    // have the rows the screen has room for (their page grows for those first); the access cards'
-    // caption and list move down by the products' share.
+    // The height under the fields goes to the site's two lists by the rows they hold: each first the
+    // rows that make it usable, then the one with more rows the more; the access cards' caption and
+    // list stand under the products.
     const int ekstra = qMax(0, rom.height() - twipsToPixels(8760));
-    const int kortTrenger = qMax(0, leastListHeight(MSFlexGrid1) - twipsToPixels(1200));
-    const int produkter = qMax(0, ekstra - kortTrenger) / 2;
-    ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), twipsToPixels(1200) + produkter);
+    const QList<int> høyder = shareListHeights(
+        {ProduktGrid, MSFlexGrid1}, rom.height() - twipsToPixels(kProdukterTopp + kMellomListene + kUnderListene));
+    ProduktGrid->setGeometry(ProduktGrid->x(), twipsToPixels(kProdukterTopp), twipsToPixels(qMax(inner - 100, 500)), høyder[0]);
+    const int under = ProduktGrid->geometry().bottom() + 1;
     if (auto* adgangskort = findChild<QLabel*>(QStringLiteral("Label_Adgangskort")))
-        adgangskort->move(adgangskort->x(), twipsToPixels(7230) + produkter);
-    MSFlexGrid1->move(MSFlexGrid1->x(), twipsToPixels(7470) + produkter);
-    MSFlexGrid1->resize(twipsToPixels(qMax(inner - 100, 500)),
-                        qMax(rom.height() - MSFlexGrid1->y() - twipsToPixels(100), twipsToPixels(500)));
+        adgangskort->move(adgangskort->x(), under + twipsToPixels(60));
+    MSFlexGrid1->setGeometry(MSFlexGrid1->x(), under + twipsToPixels(kMellomListene), twipsToPixels(qMax(inner - 100, 500)),
+                             høyder[1]);
     KodeFrame->resize(KodeFrame->width(), twipsToPixels(3000) + ekstra);
     KodeGrid->resize(KodeGrid->width(), twipsToPixels(2600) + ekstra);
     txtFields9->resize(qMax(Frame1->width() - txtFields9->x() - twipsToPixels(200), twipsToPixels(500)),

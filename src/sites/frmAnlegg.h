@@ -97,12 +97,15 @@ private:
     void apneAdgangskort(int id);
     void apneAlarm(const QString& mode, int linjeId);
     void Form_Resize();
+    // The card's least height follows the rows its lists hold, and the lists their share of it.
+    void listerEndret();
     QWidget* hovedvindu() const;
 
     int m_id = 0;
     qint16 m_sortering = 0;
     int m_kodeKolonne = -1;
     bool m_lukker = false;
+    bool m_listerVenter = false;
 };
 
 }  // namespace vyra
