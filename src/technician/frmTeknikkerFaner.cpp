@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace vyra {
 
@@ -104,18 +105,82 @@ void frmTeknikker::byggAnlegg(QWidget* side)
     m_overføringTekst = etikett(f, QStringLiteral("Overføring:"), twipRect(9720, 270, 1500, 240));
     Overføring = makeListGrid(f, QStringLiteral("Overføring"));
     Overføring->setGeometry(twipRect(9720, 540, 5060, 2640));
-    etikett(f, QStringLiteral("Leverte Produkter"), twipRect(5400, 3330, 2000, 240));
+    m_produktTekst = etikett(f, QStringLiteral("Leverte Produkter"), twipRect(5400, 3330, 2000, 240));
     Command4 = knapp(f, QStringLiteral("Hent Produkter "), twipRect(7600, 3270, 1800, 345), QStringLiteral("Command4"));
     connect(Command4, &QPushButton::clicked, this, &frmTeknikker::Command4_Click);
     ProdGrid = makeListGrid(f, QStringLiteral("ProdGrid"));
     ProdGrid->setGeometry(twipRect(5400, 3660, 9380, 1000));
-    etikett(f, QStringLiteral("AdgangsKort"), twipRect(5400, 4800, 2000, 240));
+    m_kortTekst = etikett(f, QStringLiteral("AdgangsKort"), twipRect(5400, 4800, 2000, 240));
     Command5 = knapp(f, QStringLiteral("Hent Adgangskort "), twipRect(7600, 4740, 1800, 345), QStringLiteral("Command5"));
     connect(Command5, &QPushButton::clicked, this, &frmTeknikker::Command5_Click);
     KortGrid = makeListGrid(f, QStringLiteral("KortGrid"));
     KortGrid->setGeometry(twipRect(5400, 5130, 9380, 720));
     lblKundeid = skjult(f, QStringLiteral("lblKundeid"));
     bind(lblKundeid, kAnlegg, QStringLiteral("KundeID"));
+    // The lists take their room by the rows they hold, once for the rows a fetch brings, after it;
+    // and again as the frame narrows to the screen.
+    Frame8->installEventFilter(this);
+    for (QTableWidget* liste : {ProdGrid, KortGrid}) {
+        QAbstractItemModel* m = liste->model();
+        const auto senere = [this] {
+            if (m_listerVenter)
+                return;
+            m_listerVenter = true;
+            QTimer::singleShot(0, this, [this] {
+                m_listerVenter = false;
+                leggUtAnleggLister();
+            });
+        };
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(m, signal, this, senere);
+        connect(m, &QAbstractItemModel::modelReset, this, senere);
+    }
+}
+
+// The products and access cards under the contract frame: one above the other, sharing the frame's
+// height by the rows they hold, where it has room for the rows that make each usable; else side by
+// side there; and where the frame is too narrow for that too (a 1280 screen at 120 dpi), side by
+// side across the frame under the site's fields, the alarm transmissions under the contract frame
+// in their stead.
+void frmTeknikker::leggUtAnleggLister()
+{
+    const int marg = twipsToPixels(120);
+    const int rad = twipsToPixels(390);     // from a caption row to its list
+    const int mellom = twipsToPixels(80);   // from a list to the next caption row
+    const int bunn = Frame8->height() - twipsToPixels(100);
+    const int topp = Frame9->geometry().bottom() + 1 + twipsToPixels(90);
+    const int høyre = Frame9->x();
+    const int bredde = Frame8->width() - høyre - marg;
+    const auto rad1 = [&](QLabel* tekst, QPushButton* knapp, int x, int y) {
+        tekst->move(x, y + twipsToPixels(60));
+        knapp->move(x + std::max(twipsToPixels(2200), tekst->sizeHint().width() + marg), y);
+        return knapp->geometry().right() + 1;
+    };
+    const int trengs = listHeightFor(ProdGrid, usableListRows(ProdGrid)) + listHeightFor(KortGrid, usableListRows(KortGrid));
+    if (bunn - topp - 2 * rad - mellom >= trengs) {
+        const QList<int> h = shareListHeights({ProdGrid, KortGrid}, bunn - topp - 2 * rad - mellom);
+        rad1(m_produktTekst, Command4, høyre, topp);
+        ProdGrid->setGeometry(høyre, topp + rad, bredde, h[0]);
+        const int kort = ProdGrid->geometry().bottom() + 1 + mellom;
+        rad1(m_kortTekst, Command5, høyre, kort);
+        KortGrid->setGeometry(høyre, kort + rad, bredde, h[1]);
+        return;
+    }
+    const auto sideOmSide = [&](int x, int y, int b) {
+        const int halv = (b - marg) / 2;
+        const int høyde = std::max(listHeightFor(ProdGrid, 1), bunn - y - rad);
+        const bool får = rad1(m_produktTekst, Command4, x, y) <= x + halv && rad1(m_kortTekst, Command5, x + halv + marg, y) <= x + b;
+        ProdGrid->setGeometry(x, y + rad, halv, høyde);
+        KortGrid->setGeometry(x + halv + marg, y + rad, b - halv - marg, høyde);
+        return får;
+    };
+    if (sideOmSide(høyre, topp, bredde))
+        return;
+    // Across the frame under the fields; the transmissions under the contract frame.
+    const int felt = txtFields[34]->geometry().bottom() + 1 + marg;
+    sideOmSide(marg, felt, Frame8->width() - 2 * marg);
+    m_overføringTekst->move(høyre, topp + twipsToPixels(60));
+    Overføring->setGeometry(høyre, topp + rad, bredde, std::max(listHeightFor(Overføring, 1), felt - marg - topp - rad));
 }
 
 void frmTeknikker::byggKunde(QWidget* side)

@@ -1720,13 +1720,6 @@ private slots:
         // The layout follows the rows a turn of the event loop after they come.
         QTRY_VERIFY2(measure().findings.isEmpty(), qPrintable(measure().findings.join(QStringLiteral("; "))));
         const ListMeasure m = measure();
-        if (qEnvironmentVariableIsSet("W87A_DUMP")) {
-            qInfo() << "DUMP window" << w->geometry() << "frame" << w->frameGeometry() << "room" << screenRoom(w) << "scale" << twipScale()
-                    << "rowh" << listRowHeight(l) << "least" << leastListHeight(l) << "roomrows" << listRoomRows(l);
-            for (const char* n : {"SGrid", "SSTab1", "Frame8", "Frame9", "ProdGrid", "KortGrid", "Overføring", "ProduktGrid", "MSFlexGrid1", "Frame1", "BookeGrid", "Tab1", "Frame6", "vyraRulleflate"})
-                if (auto* c = w->findChild<QWidget*>(QString::fromUtf8(n)))
-                    qInfo() << "DUMP" << n << c->geometry() << "in" << (c->parentWidget() ? c->parentWidget()->objectName() : QString()) << (c->parentWidget() ? c->parentWidget()->size() : QSize());
-        }
         qInfo().noquote() << QStringLiteral("%1 on %2: %3 of %4 rows seen; widest text \"%5\" %6 of %7 px needed, %8% of the list's width")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()), setting)
                                  .arg(m.seen).arg(m.rows).arg(m.widest).arg(m.width).arg(m.need)
