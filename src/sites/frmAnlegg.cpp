@@ -38,7 +38,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 
 namespace vyra {
@@ -217,14 +216,8 @@ void frmAnlegg::byggVindu()
                            static_cast<QWidget*>(adgangskort), static_cast<QWidget*>(MSFlexGrid1)})
         allowOverlap(KodeFrame, under);
 
-    // The site's lists share the card's height by the rows they hold: once for the rows a filling
-    // brings, after it.
-    for (QTableWidget* liste : {ProduktGrid, MSFlexGrid1}) {
-        QAbstractItemModel* m = liste->model();
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(m, signal, this, [this] { listerEndret(); });
-        connect(m, &QAbstractItemModel::modelReset, this, [this] { listerEndret(); });
-    }
+    // The site's lists share the card's height by the rows they hold.
+    followListRows(this, {ProduktGrid, MSFlexGrid1}, [this] { Form_Resize(); });
     connect(Command2, &QPushButton::clicked, this, [this] { visListe(BetList); });
     connect(VisAListe, &QPushButton::clicked, this, [this] { visListe(AlarmKlList); });
     connect(BetList, &QListWidget::itemDoubleClicked, this, [this] { liste_DblClick(BetList, txtFields[0]); });
@@ -349,7 +342,7 @@ bool frmAnlegg::Form_Load()
     lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
     for (QTableWidget* list : {ProduktGrid, Overforing, MSFlexGrid1})
         sisteKolonneFyller(list);
-    listerEndret();
+    listerHøyde();
     // Its frames and lists follow its width: on a screen narrower than drawn for (a 1280 screen at
     // 120 dpi) the card keeps to the screen's width, beside the scroll bar of a page taller than the
     // screen, rather than scroll sideways.
@@ -469,30 +462,30 @@ void frmAnlegg::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-// The site's lists below the card's fields, in twips: the products' top, the room between the two
-// lists (the access cards' caption) and the margin under the last.
-constexpr int kProdukterTopp = 5970;
-constexpr int kMellomListene = 300;
+// The site's lists below the card's fields, in twips: the products' caption row, its height, the room
+// between a list and the next caption row and the margin under the lists.
+constexpr int kProdukterTopp = 5730;
+constexpr int kTekstrad = 240;
+constexpr int kMellomListene = 60;
 constexpr int kUnderListene = 100;
 
 }  // namespace
 
-void frmAnlegg::listerEndret()
+QList<CaptionedList> frmAnlegg::anleggLister() const
 {
-    if (m_listerVenter)
-        return;
-    m_listerVenter = true;
-    QTimer::singleShot(0, this, [this] {
-        m_listerVenter = false;
-        // Tall enough for both lists to show the rows that make them usable; a low screen scrolls.
-        const int trengs = twipsToPixels(kProdukterTopp + kMellomListene + kUnderListene)
-                         + listHeightFor(ProduktGrid, usableListRows(ProduktGrid))
-                         + listHeightFor(MSFlexGrid1, usableListRows(MSFlexGrid1));
-        const int høyde = std::max(twipsToPixels(8760), trengs);
-        if (høyde != minimumHeight())
-            setMinimumHeight(høyde);
-        Form_Resize();
-    });
+    return {{ProduktGrid, {findChild<QLabel*>(QStringLiteral("Label_Produkter"))}},
+            {MSFlexGrid1, {findChild<QLabel*>(QStringLiteral("Label_Adgangskort"))}}};
+}
+
+void frmAnlegg::listerHøyde()
+{
+    // Tall enough for the site's lists to show the rows that make them usable: one above the other
+    // where the screen has room for that, else side by side; a lower screen scrolls.
+    const int over = twipsToPixels(kProdukterTopp + kUnderListene);
+    const int stablet = over + stackedListsHeight(anleggLister(), twipsToPixels(kTekstrad), twipsToPixels(kMellomListene));
+    const int skjerm = screenRoom(this).height() - frameMargins(this).top() - frameMargins(this).bottom();
+    const int sideOmSide = over + twipsToPixels(kTekstrad) + std::max(listHeightFor(ProduktGrid, 5), listHeightFor(MSFlexGrid1, 5));
+    setMinimumHeight(std::max({minimumHeight(), twipsToPixels(8760), stablet <= skjerm ? stablet : sideOmSide}));
 }
 
 void frmAnlegg::Form_Resize()
@@ -503,18 +496,13 @@ void frmAnlegg::Form_Resize()
     Frame1->resize(twipsToPixels(f1), Frame1->height());
     KodeFrame->resize(twipsToPixels(qMax(inner - pixelsToTwips(KodeFrame->x()), 1000)), KodeFrame->height());
     KodeGrid->resize(KodeFrame->width() - twipsToPixels(200), KodeGrid->height());
-    // The height under the fields goes to the site's two lists by the rows they hold: each first the
-    // rows that make it usable, then the one with more rows the more; the access cards' caption and
-    // list stand under the products.
+    // The height under the fields goes to the site's two lists by the rows they hold (core/ScreenFit.h).
     const int ekstra = qMax(0, rom.height() - twipsToPixels(8760));
-    const QList<int> høyder = shareListHeights(
-        {ProduktGrid, MSFlexGrid1}, rom.height() - twipsToPixels(kProdukterTopp + kMellomListene + kUnderListene));
-    ProduktGrid->setGeometry(ProduktGrid->x(), twipsToPixels(kProdukterTopp), twipsToPixels(qMax(inner - 100, 500)), høyder[0]);
-    const int under = ProduktGrid->geometry().bottom() + 1;
-    if (auto* adgangskort = findChild<QLabel*>(QStringLiteral("Label_Adgangskort")))
-        adgangskort->move(adgangskort->x(), under + twipsToPixels(60));
-    MSFlexGrid1->setGeometry(MSFlexGrid1->x(), under + twipsToPixels(kMellomListene), twipsToPixels(qMax(inner - 100, 500)),
-                             høyder[1]);
+    const int topp = twipsToPixels(kProdukterTopp);
+    layOutListsByRows(anleggLister(),
+                      QRect(ProduktGrid->x(), topp, twipsToPixels(qMax(inner - 100, 500)),
+                            rom.height() - topp - twipsToPixels(kUnderListene)),
+                      twipsToPixels(kTekstrad), twipsToPixels(kMellomListene));
     KodeFrame->resize(KodeFrame->width(), twipsToPixels(3000) + ekstra);
     KodeGrid->resize(KodeGrid->width(), twipsToPixels(2600) + ekstra);
     txtFields9->resize(qMax(Frame1->width() - txtFields9->x() - twipsToPixels(200), twipsToPixels(500)),

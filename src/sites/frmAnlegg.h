@@ -6,9 +6,11 @@
 // back to it with the site list refreshed and the site selected.
 
 #include "core/HandOvers.h"
+#include "core/ScreenFit.h"
 #include "core/WindowLoad.h"
 
 #include <QMap>
+
 #include <QWidget>
 
 class QCheckBox;
@@ -97,15 +99,15 @@ private:
     void apneAdgangskort(int id);
     void apneAlarm(const QString& mode, int linjeId);
     void Form_Resize();
-    // The card's least height follows the rows its lists hold, and the lists their share of it.
-    void listerEndret();
+    // The site's lists under their captions, and the card's least height for them.
+    QList<CaptionedList> anleggLister() const;
+    void listerHøyde();
     QWidget* hovedvindu() const;
 
     int m_id = 0;
     qint16 m_sortering = 0;
     int m_kodeKolonne = -1;
     bool m_lukker = false;
-    bool m_listerVenter = false;
 };
 
 }  // namespace vyra

@@ -447,8 +447,11 @@ bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
     if (watched == Frame8 && event->type() == QEvent::Resize)
         leggUtAnleggLister();
     if (watched == this && m_lastet
-        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         holdSkjermhøyden();
+        if (event->type() == QEvent::Resize)
+            leggUtAnleggLister();
+    }
     if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
         // A press on a column's edge sizes the column, as in every list; elsewhere it sorts.
         const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();

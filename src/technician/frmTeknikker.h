@@ -208,7 +208,6 @@ private:
     QLabel* m_overføringTekst = nullptr;  // "Overføring:"
     QLabel* m_produktTekst = nullptr;     // "Leverte Produkter"
     QLabel* m_kortTekst = nullptr;        // "AdgangsKort"
-    bool m_listerVenter = false;
     bool m_kanEndres = false;
     bool m_startNektet = false;  // "Arbeid Startet" was refused or failed since the card loaded
     bool m_lagringNektet = false;  // the card's save was refused: it keeps its order and text

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "customers/LeveranseListe.h"
 #include "documents/DocumentGrid.h"
@@ -24,7 +25,6 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace vyra {
 
@@ -117,70 +117,38 @@ void frmTeknikker::byggAnlegg(QWidget* side)
     KortGrid->setGeometry(twipRect(5400, 5130, 9380, 720));
     lblKundeid = skjult(f, QStringLiteral("lblKundeid"));
     bind(lblKundeid, kAnlegg, QStringLiteral("KundeID"));
-    // The lists take their room by the rows they hold, once for the rows a fetch brings, after it;
-    // and again as the frame narrows to the screen.
+    // The lists take their room by the rows they hold, and again as the frame narrows to the screen.
     Frame8->installEventFilter(this);
-    for (QTableWidget* liste : {ProdGrid, KortGrid}) {
-        QAbstractItemModel* m = liste->model();
-        const auto senere = [this] {
-            if (m_listerVenter)
-                return;
-            m_listerVenter = true;
-            QTimer::singleShot(0, this, [this] {
-                m_listerVenter = false;
-                leggUtAnleggLister();
-            });
-        };
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(m, signal, this, senere);
-        connect(m, &QAbstractItemModel::modelReset, this, senere);
-    }
+    followListRows(this, {ProdGrid, KortGrid}, [this] { leggUtAnleggLister(); });
 }
 
-// The products and access cards under the contract frame: one above the other, sharing the frame's
-// height by the rows they hold, where it has room for the rows that make each usable; else side by
-// side there; and where the frame is too narrow for that too (a 1280 screen at 120 dpi), side by
-// side across the frame under the site's fields, the alarm transmissions under the contract frame
-// in their stead.
+// The products and access cards under the contract frame, as many rows as they hold for each to be
+// usable (core/ScreenFit.h); where the frame is too narrow for them side by side there (a 1280
+// screen at 120 dpi), side by side across the frame under the site's fields, the alarm transmissions
+// under the contract frame in their stead.
 void frmTeknikker::leggUtAnleggLister()
 {
     const int marg = twipsToPixels(120);
-    const int rad = twipsToPixels(390);     // from a caption row to its list
-    const int mellom = twipsToPixels(80);   // from a list to the next caption row
+    const int tekstrad = twipsToPixels(390);
     const int bunn = Frame8->height() - twipsToPixels(100);
     const int topp = Frame9->geometry().bottom() + 1 + twipsToPixels(90);
     const int høyre = Frame9->x();
-    const int bredde = Frame8->width() - høyre - marg;
-    const auto rad1 = [&](QLabel* tekst, QPushButton* knapp, int x, int y) {
-        tekst->move(x, y + twipsToPixels(60));
-        knapp->move(x + std::max(twipsToPixels(2200), tekst->sizeHint().width() + marg), y);
-        return knapp->geometry().right() + 1;
-    };
-    const int trengs = listHeightFor(ProdGrid, usableListRows(ProdGrid)) + listHeightFor(KortGrid, usableListRows(KortGrid));
-    if (bunn - topp - 2 * rad - mellom >= trengs) {
-        const QList<int> h = shareListHeights({ProdGrid, KortGrid}, bunn - topp - 2 * rad - mellom);
-        rad1(m_produktTekst, Command4, høyre, topp);
-        ProdGrid->setGeometry(høyre, topp + rad, bredde, h[0]);
-        const int kort = ProdGrid->geometry().bottom() + 1 + mellom;
-        rad1(m_kortTekst, Command5, høyre, kort);
-        KortGrid->setGeometry(høyre, kort + rad, bredde, h[1]);
+    const QList<CaptionedList> lister{{ProdGrid, {m_produktTekst, Command4}}, {KortGrid, {m_kortTekst, Command5}}};
+    QWidget* merknader = txtFields[34];
+    merknader->resize(merknader->width(), twipsToPixels(1200));
+    if (layOutListsByRows(lister, QRect(høyre, topp, Frame8->width() - høyre - marg, bunn - topp), tekstrad, marg))
         return;
-    }
-    const auto sideOmSide = [&](int x, int y, int b) {
-        const int halv = (b - marg) / 2;
-        const int høyde = std::max(listHeightFor(ProdGrid, 1), bunn - y - rad);
-        const bool får = rad1(m_produktTekst, Command4, x, y) <= x + halv && rad1(m_kortTekst, Command5, x + halv + marg, y) <= x + b;
-        ProdGrid->setGeometry(x, y + rad, halv, høyde);
-        KortGrid->setGeometry(x + halv + marg, y + rad, b - halv - marg, høyde);
-        return får;
-    };
-    if (sideOmSide(høyre, topp, bredde))
-        return;
-    // Across the frame under the fields; the transmissions under the contract frame.
-    const int felt = txtFields[34]->geometry().bottom() + 1 + marg;
-    sideOmSide(marg, felt, Frame8->width() - 2 * marg);
+    // As high as the page shows them: the remarks give up lines for that, down to three.
+    const int side = std::min(bunn, sidehøyde() - Frame8->y() - twipsToPixels(160));
+    const int trengs = tekstrad + std::max(listHeightFor(ProdGrid, 5), listHeightFor(KortGrid, 5));
+    const int tre = 3 * merknader->fontMetrics().lineSpacing() + 2 * twipsToPixels(60);
+    merknader->resize(merknader->width(), std::clamp(side - trengs - marg - merknader->y(), tre, twipsToPixels(1200)));
+    const int felt = std::max(merknader->geometry().bottom() + 1, topp + tekstrad + usableListHeight(Overføring)) + marg;
+    const int listene = std::max(trengs, side - felt);
+    layOutListsByRows(lister, QRect(marg, felt, Frame8->width() - 2 * marg, listene), tekstrad, marg);
+    Frame8->resize(Frame8->width(), felt + listene + twipsToPixels(100));
     m_overføringTekst->move(høyre, topp + twipsToPixels(60));
-    Overføring->setGeometry(høyre, topp + rad, bredde, std::max(listHeightFor(Overføring, 1), felt - marg - topp - rad));
+    Overføring->setGeometry(høyre, topp + tekstrad, Frame8->width() - høyre - marg, felt - marg - topp - tekstrad);
 }
 
 void frmTeknikker::byggKunde(QWidget* side)

@@ -241,6 +241,7 @@ ListMeasure measureList(QWidget* window, QTableView* list)
         if (p == window)
             break;
     }
+    seen &= screenRoom(window);
     const QPoint origin = list->viewport()->mapToGlobal(QPoint(0, 0));
     for (int r = 0; r < m.rows; ++r) {
         if (list->isRowHidden(r) || list->rowViewportPosition(r) < 0)
@@ -1717,21 +1718,36 @@ private slots:
         QTRY_VERIFY(l->isVisible());
         const QString setting = screenSetting(w);
         const auto measure = [&] { return measureList(w, l); };
-        // The layout follows the rows a turn of the event loop after they come.
-        QTRY_VERIFY2(measure().findings.isEmpty(), qPrintable(measure().findings.join(QStringLiteral("; "))));
-        const ListMeasure m = measure();
-        qInfo().noquote() << QStringLiteral("%1 on %2: %3 of %4 rows seen; widest text \"%5\" %6 of %7 px needed, %8% of the list's width")
-                                 .arg(QString::fromLatin1(QTest::currentDataTag()), setting)
-                                 .arg(m.seen).arg(m.rows).arg(m.widest).arg(m.width).arg(m.need)
-                                 .arg(m.share);
-        if (!fuller.isEmpty()) {
+        const auto measured = [&](const QString& as) {
+            // The layout follows the rows a turn of the event loop after they come.
+            QTRY_VERIFY2(measure().findings.isEmpty(), qPrintable(measure().findings.join(QStringLiteral("; "))));
+            const ListMeasure m = measure();
+            qInfo().noquote() << QStringLiteral("%1 on %2%3: %4 of %5 rows seen; widest text \"%6\" %7 of %8 px needed, %9% of the list's width")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag()), setting, as)
+                                     .arg(m.seen).arg(m.rows).arg(m.widest).arg(m.width).arg(m.need)
+                                     .arg(m.share);
+            if (fuller.isEmpty())
+                return;
             auto* f = w->findChild<QTableView*>(fuller);
             QVERIFY(f);
             const ListMeasure mf = measureList(w, f);
             if (mf.rows > m.rows)
                 QVERIFY2(mf.seen >= std::min(m.seen, mf.rows),
-                         qPrintable(QStringLiteral("%1 holds %2 rows and shows %3, %4 holds %5 and shows %6 on %7")
-                                        .arg(fuller).arg(mf.rows).arg(mf.seen).arg(list).arg(m.rows).arg(m.seen).arg(setting)));
+                         qPrintable(QStringLiteral("%1 holds %2 rows and shows %3, %4 holds %5 and shows %6 on %7%8")
+                                        .arg(fuller).arg(mf.rows).arg(mf.seen).arg(list).arg(m.rows).arg(m.seen).arg(setting, as)));
+        };
+        measured(QString());
+        if (QTest::currentTestFailed())
+            return;
+        if (window == QLatin1String("anlegg")) {
+            // Sized by hand to the screen's room, the card's added height goes by the rows too.
+            const QSize room = screenRoom(w).size().shrunkBy(frameMargins(w));
+            if (room.height() > w->height() + listRowHeight(l)) {
+                w->resize(w->width(), room.height());
+                QTRY_VERIFY(w->height() > w->minimumHeight());
+                settled(w);
+                measured(QStringLiteral(", sized by hand to its height"));
+            }
         }
         if (list == QLatin1String("BookeGrid")) {
             // Enlarged to the screen's room, the week takes the height the window gains; the day's
