@@ -135,6 +135,8 @@ private:
     void Command2_Click();
     void lukkOffsetRamme();
     void splitterFlytt(int y);
+    // Stores the heights of the grid and the list and the bar's place, as the user left them.
+    void lagreSplitter();
     // Grid row (header = 0) <-> table row.
     int gridRad() const;
     QDate kolonneDag(int kol) const;
@@ -146,6 +148,8 @@ private:
     int m_merketKol = 0;
     QBrush m_merketFarge;
     int m_splitterStartY = 0;
+    // The tab control's height the bar was last placed for; -1 before the heights are loaded.
+    int m_fanehoyde = -1;
     int m_forrigeFane = 0;
     bool m_fraMelding = false;
     QDate m_start;

@@ -213,6 +213,7 @@ void NyttOppdrag::lastHoyder()
         Frame6->move(Frame6->x(), twipsToPixels(rammeTopp));
     }
     plasserListe();
+    m_fanehoyde = Tab1->height();
 }
 
 void NyttOppdrag::bredderBookeGrid()
@@ -318,6 +319,21 @@ void NyttOppdrag::resizeEvent(QResizeEvent* e)
     const QSize rom = controlRoom(this);
     Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg()));
     const int bredde = std::max(0, Tab1->width() - twipsToPixels(400));
+    // The week grid takes the height the window gains or gives up: the bar moves with the window's
+    // bottom, and the list of the day's orders under it keeps its height, giving way only where the
+    // grid is down to its heading and two rows.
+    if (m_fanehoyde >= 0 && Tab1->height() != m_fanehoyde) {
+        const int øverst = BookeGrid->y() + 2 * BookeGrid->horizontalHeader()->height();
+        const int nederst = Tab1->height() - twipsToPixels(1000);
+        const int topp = std::max(øverst, std::min(nederst, Frame6->y() + Tab1->height() - m_fanehoyde));
+        m_fanehoyde = Tab1->height();
+        if (topp != Frame6->y()) {
+            Frame6->move(Frame6->x(), topp);
+            BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
+            plasserListe();
+            lagreSplitter();
+        }
+    }
     BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
     Frame6->resize(bredde, Frame6->height());
     plasserListe();
@@ -357,6 +373,11 @@ void NyttOppdrag::splitterFlytt(int y)
     const int listeTopp = side->mapTo(this, QPoint(0, BookeGrid->geometry().bottom() + 1)).y() + twipsToPixels(300);
     MSFlexGrid1->setGeometry(MSFlexGrid1->x(), listeTopp, MSFlexGrid1->width(),
                              std::max(0, Tab1->geometry().bottom() - listeTopp - twipsToPixels(100)));
+    lagreSplitter();
+}
+
+void NyttOppdrag::lagreSplitter()
+{
     if (BookeGrid->height() > 0 && MSFlexGrid1->height() > 0) {
         SettingsStore& s = *app().settings;
         s.save(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"),

@@ -453,6 +453,37 @@ QList<int> delRommet(const QList<int>& ønsket, const QList<int>& gulv, int rom)
     return bredder;
 }
 
+// As delRommet, but where the columns want more than the room, a column given more width than its
+// heading and values need (a short number, an empty column) yields that surplus first, before any
+// text is cut; whatever room is left goes back to those columns in proportion to what they yielded.
+QList<int> delMedBehov(const QList<int>& ønsket, const QList<int>& behov, const QList<int>& gulv, int rom)
+{
+    int alt = 0, nødvendig = 0;
+    for (int i = 0; i < ønsket.size(); ++i) {
+        alt += ønsket[i];
+        nødvendig += behov[i];
+    }
+    if (alt <= rom)
+        return ønsket;
+    if (nødvendig > rom)
+        return delRommet(behov, gulv, rom);
+    QList<int> bredder = behov;
+    const int overskudd = alt - nødvendig;
+    int igjen = rom - nødvendig;
+    const int tilDeling = igjen;
+    for (int i = 0; i < bredder.size() && igjen > 0; ++i) {
+        const int tilbake = std::min<int>(igjen, qint64(ønsket[i] - behov[i]) * tilDeling / overskudd);
+        bredder[i] += tilbake;
+        igjen -= tilbake;
+    }
+    for (int i = 0; i < bredder.size() && igjen > 0; ++i)
+        if (bredder[i] < ønsket[i]) {
+            ++bredder[i];
+            --igjen;
+        }
+    return bredder;
+}
+
 }  // namespace
 
 void tilpassKolonner(QAbstractItemView* list)
@@ -499,7 +530,7 @@ void tilpassKolonner(QAbstractItemView* list)
         bool helt;   // shows a date or a number
         int bredde;  // fast: its width; else what it wants
         int gulv;    // the least it may have: its heading, or its date or number
-        int verdier; // what its heading and values need, without the width it was given beyond them
+        int trengs;  // what its heading and values need
     };
     QList<Kolonne> kolonner;
     for (int v = 0; v < n; ++v) {
@@ -511,7 +542,7 @@ void tilpassKolonner(QAbstractItemView* list)
         const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
-            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, 0});
+            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, trengs});
         else
             kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift, trengs});
     }
@@ -536,31 +567,17 @@ void tilpassKolonner(QAbstractItemView* list)
             --iSyne;
     }
     int fastRom = rom;
-    QList<int> ønsket, gulv, verdier;
+    QList<int> ønsket, gulv, trengs;
     for (int i = 0; i < iSyne; ++i) {
         if (kolonner[i].fast) {
             fastRom -= kolonner[i].bredde;
         } else {
             ønsket << kolonner[i].bredde;
             gulv << std::min(kolonner[i].gulv, kolonner[i].bredde);
-            verdier << std::min(kolonner[i].verdier, kolonner[i].bredde);
+            trengs << std::max(gulv.last(), std::min(kolonner[i].trengs, kolonner[i].bredde));
         }
     }
-    // The width a column was given beyond its heading and values goes first, an empty column's
-    // all but its heading: only then does a text give way.
-    int sum = 0;
-    for (int w : std::as_const(ønsket))
-        sum += w;
-    if (sum > fastRom) {
-        int utover = 0;
-        for (int w : std::as_const(verdier))
-            utover += w;
-        if (utover >= fastRom)
-            ønsket = verdier;
-        else
-            ønsket = delRommet(ønsket, verdier, fastRom);
-    }
-    const QList<int> delt = delRommet(ønsket, gulv, fastRom);
+    const QList<int> delt = delMedBehov(ønsket, trengs, gulv, fastRom);
     int d = 0;
     for (int i = 0; i < kolonner.size(); ++i) {
         const Kolonne& k = kolonner[i];

@@ -40,8 +40,9 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k);
 
 // Column widths that follow the values: a column the user has not sized (no stored width, not
 // dragged in this run) takes the width it was given or, wider, its heading and the values the list
-// shows. Where the list is too narrow for all of that, the widest of those columns give way first, to
-// a common width and never below their headings, so that the dates, numbers and short state texts
+// shows. Where the list is too narrow for all of that, a column given more than its heading and values
+// need (a short number, an empty column) yields that first; then the widest give way, to a common
+// width and never below their headings, so that the dates, numbers and short state texts
 // beside a free text stay in view; the columns that do not fit even so lie behind a sideways scroll
 // at their full width. A column that shows a date or a number widens to it whoever sized it, the
 // list scrolling sideways if it must; a hidden column or one of width 0 stays as it is. A list

@@ -482,7 +482,7 @@ int listRoomRows(const QWidget* list)
     return qMax(3, rom.height() / 6 / qMax(1, listRowHeight(list)));
 }
 
-int leastListHeight(const QWidget* list)
+int listHeightFor(const QWidget* list, int rows)
 {
     int overskrift = 0;
     if (auto* tabell = qobject_cast<const QTableView*>(list); tabell && !tabell->horizontalHeader()->isHidden())
@@ -496,7 +496,161 @@ int leastListHeight(const QWidget* list)
         if (flate->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             ramme += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     }
-    return ramme + overskrift + listRoomRows(list) * listRowHeight(list);
+    return ramme + overskrift + rows * listRowHeight(list);
+}
+
+int leastListHeight(const QWidget* list)
+{
+    return listHeightFor(list, listRoomRows(list));
+}
+
+namespace {
+
+// As listHeightFor, the sideways scroll bar counted only where the columns shown are wider than the
+// list.
+int listHeightAsShown(const QAbstractItemView* list, int rows)
+{
+    int høyde = listHeightFor(list, rows);
+    const QHeaderView* h = kolonnehodet(const_cast<QAbstractItemView*>(list));
+    if (h && list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && h->length() <= list->width() - 2 * list->frameWidth()
+        - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list))
+        høyde -= list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    return høyde;
+}
+
+}  // namespace
+
+int usableListHeight(const QAbstractItemView* list)
+{
+    return listHeightAsShown(list, usableListRows(list));
+}
+
+namespace {
+
+int listRows(const QAbstractItemView* list)
+{
+    return list->model() ? list->model()->rowCount(list->rootIndex()) : 0;
+}
+
+}  // namespace
+
+int usableListRows(const QAbstractItemView* list)
+{
+    return std::clamp(listRows(list), 1, 5);
+}
+
+QList<int> shareListHeights(const QList<const QAbstractItemView*>& lists, int room)
+{
+    QList<int> høyder, alle, mer;
+    int ledig = room;
+    qint64 flere = 0;
+    for (const QAbstractItemView* l : lists) {
+        høyder << listHeightFor(l, usableListRows(l));
+        alle << std::max(høyder.last(), listHeightFor(l, listRows(l)));
+        mer << std::max(0, listRows(l) - usableListRows(l));
+        ledig -= høyder.last();
+        flere += mer.last();
+    }
+    // In proportion to the rows beyond the usable ones, in whole rows (a share of part of a row makes
+    // it one), each list up to all its rows; a list that reaches that gives the rest of its share to
+    // the others in the next round.
+    while (ledig > 0 && flere > 0) {
+        int gitt = 0;
+        qint64 fortsatt = 0;
+        for (int i = 0; i < lists.size(); ++i) {
+            if (mer[i] == 0)
+                continue;
+            const int rad = std::max(1, listRowHeight(lists[i]));
+            const qint64 andel = (ledig * mer[i] / flere + rad - 1) / rad * rad;
+            const int del = std::min<int>({alle[i] - høyder[i], ledig - gitt, int(std::max<qint64>(rad, andel))});
+            høyder[i] += del;
+            gitt += del;
+            if (høyder[i] >= alle[i])
+                mer[i] = 0;
+            fortsatt += mer[i];
+        }
+        ledig -= gitt;
+        flere = fortsatt;
+        if (gitt == 0)
+            break;
+    }
+    if (ledig > 0 && !lists.isEmpty()) {
+        int mest = 0;
+        for (int i = 1; i < lists.size(); ++i)
+            if (listRows(lists[i]) > listRows(lists[mest]))
+                mest = i;
+        høyder[mest] += ledig;
+    }
+    return høyder;
+}
+
+int stackedListsHeight(const QList<CaptionedList>& lists, int captionRow, int gap)
+{
+    int høyde = 0;
+    for (const CaptionedList& c : lists)
+        høyde += captionRow + listHeightFor(c.list, 5);
+    return høyde + std::max(0, int(lists.size()) - 1) * gap;
+}
+
+bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int captionRow, int gap)
+{
+    if (lists.isEmpty())
+        return true;
+    // The captions left to right on their row, each centred in its height.
+    const auto tekster = [captionRow, gap](const CaptionedList& c, int x, int y, int høyre) {
+        for (QWidget* w : c.caption) {
+            w->move(x, y + (captionRow - w->height()) / 2);
+            x += w->width() + gap;
+        }
+        return x - gap <= høyre;
+    };
+    QList<const QAbstractItemView*> visninger;
+    int brukbar = 0;
+    for (const CaptionedList& c : lists) {
+        visninger << c.list;
+        brukbar += listHeightFor(c.list, usableListRows(c.list));
+    }
+    const int faste = int(lists.size()) * captionRow + (int(lists.size()) - 1) * gap;
+    if (area.height() - faste >= brukbar) {
+        const QList<int> høyder = shareListHeights(visninger, area.height() - faste);
+        int y = area.top();
+        for (int i = 0; i < lists.size(); ++i) {
+            tekster(lists[i], area.left(), y, area.right());
+            lists[i].list->setGeometry(area.left(), y + captionRow, area.width(), høyder[i]);
+            y += captionRow + høyder[i] + gap;
+        }
+        return true;
+    }
+    const int n = int(lists.size());
+    const int bredde = (area.width() - (n - 1) * gap) / n;
+    bool får = true;
+    for (int i = 0; i < n; ++i) {
+        const int x = area.left() + i * (bredde + gap);
+        const int b = i == n - 1 ? area.right() + 1 - x : bredde;
+        får = tekster(lists[i], x, area.top(), x + b - 1) && får;
+        lists[i].list->setGeometry(x, area.top() + captionRow, b, std::max(listHeightFor(lists[i].list, 1), area.height() - captionRow));
+    }
+    return får;
+}
+
+void followListRows(QWidget* window, const QList<QAbstractItemView*>& lists, std::function<void()> layout)
+{
+    auto* venter = new QObject(window);
+    auto senere = [venter, layout = std::move(layout)] {
+        if (venter->property("venter").toBool())
+            return;
+        venter->setProperty("venter", true);
+        QTimer::singleShot(0, venter, [venter, layout] {
+            venter->setProperty("venter", false);
+            layout();
+        });
+    };
+    for (QAbstractItemView* l : lists) {
+        QAbstractItemModel* m = l->model();
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, venter, senere);
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, venter, senere);
+        QObject::connect(m, &QAbstractItemModel::modelReset, venter, senere);
+    }
 }
 
 int titleRoom(const QWidget* window)

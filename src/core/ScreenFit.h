@@ -4,10 +4,14 @@
 // stored on a larger screen, or a window manager centring a window taller than the screen, would
 // put the title bar out of reach. Every window goes through fitIntoScreen each time it is shown.
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
+class QAbstractItemView;
 class QWidget;
 
 namespace vyra {
@@ -36,6 +40,38 @@ int listRoomRows(const QWidget* list);
 int listRowHeight(const QWidget* list);
 // The least height of such a list: its frame, its heading and listRoomRows rows.
 int leastListHeight(const QWidget* list);
+// The height a list takes to show `rows` rows: its frame, its heading, the room of the sideways scroll
+// bar its columns may need, and the rows.
+int listHeightFor(const QWidget* list, int rows);
+// The rows that make a list usable: five, or all it holds where it holds fewer (one at least, where
+// its first row comes).
+int usableListRows(const QAbstractItemView* list);
+// The height of a list's usable rows, the sideways scroll bar counted only where its columns need it.
+int usableListHeight(const QAbstractItemView* list);
+// The heights of lists that share `room` pixels of a window's height (their captions and the gaps
+// between them left out): each first the height of its usable rows; the room left over goes to the
+// lists that hold rows beyond those, in proportion to how many, each up to the height of all its
+// rows; what is left then to the list that holds the most rows. Where the room is short of the usable
+// heights, each list has its usable height all the same and the window scrolls.
+QList<int> shareListHeights(const QList<const QAbstractItemView*>& lists, int room);
+// A list with the row of captions and buttons above it, left to right.
+struct CaptionedList {
+    QAbstractItemView* list;
+    QList<QWidget*> caption;
+};
+// The height lists under their caption rows need to stand one above the other, each with the rows
+// that make it usable (five, whatever they hold now, so that the window does not change as they
+// fill), `gap` between one list and the next caption row.
+int stackedListsHeight(const QList<CaptionedList>& lists, int captionRow, int gap);
+// Lays the lists out in `area` of their parent, each under its caption row (`captionRow` high): one
+// above the other, sharing the height by the rows they hold (shareListHeights), where the area holds
+// the rows that make each usable; else side by side, `gap` apart, as high as the area. False where
+// side by side leaves a caption row too narrow for its captions.
+bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int captionRow, int gap);
+// Has `layout` run a turn of the event loop after the rows of any of the lists change (rows come or
+// go, the model is reset), once for all the changes of that turn: a window whose lists share its
+// room by the rows they hold lays them out again. Owned by `window`.
+void followListRows(QWidget* window, const QList<QAbstractItemView*>& lists, std::function<void()> layout);
 // Marks a list its window sizes to the room there is; the window check holds it to listRoomRows.
 void fillsRoom(QWidget* list);
 bool fillsRoomMarked(const QWidget* list);

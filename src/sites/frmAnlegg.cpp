@@ -203,7 +203,6 @@ void frmAnlegg::byggVindu()
     adgangskort->setObjectName(QStringLiteral("Label_Adgangskort"));
     MSFlexGrid1 = makeListGrid(this, QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(twipRect(60, 7470, 10950, 1200));
-    fillsRoom(MSFlexGrid1);
     MSFlexGrid1->setToolTip(QStringLiteral("Ins for å lage NY, DEL for å slette"));
 
     KodeFrame = new QGroupBox(QStringLiteral("KundeKoder. (Slettet Kunde merket med Rødt)"), this);
@@ -217,6 +216,8 @@ void frmAnlegg::byggVindu()
                            static_cast<QWidget*>(adgangskort), static_cast<QWidget*>(MSFlexGrid1)})
         allowOverlap(KodeFrame, under);
 
+    // The site's lists share the card's height by the rows they hold.
+    followListRows(this, {ProduktGrid, MSFlexGrid1}, [this] { Form_Resize(); });
     connect(Command2, &QPushButton::clicked, this, [this] { visListe(BetList); });
     connect(VisAListe, &QPushButton::clicked, this, [this] { visListe(AlarmKlList); });
     connect(BetList, &QListWidget::itemDoubleClicked, this, [this] { liste_DblClick(BetList, txtFields[0]); });
@@ -341,9 +342,7 @@ bool frmAnlegg::Form_Load()
     lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
     for (QTableWidget* list : {ProduktGrid, Overforing, MSFlexGrid1})
         sisteKolonneFyller(list);
-    // Tall enough for the last list to show the rows the screen has room for (its heading now
-    // known); a low screen scrolls.
-    setMinimumHeight(std::max(minimumHeight(), MSFlexGrid1->y() + leastListHeight(MSFlexGrid1) + twipsToPixels(100)));
+    listerHøyde();
     // Its frames and lists follow its width: on a screen narrower than drawn for (a 1280 screen at
     // 120 dpi) the card keeps to the screen's width, beside the scroll bar of a page taller than the
     // screen, rather than scroll sideways.
@@ -461,6 +460,34 @@ void frmAnlegg::resizeEvent(QResizeEvent* event)
     Form_Resize();
 }
 
+namespace {
+
+// The site's lists below the card's fields, in twips: the products' caption row, its height, the room
+// between a list and the next caption row and the margin under the lists.
+constexpr int kProdukterTopp = 5730;
+constexpr int kTekstrad = 240;
+constexpr int kMellomListene = 60;
+constexpr int kUnderListene = 100;
+
+}  // namespace
+
+QList<CaptionedList> frmAnlegg::anleggLister() const
+{
+    return {{ProduktGrid, {findChild<QLabel*>(QStringLiteral("Label_Produkter"))}},
+            {MSFlexGrid1, {findChild<QLabel*>(QStringLiteral("Label_Adgangskort"))}}};
+}
+
+void frmAnlegg::listerHøyde()
+{
+    // Tall enough for the site's lists to show the rows that make them usable: one above the other
+    // where the screen has room for that, else side by side; a lower screen scrolls.
+    const int over = twipsToPixels(kProdukterTopp + kUnderListene);
+    const int stablet = over + stackedListsHeight(anleggLister(), twipsToPixels(kTekstrad), twipsToPixels(kMellomListene));
+    const int skjerm = screenRoom(this).height() - frameMargins(this).top() - frameMargins(this).bottom();
+    const int sideOmSide = over + twipsToPixels(kTekstrad) + std::max(listHeightFor(ProduktGrid, 5), listHeightFor(MSFlexGrid1, 5));
+    setMinimumHeight(std::max({minimumHeight(), twipsToPixels(8760), stablet <= skjerm ? stablet : sideOmSide}));
+}
+
 void frmAnlegg::Form_Resize()
 {
     const QSize rom = controlRoom(this);
@@ -469,18 +496,13 @@ void frmAnlegg::Form_Resize()
     Frame1->resize(twipsToPixels(f1), Frame1->height());
     KodeFrame->resize(twipsToPixels(qMax(inner - pixelsToTwips(KodeFrame->x()), 1000)), KodeFrame->height());
     KodeGrid->resize(KodeFrame->width() - twipsToPixels(200), KodeGrid->height());
-    // Height beyond the drawn one goes to both lists of the site, half each, once the access cards
-    // have the rows the screen has room for (their page grows for those first); the access cards'
-    // caption and list move down by the products' share.
+    // The height under the fields goes to the site's two lists by the rows they hold (core/ScreenFit.h).
     const int ekstra = qMax(0, rom.height() - twipsToPixels(8760));
-    const int kortTrenger = qMax(0, leastListHeight(MSFlexGrid1) - twipsToPixels(1200));
-    const int produkter = qMax(0, ekstra - kortTrenger) / 2;
-    ProduktGrid->resize(twipsToPixels(qMax(inner - 100, 500)), twipsToPixels(1200) + produkter);
-    if (auto* adgangskort = findChild<QLabel*>(QStringLiteral("Label_Adgangskort")))
-        adgangskort->move(adgangskort->x(), twipsToPixels(7230) + produkter);
-    MSFlexGrid1->move(MSFlexGrid1->x(), twipsToPixels(7470) + produkter);
-    MSFlexGrid1->resize(twipsToPixels(qMax(inner - 100, 500)),
-                        qMax(rom.height() - MSFlexGrid1->y() - twipsToPixels(100), twipsToPixels(500)));
+    const int topp = twipsToPixels(kProdukterTopp);
+    layOutListsByRows(anleggLister(),
+                      QRect(ProduktGrid->x(), topp, twipsToPixels(qMax(inner - 100, 500)),
+                            rom.height() - topp - twipsToPixels(kUnderListene)),
+                      twipsToPixels(kTekstrad), twipsToPixels(kMellomListene));
     KodeFrame->resize(KodeFrame->width(), twipsToPixels(3000) + ekstra);
     KodeGrid->resize(KodeGrid->width(), twipsToPixels(2600) + ekstra);
     txtFields9->resize(qMax(Frame1->width() - txtFields9->x() - twipsToPixels(200), twipsToPixels(500)),

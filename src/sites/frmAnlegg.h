@@ -6,9 +6,11 @@
 // back to it with the site list refreshed and the site selected.
 
 #include "core/HandOvers.h"
+#include "core/ScreenFit.h"
 #include "core/WindowLoad.h"
 
 #include <QMap>
+
 #include <QWidget>
 
 class QCheckBox;
@@ -97,6 +99,9 @@ private:
     void apneAdgangskort(int id);
     void apneAlarm(const QString& mode, int linjeId);
     void Form_Resize();
+    // The site's lists under their captions, and the card's least height for them.
+    QList<CaptionedList> anleggLister() const;
+    void listerHøyde();
     QWidget* hovedvindu() const;
 
     int m_id = 0;

@@ -74,6 +74,7 @@ frmTeknikker::frmTeknikker(QWidget* parent)
     byggVindu();
     holdSkjermbredden();
     endUnderSidene();
+    leggUtAnleggLister();
     // Before the screen fit (a filter installed later runs first): the window manager's frame,
     // known only once it frames the window, may leave less room than the one seen before.
     installEventFilter(this);
@@ -448,9 +449,14 @@ bool frmTeknikker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == SGrid->parentWidget() && event->type() == QEvent::Resize && Mgrid)
         legUt();
+    if (watched == Frame8 && event->type() == QEvent::Resize)
+        leggUtAnleggLister();
     if (watched == this && m_lastet
-        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         holdSkjermhøyden();
+        if (event->type() == QEvent::Resize)
+            leggUtAnleggLister();
+    }
     if (watched == SGrid->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
         // A press on a column's edge sizes the column, as in every list; elsewhere it sorts.
         const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();

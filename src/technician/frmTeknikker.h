@@ -160,6 +160,8 @@ private:
     // On a screen narrower than the window was drawn for, the controls move within its width.
     void holdSkjermbredden();
     void endUnderSidene();
+    // The site's delivered products and access cards get the rows that make them usable.
+    void leggUtAnleggLister();
     // On a screen lower than the window, the order list gives up rows down to its least.
     void holdSkjermhøyden();
     int sidehøyde() const;
@@ -206,6 +208,8 @@ private:
     int valgtAnlegg() const;
 
     QLabel* m_overføringTekst = nullptr;  // "Overføring:"
+    QLabel* m_produktTekst = nullptr;     // "Leverte Produkter"
+    QLabel* m_kortTekst = nullptr;        // "AdgangsKort"
     bool m_kanEndres = false;
     bool m_startNektet = false;  // "Arbeid Startet" was refused or failed since the card loaded
     bool m_lagringNektet = false;  // the card's save was refused: it keeps its order and text

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "customers/LeveranseListe.h"
 #include "documents/DocumentGrid.h"
@@ -104,18 +105,50 @@ void frmTeknikker::byggAnlegg(QWidget* side)
     m_overføringTekst = etikett(f, QStringLiteral("Overføring:"), twipRect(9720, 270, 1500, 240));
     Overføring = makeListGrid(f, QStringLiteral("Overføring"));
     Overføring->setGeometry(twipRect(9720, 540, 5060, 2640));
-    etikett(f, QStringLiteral("Leverte Produkter"), twipRect(5400, 3330, 2000, 240));
+    m_produktTekst = etikett(f, QStringLiteral("Leverte Produkter"), twipRect(5400, 3330, 2000, 240));
     Command4 = knapp(f, QStringLiteral("Hent Produkter "), twipRect(7600, 3270, 1800, 345), QStringLiteral("Command4"));
     connect(Command4, &QPushButton::clicked, this, &frmTeknikker::Command4_Click);
     ProdGrid = makeListGrid(f, QStringLiteral("ProdGrid"));
     ProdGrid->setGeometry(twipRect(5400, 3660, 9380, 1000));
-    etikett(f, QStringLiteral("AdgangsKort"), twipRect(5400, 4800, 2000, 240));
+    m_kortTekst = etikett(f, QStringLiteral("AdgangsKort"), twipRect(5400, 4800, 2000, 240));
     Command5 = knapp(f, QStringLiteral("Hent Adgangskort "), twipRect(7600, 4740, 1800, 345), QStringLiteral("Command5"));
     connect(Command5, &QPushButton::clicked, this, &frmTeknikker::Command5_Click);
     KortGrid = makeListGrid(f, QStringLiteral("KortGrid"));
     KortGrid->setGeometry(twipRect(5400, 5130, 9380, 720));
     lblKundeid = skjult(f, QStringLiteral("lblKundeid"));
     bind(lblKundeid, kAnlegg, QStringLiteral("KundeID"));
+    // The lists take their room by the rows they hold, and again as the frame narrows to the screen.
+    Frame8->installEventFilter(this);
+    followListRows(this, {ProdGrid, KortGrid}, [this] { leggUtAnleggLister(); });
+}
+
+// The products and access cards under the contract frame, as many rows as they hold for each to be
+// usable (core/ScreenFit.h); where the frame is too narrow for them side by side there (a 1280
+// screen at 120 dpi), side by side across the frame under the site's fields, the alarm transmissions
+// under the contract frame in their stead.
+void frmTeknikker::leggUtAnleggLister()
+{
+    const int marg = twipsToPixels(120);
+    const int tekstrad = twipsToPixels(390);
+    const int bunn = Frame8->height() - twipsToPixels(100);
+    const int topp = Frame9->geometry().bottom() + 1 + twipsToPixels(90);
+    const int høyre = Frame9->x();
+    const QList<CaptionedList> lister{{ProdGrid, {m_produktTekst, Command4}}, {KortGrid, {m_kortTekst, Command5}}};
+    QWidget* merknader = txtFields[34];
+    merknader->resize(merknader->width(), twipsToPixels(1200));
+    if (layOutListsByRows(lister, QRect(høyre, topp, Frame8->width() - høyre - marg, bunn - topp), tekstrad, marg))
+        return;
+    // As high as the page shows them: the remarks give up lines for that, down to three.
+    const int side = std::min(bunn, sidehøyde() - Frame8->y() - twipsToPixels(160));
+    const int trengs = tekstrad + std::max(listHeightFor(ProdGrid, 5), listHeightFor(KortGrid, 5));
+    const int tre = 3 * merknader->fontMetrics().lineSpacing() + 2 * twipsToPixels(60);
+    merknader->resize(merknader->width(), std::clamp(side - trengs - marg - merknader->y(), tre, twipsToPixels(1200)));
+    const int felt = std::max(merknader->geometry().bottom() + 1, topp + tekstrad + usableListHeight(Overføring)) + marg;
+    const int listene = std::max(trengs, side - felt);
+    layOutListsByRows(lister, QRect(marg, felt, Frame8->width() - 2 * marg, listene), tekstrad, marg);
+    Frame8->resize(Frame8->width(), felt + listene + twipsToPixels(100));
+    m_overføringTekst->move(høyre, topp + twipsToPixels(60));
+    Overføring->setGeometry(høyre, topp + tekstrad, Frame8->width() - høyre - marg, felt - marg - topp - tekstrad);
 }
 
 void frmTeknikker::byggKunde(QWidget* side)

@@ -224,6 +224,101 @@ QString screenSetting(const QWidget* w)
     return QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(dpi);
 }
 
+// What a list shows of its rows and columns, as its window stands: the rows seen whole without
+// scrolling the window, and the column of its widest text.
+struct ListMeasure {
+    int rows = 0;      // the rows it holds
+    int seen = 0;      // those seen whole, the window's page not scrolled
+    QString widest;    // the heading of the column whose text needs the most width
+    int width = 0;     // that column's width
+    int need = 0;      // the width its heading and values need
+    int share = 0;     // its width, in per cent of the list's
+    QStringList findings;
+};
+
+// A date, a time, an amount or a number: the fitting of columns shows these whole anyway.
+bool numberOrDate(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[-+]?[\\d.,:/ \\x{a0}%-]*\\d[\\d.,:/ \\x{a0}%-]*$"));
+    return digits.match(text.trimmed()).hasMatch();
+}
+
+ListMeasure measureList(QWidget* window, QTableView* list)
+{
+    ListMeasure m;
+    const QAbstractItemModel* model = list->model();
+    m.rows = model->rowCount();
+    // The part of the list's rows the window shows: within each widget around it and the page
+    // that scrolls.
+    QRect seen(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+    for (QWidget* p = list->parentWidget(); p; p = p->parentWidget()) {
+        seen &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+        if (p == window)
+            break;
+    }
+    seen &= screenRoom(window);
+    const QPoint origin = list->viewport()->mapToGlobal(QPoint(0, 0));
+    for (int r = 0; r < m.rows; ++r) {
+        if (list->isRowHidden(r) || list->rowViewportPosition(r) < 0)
+            continue;
+        // A row whose cells wrap (a day of the week grid) counts where its first line shows.
+        const int top = origin.y() + list->rowViewportPosition(r);
+        const int height = list->wordWrap() ? std::min(list->rowHeight(r), listRowHeight(list)) : list->rowHeight(r);
+        if (top >= seen.top() && top + height - 1 <= seen.bottom())
+            ++m.seen;
+    }
+    const int wanted = std::min(5, m.rows);
+    const QString setting = screenSetting(window);
+    if (m.seen < wanted)
+        m.findings << QStringLiteral("%1 shows %2 of its %3 rows on %4 before the window is scrolled; %5 wanted")
+                          .arg(list->objectName()).arg(m.seen).arg(m.rows).arg(setting).arg(wanted);
+    if (list->wordWrap())
+        return m;
+    // The columns in view: each its width and what its heading and values need.
+    QHeaderView* h = list->horizontalHeader();
+    struct Column {
+        int c;
+        int width;
+        int need;
+        bool text;
+    };
+    QList<Column> inView;
+    const int room = list->viewport()->width();
+    int widest = -1;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+            continue;
+        const int need = std::max(headingWidth(h, c), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+        bool text = false;
+        for (int r = 0; r < m.rows; ++r) {
+            const QString v = model->index(r, c).data().toString();
+            if (!v.trimmed().isEmpty()) {
+                text = !numberOrDate(v);
+                break;
+            }
+        }
+        const int x = h->sectionViewportPosition(c);
+        if (x < room && x + h->sectionSize(c) > 0)
+            inView.append({c, h->sectionSize(c), need, text});
+        if (text && (widest < 0 || need > m.need)) {
+            widest = c;
+            m.need = need;
+            m.width = h->sectionSize(c);
+            m.widest = model->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    m.share = room > 0 ? qRound(100.0 * m.width / room) : 0;
+    // Cut while a column in view stands wider than its heading and values: the room went to
+    // the wrong column.
+    if (widest >= 0 && m.width < m.need)
+        for (const Column& k : std::as_const(inView))
+            if (k.c != widest && k.width > k.need + 8)
+                m.findings << QStringLiteral("%1 column \"%2\" is %3 px for %4 px of heading and values while \"%5\" shows %6 of %7 px on %8")
+                                  .arg(list->objectName(), model->headerData(k.c, Qt::Horizontal).toString())
+                                  .arg(k.width).arg(k.need).arg(m.widest).arg(m.width).arg(m.need).arg(setting);
+    return m;
+}
+
 // A list's width as its window lays it out.
 constexpr int kAsLaidOut = std::numeric_limits<int>::min();
 // A list without rows shown after the same list with rows.
@@ -597,6 +692,40 @@ class TstWindowCheck : public QObject, public ProgramFixture {
         QVERIFY(tabs && tabs->isTabVisible(1));
         tabs->setCurrentIndex(1);
         QCOMPARE(tabs->currentIndex(), 1);
+    }
+
+    // The Andersen office site as a firm that has used the program has it: 140 delivered products,
+    // 30 access-card batches and two alarm transmissions; the seed's technician with a day of 60
+    // orders there.
+    void seedUsedSite(const QDate& day)
+    {
+        Db& db = app().db();
+        for (int i = 0; i < 140; ++i)
+            QVERIFY(!db.exec(QStringLiteral("insert into Leveranse (AnleggsID, ProduktID, Antall, AxaptaVareID, VareNr, Beskrivelse, "
+                                            "InstallertDato, SerieNummer, Merknader, Slettet) values (?, 77, ?, 77, ?, ?, ?, ?, ?, 0)"),
+                             {s.anleggTo, 1 + i % 4, QStringLiteral("D-%1").arg(100 + i),
+                              i % 3 ? QStringLiteral("Røykdetektor optisk med sokkel") : QStringLiteral("Magnetkontakt for vindu, hvit"),
+                              QDateTime(QDate(2020, 1, 1).addDays(7 * i), QTime(10, 0)), QStringLiteral("SN-%1").arg(40000 + i),
+                              i % 5 ? QString() : QStringLiteral("Byttet ved service")}));
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(!db.exec(QStringLiteral("insert into AdgangsKort (AnleggsID, Kortype, Produsert, LevertDato, Antall, Faktureres, "
+                                            "TagNrFra, TagNrTil, AvtaltPris, Merknader) values (?, 'Mifare brikke', ?, ?, 10, 1, ?, ?, 95, ?)"),
+                             {s.anleggTo, QDateTime(QDate(2021, 1, 4).addDays(30 * i), QTime(0, 0)),
+                              QDateTime(QDate(2021, 1, 11).addDays(30 * i), QTime(0, 0)), 1000 + 10 * i, 1009 + 10 * i,
+                              i % 4 ? QString() : QStringLiteral("Til nye ansatte")}));
+        for (const char* til : {"Securitas", "Alarmsentralen"})
+            QVERIFY(!db.exec(QStringLiteral("insert into AlarmOverføring (AnleggsID, OverførtTil, OverføringsNummer) values (?, ?, '22 11 00 00')"),
+                             {s.anleggTo, QString::fromUtf8(til)}));
+        // The technicians of the week grid, the seed's among them.
+        for (const char* navn : {"Anne Berg", "Bjørn Østby", "Cecilie Dahl", "Dag Eriksen", "Eva Fjeld", "Frode Gran",
+                                 "Grete Johansen", "Hans Iversen", "Inger Jensen", "Jon Kvam", "Kari Lund"})
+            QVERIFY(!db.exec(QStringLiteral("insert into Person (KundeID, Navn, PersonType, Slettet) values (0, ?, 'S', 0)"),
+                             {QString::fromUtf8(navn)}));
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(!db.exec(QStringLiteral("insert into Oppdrag (AnleggsID, OppdragsType, Utføres, AvtaltTeknikerID, OppdragBeskrivelse, "
+                                            "UtførtOK, Godkjent, Fakturert, Slettet) values (?, 'Service', ?, ?, ?, 0, 0, 0, 0)"),
+                             {s.anleggTo, QDateTime(day, QTime(7, 0).addSecs(600 * i)), s.tekniker,
+                              QStringLiteral("Kontroll av detektorer i %1. etasje").arg(1 + i % 6)}));
     }
 
     // The registered window as the program opens it (the booking window with an order tab to
@@ -1729,6 +1858,142 @@ private slots:
             const QRect seen(page->viewport()->mapToGlobal(QPoint(0, 0)), page->viewport()->size());
             const QRect at(list->mapToGlobal(QPoint(0, 0)), list->size());
             QVERIFY2(seen.contains(at), "the list's bottom lies out of the page's reach");
+        }
+    }
+
+    // The lists a user works in get the room, on every screen the program is tried on, on a firm
+    // that has used the program: a site of 140 products and 30 access cards, a technician's day of
+    // 60 orders. Each list shows the rows that make it usable (five, or all it holds) without the
+    // window scrolling, the list holding more rows than its neighbour shows no fewer, and the column
+    // of its widest text is not cut while another column in view stands wider than its values.
+    void listsGetTheRoom_data()
+    {
+        QTest::addColumn<QString>("window");  // "tekniker", "anlegg" or "booking"
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("fuller");  // a list beside it that holds more rows, to show no fewer
+        QTest::newRow("technician window, Leverte Produkter") << "tekniker" << "ProdGrid" << QString();
+        QTest::newRow("technician window, AdgangsKort") << "tekniker" << "KortGrid" << "ProdGrid";
+        QTest::newRow("technician window, Overføring") << "tekniker" << "Overføring" << "ProdGrid";
+        QTest::newRow("site card, Leverte Produkter") << "anlegg" << "ProduktGrid" << QString();
+        QTest::newRow("site card, Leverte Adgangskort") << "anlegg" << "MSFlexGrid1" << "ProduktGrid";
+        QTest::newRow("booking window, the day's orders") << "booking" << "MSFlexGrid1" << QString();
+        QTest::newRow("booking window, the week") << "booking" << "BookeGrid" << QString();
+    }
+
+    void listsGetTheRoom()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, list);
+        QFETCH(QString, fuller);
+        const QDate day(2024, 1, 16);  // the Tuesday of the week the booking window opens on
+        seedUsedSite(day);
+        if (QTest::currentTestFailed())
+            return;
+        std::unique_ptr<QWidget> main;
+        QWidget* w = nullptr;
+        if (window == QLatin1String("tekniker")) {
+            w = app().windows.open(WindowNames::frmTeknikker);
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            settled(w);
+            auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+            QVERIFY(tabs);
+            QCOMPARE(tabs->tabText(2), QStringLiteral("Anlegg"));
+            tabs->setCurrentIndex(2);
+            // The technician fetches the site's products and access cards.
+            for (const char* fetch : {"Command4", "Command5"}) {
+                auto* b = w->findChild<QPushButton*>(QString::fromLatin1(fetch));
+                QVERIFY(b && b->isVisible());
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        } else if (window == QLatin1String("anlegg")) {
+            auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(kunde);
+            main.reset(kunde);
+            QVERIFY(QTest::qWaitForWindowExposed(kunde));
+            settled(kunde);
+            kunde->SSTab1->setCurrentIndex(1);
+            for (int r = 0; r < kunde->AnleggGrid->rowCount() && !w; ++r)
+                if (kunde->AnleggGrid->item(r, 0) && kunde->AnleggGrid->item(r, 0)->text().toInt() == s.anleggTo) {
+                    doubleClick(kunde->AnleggGrid, r, 1);
+                    w = app().windows.find(WindowNames::frmAnlegg);
+                }
+            QVERIFY(w && QTest::qWaitForWindowExposed(w));
+            settled(w);
+        } else {
+            w = openRegistered(WindowNames::NyttOppdrag);
+            if (!w)
+                return;
+            settled(w);
+            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+            QVERIFY(grid);
+            int row = -1;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 2) && !grid->item(r, 2)->text().isEmpty())
+                    row = r;
+            QVERIFY2(row >= 0, "no technician has the day's orders in the week grid");
+            // The day's orders are listed once the user picks the day; the week is measured as the
+            // window opens, the list under it empty.
+            if (list != QLatin1String("BookeGrid"))
+                grid->setCurrentCell(row, 2);
+        }
+        const std::unique_ptr<QWidget> owned(w);
+        auto* l = w->findChild<QTableView*>(list);
+        QVERIFY(l);
+        QTRY_VERIFY(l->isVisible());
+        const QString setting = screenSetting(w);
+        const auto measure = [&] { return measureList(w, l); };
+        const auto measured = [&](const QString& as) {
+            // The layout follows the rows a turn of the event loop after they come.
+            QTRY_VERIFY2(measure().findings.isEmpty(), qPrintable(measure().findings.join(QStringLiteral("; "))));
+            const ListMeasure m = measure();
+            qInfo().noquote() << QStringLiteral("%1 on %2%3: %4 of %5 rows seen; widest text \"%6\" %7 of %8 px needed, %9% of the list's width")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag()), setting, as)
+                                     .arg(m.seen).arg(m.rows).arg(m.widest).arg(m.width).arg(m.need)
+                                     .arg(m.share);
+            if (fuller.isEmpty())
+                return;
+            auto* f = w->findChild<QTableView*>(fuller);
+            QVERIFY(f);
+            const ListMeasure mf = measureList(w, f);
+            if (mf.rows > m.rows)
+                QVERIFY2(mf.seen >= std::min(m.seen, mf.rows),
+                         qPrintable(QStringLiteral("%1 holds %2 rows and shows %3, %4 holds %5 and shows %6 on %7%8")
+                                        .arg(fuller).arg(mf.rows).arg(mf.seen).arg(list).arg(m.rows).arg(m.seen).arg(setting, as)));
+        };
+        measured(QString());
+        if (QTest::currentTestFailed())
+            return;
+        if (window == QLatin1String("anlegg")) {
+            // Sized by hand to the screen's room, the card's added height goes by the rows too.
+            const QSize room = screenRoom(w).size().shrunkBy(frameMargins(w));
+            if (room.height() > w->height() + listRowHeight(l)) {
+                w->resize(w->width(), room.height());
+                QTRY_VERIFY(w->height() > w->minimumHeight());
+                settled(w);
+                measured(QStringLiteral(", sized by hand to its height"));
+            }
+        }
+        if (list == QLatin1String("BookeGrid")) {
+            // Enlarged to the screen's room, the week takes the height the window gains; the day's
+            // orders keep theirs.
+            auto* orders = w->findChild<QTableView*>(QStringLiteral("MSFlexGrid1"));
+            QVERIFY(orders);
+            const int gridBefore = l->height();
+            const int ordersBefore = orders->height();
+            const QSize before = w->size();
+            const int taller = screenRoom(w).height() - frameMargins(w).top() - frameMargins(w).bottom();
+            if (taller <= before.height() + listRowHeight(l))
+                return;
+            w->resize(before.width(), taller);
+            QTRY_VERIFY(w->height() > before.height());
+            settled(w);
+            QCoreApplication::processEvents();
+            const int gained = w->height() - before.height();
+            qInfo().noquote() << QStringLiteral("window %1 px taller on %2: the week %3 px, the day's orders %4 px")
+                                     .arg(gained).arg(setting).arg(l->height() - gridBefore).arg(orders->height() - ordersBefore);
+            QVERIFY2(l->height() - gridBefore >= gained - 2,
+                     qPrintable(QStringLiteral("the window grew %1 px on %2, the week %3 px and the day's orders %4 px")
+                                    .arg(gained).arg(setting).arg(l->height() - gridBefore).arg(orders->height() - ordersBefore)));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/ColumnWidths.h"
 #include "core/FormLayout.h"
 #include "core/ListLayout.h"
+#include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "support/Doubles.h"
 
@@ -576,6 +577,47 @@ private slots:
         QCOMPARE(g->columnWidth(0), needs);
         const int wide = QFontMetrics(g->item(widestRow, 0)->font()).horizontalAdvance(lang);
         QCOMPARE(g->columnWidth(0) > wide, measured);
+    }
+
+    // Lists one above the other share a window's height by the rows they hold: each first the rows
+    // that make it usable (five, or all it holds), then the spare in proportion to the rows beyond
+    // those, none past all its rows but the fullest, which takes what is left. Short of room, each
+    // keeps its usable rows and the window scrolls.
+    void listsShareTheHeightByTheirRows_data()
+    {
+        QTest::addColumn<int>("rowsA");
+        QTest::addColumn<int>("rowsB");
+        QTest::addColumn<int>("room");  // rows' worth of height beside the lists' frames and headings
+        QTest::addColumn<int>("shownA");
+        QTest::addColumn<int>("shownB");
+        QTest::newRow("room for the usable rows alone") << 140 << 30 << 10 << 5 << 5;
+        QTest::newRow("a row short of them: the window scrolls") << 140 << 30 << 9 << 5 << 5;
+        QTest::newRow("spare by the rows beyond the usable") << 140 << 30 << 42 << 32 << 10;
+        QTest::newRow("the fuller list second") << 30 << 140 << 42 << 10 << 32;
+        QTest::newRow("an empty list keeps a row") << 0 << 30 << 50 << 1 << 49;
+        QTest::newRow("a list shown whole gives the rest on") << 6 << 100 << 40 << 6 << 34;
+        QTest::newRow("both whole: the fuller takes the rest") << 3 << 2 << 20 << 18 << 2;
+    }
+
+    void listsShareTheHeightByTheirRows()
+    {
+        QFETCH(int, rowsA);
+        QFETCH(int, rowsB);
+        QFETCH(int, room);
+        QFETCH(int, shownA);
+        QFETCH(int, shownB);
+        QWidget window;
+        const int row = 20;
+        QTableWidget a(rowsA, 3, &window), b(rowsB, 3, &window);
+        for (QTableWidget* l : {&a, &b})
+            l->verticalHeader()->setDefaultSectionSize(row);
+        const int frames = listHeightFor(&a, 0) + listHeightFor(&b, 0);
+        const QList<int> h = shareListHeights({&a, &b}, frames + room * row);
+        QCOMPARE(h.size(), 2);
+        QCOMPARE((h[0] - listHeightFor(&a, 0)) / row, shownA);
+        QCOMPARE((h[1] - listHeightFor(&b, 0)) / row, shownB);
+        if (room >= 10)
+            QCOMPARE(h[0] + h[1], frames + room * row);
     }
 
     void saveFormLayoutClosesAnOpenPreview()
