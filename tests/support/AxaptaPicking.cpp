@@ -76,6 +76,11 @@ PickRun pickWithEnter(QLineEdit* field, PickWay way)
             run.rows = picker->AxaptaGrid->rowCount();
     });
     const auto open = [&] { return picker && picker->isVisible() && run.rows > 0; };
+    // Outside the switch: the steps run after it, and their lambdas hold it by reference.
+    const auto atLast = [&] {
+        QTableWidget* g = grid();
+        return QApplication::focusWidget() == g && g->currentRow() == g->rowCount() - 1;
+    };
     switch (way) {
     case PickWay::TabDownEnter:
         for (int i = 0; i < 5; ++i)
@@ -89,10 +94,6 @@ PickRun pickWithEnter(QLineEdit* field, PickWay way)
         break;
     case PickWay::DownEnter: {
         // The picker opens with the focus in its search text; each Down goes a row further.
-        const auto atLast = [&] {
-            QTableWidget* g = grid();
-            return QApplication::focusWidget() == g && g->currentRow() == g->rowCount() - 1;
-        };
         steps.then([&] {
             if (open() && QApplication::focusWidget() != picker->Text1)
                 run.fault = QStringLiteral("the search text did not have the focus");
