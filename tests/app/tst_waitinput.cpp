@@ -16,6 +16,7 @@
 #include "invoicing/frmFakturering.h"
 #include "orders/frmOppdrag.h"
 #include "output/frmVisSide.h"
+#include "people/frmPerson.h"
 #include "support/ErpFixture.h"
 #include "support/KundeSeed.h"
 #include "support/OrderSeed.h"
@@ -231,8 +232,9 @@ class TstWaitInput : public QObject, public ProgramFixture {
     QPointer<frmKunde> main;
     QPointer<frmOppdrag> order;
     QPointer<frmFakturering> invoicing;
-    // The window whose statement waits.
+    // The window whose statement waits, and the field the user clicks meanwhile.
     QPointer<QWidget> waiting;
+    QPointer<QWidget> clickTarget;
     bool programEnded = false;
     // Once the user has acted, before the answer: whether the wait window had the keyboard, and
     // whether the field clicked had it.
@@ -295,9 +297,9 @@ class TstWaitInput : public QObject, public ProgramFixture {
             steps.step([] { return true; }, [] { xdo({"type", "--delay", "20", "abc"}); });
             until = QEvent::KeyRelease;
             key = Qt::Key_C;
-        } else if (does == "a click in the waiting window's field") {
+        } else if (does.startsWith("a click in")) {
             steps.step([] { return true; }, [this] {
-                QWidget* field = order->txtFields[1];
+                QWidget* field = clickTarget;
                 const QPoint at = field->mapToGlobal(field->rect().center());
                 xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
             });
@@ -314,7 +316,7 @@ class TstWaitInput : public QObject, public ProgramFixture {
         steps.step([] { return true; }, [this] {
             QWidget* focus = QApplication::focusWidget();
             keyboardInWait = focus && focus->window() == Wait::current();
-            clickedFieldHadFocus = order && focus == order->txtFields[1];
+            clickedFieldHadFocus = focus && focus == clickTarget;
         });
         steps.step([] { return true; }, [arrived] { arrived->reset(); });
     }
@@ -344,6 +346,7 @@ private slots:
         QVERIFY2(app().ErpConnection, qPrintable(erp));
         registerFrmKunde(app().windows);
         registerOrderWindows(app().windows);
+        registerFrmPerson(app().windows);
         app().windows.registerFactory(WindowNames::frmFakturering, [](const QString&) { return new frmFakturering; });
         DbBounds bounds;
         bounds.answerWindowAfterMs = 300;
@@ -444,6 +447,7 @@ private slots:
         // The program's end, not the main window, ends the invoicing window.
         const bool closesInvoicing = run && does == "X on the waiting window";
         waiting = order;
+        clickTarget = order->txtFields[1];
         const QString saved = QStringLiteral("Etter lunsj");
         QLineEdit* field = qobject_cast<QLineEdit*>(order->txtFields[1]);
         QVERIFY(field);
@@ -567,6 +571,77 @@ private slots:
             QVERIFY(!clickedFieldHadFocus);
             QTRY_COMPARE(QApplication::focusWidget(), order->txtFields[1]);
         }
+    }
+
+    // The technicians' register opened from the main window's menu, a new car stock typed in its
+    // field; a statement of another window waits meanwhile and the user clicks the name field. The
+    // field's leaving asks its question once, after the wait, and the rewrite it asks about is kept.
+    void aFieldLeftWhileAStatementWaits()
+    {
+        QVERIFY(!db().exec("UPDATE Person SET Lager = 'B12' WHERE ID = ?", {s.tekniker}));
+        if (db().scalar("SELECT count(*) FROM OppdragsType WHERE Tekst = 'Service'").toInt() == 0)
+            QVERIFY(!db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"));
+        QVERIFY(!db().exec("UPDATE Oppdrag SET AvtaltTeknikerID = ?, OppdragsType = 'Service', Godkjent = 1, Fakturert = 0 "
+                           "WHERE ID = ?",
+                           {s.tekniker, s.oppdragGammel}));
+        const qint64 linje = db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, 'B12')",
+                                                 {s.oppdragGammel});
+        QVERIFY(linje > 0);
+        app().login.setRight(Right::KanEndrePerson, true);
+        main->mnuServicePersoner->trigger();
+        QPointer<frmPerson> person = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
+        QVERIFY(person);
+        QVERIFY(hasTheKeyboard(person));
+        const auto closePerson = qScopeGuard([&] {
+            if (person) {
+                messages->keys.enqueue("alt+n");
+                person->close();
+            }
+        });
+        const int row = [&] {
+            for (int r = 0; r < person->PersonGrid->rowCount(); ++r)
+                if (person->PersonGrid->item(r, 0) && person->PersonGrid->item(r, 0)->text() == QString::number(s.tekniker))
+                    return r;
+            return -1;
+        }();
+        QVERIFY(row >= 0);
+        person->PersonGrid->selectRow(row);
+        QTRY_COMPARE(person->personId(), s.tekniker);
+        auto* lager = qobject_cast<QLineEdit*>(person->felt.value(QStringLiteral("Lager")));
+        QVERIFY(lager && lager->isVisible());
+        lager->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), lager);
+        QVERIFY(xdo({"key", "ctrl+a"}));
+        QVERIFY(xdo({"type", "--delay", "5", "B99"}));
+        QTRY_COMPARE(lager->text(), QStringLiteral("B99"));
+        QCOMPARE(messages->texts, QStringList());
+
+        clickTarget = person->felt.value(QStringLiteral("Navn"));
+        messages->keys.enqueue("alt+j");
+        Steps steps;
+        act(steps, "a click in another window's field");
+        std::unique_ptr<StoppedBackend> stop;
+        steps.step([] { return true; }, [&stop] { stop->resume(); });
+        bool waited = false;
+        QTimer::singleShot(0, order, [&] {
+            stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
+            QVERIFY(stop->stopped());
+            steps.start();
+            order->HentOppdraget(s.oppdragNy);
+            waited = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
+        QCOMPARE(steps.failed, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
+        stop.reset();
+
+        QVERIFY(!clickedFieldHadFocus);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), clickTarget.data(), kBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(db().scalar("SELECT LagerNr FROM ServiceMateriell WHERE ID = ?", {linje}).toString(),
+                                  QStringLiteral("B99"), kBoundMs);
+        QCOMPARE(messages->texts, QStringList{QStringLiteral("Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?")});
+        QCOMPARE(order->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdragNy));
     }
 };
 
