@@ -256,6 +256,24 @@ class TstWaitInput : public QObject, public ProgramFixture {
         return false;
     }
 
+    // The server's answer held from here; the user's steps start.
+    static void holdAnswer(Steps& steps, std::unique_ptr<StoppedBackend>& stop)
+    {
+        stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
+        QVERIFY(stop->stopped());
+        steps.start();
+    }
+
+    // Once the statement has been started: the user's steps done and the wait over.
+    static void waitEnds(const bool& waited, Steps& steps, std::unique_ptr<StoppedBackend>& stop)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
+        QCOMPARE(steps.failed, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
+        stop.reset();
+    }
+
     // What the user does while the statement waits, from the moment the wait window has the
     // keyboard, and what must have reached the program before the server answers.
     void act(Steps& steps, const QString& does)
@@ -470,11 +488,7 @@ private slots:
         Steps steps;
         act(steps, does);
         std::unique_ptr<StoppedBackend> stop;
-        const auto hold = [&] {
-            stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
-            QVERIFY(stop->stopped());
-            steps.start();
-        };
+        const auto hold = [&] { holdAnswer(steps, stop); };
         steps.step([] { return true; }, [&stop] {
             // The answer comes once the user has acted; "Avbryt" ends the wait before.
             if (stop)
@@ -501,11 +515,9 @@ private slots:
                 waited = true;
             });
         }
-        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
-        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
-        QCOMPARE(steps.failed, QString());
-        QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
-        stop.reset();
+        waitEnds(waited, steps, stop);
+        if (QTest::currentTestFailed())
+            return;
 
         // What was said, and where the windows are.
         if (closesProgram) {
@@ -624,17 +636,13 @@ private slots:
         steps.step([] { return true; }, [&stop] { stop->resume(); });
         bool waited = false;
         QTimer::singleShot(0, order, [&] {
-            stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
-            QVERIFY(stop->stopped());
-            steps.start();
+            holdAnswer(steps, stop);
             order->HentOppdraget(s.oppdragNy);
             waited = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
-        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
-        QCOMPARE(steps.failed, QString());
-        QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
-        stop.reset();
+        waitEnds(waited, steps, stop);
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(!clickedFieldHadFocus);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), clickTarget.data(), kBoundMs);
