@@ -82,11 +82,11 @@ LåsFil* egenLåsFil(Db& db)
 }
 
 // The session's own hold on the lock, as the server sees it.
-bool sesjonenHolder(Db& db)
+bool sesjonenHolder(Db& db, DbError* err = nullptr)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
                                     "AND pid = pg_backend_pid() AND classid = 0 AND CAST(objid AS bigint) = ?"),
-                     {kLåsNøkkel})
+                     {kLåsNøkkel}, err)
                .toInt()
            > 0;
 }
@@ -143,7 +143,13 @@ int åpneLåsFil(Db& db, QString* feil)
 bool taHolderLås(Db& db, const QString& holder, QString* feil)
 {
     if (db.engine() == Engine::Postgres) {
-        if (sesjonenHolder(db) || !db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}).toBool())
+        // A statement that failed (the server did not answer, the user stopped the wait) is said as
+        // it is: it is no lock held elsewhere to wait for.
+        DbError e;
+        const bool tatt = sesjonenHolder(db, &e) || (!e && !db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}, &e).toBool());
+        if (e && feil)
+            *feil = e.text;
+        if (tatt || e)
             return false;
         // The lock goes with the session: a run whose connection is lost must not go on in a new one.
         db.setSessionBound(true);

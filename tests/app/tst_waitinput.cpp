@@ -3,9 +3,9 @@
 // keyboard, a mouse and the window manager send them: the program lives, every box can be answered,
 // the statement's outcome is said as it is, a window asked to close closes after the wait, and the
 // program's close does its last work. The server's answer is held by a stopped server process.
-// Rows: a work order's load and its save at its close × its close button, the main window's close
-// button and alt+F4, Escape and Enter (press and release apart), typed text, a click in the order,
-// a box that a call queued meanwhile shows.
+// Rows: a work order's load and its save at its close, and the invoicing run × the waiting window's
+// close button, another window's, the main window's close button and alt+F4, Escape and Enter (press
+// and release apart), typed text, a click in the order, a box that a call queued meanwhile shows.
 
 #include "core/AppState.h"
 #include "core/Wait.h"
@@ -13,7 +13,10 @@
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
 #include "customers/frmKunde.h"
+#include "invoicing/frmFakturering.h"
 #include "orders/frmOppdrag.h"
+#include "output/frmVisSide.h"
+#include "people/frmPerson.h"
 #include "support/ErpFixture.h"
 #include "support/KundeSeed.h"
 #include "support/OrderSeed.h"
@@ -26,10 +29,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <QQueue>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
@@ -103,6 +108,8 @@ public:
     QStringList texts;
     QQueue<QString> keys;
     int open = 0;
+    // Called once the box is answered, before the program goes on.
+    std::function<void()> answered;
 
     MsgResult show(const MessageRequest& request) override
     {
@@ -123,6 +130,8 @@ public:
         ++open;
         const MsgResult answer = WidgetMessages().show(request);
         --open;
+        if (answered)
+            std::exchange(answered, {})();
         return answer;
     }
     QString input(const QString&, const QString&, const QString&, bool* ok) override
@@ -222,6 +231,10 @@ class TstWaitInput : public QObject, public ProgramFixture {
     DeskMessages* messages = nullptr;
     QPointer<frmKunde> main;
     QPointer<frmOppdrag> order;
+    QPointer<frmFakturering> invoicing;
+    // The window whose statement waits, and the field the user clicks meanwhile.
+    QPointer<QWidget> waiting;
+    QPointer<QWidget> clickTarget;
     bool programEnded = false;
     // Once the user has acted, before the answer: whether the wait window had the keyboard, and
     // whether the field clicked had it.
@@ -243,6 +256,24 @@ class TstWaitInput : public QObject, public ProgramFixture {
         return false;
     }
 
+    // The server's answer held from here; the user's steps start.
+    static void holdAnswer(Steps& steps, std::unique_ptr<StoppedBackend>& stop)
+    {
+        stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
+        QVERIFY(stop->stopped());
+        steps.start();
+    }
+
+    // Once the statement has been started: the user's steps done and the wait over.
+    static void waitEnds(const bool& waited, Steps& steps, std::unique_ptr<StoppedBackend>& stop)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
+        QCOMPARE(steps.failed, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
+        stop.reset();
+    }
+
     // What the user does while the statement waits, from the moment the wait window has the
     // keyboard, and what must have reached the program before the server answers.
     void act(Steps& steps, const QString& does)
@@ -255,6 +286,9 @@ class TstWaitInput : public QObject, public ProgramFixture {
         QEvent::Type until = QEvent::None;
         int key = 0;
         if (does == "X on the waiting window") {
+            steps.step([] { return true; }, [this] { xClose(waiting); });
+            until = QEvent::Close;
+        } else if (does == "X on another window") {
             steps.step([] { return true; }, [this] { xClose(order); });
             until = QEvent::Close;
         } else if (does == "X on the main window") {
@@ -281,9 +315,9 @@ class TstWaitInput : public QObject, public ProgramFixture {
             steps.step([] { return true; }, [] { xdo({"type", "--delay", "20", "abc"}); });
             until = QEvent::KeyRelease;
             key = Qt::Key_C;
-        } else if (does == "a click in the waiting window's field") {
+        } else if (does.startsWith("a click in")) {
             steps.step([] { return true; }, [this] {
-                QWidget* field = order->txtFields[1];
+                QWidget* field = clickTarget;
                 const QPoint at = field->mapToGlobal(field->rect().center());
                 xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
             });
@@ -300,7 +334,7 @@ class TstWaitInput : public QObject, public ProgramFixture {
         steps.step([] { return true; }, [this] {
             QWidget* focus = QApplication::focusWidget();
             keyboardInWait = focus && focus->window() == Wait::current();
-            clickedFieldHadFocus = focus == order->txtFields[1];
+            clickedFieldHadFocus = focus && focus == clickTarget;
         });
         steps.step([] { return true; }, [arrived] { arrived->reset(); });
     }
@@ -330,6 +364,8 @@ private slots:
         QVERIFY2(app().ErpConnection, qPrintable(erp));
         registerFrmKunde(app().windows);
         registerOrderWindows(app().windows);
+        registerFrmPerson(app().windows);
+        app().windows.registerFactory(WindowNames::frmFakturering, [](const QString&) { return new frmFakturering; });
         DbBounds bounds;
         bounds.answerWindowAfterMs = 300;
         bounds.silenceMs = 60000;
@@ -350,6 +386,9 @@ private slots:
         if (Wait::current())
             Wait::RemoveMessage();
         messages->keys.clear();
+        messages->answered = {};
+        if (invoicing)
+            invoicing->close();
         if (order)
             order->close();
         if (main) {
@@ -372,6 +411,45 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("load, %1").arg(does))) << "load" << does;
         for (const char* does : {"X on the waiting window", "alt+F4 on the main window", "Escape", "typed text"})
             QTest::newRow(qPrintable(QStringLiteral("save at the close, %1").arg(does))) << "save" << does;
+        for (const char* does : {"X on the waiting window", "X on another window", "alt+F4 on the main window", "Escape",
+                                 "Enter", "typed text", "a box shown by a handler"})
+            QTest::newRow(qPrintable(QStringLiteral("invoicing run, %1").arg(does))) << "run" << does;
+    }
+
+    // The order approved and done, with a line to bill, and the invoicing window opened from the
+    // main window's menu, the order in its list.
+    void openInvoicing(QTimer& previews)
+    {
+        QDir folder(ts->dir.path());
+        QVERIFY(folder.mkpath(QStringLiteral("faktura")));
+        app().FakturaMappe = folder.filePath(QStringLiteral("faktura")) + QLatin1Char('/');
+        QVERIFY(!db().exec("UPDATE Firma SET FakturaBatchnr = 0, SisteFakturaLinje = 0, Faktureres = 0"));
+        if (db().scalar("SELECT count(*) FROM OppdragsType WHERE Tekst = 'Service'").toInt() == 0)
+            QVERIFY(!db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"));
+        QVERIFY(!db().exec("UPDATE Oppdrag SET Godkjent = 1, GodkjentAv = ?, GodkjentDato = ?, Utført = ?, UtførtOK = 1, "
+                           "AxaptaKunde = ?, OppdragsType = 'Service' WHERE ID = ?",
+                           {s.tekniker, QDateTime(QDate(2024, 3, 22), QTime(8, 0)), QDateTime(QDate(2024, 3, 21), QTime(9, 0)),
+                            erp::CustAasen, s.oppdragNy}));
+        QVERIFY(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, "
+                                    "Faktureres, LagerNr) VALUES (?, 'V', 'BAT-12V7', 'Batteri', 2, 349.75, 1, '0')",
+                                    {s.oppdragNy})
+                > 0);
+        // Print previews (the batch's report) are read and closed as the user closes them.
+        previews.setInterval(20);
+        connect(&previews, &QTimer::timeout, this, [] {
+            if (frmVisSide* v = frmVisSide::loaded(); v && v->isVisible())
+                v->close();
+        });
+        previews.start();
+        main->mnuFakturering->trigger();
+        invoicing = qobject_cast<frmFakturering*>(app().windows.find(WindowNames::frmFakturering));
+        QVERIFY2(invoicing, qPrintable(messages->texts.join(" | ")));
+        QVERIFY(hasTheKeyboard(invoicing));
+        bool listed = false;
+        for (int r = 0; r < invoicing->FakGrid->rowCount(); ++r)
+            listed = listed || (invoicing->FakGrid->item(r, 0) && invoicing->FakGrid->item(r, 0)->text() == QString::number(s.oppdragNy));
+        QVERIFY2(listed, "the order is not in the invoicing list");
+        QCOMPARE(messages->texts, QStringList());
     }
 
     void userActsWhileAStatementWaits()
@@ -380,8 +458,14 @@ private slots:
         QFETCH(QString, does);
         const bool cancels = does == "Escape" || does == "Enter";
         const bool closesProgram = does.contains("main window");
+        const bool run = waits == "run";
         // The save is the order's close: the order closes after it, unless it is stopped.
-        const bool closesOrder = does == "X on the waiting window" || closesProgram || (waits == "save" && !cancels);
+        const bool closesOrder = (does == "X on the waiting window" && !run) || does == "X on another window"
+                              || closesProgram || (waits == "save" && !cancels);
+        // The program's end, not the main window, ends the invoicing window.
+        const bool closesInvoicing = run && does == "X on the waiting window";
+        waiting = order;
+        clickTarget = order->txtFields[1];
         const QString saved = QStringLiteral("Etter lunsj");
         QLineEdit* field = qobject_cast<QLineEdit*>(order->txtFields[1]);
         QVERIFY(field);
@@ -393,38 +477,57 @@ private slots:
             QTRY_COMPARE(field->text(), saved);
             messages->keys.enqueue("alt+j");
         }
+        QTimer previews;
+        if (run) {
+            openInvoicing(previews);
+            if (QTest::currentTestFailed())
+                return;
+            waiting = invoicing;
+        }
 
         Steps steps;
         act(steps, does);
         std::unique_ptr<StoppedBackend> stop;
+        const auto hold = [&] { holdAnswer(steps, stop); };
         steps.step([] { return true; }, [&stop] {
             // The answer comes once the user has acted; "Avbryt" ends the wait before.
             if (stop)
                 stop->resume();
         });
         bool waited = false;
-        QTimer::singleShot(0, order, [&] {
-            stop = std::make_unique<StoppedBackend>(backendPid(), kBoundMs);
-            QVERIFY(stop->stopped());
-            steps.start();
-            // As the user starts it, from the event loop: the order read afresh in its window, its close.
-            if (waits == "load")
-                order->HentOppdraget(s.oppdragNy);
-            else
-                xClose(order);
-            waited = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
-        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), kBoundMs);
-        QCOMPARE(steps.failed, QString());
-        QTRY_VERIFY_WITH_TIMEOUT(!Wait::current(), kBoundMs);
-        stop.reset();
+        if (run) {
+            // The run's statements wait once its question is answered "Ja".
+            messages->keys.enqueue("alt+j");
+            messages->answered = hold;
+            QTimer::singleShot(0, invoicing, [&] {
+                xdo({"mousemove", "--sync", centreOf(invoicing->Command2).section(' ', 0, 0),
+                     centreOf(invoicing->Command2).section(' ', 1, 1), "click", "1"});
+                waited = true;
+            });
+        } else {
+            QTimer::singleShot(0, order, [&] {
+                hold();
+                // As the user starts it, from the event loop: the order read afresh in its window, its close.
+                if (waits == "load")
+                    order->HentOppdraget(s.oppdragNy);
+                else
+                    xClose(order);
+                waited = true;
+            });
+        }
+        waitEnds(waited, steps, stop);
+        if (QTest::currentTestFailed())
+            return;
 
         // What was said, and where the windows are.
         if (closesProgram) {
             QTRY_VERIFY_WITH_TIMEOUT(programEnded, kBoundMs);
             QVERIFY(!db().scalar("select LogOut from UserLog where ID = ?", {s.brukerlogg}).isNull());
         }
+        if (closesInvoicing)
+            QTRY_VERIFY_WITH_TIMEOUT(!invoicing, kBoundMs);
+        else if (run && !closesProgram)
+            QVERIFY(invoicing && invoicing->isVisible());
         if (closesOrder || (cancels && waits == "load"))
             QTRY_VERIFY_WITH_TIMEOUT(!order, kBoundMs);
         else
@@ -438,8 +541,15 @@ private slots:
             said << QStringLiteral("Greide ikke hente Oppdrag nr: %1\r\n%2")
                         .arg(s.oppdragNy)
                         .arg(QStringLiteral("Databaseserveren svarte ikke, så dataene kunne ikke leses."));
+        if (run)
+            said << QStringLiteral("Er det sikkert at det skal faktureres? ");
         if (does == "a box shown by a handler")
-            said.prepend(QStringLiteral("Boks under ventingen"));
+            run ? said.append(QStringLiteral("Boks under ventingen")) : said.prepend(QStringLiteral("Boks under ventingen"));
+        if (cancels && run) {
+            QTRY_COMPARE_WITH_TIMEOUT(messages->texts.size(), 2, kBoundMs);
+            said << messages->texts.last();
+            QVERIFY2(messages->texts.last().contains(QStringLiteral("Databaseserveren svarte ikke")), qPrintable(messages->texts.last()));
+        }
         if (cancels && waits == "save") {
             QTRY_COMPARE_WITH_TIMEOUT(messages->texts.size(), 2, kBoundMs);
             said << messages->texts.last();
@@ -451,6 +561,11 @@ private slots:
             QCOMPARE(stored == saved, !cancels);
             if (cancels)
                 QCOMPARE(field->text(), saved);
+        } else if (run) {
+            // Billed once, or not at all when "Avbryt" stopped the run.
+            QCOMPARE(db().scalar("select Fakturert from Oppdrag where ID = ?", {s.oppdragNy}).toInt(), cancels ? 0 : 1);
+            QCOMPARE(QDir(app().FakturaMappe).entryList(QDir::Files),
+                     cancels ? QStringList() : QStringList{QStringLiteral("VYRAFAK1.txt")});
         } else if (order && !cancels) {
             QCOMPARE(order->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdragNy));
         }
@@ -458,10 +573,9 @@ private slots:
         if (order)
             for (QLineEdit* e : order->findChildren<QLineEdit*>())
                 QVERIFY2(!e->text().contains("abc"), qPrintable(e->objectName() + ": " + e->text()));
-        if (main) {
-            for (QLineEdit* e : main->findChildren<QLineEdit*>())
+        for (QWidget* w : {static_cast<QWidget*>(main), static_cast<QWidget*>(invoicing)})
+            for (QLineEdit* e : w ? w->findChildren<QLineEdit*>() : QList<QLineEdit*>())
                 QVERIFY2(!e->text().contains("abc"), qPrintable(e->objectName() + ": " + e->text()));
-        }
         // A click acts after the wait, where it was given; meanwhile the wait window has the keyboard.
         if (does.contains("X on") || does == "typed text")
             QVERIFY(keyboardInWait);
@@ -469,6 +583,73 @@ private slots:
             QVERIFY(!clickedFieldHadFocus);
             QTRY_COMPARE(QApplication::focusWidget(), order->txtFields[1]);
         }
+    }
+
+    // The technicians' register opened from the main window's menu, a new car stock typed in its
+    // field; a statement of another window waits meanwhile and the user clicks the name field. The
+    // field's leaving asks its question once, after the wait, and the rewrite it asks about is kept.
+    void aFieldLeftWhileAStatementWaits()
+    {
+        QVERIFY(!db().exec("UPDATE Person SET Lager = 'B12' WHERE ID = ?", {s.tekniker}));
+        if (db().scalar("SELECT count(*) FROM OppdragsType WHERE Tekst = 'Service'").toInt() == 0)
+            QVERIFY(!db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"));
+        QVERIFY(!db().exec("UPDATE Oppdrag SET AvtaltTeknikerID = ?, OppdragsType = 'Service', Godkjent = 1, Fakturert = 0 "
+                           "WHERE ID = ?",
+                           {s.tekniker, s.oppdragGammel}));
+        const qint64 linje = db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, LagerNr) VALUES (?, 'B12')",
+                                                 {s.oppdragGammel});
+        QVERIFY(linje > 0);
+        app().login.setRight(Right::KanEndrePerson, true);
+        main->mnuServicePersoner->trigger();
+        QPointer<frmPerson> person = qobject_cast<frmPerson*>(app().windows.find(WindowNames::frmPerson));
+        QVERIFY(person);
+        QVERIFY(hasTheKeyboard(person));
+        const auto closePerson = qScopeGuard([&] {
+            if (person) {
+                messages->keys.enqueue("alt+n");
+                person->close();
+            }
+        });
+        const int row = [&] {
+            for (int r = 0; r < person->PersonGrid->rowCount(); ++r)
+                if (person->PersonGrid->item(r, 0) && person->PersonGrid->item(r, 0)->text() == QString::number(s.tekniker))
+                    return r;
+            return -1;
+        }();
+        QVERIFY(row >= 0);
+        person->PersonGrid->selectRow(row);
+        QTRY_COMPARE(person->personId(), s.tekniker);
+        auto* lager = qobject_cast<QLineEdit*>(person->felt.value(QStringLiteral("Lager")));
+        QVERIFY(lager && lager->isVisible());
+        lager->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), lager);
+        QVERIFY(xdo({"key", "ctrl+a"}));
+        QVERIFY(xdo({"type", "--delay", "5", "B99"}));
+        QTRY_COMPARE(lager->text(), QStringLiteral("B99"));
+        QCOMPARE(messages->texts, QStringList());
+
+        clickTarget = person->felt.value(QStringLiteral("Navn"));
+        messages->keys.enqueue("alt+j");
+        Steps steps;
+        act(steps, "a click in another window's field");
+        std::unique_ptr<StoppedBackend> stop;
+        steps.step([] { return true; }, [&stop] { stop->resume(); });
+        bool waited = false;
+        QTimer::singleShot(0, order, [&] {
+            holdAnswer(steps, stop);
+            order->HentOppdraget(s.oppdragNy);
+            waited = true;
+        });
+        waitEnds(waited, steps, stop);
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(!clickedFieldHadFocus);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), clickTarget.data(), kBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(db().scalar("SELECT LagerNr FROM ServiceMateriell WHERE ID = ?", {linje}).toString(),
+                                  QStringLiteral("B99"), kBoundMs);
+        QCOMPARE(messages->texts, QStringList{QStringLiteral("Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?")});
+        QCOMPARE(order->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdragNy));
     }
 };
 
