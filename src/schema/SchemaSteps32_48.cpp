@@ -317,6 +317,18 @@ DbError step1_60(const StepContext& c)
     return AddIndex(c.db, QStringLiteral("Anlegg"), false, {QStringLiteral("ID"), QStringLiteral("KundeID")});
 }
 
+// PostgreSQL can keep a changed row beside its old version, and out of every index, only when no
+// indexed column changes; the invoice date's index made each order that invoicing marks write an
+// entry into all of the orders' indexes, most of a run's time. Without it, the status window's month
+// of invoiced orders is one parallel read of the orders. SQLite writes only the indexes of the columns
+// that change, so there the index stays.
+DbError step1_61(const StepContext& c)
+{
+    if (c.db.engine() != Engine::Postgres)
+        return {};
+    return c.db.exec(QStringLiteral("DROP INDEX Oppdrag_Idx_FakturertDato"));
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -351,6 +363,7 @@ QList<SchemaStep> steps32to48()
         {10058, stepText(58), false, step1_58},
         {10059, stepText(59), false, step1_59},
         {10060, stepText(60), false, step1_60},
+        {10061, stepText(61), false, step1_61},
     };
 }
 

@@ -6,6 +6,8 @@
 #include "customers/KundeData.h"
 #include "documents/FileStore.h"
 #include "invoicing/FakturaAvstemming.h"
+#include "invoicing/Fakturering.h"
+#include "invoicing/StatusService.h"
 #include "startup/NewDatabase.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/Doubles.h"
@@ -856,6 +858,78 @@ private slots:
         upgradeTo(10060);
         QCOMPARE(column(sql), forventet);
         QCOMPARE(value(indeksSql).toInt(), 1);
+    }
+
+    // 1.61: on PostgreSQL the invoice date has no index, so that invoicing's marking, which changes
+    // that date and no other indexed column, writes no entry into any of the orders' indexes; SQLite,
+    // which writes only the changed columns' indexes, keeps it. The status window's month of invoiced
+    // orders lists the same orders either way, its first and last moment included.
+    void invoiceMarkingWritesNoIndex()
+    {
+        upgradeTo(10060);
+        const int kunde = insert(QStringLiteral("INSERT INTO Kunde (Navn, Slettet) VALUES ('Åse', 0)"));
+        const int anlegg = insert(QStringLiteral("INSERT INTO Anlegg (KundeID, Slettet) VALUES (?, 0)"), {kunde});
+        const QDateTime fra(QDate(2024, 3, 1), QTime(0, 0)), til(QDate(2024, 3, 31), QTime(0, 0));
+        QMap<int, QString> navn;
+        const struct {
+            const char* tidsrom;
+            QDateTime dato;
+            int fakturert;
+        } fakturerte[] = {{"før", fra.addSecs(-1), 1},       {"første", fra, 1},
+                          {"siste", til.addDays(1), 1},      {"etter", til.addDays(1).addSecs(1), 1},
+                          {"ikke fakturert", fra.addDays(3), 0}, {"uten dato", QDateTime(), 1}};
+        for (const auto& f : fakturerte) {
+            const int id = order(QStringLiteral("Tidsrom, AnleggsID, Slettet, Godkjent, Fakturert, FakturertDato"),
+                                 {QString::fromUtf8(f.tidsrom), anlegg, 0, 1, f.fakturert,
+                                  f.dato.isValid() ? QVariant(f.dato) : QVariant(QMetaType(QMetaType::QDateTime))});
+            QVERIFY(id > 0);
+            navn.insert(id, QString::fromUtf8(f.tidsrom));
+        }
+        QList<int> åpne;
+        for (const char* t : {"a", "b", "c"}) {
+            åpne << order(QStringLiteral("Tidsrom, AnleggsID, Slettet, Godkjent, Fakturert"),
+                          {QString::fromUtf8(t), anlegg, 0, 1, 0});
+            QVERIFY(åpne.last() > 0);
+        }
+        StatusFilter filter;
+        filter.fra = fra;
+        filter.til = til;
+        auto måned = [&] {
+            const StatusSporring s = statusSporring(StatusSteg::Fakturert, filter);
+            QStringList r;
+            QSqlQuery q = db().query(s.sql, s.verdier);
+            while (q.next())
+                r << navn.value(q.value(0).toInt(), q.value(0).toString());
+            return r;
+        };
+        const QStringList før = måned();
+        QCOMPARE(før, (QStringList{"siste", "første"}));
+        upgradeTo(10061);
+        QCOMPARE(måned(), før);
+        const bool pg = db().engine() == Engine::Postgres;
+        const QString indeksSql = pg ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = 'oppdrag' "
+                                                      "AND indexname = 'oppdrag_idx_fakturertdato'")
+                                     : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                                      "AND lower(name) = 'oppdrag_idx_fakturertdato'");
+        QCOMPARE(value(indeksSql).toInt(), pg ? 0 : 1);
+
+        // Marked now, they are the newest of the invoiced orders from today on (a midnight in between too).
+        filter.fra = QDateTime(QDate::currentDate(), QTime(0, 0));
+        filter.til = filter.fra.addDays(1);
+        QVERIFY(db().transaction());
+        QVERIFY(!merkOrdreFakturert(db(), åpne, 7));
+        if (pg) {
+            // This transaction's own counts: every marked order's new version stayed out of the indexes.
+            QCOMPARE(value(QStringLiteral("SELECT pg_stat_get_xact_tuples_updated('oppdrag'::regclass)")).toInt(), 3);
+            QCOMPARE(value(QStringLiteral("SELECT pg_stat_get_xact_tuples_hot_updated('oppdrag'::regclass)")).toInt(), 3);
+        }
+        QVERIFY(db().commit());
+        QCOMPARE(column(QStringLiteral("SELECT Tidsrom FROM Oppdrag WHERE Fakturert = 1 AND FakturertAv = 7 "
+                                       "AND FakturertDato IS NOT NULL ORDER BY ID")),
+                 (QStringList{"a", "b", "c"}));
+        for (int id : åpne)
+            navn.insert(id, value(QStringLiteral("SELECT Tidsrom FROM Oppdrag WHERE ID = ?"), {id}).toString());
+        QCOMPARE(måned(), (QStringList{"c", "b", "a"}));
     }
 
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
