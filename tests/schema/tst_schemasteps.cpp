@@ -890,6 +890,7 @@ private slots:
             åpne << order(QStringLiteral("Tidsrom, AnleggsID, Slettet, Godkjent, Fakturert"),
                           {QString::fromUtf8(t), anlegg, 0, 1, 0});
             QVERIFY(åpne.last() > 0);
+            navn.insert(åpne.last(), QString::fromUtf8(t));
         }
         StatusFilter filter;
         filter.fra = fra;
@@ -927,8 +928,6 @@ private slots:
         QCOMPARE(column(QStringLiteral("SELECT Tidsrom FROM Oppdrag WHERE Fakturert = 1 AND FakturertAv = 7 "
                                        "AND FakturertDato IS NOT NULL ORDER BY ID")),
                  (QStringList{"a", "b", "c"}));
-        for (int id : åpne)
-            navn.insert(id, value(QStringLiteral("SELECT Tidsrom FROM Oppdrag WHERE ID = ?"), {id}).toString());
         QCOMPARE(måned(), (QStringList{"c", "b", "a"}));
     }
 
