@@ -25,8 +25,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,6 +51,53 @@ public:
 };
 
 const QString kSaveFailed = QStringLiteral("Greide ikke lagre endringene i T:\r\n");
+
+// A connected pair of TCP sockets over the loopback: the connection's end, then the server's.
+QString tcpLink(int ends[2])
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const auto closeListener = qScopeGuard([&] { ::close(listener); });
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+        return QString("no listener: ") + std::strerror(errno);
+    ends[0] = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(ends[0], reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+        return QString("not connected: ") + std::strerror(errno);
+    ends[1] = ::accept(listener, nullptr, nullptr);
+    return ends[1] >= 0 ? QString() : QString("not accepted: ") + std::strerror(errno);
+}
+
+// An answer that comes when the test says, not after a time: read() waits at a lock that the other
+// workstation holds from hold() until release(), or until the object goes.
+class HeldAnswer {
+public:
+    explicit HeldAnswer(Db& other)
+        : m_other(other)
+    {
+    }
+    ~HeldAnswer() { release(); }
+    QString hold()
+    {
+        const DbError e = m_other.exec("SELECT pg_advisory_lock(4712)");
+        m_held = !e;
+        return e.text;
+    }
+    void release()
+    {
+        if (m_held)
+            (void)m_other.exec("SELECT pg_advisory_unlock(4712)");
+        m_held = false;
+    }
+    static QString read() { return "SELECT 1 FROM (SELECT pg_advisory_xact_lock_shared(4712)) AS held"; }
+
+private:
+    Db& m_other;
+    bool m_held = false;
+};
 
 }  // namespace
 
@@ -308,11 +358,15 @@ private slots:
         // words; a test's run would stop at it.
         setStrictStatements(end != "nested");
         const auto strictAgain = qScopeGuard([] { setStrictStatements(true); });
+        // A slow answer is held by the other workstation until the window has shown.
+        HeldAnswer held(*other);
         const WaitWindowWatch window([&](Wait& wait) {
             if (end == "Avbryt")
                 wait.cmdAvbryt->click();
             else if (end == "nested")
                 nested = db().scalar("SELECT 1", {}, &nestedError);
+            else if (end == "answer")
+                held.release();
         });
 
         std::unique_ptr<StoppedBackend> stop;
@@ -345,8 +399,11 @@ private slots:
             QVERIFY(stopped);
             QCOMPARE(ts->messages->texts(), QStringList{said});
             QCOMPARE(w->txtA->text(), "stoppet");
+        } else if (end == "early") {
+            QCOMPARE(db().scalar("SELECT pg_sleep(0.3)").error().text, said);
         } else {
-            QCOMPARE(db().scalar(end == "early" ? "SELECT pg_sleep(0.3)" : "SELECT pg_sleep(1)").error().text, said);
+            QCOMPARE(held.hold(), QString());
+            QCOMPARE(db().scalar(held.read()).error().text, said);
         }
         if (end == "Avbryt")
             QVERIFY2(took.elapsed() < bounds.silenceMs, "ended by the bound, not by Avbryt");
@@ -422,6 +479,8 @@ private slots:
         });
         QObject::connect(button, &QPushButton::clicked, &context, handle);
 
+        // The answer is held until what arrives under the window has reached the program.
+        std::unique_ptr<StoppedBackend> stop;
         const WaitWindowWatch window([&](Wait&) {
             if (arrives.contains("notice")) {
                 changeNotice().notify("T", {2});
@@ -435,15 +494,15 @@ private slots:
                                                                 t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                                                                 Qt::NoModifier));
             }
+            QMetaObject::invokeMethod(&context, [&] { stop->resume(); }, Qt::QueuedConnection);
         });
 
         const QString sql = "SELECT ID, A FROM T ORDER BY ID";
         int rowsRead = -1;
         QString outerSaid;
         {
-            // Past the wait window's time.
-            const StoppedBackend stop(backendPid(db()), db().bounds().answerWindowAfterMs + 1000);
-            QVERIFY(stop.stopped());
+            stop = std::make_unique<StoppedBackend>(backendPid(db()));
+            QVERIFY(stop->stopped());
             if (outer == "rows walked") {
                 DbRows q = db().query(sql);
                 rowsRead = 0;
@@ -497,14 +556,10 @@ private slots:
         if (testEngine() != Engine::Postgres)
             QSKIP("a SQLite database is a file opened by this process: there is no server session to lose");
         QFETCH(QString, walk);
-        // Forty rows, a twentieth of a second apart; the session ends after the first few.
-        const QString sql = "SELECT g, 'rad ' || g FROM generate_series(1, 40) g, LATERAL (SELECT pg_sleep(0.05 + g * 0)) s";
-        const int pid = backendPid(db());
-        std::thread end([pid] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            ::kill(pid, SIGTERM);
-        });
-        const auto join = qScopeGuard([&] { end.join(); });
+        // A hundred rows of a thousand characters; the server ends the session at the sixtieth, when
+        // the rows before it have gone out in several packets.
+        const QString sql = "SELECT g, repeat('r', 1000) FROM generate_series(1, 100) g, "
+                            "LATERAL (SELECT CASE WHEN g = 60 THEN pg_terminate_backend(pg_backend_pid()) END) s";
         int rows = 0;
         QString said;
         if (walk == "rows walked") {
@@ -662,12 +717,18 @@ private slots:
             QVERIFY(!db().exec("INSERT INTO T (ID, A) VALUES (2, 'ytre')"));
         }
         {
+            // Under the wait, the read's answer is held by the other workstation until the event has run.
+            HeldAnswer held(*other);
+            if (waits)
+                QCOMPARE(held.hold(), QString());
             const WaitWindowWatch window([&](Wait&) {
-                if (waits)
+                if (waits) {
                     ask();
+                    held.release();
+                }
             });
             DbError readError;
-            const QString read = waits ? "SELECT pg_sleep(1)" : "SELECT A FROM T WHERE ID = 1";
+            const QString read = waits ? held.read() : "SELECT A FROM T WHERE ID = 1";
             (void)db().scalar(read, {}, &readError);
             QCOMPARE(readError.text, QString());
             QCOMPARE(window.text, waits ? QString("Venter på databaseserveren ...") : QString());
@@ -700,15 +761,20 @@ private slots:
     }
 
     // The silence bound cuts a wait for an answer that has not come, and only such a wait: an answer
-    // that has reached the connection by the bound is taken, though the connection's thread, held up
-    // (a machine under load), reads it only after, and the link stays open for the next statement.
+    // that has reached the connection is taken, though the connection's thread, held up (a machine
+    // under load), reads it or says it has it only after the bound, and the link stays open for the
+    // next statement.
     void anAnswerThatCameByTheBoundIsAnAnswer_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("link");  // unix, or tcp as to a server on another machine
         QTest::addColumn<bool>("taken");
-        QTest::newRow("whole, waiting unread at the bound") << "whole" << true;
-        QTest::newRow("half, the rest never comes") << "half" << false;
-        QTest::newRow("none") << "none" << false;
+        QTest::newRow("whole, waiting unread at the bound") << "unread" << "unix" << true;
+        QTest::newRow("whole, read past the bound, then the thread held a round") << "read, held" << "unix" << true;
+        QTest::newRow("whole over TCP, read at once, then the thread held past the bound") << "at once, held" << "tcp" << true;
+        QTest::newRow("half, the rest never comes") << "half" << "unix" << false;
+        QTest::newRow("half over TCP") << "half" << "tcp" << false;
+        QTest::newRow("none") << "none" << "unix" << false;
     }
 
     void anAnswerThatCameByTheBoundIsAnAnswer()
@@ -716,26 +782,33 @@ private slots:
         if (testEngine() != Engine::Postgres)
             QSKIP("the silence bound watches PostgreSQL connections; one run of it is enough");
         QFETCH(QString, answer);
+        QFETCH(QString, link);
         QFETCH(bool, taken);
-        int link[2];  // the connection's end and the server's
-        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, link), 0);
+        int ends[2] = {-1, -1};  // the connection's end and the server's
         const auto closeLink = qScopeGuard([&] {
-            ::close(link[0]);
-            ::close(link[1]);
+            for (int end : ends)
+                if (end >= 0)
+                    ::close(end);
         });
+        if (link == "unix")
+            QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        else
+            QCOMPARE(tcpLink(ends), QString());
         DbBounds bounds;
-        bounds.silenceMs = 400;
+        bounds.silenceMs = 1500;
         bounds.answerWindowAfterMs = 60000;  // no wait window: the answer is all this is about
         const QByteArray whole = "svaret";
-        if (answer == "whole")
-            QCOMPARE(::write(link[1], whole.constData(), whole.size()), whole.size());
+        if (answer == "unread" || answer == "read, held")
+            QCOMPARE(::write(ends[1], whole.constData(), whole.size()), whole.size());
         if (answer == "half")
-            QCOMPARE(::write(link[1], whole.constData(), 3), 3);
+            QCOMPARE(::write(ends[1], whole.constData(), 3), 3);
         // The link shut under the reader: its end reads as the end of the stream.
         const auto shut = [&](int waitMs) {
-            pollfd p{link[0], POLLRDHUP, 0};
+            pollfd p{ends[0], POLLRDHUP, 0};
             return ::poll(&p, 1, waitMs) > 0 && (p.revents & (POLLRDHUP | POLLHUP));
         };
+        const auto started = std::chrono::steady_clock::now();
+        const auto bound = std::chrono::milliseconds(bounds.silenceMs);
         QElapsedTimer took;
         AnswerWait wait;
         took.start();
@@ -743,19 +816,32 @@ private slots:
             [&] {
                 QByteArray read;
                 char buffer[16];
-                if (answer != "whole") {
+                if (answer == "half" || answer == "none") {
                     // A driver reads what comes as it comes, and waits for the rest.
-                    for (ssize_t n; (n = ::read(link[0], buffer, sizeof buffer)) > 0;)
+                    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
                         read.append(buffer, n);
                     return read == whole;
                 }
+                if (answer == "at once, held") {
+                    // The server answers halfway to the bound; the driver takes it at once, and its
+                    // thread is then held past the bound and a round of the watch.
+                    std::this_thread::sleep_until(started + bound / 2);
+                    if (::write(ends[1], whole.constData(), whole.size()) != whole.size())
+                        return false;
+                    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+                    std::this_thread::sleep_until(started + bound + std::chrono::milliseconds(300));
+                    return n > 0 && read.append(buffer, n) == whole;
+                }
                 // The answer is there before the bound; the thread that would read it is held until
-                // the bound has passed and the watch has had a round past it, or has shut the link.
+                // the bound has passed and the watch has had rounds past it, or has shut the link.
                 shut(bounds.silenceMs + 1000);
-                const ssize_t n = ::read(link[0], buffer, sizeof buffer);
+                const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+                // Held again between the read and its word that the answer came: longer than a round.
+                if (answer == "read, held")
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 return n > 0 && read.append(buffer, n) == whole;
             },
-            link[0], bounds);
+            ends[0], bounds);
         const qint64 tookMs = took.elapsed();
         QCOMPARE(got.ok, taken);
         QCOMPARE(got.silenced, !taken);

@@ -1,7 +1,11 @@
 #include "core/db/SilenceWatch.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+
+#include <cstddef>
 
 namespace vyra {
 
@@ -22,12 +26,15 @@ SilenceWatch::~SilenceWatch()
 
 void SilenceWatch::arm(int socket, int ms)
 {
+    const long long received = bytesReceived(socket);
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_silenced = false;
         m_socket = socket;
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        m_bound = std::chrono::milliseconds(ms);
+        m_received = received;
+        m_deadline = std::chrono::steady_clock::now() + m_bound;
         // A watch already counting keeps its rounds: most statements end long before a round does,
         // and waking the watch for each would cost every statement a switch of threads.
         wake = m_idle;
@@ -48,6 +55,16 @@ bool SilenceWatch::answerWaiting() const
 {
     pollfd p{m_socket, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+long long SilenceWatch::bytesReceived(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0
+        || size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return -1;
+    return static_cast<long long>(info.tcpi_bytes_received);
 }
 
 void SilenceWatch::cut()
@@ -71,17 +88,19 @@ void SilenceWatch::run()
             continue;
         }
         const auto now = std::chrono::steady_clock::now();
+        // What the server sent since the last look, read or not, shows it alive: the bound counts
+        // from there. The driver may have read the whole answer and not yet said so; shut under
+        // it, the answer would be taken for lost, and a finished write for one whose outcome is
+        // unknown. A server that stops half-way is cut once it has been silent for the bound.
+        const long long received = bytesReceived(m_socket);
+        if (received != m_received || answerWaiting()) {
+            m_received = received;
+            m_deadline = std::max(m_deadline, now + m_bound);
+        }
         if (now < m_deadline) {
             // Rounds of a quarter of a second at most: a wait armed again meanwhile has a later
             // deadline, which the next round reads.
             m_wake.wait_until(lock, std::min(m_deadline, now + std::chrono::milliseconds(250)));
-            continue;
-        }
-        // An answer that reached the socket by the bound came in time: the driver, about to read
-        // it, is left to. Shut under it, it would be taken for lost, and a finished write for one
-        // whose outcome is unknown. A server that stops half-way is cut at a later round.
-        if (answerWaiting()) {
-            m_wake.wait_until(lock, now + std::chrono::milliseconds(250));
             continue;
         }
         // Shut, not closed: the descriptor stays the driver's, which sees the end of the stream

@@ -1,8 +1,9 @@
 #pragma once
 // A watch over a PostgreSQL connection's statements: a server that has taken a statement and gone
 // silent (its process stopped, a host frozen) keeps the socket open and answers nothing, so neither
-// TCP nor the server ends the wait. Past the bound the watch closes the socket under the waiting
-// driver, which then returns the failure of a lost connection, and disarm() tells why.
+// TCP nor the server ends the wait. Once the server has sent nothing for the bound, the watch closes
+// the socket under the waiting driver, which then returns the failure of a lost connection, and
+// disarm() tells why.
 
 #include <chrono>
 #include <condition_variable>
@@ -28,13 +29,17 @@ public:
 
 private:
     void run();
-    // Whether the server's answer, or part of it, waits in the socket unread: it came by the bound.
+    // Whether the server's answer, or part of it, waits in the socket unread.
     bool answerWaiting() const;
+    // What the socket has taken from the server so far; -1 where it keeps no count (a local socket).
+    static long long bytesReceived(int socket);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_socket = -1;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::milliseconds m_bound{0};
+    long long m_received = -1;  // bytesReceived at the last look
     bool m_armed = false;
     bool m_idle = false;  // the watch sleeps until the next arm
     bool m_stop = false;
