@@ -26,14 +26,12 @@ SilenceWatch::~SilenceWatch()
 
 void SilenceWatch::arm(int socket, int ms)
 {
-    const long long received = bytesReceived(socket);
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_silenced = false;
         m_socket = socket;
         m_bound = std::chrono::milliseconds(ms);
-        m_received = received;
         m_deadline = std::chrono::steady_clock::now() + m_bound;
         // A watch already counting keeps its rounds: most statements end long before a round does,
         // and waking the watch for each would cost every statement a switch of threads.
@@ -91,7 +89,9 @@ void SilenceWatch::run()
         // What the server sent since the last look, read or not, shows it alive: the bound counts
         // from there. The driver may have read the whole answer and not yet said so; shut under
         // it, the answer would be taken for lost, and a finished write for one whose outcome is
-        // unknown. A server that stops half-way is cut once it has been silent for the bound.
+        // unknown. A server that stops half-way is cut once it has been silent for the bound. The
+        // count is the watch's own, not taken at each arm: bytes of an earlier answer seen at the
+        // first look only move the bound by that look's distance from the arm.
         const long long received = bytesReceived(m_socket);
         if (received != m_received || answerWaiting()) {
             m_received = received;
