@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -238,6 +240,37 @@ void Wait::later(QObject* context, std::function<void()> call)
                 call();
         },
         Qt::QueuedConnection);
+}
+
+void Wait::letEventsRun(int ms)
+{
+    if (ms > 0)
+        letEventsRunUntil([] { return false; }, ms);
+    else
+        letEventsRunUntil([] { return true; }, 0);
+}
+
+bool Wait::letEventsRunUntil(const std::function<bool()>& done, int ms)
+{
+    const HoldBack holding;
+    std::optional<InputHold> input;
+    if (!InputHold::holding())
+        input.emplace();
+    // What is pending runs at least once, so that a call that only wants the screen painted gets it.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const QDeadlineTimer deadline(ms < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(ms));
+    // Wakes the wait below at the deadline when nothing else comes.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        if (ms >= 0 && !wake.isActive())
+            wake.start(std::max<qint64>(1, deadline.remainingTime()));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 Wait::Wait(bool cancellable, bool modal)

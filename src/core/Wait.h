@@ -41,6 +41,15 @@ public:
     // "Avbryt", and the window that had it before gets it back. A press of "Avbryt" calls onAvbryt
     // once; the work is to end soon after. A window that showed before shows again afterwards.
     static void While(const QString& message, const std::function<bool()>& done, const std::function<void()>& onAvbryt);
+    // Lets pending events run, without a window: the screen is painted, and timers, sockets and
+    // posted events serve, while the input of every window, its close by the window manager and
+    // what its widgets are told of focus are held as in While and handed on once the caller's call
+    // is over; calls put off with later() wait for the end too. A box shown meanwhile takes its own
+    // input. With ms > 0 it goes on for ms milliseconds, waiting for events. This, the waits above
+    // and a modal box's own loop are the only places where the program lets events run.
+    static void letEventsRun(int ms = 0);
+    // As letEventsRun until done() is true; false when ms (when not negative) ran out first.
+    static bool letEventsRunUntil(const std::function<bool()>& done, int ms = -1);
     // Calls call from the event loop, as a queued call to context would, but never while a wait of
     // this window runs events (While, Progress, the window's first showing): one that comes then is
     // held back until the outermost wait ends, in order with the others. Nothing happens once
