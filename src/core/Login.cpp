@@ -22,23 +22,45 @@ QString systemUserName()
 
 namespace {
 
-// The rights of which a user needs one to log in at all.
-constexpr Right kAdmitting[] = {Right::KanSeKunde, Right::Supervisor, Right::KanBrukeBegge};
+// The rights of which a technician needs one to log in: he opens in the technician window with any.
+constexpr Right kAdmittingTechnician[] = {Right::KanSeKunde, Right::Supervisor, Right::KanBrukeBegge};
+
+QString quotedCaption(Right r)
+{
+    return QLatin1Char('"') + QString::fromUtf8(rightInfo(r).caption) + QLatin1Char('"');
+}
 
 }  // namespace
 
+bool mayStartAModule()
+{
+    // An office person's only window is the customers': without the right to see them the module
+    // choice would turn him away after the login let him in.
+    if (!app().login.AktivBrukerErTekniker)
+        return hasRight(Right::KanSeKunde);
+    return std::any_of(std::begin(kAdmittingTechnician), std::end(kAdmittingTechnician),
+                       [](Right r) { return hasRight(r); });
+}
+
+QString noModuleRightText(const QString& firstLine)
+{
+    QString needed;
+    if (app().login.AktivBrukerErTekniker) {
+        QStringList names;
+        for (const Right r : kAdmittingTechnician)
+            names << quotedCaption(r);
+        const QString last = names.takeLast();
+        needed = QStringLiteral("For å starte VYRA trenger en tekniker en av rettighetene %1 eller %2.")
+                     .arg(names.join(QStringLiteral(", ")), last);
+    } else {
+        needed = QStringLiteral("For å starte VYRA trengs rettigheten %1.").arg(quotedCaption(Right::KanSeKunde));
+    }
+    return firstLine + QStringLiteral("\r\n\r\n") + needed + QStringLiteral("\r\n") + rightsGivenText();
+}
+
 QString noLoginRightText()
 {
-    QStringList names;
-    for (const Right r : kAdmitting)
-        names << QLatin1Char('"') + QString::fromUtf8(rightInfo(r).caption) + QLatin1Char('"');
-    const QString last = names.takeLast();
-    // A technician opens in the technician window with the customer right alone: it is the one
-    // his supervisor is told to tick.
-    return QStringLiteral("Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trengs en av "
-                          "rettighetene %1 eller %2; en tekniker trenger %3.\r\n")
-               .arg(names.join(QStringLiteral(", ")), last, names.first())
-         + rightsGivenText();
+    return noModuleRightText(QStringLiteral("Du har ingen rettigheter. Kontakt systemansvarlig!"));
 }
 
 bool HentRettigheter(int id)
@@ -64,7 +86,7 @@ bool HentRettigheter(int id)
         login.setRight(r.right, !v.isNull() && v.toInt() == 1);
     }
     login.AktivBrukerID = id;
-    return std::any_of(std::begin(kAdmitting), std::end(kAdmitting), [](Right r) { return hasRight(r); });
+    return mayStartAModule();
 }
 
 void LogLogin(const QString& userName, bool success)

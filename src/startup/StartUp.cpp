@@ -61,7 +61,7 @@ Module ChooseModule(const ModalRunner& runModal)
         return Module::Technician;
     if (hasRight(Right::KanSeKunde))
         return Module::Office;
-    msgBox(QStringLiteral("Du har ingen rettigheter. Kontakt Systemansvarlige!"));
+    msgBox(noModuleRightText(QStringLiteral("Du har ingen rettigheter. Kontakt Systemansvarlige!")));
     LogLoginRefused();
     return Module::None;
 }

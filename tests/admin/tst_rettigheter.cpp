@@ -524,9 +524,9 @@ private slots:
         app().login = LoginState{};
         QVERIFY(!LoginUser(QStringLiteral("kai")));
         QCOMPARE(ts->messages->texts(),
-                 QStringList{"Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trengs en av "
-                             "rettighetene \"Kan Se Kunde\", \"SuperVisor\" eller \"Kan Benytte Begge Moduler\"; en "
-                             "tekniker trenger \"Kan Se Kunde\".\r\nRettigheter gis i System, fanen Rettigheter."});
+                 QStringList{"Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trenger en "
+                             "tekniker en av rettighetene \"Kan Se Kunde\", \"SuperVisor\" eller \"Kan Benytte Begge "
+                             "Moduler\".\r\nRettigheter gis i System, fanen Rettigheter."});
         QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Critical);
         QCOMPARE(rows(QStringLiteral("SELECT Username, OK FROM UserLog WHERE Username = 'kai' ORDER BY ID")),
                  (QStringList{"kai|1", "kai|0"}));

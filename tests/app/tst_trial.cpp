@@ -26,7 +26,9 @@
 #include "support/ProgramDb.h"
 #include "support/UsedFirm.h"
 #include "support/XKeys.h"
+#include "startup/frmVelgModul.h"
 #include "technician/frmKostnader.h"
+#include "technician/frmTeknikker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -298,7 +300,9 @@ private slots:
     // makes a technician, an order type and the folder for invoice files; a site of the customer is
     // booked on the technician for an ERP customer and a sales person; the work order gets a
     // delivered product from the costs window, its day done typed and its approval; the invoicing
-    // run writes the batch file that names the order. Under C.UTF-8 and nb_NO.
+    // run writes the batch file that names the order. Between the booking and the work order, the
+    // right to both modules, taken for himself, lets him start in the technician window and see the
+    // technician's order there, then start in the office again. Under C.UTF-8 and nb_NO.
     void theReadmesChainToTheBatchFile_data()
     {
         QTest::addColumn<QByteArray>("locale");
@@ -314,7 +318,8 @@ private slots:
         ts->clock->current = QDateTime(QDate(2026, 12, 16), QTime(9, 0));  // a Wednesday
         registerProgramWindows(app().windows);
         auto end = [this] {
-            for (WindowName name : {WindowNames::frmVisSide, WindowNames::frmFakturering, WindowNames::frmKostnader,
+            for (WindowName name : {WindowNames::frmTeknikker, WindowNames::frmVisSide, WindowNames::frmFakturering,
+                                    WindowNames::frmKostnader,
                                     WindowNames::frmOppdrag, WindowNames::NyttOppdrag, WindowNames::Rettigheter,
                                     WindowNames::frmPerson, WindowNames::frmAnlegg, WindowNames::frmKunde})
                 delete app().windows.find(name);
@@ -330,7 +335,9 @@ private slots:
         seams.lockFolder = ts->dir.filePath(QStringLiteral("run"));
         seams.osUserName = QStringLiteral("kari");
         QStringList wizardTexts;
-        seams.runModal = [&dialogs, &wizardTexts](QDialog& d) -> int {
+        QStringList choiceTexts;
+        QString moduleButton;
+        seams.runModal = [&dialogs, &wizardTexts, &choiceTexts, &moduleButton](QDialog& d) -> int {
             dialogs << d.objectName();
             d.show();
             if (auto* w = qobject_cast<frmWizard*>(&d)) {
@@ -342,18 +349,26 @@ private slots:
             } else if (auto* list = qobject_cast<frmQuickConnect*>(&d)) {
                 shot(QStringLiteral("2-stored-connections"));
                 list->OKButton->click();
+            } else if (auto* choice = qobject_cast<frmVelgModul*>(&d)) {
+                // 5. "Tekniker" in "Velg Modul", then "VYRA".
+                auto* button = choice->findChild<QPushButton*>(moduleButton);
+                choiceTexts << choice->windowTitle() << (button ? button->text() : QStringLiteral("(no %1)").arg(moduleButton));
+                shot(QStringLiteral("5-module-choice"));
+                if (button)
+                    QTest::mouseClick(button, Qt::LeftButton);
             }
             if (d.isVisible())
                 d.reject();
             return d.result();
         };
         seams.connect.runModal = seams.runModal;
-        auto start = [&]() -> frmKunde* {
+        auto startWindow = [&]() -> QWidget* {
             StartUp run(seams);
             if (!run.StartProgram())
                 return nullptr;
-            return qobject_cast<frmKunde*>(run.firstWindow());
+            return run.firstWindow();
         };
+        auto start = [&]() -> frmKunde* { return qobject_cast<frmKunde*>(startWindow()); };
 
         // 1. The wizard: "Ja" to a new database, and its name; the first user. Each run is a new
         // trial: the databases of an earlier one are forgotten, as removing its folder would.
@@ -398,7 +413,8 @@ private slots:
         QCOMPARE(dialogs, QStringList{"frmQuickConnect"});
         QCOMPARE(app().login.AktivBrukerInitialer, QStringLiteral("AB"));
         QVERIFY(QTest::qWaitForWindowExposed(main));
-        Db& used = app().db();
+        // The connection of the start in use: each start opens its own.
+        auto used = []() -> Db& { return app().db(); };
 
         // 3. "&System" / "System": the rights to approve and invoice, a technician, an order type
         // and the folder for invoice files.
@@ -461,7 +477,7 @@ private slots:
         QVERIFY(main->mnuFakturering->isVisible());
         QVERIFY(main->mnuStatus->menuAction()->isVisible());
         const int technician =
-            used.scalar(QStringLiteral("SELECT ID FROM Person WHERE Navn = 'Tore Tekniker' AND PersonType = 'S'")).toInt();
+            used().scalar(QStringLiteral("SELECT ID FROM Person WHERE Navn = 'Tore Tekniker' AND PersonType = 'S'")).toInt();
         QVERIFY(technician > 0);
         // "&Ansatte" / "ServicePersonell": the name the booking calendar shows him by, and his car
         // stock (the costs window draws the delivered products from it).
@@ -484,7 +500,7 @@ private slots:
         QTest::mouseClick(main->AnleggGrid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         xKeyClick(main->AnleggGrid, Qt::Key_Insert);
         QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å lage nytt Anlegg? "});
-        const int site = used.scalar(QStringLiteral("SELECT max(ID) FROM Anlegg")).toInt();
+        const int site = used().scalar(QStringLiteral("SELECT max(ID) FROM Anlegg")).toInt();
         QVERIFY(site > 0);
         // The site card opens on the new site; the README closes it.
         QWidget* card = app().windows.find(WindowNames::frmAnlegg);
@@ -563,9 +579,9 @@ private slots:
         ts->messages->shown.clear();
         QTest::mouseClick(tab->Lagre, Qt::LeftButton);
         QCOMPARE(ts->messages->texts(), QStringList());
-        const int order = used.scalar(QStringLiteral("SELECT max(ID) FROM Oppdrag")).toInt();
+        const int order = used().scalar(QStringLiteral("SELECT max(ID) FROM Oppdrag")).toInt();
         QVERIFY(order > 0);
-        QSqlQuery q = used.query(QStringLiteral("SELECT AnleggsID, AvtaltTeknikerID, Utføres, OppdragsType, AxaptaKunde, "
+        QSqlQuery q = used().query(QStringLiteral("SELECT AnleggsID, AvtaltTeknikerID, Utføres, OppdragsType, AxaptaKunde, "
                                                 "Selger FROM Oppdrag WHERE ID = ?"),
                                  {order});
         QVERIFY(q.next());
@@ -581,7 +597,77 @@ private slots:
         QTRY_VERIFY(!booking);
         QTRY_VERIFY(main->isEnabled());
 
-        // 5. The work order from the site's list: a delivered product from "Kostnader", the day
+        // 5. The technician's window: "Kan Benytte Begge Moduler" ticked for himself, a new start,
+        // "Tekniker" in "Velg Modul"; as a supervisor he chooses whose orders he sees.
+        ts->messages->shown.clear();
+        main->mnuSystem->trigger();
+        system = qobject_cast<Rettigheter*>(app().windows.find(WindowNames::Rettigheter));
+        QVERIFY(system);
+        QVERIFY(QTest::qWaitForWindowExposed(system));
+        clickTab(system->SSTab1, QStringLiteral("Rettigheter"));
+        QCOMPARE(system->Personergrid->currentRow() >= 0
+                     ? system->Personergrid->item(system->Personergrid->currentRow(), 0)->text()
+                     : QString(),
+                 QString::number(me));
+        QCheckBox* both = box(system, QStringLiteral("Kan Benytte Begge Moduler"));
+        QVERIFY(both);
+        QCOMPARE(qobject_cast<QGroupBox*>(both->parentWidget())->title(), QStringLiteral("Brukeren"));
+        QVERIFY(!both->isChecked());
+        tick(both);
+        QVERIFY(both->isChecked());
+        shot(QStringLiteral("5-system-rights"));
+        ts->messages->answers << MsgResult::Yes;
+        xKeyClick(system, Qt::Key_Escape);
+        QTRY_VERIFY(!system);
+        QCOMPARE(ts->messages->texts(), QStringList{"Data er endret på: Person\r\nØnsker du å lagre?"});
+        end();
+        ts->messages->shown.clear();
+        dialogs.clear();
+        moduleButton = QStringLiteral("Command2");
+        QPointer<frmTeknikker> technicianWindow = qobject_cast<frmTeknikker*>(startWindow());
+        QVERIFY2(technicianWindow, qPrintable(ts->messages->texts().join(" | ") + " dialogs: " + dialogs.join(" ")));
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmVelgModul"}));
+        QCOMPARE(choiceTexts, (QStringList{"Velg Modul", "Tekniker"}));
+        choiceTexts.clear();
+        QVERIFY(QTest::qWaitForWindowExposed(technicianWindow));
+        QCOMPARE(technicianWindow->windowTitle(), QStringLiteral("Vyra Tekniker: kari"));
+        // None of the orders is booked on him.
+        QCOMPARE(ts->messages->texts(), QStringList{"Ingen registrerte Servicer (Oppdrag)"});
+        QCOMPARE(technicianWindow->SGrid->model()->rowCount(), 0);
+        QMenu* whose = technicianWindow->mnuvelgteknikker;
+        QCOMPARE(whose->title(), QStringLiteral("Velg Tekniker"));
+        QVERIFY(whose->menuAction()->isVisible() && whose->isEnabled());
+        QAction* tore = nullptr;
+        for (QAction* a : whose->actions())
+            if (a->text() == QStringLiteral("Tore Tekniker"))
+                tore = a;
+        QVERIFY(tore);
+        tore->trigger();
+        QCOMPARE(technicianWindow->windowTitle(), QStringLiteral("Vyra Tekniker: Tore Tekniker"));
+        QCOMPARE(technicianWindow->SGrid->model()->rowCount(), 1);
+        QCOMPARE(technicianWindow->SGrid->model()->index(0, 7).data().toString(), QStringLiteral("Service"));
+        const QRect first = technicianWindow->SGrid->visualRect(technicianWindow->SGrid->model()->index(0, 7));
+        QTest::mouseClick(technicianWindow->SGrid->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(technicianWindow->AktivtOppdragID, order);
+        QCOMPARE(technicianWindow->SSTab1->tabText(technicianWindow->SSTab1->currentIndex()), QStringLiteral("Oppdraget"));
+        QCOMPARE(technicianWindow->Frame1->title(), QStringLiteral("Oppdrag nr: %1").arg(order));
+        shot(QStringLiteral("5-technician-window"));
+        QCOMPARE(ts->messages->texts(), QStringList{"Ingen registrerte Servicer (Oppdrag)"});
+        // Closed, and started again in the office: "VYRA" in "Velg Modul".
+        end();
+        ts->messages->shown.clear();
+        dialogs.clear();
+        moduleButton = QStringLiteral("Command1");
+        main = start();
+        QVERIFY2(main, qPrintable(ts->messages->texts().join(" | ") + " dialogs: " + dialogs.join(" ")));
+        main->onProgramEnd = [] {};
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCOMPARE(dialogs, (QStringList{"frmQuickConnect", "frmVelgModul"}));
+        QCOMPARE(choiceTexts, (QStringList{"Velg Modul", "VYRA"}));
+        QCOMPARE(ts->messages->texts(), QStringList());
+        clickTab(main->SSTab1, QStringLiteral("Anlegg / Oppdrag"));
+
+        // 6. The work order from the site's list: a delivered product from "Kostnader", the day
         // done, "Godkjent", closed with saving.
         shot(QStringLiteral("4-main-window-orders"));
         const int orderRow = rowOf(main->ServiceGrid, 0, QString::number(order));
@@ -616,7 +702,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!costs);
         QTRY_VERIFY(work->isEnabled());
-        QCOMPARE(used.scalar(QStringLiteral("SELECT count(*) FROM ServiceMateriell WHERE OppdragsID = ? AND VareNr = '1200'"),
+        QCOMPARE(used().scalar(QStringLiteral("SELECT count(*) FROM ServiceMateriell WHERE OppdragsID = ? AND VareNr = '1200'"),
                              {order})
                      .toInt(),
                  1);
@@ -639,7 +725,7 @@ private slots:
         work->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!work);
-        q = used.query(QStringLiteral("SELECT Godkjent, GodkjentAv, Utført FROM Oppdrag WHERE ID = ?"), {order});
+        q = used().query(QStringLiteral("SELECT Godkjent, GodkjentAv, Utført FROM Oppdrag WHERE ID = ?"), {order});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toInt(), me);
@@ -684,7 +770,7 @@ private slots:
         QCOMPARE(head.value(4), QByteArray("16122026"));  // the done date
         QVERIFY2(head.contains(QByteArray::number(order)), lines.at(0).constData());
         QVERIFY2(lines.at(1).startsWith("L;") && lines.at(1).contains(";1200;Kabel 2x0,8;"), lines.at(1).constData());
-        QCOMPARE(used.scalar(QStringLiteral("SELECT Fakturert FROM Oppdrag WHERE ID = ?"), {order}).toInt(), 1);
+        QCOMPARE(used().scalar(QStringLiteral("SELECT Fakturert FROM Oppdrag WHERE ID = ?"), {order}).toInt(), 1);
     }
 
     // The README's example for the firm's SQL Server, written as it stands there.

@@ -509,7 +509,9 @@ private slots:
         QTest::addColumn<QString>("button");  // pressed in the choice; empty: no choice expected
         QTest::addColumn<int>("module");
         QTest::addColumn<QString>("message");
-        const QString none = "Du har ingen rettigheter. Kontakt Systemansvarlige!";
+        // The module choice refuses only an office person: the text names the right he lacks.
+        const QString none = "Du har ingen rettigheter. Kontakt Systemansvarlige!\r\n\r\nFor å starte VYRA trengs "
+                             "rettigheten \"Kan Se Kunde\".\r\nRettigheter gis i System, fanen Rettigheter.";
         const QStringList both{"KanBrukebegge", "KanseKunde"};
         QTest::newRow("both, VYRA") << both << false << "Command1" << int(Module::Office) << "";
         QTest::newRow("both, Tekniker") << both << false << "Command2" << int(Module::Technician) << "";

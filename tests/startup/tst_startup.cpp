@@ -630,17 +630,23 @@ private slots:
     {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("started") << "" << QStringList{};
+        QTest::addColumn<QString>("log");  // the start's rows after the first start's "1"
+        QTest::newRow("started") << "" << QStringList{} << "1";
         QTest::newRow("the database cannot be brought up to date")
-            << "upgrade" << QStringList{"Oppdatering av databasen feilet:\r\nBare eieren kan oppdatere."};
-        QTest::newRow("no module to work in") << "module"
-                                              << QStringList{"Du har ingen rettigheter. Kontakt Systemansvarlige!"};
-        QTest::newRow("no customer to show") << "customer" << QStringList{"Det finnes Ingen Kunder i Basen??!"};
+            << "upgrade" << QStringList{"Oppdatering av databasen feilet:\r\nBare eieren kan oppdatere."} << "0";
+        // Refused by the login itself, which logs his login and then its refusal.
+        QTest::newRow("no module to work in")
+            << "module"
+            << QStringList{"Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trengs "
+                           "rettigheten \"Kan Se Kunde\".\r\nRettigheter gis i System, fanen Rettigheter."}
+            << "1 0";
+        QTest::newRow("no customer to show") << "customer" << QStringList{"Det finnes Ingen Kunder i Basen??!"} << "0";
     }
     void aRefusedStartIsNoLogin()
     {
         QFETCH(QString, refusal);
         QFETCH(QStringList, messages);
+        QFETCH(QString, log);
         const QString name = freshName("vyra_nekt");
         wizardMakesNewDatabase(name);
         {
@@ -669,11 +675,98 @@ private slots:
         }
         QCOMPARE(ts->messages->texts(), messages);
         const QString me = postgres() ? postgresServerParams().user : QString("kari");
-        QStringList log;
+        QStringList rows;
         QSqlQuery q = app().db().query("SELECT Username, OK FROM UserLog ORDER BY ID");
         while (q.next())
-            log << q.value(0).toString() + "/" + q.value(1).toString();
-        QCOMPARE(log, (QStringList{me + "/1", me + (refusal.isEmpty() ? "/1" : "/0")}));
+            rows << q.value(0).toString() + "/" + q.value(1).toString();
+        QStringList expected{me + "/1"};
+        for (const QString& ok : log.split(' '))
+            expected << me + "/" + ok;
+        QCOMPARE(rows, expected);
+    }
+
+    // Which module each person starts, by his type and the rights that let a person in: the office
+    // needs the customers' right, a technician any of the three; a person with the customers' right
+    // and the right to both chooses. Every refusal names the right that would let that person in.
+    void whoStartsWhichModule_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<QString>("button");  // pressed in "Velg Modul"; empty: no choice expected
+        QTest::addColumn<QString>("window");  // the first window; empty: the program ends
+        QTest::addColumn<QStringList>("messages");
+        const QString gitt = "\r\nRettigheter gis i System, fanen Rettigheter.";
+        const QStringList kontor{"Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trengs "
+                                 "rettigheten \"Kan Se Kunde\"."
+                                 + gitt};
+        const QStringList tekniker{"Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trenger "
+                                   "en tekniker en av rettighetene \"Kan Se Kunde\", \"SuperVisor\" eller \"Kan Benytte "
+                                   "Begge Moduler\"."
+                                   + gitt};
+        const QString kunde = WindowNames::frmKunde.text();
+        const QString tek = WindowNames::frmTeknikker.text();
+        const QStringList ingen{"Ingen registrerte Servicer (Oppdrag)"};
+        const QStringList se{"KanseKunde"}, sup{"Supervisor"}, begge{"KanBrukeBegge"};
+        QTest::newRow("office, none") << "B" << QStringList{} << "" << "" << kontor;
+        QTest::newRow("office, Kan Se Kunde") << "B" << se << "" << kunde << QStringList{};
+        QTest::newRow("office, SuperVisor") << "B" << sup << "" << "" << kontor;
+        QTest::newRow("office, Begge") << "B" << begge << "" << "" << kontor;
+        QTest::newRow("office, SuperVisor and Begge") << "B" << sup + begge << "" << "" << kontor;
+        QTest::newRow("office, Kan Se Kunde and SuperVisor") << "B" << se + sup << "" << kunde << QStringList{};
+        QTest::newRow("office, Kan Se Kunde and Begge, VYRA") << "B" << se + begge << "Command1" << kunde << QStringList{};
+        QTest::newRow("office, Kan Se Kunde and Begge, Tekniker") << "B" << se + begge << "Command2" << tek << ingen;
+        QTest::newRow("technician, none") << "S" << QStringList{} << "" << "" << tekniker;
+        QTest::newRow("technician, Kan Se Kunde") << "S" << se << "" << tek << ingen;
+        QTest::newRow("technician, SuperVisor") << "S" << sup << "" << tek << ingen;
+        QTest::newRow("technician, Begge") << "S" << begge << "" << tek << ingen;
+        QTest::newRow("technician, SuperVisor and Begge") << "S" << sup + begge << "" << tek << ingen;
+        QTest::newRow("technician, Kan Se Kunde and Begge, Tekniker") << "S" << se + begge << "Command2" << tek << ingen;
+        QTest::newRow("technician, Kan Se Kunde and Begge, Avbryt") << "S" << se + begge << "Command3" << "" << QStringList{};
+    }
+    void whoStartsWhichModule()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, rights);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(QStringList, messages);
+        const QString name = freshName("vyra_modul");
+        wizardMakesNewDatabase(name);
+        {
+            StartUp start(seams());
+            QVERIFY(start.StartProgram());
+        }
+        // The first user, made with the supervisor's rights, becomes the row's person: the other
+        // rights he keeps let no one in.
+        QVERIFY(!app().db().exec("UPDATE Person SET PersonType = ?, KanseKunde = ?, Supervisor = ?, KanBrukeBegge = ?",
+                                 {type, int(rights.contains("KanseKunde")), int(rights.contains("Supervisor")),
+                                  int(rights.contains("KanBrukeBegge"))}));
+        endRun();
+        app().settings->save("Connections", "QuickConnect", "1");
+        QString choice;
+        act["frmVelgModul"] = [&](QDialog& d) {
+            choice = d.windowTitle();
+            if (auto* b = d.findChild<QPushButton*>(button))
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        QString first;
+        bool started = false;
+        {
+            StartUp start(seams());
+            started = start.StartProgram();
+            if (start.firstWindow())
+                first = start.firstWindow()->objectName();
+        }
+        QCOMPARE(ts->messages->texts(), messages);
+        QCOMPARE(first, window);
+        QCOMPARE(started, !window.isEmpty());
+        QCOMPARE(dialogs, button.isEmpty() ? QStringList{} : QStringList{"frmVelgModul"});
+        QCOMPARE(choice, button.isEmpty() ? QString() : QString("Velg Modul"));
+        if (!messages.isEmpty() && window.isEmpty())
+            QCOMPARE(ts->messages->shown.first().icon, MsgIcon::Critical);
+        // The login log says whether he came in.
+        if (!window.isEmpty() || !messages.isEmpty())
+            QCOMPARE(app().db().scalar("SELECT OK FROM UserLog ORDER BY ID DESC LIMIT 1").toInt(), window.isEmpty() ? 0 : 1);
     }
 };
 
