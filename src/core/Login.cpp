@@ -22,8 +22,8 @@ QString systemUserName()
 
 namespace {
 
-// The rights of which a technician needs one to log in: he opens in the technician window with any.
-constexpr Right kAdmittingTechnician[] = {Right::KanSeKunde, Right::Supervisor, Right::KanBrukeBegge};
+// The rights of which a user needs one to log in at all; a technician opens in his window with any.
+constexpr Right kAdmitting[] = {Right::KanSeKunde, Right::Supervisor, Right::KanBrukeBegge};
 
 QString quotedCaption(Right r)
 {
@@ -32,22 +32,12 @@ QString quotedCaption(Right r)
 
 }  // namespace
 
-bool mayStartAModule()
-{
-    // An office person's only window is the customers': without the right to see them the module
-    // choice would turn him away after the login let him in.
-    if (!app().login.AktivBrukerErTekniker)
-        return hasRight(Right::KanSeKunde);
-    return std::any_of(std::begin(kAdmittingTechnician), std::end(kAdmittingTechnician),
-                       [](Right r) { return hasRight(r); });
-}
-
 QString noModuleRightText(const QString& firstLine)
 {
     QString needed;
     if (app().login.AktivBrukerErTekniker) {
         QStringList names;
-        for (const Right r : kAdmittingTechnician)
+        for (const Right r : kAdmitting)
             names << quotedCaption(r);
         const QString last = names.takeLast();
         needed = QStringLiteral("For å starte VYRA trenger en tekniker en av rettighetene %1 eller %2.")
@@ -86,7 +76,7 @@ bool HentRettigheter(int id)
         login.setRight(r.right, !v.isNull() && v.toInt() == 1);
     }
     login.AktivBrukerID = id;
-    return mayStartAModule();
+    return std::any_of(std::begin(kAdmitting), std::end(kAdmitting), [](Right r) { return hasRight(r); });
 }
 
 void LogLogin(const QString& userName, bool success)

@@ -13,17 +13,14 @@ struct DbError;
 // The operating system's name of the user running the program.
 QString systemUserName();
 
-// Loads person `id` into the login state. True when the person may start a module
-// (mayStartAModule); false when he may not (the row is loaded all the same) or when there is no
-// such row (then nothing changes).
+// Loads person `id` into the login state. True when the person has KanseKunde, Supervisor or
+// KanBrukebegge; false without them (the row is loaded all the same) or when there is no such row
+// (then nothing changes).
 bool HentRettigheter(int id);
 
-// Whether the loaded person may start a module: an office person needs KanseKunde, a technician
-// one of KanseKunde, Supervisor or KanBrukebegge.
-bool mayStartAModule();
-
 // What a person who may start no module is told, after `firstLine`: the right that lets a person
-// of his type in and where a supervisor gives it.
+// of his type in (an office person opens only in the customers' window) and where a supervisor
+// gives it.
 QString noModuleRightText(const QString& firstLine);
 // The same as the login refuses him.
 QString noLoginRightText();

@@ -634,12 +634,13 @@ private slots:
         QTest::newRow("started") << "" << QStringList{} << "1";
         QTest::newRow("the database cannot be brought up to date")
             << "upgrade" << QStringList{"Oppdatering av databasen feilet:\r\nBare eieren kan oppdatere."} << "0";
-        // Refused by the login itself, which logs his login and then its refusal.
+        // The supervisor's right lets him past the login; the module choice refuses him, naming the
+        // right an office person needs.
         QTest::newRow("no module to work in")
             << "module"
-            << QStringList{"Du har ingen rettigheter. Kontakt systemansvarlig!\r\n\r\nFor å starte VYRA trengs "
+            << QStringList{"Du har ingen rettigheter. Kontakt Systemansvarlige!\r\n\r\nFor å starte VYRA trengs "
                            "rettigheten \"Kan Se Kunde\".\r\nRettigheter gis i System, fanen Rettigheter."}
-            << "1 0";
+            << "0";
         QTest::newRow("no customer to show") << "customer" << QStringList{"Det finnes Ingen Kunder i Basen??!"} << "0";
     }
     void aRefusedStartIsNoLogin()
@@ -685,9 +686,10 @@ private slots:
         QCOMPARE(rows, expected);
     }
 
-    // Which module each person starts, by his type and the rights that let a person in: the office
-    // needs the customers' right, a technician any of the three; a person with the customers' right
-    // and the right to both chooses. Every refusal names the right that would let that person in.
+    // Which module each person starts, by his type and the rights that let a person in: any of the
+    // three passes the login, the office window needs the customers' right, a technician opens in
+    // his own with any; a person with the customers' right and the right to both chooses. Every
+    // refusal, the login's and the module choice's, names the right that would let that person in.
     void whoStartsWhichModule_data()
     {
         QTest::addColumn<QString>("type");
@@ -703,15 +705,20 @@ private slots:
                                    "en tekniker en av rettighetene \"Kan Se Kunde\", \"SuperVisor\" eller \"Kan Benytte "
                                    "Begge Moduler\"."
                                    + gitt};
+        // Past the login on the supervisor's or the right to both, an office person is refused by
+        // the module choice.
+        const QStringList modul{"Du har ingen rettigheter. Kontakt Systemansvarlige!\r\n\r\nFor å starte VYRA "
+                                "trengs rettigheten \"Kan Se Kunde\"."
+                                + gitt};
         const QString kunde = WindowNames::frmKunde.text();
         const QString tek = WindowNames::frmTeknikker.text();
         const QStringList ingen{"Ingen registrerte Servicer (Oppdrag)"};
         const QStringList se{"KanseKunde"}, sup{"Supervisor"}, begge{"KanBrukeBegge"};
         QTest::newRow("office, none") << "B" << QStringList{} << "" << "" << kontor;
         QTest::newRow("office, Kan Se Kunde") << "B" << se << "" << kunde << QStringList{};
-        QTest::newRow("office, SuperVisor") << "B" << sup << "" << "" << kontor;
-        QTest::newRow("office, Begge") << "B" << begge << "" << "" << kontor;
-        QTest::newRow("office, SuperVisor and Begge") << "B" << sup + begge << "" << "" << kontor;
+        QTest::newRow("office, SuperVisor") << "B" << sup << "" << "" << modul;
+        QTest::newRow("office, Begge") << "B" << begge << "" << "" << modul;
+        QTest::newRow("office, SuperVisor and Begge") << "B" << sup + begge << "" << "" << modul;
         QTest::newRow("office, Kan Se Kunde and SuperVisor") << "B" << se + sup << "" << kunde << QStringList{};
         QTest::newRow("office, Kan Se Kunde and Begge, VYRA") << "B" << se + begge << "Command1" << kunde << QStringList{};
         QTest::newRow("office, Kan Se Kunde and Begge, Tekniker") << "B" << se + begge << "Command2" << tek << ingen;
@@ -762,8 +769,10 @@ private slots:
         QCOMPARE(started, !window.isEmpty());
         QCOMPARE(dialogs, button.isEmpty() ? QStringList{} : QStringList{"frmVelgModul"});
         QCOMPARE(choice, button.isEmpty() ? QString() : QString("Velg Modul"));
+        // The login's refusal carries the critical icon, the module choice's none.
         if (!messages.isEmpty() && window.isEmpty())
-            QCOMPARE(ts->messages->shown.first().icon, MsgIcon::Critical);
+            QCOMPARE(ts->messages->shown.first().icon,
+                     messages.first().contains("systemansvarlig!") ? MsgIcon::Critical : MsgIcon::None);
         // The login log says whether he came in.
         if (!window.isEmpty() || !messages.isEmpty())
             QCOMPARE(app().db().scalar("SELECT OK FROM UserLog ORDER BY ID DESC LIMIT 1").toInt(), window.isEmpty() ? 0 : 1);
