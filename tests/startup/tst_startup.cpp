@@ -638,6 +638,8 @@ private slots:
         QTest::addColumn<bool>("started");
         QTest::newRow("empty, Ja") << "empty" << "Ja" << "empty" << true;
         QTest::newRow("empty, Nei, Nei") << "empty" << "Nei Nei" << "empty" << false;
+        QTest::newRow("empty, another desk makes the tables while asked, Ja")
+            << "empty, made meanwhile" << "Ja" << "empty" << true;
         QTest::newRow("a file with a header and no table, Ja") << "header" << "Ja" << "empty" << true;
         QTest::newRow("made by IT for the firm's login, Ja") << "owned by the login" << "Ja" << "empty" << true;
         QTest::newRow("another system's tables") << "foreign" << "Nei" << "foreign" << false;
@@ -709,6 +711,17 @@ private slots:
 
         for (const QString& answer : answers.split(' '))
             ts->messages->answers << (answer == "Ja" ? MsgResult::Yes : MsgResult::No);
+        // The other desk's answer lands first: this one's making finds the tables there.
+        bool madeMeanwhile = false;
+        if (made.endsWith("meanwhile"))
+            ts->messages->onShow = [&](const MessageRequest& r) {
+                if (madeMeanwhile || r.buttons != MsgButtons::YesNo)
+                    return;
+                madeMeanwhile = true;
+                std::unique_ptr<Db> other = Db::open(params);
+                QVERIFY(other);
+                QVERIFY(!makeProgramDatabase(*other));
+            };
         if (told != "empty")
             ts->messages->answers.prepend(MsgResult::Ok);
         {
@@ -716,6 +729,8 @@ private slots:
             QCOMPARE(start.StartProgram(), started);
             QCOMPARE(qobject_cast<frmKunde*>(start.firstWindow()) != nullptr, started);
         }
+        ts->messages->onShow = nullptr;
+        QCOMPARE(madeMeanwhile, made.endsWith("meanwhile"));
         const QString what = postgres() ? "Databasen " + name + " på " + pgServerText() : "Databasefilen " + file;
         QStringList expected;
         if (told == "empty")
