@@ -194,6 +194,26 @@ private slots:
         QCOMPARE(db().scalar("SELECT count(*) FROM Person").toInt(), 0);
     }
 
+    // The server's session ends while the first user is being made: nothing of him is kept, and
+    // the user hears that, never that he was made.
+    void firstUserLostConnectionSaysSo()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a server's session");
+        std::unique_ptr<Db> other = edb->connect();
+        QVERIFY(other);
+        const QVariant pid = db().scalar("SELECT pg_backend_pid()");
+        ChangeBetweenStatements cut([](const QString& sql) { return sql.contains("INSERT INTO Firma"); },
+                                    [&] { other->scalar("SELECT pg_terminate_backend(?, 10000)", {pid}); });
+        QVERIFY(!LoginUser("kari", [](QDialog&) -> int { qFatal("no dialog expected"); }));
+        QVERIFY(cut.done());
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{"Feil ved opprettelse av første bruker!\r\n" + lostConnectionText()});
+        QCOMPARE(app().login.AktivBrukerID, 0);
+        QCOMPARE(other->scalar("SELECT count(*) FROM Person").toInt(), 0);
+        QCOMPARE(other->scalar("SELECT count(*) FROM Kunde WHERE Navn = 'Ny Kunde'").toInt(), 0);
+    }
+
     void loginByOperatingSystemName()
     {
         addPerson(db(), "kari", "Kari Old", {"KanseKunde"}, "S", false, {}, 1);
