@@ -142,8 +142,32 @@ int NummererOppdrag(Db& db, int oppdragId, DbError* err)
     return nummer;
 }
 
-int LagreNyttOppdrag(const NyttOppdragVerdier& v)
+namespace {
+
+// A contact person is a name on one line: line breaks, tabs and other control characters pasted
+// with it stand as one blank each run, and a name of blanks alone is no name.
+QString kontaktPåEnLinje(const QString& tekst)
 {
+    QString r;
+    bool iSkille = false;
+    for (const QChar c : tekst) {
+        const bool skille = c.category() == QChar::Other_Control || c == QChar::LineSeparator
+                            || c == QChar::ParagraphSeparator;
+        if (skille && !iSkille)
+            r += QLatin1Char(' ');
+        else if (!skille)
+            r += c;
+        iSkille = skille;
+    }
+    return r.trimmed().isEmpty() ? QString() : r;
+}
+
+}  // namespace
+
+int LagreNyttOppdrag(const NyttOppdragVerdier& verdier)
+{
+    NyttOppdragVerdier v = verdier;
+    v.kontakt = kontaktPåEnLinje(v.kontakt);
     AppState& a = app();
     if (v.oppdragsType.trimmed().isEmpty()) {
         msgBox(QStringLiteral("OppdragsType MÅ være utfylt!"));

@@ -505,8 +505,10 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         return false;
     // A save that cannot be made is said once, with its reason; the caller keeps the edits.
     const auto fail = [&](const DbError& e) {
-        // An unknown outcome is no failure to save: it is said as what it is.
-        msgBox(e.outcomeUnknown ? e.text : QStringLiteral("Greide ikke lagre endringene i %1:\r\n%2").arg(table, e.text),
+        // An unknown outcome is no failure to save: it is said as what it is. A link lost at one
+        // of the save's reads is told as the save it stopped, which wrote nothing.
+        const QString why = e.connectionLost && !e.outcomeUnknown ? nothingKeptText(e) : e.text;
+        msgBox(e.outcomeUnknown ? e.text : QStringLiteral("Greide ikke lagre endringene i %1:\r\n%2").arg(table, why),
                MsgButtons::Ok, MsgIcon::Critical);
         if (error)
             *error = e;

@@ -269,20 +269,28 @@ void frmKunde::ServiceGrid_KeyUp(int key)
         return;
     }
     const bool kanEndre = hasRight(Right::KanEndreService);
+    // A refusal names the right that is missing and where it is given.
+    const auto nektet = [](const QString& hva) {
+        msgBox(QStringLiteral("Du har ikke rettigheter til å %1 Service!\r\n\r\nDet krever rettigheten \"%2\".\r\n")
+                   .arg(hva, QString::fromUtf8(rightInfo(Right::KanEndreService).caption))
+               + rightsGivenText());
+    };
     if (key == Qt::Key_Insert) {
         if (!kanEndre)
-            msgBox(QStringLiteral("Du har ikke rettigheter til å lage ny Service!"));
+            nektet(QStringLiteral("lage ny"));
         else if (AnleggGrid->rowCount() == 0)
             msgBox(QStringLiteral("Det må først opprettes anlegg på Kunden!"));
         else
             apneNyttOppdrag();
         return;
     }
-    if (!kanEndre)
-        return;
     const int row = valgtRad(ServiceGrid);
     if (row < 0)
         return;
+    if (!kanEndre) {
+        nektet(QStringLiteral("slette"));
+        return;
+    }
     OppdragSletting hvordan;
     hvordan.modul = QStringLiteral("FrmKunde");
     hvordan.prosedyre = QStringLiteral("ServiceGrid_KeyUp");

@@ -283,9 +283,12 @@ DbError step1_56(const StepContext& c)
 // indexes, and invoicing marks a month's orders at once. The index on the order number stands
 // beside the primary key on the same column, and the one on the agreed technician is the first
 // column of the technician's open orders' index: neither finds a row the other does not.
+// An index that a DBA dropped or a restore left out is already gone: every removal here accepts that,
+// or every desk would stop at the step and the database stay a version behind.
 DbError step1_57(const StepContext& c)
 {
-    return run(c.db, {QStringLiteral("DROP INDEX Oppdrag_Idx_ID"), QStringLiteral("DROP INDEX Oppdrag_Idx_AvtaltTeknikerID")});
+    return run(c.db, {QStringLiteral("DROP INDEX IF EXISTS Oppdrag_Idx_ID"),
+                      QStringLiteral("DROP INDEX IF EXISTS Oppdrag_Idx_AvtaltTeknikerID")});
 }
 
 // Every start looks the user up by login name, trimmed and compared under the Norwegian collation,
@@ -305,7 +308,7 @@ DbError step1_59(const StepContext& c)
 {
     const QString kolonner = c.db.engine() == Engine::Sqlite ? QStringLiteral("Navn COLLATE nb, ID, Slettet")
                                                              : QStringLiteral("Navn COLLATE nb NULLS FIRST, ID");
-    return run(c.db, {QStringLiteral("DROP INDEX Kunde_Idx_Aktiv_Navn_nb"),
+    return run(c.db, {QStringLiteral("DROP INDEX IF EXISTS Kunde_Idx_Aktiv_Navn_nb"),
                       QStringLiteral("CREATE INDEX Kunde_Idx_Aktiv_Navn_nb ON Kunde (%1) WHERE Slettet = 0").arg(kolonner)});
 }
 
@@ -326,7 +329,7 @@ DbError step1_61(const StepContext& c)
 {
     if (c.db.engine() != Engine::Postgres)
         return {};
-    return c.db.exec(QStringLiteral("DROP INDEX Oppdrag_Idx_FakturertDato"));
+    return c.db.exec(QStringLiteral("DROP INDEX IF EXISTS Oppdrag_Idx_FakturertDato"));
 }
 
 }  // namespace

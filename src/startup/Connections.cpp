@@ -1,6 +1,7 @@
 #include "startup/Connections.h"
 
 #include "startup/FrmDialUp.h"
+#include "startup/NewDatabase.h"
 #include "core/Wait.h"
 #include "startup/frmQuickConnect.h"
 #include "startup/frmWizard.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -322,6 +324,48 @@ void connectErp(const ConnectOptions& options)
     }
 }
 
+// SQLite takes an empty file for an empty database.
+bool emptyFile(const QString& file)
+{
+    const QFileInfo f(file);
+    return f.isFile() && f.size() == 0 && QFileInfo(file + QStringLiteral("-wal")).size() == 0;
+}
+
+// Whether the opened database may be the program database: one with the program's tables, or an
+// empty one (made by hand, or left by a making that stopped) that the user lets become a new one,
+// as the wizard makes it. False has been told; the caller offers the wizard.
+bool programDatabaseAccepted(Db& db, const ConnectionSettings& c)
+{
+    DbError e;
+    const DatabaseContent content = databaseContent(db, &e);
+    // A catalogue that cannot be read is met, and told, by the start's next steps.
+    if (e || content == DatabaseContent::Program)
+        return true;
+    const QString what = (c.engine == Engine::Sqlite ? QStringLiteral("Databasefilen ") : QStringLiteral("Databasen "))
+                         + c.placeText();
+    if (content == DatabaseContent::Foreign) {
+        msgBox(what + QStringLiteral(" er ingen VYRA database: den har andre tabeller enn VYRA sine, og VYRA endrer den ikke."),
+               MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    if (const QString no = programTablesRefusal(db); !no.isEmpty()) {
+        msgBox(no, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    if (msgBox(what + QStringLiteral(" er tom.\r\n\r\nØnsker du å opprette en ny VYRA database i den?"), MsgButtons::YesNo,
+               MsgIcon::Question)
+        != MsgResult::Yes)
+        return false;
+    Wait::Msg(QStringLiteral("Oppretter database!"));
+    const DbError made = makeProgramDatabase(db);
+    Wait::RemoveMessage();
+    if (!made)
+        return true;
+    msgBox(QStringLiteral("Kunne ikke opprette VYRA databasen i %1.\r\nÅrsak: %2").arg(c.placeText(), made.text.trimmed()),
+           MsgButtons::Ok, MsgIcon::Critical);
+    return false;
+}
+
 }  // namespace
 
 bool runWizard(const ModalRunner& runModal)
@@ -374,16 +418,24 @@ bool ConnectToDatabase(const ConnectOptions& options)
                                                                   : !a.connection.Server.isEmpty();
         Wait::Msg(QStringLiteral("Kobler til %1...").arg(a.connection.placeText()));
         DbError why;
-        a.DbConnection = placed ? Db::open(dbParams(a.connection), why) : nullptr;
+        DbParams params = dbParams(a.connection);
+        // An empty file is asked about below, as an empty database is.
+        if (options.programDatabase && params.engine == Engine::Sqlite && emptyFile(params.file))
+            params.createIfMissing = true;
+        a.DbConnection = placed ? Db::open(params, why) : nullptr;
         Wait::RemoveMessage();
         QCoreApplication::processEvents();
-        if (a.DbConnection && a.DbConnection->isOpen())
-            break;
-        a.DbConnection.reset();
-        // The reason decides what the user does next: a wrong password, a server away, a database
-        // the program cannot use.
-        msgBox(QStringLiteral("Greide ikke å Koble til VYRA Basen!")
-               + (why.text.trimmed().isEmpty() ? QString() : QStringLiteral("\r\n") + why.text.trimmed()));
+        if (a.DbConnection && a.DbConnection->isOpen()) {
+            if (!options.programDatabase || programDatabaseAccepted(*a.DbConnection, a.connection))
+                break;
+            a.DbConnection.reset();
+        } else {
+            a.DbConnection.reset();
+            // The reason decides what the user does next: a wrong password, a server away, a database
+            // the program cannot use.
+            msgBox(QStringLiteral("Greide ikke å Koble til VYRA Basen!")
+                   + (why.text.trimmed().isEmpty() ? QString() : QStringLiteral("\r\n") + why.text.trimmed()));
+        }
         if (msgBox(QStringLiteral("Ønsker du å starte tilkoblings veiviseren?"), MsgButtons::YesNo, MsgIcon::Question,
                    MsgResult::Yes)
             != MsgResult::Yes)

@@ -70,6 +70,9 @@ bool erpConfigured(const SettingsStore& installation);
 struct ConnectOptions {
     ModalRunner runModal = execModal;
     QString installationSettings = installationSettingsFile();
+    // The start's connection: the database opened must be a program database. An empty one (an
+    // empty file too) is offered the tables of a new one; another system's is refused.
+    bool programDatabase = false;
 };
 
 // Chooses the connection (stored entry, quick-connect list or wizard), dials first where the entry

@@ -65,13 +65,18 @@ FirstUser createFirstUser(const QString& userName)
     }
     if (elsewhere)
         return FirstUser::MadeElsewhere;
-    msgBox(QStringLiteral("Du er første bruker, og blir lagt inn med viktige rettigheter!"));
     if (why || id <= 0) {
-        // The reason (a read-only file, a login without the right to write) tells the user what to mend.
-        msgBox(QStringLiteral("Feil ved opprettelse av første bruker!")
-               + (why.text.trimmed().isEmpty() ? QString() : QStringLiteral("\r\n") + why.text.trimmed()));
+        // The reason (a read-only file, a login without the right to write) tells the user what to
+        // mend; a commit whose answer was lost may have made the user, and the next start shows it.
+        msgBox(why.outcomeUnknown ? why.text
+                                  : QStringLiteral("Feil ved opprettelse av første bruker!")
+                                        + (why.text.trimmed().isEmpty() ? QString()
+                                                                        : QStringLiteral("\r\n") + why.text.trimmed()),
+               MsgButtons::Ok, MsgIcon::Critical);
         return FirstUser::Failed;
     }
+    // Said once it is so: the user made, with the rights it names.
+    msgBox(QStringLiteral("Du er første bruker, og blir lagt inn med viktige rettigheter!"));
     app().login.AktivBrukerID = static_cast<int>(id);
     HentRettigheter(static_cast<int>(id));
     return FirstUser::Made;

@@ -27,6 +27,69 @@ DbError createProgramDatabaseTables(Db& db)
     return CreateTable(db, marker);
 }
 
+DatabaseContent databaseContent(Db& db, DbError* error)
+{
+    // The catalogue, not information_schema: a table the login may not touch is still a table.
+    const QString sql = db.engine() == Engine::Postgres
+                            ? QStringLiteral("SELECT lower(c.relname) FROM pg_class c WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') "
+                                             "AND c.relnamespace = current_schema()::regnamespace")
+                            : QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('table', 'view') "
+                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    DbRows q = db.query(sql, {}, error);
+    if (q.failed())
+        return DatabaseContent::Program;
+    bool any = false;
+    while (q.next()) {
+        if (q.value(0).toString() == QLatin1String("schemaversion"))
+            return DatabaseContent::Program;
+        any = true;
+    }
+    // The end of the rows and a lost connection look alike.
+    if (q.failed()) {
+        if (error)
+            *error = q.error();
+        return DatabaseContent::Program;
+    }
+    return any ? DatabaseContent::Foreign : DatabaseContent::Empty;
+}
+
+QString programTablesRefusal(Db& db)
+{
+    if (db.engine() != Engine::Postgres)
+        return {};
+    DbRows q = db.query(QStringLiteral("SELECT COALESCE(has_schema_privilege(current_schema(), 'CREATE'), false), current_user, "
+                                       "current_database(), pg_get_userbyid(d.datdba) FROM pg_database d "
+                                       "WHERE d.datname = current_database()"));
+    if (q.failed())
+        return q.error().text;
+    if (!q.next() || q.value(0).toBool())
+        return {};
+    return QStringLiteral("Databasen %2 har ingen VYRA tabeller, og innloggingen %1 har ikke rett til å opprette "
+                          "dem.\r\n\r\nBe eieren av databasen, %3, starte VYRA på den først, eller be den som styrer "
+                          "databaseserveren gjøre %1 til eier av databasen.")
+        .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+}
+
+DbError makeProgramDatabase(Db& db)
+{
+    if (!db.transaction())
+        return db.lastError();
+    DbError e = createProgramDatabaseTables(db);
+    if (!e) {
+        if (!db.commit())
+            e = db.lastError();
+    } else {
+        db.rollback();
+    }
+    db.forgetColumnCache();
+    if (e && !e.connectionLost) {
+        DbError again;
+        if (databaseContent(db, &again) == DatabaseContent::Program && !again)
+            return {};
+    }
+    return e;
+}
+
 namespace {
 
 // PostgreSQL keeps at most 63 bytes of a name and would silently cut a longer one.

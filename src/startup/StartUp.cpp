@@ -152,7 +152,9 @@ bool StartUp::StartProgram()
         return end(0);
     if (!singleCopy())
         return end(0);
-    if (!ConnectToDatabase(m_seams.connect))
+    ConnectOptions connect = m_seams.connect;
+    connect.programDatabase = true;
+    if (!ConnectToDatabase(connect))
         return end(0);
 
     auto upgrade = [&](int highestStep) {

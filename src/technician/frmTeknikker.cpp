@@ -124,7 +124,12 @@ void frmTeknikker::byggVindu()
         if (!m_fyllerListe)
             SGrid_RowColChange();
     });
-    connect(SGrid, &QTableView::clicked, this, [this] { SGrid_RowColChange(); });
+    // A click whose press could not leave the card (its save failed, and the card's row was chosen
+    // again) has been told: its release does not try the save a second time.
+    connect(SGrid, &QTableView::clicked, this, [this](const QModelIndex& klikket) {
+        if (klikket.row() == SGrid->currentIndex().row())
+            SGrid_RowColChange();
+    });
 
     SSTab1 = new QTabWidget(sentral);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));

@@ -97,12 +97,40 @@ private slots:
         QCOMPARE(bok(), w);
     }
 
-    void insertKeyNeedsTheRight()
+    // The keys of the site's orders without "Kan Endre Oppdrag": each refusal names the right and
+    // where it is given, and nothing opens or changes; with it, Delete asks before it deletes.
+    void orderKeysNeedTheRight_data()
     {
-        app().login.setRight(Right::KanEndreService, false);
-        xKeyClick(kunde->ServiceGrid, Qt::Key_Insert);
-        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Du har ikke rettigheter til å lage ny Service!")});
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QStringList>("texts");
+        const QString given = QStringLiteral("\r\n\r\nDet krever rettigheten \"Kan Endre Oppdrag\".\r\n"
+                                             "Rettigheter gis i System, fanen Rettigheter.");
+        QTest::newRow("Insert without the right")
+            << int(Qt::Key_Insert) << false << QStringList{"Du har ikke rettigheter til å lage ny Service!" + given};
+        QTest::newRow("Delete without the right")
+            << int(Qt::Key_Delete) << false << QStringList{"Du har ikke rettigheter til å slette Service!" + given};
+        QTest::newRow("Delete with the right, answered Nei")
+            << int(Qt::Key_Delete) << true << QStringList{"Sikkert du vil slette denne SERVICE ?"};
+    }
+    void orderKeysNeedTheRight()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, right);
+        QFETCH(QStringList, texts);
+        app().login.setRight(Right::KanEndreService, right);
+        kunde->SSTab1->setCurrentIndex(1);
+        kunde->AnleggGrid->selectRow(1);
+        kunde->AnleggGrid_Click();
+        QVERIFY(kunde->ServiceGrid->rowCount() > 0);
+        kunde->ServiceGrid->selectRow(0);
+        const int rows = kunde->ServiceGrid->rowCount();
+        ts->messages->answers.enqueue(MsgResult::No);
+        xKeyClick(kunde->ServiceGrid, Qt::Key(key));
+        QCOMPARE(ts->messages->texts(), texts);
         QVERIFY(!bok());
+        QCOMPARE(kunde->ServiceGrid->rowCount(), rows);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE Slettet = 1")).toInt(), 1);
     }
 };
 

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -307,6 +308,49 @@ private slots:
         QCOMPARE(lagret.size(), 2);
         QCOMPARE(db().scalar(QStringLiteral("SELECT Nummer FROM Oppdrag WHERE ID = ?"), {lagret.at(1).first()}).toInt(), 1001);
         QCOMPARE(db().scalar(QStringLiteral("SELECT count(*) FROM Person WHERE Navn = 'Kari Nord'")).toInt(), 1);
+    }
+
+    // A contact person pasted with a line break or a tab, or of blanks alone: the order and the
+    // customer's contacts keep the name on one line, never a name the lists cannot show, and the
+    // save says nothing of it. Blanks alone are no name.
+    void contactPersonPastedOnOneLine_data()
+    {
+        QTest::addColumn<QString>("limt");
+        QTest::addColumn<QString>("fatt");     // the order's contact person
+        QTest::addColumn<QString>("kontakt");  // the customer's new contact; empty: none
+        QTest::newRow("one line") << "Kari Nord" << "Kari Nord" << "Kari Nord";
+        QTest::newRow("CR LF between the names") << "Kari\r\nNord" << "Kari Nord" << "Kari Nord";
+        QTest::newRow("LF between the names") << "Kari\nNord" << "Kari Nord" << "Kari Nord";
+        QTest::newRow("tab between the names") << "Kari\tNord" << "Kari Nord" << "Kari Nord";
+        QTest::newRow("a line break after the name") << "Kari Nord\r\n" << "Kari Nord " << "Kari Nord";
+        QTest::newRow("blanks alone") << "   " << "" << "";
+        QTest::newRow("a line break alone") << "\r\n" << "" << "";
+    }
+    void contactPersonPastedOnOneLine()
+    {
+        QFETCH(QString, limt);
+        QFETCH(QString, fatt);
+        QFETCH(QString, kontakt);
+        const QString før = QStringLiteral("SELECT count(*) FROM Person WHERE KundeID = ?");
+        const int kontakter = db().scalar(før, {s.kunde}).toInt();
+        åpne();
+        QSignalSpy lagret(w, &NyttOppdragFane::OppdragLagret);
+        velgType(QStringLiteral("Service"));
+        xKeyClicks(w->txtFields0, QStringLiteral("Bytte batteri"));
+        QGuiApplication::clipboard()->setText(limt);
+        w->Combo1->setFocus();
+        xKeyClick(w->Combo1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->Combo1->currentText(), limt);
+        QTest::mouseClick(w->Lagre, Qt::LeftButton);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(lagret.size(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT FAtt FROM Oppdrag WHERE ID = ?"), {lagret.first().first()}).toString(), fatt);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT FNavn FROM Oppdrag WHERE ID = ?"), {lagret.first().first()}).toString(), fatt);
+        QStringList nye;
+        QSqlQuery q = db().query(QStringLiteral("SELECT Navn FROM Person WHERE KundeID = ? ORDER BY ID"), {s.kunde});
+        while (q.next())
+            nye << q.value(0).toString();
+        QCOMPARE(nye.mid(kontakter), kontakt.isEmpty() ? QStringList() : QStringList{kontakt});
     }
 
     void siteTakenFromTheBookingTabWhenNotHandedOver_data()

@@ -645,7 +645,7 @@ private slots:
         QTest::addColumn<QString>("feil");
         QTest::addColumn<QString>("årsak");
         for (const char* feil : {"server stoppet", "forbindelsen brutt"})
-            for (const char* årsak : {"overskrift", "varsel", "Velg Tekniker"})
+            for (const char* årsak : {"overskrift", "varsel", "Velg Tekniker", "annet oppdrag"})
                 QTest::addRow("%s, %s", feil, årsak) << QString(feil) << QString(årsak);
     }
 
@@ -655,6 +655,10 @@ private slots:
         QFETCH(QString, årsak);
         grantRights(årsak == "Velg Tekniker" ? QStringList{QStringLiteral("KanEndreService"), QStringLiteral("Supervisor")}
                                              : QStringList{QStringLiteral("KanEndreService")});
+        // A click on another order of his list: its press tries the save, and its release must not
+        // try it once more.
+        const int annet = årsak == "annet oppdrag" ? addOrder(db(), s, {{"Utføres", QDateTime(QDate(2024, 3, 22), QTime(0, 0))}})
+                                                   : 0;
         QPointer<frmTeknikker> w = teknikerkortet();
         QVERIFY(w);
         const QString rapport = QStringLiteral("Batteri byttet, testet OK");
@@ -686,6 +690,13 @@ private slots:
         }
 
         const auto gjør = [&] {
+            if (annet != 0) {
+                const int rad = int(kolonne(w->SGrid, 0).indexOf(QString::number(annet)));
+                QVERIFY(rad >= 0);
+                QTest::mouseClick(w->SGrid->viewport(), Qt::LeftButton, {},
+                                  w->SGrid->visualRect(w->SGrid->model()->index(rad, 2)).center());
+                return;
+            }
             lesListenIgjen(w, årsak);
             // A notice leaves a card whose order is still listed: its close is the save.
             if (årsak == "varsel")
@@ -698,10 +709,11 @@ private slots:
         QStringList sagt;
         if (pg && stoppet) {
             // The list is not read, and the save then finds no server either.
-            if (årsak != "Velg Tekniker")
+            if (årsak != "Velg Tekniker" && årsak != "annet oppdrag")
                 sagt << lostReadText();
+            // The save's first read finds no server: said as the save it was, which wrote nothing.
             if (årsak != "overskrift")
-                sagt << ikkeLagret + lostReadText();
+                sagt << ikkeLagret + lostConnectionText();
         } else {
             sagt << spørsmål
                  << (pg        ? ikkeLagret + lostConnectionText()

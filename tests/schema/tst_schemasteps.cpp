@@ -931,6 +931,53 @@ private slots:
         QCOMPARE(måned(), (QStringList{"c", "b", "a"}));
     }
 
+    // A step that removes an index goes through when the index is already gone (dropped by a DBA,
+    // left out by a restore), and the database reaches the step's version; what the step builds
+    // after the removal stands as after a plain run.
+    void removalOfAMissingIndex_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("missing");  // dropped before the step
+        QTest::addColumn<QStringList>("after");    // the table's indexes among these, after the step
+        QTest::addColumn<QStringList>("onSqlite");
+        QTest::addColumn<QStringList>("onPostgres");
+        const QStringList both{"Oppdrag_Idx_ID", "Oppdrag_Idx_AvtaltTeknikerID"};
+        QTest::newRow("1.57 both gone") << 10057 << "Oppdrag" << both << both << QStringList{} << QStringList{};
+        QTest::newRow("1.57 the second gone") << 10057 << "Oppdrag" << QStringList{"Oppdrag_Idx_AvtaltTeknikerID"}
+                                              << both << QStringList{} << QStringList{};
+        const QStringList aktive{"kunde_idx_aktiv_navn_nb"};
+        QTest::newRow("1.59 rebuilt though gone") << 10059 << "Kunde" << aktive << aktive << aktive << aktive;
+        // Only PostgreSQL removes it; SQLite's step leaves the table as it finds it.
+        const QStringList dato{"oppdrag_idx_fakturertdato"};
+        QTest::newRow("1.61 invoice date gone") << 10061 << "Oppdrag" << dato << dato << QStringList{} << QStringList{};
+        QTest::newRow("1.61 nothing gone") << 10061 << "Oppdrag" << QStringList{} << dato << dato << QStringList{};
+    }
+    void removalOfAMissingIndex()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, table);
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, onSqlite);
+        QFETCH(QStringList, onPostgres);
+        upgradeTo(step - 1);
+        const bool pg = db().engine() == Engine::Postgres;
+        for (const QString& index : missing)
+            QVERIFY(!db().exec(QStringLiteral("DROP INDEX %1").arg(index)));
+        upgradeTo(step);
+        QStringList found;
+        for (const QString& index : after) {
+            const QString sql = pg ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = ? AND indexname = ?")
+                                   : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                                    "AND lower(tbl_name) = ? AND lower(name) = ?");
+            if (value(sql, {table.toLower(), index.toLower()}).toInt() > 0)
+                found << index.toLower();
+        }
+        QCOMPARE(found, pg ? onPostgres : onSqlite);
+        upgradeTo(newestSchemaVersion());
+    }
+
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
     // and the search works as before.
     void customerSearchWithoutTrigrams()

@@ -173,24 +173,45 @@ private slots:
     }
 
     // A new database that takes no writes (a read-only file, a read-only login): the first user
-    // is not made, and the message says why, in the database layer's words.
+    // is not made, and the message says why, in the database layer's words, without first telling
+    // the user that he was made.
     void firstUserRefusedSaysWhy()
     {
         const bool sqlite = testEngine() == Engine::Sqlite;
         QVERIFY(!db().exec(sqlite ? "PRAGMA query_only = 1" : "SET default_transaction_read_only = on"));
         QVERIFY(!LoginUser("kari", [](QDialog&) -> int { qFatal("no dialog expected"); }));
         const QStringList texts = ts->messages->texts();
-        QCOMPARE(texts.size(), 2);
-        QCOMPARE(texts[0], "Du er første bruker, og blir lagt inn med viktige rettigheter!");
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(ts->messages->shown[0].icon, MsgIcon::Critical);
         const QString why = sqlite ? QString("Databasen er skrivebeskyttet: du har ikke skrivetilgang til databasefilen "
                                              "%1, og ingenting ble lagret.")
                                          .arg(db().params().file)
                                    : QString("read-only transaction");
-        QVERIFY2(texts[1].startsWith("Feil ved opprettelse av første bruker!\r\n") && texts[1].contains(why),
-                 qPrintable(texts[1]));
+        QVERIFY2(texts[0].startsWith("Feil ved opprettelse av første bruker!\r\n") && texts[0].contains(why),
+                 qPrintable(texts[0]));
         QCOMPARE(app().login.AktivBrukerID, 0);
         QVERIFY(!db().exec(sqlite ? "PRAGMA query_only = 0" : "SET default_transaction_read_only = off"));
         QCOMPARE(db().scalar("SELECT count(*) FROM Person").toInt(), 0);
+    }
+
+    // The server's session ends while the first user is being made: nothing of him is kept, and
+    // the user hears that, never that he was made.
+    void firstUserLostConnectionSaysSo()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a server's session");
+        std::unique_ptr<Db> other = edb->connect();
+        QVERIFY(other);
+        const QVariant pid = db().scalar("SELECT pg_backend_pid()");
+        ChangeBetweenStatements cut([](const QString& sql) { return sql.contains("INSERT INTO Firma"); },
+                                    [&] { other->scalar("SELECT pg_terminate_backend(?, 10000)", {pid}); });
+        QVERIFY(!LoginUser("kari", [](QDialog&) -> int { qFatal("no dialog expected"); }));
+        QVERIFY(cut.done());
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{"Feil ved opprettelse av første bruker!\r\n" + lostConnectionText()});
+        QCOMPARE(app().login.AktivBrukerID, 0);
+        QCOMPARE(other->scalar("SELECT count(*) FROM Person").toInt(), 0);
+        QCOMPARE(other->scalar("SELECT count(*) FROM Kunde WHERE Navn = 'Ny Kunde'").toInt(), 0);
     }
 
     void loginByOperatingSystemName()

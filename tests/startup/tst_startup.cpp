@@ -22,6 +22,7 @@
 #include "technician/frmTeknikker.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -622,6 +623,162 @@ private slots:
         } else {
             QVERIFY(!app().DbConnection);
         }
+    }
+
+    // A stored connection to a database without the program's tables: one made by hand (an IT
+    // department's CREATE DATABASE, an empty file) or left by a making that stopped before its
+    // tables. An empty one is offered the tables of a new database, and "Ja" starts on it as on a
+    // new one from the wizard; another system's database, or one the login may not make tables in,
+    // is told in words; "Nei" and a refusal lead to the wizard's question.
+    void databaseWithoutTables_data()
+    {
+        QTest::addColumn<QString>("made");      // how the database came to be
+        QTest::addColumn<QString>("answers");   // to the questions, in turn
+        QTest::addColumn<QString>("told");      // the first message: "empty", "foreign" or "refused"
+        QTest::addColumn<bool>("started");
+        QTest::newRow("empty, Ja") << "empty" << "Ja" << "empty" << true;
+        QTest::newRow("empty, Nei, Nei") << "empty" << "Nei Nei" << "empty" << false;
+        QTest::newRow("empty, another desk makes the tables while asked, Ja")
+            << "empty, made meanwhile" << "Ja" << "empty" << true;
+        QTest::newRow("a file with a header and no table, Ja") << "header" << "Ja" << "empty" << true;
+        QTest::newRow("made by IT for the firm's login, Ja") << "owned by the login" << "Ja" << "empty" << true;
+        QTest::newRow("another system's tables") << "foreign" << "Nei" << "foreign" << false;
+        QTest::newRow("another's database, no right to make anything") << "owned by another" << "Nei" << "refused" << false;
+        QTest::newRow("another's database with the program's functions, no right to make tables")
+            << "owned by another, functions made" << "Nei" << "no tables" << false;
+    }
+    void databaseWithoutTables()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, answers);
+        QFETCH(QString, told);
+        QFETCH(bool, started);
+        if (postgres() && made == "header")
+            QSKIP("a file of SQLite's");
+        if (!postgres() && made.startsWith("owned by"))
+            QSKIP("the logins of a PostgreSQL server");
+        std::unique_ptr<PgLogin> login;
+        if (made.startsWith("owned by")) {
+            login = std::make_unique<PgLogin>("vyra_it", "");
+            QVERIFY2(login->ok(), qPrintable(login->error()));
+        }
+        const QString name = freshName("vyra_tom");
+        const QString file = dir->filePath("tom.db");
+        DbParams params;
+        // Gone before the login that may own it.
+        const auto dropped = qScopeGuard([&] {
+            endRun();
+            if (postgres())
+                execOnServer(postgresServerParams(), "DROP DATABASE IF EXISTS " + quoteIdentifier(name) + " WITH (FORCE)");
+        });
+        if (postgres()) {
+            QString create = "CREATE DATABASE " + quoteIdentifier(name);
+            if (made == "owned by the login")
+                create += " OWNER " + login->name();
+            QVERIFY(!execOnServer(postgresServerParams(), create));
+            params = login ? login->params() : postgresServerParams();
+            params.database = name;
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            params = DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true};
+        }
+        if (made == "header" || made == "foreign" || made.endsWith("functions made")) {
+            DbParams owner = params;
+            if (postgres())
+                owner.user = postgresServerParams().user;
+            std::unique_ptr<Db> db = Db::open(owner);
+            QVERIFY(db);
+            if (made == "foreign")
+                QVERIFY(!db->execBatch("CREATE TABLE kunder (id integer, navn varchar(40)); "
+                                       "INSERT INTO kunder VALUES (1, 'Åse')"));
+        }
+        SettingsStore& s = *app().settings;
+        s.save("Connections", "Total", "1");
+        s.save("Connections", "Engine1", postgres() ? "PostgreSQL" : "SQLite");
+        if (postgres()) {
+            s.save("Connections", "Server1", pgServerText());
+            s.save("Connections", "Database1", name);
+            s.save("Connections", "Security1", "0");
+            s.save("Connections", "Username1", params.user);
+        } else {
+            s.save("Connections", "File1", file);
+            s.save("Connections", "Security1", "1");
+        }
+        s.save("Connections", "QuickConnect", "1");
+        s.save("Connections", "LastConnection", "1");
+
+        for (const QString& answer : answers.split(' '))
+            ts->messages->answers << (answer == "Ja" ? MsgResult::Yes : MsgResult::No);
+        // The other desk's answer lands first: this one's making finds the tables there.
+        bool madeMeanwhile = false;
+        if (made.endsWith("meanwhile"))
+            ts->messages->onShow = [&](const MessageRequest& r) {
+                if (madeMeanwhile || r.buttons != MsgButtons::YesNo)
+                    return;
+                madeMeanwhile = true;
+                std::unique_ptr<Db> other = Db::open(params);
+                QVERIFY(other);
+                QVERIFY(!makeProgramDatabase(*other));
+            };
+        if (told != "empty")
+            ts->messages->answers.prepend(MsgResult::Ok);
+        {
+            StartUp start(seams());
+            QCOMPARE(start.StartProgram(), started);
+            QCOMPARE(qobject_cast<frmKunde*>(start.firstWindow()) != nullptr, started);
+        }
+        ts->messages->onShow = nullptr;
+        QCOMPARE(madeMeanwhile, made.endsWith("meanwhile"));
+        const QString what = postgres() ? "Databasen " + name + " på " + pgServerText() : "Databasefilen " + file;
+        QStringList expected;
+        if (told == "empty")
+            expected << what + " er tom.\r\n\r\nØnsker du å opprette en ny VYRA database i den?";
+        else if (told == "foreign")
+            expected << what + " er ingen VYRA database: den har andre tabeller enn VYRA sine, og VYRA endrer den ikke.";
+        else if (told == "refused")
+            expected << QString("Greide ikke å Koble til VYRA Basen!\r\nVYRA kan ikke bruke databasen %2 ennå: innloggingen "
+                                "%1 har ikke rett til å opprette VYRA sine funksjoner og tabeller i den.\r\n\r\nBe eieren "
+                                "av databasen, %3, starte VYRA på den først, eller be den som styrer databaseserveren "
+                                "gjøre %1 til eier av databasen.")
+                            .arg(login->name(), name, postgresServerParams().user);
+        else
+            expected << QString("Databasen %2 har ingen VYRA tabeller, og innloggingen %1 har ikke rett til å opprette "
+                                "dem.\r\n\r\nBe eieren av databasen, %3, starte VYRA på den først, eller be den som "
+                                "styrer databaseserveren gjøre %1 til eier av databasen.")
+                            .arg(login->name(), name, postgresServerParams().user);
+        if (started)
+            expected << "Du er første bruker, og blir lagt inn med viktige rettigheter!";
+        else
+            expected << "Ønsker du å starte tilkoblings veiviseren?";
+        QCOMPARE(ts->messages->texts(), expected);
+        QCOMPARE(ts->messages->shown.first().icon, told == "empty"     ? MsgIcon::Question
+                                                   : told == "refused" ? MsgIcon::None
+                                                                       : MsgIcon::Critical);
+        QCOMPARE(dialogs, QStringList{});
+
+        if (started) {
+            // A new program database, as the wizard's: every step, the marker, the first user.
+            Db& db = app().db();
+            QCOMPARE(db.scalar("SELECT max(Version) FROM SchemaVersion").toInt(), newestSchemaVersion());
+            QVERIFY(db.tableExists("JOXIDTBL"));
+            QCOMPARE(db.scalar("SELECT LoginNavn FROM Person WHERE Supervisor = 1").toString(),
+                     postgres() ? params.user : QString("kari"));
+            return;
+        }
+        // Nothing made or changed.
+        QVERIFY(!app().DbConnection);
+        DbParams look = postgres() ? params : DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true};
+        if (postgres())
+            look.user = postgresServerParams().user;
+        std::unique_ptr<Db> db = Db::open(look);
+        QVERIFY(db);
+        DbError e;
+        QCOMPARE(int(databaseContent(*db, &e)), int(made == "foreign" ? DatabaseContent::Foreign : DatabaseContent::Empty));
+        QVERIFY(!e);
+        if (made == "foreign")
+            QCOMPARE(db->scalar("SELECT navn FROM kunder").toString(), "Åse");
     }
 
     // A start that ends before the user can work was no login: its row in the login log says

@@ -700,6 +700,20 @@ bool Db::prepareSession(DbError* error)
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
         if (installPostgresExtensions(error))
             return true;
+        // A login that may not create in the database (one an IT department made for another
+        // login) cannot give it the program's functions and tables: the user hears who can.
+        if (error->text.contains(QLatin1String("permission denied for schema"))) {
+            DbRows q = query(QStringLiteral("SELECT current_user, pg_get_userbyid(d.datdba) FROM pg_database d "
+                                            "WHERE d.datname = current_database()"));
+            if (!q.failed() && q.next()) {
+                error->text = QStringLiteral("VYRA kan ikke bruke databasen %1 ennå: innloggingen %2 har ikke rett til å "
+                                             "opprette VYRA sine funksjoner og tabeller i den.\r\n\r\nBe eieren av "
+                                             "databasen, %3, starte VYRA på den først, eller be den som styrer "
+                                             "databaseserveren gjøre %2 til eier av databasen.")
+                                  .arg(m_params.database, q.value(0).toString(), q.value(1).toString());
+                return false;
+            }
+        }
         // A database the program cannot prepare is no use to it: the user hears which one and why,
         // the encoding named where that is the cause (a server initialised under the C locale).
         const QString encoding = scalar(QStringLiteral("SHOW server_encoding")).toString();
