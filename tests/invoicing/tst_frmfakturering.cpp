@@ -868,7 +868,6 @@ private slots:
         w->Command2->click();
         QVERIFY2(holdt && holdt->stopped(), "the statement was not held");
         QVERIFY(trykket);
-        QCOMPARE(ts->messages->texts(), (QStringList{"Er det sikkert at det skal faktureres? ", sagt}));
         QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
         QCOMPARE(fakturerte(db()), QList<int>{});
         QCOMPARE(filerIMappe(), QStringList{});
@@ -877,6 +876,7 @@ private slots:
         std::unique_ptr<Db> annen = pdb->connect();
         QVERIFY(taFaktureringsLås(*annen, "Kari Kontor"));
         slippFaktureringsLås(*annen);
+        QCOMPARE(ts->messages->texts(), (QStringList{"Er det sikkert at det skal faktureres? ", sagt}));
         QVERIFY(w->isEnabled());
         QVERIFY(w->Command2->isEnabled());
     }
