@@ -251,8 +251,11 @@ bool taFaktureringsLås(Db& db, const QString& holder, QString* feil)
     if (e) {
         if (feil)
             *feil = låsFeilTekst(e);
-        // A statement whose answer was lost may have set the flag all the same.
-        slippFaktureringsLås(db);
+        // A statement whose answer was lost may have set the flag all the same; one refused set nothing.
+        if (e.connectionLost)
+            slippFaktureringsLås(db);
+        else
+            slippHolderLås(db);
         return false;
     }
     if (n == 0) {
