@@ -513,8 +513,10 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     const QVariant merke = !res.skrevet.isEmpty() ? QVariant(batchnr) : QVariant(res.bareMerket.value(0));
     if (feiler(FakturaSteg::Commit) || !(landet.isEmpty() ? db.commit() : db.commitOrLook(landet, {merke}))) {
         const QString grunn = db.lastError() ? db.lastError().text : QStringLiteral("Lagringen feilet");
-        if (temp.isEmpty())
-            return avbrutt(db, {}, {}, grunn);
+        // A commit looked up and not found kept nothing: the counter need not be read for that,
+        // on a session that may be gone.
+        if (temp.isEmpty() || (db.lastError().connectionLost && !db.lastError().outcomeUnknown))
+            return avbrutt(db, temp, {}, grunn);
         db.rollback();
         // A commit whose answer was lost may have been kept all the same: the counter tells.
         const DbValue teller = db.scalar(QStringLiteral("SELECT FakturaBatchnr FROM Firma ORDER BY ID"));

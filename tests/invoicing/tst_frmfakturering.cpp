@@ -821,6 +821,8 @@ private slots:
         QTest::newRow("at the marking") << "UPDATE Oppdrag SET Fakturert = 1" << lagret;
         QTest::newRow("at the lines") << "FROM ServiceMateriell WHERE OppdragsID IN" << lagret;
         QTest::newRow("at the counter") << "UPDATE Firma SET FakturaBatchnr = ?" << lagret;
+        // The commit's outcome is looked up once the stopped session is ended: it was not kept.
+        QTest::newRow("at the commit") << "COMMIT" << lagret;
     }
 
     void runStoppedByAvbrytLeavesTheLockFree()
@@ -840,12 +842,20 @@ private slots:
         // The server process stops at the statement, as a busy server keeps it; once the program
         // has asked the server to end that session, it runs again and can hear it.
         std::unique_ptr<StoppedBackend> holdt;
+        bool endeBedt = false;
         watchStatements([&](const QString& sql, const QVariantList&) {
             if (!holdt && sql.contains(ved))
                 holdt = std::make_unique<StoppedBackend>(pid);
-            else if (holdt && sql.contains("pg_terminate_backend"))
+            else if (endeBedt)
                 holdt->resume();
+            endeBedt = endeBedt || (holdt && sql.contains("pg_terminate_backend"));
         });
+        // The commit goes past the statements' watch: the server is stopped right before it.
+        w->feilVed = [&](FakturaSteg steg) {
+            if (ved == "COMMIT" && steg == FakturaSteg::Commit)
+                holdt = std::make_unique<StoppedBackend>(pid);
+            return false;
+        };
         const auto slutt = qScopeGuard([&] {
             watchStatements({});
             holdt.reset();

@@ -519,6 +519,10 @@ bool Db::commitOrLook(const QString& landedSql, const QVariantList& params)
         return true;
     case Landed::No:
         m_lastError = lostConnectionError();
+        // Looked up, nothing was kept; why the link went stays told as it was.
+        m_lastError.stoppedByUser = unknown.stoppedByUser;
+        m_lastError.serverSilent = unknown.serverSilent;
+        m_lastError.text = nothingKeptText(m_lastError);
         return false;
     case Landed::Unknown:
         break;
