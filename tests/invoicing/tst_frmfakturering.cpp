@@ -844,7 +844,7 @@ private slots:
         std::unique_ptr<StoppedBackend> holdt;
         bool endeBedt = false;
         watchStatements([&](const QString& sql, const QVariantList&) {
-            if (!holdt && sql.contains(ved))
+            if (!holdt && ved != "COMMIT" && sql.contains(ved))
                 holdt = std::make_unique<StoppedBackend>(pid);
             else if (endeBedt)
                 holdt->resume();
@@ -858,6 +858,8 @@ private slots:
         };
         const auto slutt = qScopeGuard([&] {
             watchStatements({});
+            if (w)
+                w->feilVed = {};
             holdt.reset();
         });
         // "Avbryt" once the wait window shows for the held statement, as the user presses it.
