@@ -31,7 +31,8 @@ DbError ordneVentendeFiler(const QString& mappe, int teller, QStringList* lagtPÃ
 // The marking.
 DbError lesPostSteder(Db& db, const QHash<int, FakturaOrdre>& ordre, QHash<QString, QString>& steder);
 DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre>& ordre, bool medKunde = true);
-DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, bool medType = true);
+DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, bool medType = true,
+                   bool medFakturert = false);
 // "12 ble ikke fakturert: slettet".
 QString utelattLinje(int id, const QString& grunn);
 qint64 fakturaVerdi(const FakturaOrdre& o);

@@ -121,9 +121,10 @@ DbError lesFakturaKunder(Db& db, const QList<int>& ider, QHash<int, FakturaOrdre
 
 // Why each of the orders is left out of the run now that the marking passed it over, read in one
 // statement after the marking; one no longer there was deleted. One marked invoiced elsewhere
-// meanwhile is left out silently, as an order billed already: it gets no entry. medType: the
-// marking asked for a type that is invoiced.
-DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, bool medType)
+// meanwhile is left out silently, as an order billed already, unless medFakturert asks for it:
+// the marking passed it over, so another run marked it. medType: the marking asked for a type that
+// is invoiced.
+DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, bool medType, bool medFakturert)
 {
     if (ider.isEmpty())
         return {};
@@ -136,8 +137,11 @@ DbError lesUtelatt(Db& db, const QList<int>& ider, QHash<int, QString>* grunn, b
     QSet<int> borte(ider.cbegin(), ider.cend());
     while (!e && q.next()) {
         borte.remove(q.value(0).toInt());
-        if (q.value(1).toInt() != 0)
+        if (q.value(1).toInt() != 0) {
+            if (medFakturert)
+                grunn->insert(q.value(0).toInt(), QStringLiteral("fakturert av en annen kjøring"));
             continue;
+        }
         const QString nrTekst = q.value(4).isNull() ? QString() : q.value(4).toString();
         grunn->insert(q.value(0).toInt(), q.value(2).toInt() != 0              ? QStringLiteral("slettet")
                                          : q.value(3).toInt() != 1            ? QStringLiteral("ikke lenger godkjent")
@@ -161,9 +165,12 @@ QString utelattLinje(int id, const QString& grunn)
 DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QStringList* utelatt, int bit)
 {
     DbError e;
+    // What this marking marked, in any chunk: an order the paper names twice is this paper's own
+    // the second time, not another run's. Each order left out is named once.
+    QSet<int> merket;
+    QSet<int> nevnt;
     for (qsizetype start = 0; !e && start < ider.size(); start += bit) {
         const QList<int> del = ider.mid(start, bit);
-        QSet<int> merket;
         QSqlQuery q = db.query(merkFakturertSql(db, ventendeTilstand(QStringLiteral("Oppdrag"))) + QStringLiteral(" RETURNING ID"),
                                {brukerId, jsonList(del)}, &e);
         while (!e && q.next())
@@ -172,14 +179,18 @@ DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QSt
             e = db.errorOf(q.lastError());
         QList<int> ikkeMerket;
         for (int id : del)
-            if (!merket.contains(id))
+            if (!merket.contains(id) && !nevnt.contains(id) && !ikkeMerket.contains(id))
                 ikkeMerket << id;
+        // An order invoiced by a batch run since the print is billed from that run's file: the
+        // clerk who bills the paper by hand must hear of it, or the customer gets two invoices.
         QHash<int, QString> grunn;
         if (!e)
-            e = lesUtelatt(db, ikkeMerket, &grunn, false);
+            e = lesUtelatt(db, ikkeMerket, &grunn, false, true);
         for (int id : std::as_const(ikkeMerket))
-            if (grunn.contains(id))
+            if (grunn.contains(id)) {
                 *utelatt << utelattLinje(id, grunn.value(id));
+                nevnt.insert(id);
+            }
     }
     changeNotice().notify(ChangedTable::Oppdrag, ider);
     return e;

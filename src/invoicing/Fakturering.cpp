@@ -59,6 +59,14 @@ namespace {
 // The lock's number among the server's advisory locks.
 constexpr qint64 kLåsNøkkel = 0x56594641;  // "VYFA"
 
+// A statement of the lock's that failed: the run has not begun, so nothing is billed. A lost link
+// is said by its reason alone; the lock's own flag is no change of the user's to check.
+QString låsFeilTekst(const DbError& e)
+{
+    return QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n")
+         + (e.connectionLost ? lostLinkReason(e) : e.text);
+}
+
 // The lock file of a SQLite database, held open while the lock is held. It belongs to the
 // connection's driver, so that it goes when the connection goes, and with the process in any case.
 class LåsFil : public QObject {
@@ -148,7 +156,7 @@ bool taHolderLås(Db& db, const QString& holder, QString* feil)
         DbError e;
         const bool tatt = sesjonenHolder(db, &e) || (!e && !db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}, &e).toBool());
         if (e && feil)
-            *feil = e.text;
+            *feil = låsFeilTekst(e);
         if (tatt || e)
             return false;
         // The lock goes with the session: a run whose connection is lost must not go on in a new one.
@@ -240,9 +248,17 @@ bool taFaktureringsLås(Db& db, const QString& holder, QString* feil)
     }
     int n = 0;
     const DbError e = db.exec(QStringLiteral("UPDATE Firma SET Faktureres = 1"), {}, &n);
-    if (e && feil)
-        *feil = e.text;
-    if (e || n == 0) {
+    if (e) {
+        if (feil)
+            *feil = låsFeilTekst(e);
+        // A statement whose answer was lost may have set the flag all the same; one refused set nothing.
+        if (e.connectionLost)
+            slippFaktureringsLås(db);
+        else
+            slippHolderLås(db);
+        return false;
+    }
+    if (n == 0) {
         slippHolderLås(db);
         return false;
     }
@@ -269,11 +285,24 @@ void slippFaktureringsLås(Db& db)
     const QString fri = QStringLiteral("UPDATE Firma SET Faktureres = 0");
     const DbError e = db.exec(fri);
     slippHolderLås(db);
-    // A run whose connection was lost (its commit's answer with it) cannot reset the flag on that
-    // session, and the holder lock went with it: the flag is reset on the session opened again,
-    // unless another run has taken the lock since.
-    if (e && !holderLåsTatt(db, nullptr))
-        db.exec(fri);
+    if (!e)
+        return;
+    if (db.engine() != Engine::Postgres) {
+        if (!holderLåsTatt(db, nullptr))
+            db.exec(fri);
+        return;
+    }
+    // A run whose connection was lost or stopped ("Avbryt") cannot reset the flag on that session.
+    // The session may still run on the server, its transaction open and the holder lock its own,
+    // until it next reads from the link it lost: it is ended first, so that no statement of the
+    // run is left to finish. The flag is then reset on the session opened again while it holds the
+    // lock, unless another run has taken it since; a session that cannot be ended keeps both.
+    if (!e.connectionLost || !db.endLostSession())
+        return;
+    if (!db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}).toBool())
+        return;
+    db.exec(fri);
+    db.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kLåsNøkkel});
 }
 
 void slippFaktureringsLås()
@@ -484,8 +513,10 @@ FakturaResultat fakturerBatch(const QString& mappe, const QList<FakturaRad>& rad
     const QVariant merke = !res.skrevet.isEmpty() ? QVariant(batchnr) : QVariant(res.bareMerket.value(0));
     if (feiler(FakturaSteg::Commit) || !(landet.isEmpty() ? db.commit() : db.commitOrLook(landet, {merke}))) {
         const QString grunn = db.lastError() ? db.lastError().text : QStringLiteral("Lagringen feilet");
-        if (temp.isEmpty())
-            return avbrutt(db, {}, {}, grunn);
+        // A commit looked up and not found kept nothing: the counter need not be read for that,
+        // on a session that may be gone.
+        if (temp.isEmpty() || (db.lastError().connectionLost && !db.lastError().outcomeUnknown))
+            return avbrutt(db, temp, {}, grunn);
         db.rollback();
         // A commit whose answer was lost may have been kept all the same: the counter tells.
         const DbValue teller = db.scalar(QStringLiteral("SELECT FakturaBatchnr FROM Firma ORDER BY ID"));

@@ -142,7 +142,8 @@ DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit
 // Marks the orders of a printed list invoiced by the user, each only while it still waits for the
 // ERP as the list showed it (not deleted, approved, not invoiced, no ERP invoice number), by the one
 // statement that marks orders invoiced. *utelatt gets each order left out and why, as the run says
-// it; one invoiced elsewhere meanwhile keeps that mark without a word.
+// it; one invoiced by another run meanwhile keeps that run's mark and is named too, since the paper
+// that hands it over still carries it.
 DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QStringList* utelatt,
                                int bit = kFakturaBit);
 

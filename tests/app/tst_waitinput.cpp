@@ -540,21 +540,23 @@ private slots:
         if (cancels && waits == "load")
             said << QStringLiteral("Greide ikke hente Oppdrag nr: %1\r\n%2")
                         .arg(s.oppdragNy)
-                        .arg(QStringLiteral("Databaseserveren svarte ikke, så dataene kunne ikke leses."));
+                        .arg(QStringLiteral("Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest."));
         if (run)
             said << QStringLiteral("Er det sikkert at det skal faktureres? ");
         if (does == "a box shown by a handler")
             run ? said.append(QStringLiteral("Boks under ventingen")) : said.prepend(QStringLiteral("Boks under ventingen"));
-        if (cancels && run) {
-            QTRY_COMPARE_WITH_TIMEOUT(messages->texts.size(), 2, kBoundMs);
-            said << messages->texts.last();
-            QVERIFY2(messages->texts.last().contains(QStringLiteral("Databaseserveren svarte ikke")), qPrintable(messages->texts.last()));
-        }
+        // The user stopped the wait himself, and is told so; the run was stopped at its lock, so
+        // nothing was billed.
+        if (cancels && run)
+            said << QStringLiteral("Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n"
+                                   "Du avbrøt ventingen på databaseserveren.");
         if (cancels && waits == "save") {
             QTRY_COMPARE_WITH_TIMEOUT(messages->texts.size(), 2, kBoundMs);
             said << messages->texts.last();
-            QVERIFY2(messages->texts.last().contains(QStringLiteral("Databaseserveren svarte ikke")), qPrintable(messages->texts.last()));
+            QVERIFY2(messages->texts.last().contains(QStringLiteral("Du avbrøt ventingen på databaseserveren")), qPrintable(messages->texts.last()));
         }
+        if (cancels && run)
+            QTRY_COMPARE_WITH_TIMEOUT(messages->texts.size(), int(said.size()), kBoundMs);
         QCOMPARE(messages->texts.join(" | "), said.join(" | "));
         const QString stored = db().scalar("select Tidsrom from Oppdrag where ID = ?", {s.oppdragNy}).toString();
         if (waits == "save") {

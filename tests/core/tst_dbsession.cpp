@@ -327,12 +327,15 @@ private slots:
         QTest::addColumn<QString>("said");
         const QString read = "Databaseserveren svarte ikke, så dataene kunne ikke leses.";
         const QString save = kSaveFailed + "Databaseserveren svarte ikke, og ingenting ble lagret.";
-        QTest::newRow("a read, Avbryt") << "read" << "Avbryt" << read;
-        QTest::newRow("a list read whole, Avbryt") << "list" << "Avbryt" << read;
-        QTest::newRow("a list read ahead, Avbryt") << "ahead" << "Avbryt" << read;
+        // "Avbryt" is the user's own stop, and is told as his.
+        const QString readStopped = "Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest.";
+        const QString saveStopped = kSaveFailed + "Du avbrøt ventingen på databaseserveren, og ingenting ble lagret.";
+        QTest::newRow("a read, Avbryt") << "read" << "Avbryt" << readStopped;
+        QTest::newRow("a list read whole, Avbryt") << "list" << "Avbryt" << readStopped;
+        QTest::newRow("a list read ahead, Avbryt") << "ahead" << "Avbryt" << readStopped;
         QTest::newRow("a list read ahead, nobody presses") << "ahead" << "bound" << read;
         QTest::newRow("a read asked for by an event under a list read ahead's window, refused") << "ahead" << "nested" << read;
-        QTest::newRow("a save, Avbryt") << "save" << "Avbryt" << save;
+        QTest::newRow("a save, Avbryt") << "save" << "Avbryt" << saveStopped;
         QTest::newRow("a read, nobody presses") << "read" << "bound" << read;
         QTest::newRow("a save, nobody presses") << "save" << "bound" << save;
         QTest::newRow("a read asked for by an event under the window, refused") << "read" << "nested" << read;

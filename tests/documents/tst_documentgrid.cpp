@@ -224,11 +224,16 @@ private slots:
         const QString notStored = "Greide ikke lagre filen!\nDatabaseserveren svarte ikke, og ingenting ble lagret.";
         const QString notRead = "Kunne ikke lese filen fra databasen:\n  Databaseserveren svarte ikke, så dataene kunne "
                                 "ikke leses.\n\nNedlastning feilet!";
-        QTest::newRow("upload, Avbryt while the chunks go") << "upload" << "Avbryt" << notStored;
-        QTest::newRow("upload, Avbryt at the copy's end") << "upload end" << "Avbryt" << notStored;
+        // "Avbryt" is the user's own stop, and is told as his.
+        const QString notStoredStopped = "Greide ikke lagre filen!\nDu avbrøt ventingen på databaseserveren, og "
+                                         "ingenting ble lagret.";
+        const QString notReadStopped = "Kunne ikke lese filen fra databasen:\n  Du avbrøt ventingen på "
+                                       "databaseserveren, så dataene ble ikke lest.\n\nNedlastning feilet!";
+        QTest::newRow("upload, Avbryt while the chunks go") << "upload" << "Avbryt" << notStoredStopped;
+        QTest::newRow("upload, Avbryt at the copy's end") << "upload end" << "Avbryt" << notStoredStopped;
         QTest::newRow("upload, nobody presses") << "upload" << "bound" << notStored;
         QTest::newRow("upload, answered before the window's time") << "upload" << "early" << QString();
-        QTest::newRow("fetch, Avbryt") << "fetch" << "Avbryt" << notRead;
+        QTest::newRow("fetch, Avbryt") << "fetch" << "Avbryt" << notReadStopped;
         QTest::newRow("fetch, nobody presses") << "fetch" << "bound" << notRead;
         QTest::newRow("fetch, answered before the window's time") << "fetch" << "early" << QString();
     }

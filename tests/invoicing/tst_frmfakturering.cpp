@@ -2,6 +2,7 @@
 // report before the list, and the run from its button: the lock, the question, the batch report.
 
 #include "core/db/Db.h"
+#include "core/db/StatementWatch.h"
 #include "support/FakturaSeed.h"
 #include "support/PgServers.h"
 #include "support/ColumnDrag.h"
@@ -29,10 +30,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <unistd.h>
 
 using namespace vyra;
@@ -801,6 +804,93 @@ private slots:
         QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
         QCOMPARE(fakturerte(db()), QList<int>{});
         QCOMPARE(w->FakGrid->rowCount(), 3);
+    }
+
+    // The server holds a statement of the run past the wait window's time and the user presses
+    // "Avbryt": he is told that he stopped it and that nothing was billed, and the run leaves the
+    // lock as it found it, the flag the System window shows reset and the lock free for the next
+    // run, while nothing of the stopped session is left to finish on the server.
+    void runStoppedByAvbrytLeavesTheLockFree_data()
+    {
+        QTest::addColumn<QString>("ved");    // the statement the server holds
+        QTest::addColumn<QString>("sagt");   // what the user is told after the question
+        const QString fakturert = "Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\n";
+        QTest::newRow("at the lock") << "UPDATE Firma SET Faktureres = 1"
+                                     << fakturert + "Du avbrøt ventingen på databaseserveren.";
+        const QString lagret = fakturert + "Du avbrøt ventingen på databaseserveren, og ingenting ble lagret.";
+        QTest::newRow("at the marking") << "UPDATE Oppdrag SET Fakturert = 1" << lagret;
+        QTest::newRow("at the lines") << "FROM ServiceMateriell WHERE OppdragsID IN" << lagret;
+        QTest::newRow("at the counter") << "UPDATE Firma SET FakturaBatchnr = ?" << lagret;
+        // The commit's outcome is looked up once the stopped session is ended: it was not kept.
+        QTest::newRow("at the commit") << "COMMIT" << lagret;
+    }
+
+    void runStoppedByAvbrytLeavesTheLockFree()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no answer is waited for");
+        QFETCH(QString, ved);
+        QFETCH(QString, sagt);
+        DbBounds bounds;
+        bounds.answerWindowAfterMs = 200;
+        bounds.silenceMs = 120000;  // only "Avbryt" ends the wait
+        db().setBounds(bounds);
+        QVERIFY(åpne());
+        const int pid = db().scalar("SELECT pg_backend_pid()").toInt();
+        QVERIFY(pid > 0);
+
+        // The server process stops at the statement, as a busy server keeps it; once the program
+        // has asked the server to end that session, it runs again and can hear it.
+        std::unique_ptr<StoppedBackend> holdt;
+        bool endeBedt = false;
+        watchStatements([&](const QString& sql, const QVariantList&) {
+            if (!holdt && ved != "COMMIT" && sql.contains(ved))
+                holdt = std::make_unique<StoppedBackend>(pid);
+            else if (endeBedt)
+                holdt->resume();
+            endeBedt = endeBedt || (holdt && sql.contains("pg_terminate_backend"));
+        });
+        // The commit goes past the statements' watch: the server is stopped right before it.
+        w->feilVed = [&](FakturaSteg steg) {
+            if (ved == "COMMIT" && steg == FakturaSteg::Commit)
+                holdt = std::make_unique<StoppedBackend>(pid);
+            return false;
+        };
+        const auto slutt = qScopeGuard([&] {
+            watchStatements({});
+            if (w)
+                w->feilVed = {};
+            holdt.reset();
+        });
+        // "Avbryt" once the wait window shows for the held statement, as the user presses it.
+        QObject øye;
+        bool trykket = false;
+        std::function<void()> se = [&] {
+            Wait* vent = Wait::current();
+            if (holdt && vent && vent->cmdAvbryt && vent->cmdAvbryt->isEnabled()) {
+                vent->cmdAvbryt->click();
+                trykket = true;
+                return;
+            }
+            QMetaObject::invokeMethod(&øye, se, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(&øye, se, Qt::QueuedConnection);
+
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command2->click();
+        QVERIFY2(holdt && holdt->stopped(), "the statement was not held");
+        QVERIFY(trykket);
+        QCOMPARE(tellere(db()), (QList<int>{4, 100, 0}));
+        QCOMPARE(fakturerte(db()), QList<int>{});
+        QCOMPARE(filerIMappe(), QStringList{});
+        QVERIFY(!faktureringsLåsTatt());
+        // Another workstation's run takes the lock at once.
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(taFaktureringsLås(*annen, "Kari Kontor"));
+        slippFaktureringsLås(*annen);
+        QCOMPARE(ts->messages->texts(), (QStringList{"Er det sikkert at det skal faktureres? ", sagt}));
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->Command2->isEnabled());
     }
 
     // A folder the batch file cannot be written to says why, with the folder's name; nothing is kept.

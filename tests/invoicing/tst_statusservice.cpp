@@ -781,26 +781,84 @@ private slots:
         QCOMPARE(funnet, forventet);
     }
 
-    // An order that a batch run invoices while the list is printed keeps that run's date and user.
-    void anOrderInvoicedMeanwhileKeepsItsMarks()
+    // An order that a batch run invoices between the print and "Ja" keeps that run's date and user,
+    // and is named: the paper still carries it, and billed by hand from it as well the customer
+    // would get two invoices. The orders the paper marks itself are not named.
+    void anOrderInvoicedMeanwhileIsNamed_data()
     {
+        QTest::addColumn<QList<int>>("annenKjøring");  // places in the list of the orders another run bills
+        QTest::newRow("none") << QList<int>{};
+        QTest::newRow("the first") << QList<int>{0};
+        QTest::newRow("the last") << QList<int>{1};
+        QTest::newRow("all of them") << QList<int>{0, 1};
+    }
+
+    void anOrderInvoicedMeanwhileIsNamed()
+    {
+        QFETCH(QList<int>, annenKjøring);
         QVERIFY(åpne());
         w->Option3->click();
-        const int tatt = inne[3][0];
+        // The paper names the orders as the list shows them.
+        const QStringList liste = kolonne(w->Grid, 0);
+        QCOMPARE(QSet<QString>(liste.cbegin(), liste.cend()), QSet<QString>({ider(inne[3]).at(0), ider(inne[3]).at(1)}));
         const QDateTime kjørt(QDate(2024, 3, 27), QTime(9, 30));
         std::unique_ptr<Db> annen = pdb->connect();
         QVERIFY(annen);
+        QList<int> tatt;
+        for (int i : annenKjøring)
+            tatt << inne[3][i];
         vedVisning([&](frmVisSide* v) {
             v->CmdSkrivArbeid->click();
-            annen->exec("UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 12, FakturertDato = ? WHERE ID = ?", {kjørt, tatt});
+            // As the batch run marks its orders, on another workstation.
+            for (int id : tatt)
+                QVERIFY(!annen->exec("UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 12, FakturertDato = ? "
+                                     "WHERE ID = ? AND Fakturert = 0",
+                                     {kjørt, id}));
         });
         ts->messages->answers.enqueue(MsgResult::Yes);
         w->CmdSkrivArbeid->click();
-        QCOMPARE(ts->messages->texts(), QStringList{kSpørsmål});
-        QCOMPARE(felt("FakturertAv", tatt).toInt(), 12);
-        QCOMPARE(dbDateTime(felt("FakturertDato", tatt)), kjørt);
-        QCOMPARE(felt("FakturertAv", inne[3][1]).toInt(), 77);
-        QCOMPARE(felt("Fakturert", inne[3][1]).toInt(), 1);
+        QStringList navngitt;
+        for (const QString& rad : liste)
+            if (const int id = rad.toInt(); tatt.contains(id))
+                navngitt << QStringLiteral("%1 ble ikke fakturert: fakturert av en annen kjøring").arg(id);
+        QStringList sagt{kSpørsmål};
+        if (!navngitt.isEmpty())
+            sagt << navngitt.join("\r\n");
+        QCOMPARE(ts->messages->texts(), sagt);
+        if (!navngitt.isEmpty())
+            QCOMPARE(ts->messages->shown.last().icon, MsgIcon::Warning);
+        for (int id : inne[3]) {
+            QCOMPARE(felt("Fakturert", id).toInt(), 1);
+            QCOMPARE(felt("FakturertAv", id).toInt(), tatt.contains(id) ? 12 : 77);
+            if (tatt.contains(id))
+                QCOMPARE(dbDateTime(felt("FakturertDato", id)), kjørt);
+        }
+    }
+
+    // The marking goes in chunks: an order the list names twice is the paper's own the second time,
+    // in the same chunk or the next, and an order billed by another run is named once.
+    void markingInChunksNamesEachOrderOnce_data()
+    {
+        QTest::addColumn<int>("bit");
+        QTest::newRow("one chunk") << 100;
+        QTest::newRow("a chunk for each order") << 1;
+        QTest::newRow("the twice named in the chunk after") << 2;
+    }
+
+    void markingInChunksNamesEachOrderOnce()
+    {
+        QFETCH(int, bit);
+        const int egen = inne[3][0];
+        const int annensOrdre = inne[3][1];
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        QVERIFY(!annen->exec("UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 12 WHERE ID = ?", {annensOrdre}));
+        QStringList utelatt;
+        const DbError e = merkUtskrevneFakturert(db(), {egen, annensOrdre, egen, annensOrdre}, 77, &utelatt, bit);
+        QVERIFY2(!e, qPrintable(e.text));
+        QCOMPARE(utelatt, QStringList{QStringLiteral("%1 ble ikke fakturert: fakturert av en annen kjøring").arg(annensOrdre)});
+        QCOMPARE(felt("FakturertAv", egen).toInt(), 77);
+        QCOMPARE(felt("FakturertAv", annensOrdre).toInt(), 12);
     }
 
     // What another workstation did to a listed order while the list was printed: the marking asks

@@ -118,9 +118,10 @@ void AnswerWait::work()
         const bool ok = (*c->call)();
         // Told the watch at once, under its lock: a cut after this does not happen, and one before
         // it is this call's.
-        const bool silenced = c->watched && m_watch.disarm();
+        bool stopped = false;
+        const bool silenced = c->watched && m_watch.disarm(&stopped);
         lock.lock();
-        c->answer = {ok, silenced};
+        c->answer = {ok, silenced, stopped};
         c->done = true;
         m_call = nullptr;
         if (c->wake)

@@ -26,6 +26,8 @@ public:
         bool ok = false;
         // The wait was cut by the silence bound or by "Avbryt".
         bool silenced = false;
+        // It was "Avbryt": the user stopped it, the server did not fall silent.
+        bool stopped = false;
     };
 
     AnswerWait();

@@ -230,7 +230,7 @@ QString lostReadText()
 
 QString nothingKeptText(const DbError& error)
 {
-    return error.serverSilent ? silentServerText() : lostConnectionText();
+    return error.stoppedByUser ? stoppedNothingKeptText() : error.serverSilent ? silentServerText() : lostConnectionText();
 }
 
 QString silentServerText()
@@ -247,6 +247,29 @@ QString silentUnknownOutcomeText()
 QString silentReadText()
 {
     return QStringLiteral("Databaseserveren svarte ikke, så dataene kunne ikke leses.");
+}
+
+QString lostLinkReason(const DbError& error)
+{
+    return error.stoppedByUser ? QStringLiteral("Du avbrøt ventingen på databaseserveren.")
+         : error.serverSilent  ? QStringLiteral("Databaseserveren svarte ikke.")
+                               : QStringLiteral("Forbindelsen til databasen ble brutt.");
+}
+
+QString stoppedNothingKeptText()
+{
+    return QStringLiteral("Du avbrøt ventingen på databaseserveren, og ingenting ble lagret.");
+}
+
+QString stoppedUnknownOutcomeText()
+{
+    return QStringLiteral("Du avbrøt ventingen på databaseserveren, så det er ukjent om endringen ble lagret. "
+                          "Kontroller om den er lagret før du legger den inn på nytt.");
+}
+
+QString stoppedReadText()
+{
+    return QStringLiteral("Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest.");
 }
 
 namespace {
@@ -365,6 +388,9 @@ bool Db::readyForStatement(const QString& sql, DbError* error)
     case PgLink::Lost:
         break;
     }
+    // The session lost is this one, whatever an earlier loss left noted: only it may be ended.
+    if (m_backendPid != 0)
+        m_lostBackendPid = m_backendPid;
     if (m_txOpen) {
         m_lostInTransaction = true;
         *error = lostConnectionError();
@@ -414,14 +440,52 @@ void Db::afterStatement(DbError* error)
     error->outcomeUnknown = commits || (!m_txOpen && m_statementKind == StatementKind::Write);
     // A read on its own wrote nothing, and losing it lost nothing.
     const bool read = !m_txOpen && m_statementKind == StatementKind::Read;
-    const bool silent = m_silenced;
+    // "Avbryt" cuts the wait as the silence bound does; the user is told what he did, not that
+    // the server fell silent.
+    const bool stopped = m_silenced && m_stopped;
+    const bool silent = m_silenced && !stopped;
     error->serverSilent = silent;
+    error->stoppedByUser = stopped;
     if (error->outcomeUnknown)
-        error->text = silent ? silentUnknownOutcomeText() : unknownOutcomeText();
+        error->text = stopped ? stoppedUnknownOutcomeText() : silent ? silentUnknownOutcomeText() : unknownOutcomeText();
     else if (read)
-        error->text = silent ? silentReadText() : lostReadText();
+        error->text = stopped ? stoppedReadText() : silent ? silentReadText() : lostReadText();
     else
-        error->text = silent ? silentServerText() : lostConnectionText();
+        error->text = stopped ? stoppedNothingKeptText() : silent ? silentServerText() : lostConnectionText();
+}
+
+namespace {
+
+// Ends the server's process pid, seen from another session, and waits a few seconds at most for it
+// to be gone; false when it is not known to be.
+bool endSession(Db& look, int pid)
+{
+    for (int i = 0; pid != 0; ++i) {
+        DbError e;
+        const QVariant running = look.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {pid}, &e);
+        if (e || i == 50)
+            return false;
+        if (running.toInt() == 0)
+            break;
+        if (i == 0)
+            look.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Db::endLostSession()
+{
+    if (m_params.engine != Engine::Postgres || m_lostBackendPid == 0)
+        return true;
+    DbError e;
+    const std::unique_ptr<Db> look = open(m_params, e);
+    if (!look || !endSession(*look, m_lostBackendPid))
+        return false;
+    m_lostBackendPid = 0;
+    return true;
 }
 
 Db::Landed Db::landed(const QString& sql, const QVariantList& params)
@@ -434,17 +498,8 @@ Db::Landed Db::landed(const QString& sql, const QVariantList& params)
         return Landed::Unknown;
     // The lost session may still be running the commit: it is ended, and waited for, before the
     // look, so that what the look finds stays so.
-    for (int i = 0; m_lostBackendPid != 0; ++i) {
-        const QVariant running = look->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"),
-                                              {m_lostBackendPid}, &e);
-        if (e || i == 50)
-            return Landed::Unknown;
-        if (running.toInt() == 0)
-            break;
-        if (i == 0)
-            look->exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {m_lostBackendPid});
-        QThread::msleep(100);
-    }
+    if (!endSession(*look, m_lostBackendPid))
+        return Landed::Unknown;
     const QVariant found = look->scalar(sql, params, &e);
     if (e)
         return Landed::Unknown;
@@ -464,6 +519,10 @@ bool Db::commitOrLook(const QString& landedSql, const QVariantList& params)
         return true;
     case Landed::No:
         m_lastError = lostConnectionError();
+        // Looked up, nothing was kept; why the link went stays told as it was.
+        m_lastError.stoppedByUser = unknown.stoppedByUser;
+        m_lastError.serverSilent = unknown.serverSilent;
+        m_lastError.text = nothingKeptText(m_lastError);
         return false;
     case Landed::Unknown:
         break;
@@ -531,6 +590,7 @@ void Db::endAhead()
     // What the end of a statement reads is this read's, whatever an event under its wait window ran.
     m_statementKind = StatementKind::Read;
     m_silenced = answer.silenced;
+    m_stopped = answer.stopped;
     DbError& e = m_ahead->error;
     if (m_silenced && !e)
         e = lostConnectionError();
@@ -603,6 +663,7 @@ bool Db::driverCall(const std::function<bool()>& call)
     --m_waiting;
     m_statementKind = kind;
     m_silenced = answer.silenced;
+    m_stopped = answer.stopped;
     return answer.ok;
 }
 
@@ -631,6 +692,8 @@ bool Db::reopen()
 {
     m_reopening = true;
     m_db.close();
+    // The new session's own, once it is open; none while it is not.
+    m_backendPid = 0;
     DbError e;
     const bool ok = m_db.open() && prepareSession(&e);
     m_reopening = false;

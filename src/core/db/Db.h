@@ -61,6 +61,8 @@ struct DbError {
     bool connectionLost = false;
     // It went because the server stopped answering and the program gave it up.
     bool serverSilent = false;
+    // It went because the user pressed "Avbryt" in the wait for the answer.
+    bool stoppedByUser = false;
     bool failed() const { return number != 0; }
     explicit operator bool() const { return failed(); }
 };
@@ -172,6 +174,10 @@ public:
     // once the old session is over, whether landedSql finds a row of what the transaction wrote,
     // and answers by that. lastError() has outcomeUnknown set only when it could not look.
     bool commitOrLook(const QString& landedSql, const QVariantList& params = {});
+    // PostgreSQL: whether the session this connection last lost is over on the server, ended now
+    // (and waited for, a few seconds at most) where it was still running; what it held, its locks
+    // and its open transaction, is then gone. True when no session was lost.
+    bool endLostSession();
     // Why the last transaction(), commit() or rollback() failed.
     DbError lastError() const { return m_lastError; }
 
@@ -264,6 +270,7 @@ private:
     std::unique_ptr<Ahead> m_ahead;            // a read started ahead, not yet taken
     int m_waiting = 0;  // driver calls of this connection whose answer the thread waits for
     bool m_silenced = false;  // the last driver call was cut: the server was silent, or the user stopped it
+    bool m_stopped = false;   // and it was the user
     int m_lostBackendPid = 0;  // and of the session last lost, which may still be finishing
 };
 
@@ -305,10 +312,17 @@ QString unknownOutcomeText();
 QString lostReadText();
 // What a write that failed on a lost link, before anything of it was kept, tells the user.
 QString nothingKeptText(const DbError& error);
+// Why a lost link went, in one sentence of its own: the user stopped the wait, the server fell
+// silent, or the link broke; for a caller that says itself what became of the work.
+QString lostLinkReason(const DbError& error);
 // The same three when the server stopped answering and the program gave the connection up.
 QString silentServerText();
 QString silentUnknownOutcomeText();
 QString silentReadText();
+// The same three when the user stopped the wait for the answer ("Avbryt").
+QString stoppedNothingKeptText();
+QString stoppedUnknownOutcomeText();
+QString stoppedReadText();
 
 // What a text longer than its column is refused with, naming the field, the text's characters as
 // the engines count them and the most the column takes; empty when the text fits.

@@ -30,6 +30,7 @@ void SilenceWatch::arm(int socket, int ms)
     {
         std::lock_guard lock(m_mutex);
         m_silenced = false;
+        m_byUser = false;
         m_socket = socket;
         m_bound = std::chrono::milliseconds(ms);
         m_deadline = std::chrono::steady_clock::now() + m_bound;
@@ -42,10 +43,12 @@ void SilenceWatch::arm(int socket, int ms)
         m_wake.notify_one();
 }
 
-bool SilenceWatch::disarm()
+bool SilenceWatch::disarm(bool* byUser)
 {
     std::lock_guard lock(m_mutex);
     m_armed = false;
+    if (byUser)
+        *byUser = m_silenced && m_byUser;
     return m_silenced;
 }
 
@@ -72,6 +75,7 @@ void SilenceWatch::cut()
         return;
     ::shutdown(m_socket, SHUT_RDWR);
     m_silenced = true;
+    m_byUser = true;
     m_armed = false;
 }
 

@@ -21,9 +21,10 @@ public:
 
     // The caller is about to wait for the server on this socket for at most ms milliseconds.
     void arm(int socket, int ms);
-    // The answer came (or the call ended otherwise); true when the wait was cut before that. Told
-    // under the lock the watch cuts under: a call that has returned is never cut after.
-    bool disarm();
+    // The answer came (or the call ended otherwise); true when the wait was cut before that, with
+    // *byUser set when cut() cut it. Told under the lock the watch cuts under: a call that has
+    // returned is never cut after.
+    bool disarm(bool* byUser = nullptr);
     // Ends an armed wait now, as the bound would (the user stopped it).
     void cut();
 
@@ -44,6 +45,7 @@ private:
     bool m_idle = false;  // the watch sleeps until the next arm
     bool m_stop = false;
     bool m_silenced = false;  // the wait armed last was cut
+    bool m_byUser = false;    // and it was the user who cut it
     std::thread m_thread;
 };
 
