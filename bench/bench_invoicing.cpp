@@ -1,8 +1,9 @@
 // An invoicing run of 10,000 orders on the generated firm, on SQLite and (when VYRA_TEST_PG names a
-// server) PostgreSQL: one batch with its file, marks and counters. The ratio compares with writing
-// the same file from the same rows without the database. Afterwards the marks, the counters and
-// the file are put back as they were, so the firm stays as generated. "--small" runs on a small
-// firm of its own, for trying the benchmark out.
+// server) PostgreSQL: one batch with its file, marks and counters, on orders that inserts alone
+// wrote (copies of the firm's approved orders, made just before the run). The ratio compares with
+// writing the same file from the same rows without the database. Afterwards the copies, the
+// counters and the file go, so the firm stays as generated. "--small" runs on a small firm of its
+// own, for trying the benchmark out.
 
 #include "FirmGenerator.h"
 
@@ -25,13 +26,6 @@ namespace {
 
 constexpr int kOrdre = 10000;
 bool liten = false;
-
-struct Før {
-    int id;
-    QVariant av;
-    QVariant dato;
-    QVariant kunde;
-};
 
 // The ERP customers the run's orders are billed to: a firm bills a month's orders to many.
 constexpr int kErpKunder = 3000;
@@ -82,41 +76,71 @@ bool run(Engine engine)
         erp.commit();
     }
 
-    // The orders the invoicing list would hold.
-    QList<FakturaRad> rader;
-    QList<Før> før;
+    // The orders the invoicing list would hold: the firm's first approved orders not yet invoiced.
+    QList<std::pair<int, int>> kilder;  // the order and its number of lines
     QSqlQuery q = db.query(
-        QStringLiteral("select o.ID, o.FakturertAv, o.FakturertDato, o.AxaptaKunde, "
-                       "(select count(*) from ServiceMateriell m where m.OppdragsID = o.ID) from Oppdrag o "
+        QStringLiteral("select o.ID, (select count(*) from ServiceMateriell m where m.OppdragsID = o.ID) from Oppdrag o "
                        "inner join Anlegg a on a.ID = o.AnleggsID inner join Kunde k on k.ID = a.KundeID "
                        "where o.Fakturert = 0 and o.Slettet = 0 and o.Godkjent = 1 "
                        "and (o.AxaptaFakNr is null or o.AxaptaFakNr = '') order by o.ID limit ?"),
         {kOrdre});
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        rader << FakturaRad{id, q.value(4).toInt(), QString::number(20000 + id % kErpKunder)};
-        før << Før{id, q.value(1), q.value(2), q.value(3)};
-    }
+    while (q.next())
+        kilder << std::pair{q.value(0).toInt(), q.value(1).toInt()};
     q.finish();
-    // Each order names its ERP customer, as the list showed it; put back afterwards.
-    const auto settKunder = [&](bool tilbake) {
+
+    // The run meets its orders as a firm's server may hold them: written by inserts alone, as the
+    // legacy import writes a firm's orders or a month's service orders are made at once, and not
+    // vacuumed since, so that their pages are as full as inserts leave them. Copies of those
+    // orders, each naming its ERP customer, with their lines, are inserted just before the run and
+    // taken away afterwards. An order updated and vacuumed here would find room on its page that a
+    // firm's may not have.
+    const auto kolonner = [&](const QString& tabell, const QStringList& utenom) {
+        QStringList r;
+        for (const ColumnInfo& c : db.columns(tabell))
+            if (!utenom.contains(c.name, Qt::CaseInsensitive))
+                r << c.name;
+        return r.join(QStringLiteral(", "));
+    };
+    const QString ordreKolonner = kolonner(QStringLiteral("Oppdrag"), {QStringLiteral("ID"), QStringLiteral("AxaptaKunde")});
+    const QString linjeKolonner =
+        kolonner(QStringLiteral("ServiceMateriell"), {QStringLiteral("ID"), QStringLiteral("OppdragsID")});
+    QList<FakturaRad> rader;
+    QList<int> kopier;
+    if (db.transaction()) {
+        for (const auto& [id, linjer] : std::as_const(kilder)) {
+            const qint64 kopi =
+                db.insertAndGetId(QStringLiteral("insert into Oppdrag (AxaptaKunde, %1) select ?, %1 from Oppdrag where ID = ?")
+                                      .arg(ordreKolonner),
+                                  {kFørsteRecId + id % kErpKunder, id});
+            if (kopi <= 0)
+                break;
+            if (linjer > 0)
+                db.exec(QStringLiteral("insert into ServiceMateriell (OppdragsID, %1) select ?, %1 from ServiceMateriell "
+                                       "where OppdragsID = ?")
+                            .arg(linjeKolonner),
+                        {kopi, id});
+            kopier << int(kopi);
+            rader << FakturaRad{int(kopi), linjer, QString::number(20000 + id % kErpKunder)};
+        }
+        db.commit();
+    }
+    const auto fjernKopier = [&] {
         if (!db.transaction())
             return;
-        for (const Før& r : før)
-            db.exec(QStringLiteral("update Oppdrag set AxaptaKunde = ? where ID = ?"),
-                    {tilbake ? r.kunde : QVariant(kFørsteRecId + r.id % kErpKunder), r.id});
+        const QString liste = db.dialect().valueListSql(true);
+        db.exec(QStringLiteral("delete from ServiceMateriell where OppdragsID in (%1)").arg(liste), {jsonList(kopier)});
+        db.exec(QStringLiteral("delete from Oppdrag where ID in (%1)").arg(liste), {jsonList(kopier)});
         db.commit();
-        // The run meets the rows as a firm's database keeps them: not behind fresh dead versions, nor
-        // beside the copy of a full log into the SQLite file.
-        db.exec(engine == Engine::Postgres ? QStringLiteral("vacuum (analyze) Oppdrag")
-                                           : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     };
-    settKunder(false);
+    // A firm's server has written the inserted pages out long before the run (a checkpoint
+    // between, so the run's first change of each page logs it whole), and SQLite has copied its log
+    // into the file.
+    db.exec(engine == Engine::Postgres ? QStringLiteral("checkpoint") : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     QSqlQuery f = db.query(QStringLiteral("select FakturaBatchnr, SisteFakturaLinje, Faktureres from Firma"));
     if (!f.next() || rader.size() < kOrdre) {
         std::fprintf(stderr, "no firm record or too few orders (%lld)\n", qlonglong(rader.size()));
         f.finish();
-        settKunder(true);
+        fjernKopier();
         fjernTyper();
         return false;
     }
@@ -129,7 +153,7 @@ bool run(Engine engine)
     const double kjøring = bench::ms(t);
     if (!res.ok) {
         std::fprintf(stderr, "run failed: %s\n", qPrintable(res.feil));
-        settKunder(true);
+        fjernKopier();
         fjernTyper();
         return false;
     }
@@ -155,20 +179,17 @@ bool run(Engine engine)
     const double uten = bench::ms(t);
 
     // Put the firm back as it was.
+    fjernKopier();
     if (db.transaction()) {
-        for (const Før& r : før)
-            db.exec(QStringLiteral("update Oppdrag set Fakturert = 0, FakturertAv = ?, FakturertDato = ?, AxaptaKunde = ? "
-                                   "where ID = ?"),
-                    {r.av, r.dato, r.kunde, r.id});
         db.exec(QStringLiteral("update Firma set FakturaBatchnr = ?, SisteFakturaLinje = ?, Faktureres = ?"), tellere);
         fjernTyper();
         db.commit();
     }
-    // Each run leaves two dead versions of every order it marked. A firm's server clears them in
-    // the background; the kept server lives only seconds per run, so without this the next runs
-    // wade through all earlier runs' dead rows and the figure grows with the number of runs.
+    // The copies leave dead rows and the counters dead versions. A firm's server clears them in the
+    // background; the kept server lives only seconds per run, so without this the next runs wade
+    // through all earlier runs' dead rows, and their copies would not reuse the room.
     if (engine == Engine::Postgres) {
-        if (const DbError e = db.exec(QStringLiteral("vacuum (analyze) Oppdrag, Firma")))
+        if (const DbError e = db.exec(QStringLiteral("vacuum (analyze) Oppdrag, ServiceMateriell, Firma")))
             std::fprintf(stderr, "vacuum failed: %s\n", qPrintable(e.text));
     }
     std::printf("invoicing_run_%d_orders %s %.1f ms ratio %.2f\n", kOrdre, qPrintable(bench::engineName(engine)),

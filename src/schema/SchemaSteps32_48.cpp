@@ -332,6 +332,24 @@ DbError step1_61(const StepContext& c)
     return c.db.exec(QStringLiteral("DROP INDEX IF EXISTS Oppdrag_Idx_FakturertDato"));
 }
 
+// The marking above stays out of the indexes only where the order's page has room for its new
+// version, and a run marks a month's orders at once: often every order of a page, made together
+// or brought in by the legacy import. Pages that inserts filled to the brim have no such room, and
+// each mark wrote an entry into every index of the orders, several times as slow. New pages are
+// filled to half, room for each order's mark in the same run. The orders a run may mark next are
+// written anew, so that each moves to a page with room where its own has none; the server's own
+// vacuum clears what they leave behind. The table is not rewritten: a rewrite shuts every
+// workstation out of the orders while it lasts, and cannot run in the step's transaction.
+DbError step1_62(const StepContext& c)
+{
+    const QString rom = c.db.dialect().pageRoomSql(QStringLiteral("Oppdrag"), 50);
+    if (rom.isEmpty())
+        return {};
+    if (DbError e = c.db.exec(rom))
+        return e;
+    return c.db.exec(QStringLiteral("UPDATE Oppdrag SET Fakturert = 0 WHERE Fakturert = 0 AND Slettet = 0 AND Godkjent = 1"));
+}
+
 }  // namespace
 
 QList<SchemaStep> steps32to48()
@@ -367,6 +385,7 @@ QList<SchemaStep> steps32to48()
         {10059, stepText(59), false, step1_59},
         {10060, stepText(60), false, step1_60},
         {10061, stepText(61), false, step1_61},
+        {10062, stepText(62), false, step1_62},
     };
 }
 

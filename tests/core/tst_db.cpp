@@ -1111,6 +1111,10 @@ private slots:
                                     d.typeName(ColumnKind::DateTime), d.typeName(ColumnKind::Blob))));
         // Texts of Latin-1 and beyond it, empty ones and NULLs; every seventh row all NULL.
         const QStringList texts{"Ærlig Øst på Å", "", "€ 20 ☃", QString::fromUtf8("smil \xF0\x9F\x98\x80"), "zeta"};
+        // Decimals that a float does not keep, among the quarters that it does: a price, a tenth,
+        // the smallest amount, a half that rounds either way, and the largest amount of money that
+        // keeps its hundredths (15 digits), both signs.
+        const QList<double> decimals{1234567.89, 0.1, 0.01, 2.675, 9999999999999.99, -9999999999999.99};
         constexpr int kRows = 1100;
         QVERIFY(db().transaction());
         for (int i = 0; i < kRows; ++i) {
@@ -1119,7 +1123,8 @@ private slots:
                 for (int c = 0; c < 8; ++c)
                     v << QVariant();
             } else {
-                v << i * 3 << qlonglong(i) * 3000000000LL << i % 100 << i * 0.25 << texts.at(i % texts.size())
+                v << i * 3 << qlonglong(i) * 3000000000LL << i % 100
+                  << (i % 5 == 1 ? decimals.at(i / 5 % decimals.size()) : i * 0.25) << texts.at(i % texts.size())
                   << texts.at((i + 2) % texts.size()).repeated(i % 4) << QDateTime(QDate(2024, 2, 28), QTime(12, i % 60))
                   << QByteArray(i % 5, char(i));
             }

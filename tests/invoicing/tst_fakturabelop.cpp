@@ -71,6 +71,7 @@ private slots:
 
     void cleanup()
     {
+        fjernVisningskroker();
         for (WindowName name : {WindowNames::frmOppdrag, WindowNames::frmFakturering})
             if (QWidget* open = app().windows.find(name))
                 open->close();

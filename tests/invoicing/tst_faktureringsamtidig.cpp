@@ -39,6 +39,7 @@ private slots:
 
     void cleanup()
     {
+        fjernVisningskroker();
         if (QWidget* w = app().windows.find(WindowNames::frmFakturering))
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -134,8 +134,11 @@ private slots:
 
     void cleanup()
     {
-        if (w)
+        fjernVisningskroker();
+        if (w) {
+            w->feilVed = {};
             w->close();
+        }
         if (QWidget* o = app().windows.find(WindowNames::frmOppdrag))
             o->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -533,6 +536,12 @@ private slots:
         QCOMPARE(kol(0), (QStringList{QString::number(a), QString::number(b), QString::number(c), QString::number(d)}));
         std::unique_ptr<Db> annen = pdb->connect();
         const int endret = ider.value(ordre);
+        // The hooks below hold this row's locals: they go with the row, whether it passes or fails.
+        const auto krokeneGår = qScopeGuard([this] {
+            fjernVisningskroker();
+            if (w)
+                w->feilVed = {};
+        });
         if (underKjøringen)
             w->feilVed = [&](FakturaSteg steg) {
                 if (steg == FakturaSteg::Merking)

@@ -177,6 +177,7 @@ private slots:
 
     void cleanup()
     {
+        fjernVisningskroker();
         if (QWidget* o = app().windows.find(WindowNames::frmOppdrag))
             o->close();
         if (w)

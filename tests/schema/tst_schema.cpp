@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(catalogue(db), newest);
         QCOMPARE(lower(db.views()), lower({"AlleKunder", "Detektorer", "MedOverføring"}));
         QList<int> expected{10000, 10001, 10002, 10003, 10004, 10005, 10006, 10008, 10011, 10012, 10013};
-        for (int v = 10015; v <= 10061; ++v)
+        for (int v = 10015; v <= 10062; ++v)
             expected << v;
         QCOMPARE(versions(db), expected);
         QCOMPARE(knownSchemaVersions(), expected);

@@ -978,6 +978,100 @@ private slots:
         upgradeTo(newestSchemaVersion());
     }
 
+    // 1.62: a run marks every open order of a page at once, and on PostgreSQL each mark stays out of
+    // the indexes only where its page has room for the order's new version. Orders that inserts
+    // wrote one after the other (the legacy import, a month's orders made together) filled their
+    // pages: after the step the orders a run may mark have room, and so have orders inserted after
+    // it; the orders no run marks keep their place and every order its values. SQLite has no such
+    // room to keep and marks them all as before.
+    void invoiceMarkingFindsRoomOnPagesThatInsertsFilled()
+    {
+        upgradeTo(10061);
+        const bool pg = db().engine() == Engine::Postgres;
+        const int kunde = insert(QStringLiteral("INSERT INTO Kunde (Navn, Slettet) VALUES ('Åse', 0)"));
+        const int anlegg = insert(QStringLiteral("INSERT INTO Anlegg (KundeID, Slettet) VALUES (?, 0)"), {kunde});
+        // As long as a firm's orders, about 280 bytes.
+        const QString beskrivelse = QStringLiteral("Årlig kontroll av sentral, detektorer, sirener og sender. ").repeated(3);
+        // A run marks the open approved ones; the rest it never marks: not approved, invoiced, deleted.
+        const auto lagOrdre = [&](int antall, QList<int>* åpne, QList<int>* andre) {
+            QVERIFY(db().transaction());
+            for (int i = 0; i < antall; ++i) {
+                const int slag = i % 6;
+                const int id = order(QStringLiteral("Tidsrom, OppdragBeskrivelse, AnleggsID, Slettet, Godkjent, Fakturert"),
+                                     {QString::number(i), beskrivelse, anlegg, slag == 5 ? 1 : 0, slag == 3 ? 0 : 1,
+                                      slag == 4 ? 1 : 0});
+                QVERIFY(id > 0);
+                (slag < 3 ? åpne : andre)->append(id);
+            }
+            QVERIFY(db().commit());
+        };
+        // Each order's place on PostgreSQL (its page and slot), then its values.
+        const auto stand = [&] {
+            QStringList r;
+            QSqlQuery q = db().query(QStringLiteral("SELECT %1, ID, Slettet, Godkjent, Fakturert, FakturertAv, FakturertDato "
+                                                    "FROM Oppdrag ORDER BY ID")
+                                         .arg(pg ? QStringLiteral("ctid") : QStringLiteral("''")));
+            while (q.next()) {
+                QStringList felt;
+                for (int k = 0; k < 7; ++k)
+                    felt << (q.value(k).isNull() ? QStringLiteral("NULL") : q.value(k).toString());
+                r << felt.join(QLatin1Char(' '));
+            }
+            return r;
+        };
+        // Marks the orders in one transaction, as a run does: how many of them wrote no index entry.
+        // The session's counts may still hold earlier transactions' changes, not yet handed to the server's.
+        const auto merk = [&](const QList<int>& ider) {
+            int utenIndeks = -1;
+            [&] {
+                const QString tellinger = QStringLiteral("SELECT pg_stat_get_xact_tuples_updated('oppdrag'::regclass), "
+                                                         "pg_stat_get_xact_tuples_hot_updated('oppdrag'::regclass)");
+                QList<int> før(2), etter(2);
+                QVERIFY(db().transaction());
+                if (pg) {
+                    QSqlQuery q = db().query(tellinger);
+                    QVERIFY(q.next());
+                    før = {q.value(0).toInt(), q.value(1).toInt()};
+                }
+                QVERIFY(!merkOrdreFakturert(db(), ider, 7));
+                if (pg) {
+                    QSqlQuery q = db().query(tellinger);
+                    QVERIFY(q.next());
+                    etter = {q.value(0).toInt(), q.value(1).toInt()};
+                }
+                QVERIFY(db().commit());
+                QCOMPARE(etter[0] - før[0], pg ? int(ider.size()) : 0);
+                utenIndeks = etter[1] - før[1];
+            }();
+            return utenIndeks;
+        };
+        QList<int> åpne, andre;
+        lagOrdre(600, &åpne, &andre);
+        const QStringList før = stand();
+        upgradeTo(10062);
+        const QStringList etter = stand();
+        QCOMPARE(etter.size(), før.size());
+        for (int i = 0; i < før.size(); ++i) {
+            // Values as they were; on PostgreSQL the open orders were written anew, the others kept their place.
+            QCOMPARE(etter[i].section(' ', 1), før[i].section(' ', 1));
+            if (pg)
+                QVERIFY2((etter[i].section(' ', 0, 0) != før[i].section(' ', 0, 0)) == åpne.contains(før[i].section(' ', 1, 1).toInt()),
+                         qPrintable(før[i]));
+        }
+        // A page holds about 28 such orders: nearly all the marks find room on theirs, where none did
+        // before (the page's last order's mark may be a few bytes short of it).
+        const int gamle = merk(åpne);
+        if (pg)
+            QVERIFY2(gamle >= åpne.size() * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(gamle).arg(åpne.size())));
+        QList<int> nyeÅpne, nyeAndre;
+        lagOrdre(600, &nyeÅpne, &nyeAndre);
+        const int nye = merk(nyeÅpne);
+        if (pg)
+            QVERIFY2(nye >= nyeÅpne.size() * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(nye).arg(nyeÅpne.size())));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM Oppdrag WHERE Fakturert = 1 AND FakturertAv = 7")).toInt(),
+                 int(åpne.size() + nyeÅpne.size()));
+    }
+
     // Where the database user may not create pg_trgm, 1.50 goes through without the trigram index,
     // and the search works as before.
     void customerSearchWithoutTrigrams()

@@ -8,10 +8,8 @@
 #include "schema/FirmAccess.h"
 #include "support/PgServers.h"
 
-#include <QScopeGuard>
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -408,8 +406,8 @@ private slots:
             QVERIFY(xdo({"windowactivate", "--sync", QString::number(main)}));
             // The first opening stores the placement the later ones restore.
             if (i > 0 && heldStill) {
-                QVERIFY(::kill(pid_t(wm.processId()), SIGSTOP) == 0);
-                auto resume = qScopeGuard([this] { ::kill(pid_t(wm.processId()), SIGCONT); });
+                StoppedBackend held(int(wm.processId()));
+                QVERIFY(held.stopped());
                 QVERIFY(xdo({"key", "alt+b"}));
                 QElapsedTimer t;
                 t.start();

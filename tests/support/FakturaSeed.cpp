@@ -9,9 +9,12 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <QTest>
 #include <QApplication>
+
+#include <utility>
 
 namespace vyra::test {
 
@@ -114,9 +117,20 @@ QStringList sideTekster(const PageDocument& doc)
     return r;
 }
 
+namespace {
+
+QList<QPointer<QTimer>>& visningskroker()
+{
+    static QList<QPointer<QTimer>> kroker;
+    return kroker;
+}
+
+}  // namespace
+
 void vedVisning(const std::function<void(frmVisSide*)>& fn, bool etterAktivering)
 {
     auto* t = new QTimer;
+    visningskroker() << t;
     t->setInterval(10);
     QObject::connect(t, &QTimer::timeout, t, [t, fn, etterAktivering] {
         frmVisSide* v = frmVisSide::loaded();
@@ -136,6 +150,12 @@ void vedVisning(const std::function<void(frmVisSide*)>& fn, bool etterAktivering
 void vedForhåndsvisning(const std::function<void(PageDocument&)>& fn)
 {
     vedVisning([fn](frmVisSide* v) { fn(*v->VSPrinter1); }, false);
+}
+
+void fjernVisningskroker()
+{
+    for (const QPointer<QTimer>& t : std::exchange(visningskroker(), {}))
+        delete t.data();
 }
 
 }  // namespace vyra::test

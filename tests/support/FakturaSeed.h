@@ -47,5 +47,8 @@ QStringList sideTekster(const PageDocument& doc);
 void vedVisning(const std::function<void(frmVisSide*)>& fn, bool etterAktivering = true);
 // vedVisning with the preview's document, not waiting for activation.
 void vedForhåndsvisning(const std::function<void(PageDocument&)>& fn);
+// Takes away every hook of vedVisning that has not run yet. A hook holds the test's locals: one
+// left by a test that failed before its preview showed would run in a later test over them.
+void fjernVisningskroker();
 
 }  // namespace vyra::test

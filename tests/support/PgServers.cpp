@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace vyra::test {
 
@@ -118,10 +123,55 @@ QString SessionsRefused::refuse(bool refused)
     return {};
 }
 
+namespace {
+
+// A process that sends SIGCONT to target when the write end of its pipe closes without a word:
+// the end of this program, however it ends. Its pid, and the write end through which a word
+// dismisses it; -1 when it cannot be started.
+std::pair<pid_t, int> startResumeWatcher(pid_t target)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {-1, -1};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only async-signal-safe calls here: the program has other threads. A session of its own
+        // keeps it out of a signal to the test's process group; no other descriptor stays open,
+        // so that it holds neither the test's output nor another watcher's pipe.
+        ::setsid();
+        const int in = ends[0];
+        if (in > 0)
+            ::close_range(0, unsigned(in) - 1, 0);
+        ::close_range(unsigned(in) + 1, ~0U, 0);
+        char word;
+        ssize_t n;
+        do
+            n = ::read(in, &word, 1);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            ::kill(target, SIGCONT);
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    if (child < 0) {
+        ::close(ends[1]);
+        return {-1, -1};
+    }
+    return {child, ends[1]};
+}
+
+}  // namespace
+
 StoppedBackend::StoppedBackend(int pid, int resumeAfterMs)
     : m_pid(pid)
 {
-    m_wasStopped = m_stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0;
+    if (pid <= 0)
+        return;
+    // The watcher first: there is no moment at which the process is stopped and nothing resumes it.
+    std::tie(m_watcher, m_watcherPipe) = startResumeWatcher(pid);
+    if (m_watcher < 0)
+        return;
+    m_wasStopped = m_stopped = ::kill(pid, SIGSTOP) == 0;
     if (m_stopped && resumeAfterMs >= 0)
         m_timer = std::thread([this, resumeAfterMs] {
             std::unique_lock lock(m_mutex);
@@ -137,6 +187,16 @@ StoppedBackend::~StoppedBackend()
     resume();
     if (m_timer.joinable())
         m_timer.join();
+    if (m_watcherPipe >= 0) {
+        // Dismissed by a word, not by the pipe's end: the process may be gone and its number reused.
+        const char word = 'r';
+        while (::write(m_watcherPipe, &word, 1) < 0 && errno == EINTR) {
+        }
+        ::close(m_watcherPipe);
+    }
+    if (m_watcher > 0)
+        while (::waitpid(m_watcher, nullptr, 0) < 0 && errno == EINTR) {
+        }
 }
 
 void StoppedBackend::resume()

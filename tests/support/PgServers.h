@@ -69,9 +69,12 @@ private:
     bool m_refused = false;
 };
 
-// A server process stopped, as a frozen host stops it, until resume() or until the object goes. Given
-// resumeAfterMs, it runs again by itself once that long has passed: a server that was only slow, or
-// the end of a wait that the program failed to bound.
+// A server process (a database session's, the window manager) stopped, as a frozen host stops it,
+// until resume() or until the object goes. Given resumeAfterMs, it runs again by itself once that
+// long has passed: a server that was only slow, or the end of a wait that the program failed to
+// bound. Should the test program end while it is stopped (a fatal check, a crash, a kill), a
+// watching process of its own resumes it: a stopped backend holds up every DROP DATABASE on its
+// server, every other test's included.
 class StoppedBackend {
 public:
     explicit StoppedBackend(int pid, int resumeAfterMs = -1);
@@ -83,6 +86,8 @@ public:
 
 private:
     int m_pid;
+    int m_watcher = -1;
+    int m_watcherPipe = -1;
     bool m_wasStopped = false;
     std::mutex m_mutex;
     std::condition_variable m_resumed;

@@ -48,6 +48,11 @@ bool Dialect::isLockTimeout(int) const
     return false;
 }
 
+QString Dialect::pageRoomSql(const QString&, int) const
+{
+    return {};
+}
+
 ColumnKind Dialect::kindOf(const QString& declaredType, int* length) const
 {
     const QString t = declaredType.trimmed().toLower();

@@ -37,6 +37,10 @@ public:
     // that way. A lock not had in time fails with isLockTimeout's error.
     virtual QString lockWaitSql(int ms) const;
     virtual bool isLockTimeout(int errorNumber) const;
+    // A statement that makes inserts fill the table's new pages only to that percentage, the rest
+    // kept for the changed versions of the page's rows; empty where the engine keeps no such room
+    // (SQLite writes a changed row over its old one).
+    virtual QString pageRoomSql(const QString& table, int fillPercent) const;
     // A subquery of the values of a list bound as one parameter, a JSON array (jsonList), for
     // "x IN (...)". A '?' for each value makes the statement's text, its parsing and its binding grow
     // with the list, on SQLite with the square of its length (Qt names every placeholder there).

@@ -46,6 +46,12 @@ QString DialectPostgres::lockTableSql(const QString& table) const
     return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table);
 }
 
+QString DialectPostgres::pageRoomSql(const QString& table, int fillPercent) const
+{
+    // Changes only what later inserts do, under a lock that lets reads and writes go on.
+    return QStringLiteral("ALTER TABLE %1 SET (fillfactor = %2)").arg(table).arg(fillPercent);
+}
+
 QString DialectPostgres::lockWaitSql(int ms) const
 {
     // LOCAL: the bound ends with the transaction, whatever way it ends.

@@ -14,6 +14,7 @@ public:
     QString lockTableSql(const QString& table) const override;
     QString lockWaitSql(int ms) const override;
     bool isLockTimeout(int errorNumber) const override;
+    QString pageRoomSql(const QString& table, int fillPercent) const override;
     QString valueListSql(bool integers) const override;
     // The functions and the collation that make PostgreSQL answer the portable dialect as SQLite
     // does; each statement may run again (idempotent). The last one records extensionVersion() in
