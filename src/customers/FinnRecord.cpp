@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
 #include "core/GridFill.h"
+#include "core/Wait.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
@@ -124,10 +125,8 @@ void FinnRecord::Slutt()
     if (DbGrid1->rowCount() > 0 && row >= 0) {
         const int id = DbGrid1->item(row, 0)->text().toInt();
         m_main->HentKunde(id);
-        // No key still queued may reach the main window.
-        m_main->setEnabled(false);
-        QCoreApplication::processEvents();
-        m_main->setEnabled(true);
+        // What is typed meanwhile is held for this window, never handed to the main window.
+        Wait::letEventsRun();
     }
     hide();
     done(QDialog::Accepted);

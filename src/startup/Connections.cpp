@@ -376,7 +376,7 @@ bool ConnectToDatabase(const ConnectOptions& options)
         DbError why;
         a.DbConnection = placed ? Db::open(dbParams(a.connection), why) : nullptr;
         Wait::RemoveMessage();
-        QCoreApplication::processEvents();
+        Wait::letEventsRun();
         if (a.DbConnection && a.DbConnection->isOpen())
             break;
         a.DbConnection.reset();
