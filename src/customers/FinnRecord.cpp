@@ -140,7 +140,8 @@ void FinnRecord::reject()
 
 bool FinnRecord::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyRelease) {
+    // A key handed on after the pick finds the window gone: it picks nothing more.
+    if (event->type() == QEvent::KeyRelease && isVisible()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Slutt();

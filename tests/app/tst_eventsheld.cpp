@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -290,6 +291,38 @@ private slots:
                      QStringLiteral("Kontor nord"));
         if (mainCloses && brukerlogg != 0)
             QVERIFY(loggedOut());
+    }
+
+    // Enter typed again while the pick loads the customer reaches the search window after it has
+    // gone: the customer is not read a second time over what the user does next.
+    void enterTypedDuringThePickPicksNothingMore()
+    {
+        const KundeSeed s = seedKunder(db());
+        loggInnPåKontoret(s);
+        QVERIFY(showMain());
+        auto* navn = qobject_cast<QLineEdit*>(main->txtFields[2]);
+        QVERIFY(navn);
+        QString picked;
+        QTimer::singleShot(0, this, [&] {
+            FinnRecord* f = main->finnRecord();
+            QVERIFY(f && QTest::qWaitForWindowExposed(f) && f->DbGrid1->rowCount() > 0);
+            picked = f->DbGrid1->item(0, 1)->text();
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(f->windowHandle(), new QKeyEvent(t, Qt::Key_Return, Qt::NoModifier, "\r"));
+            doubleClick(f->DbGrid1, 0);
+        });
+        navn->setFocus();
+        navn->clear();
+        xKeyClick(navn, Qt::Key_F3);
+        QCOMPARE(navn->text(), picked);
+        // What the user types next in the customer's name stays.
+        navn->setText(QStringLiteral("Andersen og Sønn"));
+        QVERIFY(!main->finnRecord()->isVisible());
+        // The keys held during the pick are handed on once its call is over.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(navn->text(), QStringLiteral("Andersen og Sønn"));
+        QCOMPARE(ts->messages->texts(), QStringList());
     }
 };
 
