@@ -14,6 +14,7 @@
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
 #include "core/db/Db.h"
+#include "core/Wait.h"
 #include "documents/FileStore.h"
 #include "output/PrintRoutines.h"
 #include "output/frmVisSide.h"
@@ -295,7 +296,7 @@ void Rettigheter::on_Command8_clicked()
         WaitCursor peker;
         r = ImporterPostnummer(path, [this](int n) {
             Command8->setText(QStringLiteral("Nye Postnummer (%1)").arg(n));
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            Wait::letEventsRun();
         });
     }
     msgBox(r.melding);
@@ -477,7 +478,7 @@ void Rettigheter::on_Command12_clicked()
     bool ok = false;
     {
         WaitCursor peker;
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        Wait::letEventsRun();
         ok = retteLagerNummer();
     }
     if (ok)

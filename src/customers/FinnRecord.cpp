@@ -4,6 +4,7 @@
 #include "core/BoundRecord.h"
 #include "core/ColumnWidths.h"
 #include "core/GridFill.h"
+#include "core/Wait.h"
 #include "core/db/Db.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
@@ -124,10 +125,8 @@ void FinnRecord::Slutt()
     if (DbGrid1->rowCount() > 0 && row >= 0) {
         const int id = DbGrid1->item(row, 0)->text().toInt();
         m_main->HentKunde(id);
-        // No key still queued may reach the main window.
-        m_main->setEnabled(false);
-        QCoreApplication::processEvents();
-        m_main->setEnabled(true);
+        // What is typed meanwhile is held for this window, never handed to the main window.
+        Wait::letEventsRun();
     }
     hide();
     done(QDialog::Accepted);
@@ -141,7 +140,8 @@ void FinnRecord::reject()
 
 bool FinnRecord::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyRelease) {
+    // A key handed on after the pick finds the window gone: it picks nothing more.
+    if (event->type() == QEvent::KeyRelease && isVisible()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Slutt();

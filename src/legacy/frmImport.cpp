@@ -28,9 +28,10 @@ namespace vyra {
 
 namespace {
 
+// The labels and the bar are painted; a close or a click that comes meanwhile waits for the run's end.
 void repaint()
 {
-    QCoreApplication::processEvents();
+    Wait::letEventsRun();
 }
 
 // The window's height ending `under` its last control shown, with the margin its controls keep

@@ -6,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "core/db/Db.h"
+#include "core/Wait.h"
 #include "documents/FileStore.h"
 #include "liveupdate/HelpFile.h"
 #include "liveupdate/UpdateStore.h"
@@ -143,7 +144,7 @@ void LiveUpdate::copyEntry(int index)
                                              ProgressBar1->setValue(std::min(m_fetchedChunks, ProgressBar1->maximum()));
                                              setLoaded(index, QString::number(Percent(entry.fetched, entry.chunks))
                                                                   + QLatin1Char('%'));
-                                             QCoreApplication::processEvents();
+                                             Wait::letEventsRun();
                                              return true;
                                          });
     const DbError whole = e ? e : checkFetchedWhole(app().db(), false, entry.id, content.size(), HashBytes(content));

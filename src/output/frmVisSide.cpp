@@ -4,13 +4,13 @@
 #include "core/Controls.h"
 #include "core/EscapeKey.h"
 #include "core/Twips.h"
+#include "core/Wait.h"
 #include "output/CsvExport.h"
 #include "output/PreviewState.h"
 #include "output/SaveAs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -187,7 +187,7 @@ void frmVisSide::ShowExcel(bool dao)
     Frame1->resize(Command2->geometry().right() + 1 + twipsToPixels(75), Frame1->height());
     layoutControls();
     Frame1->setProperty("Tag", dao ? QStringLiteral("Dao") : QString());
-    QCoreApplication::processEvents();
+    Wait::letEventsRun();
 }
 
 void frmVisSide::HideExcel()
@@ -311,16 +311,25 @@ void frmVisSide::showPreview()
 
 void frmVisSide::showModal(QWidget* owner)
 {
-    if (owner && owner->window() != this) {
-        setParent(owner->window(), Qt::Window);
-    }
+    // The owner waits with every other window of the program: the preview is a window of its own,
+    // not the owner's, since the wait holds the input of a window that belongs to one open before.
+    Q_UNUSED(owner);
+    if (isVisible())
+        hide();
     setWindowModality(Qt::ApplicationModal);
     QPointer<frmVisSide> self(this);
-    QEventLoop loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    showPreview();
-    if (self)
-        loop.exec();
+    // Shown once the wait holds the other windows' input: a modal window that comes during the wait
+    // takes its own, so the user works in the preview while a close or a key for the caller's
+    // window waits until the preview is gone.
+    bool shown = false;
+    Wait::letEventsRunUntil([&] {
+        if (!shown) {
+            shown = true;
+            if (self)
+                showPreview();
+        }
+        return !self;
+    });
 }
 
 }  // namespace vyra

@@ -46,7 +46,8 @@ public:
 
     // Shows the window as its stored state says and brings it to the front.
     void showPreview();
-    // Shows it modally and returns when it has closed.
+    // Shows it modally and returns when it has closed; meanwhile the other windows, owner among
+    // them, get their input and closes once it is gone.
     void showModal(QWidget* owner = nullptr);
 
 public slots:

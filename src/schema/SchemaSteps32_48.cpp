@@ -2,6 +2,7 @@
 // of 1.49, 1.50 and 1.51.
 
 #include "core/db/Db.h"
+#include "core/Wait.h"
 #include "schema/SchemaSteps.h"
 
 #include <QCoreApplication>
@@ -155,7 +156,7 @@ DbError step1_47(const StepContext& c)
         if (i + 1 < rows.size())
             c.msg(QStringLiteral("Oppdaterer Anlegg %1 'Overføring' med Kontraktsdata").arg(rows[i + 1].constLast().toInt()));
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            Wait::letEventsRun();
     }
     c.removeMessage();
     return {};

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/db/Db.h"
+#include "core/Wait.h"
 #include "schema/FirmAccess.h"
 #include "schema/SchemaSteps.h"
 
@@ -200,7 +201,7 @@ bool UpdateSchema(Db& db, int highestStep, QString* error, const SchemaWait& wai
         if (step.version != 10000)
             c.removeMessage();
         if (step.eventsFirst && QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            Wait::letEventsRun();
         if (!step.text.isEmpty())
             c.msg(step.text);
         if (!beginLocked(db, &e))

@@ -14,6 +14,7 @@
 #include "core/ValueLists.h"
 #include "core/TabOrder.h"
 #include "core/WidgetRoutines.h"
+#include "core/Wait.h"
 #include "customers/FinnRecord.h"
 #include "customers/LeveranseListe.h"
 #include "customers/ServiceMateriell.h"
@@ -444,7 +445,7 @@ void frmAnlegg::closeEvent(QCloseEvent* event)
     app().windows.adopt(WindowNames::frmAnlegg, nullptr);
     if (auto* k = qobject_cast<frmKunde*>(hovedvindu())) {
         k->oppdaterAnlegg();
-        QCoreApplication::processEvents();
+        Wait::letEventsRun();
         if (m_id != 0)
             k->velgAnlegg(m_id);
         k->setEnabled(true);

@@ -424,7 +424,7 @@ bool ConnectToDatabase(const ConnectOptions& options)
             params.createIfMissing = true;
         a.DbConnection = placed ? Db::open(params, why) : nullptr;
         Wait::RemoveMessage();
-        QCoreApplication::processEvents();
+        Wait::letEventsRun();
         if (a.DbConnection && a.DbConnection->isOpen()) {
             if (!options.programDatabase || programDatabaseAccepted(*a.DbConnection, a.connection))
                 break;

@@ -12,6 +12,7 @@
 #include "core/WindowRegistry.h"
 #include "core/db/Db.h"
 #include "core/db/DbTable.h"
+#include "core/Wait.h"
 #include "customers/ServiceMateriell.h"
 #include "documents/DocumentGrid.h"
 #include "orders/OppdragStatus.h"
@@ -634,7 +635,7 @@ void frmTeknikker::mnuTek_Click(int index)
     TeknikerID = valgt->data().toInt();
     WaitCursor wait;
     setEnabled(false);
-    QCoreApplication::processEvents();
+    Wait::letEventsRun();
     HentÅpneServicer(QString());
     wait.restore();
     TeknikerNavn = valgt->text();

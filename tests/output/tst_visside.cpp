@@ -400,13 +400,20 @@ private slots:
         owner.show();
         QPointer<frmVisSide> guard(v);
         bool wasModal = false;
-        QTimer::singleShot(0, v, [&] {
+        // The user acts once the window is on the screen.
+        QTimer onScreen;
+        onScreen.setInterval(10);
+        connect(&onScreen, &QTimer::timeout, v, [&] {
+            if (!v->isVisible())
+                return;
+            onScreen.stop();
             wasModal = v->isModal() && v->isVisible();
             // The user prints once the window is active in front of its owner.
             QVERIFY(QTest::qWaitForWindowActive(v));
             v->CmdSkrivArbeid->click();
             xKeyClick(v, Qt::Key_Escape);
         });
+        onScreen.start();
         v->showModal(&owner);
         QVERIFY(wasModal);
         QVERIFY(guard.isNull());

@@ -1,6 +1,7 @@
 #include "core/ui/Network.h"
 
-#include <QEventLoop>
+#include "core/Wait.h"
+
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -86,7 +87,6 @@ HttpResponse QtNetwork::get(const QUrl& url, const HttpLimits& limits, const Pro
     QNetworkReply* reply = m_nam->get(req);
     m_reply = reply;
     m_cancelled = false;
-    QEventLoop loop;
     enum class Stop { None, Silent, TooSlow, TooLong, Progress };
     Stop stop = Stop::None;
     auto stopWith = [&](Stop why) {
@@ -100,7 +100,8 @@ HttpResponse QtNetwork::get(const QUrl& url, const HttpLimits& limits, const Pro
     QTimer whole;
     whole.setSingleShot(true);
     QObject::connect(&whole, &QTimer::timeout, reply, [&] { stopWith(Stop::TooSlow); });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool finished = reply->isFinished();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [&] { finished = true; });
     // Every sign of life from the server starts the wait for silence anew; the whole transfer's
     // bound stands regardless.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &silence, [&] { silence.start(limits.silenceMs); });
@@ -114,8 +115,8 @@ HttpResponse QtNetwork::get(const QUrl& url, const HttpLimits& limits, const Pro
     silence.start(limits.silenceMs);
     if (limits.wholeMs >= 0)
         whole.start(limits.wholeMs);
-    if (!reply->isFinished())
-        loop.exec();
+    // The bounds above and the caller's progress run meanwhile; the user's input waits for the end.
+    Wait::letEventsRunUntil([&] { return finished; });
     m_reply = nullptr;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

@@ -1,6 +1,7 @@
 #include "core/ui/Secrets.h"
 
-#include <QEventLoop>
+#include "core/Wait.h"
+
 #include <qt6keychain/keychain.h>
 
 namespace vyra {
@@ -13,10 +14,10 @@ template <typename Job>
 QKeychain::Error runJob(Job& job)
 {
     job.setAutoDelete(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &job, [&finished] { finished = true; });
     job.start();
-    loop.exec();
+    Wait::letEventsRunUntil([&finished] { return finished; });
     return job.error();
 }
 
