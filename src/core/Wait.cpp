@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -100,7 +101,15 @@ bool isFocusChange(QEvent::Type t)
     }
 }
 
-using HeldEvents = std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>>;
+// An event held for its receiver. A mouse event is kept as its values and made anew as it is handed
+// on: the events of one pointing device share their points, whose positions Qt rewrites as later
+// events are made, so a copy kept meanwhile would come back at another place and lose its click.
+struct HeldEvent {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+    std::function<void(QObject*)> sendAnew;
+};
+using HeldEvents = std::vector<HeldEvent>;
 
 // Whether a focus or activation event held for a widget still tells how things stand: one that a
 // later change took back (the wait window's own coming and going) is dropped.
@@ -127,9 +136,15 @@ public:
     }
     ~HandOn() override
     {
-        for (auto& [receiver, event] : m_held)
-            if (receiver && (!receiver->isWidgetType() || stillTrue(receiver, event.get())))
-                QCoreApplication::postEvent(receiver, event.release());
+        for (HeldEvent& h : m_held) {
+            if (!h.receiver)
+                continue;
+            if (h.sendAnew)
+                QMetaObject::invokeMethod(
+                    h.receiver, [r = h.receiver, send = std::move(h.sendAnew)] { if (r) send(r); }, Qt::QueuedConnection);
+            else if (!h.receiver->isWidgetType() || stillTrue(h.receiver, h.event.get()))
+                QCoreApplication::postEvent(h.receiver, h.event.release());
+        }
     }
     HandOn(const HandOn&) = delete;
     HandOn& operator=(const HandOn&) = delete;
@@ -146,7 +161,8 @@ private:
 // window that was not there when the wait began) takes its own input, so that it can be answered.
 class InputHold : public QObject {
 public:
-    InputHold()
+    explicit InputHold(const QWidget* working = nullptr)
+        : m_working(working ? working->window()->windowHandle() : nullptr)
     {
         s_holding = true;
         for (QWindow* w : QGuiApplication::topLevelWindows())
@@ -175,7 +191,7 @@ protected:
             if (!isFocusChange(type))
                 return false;
             QWidget* const top = static_cast<QWidget*>(receiver)->window();
-            if (takesItsOwn(top->windowHandle()))
+            if (takesItsOwn(top->windowHandle()) || worksIn(top->windowHandle()))
                 return false;
             hold(receiver, event);
             return true;
@@ -185,6 +201,8 @@ protected:
             return false;
         auto* const window = static_cast<QWindow*>(receiver);
         if (takesItsOwn(window))
+            return false;
+        if (worksIn(window) && type != QEvent::Close && !isEscape(event))
             return false;
         if (type == QEvent::ShortcutOverride) {
             // Taken here, the key comes as a key, and is held; the shortcut acts when it is handed on.
@@ -199,11 +217,50 @@ protected:
 
 public:
     static bool holding() { return s_holding; }
+    // A statement's wait inside the hold: the window the user works in waits like the others, so
+    // that nothing he does there reaches the connection meanwhile.
+    class Strict {
+    public:
+        Strict() { ++s_strict; }
+        ~Strict() { --s_strict; }
+        Strict(const Strict&) = delete;
+        Strict& operator=(const Strict&) = delete;
+    };
 
 private:
     void hold(QObject* receiver, const QEvent* event)
     {
-        m_held.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
+        HeldEvent h{QPointer<QObject>(receiver), nullptr, {}};
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            const auto* m = static_cast<const QMouseEvent*>(event);
+            h.sendAnew = [type = m->type(), pos = m->position(), scene = m->scenePosition(), global = m->globalPosition(),
+                          button = m->button(), buttons = m->buttons(), modifiers = m->modifiers(),
+                          device = QPointer<const QPointingDevice>(m->pointingDevice()),
+                          time = m->timestamp()](QObject* r) {
+                QMouseEvent e(type, pos, scene, global, button, buttons, modifiers,
+                              device ? device.get() : QPointingDevice::primaryPointingDevice());
+                e.setTimestamp(time);
+                QCoreApplication::sendEvent(r, &e);
+            };
+            break;
+        }
+        default:
+            h.event.reset(event->clone());
+        }
+        m_held.push_back(std::move(h));
+    }
+
+    bool worksIn(const QWindow* window) const { return window && window == m_working && s_strict == 0; }
+
+    static bool isEscape(const QEvent* event)
+    {
+        const QEvent::Type t = event->type();
+        return (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride)
+            && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
     }
 
     // The wait window, and a box shown during the wait with what it opens (its menus, its own boxes).
@@ -222,11 +279,31 @@ private:
     }
 
     static inline bool s_holding = false;
+    static inline int s_strict = 0;
+    const QPointer<QWindow> m_working;
     std::vector<QPointer<QWindow>> m_before;
     HeldEvents m_held;
 };
 
+// The window whose own work lets events run, set by Wait::KeepsInput.
+QPointer<QWidget>& workingWindow()
+{
+    static QPointer<QWidget> working;
+    return working;
+}
+
 }  // namespace
+
+Wait::KeepsInput::KeepsInput(QWidget* window)
+    : m_before(workingWindow())
+{
+    workingWindow() = window;
+}
+
+Wait::KeepsInput::~KeepsInput()
+{
+    workingWindow() = m_before;
+}
 
 void Wait::later(QObject* context, std::function<void()> call)
 {
@@ -255,7 +332,7 @@ bool Wait::letEventsRunUntil(const std::function<bool()>& done, int ms)
     const HoldBack holding;
     std::optional<InputHold> input;
     if (!InputHold::holding())
-        input.emplace();
+        input.emplace(workingWindow());
     // What is pending runs at least once, so that a call that only wants the screen painted gets it.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     const QDeadlineTimer deadline(ms < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(ms));
@@ -367,10 +444,12 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
     bool stopped = false;
     {
         const HoldBack holding;
-        // The outermost wait holds the other windows' input; one inside it finds it held already.
+        // The outermost wait holds the other windows' input; one inside it finds it held already,
+        // the window the user works in included.
         std::optional<InputHold> input;
         if (!InputHold::holding())
             input.emplace();
+        const InputHold::Strict strict;
         while (!done()) {
             // Looked up each round: what the posted events ran may have replaced the window.
             Wait* const w = withAvbryt(message, false);

@@ -9,6 +9,7 @@
 // inside the running one.
 
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -50,6 +51,20 @@ public:
     static void letEventsRun(int ms = 0);
     // As letEventsRun until done() is true; false when ms (when not negative) ran out first.
     static bool letEventsRunUntil(const std::function<bool()>& done, int ms = -1);
+    // While one lives, the user works in the window of `window` as letEventsRun lets events run for
+    // that window's own work (its "Avbryt" answers, its controls take clicks and keys), while the
+    // other windows' input is held as ever; the window's close and its Escape still wait for the
+    // work's end. A statement's wait inside holds that window's input too.
+    class KeepsInput {
+    public:
+        explicit KeepsInput(QWidget* window);
+        ~KeepsInput();
+        KeepsInput(const KeepsInput&) = delete;
+        KeepsInput& operator=(const KeepsInput&) = delete;
+
+    private:
+        QPointer<QWidget> m_before;
+    };
     // Calls call from the event loop, as a queued call to context would, but never while a wait of
     // this window runs events (While, Progress, the window's first showing): one that comes then is
     // held back until the outermost wait ends, in order with the others. Nothing happens once

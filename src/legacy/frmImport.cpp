@@ -251,6 +251,8 @@ void frmImport::on_Command3_clicked()
     m_avbryt = false;
     m_importerer = true;
 
+    // The user works in this window while the import runs: "Avbryt" answers, and a close waits.
+    const Wait::KeepsInput keep(this);
     LegacyImport import(app().db(), *m_legacy);
     import.onTable = [this](const QString& table) {
         Label5->setText(table);

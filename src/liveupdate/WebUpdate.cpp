@@ -88,6 +88,8 @@ HttpResponse LiveUpdate::fetch(const QString& path, int wholeMs, qint64 maxBytes
     url.setPath(path, QUrl::DecodedMode);
     const int row = m_current;
     bool first = true;
+    // "Avbryt" of this window answers during the transfer; its close waits for the transfer's end.
+    const Wait::KeepsInput keep(this);
     return app().network->get(url, HttpLimits{kSilenceMs, wholeMs, maxBytes}, [this, row, &first](qint64 received, qint64 total) {
         if (total > 0) {
             const int p = Percent(received, total);

@@ -7,6 +7,10 @@
 #include "support/Doubles.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
@@ -183,6 +187,66 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(Wait::Progress(QStringLiteral("Anleggsliste\r\nSide 2")));
         QVERIFY(Wait::current()->cmdAvbryt->isEnabled());
+    }
+
+    // The window whose own work lets events run takes the user's clicks meanwhile (its "Avbryt"
+    // answers), while another window's click, its own close by the window manager and its Escape
+    // wait for the work's end; a statement's wait inside holds its clicks too.
+    void theWindowAtWorkKeepsItsInput_data()
+    {
+        QTest::addColumn<bool>("statementWaits");
+        QTest::newRow("events let run for its work") << false;
+        QTest::newRow("a statement's wait inside the work") << true;
+    }
+    void theWindowAtWorkKeepsItsInput()
+    {
+        QFETCH(bool, statementWaits);
+        QWidget work;
+        auto* avbryt = new QPushButton(QStringLiteral("Avbryt"), &work);
+        avbryt->setGeometry(10, 10, 100, 30);
+        QWidget other;
+        auto* lukk = new QPushButton(QStringLiteral("Lukk"), &other);
+        lukk->setGeometry(10, 10, 100, 30);
+        work.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&work));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        int stopped = 0, closedOther = 0;
+        connect(avbryt, &QPushButton::clicked, this, [&] { ++stopped; });
+        connect(lukk, &QPushButton::clicked, this, [&] { ++closedOther; });
+        // As the window system gives them: to the window, at a point of it.
+        const auto click = [](QWidget* button) {
+            const QPointF at = button->mapTo(button->window(), button->rect().center());
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(button->window()->windowHandle(),
+                                            new QMouseEvent(t, at, at, button->mapToGlobal(button->rect().center()),
+                                                            Qt::LeftButton,
+                                                            t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                            Qt::NoModifier));
+        };
+        {
+            const Wait::KeepsInput keep(&work);
+            bool done = false;
+            // The statement's wait begins before the clicks come and ends after them.
+            if (statementWaits)
+                QMetaObject::invokeMethod(
+                    this, [&] { Wait::While(QStringLiteral("Venter"), [&] { return done; }, [] {}); },
+                    Qt::QueuedConnection);
+            click(lukk);
+            click(avbryt);
+            QCoreApplication::postEvent(work.windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(work.windowHandle(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(work.windowHandle(), new QCloseEvent);
+            QMetaObject::invokeMethod(this, [&] { done = true; }, Qt::QueuedConnection);
+            QVERIFY(Wait::letEventsRunUntil([&] { return done; }, 10000));
+            Wait::letEventsRun();
+            QCOMPARE(stopped, statementWaits ? 0 : 1);
+            QCOMPARE(closedOther, 0);
+            QVERIFY(work.isVisible());
+        }
+        QTRY_VERIFY(!work.isVisible());
+        QCOMPARE(closedOther, 1);
+        QCOMPARE(stopped, 1);
     }
 };
 
