@@ -1,6 +1,7 @@
 #include "core/Wait.h"
 
 #include "core/AppState.h"
+#include "core/FirstPress.h"
 #include "core/ScreenFit.h"
 #include "core/Twips.h"
 
@@ -278,6 +279,7 @@ Wait::Wait(bool cancellable, bool modal)
 {
     setObjectName(WindowNames::Wait.text());
     setWindowTitle(QStringLiteral("Vennligst vent!"));
+    keysActWhereFirstPressed();
     // The window of While has the keyboard, so that Escape reaches "Avbryt"; the others show
     // without taking it from the window the user works in.
     m_takesKeyboard = cancellable && !modal;
@@ -489,8 +491,6 @@ void Wait::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (!event->isAutoRepeat())
-        m_pressed.insert(event->key());
     event->accept();
 }
 
@@ -501,7 +501,9 @@ void Wait::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (event->isAutoRepeat() || !m_pressed.remove(event->key()))
+    // Only the release of a key pressed here reaches this window (keyActsIn): one pressed in the
+    // window under it before this one showed does nothing.
+    if (event->isAutoRepeat())
         return;
     const int key = event->key();
     if ((key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) && cmdAvbryt->isEnabled())
