@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -82,6 +83,11 @@ bool isInput(QEvent::Type t)
     default:
         return false;
     }
+}
+
+bool isDrag(QEvent::Type t)
+{
+    return t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop;
 }
 
 // What a window is told when the focus or the activation moves: handlers of windows act on these
@@ -192,6 +198,10 @@ protected:
             event->accept();
             return true;
         }
+        if (isDrag(type)) {
+            refuseDrag(window, event);
+            return true;
+        }
         if (!isInput(type) && type != QEvent::Close)
             return false;
         hold(receiver, event);
@@ -202,6 +212,20 @@ public:
     static bool holding() { return s_holding; }
 
 private:
+    // A drag cannot wait (its data goes with it): a window refuses it while the caller works, so that
+    // a drop writes nothing in the middle of it, and the one dragged from is told it was not taken.
+    static void refuseDrag(QWindow* window, QEvent* event)
+    {
+        auto* const drag = static_cast<QDropEvent*>(event);
+        drag->setDropAction(Qt::IgnoreAction);
+        drag->ignore();
+        if (event->type() == QEvent::Drop) {
+            // The control the drag came over before the wait lets its marks go.
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(window, &leave);
+        }
+    }
+
     void hold(QObject* receiver, const QEvent* event)
     {
         m_held.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
