@@ -905,7 +905,10 @@ private slots:
         QVERIFY2(log.repeats(Qt::Key_Escape) > 0, "the X server sent no repeat");
 
         if (itself) {
-            QCOMPARE(askedAfter, QStringList{question});
+            QVERIFY2(askedAfter == QStringList{question},
+                     qPrintable(QStringLiteral("asked once the key was up: %1; asked in all: %2; left: %3")
+                                    .arg(askedAfter.join(" | "), messages->texts.join(" | "))
+                                    .arg(messages->leftUnanswered)));
             QCOMPARE(messages->texts, QStringList{question});
             QCOMPARE(messages->leftUnanswered, 0);
             QTRY_VERIFY_WITH_TIMEOUT(!order, kBoundMs);

@@ -44,6 +44,7 @@
 #include <QTableWidget>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vyra;
@@ -148,13 +149,11 @@ private slots:
             w.data(),
             [&] {
                 w->HentOppdraget(readFails ? s.oppdrag : gone);
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [&] {
-                        closedInTheWait = !w || !w->isVisible();
-                        done = true;
-                    },
-                    Qt::QueuedConnection);
+                // Queued as a call put off at once is queued: it comes after one the read queued.
+                QTimer::singleShot(0, qApp, [&] {
+                    closedInTheWait = !w || !w->isVisible();
+                    done = true;
+                });
             },
             Qt::QueuedConnection);
         QVERIFY(Wait::letEventsRunUntil([&done] { return done; }, 10000));
