@@ -139,10 +139,6 @@ public:
                 look->stop();
                 look->deleteLater();
                 hadParent = box->parentWidget() != nullptr;
-                QTimer::singleShot(kBoundMs, box, [this, box] {
-                    ++leftUnanswered;
-                    box->reject();
-                });
                 if (key == kClick) {
                     QWidget* b = box->defaultButton();
                     const QPoint at = b->mapToGlobal(b->rect().center());
@@ -157,6 +153,18 @@ public:
             xdo({QStringLiteral("key"), key});
         });
         look->start();
+        // A box left unanswered is taken away at the bound, and counted.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [this] {
+            // Hidden, not closed: a close the program holds would leave it up.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++leftUnanswered;
+                box->hide();
+            }
+        });
+        if (key == kByTheTest || key == kClick)
+            bound.start(kBoundMs);
         ++open;
         const MsgResult answer = WidgetMessages().show(request);
         --open;
@@ -960,13 +968,16 @@ private slots:
         waitEnds(waited, steps, stop);
         if (QTest::currentTestFailed())
             return;
-        if (!pressedBefore) {
-            QVERIFY(xdo({"keyup", "Escape"}));
-            QTRY_VERIFY_WITH_TIMEOUT(log.released(Qt::Key_Escape), kBoundMs);
-        }
         QCOMPARE(messages->texts, QStringList());
         QVERIFY(order && order->isVisible());
         QCOMPARE(order->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdragNy));
+        if (!pressedBefore) {
+            // Released in the order once the wait is gone: its press was not the order's.
+            QVERIFY(xdo({"keyup", "Escape"}));
+            QTRY_VERIFY_WITH_TIMEOUT(log.released(Qt::Key_Escape), kBoundMs);
+            QVERIFY(order && order->isVisible());
+            QCOMPARE(messages->texts, QStringList());
+        }
     }
 
     // A call queued meanwhile shows a box while the program lets events run and the user works in
