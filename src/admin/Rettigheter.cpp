@@ -7,6 +7,7 @@
 #include "core/BoundRecord.h"
 #include "people/PersonData.h"
 #include "core/EscapeKey.h"
+#include "core/FirstPress.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
 #include "core/Login.h"
@@ -577,6 +578,8 @@ bool Rettigheter::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(e)->key();
+        if (o->isWidgetType() && !keyActsIn(static_cast<QKeyEvent*>(e), static_cast<QWidget*>(o)->window()))
+            return false;
         if (o == List1)
             on_List1_key(key);
         else if (o == List2)

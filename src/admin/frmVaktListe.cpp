@@ -5,6 +5,7 @@
 #include "core/Controls.h"
 #include "core/AppState.h"
 #include "core/EscapeKey.h"
+#include "core/FirstPress.h"
 #include "core/FormLayout.h"
 #include "core/GridFill.h"
 #include "core/ScreenFit.h"
@@ -324,7 +325,7 @@ void frmVaktListe::visVaktliste(const VaktSlutt* slutt)
 
 bool frmVaktListe::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyRelease && (o == VaktGrid || o == Reservegrid))
+    if (e->type() == QEvent::KeyRelease && (o == VaktGrid || o == Reservegrid) && keyActsIn(static_cast<QKeyEvent*>(e), window()))
         on_Grid_key(static_cast<QTableWidget*>(o), static_cast<QKeyEvent*>(e)->key());
     return QWidget::eventFilter(o, e);
 }

@@ -6,6 +6,7 @@
 #include "booking/OppdragLagring.h"
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/FirstPress.h"
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "customers/OppdragSletting.h"
@@ -407,7 +408,7 @@ bool NyttOppdrag::eventFilter(QObject* o, QEvent* e)
     const QEvent::Type t = e->type();
     if ((t == QEvent::KeyPress || t == QEvent::KeyRelease)) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (o == MSFlexGrid1 && t == QEvent::KeyRelease && k->key() == Qt::Key_Delete) {
+        if (o == MSFlexGrid1 && t == QEvent::KeyRelease && k->key() == Qt::Key_Delete && keyActsIn(k, MSFlexGrid1->window())) {
             MSFlexGrid1_Slett();
             return true;
         }

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/Controls.h"
+#include "core/Wait.h"
 #include "core/ui/Messages.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vyra {
@@ -173,9 +173,10 @@ void DTPicker::keyPressEvent(QKeyEvent* event)
 void omDagVelges(DTPicker* edit, Dagvalg valg, QObject* context, std::function<void()> picked)
 {
     QPointer<QObject> mottaker(context);
+    // The day's reading waits for a statement the click came in the middle of.
     const auto later = [mottaker, picked] {
         if (mottaker)
-            QTimer::singleShot(0, mottaker, picked);
+            Wait::later(mottaker, picked);
     };
     QObject::connect(edit, &DTPicker::dayClicked, context, later);
     if (valg == Dagvalg::KlikkEllerAktivert)

@@ -1,5 +1,7 @@
 #include "core/EscapeKey.h"
 
+#include "core/FirstPress.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -15,6 +17,7 @@ public:
     EscFilter(QWidget* window, bool closes, std::function<bool()> first)
         : QObject(window), m_window(window), m_closes(closes), m_first(std::move(first))
     {
+        keysActWhereFirstPressed();
         // An application filter sees the key before the control with the focus and its shortcuts do.
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -33,8 +36,13 @@ protected:
                 m_pressed = false;
             return false;
         }
+        // A repeat or release of an Esc pressed in a box, a calendar or another window before this one
+        // had the keyboard is not this window's, even where it reaches it.
+        if (!keyActsIn(key, m_window))
+            return true;
         if (e->type() == QEvent::KeyPress) {
-            m_pressed = true;
+            if (!key->isAutoRepeat())
+                m_pressed = true;
             return true;
         }
         if (key->isAutoRepeat())

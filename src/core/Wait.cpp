@@ -1,12 +1,14 @@
 #include "core/Wait.h"
 
 #include "core/AppState.h"
+#include "core/FirstPress.h"
 #include "core/ScreenFit.h"
 #include "core/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -82,6 +84,11 @@ bool isInput(QEvent::Type t)
     default:
         return false;
     }
+}
+
+bool isDrag(QEvent::Type t)
+{
+    return t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop;
 }
 
 // What a window is told when the focus or the activation moves: handlers of windows act on these
@@ -209,6 +216,10 @@ protected:
             event->accept();
             return true;
         }
+        if (isDrag(type)) {
+            refuseDrag(window, event);
+            return true;
+        }
         if (!isInput(type) && type != QEvent::Close)
             return false;
         hold(receiver, event);
@@ -228,6 +239,20 @@ public:
     };
 
 private:
+    // A drag cannot wait (its data goes with it): a window refuses it while the caller works, so that
+    // a drop writes nothing in the middle of it, and the one dragged from is told it was not taken.
+    static void refuseDrag(QWindow* window, QEvent* event)
+    {
+        auto* const drag = static_cast<QDropEvent*>(event);
+        drag->setDropAction(Qt::IgnoreAction);
+        drag->ignore();
+        if (event->type() == QEvent::Drop) {
+            // The control the drag came over before the wait lets its marks go.
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(window, &leave);
+        }
+    }
+
     void hold(QObject* receiver, const QEvent* event)
     {
         HeldEvent h{QPointer<QObject>(receiver), nullptr, {}};
@@ -355,6 +380,7 @@ Wait::Wait(bool cancellable, bool modal)
 {
     setObjectName(WindowNames::Wait.text());
     setWindowTitle(QStringLiteral("Vennligst vent!"));
+    keysActWhereFirstPressed();
     // The window of While has the keyboard, so that Escape reaches "Avbryt"; the others show
     // without taking it from the window the user works in.
     m_takesKeyboard = cancellable && !modal;
@@ -568,8 +594,6 @@ void Wait::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (!event->isAutoRepeat())
-        m_pressed.insert(event->key());
     event->accept();
 }
 
@@ -580,7 +604,9 @@ void Wait::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    if (event->isAutoRepeat() || !m_pressed.remove(event->key()))
+    // Only the release of a key pressed here reaches this window (keyActsIn): one pressed in the
+    // window under it before this one showed does nothing.
+    if (event->isAutoRepeat())
         return;
     const int key = event->key();
     if ((key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) && cmdAvbryt->isEnabled())

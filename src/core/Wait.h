@@ -96,7 +96,6 @@ private:
     bool m_removing = false;
     bool m_cancelled = false;
     bool m_takesKeyboard = false;
-    QSet<int> m_pressed;  // keys whose press this window took
     QPoint m_place;
 };
 

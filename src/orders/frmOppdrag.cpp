@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "core/WindowRegistry.h"
 #include "core/TabOrder.h"
+#include "core/Wait.h"
 #include "core/db/Db.h"
 #include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
@@ -303,7 +304,7 @@ void frmOppdrag::lastOppdraget(int ID)
         msgBox(RecordLoadFailedText(tabell, id, e), MsgButtons::Ok, MsgIcon::Critical);
         OppdragID = 0;
         ErLåst = true;  // nothing to save
-        QTimer::singleShot(0, this, &QWidget::close);
+        Wait::later(this, [this] { close(); });
     };
     if (lest) {
         ikkeLest(kOppdrag, ID, lest);
@@ -319,7 +320,7 @@ void frmOppdrag::lastOppdraget(int ID)
         msgBox(QStringLiteral("Fant ikke Oppdrag nr: ") + QString::number(ID));
         OppdragID = 0;
         ErLåst = true;  // nothing to save
-        QTimer::singleShot(0, this, &QWidget::close);
+        Wait::later(this, [this] { close(); });
         return;
     }
     const int anleggId = lblAnleggsID->text().toInt();

@@ -8,10 +8,13 @@
 // and release apart), typed text, a click in the order, a box that a call queued meanwhile shows.
 
 #include "core/AppState.h"
+#include "core/BoundRecord.h"
+#include "core/NorwegianLocale.h"
 #include "core/Wait.h"
 #include "core/WindowNames.h"
 #include "core/db/Db.h"
 #include "core/ui/Messages.h"
+#include "booking/NyttOppdrag.h"
 #include "customers/frmKunde.h"
 #include "invoicing/frmFakturering.h"
 #include "orders/frmOppdrag.h"
@@ -24,7 +27,10 @@
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -39,6 +45,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <xcb/xcb.h>
 
@@ -105,9 +112,14 @@ void xClose(QWidget* window)
 // queued for it (Return, the default button, when none is).
 class DeskMessages : public Messages {
 public:
+    // Queued instead of a key: the box is left to the row's own steps; or clicked through X.
+    static inline const QString kByTheTest = QStringLiteral("-");
+    static inline const QString kClick = QStringLiteral("click");
     QStringList texts;
     QQueue<QString> keys;
     int open = 0;
+    int leftUnanswered = 0;  // boxes still up at the bound
+    bool hadParent = false;  // of the last box left to the row or clicked
     // Called once the box is answered, before the program goes on.
     std::function<void()> answered;
 
@@ -118,8 +130,22 @@ public:
         // A box's own loop runs timers, also one shown while a statement waits.
         auto* look = new QTimer;
         look->setInterval(20);
-        QObject::connect(look, &QTimer::timeout, look, [look, key] {
+        QObject::connect(look, &QTimer::timeout, look, [this, look, key] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (key == kByTheTest || key == kClick) {
+                // Left to the row, or clicked where it shows; either way taken away at the bound.
+                if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+                    return;
+                look->stop();
+                look->deleteLater();
+                hadParent = box->parentWidget() != nullptr;
+                if (key == kClick) {
+                    QWidget* b = box->defaultButton();
+                    const QPoint at = b->mapToGlobal(b->rect().center());
+                    xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+                }
+                return;
+            }
             if (!box || !box->isActiveWindow() || xFocus() != box->winId())
                 return;
             look->stop();
@@ -127,6 +153,18 @@ public:
             xdo({QStringLiteral("key"), key});
         });
         look->start();
+        // A box left unanswered is taken away at the bound, and counted.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [this] {
+            // Hidden, not closed: a close the program holds would leave it up.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++leftUnanswered;
+                box->hide();
+            }
+        });
+        if (key == kByTheTest || key == kClick)
+            bound.start(kBoundMs);
         ++open;
         const MsgResult answer = WidgetMessages().show(request);
         --open;
@@ -214,6 +252,108 @@ bool waitHasTheKeyboard()
 {
     Wait* w = Wait::current();
     return waitShown() && w->isActiveWindow() && xFocus() == w->winId();
+}
+
+// The keys that reached the program's windows from the X server, seen before anything holds or
+// judges them: which were repeats, and the press's key code.
+class KeyLog : public QObject {
+public:
+    KeyLog() { qApp->installEventFilter(this); }
+    bool pressed(int key) const { return count(QEvent::KeyPress, key, false) > 0; }
+    int repeats(int key) const { return count(QEvent::KeyPress, key, true); }
+    // The release X sent as the key went up (one the test sends itself carries no time).
+    bool released(int key) const
+    {
+        return std::any_of(m_seen.begin(), m_seen.end(), [key](const Seen& s) {
+            return s.type == QEvent::KeyRelease && s.key == key && !s.repeat && s.time != 0;
+        });
+    }
+    quint32 scanCode(int key) const
+    {
+        for (const Seen& s : m_seen)
+            if (s.key == key && s.scanCode)
+                return s.scanCode;
+        return 0;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (receiver->isWindowType() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            m_seen.append({event->type(), k->key(), k->isAutoRepeat(), k->nativeScanCode(), k->timestamp()});
+        }
+        return false;
+    }
+
+private:
+    struct Seen {
+        QEvent::Type type;
+        int key;
+        bool repeat;
+        quint32 scanCode;
+        ulong time;
+    };
+    int count(QEvent::Type type, int key, bool repeat) const
+    {
+        return int(std::count_if(m_seen.begin(), m_seen.end(),
+                                 [&](const Seen& s) { return s.type == type && s.key == key && s.repeat == repeat; }));
+    }
+    QList<Seen> m_seen;
+};
+
+// A key held down through the X server for `ms`, as a finger holds it: the server repeats it as it
+// repeats a keyboard's. The program's event loop runs meanwhile.
+std::unique_ptr<QProcess> holdKey(const QString& name, int ms)
+{
+    auto p = std::make_unique<QProcess>();
+    p->start(QStringLiteral("xdotool"),
+             {"keydown", name, "sleep", QString::number(ms / 1000.0, 'f', 3), "keyup", name});
+    return p;
+}
+
+// A window of another program, given the keyboard: no window of this one is active.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_id = xcb_generate_id(m_c);
+        const uint32_t values[] = {screen->white_pixel};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_id, screen->root, 0, 0, 320, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(m_c, m_id);
+        xcb_flush(m_c);
+    }
+    ~OtherProgram()
+    {
+        if (m_id)
+            xcb_destroy_window(m_c, m_id);
+        xcb_flush(m_c);
+        xcb_disconnect(m_c);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    xcb_window_t id() const { return m_id; }
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_id = 0;
+};
+
+bool boxHasTheKeyboard()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box && box->windowHandle() && box->windowHandle()->isExposed() && box->isActiveWindow() && xFocus() == box->winId();
+}
+
+bool popupShown()
+{
+    QWidget* p = QApplication::activePopupWidget();
+    return p && p->windowHandle() && p->windowHandle()->isExposed();
 }
 
 QString centreOf(QWidget* w)
@@ -348,6 +488,8 @@ private slots:
             QSKIP("a SQLite database is a file of this process: no answer is waited for");
         if (!xdo({"version"}))
             QSKIP("xdotool is not installed (scripts/deps.sh --test installs it)");
+        // Dates as the program reads and writes them from its start on.
+        useNorwegianLocale();
     }
 
     void init()
@@ -652,6 +794,216 @@ private slots:
                                   QStringLiteral("B99"), kBoundMs);
         QCOMPARE(messages->texts, QStringList{QStringLiteral("Ønsker du å endre gamle ikke fakturerte Oppdrag med det nye Lager Nummer?")});
         QCOMPARE(order->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdragNy));
+    }
+
+    // Escape held until the X server repeats it (1.5 s) over a box, a question, the done-date
+    // calendar, a drop-down, or over the edited order itself: the box, the calendar or the drop-down
+    // closes on the first press and the window under it stays open with what was typed; the order's
+    // own Escape closes it once the key is up, and its save question is left for the user, not
+    // answered by a repeat. The last row: a release that X did not mark as a repeat comes while the
+    // key is still down (as on a loaded desk), with the repeats after it.
+    void escapeHeldActsOnlyWhereItWasFirstPressed_data()
+    {
+        QTest::addColumn<QString>("over");
+        for (const char* over : {"a message box", "the save question", "the done-date calendar", "a drop-down",
+                                 "the order itself", "the order itself, a release not marked as a repeat"})
+            QTest::newRow(over) << QString::fromLatin1(over);
+    }
+
+    void escapeHeldActsOnlyWhereItWasFirstPressed()
+    {
+        QFETCH(QString, over);
+        const auto keyUp = qScopeGuard([] { xdo({"keyup", "Escape"}); });
+        const QString typed = QStringLiteral("Etter lunsj");
+        const QString question = QStringLiteral("Data er endret på: Oppdrag\r\nØnsker du å lagre?");
+        auto* field = qobject_cast<QLineEdit*>(order->txtFields[1]);
+        QVERIFY(field);
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QVERIFY(xdo({"key", "ctrl+a"}));
+        QVERIFY(xdo({"type", "--delay", "5", typed}));
+        QTRY_COMPARE(field->text(), typed);
+
+        const bool itself = over.startsWith("the order itself");
+        QPointer<QWidget> under = order.data();  // the window that must stay open
+        QPointer<QWidget> booking;
+        const auto closeBooking = qScopeGuard([&booking] {
+            if (booking)
+                booking->close();
+        });
+        QStringList said;
+        std::function<bool()> isOpen;  // what the Escape is held over has the keyboard
+        Steps steps;
+        messages->keys.enqueue(DeskMessages::kByTheTest);
+        if (over == "a message box") {
+            auto* date = qobject_cast<QLineEdit*>(order->txtFields[3]);
+            QVERIFY(date);
+            date->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), date);
+            QVERIFY(xdo({"key", "ctrl+a"}));
+            QVERIFY(xdo({"type", "--delay", "5", "99.99.2024"}));
+            steps.step([] { return true; }, [] { xdo({"key", "Tab"}); });
+            said << QStringLiteral("Ikke gyldig dato!");
+            isOpen = boxHasTheKeyboard;
+        } else if (over == "the save question") {
+            steps.step([] { return true; }, [this, question] {
+                QMetaObject::invokeMethod(
+                    order, [question] { msgBox(question, MsgButtons::YesNo, MsgIcon::Question, MsgResult::No); },
+                    Qt::QueuedConnection);
+            });
+            said << question;
+            isOpen = boxHasTheKeyboard;
+        } else if (over == "the done-date calendar") {
+            // Its calendar offers the days from the planned start on.
+            auto* start = qobject_cast<QLineEdit*>(order->txtFields[3]);
+            QVERIFY(start);
+            app().FillingControls = true;
+            start->setText(RegionalDateText(QDateTime(app().clock->today().addDays(-3), QTime(0, 0))));
+            app().FillingControls = false;
+            steps.step([] { return true; }, [this] {
+                const QString at = centreOf(order->DTPicker1);
+                xdo({"mousemove", "--sync", at.section(' ', 0, 0), at.section(' ', 1, 1), "click", "1"});
+            });
+            isOpen = [this] { return popupShown() && QApplication::activePopupWidget() == order->kalender; };
+        } else if (over == "a drop-down") {
+            registerNyttOppdrag(app().windows);
+            // A seller of the ERP's firm: the booking window opens whole.
+            app().login.AktivBrukerInitialer = QStringLiteral("AK");
+            auto* w = qobject_cast<NyttOppdrag*>(app().windows.open(WindowNames::NyttOppdrag));
+            QVERIFY2(w, qPrintable(messages->texts.join(" | ")));
+            booking = w;
+            under = w;
+            QVERIFY2(hasTheKeyboard(w), qPrintable(messages->texts.join(" | ")));
+            QPointer<QComboBox> place = w->Combo2;
+            steps.step([] { return true; }, [place] {
+                const QString at = centreOf(place);
+                xdo({"mousemove", "--sync", at.section(' ', 0, 0), at.section(' ', 1, 1), "click", "1"});
+            });
+            isOpen = [place] { return popupShown() && place && place->view()->isVisible(); };
+        } else {
+            isOpen = [this] { return order->isActiveWindow() && xFocus() == order->winId(); };
+        }
+
+        KeyLog log;
+        std::unique_ptr<QProcess> hold;
+        QStringList askedAfter;  // a box still up once the key is up
+        steps.step(isOpen, [&hold] { hold = holdKey(QStringLiteral("Escape"), 1500); });
+        if (over.contains("not marked")) {
+            // Sent as Qt's X platform sends a release it could not pair with the press after it.
+            steps.step([&log] { return log.pressed(Qt::Key_Escape); }, [this, &log] {
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, log.scanCode(Qt::Key_Escape), 0, 0,
+                                  QStringLiteral("\x1b"));
+                QCoreApplication::sendEvent(order->windowHandle(), &release);
+            });
+        }
+        steps.step([&] { return hold && hold->state() == QProcess::NotRunning && log.released(Qt::Key_Escape); }, [&] {
+            // Once the key is up: the order's save question, if asked, is answered "Ja" by the user.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                askedAfter << box->text();
+                if (QAbstractButton* ja = box->button(QMessageBox::Yes))
+                    ja->click();
+                else
+                    box->reject();
+            }
+        });
+        steps.start();
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 2 * kBoundMs);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(QStringLiteral("%1; asked: %2; the keys went to %3")
+                                                        .arg(steps.failed, messages->texts.join(" | "),
+                                                             QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString())));
+        QCOMPARE(hold->exitCode(), 0);
+        QVERIFY2(log.repeats(Qt::Key_Escape) > 0, "the X server sent no repeat");
+
+        if (itself) {
+            QVERIFY2(askedAfter == QStringList{question},
+                     qPrintable(QStringLiteral("asked once the key was up: %1; asked in all: %2; left: %3")
+                                    .arg(askedAfter.join(" | "), messages->texts.join(" | "))
+                                    .arg(messages->leftUnanswered)));
+            QCOMPARE(messages->texts, QStringList{question});
+            QCOMPARE(messages->leftUnanswered, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!order, kBoundMs);
+            QCOMPARE(db().scalar("select Tidsrom from Oppdrag where ID = ?", {s.oppdragNy}).toString(), typed);
+            return;
+        }
+        QCOMPARE(askedAfter, QStringList());
+        QCOMPARE(messages->texts.join(" | "), said.join(" | "));
+        QCOMPARE(messages->leftUnanswered, 0);
+        QVERIFY(!isOpen());
+        QVERIFY(under && under->isVisible());
+        QVERIFY(order && order->isVisible());
+        QCOMPARE(field->text(), typed);
+    }
+
+    // The wait window's Escape is "Avbryt" on its release, and only on the release of an Escape
+    // pressed in it: pressed there and still down when the answer comes, or pressed in the order
+    // before the wait window showed and released in it, it cancels nothing. The load goes on and
+    // the order shows it.
+    void waitWindowTakesOnlyAnEscapePressedAndReleasedInIt_data()
+    {
+        QTest::addColumn<bool>("pressedBefore");
+        QTest::newRow("pressed in the wait window, the answer before the release") << false;
+        QTest::newRow("pressed in the order before the wait, released in the wait window") << true;
+    }
+
+    void waitWindowTakesOnlyAnEscapePressedAndReleasedInIt()
+    {
+        QFETCH(bool, pressedBefore);
+        const auto keyUp = qScopeGuard([] { xdo({"keyup", "Escape"}); });
+        KeyLog log;
+        Steps steps;
+        std::unique_ptr<StoppedBackend> stop;
+        if (pressedBefore) {
+            QVERIFY(xdo({"keydown", "Escape"}));
+            QTRY_VERIFY_WITH_TIMEOUT(log.pressed(Qt::Key_Escape), kBoundMs);
+            steps.step(waitHasTheKeyboard, [] { xdo({"keyup", "Escape"}); });
+            steps.step([&log] { return log.released(Qt::Key_Escape); }, [&stop] { stop->resume(); });
+        } else {
+            steps.step(waitHasTheKeyboard, [] { xdo({"keydown", "Escape"}); });
+            steps.step([&log] { return log.pressed(Qt::Key_Escape); }, [&stop] { stop->resume(); });
+        }
+        bool waited = false;
+        QTimer::singleShot(0, order, [&] {
+            holdAnswer(steps, stop);
+            order->HentOppdraget(s.oppdragNy);
+            waited = true;
+        });
+        waitEnds(waited, steps, stop);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(messages->texts, QStringList());
+        QVERIFY(order && order->isVisible());
+        QCOMPARE(order->windowTitle(), QStringLiteral("Oppdrag nr: %1").arg(s.oppdragNy));
+        if (!pressedBefore) {
+            // Released in the order once the wait is gone: its press was not the order's.
+            QVERIFY(xdo({"keyup", "Escape"}));
+            QTRY_VERIFY_WITH_TIMEOUT(log.released(Qt::Key_Escape), kBoundMs);
+            QVERIFY(order && order->isVisible());
+            QCOMPARE(messages->texts, QStringList());
+        }
+    }
+
+    // A call queued meanwhile shows a box while the program lets events run and the user works in
+    // another program: the box belongs to no window of the program, and takes its own input all the
+    // same. A click answers it and the wait goes on to its end.
+    void aBoxOfNoWindowShownDuringAWaitTakesItsInput()
+    {
+        OtherProgram other;
+        QVERIFY(other.id());
+        QTRY_VERIFY_WITH_TIMEOUT(xdo({"windowactivate", "--sync", QString::number(other.id())}), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow() && xFocus() == other.id(), kBoundMs);
+        messages->keys.enqueue(DeskMessages::kClick);
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            main.data(),
+            [&answered] {
+                msgBox(QStringLiteral("Boks uten vindu"));
+                answered = true;
+            },
+            Qt::QueuedConnection);
+        QVERIFY(Wait::letEventsRunUntil([&answered] { return answered; }, 2 * kBoundMs));
+        QCOMPARE(messages->texts, QStringList{QStringLiteral("Boks uten vindu")});
+        QVERIFY(!messages->hadParent);
+        QCOMPARE(messages->leftUnanswered, 0);
     }
 };
 

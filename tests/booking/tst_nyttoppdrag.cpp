@@ -5,6 +5,7 @@
 #include "booking/NyttOppdrag.h"
 #include "core/AppState.h"
 #include "core/Twips.h"
+#include "core/Wait.h"
 #include "core/db/Db.h"
 #include "support/ErpFixture.h"
 #include "output/frmVisSide.h"
@@ -644,6 +645,54 @@ private slots:
         const bool borte = tilfelle == QLatin1String("borte") || tilfelle.contains(QLatin1String("slettet"));
         if (!flyttet)
             QCOMPARE(liste(w, 0).contains(QString::number(id)), !borte);
+    }
+
+    // An order dropped on the week while a wait lets events run (the drag came over the grid
+    // before it): the window refuses the drop, and nothing is asked or moved in the middle of the
+    // caller's work. The same drag after the wait moves it.
+    void aDropDuringAWaitMovesNothing()
+    {
+        NyttOppdrag* w = apne(QStringLiteral("BOK"));
+        velg(w, radFor(w, ola), 2);
+        w->MSFlexGrid1->setCurrentCell(liste(w, 0).indexOf(QString::number(enDag)), 1);
+        const QStringList før = oppdrag(enDag);
+        QMimeData data;
+        data.setData(QString::fromLatin1(kOppdragMime), QByteArray::number(enDag));
+        QWidget* vp = w->BookeGrid->viewport();
+        const int mål = radFor(w, kari);
+        const QPoint p = vp->mapTo(w, w->BookeGrid->visualItemRect(w->BookeGrid->item(mål, 5)).center());
+        // As the window system hands a drag to the window.
+        const auto kommer = [&] {
+            QDragEnterEvent inn(p, Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(w->windowHandle(), &inn);
+            return inn.isAccepted();
+        };
+        const auto slipp = [&] {
+            QDropEvent drop(QPointF(p), Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(w->windowHandle(), &drop);
+            return drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
+        };
+        QVERIFY(kommer());
+        bool sluppet = true;
+        bool ferdig = false;
+        QMetaObject::invokeMethod(
+            w,
+            [&] {
+                sluppet = slipp();
+                ferdig = true;
+            },
+            Qt::QueuedConnection);
+        QVERIFY(Wait::letEventsRunUntil([&ferdig] { return ferdig; }, 10000));
+        QVERIFY(!sluppet);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(oppdrag(enDag), før);
+
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        QVERIFY(kommer());
+        QVERIFY(slipp());
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{QStringLiteral("Ønsker du å flytte 08-12\r\n FRA Tirsdag 30 des\r\n TIL Fredag 02 jan")});
+        QVERIFY(oppdrag(enDag) != før);
     }
 
     void deleteKey_data()

@@ -1,6 +1,7 @@
 // The wait window on the offscreen screen: sized to its text, centred, on top, undraggable;
 // and the one with "Avbryt" that a long report shows.
 
+#include "core/DTPicker.h"
 #include "core/ScreenFit.h"
 #include "core/Twips.h"
 #include "core/Wait.h"
@@ -11,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QPointer>
 #include <QScreen>
@@ -19,6 +22,28 @@
 
 using namespace vyra;
 using namespace vyra::test;
+
+namespace {
+
+// A control that takes what is dropped on it, as the booking week takes an order.
+class DropTarget : public QWidget {
+public:
+    DropTarget() { setAcceptDrops(true); }
+    int dropped = 0;
+    int left = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { ++left; }
+    void dropEvent(QDropEvent* e) override
+    {
+        ++dropped;
+        e->acceptProposedAction();
+    }
+};
+
+}  // namespace
 
 class TstWait : public QObject {
     Q_OBJECT
@@ -247,6 +272,122 @@ private slots:
         QTRY_VERIFY(!work.isVisible());
         QCOMPARE(closedOther, 1);
         QCOMPARE(stopped, 1);
+    }
+
+    // A day picked in a date field while a statement waits (the click came in the middle of the
+    // caller's work) is read once the wait is over, never inside it; a window gone meanwhile reads
+    // nothing.
+    void aDayPickedDuringAWaitIsReadAfterIt_data()
+    {
+        QTest::addColumn<bool>("returnPicks");
+        QTest::addColumn<bool>("activated");
+        QTest::addColumn<bool>("windowGoes");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("clicked") << false << false << false << 1;
+        QTest::newRow("activated where Return picks too") << true << true << false << 1;
+        QTest::newRow("activated where only a click picks") << false << true << false << 0;
+        QTest::newRow("clicked, the window closed during the wait") << false << false << true << 0;
+    }
+
+    void aDayPickedDuringAWaitIsReadAfterIt()
+    {
+        QFETCH(bool, returnPicks);
+        QFETCH(bool, activated);
+        QFETCH(bool, windowGoes);
+        QFETCH(int, reads);
+        DTPicker picker;
+        auto window = std::make_unique<QObject>();
+        bool waiting = false;
+        int read = 0;
+        int readInTheWait = 0;
+        omDagVelges(&picker, returnPicks ? Dagvalg::KlikkEllerAktivert : Dagvalg::Klikk, window.get(), [&] {
+            ++read;
+            readInTheWait += waiting ? 1 : 0;
+        });
+        // The pick comes as the wait runs; the wait ends once what was posted after it has run.
+        bool done = false;
+        QMetaObject::invokeMethod(
+            &picker,
+            [&] {
+                if (activated)
+                    emit picker.dayActivated();
+                else
+                    emit picker.dayClicked();
+                if (windowGoes)
+                    window.reset();
+                QMetaObject::invokeMethod(&picker, [&done] { done = true; }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        waiting = true;
+        Wait::While(QStringLiteral("Venter på svar"), [&done] { return done; }, [] {});
+        waiting = false;
+        QCOMPARE(readInTheWait, 0);
+        // Calls put off run in the order they came: once this one has run, the pick has been read.
+        bool after = false;
+        Wait::later(&picker, [&after] { after = true; });
+        QTRY_VERIFY(after);
+        QCOMPARE(read, reads);
+    }
+
+    // A drag cannot wait for the caller: while events run in a wait, a window refuses what is dragged
+    // over it or dropped on it, so that a drop writes nothing in the middle of the caller's work, and
+    // the control the drag came over before the wait lets its marks go. After the wait it takes it.
+    void aDropDuringAWaitIsRefused_data()
+    {
+        QTest::addColumn<bool>("enteredInTheWait");
+        QTest::addColumn<bool>("droppedInTheWait");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("dragged over before the wait, dropped during it") << false << true << false;
+        QTest::newRow("dragged over and dropped during the wait") << true << true << false;
+        QTest::newRow("dragged over before the wait, dropped after it") << false << false << true;
+    }
+
+    void aDropDuringAWaitIsRefused()
+    {
+        QFETCH(bool, enteredInTheWait);
+        QFETCH(bool, droppedInTheWait);
+        QFETCH(bool, taken);
+        DropTarget target;
+        target.resize(200, 100);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        QMimeData data;
+        data.setText(QStringLiteral("Oppdrag 7"));
+        const QPoint at(50, 50);
+        // As the window system hands a drag to the window.
+        const auto enter = [&] {
+            QDragEnterEvent e(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target.windowHandle(), &e);
+            return e.isAccepted();
+        };
+        const auto drop = [&] {
+            QDropEvent e(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target.windowHandle(), &e);
+            return e.isAccepted() && e.dropAction() != Qt::IgnoreAction;
+        };
+        bool entered = false;
+        bool dropped = false;
+        if (!enteredInTheWait)
+            entered = enter();
+        bool done = false;
+        QMetaObject::invokeMethod(
+            &target,
+            [&] {
+                if (enteredInTheWait)
+                    entered = enter();
+                if (droppedInTheWait)
+                    dropped = drop();
+                done = true;
+            },
+            Qt::QueuedConnection);
+        QVERIFY(Wait::letEventsRunUntil([&done] { return done; }, 10000));
+        if (!droppedInTheWait)
+            dropped = drop();
+        QCOMPARE(entered, !enteredInTheWait);
+        QCOMPARE(dropped, taken);
+        QCOMPARE(target.dropped, taken ? 1 : 0);
+        // Told that the drag went, where it had come in before the wait and was refused in it.
+        QCOMPARE(target.left, !enteredInTheWait && droppedInTheWait ? 1 : 0);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "core/BoundRecord.h"
 #include "core/ChangeNotice.h"
 #include "core/NorwegianLocale.h"
+#include "core/Wait.h"
 #include "customers/FinnRecord.h"
 #include "customers/ServiceMateriell.h"
 #include "customers/frmKunde.h"
@@ -43,6 +44,7 @@
 #include <QTableWidget>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vyra;
@@ -117,6 +119,52 @@ private slots:
     {
         lukk({MsgResult::No});
         endProgramDb();
+    }
+
+    // An order read afresh in the middle of another statement's wait (a call that came meanwhile)
+    // and found gone, or unreadable: the window closes once the wait is over, not inside it, where
+    // its close would run statements while the other one waits.
+    void anOrderFoundGoneDuringAWaitClosesAfterIt_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("gone") << false;
+        QTest::newRow("unreadable") << true;
+    }
+
+    void anOrderFoundGoneDuringAWaitClosesAfterIt()
+    {
+        QFETCH(bool, readFails);
+        QVERIFY(apne(s.oppdrag));
+        const int gone = s.oppdrag + 100000;
+        // The order's read refused, as a broken connection refuses it.
+        if (readFails)
+            QVERIFY(!db().exec("ALTER TABLE Oppdrag RENAME TO OppdragBorte"));
+        const auto back = qScopeGuard([this, readFails] {
+            if (readFails)
+                (void)db().exec("ALTER TABLE OppdragBorte RENAME TO Oppdrag");
+        });
+        bool done = false;
+        bool closedInTheWait = false;
+        QMetaObject::invokeMethod(
+            w.data(),
+            [&] {
+                w->HentOppdraget(readFails ? s.oppdrag : gone);
+                // Queued as a call put off at once is queued: it comes after one the read queued.
+                QTimer::singleShot(0, qApp, [&] {
+                    closedInTheWait = !w || !w->isVisible();
+                    done = true;
+                });
+            },
+            Qt::QueuedConnection);
+        QVERIFY(Wait::letEventsRunUntil([&done] { return done; }, 10000));
+        QVERIFY(!closedInTheWait);
+        QTRY_VERIFY(!w || !w->isVisible());
+        QCOMPARE(ts->messages->texts().size(), 1);
+        if (!readFails)
+            QCOMPARE(ts->messages->lastText(), QStringLiteral("Fant ikke Oppdrag nr: %1").arg(gone));
+        else
+            QVERIFY2(ts->messages->lastText().startsWith(QStringLiteral("Greide ikke hente Oppdrag nr: %1").arg(s.oppdrag)),
+                     qPrintable(ts->messages->lastText()));
     }
 
     void loadShowsOrderCustomerLinesAndLists()

@@ -1,6 +1,7 @@
 #include "core/ui/Messages.h"
 
 #include "core/AppState.h"
+#include "core/FirstPress.h"
 #include "core/ScreenFit.h"
 #include "core/ui/QtTexts.h"
 
@@ -132,6 +133,8 @@ void fitToScreen(QMessageBox& box)
 
 MsgResult WidgetMessages::show(const MessageRequest& r)
 {
+    // A key held down as the box shows does not answer it.
+    keysActWhereFirstPressed();
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(r.caption.isEmpty() ? programTitle() : r.caption);
     box.setText(r.text);

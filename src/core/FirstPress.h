@@ -1,0 +1,22 @@
+#pragma once
+// A key acts only in the window its first press went to. A key held down keeps coming as repeats
+// (and, on X, as releases and presses in pairs) to whatever window has the keyboard by then: a box,
+// a question, a calendar or a window shown while it is held. Those repeats, and the key's release,
+// reach no window but the one that took its first press; a release while the key is still down is
+// a repeat's, whatever X marked it. The rule is installed for the whole program with its
+// application object; the Escape of a window and the wait window's keys ask it too.
+
+class QKeyEvent;
+class QWidget;
+
+namespace vyra {
+
+// Installs the rule (once); done at the application object's start, and asked again by the users
+// of keys below so that a program built without that start has it too.
+void keysActWhereFirstPressed();
+
+// Whether this key event may act in `window` (a top-level widget): a press that is not a repeat,
+// or a repeat or release of a key whose first press went to that window.
+bool keyActsIn(const QKeyEvent* event, const QWidget* window);
+
+}  // namespace vyra
