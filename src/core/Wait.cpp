@@ -296,11 +296,17 @@ private:
         const Wait* const wait = Wait::current();
         if (wait && wait->windowHandle() == window)
             return true;
+        const auto before = [this](const QWindow* w) {
+            return std::any_of(m_before.begin(), m_before.end(), [w](const QPointer<QWindow>& b) { return b == w; });
+        };
+        // A box shown meanwhile is answered whatever window it stands over: that window is most
+        // often one the user worked in before, and the box would wait for ever.
+        if (!before(window) && window->modality() != Qt::NonModal)
+            return true;
         for (const QWindow* w = window; w; w = w->transientParent())
-            if (std::any_of(m_before.begin(), m_before.end(), [w](const QPointer<QWindow>& b) { return b == w; }))
+            if (before(w))
                 return false;
-        return window->modality() != Qt::NonModal || window->type() == Qt::Popup
-            || (window->transientParent() && takesItsOwn(window->transientParent()));
+        return window->type() == Qt::Popup || (window->transientParent() && takesItsOwn(window->transientParent()));
     }
 
     static inline bool s_holding = false;

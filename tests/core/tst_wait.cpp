@@ -14,11 +14,13 @@
 #include <QWindow>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -388,6 +390,31 @@ private slots:
         QCOMPARE(target.dropped, taken ? 1 : 0);
         // Told that the drag went, where it had come in before the wait and was refused in it.
         QCOMPARE(target.left, !enteredInTheWait && droppedInTheWait ? 1 : 0);
+    }
+
+    // A box that work done meanwhile shows over the window the user works in is answered by its
+    // keys, while the window under it waits.
+    void aBoxOverTheWindowAtWorkTakesItsInput()
+    {
+        QWidget main;
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        int answer = 0;
+        bool done = false;
+        QTimer::singleShot(0, this, [&] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("VYRA"), QStringLiteral("Ferdig!"), QMessageBox::Ok, &main);
+            // Answered by Escape as the keyboard gives it; a box left without its input is hidden at the bound.
+            QTimer::singleShot(0, &box, [&box] {
+                for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(box.windowHandle(), new QKeyEvent(t, Qt::Key_Escape, Qt::NoModifier));
+            });
+            QTimer::singleShot(10000, &box, [&box] { box.hide(); });
+            answer = box.exec();
+            done = true;
+        });
+        QVERIFY(Wait::letEventsRunUntil([&] { return done; }, 20000));
+        QCOMPARE(answer, int(QMessageBox::Ok));
     }
 };
 
