@@ -311,11 +311,11 @@ void frmVisSide::showPreview()
 
 void frmVisSide::showModal(QWidget* owner)
 {
-    // The owner waits with every other window of the program: the preview is a window of its own,
-    // not the owner's, since the wait holds the input of a window that belongs to one open before.
-    Q_UNUSED(owner);
+    // The owner waits with every other window of the program; the preview stands over it.
     if (isVisible())
         hide();
+    if (owner && owner->window() != this)
+        setParent(owner->window(), Qt::Window);
     setWindowModality(Qt::ApplicationModal);
     QPointer<frmVisSide> self(this);
     // Shown once the wait holds the other windows' input: a modal window that comes during the wait
