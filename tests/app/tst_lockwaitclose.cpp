@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -32,6 +31,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QAbstractNativeEventFilter>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -50,6 +52,49 @@ bool lockWaitShown()
     Wait* w = Wait::current();
     return w && w->LblMsg->text() == kVenter && w->windowHandle() && w->windowHandle()->isExposed();
 }
+
+// What the X server delivered to the program, seen as it comes off the connection: the program's
+// waits hold input and closes at the first filter of the application, each wait anew, so an
+// application filter of the test would see them only now and then.
+class XArrivals : public QAbstractNativeEventFilter {
+public:
+    XArrivals()
+    {
+        auto* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 16, "WM_DELETE_WINDOW"), nullptr);
+        m_delete = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        qApp->installNativeEventFilter(this);
+    }
+    ~XArrivals() override { qApp->removeNativeEventFilter(this); }
+    XArrivals(const XArrivals&) = delete;
+    XArrivals& operator=(const XArrivals&) = delete;
+    int presses = 0;
+    int releases = 0;
+    int closes = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        switch (e->response_type & ~0x80) {
+        case XCB_KEY_PRESS: ++presses; break;
+        case XCB_KEY_RELEASE: ++releases; break;
+        case XCB_CLIENT_MESSAGE:
+            // WM_PROTOCOLS' WM_DELETE_WINDOW, what the close button and alt+F4 make openbox send.
+            if (const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+                m->format == 32 && m->data.data32[0] == m_delete)
+                ++closes;
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t m_delete = XCB_ATOM_NONE;
+};
 
 // A point of the window's inside that no other window shown covers.
 QPoint uncovered(QWidget* w)
@@ -217,18 +262,14 @@ private slots:
         if (freed)
             messages->keys.enqueue(answer == "Ja" ? "alt+j" : "alt+n");
 
-        auto arrived = std::make_shared<std::unique_ptr<Arrivals>>();
+        auto arrived = std::make_shared<std::unique_ptr<XArrivals>>();
         Steps steps;
-        QElapsedTimer took;
-        took.start();
-        steps.step(lockWaitShown, [arrived, &took] { qDebug() << "DBG shown" << took.elapsed(); *arrived = std::make_unique<Arrivals>(); });
-        QEvent::Type until = QEvent::Close;
-        int key = 0;
+        steps.step(lockWaitShown, [arrived] { *arrived = std::make_unique<XArrivals>(); });
+        bool closes = true;
         if (does == "Escape") {
             steps.step([] { return true; }, [] { xdo({"keydown", "Escape"}); });
-            steps.step([arrived] { return (*arrived)->seen(QEvent::KeyPress); }, [] { xdo({"keyup", "Escape"}); });
-            until = QEvent::KeyRelease;
-            key = Qt::Key_Escape;
+            steps.step([arrived] { return (*arrived)->presses > 0; }, [] { xdo({"keyup", "Escape"}); });
+            closes = false;
         } else if (does == "X on the invoicing window") {
             steps.step([] { return true; }, [this] { xClose(invoicing); });
         } else {
@@ -241,10 +282,9 @@ private slots:
             steps.step([this] { return xFocus() == main->winId(); },
                        [] { xdo({"keydown", "alt", "keydown", "F4"}), xdo({"keyup", "F4", "keyup", "alt"}); });
         }
-        steps.step([arrived, until, key] { return (*arrived)->seen(until, key); }, [&] {
+        steps.step([arrived, closes] { return closes ? (*arrived)->closes > 0 : (*arrived)->releases > 0; }, [&] {
             whenAsked << QStringLiteral("after the close: invoicing %1, main %2")
                              .arg(invoicing ? "open" : "gone", main && !programEnded ? "open" : "gone");
-            qDebug() << "DBG closed" << took.elapsed();
             // The other desk's run ends now, while this one still waits.
             if (freed)
                 otherDeskDone();
@@ -276,7 +316,6 @@ private slots:
         }
         const QString spoken = freed ? QStringLiteral("Er det sikkert at det skal faktureres? ")
                                      : QStringLiteral("Fikk ikke tilgang til å Fakturere!\r\nFaktureringen er tatt av %1.").arg(kHolder);
-        qDebug() << whenAsked;
         QCOMPARE(messages->texts, QStringList{spoken});
         QCOMPARE(whenAsked, (QStringList{QStringLiteral("after the close: invoicing open, main open"),
                                          QStringLiteral("invoicing open, main open")}));
