@@ -2,7 +2,7 @@
 // (the invoicing window's fill, the booking save's wait for the numbering, a report under the wait
 // cursor): it is done once the work is over, with its question if it has one; the work is neither
 // cut off nor done twice. The close is there before the work starts, so that the first events the
-// work lets run carry it.
+// work lets run carry it. And the invoicing window closed by the program during its run.
 
 #include "booking/NyttOppdrag.h"
 #include "booking/NyttOppdragFane.h"
@@ -19,6 +19,7 @@
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 #include "support/XKeys.h"
+#include "invoicing/Fakturering.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -192,6 +193,47 @@ private slots:
         if (work == "fill" && closes == "main")
             QCOMPARE(listed(qobject_cast<frmFakturering*>(caller.data())), listBefore);
         QCOMPARE(ts->messages->texts(), before);
+    }
+
+    // The invoicing window closed by the program while its run asks whether to bill: the run goes
+    // on to its end on the window, which closes then; billed with its file, or not at all.
+    void invoicingRunClosedByTheProgramMeanwhile_data()
+    {
+        QTest::addColumn<bool>("ja");
+        QTest::newRow("Ja") << true;
+        QTest::newRow("Nei") << false;
+    }
+
+    void invoicingRunClosedByTheProgramMeanwhile()
+    {
+        QFETCH(bool, ja);
+        QTimer previews;
+        previews.setInterval(20);
+        connect(&previews, &QTimer::timeout, this, [] {
+            if (frmVisSide* v = frmVisSide::loaded(); v && v->isVisible())
+                v->close();
+        });
+        previews.start();
+        billable();
+        QVERIFY(!db().exec("UPDATE Firma SET FakturaBatchnr = 0, SisteFakturaLinje = 0, Faktureres = 0"));
+        main->mnuFakturering->trigger();
+        QPointer<frmFakturering> invoicing = qobject_cast<frmFakturering*>(app().windows.find(WindowNames::frmFakturering));
+        QVERIFY(invoicing);
+        QVERIFY(QTest::qWaitForWindowExposed(invoicing));
+        bool closedAtTheQuestion = true;
+        ts->messages->answers.enqueue(ja ? MsgResult::Yes : MsgResult::No);
+        ts->messages->onShow = [&](const MessageRequest&) {
+            closedAtTheQuestion = invoicing->close();
+            ts->messages->onShow = {};
+        };
+        invoicing->Command2->click();
+        QVERIFY(!closedAtTheQuestion);
+        QTRY_VERIFY(!invoicing);
+        QCOMPARE(ts->messages->texts(), QStringList{QStringLiteral("Er det sikkert at det skal faktureres? ")});
+        QCOMPARE(db().scalar("select Fakturert from Oppdrag where ID = ?", {s.oppdragNy}).toInt(), ja ? 1 : 0);
+        QCOMPARE(QDir(app().FakturaMappe).entryList(QDir::Files), ja ? QStringList{QStringLiteral("VYRAFAK1.txt")} : QStringList());
+        QCOMPARE(db().scalar("select Faktureres from Firma").toInt(), 0);
+        QVERIFY(!faktureringsLåsTatt());
     }
 };
 
