@@ -1,4 +1,4 @@
-// A window's close that the window manager delivers while a piece of work paints the screen
+// A window's close that the window manager delivers while work paints the screen
 // (the invoicing window's fill, the booking save's wait for the numbering, a report under the wait
 // cursor): it is done once the work is over, with its question if it has one; the work is neither
 // cut off nor done twice. The close is there before the work starts, so that the first events the
