@@ -1,5 +1,7 @@
 #include "core/WaitCursor.h"
 
+#include "core/Wait.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -18,8 +20,9 @@ bool withScreen()
 WaitCursor::WaitCursor(bool repaint)
 {
     resume();
+    // Input and closes that come meanwhile wait for the block's end.
     if (repaint && m_set)
-        QCoreApplication::processEvents();
+        Wait::letEventsRun();
 }
 
 WaitCursor::~WaitCursor()

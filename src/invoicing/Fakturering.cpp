@@ -14,7 +14,6 @@
 #include "core/ui/Clock.h"
 #include "output/CsvExport.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -328,10 +327,9 @@ bool ventPåFaktureringsLås(Clock& clock, int forsøk, bool ta)
         if (start.time().msec() >= 500)
             mål = mål.addSecs(1);
         mål = mål.addSecs(1);
-        while (clock.now() < mål && clock.now().date() == start.date()) {
-            QCoreApplication::processEvents();
+        // The clock's wait paints the screen; a close or key of the user waits for the run's end.
+        while (clock.now() < mål && clock.now().date() == start.date())
             clock.sleep(50);
-        }
         if (ta ? taFaktureringsLås() : !faktureringsLåsTatt())
             return true;
     }

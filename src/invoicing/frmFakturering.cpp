@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <utility>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -217,7 +218,8 @@ void frmFakturering::HentServicer()
     WaitCursor wait;
     FakGrid->setRowCount(0);
     Command2->setEnabled(false);
-    QCoreApplication::processEvents();
+    // Painted emptied; what the user does meanwhile waits for the fill's end.
+    Wait::letEventsRun();
 
     const FaktureringsFilter filter = valgtFilter();
     DbError feil;
@@ -237,7 +239,7 @@ void frmFakturering::HentServicer()
     FakGrid->hide();
     show();
     raise();
-    QCoreApplication::processEvents();
+    Wait::letEventsRun();
 
     const FaktureringsListe liste = ventendeOppdrag(a.db(), *a.ErpConnection, filter);
     m_fylt = true;
@@ -371,6 +373,10 @@ void frmFakturering::Command2_Click()
     m_kjører = true;
     const auto ferdig = qScopeGuard([this] {
         m_kjører = false;
+        if (std::exchange(m_lukkes, false)) {
+            Wait::later(this, [this] { close(); });
+            return;
+        }
         // A change noticed during a run that was given up is shown now.
         if (m_utdatert)
             endringMeldt(ChangedTable::Oppdrag);
@@ -555,6 +561,12 @@ void frmFakturering::resizeEvent(QResizeEvent* e)
 
 void frmFakturering::closeEvent(QCloseEvent* e)
 {
+    // The run works on this window until it ends: a close that reaches it meanwhile is done then.
+    if (m_kjører) {
+        m_lukkes = true;
+        e->ignore();
+        return;
+    }
     SaveFormLayout(this);
     if (QWidget* kunde = app().windows.find(WindowNames::frmKunde)) {
         kunde->show();

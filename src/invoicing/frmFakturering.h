@@ -70,6 +70,7 @@ private:
     bool m_fylt = false;      // the list has been filled once
     bool m_fyller = false;    // a filling is reading: a notice now is in what it reads
     bool m_kjører = false;    // the run works; it fills the list itself at its end
+    bool m_lukkes = false;    // a close came while the run worked: it closes at the run's end
     bool m_planlagt = false;  // a refill waits for the event loop
     bool m_utdatert = false;  // a change was noticed while the run worked
 };

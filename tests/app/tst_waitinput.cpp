@@ -26,6 +26,7 @@
 #include "support/PgServers.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
+#include "support/XDesk.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -47,200 +48,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <xcb/xcb.h>
-
 using namespace vyra;
 using namespace vyra::test;
 
 namespace {
 
 constexpr int kBoundMs = 30000;  // every wait of a row is bounded: a hang fails the row
-
-xcb_connection_t* xConnection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The window that has the X server's keyboard focus.
-WId xFocus()
-{
-    xcb_connection_t* c = xConnection();
-    auto* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const WId w = r ? r->focus : 0;
-    free(r);
-    return w;
-}
-
-// Keys and clicks through the X server (XTest), as a keyboard's and a mouse's come.
-bool xdo(const QStringList& args)
-{
-    QProcess t;
-    t.setProcessChannelMode(QProcess::MergedChannels);
-    t.start(QStringLiteral("xdotool"), args);
-    if (!t.waitForFinished(kBoundMs) || t.exitCode() != 0) {
-        qWarning("xdotool %s: %s", qPrintable(args.join(' ')), t.readAll().constData());
-        return false;
-    }
-    return true;
-}
-
-xcb_atom_t atom(const char* name)
-{
-    xcb_connection_t* c = xConnection();
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-    free(r);
-    return a;
-}
-
-// What the title bar's close button makes the window manager send the window.
-void xClose(QWidget* window)
-{
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = xcb_window_t(window->winId());
-    e.type = atom("WM_PROTOCOLS");
-    e.data.data32[0] = atom("WM_DELETE_WINDOW");
-    e.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(xConnection(), 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-    xcb_flush(xConnection());
-}
-
-// Real message boxes, each answered through the X server, once it has the keyboard, by the key
-// queued for it (Return, the default button, when none is).
-class DeskMessages : public Messages {
-public:
-    // Queued instead of a key: the box is left to the row's own steps; or clicked through X.
-    static inline const QString kByTheTest = QStringLiteral("-");
-    static inline const QString kClick = QStringLiteral("click");
-    QStringList texts;
-    QQueue<QString> keys;
-    int open = 0;
-    int leftUnanswered = 0;  // boxes still up at the bound
-    bool hadParent = false;  // of the last box left to the row or clicked
-    // Called once the box is answered, before the program goes on.
-    std::function<void()> answered;
-
-    MsgResult show(const MessageRequest& request) override
-    {
-        texts << request.text;
-        const QString key = keys.isEmpty() ? QStringLiteral("Return") : keys.dequeue();
-        // A box's own loop runs timers, also one shown while a statement waits.
-        auto* look = new QTimer;
-        look->setInterval(20);
-        QObject::connect(look, &QTimer::timeout, look, [this, look, key] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (key == kByTheTest || key == kClick) {
-                // Left to the row, or clicked where it shows; either way taken away at the bound.
-                if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
-                    return;
-                look->stop();
-                look->deleteLater();
-                hadParent = box->parentWidget() != nullptr;
-                if (key == kClick) {
-                    QWidget* b = box->defaultButton();
-                    const QPoint at = b->mapToGlobal(b->rect().center());
-                    xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-                }
-                return;
-            }
-            if (!box || !box->isActiveWindow() || xFocus() != box->winId())
-                return;
-            look->stop();
-            look->deleteLater();
-            xdo({QStringLiteral("key"), key});
-        });
-        look->start();
-        // A box left unanswered is taken away at the bound, and counted.
-        QTimer bound;
-        bound.setSingleShot(true);
-        QObject::connect(&bound, &QTimer::timeout, [this] {
-            // Hidden, not closed: a close the program holds would leave it up.
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++leftUnanswered;
-                box->hide();
-            }
-        });
-        if (key == kByTheTest || key == kClick)
-            bound.start(kBoundMs);
-        ++open;
-        const MsgResult answer = WidgetMessages().show(request);
-        --open;
-        if (answered)
-            std::exchange(answered, {})();
-        return answer;
-    }
-    QString input(const QString&, const QString&, const QString&, bool* ok) override
-    {
-        *ok = false;
-        return {};
-    }
-};
-
-// What reached the program's windows from the X server, seen before anything holds it.
-class Arrivals : public QObject {
-public:
-    Arrivals() { qApp->installEventFilter(this); }
-    bool seen(QEvent::Type type, int key = 0) const
-    {
-        return std::any_of(m_seen.begin(), m_seen.end(), [&](const auto& s) { return s.first == type && (!key || s.second == key); });
-    }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (receiver->isWindowType()) {
-            const int key = event->type() == QEvent::KeyRelease ? static_cast<QKeyEvent*>(event)->key() : 0;
-            m_seen.append({event->type(), key});
-        }
-        return false;
-    }
-
-private:
-    QList<std::pair<QEvent::Type, int>> m_seen;
-};
-
-// Steps run from the event loop that turns meanwhile (the wait's own, which runs posted calls and
-// no timer): each waits for its condition, then acts.
-class Steps : public QObject {
-public:
-    Steps& step(std::function<bool()> when, std::function<void()> act)
-    {
-        m_steps.enqueue({std::move(when), std::move(act)});
-        return *this;
-    }
-    void start()
-    {
-        m_took.start();
-        QMetaObject::invokeMethod(this, [this] { next(); }, Qt::QueuedConnection);
-    }
-    bool done() const { return m_steps.isEmpty(); }
-    QString failed;
-
-private:
-    void next()
-    {
-        while (!m_steps.isEmpty() && m_steps.head().first()) {
-            auto act = m_steps.dequeue().second;
-            act();
-        }
-        if (m_steps.isEmpty())
-            return;
-        if (m_took.elapsed() > kBoundMs) {
-            failed = QStringLiteral("a step's condition did not come within the bound");
-            m_steps.clear();
-            return;
-        }
-        // Polled from the loop, which must go on meanwhile (the window manager's focus asks the
-        // program's answer).
-        QThread::msleep(5);
-        QMetaObject::invokeMethod(this, [this] { next(); }, Qt::QueuedConnection);
-    }
-    QQueue<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
-    QElapsedTimer m_took;
-};
 
 bool waitShown()
 {
@@ -354,12 +167,6 @@ bool popupShown()
 {
     QWidget* p = QApplication::activePopupWidget();
     return p && p->windowHandle() && p->windowHandle()->isExposed();
-}
-
-QString centreOf(QWidget* w)
-{
-    return QString::number(w->mapToGlobal(w->rect().center()).x()) + ' '
-         + QString::number(w->mapToGlobal(w->rect().center()).y());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The wait window on the offscreen screen: sized to its text, centred, on top, undraggable;
-// and the one with "Avbryt" that a long report shows.
+// and the one with "Avbryt" that a long report shows. And letting events run without a window: a
+// caller's window keeps its input and closes until the call is over, while timers and a box serve.
 
 #include "core/DTPicker.h"
 #include "core/ScreenFit.h"
@@ -18,6 +19,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +47,37 @@ protected:
         e->acceptProposedAction();
     }
 };
+
+// A window of the user's that tells what reached it: keys, and its close (after which it is gone).
+class Desk : public QWidget {
+public:
+    explicit Desk(QStringList& got)
+        : got(got)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QStringList& got;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { got << QStringLiteral("press %1").arg(e->text()); }
+    void keyReleaseEvent(QKeyEvent* e) override { got << QStringLiteral("release %1").arg(e->text()); }
+    void closeEvent(QCloseEvent* e) override
+    {
+        got << QStringLiteral("close");
+        e->accept();
+    }
+};
+
+// What the window system hands the window's native side: where a held key or close is caught.
+void fromTheWindowSystem(QWidget* w, QEvent::Type type)
+{
+    QWindow* window = w->windowHandle();
+    if (type == QEvent::Close)
+        QCoreApplication::postEvent(window, new QCloseEvent);
+    else
+        QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")));
+}
 
 }  // namespace
 
@@ -415,6 +449,131 @@ private slots:
         });
         QVERIFY(Wait::letEventsRunUntil([&] { return done; }, 20000));
         QCOMPARE(answer, int(QMessageBox::Ok));
+    }
+
+    // Escape and the window manager's close of the caller's window, sent before the call or while
+    // it runs, reach the window only once the caller's call is over, in the order they came; timers
+    // serve meanwhile. The call runs from the event loop, as a handler does.
+    void letEventsRunHoldsInputUntilTheCallIsOver_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<bool>("untilDone");
+        QTest::addColumn<bool>("sentBefore");
+        QTest::newRow("once, pending before") << 0 << false << true;
+        QTest::newRow("for 1 ms, pending before") << 1 << false << true;
+        QTest::newRow("for 150 ms, sent meanwhile") << 150 << false << false;
+        QTest::newRow("until done, sent meanwhile") << -1 << true << false;
+    }
+
+    void letEventsRunHoldsInputUntilTheCallIsOver()
+    {
+        QFETCH(int, ms);
+        QFETCH(bool, untilDone);
+        QFETCH(bool, sentBefore);
+        QStringList got;
+        QPointer<Desk> w = new Desk(got);
+        const auto gone = qScopeGuard([&] { delete w; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setFocus();
+        const auto send = [&] {
+            fromTheWindowSystem(w, QEvent::KeyPress);
+            fromTheWindowSystem(w, QEvent::KeyRelease);
+            fromTheWindowSystem(w, QEvent::Close);
+        };
+        QStringList during;
+        bool alive = false;
+        int ticks = 0;
+        bool called = false;
+        QTimer::singleShot(0, w, [&] {
+            QTimer tick;
+            tick.setInterval(5);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                if (++ticks == 2 && !sentBefore)
+                    send();
+            });
+            tick.start();
+            if (sentBefore)
+                send();
+            if (untilDone)
+                QVERIFY(Wait::letEventsRunUntil([&] { return ticks >= 4; }, ms));
+            else
+                Wait::letEventsRun(ms);
+            during = got;
+            alive = w && w->isVisible();
+            called = true;
+        });
+        QTRY_VERIFY(called);
+        QCOMPARE(during, QStringList());
+        QVERIFY(alive);
+        if (ms > 1 || untilDone)
+            QVERIFY2(ticks >= 2, "no timer fired while events ran");
+        // Handed on afterwards: the key, then the close, which deletes the window.
+        QTRY_VERIFY(!w);
+        QCOMPARE(got, (QStringList{QStringLiteral("press \x1b"), QStringLiteral("release \x1b"), QStringLiteral("close")}));
+    }
+
+    // A bound that runs out first is told as such; one that is done at once tells true at once.
+    void letEventsRunUntilTellsWhetherItWasDone_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("doneAfterMs");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("done at once") << 0 << 0 << true;
+        QTest::newRow("done by a timer") << 5000 << 20 << true;
+        QTest::newRow("bound runs out first") << 30 << 5000 << false;
+        QTest::newRow("no bound") << -1 << 20 << true;
+    }
+
+    void letEventsRunUntilTellsWhetherItWasDone()
+    {
+        QFETCH(int, ms);
+        QFETCH(int, doneAfterMs);
+        QFETCH(bool, done);
+        bool fired = doneAfterMs == 0;
+        QTimer t;
+        t.setSingleShot(true);
+        QObject::connect(&t, &QTimer::timeout, [&] { fired = true; });
+        t.start(doneAfterMs);
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(Wait::letEventsRunUntil([&] { return fired; }, ms), done);
+        if (!done)
+            QVERIFY(took.elapsed() >= ms);
+    }
+
+    // A box that a timer shows while events run takes its own keys and is answered; a call put off
+    // with later() meanwhile runs only once the caller's call is over.
+    void aBoxShownMeanwhileIsAnsweredAndLaterCallsWait()
+    {
+        QStringList got;
+        QPointer<Desk> w = new Desk(got);
+        const auto gone = qScopeGuard([&] { delete w; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QStringList order;
+        int answer = -1;
+        bool called = false;
+        QTimer::singleShot(0, w, [&] {
+            Wait::later(w, [&] { order << QStringLiteral("later"); });
+            QTimer::singleShot(10, w, [&] {
+                QMessageBox box(QMessageBox::Question, QStringLiteral("VYRA"), QStringLiteral("Lagre?"),
+                                QMessageBox::Yes | QMessageBox::No);
+                box.setDefaultButton(QMessageBox::Yes);
+                QTimer::singleShot(10, &box, [&box] {
+                    QCoreApplication::postEvent(box.windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
+                                                                                  Qt::NoModifier, QStringLiteral("\r")));
+                });
+                answer = box.exec();
+                order << QStringLiteral("box");
+            });
+            Wait::letEventsRunUntil([&] { return answer != -1; }, 10000);
+            order << QStringLiteral("call over");
+            called = true;
+        });
+        QTRY_VERIFY(called);
+        QCOMPARE(answer, int(QMessageBox::Yes));
+        QTRY_COMPARE(order, (QStringList{QStringLiteral("box"), QStringLiteral("call over"), QStringLiteral("later")}));
     }
 };
 

@@ -1,8 +1,11 @@
 #include "core/ui/Clock.h"
 
+#include "core/Wait.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
+
+#include <algorithm>
 
 namespace vyra {
 
@@ -11,13 +14,15 @@ QDateTime SystemClock::now()
     return QDateTime::currentDateTime();
 }
 
+// The screen is painted and timers serve meanwhile; the user's input and closes wait for the
+// caller's work to end, so no window goes from under it.
 void SystemClock::sleep(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(std::min<qint64>(20, std::max<qint64>(0, deadline.remainingTime())));
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(ulong(std::max(0, ms)));
+        return;
     }
+    Wait::letEventsRun(std::max(1, ms));
 }
 
 }  // namespace vyra
