@@ -562,8 +562,22 @@ void tilpassKolonner(QAbstractItemView* list)
         minst += least;
         ++iSyne;
     }
-    if (iSyne < kolonner.size() && rader) {
-        while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt)
+    // A list that scrolls sideways gives no column more than its heading and values need: a width
+    // given beyond them (a default, a short number's) would push the next column out of view.
+    const bool ruller = iSyne < kolonner.size();
+    if (ruller)
+        for (Kolonne& k : kolonner)
+            if (!k.fast)
+                k.bredde = std::min(k.bredde, std::max(k.trengs, k.gulv));
+    // What the first `antall` columns need to show whole beside the user's.
+    const auto helTil = [&](int antall) {
+        int sum = 0;
+        for (int i = 0; i < antall; ++i)
+            sum += kolonner[i].fast ? kolonner[i].bredde : std::max(kolonner[i].gulv, std::min(kolonner[i].trengs, kolonner[i].bredde));
+        return sum;
+    };
+    if (ruller && rader) {
+        while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt && helTil(iSyne) > rom)
             --iSyne;
     }
     int fastRom = rom;
