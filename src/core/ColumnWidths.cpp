@@ -633,17 +633,67 @@ int kolonnenesBredde(QAbstractItemView* list)
     return bredde;
 }
 
-void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
+namespace {
+
+// Widens the window by what its list lacks for its columns, as far as its screen allows.
+void gjørBredere(QWidget* window, QAbstractItemView* list)
 {
-    const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                           : window->objectName();
-    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model()
-        || list->model()->rowCount(list->rootIndex()) == 0)
-        return;
     const int mangler = kolonnenesBredde(list) - list->width();
     const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
     if (mangler > 0 && bredde > window->width())
         window->resize(bredde, window->height());
+}
+
+// Waits for the first rows of a list that was empty as its window opened, and widens the window
+// for them then, unless its width changed meanwhile (the user's).
+class Breddevakt : public QObject {
+public:
+    Breddevakt(QWidget* window, QAbstractItemView* list) : QObject(list), m_window(window), m_list(list), m_bredde(window->width())
+    {
+        QAbstractItemModel* m = list->model();
+        connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
+        connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
+        connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
+    }
+
+private:
+    void senere()
+    {
+        if (m_venter)
+            return;
+        m_venter = true;
+        // Once the rows are in: a list is filled a row at a time.
+        QTimer::singleShot(0, this, [this] {
+            m_venter = false;
+            if (!m_window || !m_list || !m_list->model() || m_list->model()->rowCount(m_list->rootIndex()) == 0)
+                return;
+            if (m_window->width() == m_bredde)
+                gjørBredere(m_window, m_list);
+            deleteLater();
+        });
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QAbstractItemView> m_list;
+    int m_bredde;
+    bool m_venter = false;
+};
+
+}  // namespace
+
+void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
+{
+    const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                           : window->objectName();
+    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model())
+        return;
+    if (list->model()->rowCount(list->rootIndex()) > 0) {
+        gjørBredere(window, list);
+        return;
+    }
+    // Filled after it opens: the width its columns need comes with its first rows.
+    if (!list->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly))
+        (new Breddevakt(window, list))->setObjectName(QStringLiteral("vyraBreddevakt"));
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)

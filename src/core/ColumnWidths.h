@@ -65,7 +65,8 @@ void kolonneFyller(QAbstractItemView* list, int column);
 // room of a vertical scroll bar.
 int kolonnenesBredde(QAbstractItemView* list);
 // A window the user has not given a width of its own (no stored placement) widens by what its list
-// of rows lacks for kolonnenesBredde, as far as the room of its screen allows.
+// of rows lacks for kolonnenesBredde, as far as the room of its screen allows. A list still empty
+// has the window widen so once its first rows come, unless the window's width changed meanwhile.
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);
