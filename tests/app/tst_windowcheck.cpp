@@ -1681,6 +1681,10 @@ private slots:
             << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"};
         QTest::newRow("status window, filled after it opens")
             << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"};
+        QTest::newRow("site card, access cards beside empty dates")
+            << QStringLiteral("AdgangsKort") << QStringList{"Merknad"} << QStringList{"Type", "Merknad"};
+        QTest::newRow("booking window, the day's orders")
+            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"};
     }
 
     void listsShowWhatTheUserCameFor()
@@ -1721,6 +1725,48 @@ private slots:
             for (int i = 0; i < r->SSTab1->count(); ++i)
                 if (r->SSTab1->widget(i)->isAncestorOf(r->TypeGrid))
                     r->SSTab1->setCurrentIndex(i);
+        } else if (list == QLatin1String("AdgangsKort")) {
+            // Cards not yet made or delivered, with the remark the firm gave them.
+            const QDate day(2024, 1, 16);
+            seedUsedSite(day);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(!db.exec(QStringLiteral("UPDATE AdgangsKort SET Produsert = NULL, LevertDato = NULL, "
+                                            "Merknader = 'Til nye ansatte i resepsjonen' WHERE AnleggsID = ?"),
+                             {s.anleggTo}));
+            auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(kunde);
+            main.reset(kunde);
+            QVERIFY(QTest::qWaitForWindowExposed(kunde));
+            settled(kunde);
+            kunde->SSTab1->setCurrentIndex(1);
+            for (int r = 0; r < kunde->AnleggGrid->rowCount() && !w; ++r)
+                if (kunde->AnleggGrid->item(r, 0) && kunde->AnleggGrid->item(r, 0)->text().toInt() == s.anleggTo) {
+                    doubleClick(kunde->AnleggGrid, r, 1);
+                    w = app().windows.find(WindowNames::frmAnlegg);
+                }
+            QVERIFY(w);
+            owned.reset(w);
+            list = QStringLiteral("MSFlexGrid1");
+        } else if (list == QLatin1String("DagensOppdrag")) {
+            const QDate day(2024, 1, 16);  // the Tuesday of the week the booking window opens on
+            seedUsedSite(day);
+            if (QTest::currentTestFailed())
+                return;
+            w = openRegistered(WindowNames::NyttOppdrag);
+            if (!w)
+                return;
+            owned.reset(w);
+            settled(w);
+            auto* week = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+            QVERIFY(week);
+            int row = -1;
+            for (int r = 0; r < week->rowCount(); ++r)
+                if (week->item(r, 2) && !week->item(r, 2)->text().isEmpty())
+                    row = r;
+            QVERIFY2(row >= 0, "no technician has the day's orders in the week grid");
+            week->setCurrentCell(row, 2);
+            list = QStringLiteral("MSFlexGrid1");
         } else {
             // Done, not approved, in the last days: listed once the user picks the step, not as the
             // window opens on the orders started and not done.
@@ -1748,8 +1794,15 @@ private slots:
         const QString setting = screenSetting(w);
         const QString named = list + QStringLiteral(" on ") + setting;
         const auto findings = [&] {
-            // Whole where the window could take the width they need; in view always.
-            const bool room = w->width() < screenWidthRoom(w);
+            // Whole where the screen has room for the window with every column whole; in view always.
+            QHeaderView* hh = grid->horizontalHeader();
+            int columns = 0;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (!grid->isColumnHidden(c) && hh->sectionSize(c) > 0)
+                    columns += std::max(headingWidth(hh, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+            const int beside = controlRoom(w).width() - grid->viewport()->width()
+                             + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+            const bool room = columns + beside <= screenWidthRoom(w);
             QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
@@ -1769,10 +1822,12 @@ private slots:
                 }
             }
             if (!f.isEmpty())
-                f << QStringLiteral("the window is %1 px wide, the screen has room for %2").arg(w->width()).arg(screenWidthRoom(w));
+                f << QStringLiteral("the window is %1 px wide, the screen has room for %2, its columns whole need %3 and %4 beside")
+                         .arg(w->width()).arg(screenWidthRoom(w)).arg(columns).arg(beside);
             return f;
         };
         // The columns fit once the list has its rows and its size, a turn of the event loop later.
+        if (!qEnvironmentVariableIsEmpty("SHOTDIR")) { QTest::qWait(300); w->grab().save(qEnvironmentVariable("SHOTDIR") + "/" + list + ".png"); }
         QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
     }
 
