@@ -537,7 +537,8 @@ void tilpassKolonner(QAbstractItemView* list)
         const int c = h->logicalIndex(v);
         if (!vist(c))
             continue;
-        const int overskrift = headingWidth(h, c);
+        // No column is narrower than the heading row lets a section be.
+        const int overskrift = std::max(headingWidth(h, c), h->minimumSectionSize());
         const int trengs = std::max(verdiBredde(list, c), overskrift);
         const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
@@ -628,32 +629,48 @@ int kolonnenesBredde(QAbstractItemView* list)
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
             continue;
-        bredde += erBrukersBredde(list, c) ? egenBredde(list, c) : std::max(verdiBredde(list, c), headingWidth(h, c));
+        bredde += erBrukersBredde(list, c) ? egenBredde(list, c)
+                                           : std::max({verdiBredde(list, c), headingWidth(h, c), h->minimumSectionSize()});
     }
     return bredde;
 }
 
 namespace {
 
-// Widens the window by what its list lacks for its columns, as far as its screen allows.
-void gjørBredere(QWidget* window, QAbstractItemView* list)
+// Widens the window by what its lists lack for their columns, as far as its screen allows. Lists
+// standing side by side share what the window gains: each lacks that many times more.
+void gjørBredere(QWidget* window, const QList<QPointer<QAbstractItemView>>& lister)
 {
-    const int mangler = kolonnenesBredde(list) - list->width();
+    int mangler = 0;
+    for (const QPointer<QAbstractItemView>& list : lister) {
+        if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) == 0)
+            continue;
+        const int topp = list->mapTo(window, QPoint(0, 0)).y();
+        int side = 0;
+        for (const QPointer<QAbstractItemView>& annen : lister)
+            if (annen && annen->mapTo(window, QPoint(0, 0)).y() == topp)
+                ++side;
+        mangler = std::max(mangler, (kolonnenesBredde(list) - list->width()) * side);
+    }
     const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
     if (mangler > 0 && bredde > window->width())
         window->resize(bredde, window->height());
 }
 
-// Waits for the first rows of a list that was empty as its window opened, and widens the window
+// Waits for the first rows of lists that were empty as their window opened, and widens the window
 // for them then, unless its width changed meanwhile (the user's).
 class Breddevakt : public QObject {
 public:
-    Breddevakt(QWidget* window, QAbstractItemView* list) : QObject(list), m_window(window), m_list(list), m_bredde(window->width())
+    Breddevakt(QWidget* window, const QList<QAbstractItemView*>& lister) : QObject(window), m_window(window), m_bredde(window->width())
     {
-        QAbstractItemModel* m = list->model();
-        connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
-        connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
-        connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
+        setObjectName(QStringLiteral("vyraBreddevakt"));
+        for (QAbstractItemView* list : lister) {
+            m_lister << list;
+            QAbstractItemModel* m = list->model();
+            connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
+            connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
+            connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
+        }
     }
 
 private:
@@ -665,16 +682,16 @@ private:
         // Once the rows are in: a list is filled a row at a time.
         QTimer::singleShot(0, this, [this] {
             m_venter = false;
-            if (!m_window || !m_list || !m_list->model() || m_list->model()->rowCount(m_list->rootIndex()) == 0)
+            if (!m_window)
                 return;
             if (m_window->width() == m_bredde)
-                gjørBredere(m_window, m_list);
+                gjørBredere(m_window, m_lister);
             deleteLater();
         });
     }
 
     QPointer<QWidget> m_window;
-    QPointer<QAbstractItemView> m_list;
+    QList<QPointer<QAbstractItemView>> m_lister;
     int m_bredde;
     bool m_venter = false;
 };
@@ -683,17 +700,35 @@ private:
 
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
 {
+    breddeForKolonnene(window, QList<QAbstractItemView*>{list});
+}
+
+void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lister)
+{
     const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
                                                            : window->objectName();
-    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model())
+    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty())
         return;
-    if (list->model()->rowCount(list->rootIndex()) > 0) {
-        gjørBredere(window, list);
+    QList<QPointer<QAbstractItemView>> medModell;
+    bool rader = false;
+    for (QAbstractItemView* list : lister)
+        if (list->model()) {
+            medModell << list;
+            rader = rader || list->model()->rowCount(list->rootIndex()) > 0;
+        }
+    if (medModell.isEmpty())
+        return;
+    if (rader) {
+        gjørBredere(window, medModell);
         return;
     }
     // Filled after it opens: the width its columns need comes with its first rows.
-    if (!list->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly))
-        (new Breddevakt(window, list))->setObjectName(QStringLiteral("vyraBreddevakt"));
+    if (!window->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly)) {
+        QList<QAbstractItemView*> vakt;
+        for (const QPointer<QAbstractItemView>& list : std::as_const(medModell))
+            vakt << list.data();
+        new Breddevakt(window, vakt);
+    }
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)

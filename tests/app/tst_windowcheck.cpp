@@ -1827,7 +1827,6 @@ private slots:
             return f;
         };
         // The columns fit once the list has its rows and its size, a turn of the event loop later.
-        if (!qEnvironmentVariableIsEmpty("SHOTDIR")) { QTest::qWait(300); w->grab().save(qEnvironmentVariable("SHOTDIR") + "/" + list + ".png"); }
         QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
     }
 
