@@ -537,8 +537,7 @@ void tilpassKolonner(QAbstractItemView* list)
         const int c = h->logicalIndex(v);
         if (!vist(c))
             continue;
-        // No column is narrower than the heading row lets a section be.
-        const int overskrift = std::max(headingWidth(h, c), h->minimumSectionSize());
+        const int overskrift = headingWidth(h, c);
         const int trengs = std::max(verdiBredde(list, c), overskrift);
         const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
@@ -594,12 +593,40 @@ void tilpassKolonner(QAbstractItemView* list)
     }
     const QList<int> delt = delMedBehov(ønsket, trengs, gulv, fastRom);
     int d = 0;
+    int iSynet = 0;
     for (int i = 0; i < kolonner.size(); ++i) {
         const Kolonne& k = kolonner[i];
         const int bredde = i < iSyne && !k.fast ? delt[d++] : k.bredde;
         if (h->sectionSize(k.c) != bredde)
             h->resizeSection(k.c, bredde);
-        gitt[k.c] = bredde;
+        gitt[k.c] = h->sectionSize(k.c);
+        if (i < iSyne)
+            iSynet += h->sectionSize(k.c);
+    }
+    // The heading row keeps a section no narrower than its least size: what a column took beyond
+    // its share comes off those in view that have more than their heading and values need, then
+    // off the widest of those that have more than their least.
+    for (int over = iSynet - rom; over > 0; --over) {
+        int mest = -1, mestOver = 0, bredest = -1;
+        d = 0;
+        for (int i = 0; i < iSyne; ++i) {
+            if (kolonner[i].fast)
+                continue;
+            const int c = kolonner[i].c;
+            const int minst = std::max(gulv[d], h->minimumSectionSize());
+            if (h->sectionSize(c) - std::max(trengs[d], minst) > mestOver) {
+                mest = c;
+                mestOver = h->sectionSize(c) - std::max(trengs[d], minst);
+            }
+            if (h->sectionSize(c) > minst && (bredest < 0 || h->sectionSize(c) > h->sectionSize(bredest)))
+                bredest = c;
+            ++d;
+        }
+        const int c = mest >= 0 ? mest : bredest;
+        if (c < 0)
+            break;
+        h->resizeSection(c, h->sectionSize(c) - 1);
+        gitt[c] = h->sectionSize(c);
     }
     // A list that leaves room beside its columns gives it to the last one shown, and takes it back
     // at the next fitting.
@@ -629,6 +656,7 @@ int kolonnenesBredde(QAbstractItemView* list)
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
             continue;
+        // The heading row keeps a section no narrower than its least size.
         bredde += erBrukersBredde(list, c) ? egenBredde(list, c)
                                            : std::max({verdiBredde(list, c), headingWidth(h, c), h->minimumSectionSize()});
     }

@@ -44,7 +44,8 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k);
 // need (a short number, an empty column) yields that first; then the widest give way, to a common
 // width and never below their headings, so that the dates, numbers and short state texts
 // beside a free text stay in view; the columns that do not fit even so lie behind a sideways scroll
-// at their full width. A column that shows a date or a number widens to it whoever sized it, the
+// at their full width. A list that scrolls sideways gives no column more than its heading and
+// values need (a default width yields), and keeps in view the free texts that show whole. A column that shows a date or a number widens to it whoever sized it, the
 // list scrolling sideways if it must; a hidden column or one of width 0 stays as it is. A list
 // without rows fits its headings the same way, every heading that fits beside those before it in
 // view, and gives its columns their widths back as it widens or its rows come.
