@@ -665,40 +665,26 @@ int kolonnenesBredde(QAbstractItemView* list)
 
 namespace {
 
-// Widens the window by what its lists lack for their columns, as far as its screen allows. Lists
-// standing side by side share what the window gains: each lacks that many times more.
-void gjørBredere(QWidget* window, const QList<QPointer<QAbstractItemView>>& lister)
+// Widens the window by what its list lacks for its columns, as far as its screen allows.
+void gjørBredere(QWidget* window, QAbstractItemView* list)
 {
-    int mangler = 0;
-    for (const QPointer<QAbstractItemView>& list : lister) {
-        if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) == 0)
-            continue;
-        const int topp = list->mapTo(window, QPoint(0, 0)).y();
-        int side = 0;
-        for (const QPointer<QAbstractItemView>& annen : lister)
-            if (annen && annen->mapTo(window, QPoint(0, 0)).y() == topp)
-                ++side;
-        mangler = std::max(mangler, (kolonnenesBredde(list) - list->width()) * side);
-    }
+    const int mangler = kolonnenesBredde(list) - list->width();
     const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
     if (mangler > 0 && bredde > window->width())
         window->resize(bredde, window->height());
 }
 
-// Waits for the first rows of lists that were empty as their window opened, and widens the window
-// for them then, unless its width changed meanwhile (the user's).
+// Waits for the first rows of a list that was empty as its window opened, and widens the window
+// for them then.
 class Breddevakt : public QObject {
 public:
-    Breddevakt(QWidget* window, const QList<QAbstractItemView*>& lister) : QObject(window), m_window(window), m_bredde(window->width())
+    Breddevakt(QWidget* window, QAbstractItemView* list) : QObject(list), m_window(window), m_list(list)
     {
         setObjectName(QStringLiteral("vyraBreddevakt"));
-        for (QAbstractItemView* list : lister) {
-            m_lister << list;
-            QAbstractItemModel* m = list->model();
-            connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
-            connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
-            connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
-        }
+        QAbstractItemModel* m = list->model();
+        connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
+        connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
+        connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
     }
 
 private:
@@ -710,17 +696,15 @@ private:
         // Once the rows are in: a list is filled a row at a time.
         QTimer::singleShot(0, this, [this] {
             m_venter = false;
-            if (!m_window)
+            if (!m_window || !m_list || !m_list->model() || m_list->model()->rowCount(m_list->rootIndex()) == 0)
                 return;
-            if (m_window->width() == m_bredde)
-                gjørBredere(m_window, m_lister);
+            gjørBredere(m_window, m_list);
             deleteLater();
         });
     }
 
     QPointer<QWidget> m_window;
-    QList<QPointer<QAbstractItemView>> m_lister;
-    int m_bredde;
+    QPointer<QAbstractItemView> m_list;
     bool m_venter = false;
 };
 
@@ -728,35 +712,17 @@ private:
 
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
 {
-    breddeForKolonnene(window, QList<QAbstractItemView*>{list});
-}
-
-void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lister)
-{
     const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
                                                            : window->objectName();
-    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty())
+    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model())
         return;
-    QList<QPointer<QAbstractItemView>> medModell;
-    bool rader = false;
-    for (QAbstractItemView* list : lister)
-        if (list->model()) {
-            medModell << list;
-            rader = rader || list->model()->rowCount(list->rootIndex()) > 0;
-        }
-    if (medModell.isEmpty())
-        return;
-    if (rader) {
-        gjørBredere(window, medModell);
+    if (list->model()->rowCount(list->rootIndex()) > 0) {
+        gjørBredere(window, list);
         return;
     }
     // Filled after it opens: the width its columns need comes with its first rows.
-    if (!window->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly)) {
-        QList<QAbstractItemView*> vakt;
-        for (const QPointer<QAbstractItemView>& list : std::as_const(medModell))
-            vakt << list.data();
-        new Breddevakt(window, vakt);
-    }
+    if (!list->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly))
+        new Breddevakt(window, list);
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)

@@ -67,11 +67,8 @@ void kolonneFyller(QAbstractItemView* list, int column);
 int kolonnenesBredde(QAbstractItemView* list);
 // A window the user has not given a width of its own (no stored placement) widens by what its list
 // of rows lacks for kolonnenesBredde, as far as the room of its screen allows. A list still empty
-// has the window widen so once its first rows come, unless the window's width changed meanwhile.
+// has the window widen so once its first rows come.
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list);
-// The same for several lists of one window: the window widens for the one that lacks the most,
-// lists side by side sharing what it gains.
-void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lists);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);
 // The column's width is the user's: the fitting leaves it alone.

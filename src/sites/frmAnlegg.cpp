@@ -349,8 +349,6 @@ bool frmAnlegg::Form_Load()
     setMinimumWidth(std::min(minimumWidth(), screenWidthRoom(this)));
     leggOver(AlarmKlList, txtFields[4]);
     leggOver(BetList, txtFields[0], false);
-    // The site's lists come after the card opens: it widens for their columns then.
-    breddeForKolonnene(this, {ProduktGrid, MSFlexGrid1});
     return true;
 }
 

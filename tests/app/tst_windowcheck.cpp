@@ -1682,7 +1682,7 @@ private slots:
         QTest::newRow("status window, filled after it opens")
             << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"};
         QTest::newRow("site card, access cards beside empty dates")
-            << QStringLiteral("AdgangsKort") << QStringList{"Merknad"} << QStringList{"Type", "Merknad"};
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"};
         QTest::newRow("booking window, the day's orders")
             << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"};
     }
