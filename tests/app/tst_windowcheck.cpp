@@ -1806,7 +1806,7 @@ private slots:
             QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
-            if (!columnsSeen(grid, named, whole, inView).isEmpty()) {
+            if (!columnsSeen(grid, named, whole, inView + whole).isEmpty()) {
                 QHeaderView* h = grid->horizontalHeader();
                 for (int c = 0; c < grid->columnCount(); ++c) {
                     const int x = h->sectionViewportPosition(c);
@@ -1818,7 +1818,7 @@ private slots:
                                  .arg(named, grid->horizontalHeaderItem(c)->text())
                                  .arg(h->sectionSize(c))
                                  .arg(need)
-                                 .arg(columnsSeen(grid, named, whole, inView).join(QStringLiteral("; ")));
+                                 .arg(columnsSeen(grid, named, whole, inView + whole).join(QStringLiteral("; ")));
                 }
             }
             if (!f.isEmpty())
