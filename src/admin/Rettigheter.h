@@ -120,6 +120,7 @@ private:
     void velgLogo(int n);
     void fjernLogo(int n);
     void hentTyper();
+    void typerFårRom();
     bool oppdragsTypeTekstGodtatt(const QString& tekst, int id);
     void hentKundeGrupper();
     void settFakturering();

@@ -10,6 +10,7 @@
 #include "core/Digests.h"
 #include "core/DigitFields.h"
 #include "core/GridFill.h"
+#include "core/ScreenFit.h"
 #include "core/SqlRoutines.h"
 #include "core/Twips.h"
 #include "core/WaitCursor.h"
@@ -329,6 +330,28 @@ void Rettigheter::hentTyper()
             TypeGrid->setColumnWidth(c, std::max(plass - flagg, headingWidth(TypeGrid->horizontalHeader(), c)));
         else
             TypeGrid->setColumnWidth(c, headingWidth(TypeGrid->horizontalHeader(), c));
+    }
+    typerFårRom();
+}
+
+// Names longer than the order types' list has room for beside their flags widen the window, as far
+// as the screen has room: the frames at the firm page's right edge and their lists widen with it.
+void Rettigheter::typerFårRom()
+{
+    const int mangler = kolonnenesBredde(TypeGrid) - TypeGrid->width();
+    const int gi = std::min(mangler, screenWidthRoom(this) - width());
+    if (gi <= 0)
+        return;
+    setFixedWidth(width() + gi);
+    SSTab1->resize(SSTab1->width() + gi, SSTab1->height());
+    QWidget* firma = SSTab1->widget(1);
+    const int kant = TypeGrid->parentWidget()->geometry().right();
+    for (QWidget* ramme : firma->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (ramme->geometry().right() != kant)
+            continue;
+        for (QAbstractItemView* liste : ramme->findChildren<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly))
+            liste->resize(liste->width() + gi, liste->height());
+        ramme->resize(ramme->width() + gi, ramme->height());
     }
 }
 

@@ -562,8 +562,22 @@ void tilpassKolonner(QAbstractItemView* list)
         minst += least;
         ++iSyne;
     }
-    if (iSyne < kolonner.size() && rader) {
-        while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt)
+    // A list that scrolls sideways gives no column more than its heading and values need: a width
+    // given beyond them (a default, a short number's) would push the next column out of view.
+    const bool ruller = iSyne < kolonner.size();
+    if (ruller)
+        for (Kolonne& k : kolonner)
+            if (!k.fast)
+                k.bredde = std::min(k.bredde, std::max(k.trengs, k.gulv));
+    // What the first `antall` columns need to show whole beside the user's.
+    const auto helTil = [&](int antall) {
+        int sum = 0;
+        for (int i = 0; i < antall; ++i)
+            sum += kolonner[i].fast ? kolonner[i].bredde : std::max(kolonner[i].gulv, std::min(kolonner[i].trengs, kolonner[i].bredde));
+        return sum;
+    };
+    if (ruller && rader) {
+        while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt && helTil(iSyne) > rom)
             --iSyne;
     }
     int fastRom = rom;
@@ -579,12 +593,40 @@ void tilpassKolonner(QAbstractItemView* list)
     }
     const QList<int> delt = delMedBehov(ønsket, trengs, gulv, fastRom);
     int d = 0;
+    int iSynet = 0;
     for (int i = 0; i < kolonner.size(); ++i) {
         const Kolonne& k = kolonner[i];
         const int bredde = i < iSyne && !k.fast ? delt[d++] : k.bredde;
         if (h->sectionSize(k.c) != bredde)
             h->resizeSection(k.c, bredde);
-        gitt[k.c] = bredde;
+        gitt[k.c] = h->sectionSize(k.c);
+        if (i < iSyne)
+            iSynet += h->sectionSize(k.c);
+    }
+    // The heading row keeps a section no narrower than its least size: what a column took beyond
+    // its share comes off those in view that have more than their heading and values need, then
+    // off the widest of those that have more than their least.
+    for (int over = iSynet - rom; over > 0; --over) {
+        int mest = -1, mestOver = 0, bredest = -1;
+        d = 0;
+        for (int i = 0; i < iSyne; ++i) {
+            if (kolonner[i].fast)
+                continue;
+            const int c = kolonner[i].c;
+            const int minst = std::max(gulv[d], h->minimumSectionSize());
+            if (h->sectionSize(c) - std::max(trengs[d], minst) > mestOver) {
+                mest = c;
+                mestOver = h->sectionSize(c) - std::max(trengs[d], minst);
+            }
+            if (h->sectionSize(c) > minst && (bredest < 0 || h->sectionSize(c) > h->sectionSize(bredest)))
+                bredest = c;
+            ++d;
+        }
+        const int c = mest >= 0 ? mest : bredest;
+        if (c < 0)
+            break;
+        h->resizeSection(c, h->sectionSize(c) - 1);
+        gitt[c] = h->sectionSize(c);
     }
     // A list that leaves room beside its columns gives it to the last one shown, and takes it back
     // at the next fitting.
@@ -614,22 +656,73 @@ int kolonnenesBredde(QAbstractItemView* list)
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
             continue;
-        bredde += erBrukersBredde(list, c) ? egenBredde(list, c) : std::max(verdiBredde(list, c), headingWidth(h, c));
+        // The heading row keeps a section no narrower than its least size.
+        bredde += erBrukersBredde(list, c) ? egenBredde(list, c)
+                                           : std::max({verdiBredde(list, c), headingWidth(h, c), h->minimumSectionSize()});
     }
     return bredde;
 }
+
+namespace {
+
+// Widens the window by what its list lacks for its columns, as far as its screen allows.
+void gjørBredere(QWidget* window, QAbstractItemView* list)
+{
+    const int mangler = kolonnenesBredde(list) - list->width();
+    const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
+    if (mangler > 0 && bredde > window->width())
+        window->resize(bredde, window->height());
+}
+
+// Waits for the first rows of a list that was empty as its window opened, and widens the window
+// for them then.
+class Breddevakt : public QObject {
+public:
+    Breddevakt(QWidget* window, QAbstractItemView* list) : QObject(list), m_window(window), m_list(list)
+    {
+        setObjectName(QStringLiteral("vyraBreddevakt"));
+        QAbstractItemModel* m = list->model();
+        connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
+        connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
+        connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
+    }
+
+private:
+    void senere()
+    {
+        if (m_venter)
+            return;
+        m_venter = true;
+        // Once the rows are in: a list is filled a row at a time.
+        QTimer::singleShot(0, this, [this] {
+            m_venter = false;
+            if (!m_window || !m_list || !m_list->model() || m_list->model()->rowCount(m_list->rootIndex()) == 0)
+                return;
+            gjørBredere(m_window, m_list);
+            deleteLater();
+        });
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QAbstractItemView> m_list;
+    bool m_venter = false;
+};
+
+}  // namespace
 
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
 {
     const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
                                                            : window->objectName();
-    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model()
-        || list->model()->rowCount(list->rootIndex()) == 0)
+    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model())
         return;
-    const int mangler = kolonnenesBredde(list) - list->width();
-    const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
-    if (mangler > 0 && bredde > window->width())
-        window->resize(bredde, window->height());
+    if (list->model()->rowCount(list->rootIndex()) > 0) {
+        gjørBredere(window, list);
+        return;
+    }
+    // Filled after it opens: the width its columns need comes with its first rows.
+    if (!list->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly))
+        new Breddevakt(window, list);
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)

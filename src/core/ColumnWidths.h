@@ -44,7 +44,8 @@ void lagreBredder(const QTableView* grid, const Kolonnebredder& k);
 // need (a short number, an empty column) yields that first; then the widest give way, to a common
 // width and never below their headings, so that the dates, numbers and short state texts
 // beside a free text stay in view; the columns that do not fit even so lie behind a sideways scroll
-// at their full width. A column that shows a date or a number widens to it whoever sized it, the
+// at their full width. A list that scrolls sideways gives no column more than its heading and
+// values need (a default width yields), and keeps in view the free texts that show whole. A column that shows a date or a number widens to it whoever sized it, the
 // list scrolling sideways if it must; a hidden column or one of width 0 stays as it is. A list
 // without rows fits its headings the same way, every heading that fits beside those before it in
 // view, and gives its columns their widths back as it widens or its rows come.
@@ -65,7 +66,8 @@ void kolonneFyller(QAbstractItemView* list, int column);
 // room of a vertical scroll bar.
 int kolonnenesBredde(QAbstractItemView* list);
 // A window the user has not given a width of its own (no stored placement) widens by what its list
-// of rows lacks for kolonnenesBredde, as far as the room of its screen allows.
+// of rows lacks for kolonnenesBredde, as far as the room of its screen allows. A list still empty
+// has the window widen so once its first rows come.
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);

@@ -1,5 +1,7 @@
 #include "startup/frmQuickConnect.h"
 
+#include "core/ColumnWidths.h"
+
 #include "startup/Connections.h"
 #include "startup/FrmDialUp.h"
 #include "core/ListLayout.h"
@@ -35,6 +37,8 @@ frmQuickConnect::frmQuickConnect(QWidget* parent)
     ListView1->setAllColumnsShowFocus(true);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setMinimumSize(720, 200);
+    // The columns fit their headings and values, the last one taking the room left.
+    ListView1->header()->setStretchLastSection(false);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
@@ -91,6 +95,7 @@ void frmQuickConnect::load()
                                 QStringLiteral("Bruker Navn"), QStringLiteral("Passord"), QStringLiteral("Språk"),
                                 QStringLiteral("Nettverkstilkobling"), QStringLiteral("Automatisk tilkobling")});
     GetListLayout(this, ListView1);
+    sisteKolonneFyller(ListView1);
 
     const int total = get(QStringLiteral("Total"), QStringLiteral("0")).toInt();
     QStringList phonebook;

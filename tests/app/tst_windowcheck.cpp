@@ -26,6 +26,8 @@
 #include "customers/FinnRecord.h"
 #include "booking/NyttOppdrag.h"
 #include "customers/frmKunde.h"
+#include "admin/Rettigheter.h"
+#include "invoicing/frmStatusService.h"
 #include "invoicing/Fakturering.h"
 #include "output/frmVisSide.h"
 #include "people/frmInstallatoer.h"
@@ -43,6 +45,7 @@
 #include "support/RealBoxes.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
+#include "support/ColumnsSeen.h"
 
 #include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
@@ -1660,6 +1663,171 @@ private slots:
             QVERIFY2(!a->horizontalScrollBar()->isVisible() || a->viewport()->mapTo(w, QPoint(a->viewport()->width(), 0)).x()
                                                                    >= grid->mapTo(w, QPoint(grid->width(), 0)).x(),
                      qPrintable(QStringLiteral("the window scrolls sideways to %1's edge").arg(list)));
+    }
+
+    // The columns a user opens a list for stand whole, in view where he needs them there, beside
+    // columns that hold little (a number, a date, a flag, a default width beyond its values): those
+    // give way first. A window filled after it opens takes the width its columns then need, as far
+    // as the screen has room.
+    void listsShowWhatTheUserCameFor_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("whole");   // headings whose values show whole where the screen has room
+        QTest::addColumn<QStringList>("inView");  // headings that stand whole in view without scrolling
+        QTest::newRow("invoicing, whom each order bills")
+            << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"};
+        QTest::newRow("system window, order types beside their flags")
+            << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"};
+        QTest::newRow("status window, filled after it opens")
+            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"};
+        QTest::newRow("site card, access cards beside empty dates")
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"};
+        QTest::newRow("booking window, the day's orders")
+            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"};
+    }
+
+    void listsShowWhatTheUserCameFor()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, whole);
+        QFETCH(QStringList, inView);
+        Db& db = app().db();
+        std::unique_ptr<QWidget> main;
+        std::unique_ptr<QWidget> owned;
+        QWidget* w = nullptr;
+        if (list == QLatin1String("FakGrid")) {
+            QVERIFY(!db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service med utvidet kontroll', 1)")));
+            QVERIFY(!db.exec(QStringLiteral("UPDATE Oppdrag SET OppdragsType = 'Service med utvidet kontroll', GodkjentDato = ?, "
+                                            "Utført = ?, AxaptaKunde = ?, GodkjentAv = ? WHERE ID = ?"),
+                             {QDateTime(QDate(2023, 5, 4), QTime(8, 0)), QDateTime(QDate(2023, 5, 3), QTime(14, 0)),
+                              erp::CustAasen, s.tekniker, s.oppdragGammel}));
+            QVERIFY(!db.exec(QStringLiteral("INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, "
+                                            "Faktureres) VALUES (?, 'V', 'B-12', 'Batteri 12V', 2, 349.75, 1)"),
+                             {s.oppdragGammel}));
+            auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(kunde);
+            main.reset(kunde);
+            QVERIFY(QTest::qWaitForWindowExposed(kunde));
+            settled(kunde);
+            w = openInvoicing(kunde);
+            QVERIFY(w);
+            owned.reset(w);
+        } else if (list == QLatin1String("TypeGrid")) {
+            for (const char* type : {"Feilretting", "Garantiarbeid", "Service", "Service med utvidet kontroll av alle soner"})
+                QVERIFY(!db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Garanti, Faktureres) VALUES (?, 1, 1)"),
+                                 {QString::fromUtf8(type)}));
+            auto* r = qobject_cast<Rettigheter*>(app().windows.open(WindowNames::Rettigheter));
+            QVERIFY(r);
+            w = r;
+            owned.reset(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            for (int i = 0; i < r->SSTab1->count(); ++i)
+                if (r->SSTab1->widget(i)->isAncestorOf(r->TypeGrid))
+                    r->SSTab1->setCurrentIndex(i);
+        } else if (list == QLatin1String("AdgangsKort")) {
+            // Cards not yet made or delivered, with the remark the firm gave them.
+            const QDate day(2024, 1, 16);
+            seedUsedSite(day);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(!db.exec(QStringLiteral("UPDATE AdgangsKort SET Produsert = NULL, LevertDato = NULL, "
+                                            "Merknader = 'Til nye ansatte i resepsjonen' WHERE AnleggsID = ?"),
+                             {s.anleggTo}));
+            auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(kunde);
+            main.reset(kunde);
+            QVERIFY(QTest::qWaitForWindowExposed(kunde));
+            settled(kunde);
+            kunde->SSTab1->setCurrentIndex(1);
+            for (int r = 0; r < kunde->AnleggGrid->rowCount() && !w; ++r)
+                if (kunde->AnleggGrid->item(r, 0) && kunde->AnleggGrid->item(r, 0)->text().toInt() == s.anleggTo) {
+                    doubleClick(kunde->AnleggGrid, r, 1);
+                    w = app().windows.find(WindowNames::frmAnlegg);
+                }
+            QVERIFY(w);
+            owned.reset(w);
+            list = QStringLiteral("MSFlexGrid1");
+        } else if (list == QLatin1String("DagensOppdrag")) {
+            const QDate day(2024, 1, 16);  // the Tuesday of the week the booking window opens on
+            seedUsedSite(day);
+            if (QTest::currentTestFailed())
+                return;
+            w = openRegistered(WindowNames::NyttOppdrag);
+            if (!w)
+                return;
+            owned.reset(w);
+            settled(w);
+            auto* week = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
+            QVERIFY(week);
+            int row = -1;
+            for (int r = 0; r < week->rowCount(); ++r)
+                if (week->item(r, 2) && !week->item(r, 2)->text().isEmpty())
+                    row = r;
+            QVERIFY2(row >= 0, "no technician has the day's orders in the week grid");
+            week->setCurrentCell(row, 2);
+            list = QStringLiteral("MSFlexGrid1");
+        } else {
+            // Done, not approved, in the last days: listed once the user picks the step, not as the
+            // window opens on the orders started and not done.
+            const QDateTime done = app().clock->now().addDays(-2);
+            QVERIFY(!db.exec(QStringLiteral("UPDATE Kunde SET Navn = 'Vestlandske Boligbyggelag avd. Åsane'")));
+            QVERIFY(!db.exec(QStringLiteral("UPDATE Oppdrag SET Startet = ?, Utført = ?, Godkjent = 0, AvtaltTeknikerID = ?, "
+                                            "OppdragBeskrivelse = 'Bytte batteri og test av sirene', Merknad = 'Ring først', "
+                                            "TeknikerKommentar = 'Byttet batteri i sentral og to detektorer'"),
+                             {done, done, s.tekniker}));
+            auto* st = qobject_cast<frmStatusService*>(app().windows.open(WindowNames::frmStatusService));
+            QVERIFY(st);
+            w = st;
+            owned.reset(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            settled(w);
+            QCOMPARE(st->Grid->rowCount(), 0);
+            QTest::mouseClick(st->Option2, Qt::LeftButton, {}, QPoint(5, st->Option2->height() / 2));
+            QTRY_VERIFY(st->Grid->rowCount() > 0);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        auto* grid = w->findChild<QTableWidget*>(list);
+        QVERIFY(grid && grid->isVisible());
+        QTRY_VERIFY(grid->rowCount() > 0);
+        const QString setting = screenSetting(w);
+        const QString named = list + QStringLiteral(" on ") + setting;
+        const auto findings = [&] {
+            // Whole where the screen has room for the window with every column whole; in view always.
+            QHeaderView* hh = grid->horizontalHeader();
+            int columns = 0;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (!grid->isColumnHidden(c) && hh->sectionSize(c) > 0)
+                    columns += std::max(headingWidth(hh, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+            const int beside = controlRoom(w).width() - grid->viewport()->width()
+                             + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+            const bool room = columns + beside <= screenWidthRoom(w);
+            QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
+            // Nothing the user came for is cut or out of view while a column in view stands wider
+            // than its heading and values.
+            if (!columnsSeen(grid, named, whole, inView + whole).isEmpty()) {
+                QHeaderView* h = grid->horizontalHeader();
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    const int x = h->sectionViewportPosition(c);
+                    if (grid->isColumnHidden(c) || x >= grid->viewport()->width() || x + h->sectionSize(c) <= 0)
+                        continue;
+                    const int need = std::max(headingWidth(h, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+                    if (h->sectionSize(c) > need + 8)
+                        f << QStringLiteral("%1's column \"%2\" is %3 px for %4 px of heading and values, while: %5")
+                                 .arg(named, grid->horizontalHeaderItem(c)->text())
+                                 .arg(h->sectionSize(c))
+                                 .arg(need)
+                                 .arg(columnsSeen(grid, named, whole, inView + whole).join(QStringLiteral("; ")));
+                }
+            }
+            if (!f.isEmpty())
+                f << QStringLiteral("the window is %1 px wide, the screen has room for %2, its columns whole need %3 and %4 beside")
+                         .arg(w->width()).arg(screenWidthRoom(w)).arg(columns).arg(beside);
+            return f;
+        };
+        // The columns fit once the list has its rows and its size, a turn of the event loop later.
+        QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
     }
 
     // A list without rows still shows every heading, as one with rows does: where the list has room

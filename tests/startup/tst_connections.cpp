@@ -20,10 +20,34 @@
 #include <QTreeWidget>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 using namespace vyra;
 using namespace vyra::test;
+
+// What the stored connections' list cuts: a heading or a value wider than its column, and a
+// sideways scroll bar under a list without rows.
+QStringList cutTexts(QTreeWidget* list)
+{
+    QStringList cut;
+    QHeaderView* h = list->header();
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (h->sectionSize(c) < headingWidth(h, c))
+            cut << QString("the heading \"%1\" needs %2 px, its column has %3").arg(list->headerItem()->text(c)).arg(headingWidth(h, c)).arg(h->sectionSize(c));
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QString text = list->topLevelItem(r)->text(c);
+            const int need = list->fontMetrics().horizontalAdvance(text) + margin;
+            if (!text.isEmpty() && h->sectionSize(c) < need)
+                cut << QString("\"%1\" needs %2 px, its column \"%3\" has %4").arg(text).arg(need).arg(list->headerItem()->text(c)).arg(h->sectionSize(c));
+        }
+    }
+    if (list->topLevelItemCount() == 0 && list->horizontalScrollBar()->isVisible())
+        cut << QString("the list scrolls sideways: its columns take %1 px, it shows %2").arg(h->length()).arg(list->viewport()->width());
+    return cut;
+}
 
 class TstConnections : public QObject {
     Q_OBJECT
@@ -369,6 +393,18 @@ private slots:
         const int needed = list.ListView1->fontMetrics().horizontalAdvance(server);
         QVERIFY2(list.ListView1->header()->sectionSize(0) >= needed,
                  qPrintable(QString("%1 < %2").arg(list.ListView1->header()->sectionSize(0)).arg(needed)));
+        // The login and the password's state show whole, the list scrolling sideways where it must.
+        QTRY_VERIFY2(cutTexts(list.ListView1).isEmpty(), qPrintable(cutTexts(list.ListView1).join('\n')));
+    }
+
+    // No connection stored yet: every heading whole, and no sideways scroll under an empty list.
+    void quickConnectEmptyListShowsEveryHeading()
+    {
+        frmQuickConnect list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.ListView1->topLevelItemCount(), 0);
+        QTRY_VERIFY2(cutTexts(list.ListView1).isEmpty(), qPrintable(cutTexts(list.ListView1).join('\n')));
     }
 
     // The list opens with a row chosen whatever the settings say about the last connection, and
