@@ -3,25 +3,18 @@
 # window manager's closes while the caller works. Anywhere else a processEvents or an event loop of
 # its own would run a close, a click or a key in the middle of the caller's work. A modal box's own
 # exec() (QDialog, QMessageBox, QMenu) is no such loop and is not looked for.
-# Usage: check-event-loops.sh SOURCE_DIR [PENDING_FILE...]: prints every finding as file:line and
-# fails when there is one; a PENDING_FILE (relative to SOURCE_DIR) is still to be converted, and its
-# findings are printed without failing.
+# Usage: check-event-loops.sh SOURCE_DIR: prints every finding as file:line and fails when there is
+# one.
 set -euo pipefail
 source_dir=$1
-shift
 home=core/Wait.cpp
-pending=" $* "
 failures=0
 # Comments are skipped: what follows "//", and a block comment's line that starts with "*".
 while IFS=: read -r file line text; do
   relative=${file#"$source_dir"/}
   [ "$relative" = "$home" ] && continue
-  if [[ "$pending" == *" $relative "* ]]; then
-    echo "$relative:$line: still to go through core's wait: $text"
-  else
-    echo "$relative:$line: lets events run outside core's wait: $text"
-    failures=1
-  fi
+  echo "$relative:$line: lets events run outside core's wait: $text"
+  failures=1
 done < <(find "$source_dir" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z \
            | xargs -0 -r awk '{ code = $0; sub(/\/\/.*$/, "", code); sub(/^[[:space:]]*\*.*$/, "", code) }
                code ~ /(^|[^[:alnum:]_])(processEvents|sendPostedEvents|QEventLoop)([^[:alnum:]_]|$)/ {

@@ -48,6 +48,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <xcb/xcb.h>
+
 using namespace vyra;
 using namespace vyra::test;
 

@@ -2,11 +2,9 @@
 # The build's check of event loops, run on scratch copies of the sources with one line planted in
 # each: what lets events run outside core's wait fails the check, named by file and line; a modal
 # box's exec, a comment and core's wait itself do not.
-# Usage: check-event-loops-test.sh SOURCE_DIR [PENDING_FILE...]
+# Usage: check-event-loops-test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
-shift
-pending=("$@")
 check=$source_dir/check-event-loops.sh
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -14,7 +12,7 @@ cp -r "$source_dir" "$scratch/src"
 failed=0
 
 # The sources as they are pass.
-if ! out=$("$check" "$scratch/src" "${pending[@]}" 2>&1); then
+if ! out=$("$check" "$scratch/src" 2>&1); then
   echo "FAIL the sources as they are:"
   echo "$out"
   failed=1
@@ -44,7 +42,7 @@ for row in "${cases[@]}"; do
   target=$scratch/src/$file
   printf '%s\n' "$line" >>"$target"
   at=$(wc -l <"$target")
-  out=$("$check" "$scratch/src" "${pending[@]}" 2>&1)
+  out=$("$check" "$scratch/src" 2>&1)
   rc=$?
   if [ "$found" = 1 ]; then
     if [ $rc -eq 0 ] || ! grep -qF "$file:$at: lets events run outside core's wait" <<<"$out"; then
