@@ -175,11 +175,11 @@ public:
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->isVisible())
                 m_before.push_back(w);
-        qApp->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
     ~InputHold() override
     {
-        qApp->removeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
         s_holding = false;
         // Handed on once the caller's call is over and its event loop runs again: a close in a
         // box the caller shows next would still delete the window under it.

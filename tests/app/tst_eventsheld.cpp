@@ -166,6 +166,9 @@ private slots:
         bool openAtTheEnd = false;
         QPointer<QWidget> closed;
         int site = 0;
+        // Read by the work and by the check after it, which run after the row's set-up block ends.
+        QLineEdit* navn = nullptr;
+        QString picked;
         auto sendClose = [&] {
             closed = mainCloses ? static_cast<QWidget*>(main) : caller.data();
             closeFromWindowSystem(closed);
@@ -219,9 +222,8 @@ private slots:
             loggInnPåKontoret(s);
             brukerlogg = app().login.BrukerloggID;
             QVERIFY(showMain());
-            auto* navn = qobject_cast<QLineEdit*>(main->txtFields[2]);
+            navn = qobject_cast<QLineEdit*>(main->txtFields[2]);
             QVERIFY(navn);
-            QString picked;
             // The pick is made in the search window's own loop, as the user's double click makes it.
             work = [&] {
                 QTimer::singleShot(0, this, [&] {
