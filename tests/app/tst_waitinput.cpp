@@ -371,20 +371,8 @@ private slots:
     // main window's menu, the order in its list.
     void openInvoicing(QTimer& previews)
     {
-        QDir folder(ts->dir.path());
-        QVERIFY(folder.mkpath(QStringLiteral("faktura")));
-        app().FakturaMappe = folder.filePath(QStringLiteral("faktura")) + QLatin1Char('/');
-        QVERIFY(!db().exec("UPDATE Firma SET FakturaBatchnr = 0, SisteFakturaLinje = 0, Faktureres = 0"));
-        if (db().scalar("SELECT count(*) FROM OppdragsType WHERE Tekst = 'Service'").toInt() == 0)
-            QVERIFY(!db().exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"));
-        QVERIFY(!db().exec("UPDATE Oppdrag SET Godkjent = 1, GodkjentAv = ?, GodkjentDato = ?, Utført = ?, UtførtOK = 1, "
-                           "AxaptaKunde = ?, OppdragsType = 'Service' WHERE ID = ?",
-                           {s.tekniker, QDateTime(QDate(2024, 3, 22), QTime(8, 0)), QDateTime(QDate(2024, 3, 21), QTime(9, 0)),
-                            erp::CustAasen, s.oppdragNy}));
-        QVERIFY(db().insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, "
-                                    "Faktureres, LagerNr) VALUES (?, 'V', 'BAT-12V7', 'Batteri', 2, 349.75, 1, '0')",
-                                    {s.oppdragNy})
-                > 0);
+        const QString ready = klarTilFakturering(db(), s, QDir(ts->dir.path()).filePath(QStringLiteral("faktura")));
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
         // Print previews (the batch's report) are read and closed as the user closes them.
         previews.setInterval(20);
         connect(&previews, &QTimer::timeout, this, [] {

@@ -3,6 +3,9 @@
 #include "support/TestDb.h"
 
 #include "core/AppState.h"
+#include "support/ErpFixture.h"
+
+#include <QDir>
 
 #include <QTest>
 
@@ -117,6 +120,30 @@ void loggInnSomTekniker(const KundeSeed& s)
     app().login.BrukerloggID = s.brukerlogg;
     for (const QString& r : kAlleRettigheter)
         app().login.setRight(r, true);
+}
+
+
+QString klarTilFakturering(Db& db, const KundeSeed& s, const QString& folder)
+{
+    if (!QDir(folder).mkpath(QStringLiteral(".")))
+        return QStringLiteral("no folder ") + folder;
+    app().FakturaMappe = QDir(folder).absolutePath() + QLatin1Char('/');
+    if (const DbError e = db.exec("UPDATE Firma SET FakturaBatchnr = 0, SisteFakturaLinje = 0, Faktureres = 0"))
+        return e.text;
+    if (db.scalar("SELECT count(*) FROM OppdragsType WHERE Tekst = 'Service'").toInt() == 0)
+        if (const DbError e = db.exec("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service', 1)"))
+            return e.text;
+    if (const DbError e = db.exec("UPDATE Oppdrag SET Godkjent = 1, GodkjentAv = ?, GodkjentDato = ?, Utført = ?, UtførtOK = 1, "
+                                  "AxaptaKunde = ?, OppdragsType = 'Service' WHERE ID = ?",
+                                  {s.tekniker, QDateTime(QDate(2024, 3, 22), QTime(8, 0)),
+                                   QDateTime(QDate(2024, 3, 21), QTime(9, 0)), erp::CustAasen, s.oppdragNy}))
+        return e.text;
+    if (db.insertAndGetId("INSERT INTO ServiceMateriell (OppdragsID, Type, VareNr, Beskrivelse, Antall, Pris, "
+                          "Faktureres, LagerNr) VALUES (?, 'V', 'BAT-12V7', 'Batteri', 2, 349.75, 1, '0')",
+                          {s.oppdragNy})
+        <= 0)
+        return QStringLiteral("no line");
+    return {};
 }
 
 }  // namespace vyra::test

@@ -32,5 +32,9 @@ KundeSeed seedKunder(Db& db);
 void loggInnSomTekniker(const KundeSeed& s);
 // Logs an office user in on the seed's login row, with every right of the office window.
 void loggInnPåKontoret(const KundeSeed& s);
+// Makes the seed's newest order ready to invoice: approved and done for the ERP fixture's customer
+// Aasen, of an invoiced type, with one line to bill; the batch files go to `folder`, from a first
+// batch. The empty text, or what failed.
+QString klarTilFakturering(Db& db, const KundeSeed& s, const QString& folder);
 
 }  // namespace vyra::test
