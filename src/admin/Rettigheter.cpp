@@ -73,8 +73,8 @@ Rettigheter::Rettigheter(QWidget* parent)
 
 // On a screen narrower than the window was drawn for (a 1280 screen at 120 dpi) the window keeps to
 // the screen's width rather than scroll sideways: the rights' frames move left as the user list
-// and the profiles narrow, and the order types and customer groups narrow. The lists scroll their
-// own columns; no other control changes its size.
+// and the profiles narrow; on the firm's page the record's fields narrow and the order types take
+// the room of the logos' column (typerOverRammene). The lists scroll their own columns.
 void Rettigheter::holdSkjermbredden()
 {
     const int rom = screenWidthRoom(this);
@@ -138,6 +138,10 @@ void Rettigheter::holdSkjermbredden()
             if (c->x() >= feltKant)
                 c->move(c->x() - gi, c->y());
     }
+    // Still short of width, the order types would cut their names beside the flags: they take the
+    // width of the two columns right of the record, the frames of those columns standing under them.
+    if (høyreKant(firma) + marg > side)
+        typerOverRammene(side - marg);
     for (QWidget* c : firma->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const int over = c->geometry().right() + 1 + marg - side;
         if (over <= 0)

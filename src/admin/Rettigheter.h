@@ -121,6 +121,7 @@ private:
     void fjernLogo(int n);
     void hentTyper();
     void typerFårRom();
+    void typerOverRammene(int kant);
     bool oppdragsTypeTekstGodtatt(const QString& tekst, int id);
     void hentKundeGrupper();
     void settFakturering();

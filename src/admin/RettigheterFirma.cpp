@@ -355,6 +355,70 @@ void Rettigheter::typerFårRom()
     }
 }
 
+// A page too narrow for its three columns of frames with the order types' names whole beside their
+// flags: the order types take the width of the logos' column and their own, from the page's top;
+// under them stand two columns, the start module's logo over the customer groups and the printouts'
+// logo over the log and the post codes, all ending level with the record's column. The logos'
+// pictures give a part of their height, so that the order types keep the rows a user reads.
+// `kant` is the right edge the frames keep within.
+void Rettigheter::typerOverRammene(int kant)
+{
+    QWidget* typer = TypeGrid->parentWidget();
+    QWidget* grupper = List3->parentWidget();
+    QWidget* logo1 = Image1->parentWidget();
+    QWidget* logo2 = Image2->parentWidget();
+    QWidget* log = Command5->parentWidget();
+    QWidget* post = Command8->parentWidget();
+    const int mellom = twipsToPixels(120);
+    const int luft = twipsToPixels(60);
+    const int x = logo1->x();
+    const int topp = logo1->y();
+    const int bunn = post->geometry().bottom() + 1;
+    const int bredde = kant - x;
+    const int krymp = twipsToPixels(510);
+    for (QLabel* bilde : {Image1, Image2}) {
+        QWidget* ramme = bilde->parentWidget();
+        for (QWidget* c : ramme->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (c->y() > bilde->y())
+                c->move(c->x(), c->y() - krymp);
+        bilde->resize(bilde->width(), bilde->height() - krymp);
+        ramme->resize(ramme->width(), ramme->height() - krymp);
+    }
+    // A frame given another size: the controls that span it (pictures, names, lists, a button as
+    // wide as the frame) take its width, its list its height, and what stands under the list moves.
+    const auto sett = [nær = twipsToPixels(600)](QWidget* ramme, const QRect& r) {
+        const int dw = r.width() - ramme->width();
+        const int dh = r.height() - ramme->height();
+        const QList<QWidget*> barn = ramme->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QWidget* liste = nullptr;
+        for (QWidget* c : barn)
+            if (qobject_cast<QAbstractItemView*>(c))
+                liste = c;
+        for (QWidget* c : barn) {
+            if (c->width() * 3 > ramme->width() * 2 && c->geometry().right() + 1 >= ramme->width() - nær)
+                c->resize(c->width() + dw, c->height());
+            if (c == liste)
+                c->resize(c->width(), c->height() + dh);
+            else if (liste && c->y() > liste->y())
+                c->move(c->x(), c->y() + dh);
+        }
+        ramme->setGeometry(r);
+    };
+    const int venstre = (bredde - mellom) / 2;
+    const int høyreX = x + venstre + mellom;
+    int y = bunn;
+    for (QWidget* r : {post, log, logo2}) {
+        y -= r->height();
+        sett(r, QRect(høyreX, y, kant - høyreX, r->height()));
+        y -= luft;
+    }
+    const int under = y + luft;
+    sett(typer, QRect(x, topp, bredde, under - luft - topp));
+    sett(logo1, QRect(x, under, venstre, logo1->height()));
+    const int grupperY = logo1->geometry().bottom() + 1 + luft;
+    sett(grupper, QRect(x, grupperY, venstre, bunn - grupperY));
+}
+
 void Rettigheter::on_Command11_clicked()
 {
     const QString tekst = rensTekst(inputBox(QStringLiteral("Ny OppdragsType: "), QStringLiteral("Ny OppdragsType")));

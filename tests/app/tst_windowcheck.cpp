@@ -1696,6 +1696,9 @@ private slots:
         std::unique_ptr<QWidget> main;
         std::unique_ptr<QWidget> owned;
         QWidget* w = nullptr;
+        // Whole on every screen, not only where the window has room for all its columns whole beside
+        // the rest of its controls: the list is what its window's page is there for.
+        bool wholeEverywhere = false;
         if (list == QLatin1String("FakGrid")) {
             QVERIFY(!db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service med utvidet kontroll', 1)")));
             QVERIFY(!db.exec(QStringLiteral("UPDATE Oppdrag SET OppdragsType = 'Service med utvidet kontroll', GodkjentDato = ?, "
@@ -1725,6 +1728,8 @@ private slots:
             for (int i = 0; i < r->SSTab1->count(); ++i)
                 if (r->SSTab1->widget(i)->isAncestorOf(r->TypeGrid))
                     r->SSTab1->setCurrentIndex(i);
+            // "Service" beside "Service med utvidet kontroll av alle soner": cut, the two read alike.
+            wholeEverywhere = true;
         } else if (list == QLatin1String("AdgangsKort")) {
             // Cards not yet made or delivered, with the remark the firm gave them.
             const QDate day(2024, 1, 16);
@@ -1802,7 +1807,7 @@ private slots:
                     columns += std::max(headingWidth(hh, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-            const bool room = columns + beside <= screenWidthRoom(w);
+            const bool room = wholeEverywhere || columns + beside <= screenWidthRoom(w);
             QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
