@@ -88,6 +88,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -246,6 +247,31 @@ bool numberOrDate(const QString& text)
     return digits.match(text.trimmed()).hasMatch();
 }
 
+// The width a column needs to show its heading and values as the list draws them. A value padded
+// with blanks to a fixed length shows no wider than its text: the blanks count for nothing.
+int shownNeed(QTableView* list, int c)
+{
+    const QAbstractItemModel* model = list->model();
+    const int heading = headingWidth(list->horizontalHeader(), c);
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1)
+                      + (list->showGrid() ? 1 : 0);
+    const QFontMetricsF fm(list->font());
+    bool padded = false;
+    int text = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex i = model->index(r, c);
+        // A check box, an icon or a font of its own: the list's own measure.
+        if (i.data(Qt::CheckStateRole).isValid() || i.data(Qt::DecorationRole).isValid() || i.data(Qt::FontRole).isValid())
+            return std::max(heading, static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+        QString v = i.data().toString();
+        padded = padded || v.endsWith(QLatin1Char(' '));
+        while (v.endsWith(QLatin1Char(' ')))
+            v.chop(1);
+        text = std::max(text, int(std::ceil(fm.horizontalAdvance(v))) + margins);
+    }
+    return std::max(heading, padded ? text : static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+}
+
 ListMeasure measureList(QWidget* window, QTableView* list)
 {
     ListMeasure m;
@@ -291,7 +317,7 @@ ListMeasure measureList(QWidget* window, QTableView* list)
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
             continue;
-        const int need = std::max(headingWidth(h, c), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+        const int need = shownNeed(list, c);
         bool text = false;
         for (int r = 0; r < m.rows; ++r) {
             const QString v = model->index(r, c).data().toString();
@@ -1753,10 +1779,21 @@ private slots:
             seedUsedSite(day);
             if (QTest::currentTestFailed())
                 return;
-            w = openRegistered(WindowNames::NyttOppdrag);
-            if (!w)
+            // Opened as the office opens it: the customer window's "Nytt Oppdrag".
+            offerOrderTab();
+            if (QTest::currentTestFailed())
                 return;
+            auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(kunde);
+            main.reset(kunde);
+            QVERIFY(QTest::qWaitForWindowExposed(kunde));
+            settled(kunde);
+            QVERIFY(kunde->Command8->isVisible() && kunde->Command8->isEnabled());
+            QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+            w = app().windows.find(WindowNames::NyttOppdrag);
+            QVERIFY(w);
             owned.reset(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
             settled(w);
             auto* week = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
             QVERIFY(week);
@@ -1799,7 +1836,7 @@ private slots:
             int columns = 0;
             for (int c = 0; c < grid->columnCount(); ++c)
                 if (!grid->isColumnHidden(c) && hh->sectionSize(c) > 0)
-                    columns += std::max(headingWidth(hh, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+                    columns += shownNeed(grid, c);
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = columns + beside <= screenWidthRoom(w);
@@ -1812,7 +1849,7 @@ private slots:
                     const int x = h->sectionViewportPosition(c);
                     if (grid->isColumnHidden(c) || x >= grid->viewport()->width() || x + h->sectionSize(c) <= 0)
                         continue;
-                    const int need = std::max(headingWidth(h, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+                    const int need = shownNeed(grid, c);
                     if (h->sectionSize(c) > need + 8)
                         f << QStringLiteral("%1's column \"%2\" is %3 px for %4 px of heading and values, while: %5")
                                  .arg(named, grid->horizontalHeaderItem(c)->text())
