@@ -2202,6 +2202,89 @@ private slots:
         }
     }
 
+    // The booking window opened for the first time on a firm of some sixty technicians, with no
+    // heights or size of the user's: the week, where the user books, takes the height, and the day's
+    // orders under it keep the rows that make them usable, not a fixed part of the window that stands
+    // mostly empty. As it opens and once a day of 60 orders is chosen.
+    void bookingWeekShowsTheTechniciansWithNoStoredSize_data()
+    {
+        QTest::addColumn<bool>("dayChosen");
+        QTest::newRow("booking window as it opens") << false;
+        QTest::newRow("booking window, a day of 60 orders chosen") << true;
+    }
+
+    void bookingWeekShowsTheTechniciansWithNoStoredSize()
+    {
+        QFETCH(bool, dayChosen);
+        const QDate day(2024, 1, 16);  // the Tuesday of the week the booking window opens on
+        seedUsedSite(day);
+        if (QTest::currentTestFailed())
+            return;
+        Db& db = app().db();
+        for (int i = 0; i < 48; ++i)
+            QVERIFY(!db.exec(QStringLiteral("insert into Person (KundeID, Navn, NavnBB, PersonType, Slettet) values (0, ?, ?, 'S', 0)"),
+                             {QStringLiteral("Tekniker %1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("Tekn %1").arg(i + 1, 2, 10, QLatin1Char('0'))}));
+        for (const char* section : {"NyttOppdrag", "Nyttopdrag_Flex", "Nyttopdrag_Booke", "Nyttopdrag_Frame"})
+            for (const char* key : {"Width", "Height", "Top"})
+                QVERIFY(!app().settings->contains(QString::fromLatin1(section), QString::fromLatin1(key)));
+        offerOrderTab();
+        if (QTest::currentTestFailed())
+            return;
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(kunde);
+        const std::unique_ptr<QWidget> main(kunde);
+        QVERIFY(QTest::qWaitForWindowExposed(kunde));
+        settled(kunde);
+        QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.find(WindowNames::NyttOppdrag));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        QTableWidget* week = w->BookeGrid;
+        QTableWidget* orders = w->MSFlexGrid1;
+        QVERIFY(week->rowCount() >= 60);
+        if (dayChosen) {
+            int row = -1;
+            for (int r = 0; r < week->rowCount() && row < 0; ++r)
+                if (week->item(r, 2) && !week->item(r, 2)->text().isEmpty())
+                    row = r;
+            QVERIFY2(row >= 0, "no technician has the day's orders in the week grid");
+            const QSize weekBefore = week->size();
+            const QSize ordersBefore = orders->size();
+            week->setCurrentCell(row, 2);
+            QTRY_COMPARE(orders->rowCount(), 60);
+            settled(w);
+            // The list filled keeps its height, and the week its own; the day's 60 orders make
+            // their technician's row tall, and the user scrolls back to the week's first row.
+            QCOMPARE(week->size(), weekBefore);
+            QCOMPARE(orders->size(), ordersBefore);
+            week->scrollToTop();
+        }
+        const QString setting = screenSetting(w);
+        const auto findings = [&] {
+            const ListMeasure m = measureList(w, week);
+            QStringList f = m.findings;
+            // The rows the day's list has room for, below its heading and above a sideways scroll bar.
+            const int room = orders->height() - 2 * orders->frameWidth() - orders->horizontalHeader()->height()
+                           - orders->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, orders);
+            const int rows = room / listRowHeight(orders);
+            if (m.seen < m.rows && rows > 6)
+                f << QStringLiteral("the week shows %1 of its %2 technicians on %3 while the day's orders take %4 px, room for %5 rows")
+                         .arg(m.seen).arg(m.rows).arg(setting).arg(orders->height()).arg(rows);
+            if (dayChosen) {
+                const ListMeasure o = measureList(w, orders);
+                f += o.findings;
+            }
+            return f;
+        };
+        QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
+        qInfo().noquote() << QStringLiteral("%1 on %2: the week shows %3 of %4 technicians in %5 px, the day's orders %6 px")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()), setting)
+                                 .arg(measureList(w, week).seen).arg(week->rowCount()).arg(week->height()).arg(orders->height());
+    }
+
     // The person window as a user reaches it, through each real opener: a contact card from the
     // customer window's contact list (a new contact, or one listed), an installer firm's new contact,
     // a technician's card from the booking book, the register from the menu. Each shows its controls
