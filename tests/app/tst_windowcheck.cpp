@@ -2225,9 +2225,12 @@ private slots:
             QVERIFY(!db.exec(QStringLiteral("insert into Person (KundeID, Navn, NavnBB, PersonType, Slettet) values (0, ?, ?, 'S', 0)"),
                              {QStringLiteral("Tekniker %1").arg(i + 1, 2, 10, QLatin1Char('0')),
                               QStringLiteral("Tekn %1").arg(i + 1, 2, 10, QLatin1Char('0'))}));
-        for (const char* section : {"NyttOppdrag", "Nyttopdrag_Flex", "Nyttopdrag_Booke", "Nyttopdrag_Frame"})
-            for (const char* key : {"Width", "Height", "Top"})
-                QVERIFY(!app().settings->contains(QString::fromLatin1(section), QString::fromLatin1(key)));
+        // Nothing of the user's: no size of the window, no heights of the week and the day's list.
+        const QList<std::pair<const char*, const char*>> stored{{"NyttOppdrag", "Width"},      {"NyttOppdrag", "Height"},
+                                                                {"Nyttopdrag_Flex", "Height"}, {"Nyttopdrag_Booke", "Height"},
+                                                                {"Nyttopdrag_Frame", "Top"}};
+        for (const auto& [section, key] : stored)
+            QVERIFY(!app().settings->contains(QString::fromLatin1(section), QString::fromLatin1(key)));
         offerOrderTab();
         if (QTest::currentTestFailed())
             return;
