@@ -105,6 +105,8 @@ private:
     void lagKontroller();
     void lastKunde();
     void lastHoyder();
+    // Without heights the user left: the bar where the day's orders get kDagensRader rows.
+    void delHoyden();
     void plasserListe();
     void aktivert();
     void bredderBookeGrid();
@@ -150,6 +152,10 @@ private:
     int m_splitterStartY = 0;
     // The tab control's height the bar was last placed for; -1 before the heights are loaded.
     int m_fanehoyde = -1;
+    // The rows the day's orders show where the user has left no heights of his own.
+    static constexpr int kDagensRader = 5;
+    // No heights stored: the bar is placed once more as the window first shows, its tab laid out.
+    bool m_delHoyden = false;
     int m_forrigeFane = 0;
     bool m_fraMelding = false;
     QDate m_start;

@@ -7,6 +7,7 @@
 #include "core/Controls.h"
 #include "core/GridFill.h"
 #include "core/ScreenFit.h"
+#include "core/SettingsStore.h"
 #include "core/Twips.h"
 #include "customers/frmKunde.h"
 
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -193,6 +195,15 @@ void NyttOppdrag::lastHoyder()
     // The tab control takes the window's restored size now; the grids are measured against it.
     const QSize rom = controlRoom(this);
     Tab1->resize(std::max(0, rom.width() - twipsToPixels(200)), std::max(0, rom.height() - Tab1->y() - bunnmarg()));
+    SettingsStore& s = *app().settings;
+    m_delHoyden = !s.contains(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"))
+        && !s.contains(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height"))
+        && !s.contains(QStringLiteral("Nyttopdrag_Frame"), QStringLiteral("Top"));
+    if (m_delHoyden) {
+        delHoyden();
+        m_fanehoyde = Tab1->height();
+        return;
+    }
     const int listeHoyde = innstilling(QStringLiteral("Nyttopdrag_Flex"), QStringLiteral("Height"), 3000);
     const int gridHoyde = innstilling(QStringLiteral("Nyttopdrag_Booke"), QStringLiteral("Height"), 3000);
     const int gridTopp = pixelsToTwips(BookeGrid->y());
@@ -214,6 +225,22 @@ void NyttOppdrag::lastHoyder()
     }
     plasserListe();
     m_fanehoyde = Tab1->height();
+}
+
+void NyttOppdrag::delHoyden()
+{
+    // The week is the list the user books in: it takes the height, and the day's orders keep the
+    // rows that make them usable, whatever the window's size. The bar stays within the reach the
+    // splitter gives it.
+    QWidget* side = BookeGrid->parentWidget();
+    const int fanebunn = Tab1->geometry().bottom();
+    const int listeTopp = fanebunn - listHeightFor(MSFlexGrid1, kDagensRader);
+    const int øverst = BookeGrid->y() + 2 * BookeGrid->horizontalHeader()->height();
+    const int nederst = Tab1->height() - twipsToPixels(1000);
+    const int topp = std::max(øverst, std::min(nederst, side->mapFrom(this, QPoint(0, listeTopp - twipsToPixels(300))).y()));
+    Frame6->move(Frame6->x(), topp);
+    BookeGrid->resize(BookeGrid->width(), std::max(0, topp - BookeGrid->y()));
+    plasserListe();
 }
 
 void NyttOppdrag::bredderBookeGrid()
@@ -331,7 +358,9 @@ void NyttOppdrag::resizeEvent(QResizeEvent* e)
             Frame6->move(Frame6->x(), topp);
             BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
             plasserListe();
-            lagreSplitter();
+            // Before the first showing the bar is placed again as the window shows.
+            if (!m_delHoyden)
+                lagreSplitter();
         }
     }
     BookeGrid->resize(bredde, std::max(0, Frame6->y() - BookeGrid->y()));
@@ -345,6 +374,12 @@ void NyttOppdrag::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     // The tab control lays its pages out as it shows, under its bar: only now does the grid's
     // place on the window count for the list below it.
+    if (m_delHoyden && !e->spontaneous()) {
+        // Only as it first opens: later the user's bar stands where he left it.
+        m_delHoyden = false;
+        delHoyden();
+        m_fanehoyde = Tab1->height();
+    }
     plasserListe();
 }
 

@@ -39,6 +39,16 @@ const QColor kVakt(0, 255, 0);
 const QColor kRod(255, 0, 0);
 constexpr const char* kFlyttLåst = "Oppdraget er godkjent eller fakturert og kan ikke flyttes!";
 
+// A value as the list shows it: the date and the description come padded to a fixed length, and
+// the blanks, which show as nothing, would widen their columns at the cost of the text beside them.
+QString utenFyll(const QString& verdi)
+{
+    qsizetype n = verdi.size();
+    while (n > 0 && verdi.at(n - 1) == u' ')
+        --n;
+    return verdi.left(n);
+}
+
 // Why an order cannot be moved, empty when it can.
 QString flyttNektet(FlyttSjekk sjekk)
 {
@@ -203,7 +213,7 @@ void NyttOppdrag::fyllListe(const QDate& dag, int person)
         const QStringList verdier{QString::number(l.id), QString::number(l.id), l.dato, l.tidsrom, l.kunde,
                                   l.adresse, l.poststed, l.tekniker, l.type, l.beskrivelse, l.ok, l.skrevet};
         for (int k = 0; k < verdier.size(); ++k)
-            celle(MSFlexGrid1, i, k)->setText(verdier.at(k));
+            celle(MSFlexGrid1, i, k)->setText(utenFyll(verdier.at(k)));
     }
     a.FillingControls = false;
 }

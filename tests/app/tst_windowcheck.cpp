@@ -88,6 +88,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -246,6 +247,31 @@ bool numberOrDate(const QString& text)
     return digits.match(text.trimmed()).hasMatch();
 }
 
+// The width a column needs to show its heading and values as the list draws them. A value padded
+// with blanks to a fixed length shows no wider than its text: the blanks count for nothing.
+int shownNeed(QTableView* list, int c)
+{
+    const QAbstractItemModel* model = list->model();
+    const int heading = headingWidth(list->horizontalHeader(), c);
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1)
+                      + (list->showGrid() ? 1 : 0);
+    const QFontMetricsF fm(list->font());
+    bool padded = false;
+    int text = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex i = model->index(r, c);
+        // A check box, an icon or a font of its own: the list's own measure.
+        if (i.data(Qt::CheckStateRole).isValid() || i.data(Qt::DecorationRole).isValid() || i.data(Qt::FontRole).isValid())
+            return std::max(heading, static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+        QString v = i.data().toString();
+        padded = padded || v.endsWith(QLatin1Char(' '));
+        while (v.endsWith(QLatin1Char(' ')))
+            v.chop(1);
+        text = std::max(text, int(std::ceil(fm.horizontalAdvance(v))) + margins);
+    }
+    return std::max(heading, padded ? text : static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+}
+
 ListMeasure measureList(QWidget* window, QTableView* list)
 {
     ListMeasure m;
@@ -291,7 +317,7 @@ ListMeasure measureList(QWidget* window, QTableView* list)
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
             continue;
-        const int need = std::max(headingWidth(h, c), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+        const int need = shownNeed(list, c);
         bool text = false;
         for (int r = 0; r < m.rows; ++r) {
             const QString v = model->index(r, c).data().toString();
@@ -1758,10 +1784,21 @@ private slots:
             seedUsedSite(day);
             if (QTest::currentTestFailed())
                 return;
-            w = openRegistered(WindowNames::NyttOppdrag);
-            if (!w)
+            // Opened as the office opens it: the customer window's "Nytt Oppdrag".
+            offerOrderTab();
+            if (QTest::currentTestFailed())
                 return;
+            auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+            QVERIFY(kunde);
+            main.reset(kunde);
+            QVERIFY(QTest::qWaitForWindowExposed(kunde));
+            settled(kunde);
+            QVERIFY(kunde->Command8->isVisible() && kunde->Command8->isEnabled());
+            QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+            w = app().windows.find(WindowNames::NyttOppdrag);
+            QVERIFY(w);
             owned.reset(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
             settled(w);
             auto* week = w->findChild<QTableWidget*>(QStringLiteral("BookeGrid"));
             QVERIFY(week);
@@ -1804,7 +1841,7 @@ private slots:
             int columns = 0;
             for (int c = 0; c < grid->columnCount(); ++c)
                 if (!grid->isColumnHidden(c) && hh->sectionSize(c) > 0)
-                    columns += std::max(headingWidth(hh, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+                    columns += shownNeed(grid, c);
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = wholeEverywhere || columns + beside <= screenWidthRoom(w);
@@ -1817,7 +1854,7 @@ private slots:
                     const int x = h->sectionViewportPosition(c);
                     if (grid->isColumnHidden(c) || x >= grid->viewport()->width() || x + h->sectionSize(c) <= 0)
                         continue;
-                    const int need = std::max(headingWidth(h, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+                    const int need = shownNeed(grid, c);
                     if (h->sectionSize(c) > need + 8)
                         f << QStringLiteral("%1's column \"%2\" is %3 px for %4 px of heading and values, while: %5")
                                  .arg(named, grid->horizontalHeaderItem(c)->text())
@@ -2168,6 +2205,92 @@ private slots:
                      qPrintable(QStringLiteral("the window grew %1 px on %2, the week %3 px and the day's orders %4 px")
                                     .arg(gained).arg(setting).arg(l->height() - gridBefore).arg(orders->height() - ordersBefore)));
         }
+    }
+
+    // The booking window opened for the first time on a firm of some sixty technicians, with no
+    // heights or size of the user's: the week, where the user books, takes the height, and the day's
+    // orders under it keep the rows that make them usable, not a fixed part of the window that stands
+    // mostly empty. As it opens and once a day of 60 orders is chosen.
+    void bookingWeekShowsTheTechniciansWithNoStoredSize_data()
+    {
+        QTest::addColumn<bool>("dayChosen");
+        QTest::newRow("booking window as it opens") << false;
+        QTest::newRow("booking window, a day of 60 orders chosen") << true;
+    }
+
+    void bookingWeekShowsTheTechniciansWithNoStoredSize()
+    {
+        QFETCH(bool, dayChosen);
+        const QDate day(2024, 1, 16);  // the Tuesday of the week the booking window opens on
+        seedUsedSite(day);
+        if (QTest::currentTestFailed())
+            return;
+        Db& db = app().db();
+        for (int i = 0; i < 48; ++i)
+            QVERIFY(!db.exec(QStringLiteral("insert into Person (KundeID, Navn, NavnBB, PersonType, Slettet) values (0, ?, ?, 'S', 0)"),
+                             {QStringLiteral("Tekniker %1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("Tekn %1").arg(i + 1, 2, 10, QLatin1Char('0'))}));
+        // Nothing of the user's: no size of the window, no heights of the week and the day's list.
+        const QList<std::pair<const char*, const char*>> stored{{"NyttOppdrag", "Width"},      {"NyttOppdrag", "Height"},
+                                                                {"Nyttopdrag_Flex", "Height"}, {"Nyttopdrag_Booke", "Height"},
+                                                                {"Nyttopdrag_Frame", "Top"}};
+        for (const auto& [section, key] : stored)
+            QVERIFY(!app().settings->contains(QString::fromLatin1(section), QString::fromLatin1(key)));
+        offerOrderTab();
+        if (QTest::currentTestFailed())
+            return;
+        auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+        QVERIFY(kunde);
+        const std::unique_ptr<QWidget> main(kunde);
+        QVERIFY(QTest::qWaitForWindowExposed(kunde));
+        settled(kunde);
+        QTest::mouseClick(kunde->Command8, Qt::LeftButton);
+        auto* w = qobject_cast<NyttOppdrag*>(app().windows.find(WindowNames::NyttOppdrag));
+        QVERIFY(w);
+        const std::unique_ptr<QWidget> owned(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settled(w);
+        QTableWidget* week = w->BookeGrid;
+        QTableWidget* orders = w->MSFlexGrid1;
+        QVERIFY(week->rowCount() >= 60);
+        if (dayChosen) {
+            int row = -1;
+            for (int r = 0; r < week->rowCount() && row < 0; ++r)
+                if (week->item(r, 2) && !week->item(r, 2)->text().isEmpty())
+                    row = r;
+            QVERIFY2(row >= 0, "no technician has the day's orders in the week grid");
+            const QSize weekBefore = week->size();
+            const QSize ordersBefore = orders->size();
+            week->setCurrentCell(row, 2);
+            QTRY_COMPARE(orders->rowCount(), 60);
+            settled(w);
+            // The list filled keeps its height, and the week its own; the day's 60 orders make
+            // their technician's row tall, and the user scrolls back to the week's first row.
+            QCOMPARE(week->size(), weekBefore);
+            QCOMPARE(orders->size(), ordersBefore);
+            week->scrollToTop();
+        }
+        const QString setting = screenSetting(w);
+        const auto findings = [&] {
+            const ListMeasure m = measureList(w, week);
+            QStringList f = m.findings;
+            // The rows the day's list has room for, below its heading and above a sideways scroll bar.
+            const int room = orders->height() - 2 * orders->frameWidth() - orders->horizontalHeader()->height()
+                           - orders->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, orders);
+            const int rows = room / listRowHeight(orders);
+            if (m.seen < m.rows && rows > 6)
+                f << QStringLiteral("the week shows %1 of its %2 technicians on %3 while the day's orders take %4 px, room for %5 rows")
+                         .arg(m.seen).arg(m.rows).arg(setting).arg(orders->height()).arg(rows);
+            if (dayChosen) {
+                const ListMeasure o = measureList(w, orders);
+                f += o.findings;
+            }
+            return f;
+        };
+        QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
+        qInfo().noquote() << QStringLiteral("%1 on %2: the week shows %3 of %4 technicians in %5 px, the day's orders %6 px")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()), setting)
+                                 .arg(measureList(w, week).seen).arg(week->rowCount()).arg(week->height()).arg(orders->height());
     }
 
     // The person window as a user reaches it, through each real opener: a contact card from the
