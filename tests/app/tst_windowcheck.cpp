@@ -1674,17 +1674,20 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("whole");   // headings whose values show whole where the screen has room
         QTest::addColumn<QStringList>("inView");  // headings that stand whole in view without scrolling
+        QTest::addColumn<QStringList>("always");  // headings whose values show whole in view on every screen
         QTest::newRow("invoicing, whom each order bills")
             << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
-            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"};
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"};
         QTest::newRow("system window, order types beside their flags")
-            << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"};
+            << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"}
+            << QStringList();
         QTest::newRow("status window, filled after it opens")
-            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"};
+            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"} << QStringList();
         QTest::newRow("site card, access cards beside empty dates")
-            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"};
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"} << QStringList();
         QTest::newRow("booking window, the day's orders")
-            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"};
+            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"}
+            << QStringList();
     }
 
     void listsShowWhatTheUserCameFor()
@@ -1692,6 +1695,7 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QStringList, whole);
         QFETCH(QStringList, inView);
+        QFETCH(QStringList, always);
         Db& db = app().db();
         std::unique_ptr<QWidget> main;
         std::unique_ptr<QWidget> owned;
@@ -1803,7 +1807,7 @@ private slots:
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = columns + beside <= screenWidthRoom(w);
-            QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
+            QStringList f = columnsSeen(grid, named, room ? whole : always, inView + always);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
             if (!columnsSeen(grid, named, whole, inView + whole).isEmpty()) {

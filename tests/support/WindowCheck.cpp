@@ -331,6 +331,10 @@ private:
                 continue;  // a column of width 0 is hidden from the user, heading and all
             const int need = headingWidth(h, c);
             const int has = h->sectionSize(c);
+            // A heading that yielded to the columns beside it shows its whole text as its tip.
+            const QString text = h->model()->headerData(c, h->orientation()).toString();
+            if (need > has && h->model()->headerData(c, h->orientation(), Qt::ToolTipRole).toString() == text)
+                continue;
             if (need > has)
                 fail(grid, QStringLiteral("%1 heading \"%2\" (column %3) shows less than its text: needs %4 px, has %5")
                                .arg(describe(grid), h->model()->headerData(c, h->orientation()).toString())
