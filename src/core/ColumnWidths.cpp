@@ -1,6 +1,7 @@
 #include "core/ColumnWidths.h"
 
 #include "core/AppState.h"
+#include "core/ElidedHeadings.h"
 #include "core/ScreenFit.h"
 #include "core/SettingsStore.h"
 #include "core/Twips.h"
@@ -618,7 +619,9 @@ void tilpassKolonner(QAbstractItemView* list)
     }
     if (hoved >= 0) {
         kolonner[hoved].gulv = kolonner[hoved].trengs;
-        if (tipsMulig(list, h))
+        if (tipsMulig(list, h)) {
+            // A heading that yields reads "Arbeids…", not cut at both ends.
+            forkortOverskrifter(h);
             for (int i = 0; i < hoved; ++i) {
                 Kolonne& k = kolonner[i];
                 if (k.fast || k.helt)
@@ -626,6 +629,7 @@ void tilpassKolonner(QAbstractItemView* list)
                 k.gulv = std::min(k.gulv, std::max(h->minimumSectionSize(), kortOverskrift(h)));
                 k.kort = std::min(k.trengs, std::max(k.verdier, k.gulv));
             }
+        }
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
     // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls

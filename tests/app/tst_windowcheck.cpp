@@ -15,6 +15,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/DTPicker.h"
+#include "core/ElidedHeadings.h"
 #include "core/NorwegianLocale.h"
 #include "core/ScreenFit.h"
 #include "core/TabOrder.h"
@@ -195,6 +196,18 @@ void grid(QWidget* parent, int widthChange)
     g->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("OppdragsNummer")});
     g->setColumnWidth(0, 0);
     g->setColumnWidth(1, g->horizontalHeader()->sectionSizeHint(1) + widthChange);
+}
+
+// The same grid, its second heading narrowed below its text: whole in its tip, drawn cut from the
+// right with "…" where the program gives its header over to that.
+void yieldedHeading(QWidget* parent, int widthChange, bool tip, bool elided)
+{
+    grid(parent, widthChange);
+    auto* g = parent->findChild<QTableWidget*>(QStringLiteral("Grid1"));
+    if (tip)
+        g->horizontalHeaderItem(1)->setToolTip(g->horizontalHeaderItem(1)->text());
+    if (elided)
+        forkortOverskrifter(g->horizontalHeader());
 }
 
 // A grid of rows as a window fills it: headings (none: the heading row hidden), one row of cells.
@@ -424,6 +437,17 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"option button short of its text", [](QWidget* w) { atSizeHint<QRadioButton>(w, QStringLiteral("PostgreSQL"), -6); }},
     {"heading at its column's size hint", [](QWidget* w) { grid(w, 0); }},
     {"heading a pixel short", [](QWidget* w) { grid(w, -1); }},
+    {"heading that yields, cut at both ends, whole in its tip", [](QWidget* w) { yieldedHeading(w, -40, true, false); }},
+    {"heading that yields, drawn with an ellipsis, whole in its tip", [](QWidget* w) { yieldedHeading(w, -40, true, true); }},
+    {"heading a pixel short, drawn with an ellipsis, whole in its tip", [](QWidget* w) { yieldedHeading(w, -1, true, true); }},
+    {"heading that yields, drawn with an ellipsis, no tip", [](QWidget* w) { yieldedHeading(w, -40, false, true); }},
+    {"heading that yields to a letter and an ellipsis",
+     [](QWidget* w) {
+         yieldedHeading(w, 0, true, true);
+         QHeaderView* h = w->findChild<QTableWidget*>(QStringLiteral("Grid1"))->horizontalHeader();
+         const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+         h->resizeSection(1, h->fontMetrics().horizontalAdvance(QStringLiteral("O\u2026")) + 2 * margin + 2);
+     }},
     {"two lines in a row of two", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 40); }},
     {"two lines in a row of one", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 18); }},
     {"data under no heading", [](QWidget* w) { filledGrid(w, {"Navn", ""}, {"Bjerke Bakeri", "22 00 00 01"}, 20); }},
@@ -822,6 +846,14 @@ private slots:
         QTest::newRow("option button short of its text") << QStringLiteral("Prøve: Knapp1 \"PostgreSQL\" shows less than its text");
         QTest::newRow("heading at its column's size hint") << QString();
         QTest::newRow("heading a pixel short")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("heading that yields, cut at both ends, whole in its tip")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("heading that yields, drawn with an ellipsis, whole in its tip") << QString();
+        QTest::newRow("heading a pixel short, drawn with an ellipsis, whole in its tip") << QString();
+        QTest::newRow("heading that yields, drawn with an ellipsis, no tip")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("heading that yields to a letter and an ellipsis")
             << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
         QTest::newRow("two lines in a row of two") << QString();
         QTest::newRow("two lines in a row of one")
@@ -1832,6 +1864,12 @@ private slots:
         };
         // The columns fit once the list has its rows and its size, a turn of the event loop later.
         QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
+        // A heading that gave way reads as the start of its text and "…", whole in its tip.
+        QStringList headings;
+        for (const QString& finding : checkWindow(w, named))
+            if (finding.contains(QLatin1String(" heading \"")))
+                headings << finding;
+        QVERIFY2(headings.isEmpty(), qPrintable(headings.join(QLatin1Char('\n'))));
     }
 
     // A list without rows still shows every heading, as one with rows does: where the list has room
