@@ -59,6 +59,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QStyleFactory>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -441,6 +442,16 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"heading that yields, drawn with an ellipsis, whole in its tip", [](QWidget* w) { yieldedHeading(w, -40, true, true); }},
     {"heading a pixel short, drawn with an ellipsis, whole in its tip", [](QWidget* w) { yieldedHeading(w, -1, true, true); }},
     {"heading that yields, drawn with an ellipsis, no tip", [](QWidget* w) { yieldedHeading(w, -40, false, true); }},
+    {"heading that yields, drawn with an ellipsis in the Windows style",
+     [](QWidget* w) {
+         grid(w, -40);
+         QHeaderView* h = w->findChild<QTableWidget*>(QStringLiteral("Grid1"))->horizontalHeader();
+         auto* windows = QStyleFactory::create(QStringLiteral("Windows"));
+         windows->setParent(h);
+         h->setStyle(windows);
+         h->model()->setHeaderData(1, Qt::Horizontal, QStringLiteral("OppdragsNummer"), Qt::ToolTipRole);
+         forkortOverskrifter(h);
+     }},
     {"heading that yields to a letter and an ellipsis",
      [](QWidget* w) {
          yieldedHeading(w, 0, true, true);
@@ -853,6 +864,7 @@ private slots:
         QTest::newRow("heading a pixel short, drawn with an ellipsis, whole in its tip") << QString();
         QTest::newRow("heading that yields, drawn with an ellipsis, no tip")
             << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("heading that yields, drawn with an ellipsis in the Windows style") << QString();
         QTest::newRow("heading that yields to a letter and an ellipsis")
             << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
         QTest::newRow("two lines in a row of two") << QString();
