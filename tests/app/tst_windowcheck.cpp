@@ -1851,7 +1851,9 @@ private slots:
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = columns + beside <= screenWidthRoom(w);
-            QStringList f = columnsSeen(grid, named, room ? whole : always, inView + always);
+            QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
+            // What the list is opened for shows whole in view on every screen.
+            f += columnsSeen(grid, named, always, always);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
             if (!columnsSeen(grid, named, whole, inView + whole).isEmpty()) {
