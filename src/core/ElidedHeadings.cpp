@@ -1,6 +1,5 @@
 #include "core/ElidedHeadings.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
