@@ -1,6 +1,7 @@
 #include "core/ColumnWidths.h"
 
 #include "core/AppState.h"
+#include "core/ElidedHeadings.h"
 #include "core/ScreenFit.h"
 #include "core/SettingsStore.h"
 #include "core/Twips.h"
@@ -416,6 +417,51 @@ namespace {
 
 constexpr char kGrunnbredder[] = "vyraKolonneGrunn";  // the width each column had before it was fitted
 constexpr char kGitteBredder[] = "vyraKolonneGitt";   // the width the fitting last gave each column
+constexpr char kTips[] = "vyraOverskriftTips";         // the columns whose heading yielded, its text in their tip
+constexpr char kTipsMulig[] = "vyraOverskriftTipsMulig";  // the model asked, and whether it keeps heading tips
+
+// The least a heading that yields keeps: a few letters and the ellipsis, enough to tell it by.
+int kortOverskrift(const QHeaderView* h)
+{
+    const int marg = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    return h->fontMetrics().horizontalAdvance(QStringLiteral("Wmm\u2026")) + 2 * marg;
+}
+
+// True when the list's model keeps a tip for its headings: only then may a heading yield, its
+// text whole in the tip. Asked once per model.
+bool tipsMulig(QAbstractItemView* list, const QHeaderView* h)
+{
+    QAbstractItemModel* m = list->model();
+    const QVariantList svar = list->property(kTipsMulig).toList();
+    if (svar.size() == 2 && svar[0].toULongLong() == quintptr(m))
+        return svar[1].toBool();
+    const bool kan = h->count() > 0 && m->setHeaderData(0, h->orientation(), m->headerData(0, h->orientation(), Qt::ToolTipRole), Qt::ToolTipRole);
+    list->setProperty(kTipsMulig, QVariantList{qulonglong(quintptr(m)), kan});
+    return kan;
+}
+
+// A heading narrower than its text shows it whole as the tip of its section, and loses that tip
+// once it is whole again.
+void tipsForKorteOverskrifter(QAbstractItemView* list, QHeaderView* h)
+{
+    QAbstractItemModel* m = list->model();
+    QVariantList tips = list->property(kTips).toList();
+    for (int c = 0; c < h->count(); ++c) {
+        const QString tekst = m->headerData(c, h->orientation(), Qt::DisplayRole).toString();
+        const bool kort = !h->isSectionHidden(c) && h->sectionSize(c) > 0 && h->sectionSize(c) < headingWidth(h, c);
+        const QString tips0 = m->headerData(c, h->orientation(), Qt::ToolTipRole).toString();
+        if (kort && (tips0.isEmpty() || (tips.contains(c) && tips0 != tekst))) {
+            m->setHeaderData(c, h->orientation(), tekst, Qt::ToolTipRole);
+            if (!tips.contains(c))
+                tips << c;
+        } else if (!kort && tips.contains(c)) {
+            tips.removeAll(c);
+            if (tips0 == tekst)
+                m->setHeaderData(c, h->orientation(), QVariant(), Qt::ToolTipRole);
+        }
+    }
+    list->setProperty(kTips, tips);
+}
 
 // The widths of `ønsket` columns, each at least its floor, at most `tak` beyond it: the widest give
 // way first, down to a common cap, so that together they take no more than `rom` where they can.
@@ -453,35 +499,49 @@ QList<int> delRommet(const QList<int>& ønsket, const QList<int>& gulv, int rom)
     return bredder;
 }
 
-// As delRommet, but where the columns want more than the room, a column given more width than its
-// heading and values need (a short number, an empty column) yields that surplus first, before any
-// text is cut; whatever room is left goes back to those columns in proportion to what they yielded.
-QList<int> delMedBehov(const QList<int>& ønsket, const QList<int>& behov, const QList<int>& gulv, int rom)
+int summen(const QList<int>& bredder)
 {
-    int alt = 0, nødvendig = 0;
-    for (int i = 0; i < ønsket.size(); ++i) {
-        alt += ønsket[i];
-        nødvendig += behov[i];
-    }
-    if (alt <= rom)
-        return ønsket;
-    if (nødvendig > rom)
-        return delRommet(behov, gulv, rom);
-    QList<int> bredder = behov;
-    const int overskudd = alt - nødvendig;
-    int igjen = rom - nødvendig;
+    int sum = 0;
+    for (int b : bredder)
+        sum += b;
+    return sum;
+}
+
+// Each column at least `lav`, the room beyond their sum shared out in proportion to what each
+// wants beyond it, up to `høy`.
+QList<int> delOverskuddet(const QList<int>& lav, const QList<int>& høy, int rom)
+{
+    QList<int> bredder = lav;
+    const int overskudd = summen(høy) - summen(lav);
+    int igjen = rom - summen(lav);
     const int tilDeling = igjen;
-    for (int i = 0; i < bredder.size() && igjen > 0; ++i) {
-        const int tilbake = std::min<int>(igjen, qint64(ønsket[i] - behov[i]) * tilDeling / overskudd);
+    for (int i = 0; i < bredder.size() && igjen > 0 && overskudd > 0; ++i) {
+        const int tilbake = std::min<int>(igjen, qint64(høy[i] - lav[i]) * tilDeling / overskudd);
         bredder[i] += tilbake;
         igjen -= tilbake;
     }
     for (int i = 0; i < bredder.size() && igjen > 0; ++i)
-        if (bredder[i] < ønsket[i]) {
+        if (bredder[i] < høy[i]) {
             ++bredder[i];
             --igjen;
         }
     return bredder;
+}
+
+// As delRommet, but where the columns want more than the room, those that hold little give way
+// before any text is cut: first a column given more width than its heading and values need (a
+// short number, an empty column) yields that surplus, then a heading that may yield gives way down
+// to its column's values (`kort`); whatever room is left goes back in proportion to what they yielded.
+QList<int> delMedBehov(const QList<int>& ønsket, const QList<int>& behov, const QList<int>& kort, const QList<int>& gulv,
+                       int rom)
+{
+    if (summen(ønsket) <= rom)
+        return ønsket;
+    if (summen(behov) <= rom)
+        return delOverskuddet(behov, ønsket, rom);
+    if (summen(kort) <= rom)
+        return delOverskuddet(kort, behov, rom);
+    return delRommet(kort, gulv, rom);
 }
 
 }  // namespace
@@ -531,20 +591,45 @@ void tilpassKolonner(QAbstractItemView* list)
         int bredde;  // fast: its width; else what it wants
         int gulv;    // the least it may have: its heading, or its date or number
         int trengs;  // what its heading and values need
+        int kort;    // what its values need whole where its heading may yield
+        int verdier = 0;  // what its values need
     };
     QList<Kolonne> kolonner;
+    const int hovedKolonne = fyller ? fyllerKolonne.toInt() : -1;
+    int hoved = -1;  // where the column the user came for stands among them
     for (int v = 0; v < n; ++v) {
         const int c = h->logicalIndex(v);
         if (!vist(c))
             continue;
         const int overskrift = headingWidth(h, c);
-        const int trengs = std::max(verdiBredde(list, c), overskrift);
+        const int verdier = verdiBredde(list, c);
+        const int trengs = std::max(verdier, overskrift);
         const bool helt = visesHelt(list, c);
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
-            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, trengs});
+            kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, trengs, trengs});
         else
-            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift, trengs});
+            kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift, trengs, trengs});
+        // The text column a list gives its spare room is the one the user came for: it shows whole,
+        // the text before it giving way below its heading (whole in its tip) where the model keeps
+        // a tip, and the columns after it lie behind the sideways scroll first.
+        if (rader && c == hovedKolonne && !kolonner.last().fast && !helt)
+            hoved = int(kolonner.size()) - 1;
+        kolonner.last().verdier = verdier;
+    }
+    if (hoved >= 0) {
+        kolonner[hoved].gulv = kolonner[hoved].trengs;
+        if (tipsMulig(list, h)) {
+            // A heading that yields reads "Arbeids…", not cut at both ends.
+            forkortOverskrifter(h);
+            for (int i = 0; i < hoved; ++i) {
+                Kolonne& k = kolonner[i];
+                if (k.fast || k.helt)
+                    continue;
+                k.gulv = std::min(k.gulv, std::max(h->minimumSectionSize(), kortOverskrift(h)));
+                k.kort = std::min(k.trengs, std::max(k.verdier, k.gulv));
+            }
+        }
     }
     // The columns that fit the list at their least (the heading of free text) stand in view; those
     // beyond lie behind a sideways scroll anyway and take what they want. In a list that scrolls
@@ -553,11 +638,16 @@ void tilpassKolonner(QAbstractItemView* list)
     // into view is worth the room.
     const int rom = kolonnerom(list);
     int minst = 0;
+    int hele = 0;
     int iSyne = 0;
     while (iSyne < kolonner.size()) {
         const Kolonne& k = kolonner[iSyne];
         const int least = k.fast ? k.bredde : std::min(k.gulv, k.bredde);
+        hele += k.fast ? k.bredde : std::min(k.kort, k.bredde);
         if (minst + least > rom && iSyne > 0)
+            break;
+        // After the column the user came for, only while every column before shows whole.
+        if (hoved >= 0 && iSyne > hoved && hele > rom)
             break;
         minst += least;
         ++iSyne;
@@ -577,21 +667,23 @@ void tilpassKolonner(QAbstractItemView* list)
         return sum;
     };
     if (ruller && rader) {
-        while (iSyne > 0 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt && helTil(iSyne) > rom)
+        while (iSyne > hoved + 1 && !kolonner[iSyne - 1].fast && !kolonner[iSyne - 1].helt && helTil(iSyne) > rom)
             --iSyne;
     }
     int fastRom = rom;
-    QList<int> ønsket, gulv, trengs;
+    QList<int> ønsket, gulv, trengs, kort;
     for (int i = 0; i < iSyne; ++i) {
         if (kolonner[i].fast) {
             fastRom -= kolonner[i].bredde;
         } else {
             ønsket << kolonner[i].bredde;
-            gulv << std::min(kolonner[i].gulv, kolonner[i].bredde);
-            trengs << std::max(gulv.last(), std::min(kolonner[i].trengs, kolonner[i].bredde));
+            const int nedre = std::min(kolonner[i].gulv, kolonner[i].bredde);
+            gulv << nedre;
+            trengs << std::max(nedre, std::min(kolonner[i].trengs, kolonner[i].bredde));
+            kort << std::max(nedre, std::min(kolonner[i].kort, kolonner[i].bredde));
         }
     }
-    const QList<int> delt = delMedBehov(ønsket, trengs, gulv, fastRom);
+    const QList<int> delt = delMedBehov(ønsket, trengs, kort, gulv, fastRom);
     int d = 0;
     int iSynet = 0;
     for (int i = 0; i < kolonner.size(); ++i) {
@@ -645,6 +737,8 @@ void tilpassKolonner(QAbstractItemView* list)
     }
     list->setProperty(kGrunnbredder, grunn);
     list->setProperty(kGitteBredder, gitt);
+    if (hoved >= 0 || !list->property(kTips).toList().isEmpty())
+        tipsForKorteOverskrifter(list, h);
 }
 
 int kolonnenesBredde(QAbstractItemView* list)

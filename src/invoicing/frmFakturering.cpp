@@ -97,6 +97,8 @@ frmFakturering::frmFakturering(QWidget* parent)
     FakGrid->setObjectName(QStringLiteral("FakGrid"));
     FakGrid->setGeometry(twipRect(45, 585, 10185, 3480));
     fillsRoom(FakGrid);
+    // Whom each order bills is what the user reads the list for.
+    kolonneFyller(FakGrid, kKundeKolonne);
     FakGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FakGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FakGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -15,6 +15,7 @@
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
 #include "core/DTPicker.h"
+#include "core/ElidedHeadings.h"
 #include "core/NorwegianLocale.h"
 #include "core/ScreenFit.h"
 #include "core/TabOrder.h"
@@ -58,6 +59,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QStyleFactory>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -196,6 +198,18 @@ void grid(QWidget* parent, int widthChange)
     g->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("OppdragsNummer")});
     g->setColumnWidth(0, 0);
     g->setColumnWidth(1, g->horizontalHeader()->sectionSizeHint(1) + widthChange);
+}
+
+// The same grid, its second heading narrowed below its text: whole in its tip, drawn cut from the
+// right with "…" where the program gives its header over to that.
+void yieldedHeading(QWidget* parent, int widthChange, bool tip, bool elided)
+{
+    grid(parent, widthChange);
+    auto* g = parent->findChild<QTableWidget*>(QStringLiteral("Grid1"));
+    if (tip)
+        g->horizontalHeaderItem(1)->setToolTip(g->horizontalHeaderItem(1)->text());
+    if (elided)
+        forkortOverskrifter(g->horizontalHeader());
 }
 
 // A grid of rows as a window fills it: headings (none: the heading row hidden), one row of cells.
@@ -450,6 +464,27 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"option button short of its text", [](QWidget* w) { atSizeHint<QRadioButton>(w, QStringLiteral("PostgreSQL"), -6); }},
     {"heading at its column's size hint", [](QWidget* w) { grid(w, 0); }},
     {"heading a pixel short", [](QWidget* w) { grid(w, -1); }},
+    {"heading that yields, cut at both ends, whole in its tip", [](QWidget* w) { yieldedHeading(w, -40, true, false); }},
+    {"heading that yields, drawn with an ellipsis, whole in its tip", [](QWidget* w) { yieldedHeading(w, -40, true, true); }},
+    {"heading a pixel short, drawn with an ellipsis, whole in its tip", [](QWidget* w) { yieldedHeading(w, -1, true, true); }},
+    {"heading that yields, drawn with an ellipsis, no tip", [](QWidget* w) { yieldedHeading(w, -40, false, true); }},
+    {"heading that yields, drawn with an ellipsis in the Windows style",
+     [](QWidget* w) {
+         grid(w, -40);
+         QHeaderView* h = w->findChild<QTableWidget*>(QStringLiteral("Grid1"))->horizontalHeader();
+         auto* windows = QStyleFactory::create(QStringLiteral("Windows"));
+         windows->setParent(h);
+         h->setStyle(windows);
+         h->model()->setHeaderData(1, Qt::Horizontal, QStringLiteral("OppdragsNummer"), Qt::ToolTipRole);
+         forkortOverskrifter(h);
+     }},
+    {"heading that yields to a letter and an ellipsis",
+     [](QWidget* w) {
+         yieldedHeading(w, 0, true, true);
+         QHeaderView* h = w->findChild<QTableWidget*>(QStringLiteral("Grid1"))->horizontalHeader();
+         const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+         h->resizeSection(1, h->fontMetrics().horizontalAdvance(QStringLiteral("O\u2026")) + 2 * margin + 2);
+     }},
     {"two lines in a row of two", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 40); }},
     {"two lines in a row of one", [](QWidget* w) { filledGrid(w, {"Melding"}, {"Ferie\r\nKurs"}, 18); }},
     {"data under no heading", [](QWidget* w) { filledGrid(w, {"Navn", ""}, {"Bjerke Bakeri", "22 00 00 01"}, 20); }},
@@ -848,6 +883,15 @@ private slots:
         QTest::newRow("option button short of its text") << QStringLiteral("Prøve: Knapp1 \"PostgreSQL\" shows less than its text");
         QTest::newRow("heading at its column's size hint") << QString();
         QTest::newRow("heading a pixel short")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("heading that yields, cut at both ends, whole in its tip")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("heading that yields, drawn with an ellipsis, whole in its tip") << QString();
+        QTest::newRow("heading a pixel short, drawn with an ellipsis, whole in its tip") << QString();
+        QTest::newRow("heading that yields, drawn with an ellipsis, no tip")
+            << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
+        QTest::newRow("heading that yields, drawn with an ellipsis in the Windows style") << QString();
+        QTest::newRow("heading that yields to a letter and an ellipsis")
             << QStringLiteral("Prøve: Grid1 heading \"OppdragsNummer\" (column 1) shows less than its text");
         QTest::newRow("two lines in a row of two") << QString();
         QTest::newRow("two lines in a row of one")
@@ -1700,17 +1744,20 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("whole");   // headings whose values show whole where the screen has room
         QTest::addColumn<QStringList>("inView");  // headings that stand whole in view without scrolling
+        QTest::addColumn<QStringList>("always");  // headings whose values show whole in view on every screen
         QTest::newRow("invoicing, whom each order bills")
             << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
-            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"};
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"};
         QTest::newRow("system window, order types beside their flags")
-            << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"};
+            << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"}
+            << QStringList();
         QTest::newRow("status window, filled after it opens")
-            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"};
+            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"} << QStringList();
         QTest::newRow("site card, access cards beside empty dates")
-            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"};
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"} << QStringList();
         QTest::newRow("booking window, the day's orders")
-            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"};
+            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"}
+            << QStringList();
     }
 
     void listsShowWhatTheUserCameFor()
@@ -1718,6 +1765,7 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QStringList, whole);
         QFETCH(QStringList, inView);
+        QFETCH(QStringList, always);
         Db& db = app().db();
         std::unique_ptr<QWidget> main;
         std::unique_ptr<QWidget> owned;
@@ -1846,6 +1894,8 @@ private slots:
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = wholeEverywhere || columns + beside <= screenWidthRoom(w);
             QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
+            // What the list is opened for shows whole in view on every screen.
+            f += columnsSeen(grid, named, always, always);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
             if (!columnsSeen(grid, named, whole, inView + whole).isEmpty()) {
@@ -1870,6 +1920,12 @@ private slots:
         };
         // The columns fit once the list has its rows and its size, a turn of the event loop later.
         QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
+        // A heading that gave way reads as the start of its text and "…", whole in its tip.
+        QStringList headings;
+        for (const QString& finding : checkWindow(w, named))
+            if (finding.contains(QLatin1String(" heading \"")))
+                headings << finding;
+        QVERIFY2(headings.isEmpty(), qPrintable(headings.join(QLatin1Char('\n'))));
     }
 
     // A list without rows still shows every heading, as one with rows does: where the list has room

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMainWindow>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -51,6 +53,128 @@ QString shownText(const QWidget* w)
     if (auto* g = qobject_cast<const QGroupBox*>(w))
         return g->title();
     return {};
+}
+
+// A paint device that keeps the texts drawn on it, each where it stands, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Run {
+        QRectF rect;
+        QString text;
+    };
+
+    TextRecorder(QSize size, const QWidget* like) : m_size(size), m_dpiX(like->logicalDpiX()), m_dpiY(like->logicalDpiY()) {}
+
+    QList<Run> runs() const { return m_engine.runs; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return qRound(m_size.width() * 25.4 / m_dpiX);
+        case PdmHeightMM:
+            return qRound(m_size.height() * 25.4 / m_dpiY);
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return m_dpiX;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return m_dpiY;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        QList<Run> runs;
+        QTransform transform;
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform = state.transform();
+        }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            runs << Run{transform.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())),
+                        item.text()};
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawEllipse(const QRect&) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawPoints(const QPoint*, int) override {}
+    };
+    QSize m_size;
+    int m_dpiX;
+    int m_dpiY;
+    mutable Engine m_engine;
+};
+
+// Reaches the header's drawing of one section, which it keeps to itself and its subclasses.
+struct SectionPainter : QHeaderView {
+    static void paint(const QHeaderView* h, QPainter* p, const QRect& r, int section)
+    {
+        (h->*(&SectionPainter::paintSection))(p, r, section);
+    }
+};
+
+// The heading of the section as its header draws it: the texts drawn inside the section, left to
+// right, and whether any of them reaches beyond the section's label room.
+struct DrawnHeading {
+    QString text;
+    bool beyond = false;
+};
+
+DrawnHeading drawnHeading(const QHeaderView* h, int section)
+{
+    const QRect r(0, 0, h->sectionSize(section), h->height());
+    TextRecorder device(QSize(r.width() + 200, r.height()), h);
+    {
+        // In bold where the header highlights the sections of the selection, as it draws them once
+        // a row is chosen.
+        QFont font = h->font();
+        if (h->highlightSections())
+            font.setBold(true);
+        QPainter p(&device);
+        p.setFont(font);
+        SectionPainter::paint(h, &p, r, section);
+    }
+    QList<TextRecorder::Run> runs = device.runs();
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.rect.left() < b.rect.left(); });
+    DrawnHeading d;
+    for (const auto& run : std::as_const(runs)) {
+        d.text += run.text;
+        if (run.rect.left() < r.left() - 0.5 || run.rect.right() > r.right() + 1.5)
+            d.beyond = true;
+    }
+    return d;
 }
 
 // "Frame5/Check5 \"ASP/Fjernstyring\"": the control by name (or class) under its named ancestors.
@@ -331,12 +455,26 @@ private:
                 continue;  // a column of width 0 is hidden from the user, heading and all
             const int need = headingWidth(h, c);
             const int has = h->sectionSize(c);
-            if (need > has)
-                fail(grid, QStringLiteral("%1 heading \"%2\" (column %3) shows less than its text: needs %4 px, has %5")
-                               .arg(describe(grid), h->model()->headerData(c, h->orientation()).toString())
-                               .arg(c)
-                               .arg(need)
-                               .arg(has));
+            if (need <= has)
+                continue;
+            // A heading may yield to the columns beside it only drawn as the start of its text and
+            // "…" within its section, the whole text in its tip: one cut at both ends or by the
+            // next column reads as another word.
+            const QString text = h->model()->headerData(c, h->orientation()).toString();
+            const QString tip = h->model()->headerData(c, h->orientation(), Qt::ToolTipRole).toString();
+            const DrawnHeading drawn = drawnHeading(h, c);
+            const int ellipsis = drawn.text.endsWith(QChar(0x2026)) ? 1 : drawn.text.endsWith(QLatin1String("...")) ? 3 : 0;
+            const QString start = drawn.text.chopped(ellipsis);
+            const bool elided = ellipsis > 0 && !drawn.beyond && text.startsWith(start)
+                             && start.size() >= std::min<qsizetype>(3, text.size() - 1);
+            if (elided && tip == text)
+                continue;
+            fail(grid, QStringLiteral("%1 heading \"%2\" (column %3) shows less than its text: needs %4 px, has %5, drawn as \"%6\"%7, tip \"%8\"")
+                           .arg(describe(grid), text)
+                           .arg(c)
+                           .arg(need)
+                           .arg(has)
+                           .arg(drawn.text, drawn.beyond ? QStringLiteral(" beyond its section") : QString(), tip));
         }
     }
 
