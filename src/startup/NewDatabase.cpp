@@ -140,8 +140,14 @@ bool CreateSQLDB(const DatabaseServer& server, const QString& serverName, const 
         p.file = databaseFileName(server.folder, dbName);
         if (p.file.isEmpty())
             return done(false, invalid);
-        if (!QDir(server.folder).exists() || DatabaseExists(server, dbName))
-            return done(false, {});
+        // The user asked for a database in this folder: a folder not there yet is made, and either
+        // refusal says why rather than leave him guessing.
+        const QString folder = QDir::toNativeSeparators(server.folder);
+        if (!QDir().mkpath(server.folder))
+            return done(false, QStringLiteral(".\r\nÅrsak: Mappen %1 finnes ikke og kan ikke opprettes.").arg(folder));
+        if (DatabaseExists(server, dbName))
+            return done(false, QStringLiteral(".\r\nÅrsak: Det finnes allerede en database med dette navnet i mappen %1.")
+                                   .arg(folder));
         p.createIfMissing = true;
     } else {
         if (!validServerName(dbName))
@@ -173,7 +179,7 @@ bool CreateSQLDB(const DatabaseServer& server, const QString& serverName, const 
         }
     }
     if (!DatabaseExists(server, dbName))
-        return done(false, {});
+        return done(false, QStringLiteral(".\r\nÅrsak: Databasen ble ikke funnet etter at den ble opprettet."));
     if (created)
         *created = p;
     return done(true, {});

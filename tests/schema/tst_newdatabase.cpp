@@ -87,7 +87,9 @@ private slots:
         // The same name again: refused, with the reason.
         QVERIFY(!CreateSQLDB(server, "SERVER", name));
         if (server.engine == Engine::Sqlite) {
-            QCOMPARE(ts->messages->texts(), QStringList{failed(name)});
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{failed(name, ".\r\nÅrsak: Det finnes allerede en database med dette navnet i mappen "
+                                                  + QDir::toNativeSeparators(server.folder) + ".")});
         } else {
             QCOMPARE(ts->messages->texts().size(), 1);
             QVERIFY2(ts->messages->texts().first().startsWith(failed(name, ".\r\nÅrsak: ")),
@@ -158,6 +160,42 @@ private slots:
         }
         ts->messages->shown.clear();
         QVERIFY2(CreateSQLDB(server, "SERVER", name), qPrintable(ts->messages->texts().join('|')));
+    }
+
+    // The local folder as the user may find it when he asks for a new database in it.
+    void localFolderAsFound_data()
+    {
+        QTest::addColumn<QString>("folder");   // relative to the temporary root
+        QTest::addColumn<QString>("reason");   // empty: made
+        QTest::newRow("there, empty") << QStringLiteral("data") << QString();
+        QTest::newRow("not made yet, two levels") << QStringLiteral("ny/VYRA") << QString();
+        QTest::newRow("under a file") << QStringLiteral("fil/VYRA")
+                                      << QStringLiteral("Mappen %1 finnes ikke og kan ikke opprettes.");
+    }
+
+    void localFolderAsFound()
+    {
+        if (server.engine != Engine::Sqlite)
+            QSKIP("a local database file");
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        QFile file(root->filePath("fil"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        server.folder = root->filePath(folder);
+        DbParams created;
+        const bool made = CreateSQLDB(server, "SERVER", QStringLiteral("Prøvefirma"), &created);
+        if (reason.isEmpty()) {
+            QVERIFY2(made, qPrintable(ts->messages->texts().join('|')));
+            QVERIFY(ts->messages->texts().isEmpty());
+            QCOMPARE(QFileInfo(created.file).absolutePath(), QFileInfo(server.folder).absoluteFilePath());
+            QVERIFY(DatabaseExists(server, QStringLiteral("Prøvefirma")));
+            return;
+        }
+        QVERIFY(!made);
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{failed("Prøvefirma", ".\r\nÅrsak: " + reason.arg(QDir::toNativeSeparators(server.folder)))});
+        QCOMPARE(ts->messages->shown.constLast().icon, MsgIcon::Critical);
     }
 
     void badNames_data()
