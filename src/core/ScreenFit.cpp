@@ -592,6 +592,55 @@ int stackedListsHeight(const QList<CaptionedList>& lists, int captionRow, int ga
     return høyde + std::max(0, int(lists.size()) - 1) * gap;
 }
 
+QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room)
+{
+    const int n = int(lists.size());
+    if (n == 0)
+        return {};
+    QList<int> bredder(n, room / n);
+    bredder.last() = room - (n - 1) * (room / n);
+    QList<int> hel, gulv;
+    for (int i = 0; i < n; ++i) {
+        hel << kolonnenesBredde(lists[i].list);
+        gulv << bredder[i] * 2 / 3;
+    }
+    // The list closest to showing its columns whole goes first; a list that took its width keeps it.
+    QList<int> orden;
+    for (int i = 0; i < n; ++i)
+        orden << i;
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return hel[a] - bredder[a] < hel[b] - bredder[b]; });
+    QList<bool> tatt(n, false);
+    for (int i : orden) {
+        int mangler = hel[i] - bredder[i];
+        if (mangler <= 0)
+            continue;
+        const auto giver = [&](int j) { return j != i && !tatt[j] && hel[j] > bredder[j]; };
+        int kan = 0;
+        for (int j = 0; j < n; ++j)
+            if (giver(j))
+                kan += std::max(0, bredder[j] - gulv[j]);
+        if (kan < mangler)
+            continue;
+        // Off the givers in proportion to what each can give, the odd pixels off the first.
+        const int trengs = mangler;
+        for (int j = 0; j < n && mangler > 0; ++j)
+            if (giver(j)) {
+                const int del = std::min<int>(mangler, qint64(std::max(0, bredder[j] - gulv[j])) * trengs / kan);
+                bredder[j] -= del;
+                mangler -= del;
+            }
+        for (int j = 0; j < n && mangler > 0; ++j)
+            if (giver(j) && bredder[j] > gulv[j]) {
+                const int del = std::min(mangler, bredder[j] - gulv[j]);
+                bredder[j] -= del;
+                mangler -= del;
+            }
+        bredder[i] = hel[i];
+        tatt[i] = true;
+    }
+    return bredder;
+}
+
 bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int captionRow, int gap)
 {
     if (lists.isEmpty())
@@ -621,14 +670,14 @@ bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int
         }
         return true;
     }
-    const int n = int(lists.size());
-    const int bredde = (area.width() - (n - 1) * gap) / n;
+    const QList<int> bredder = sideBySideWidths(lists, area.width() - (int(lists.size()) - 1) * gap);
     bool får = true;
-    for (int i = 0; i < n; ++i) {
-        const int x = area.left() + i * (bredde + gap);
-        const int b = i == n - 1 ? area.right() + 1 - x : bredde;
+    int x = area.left();
+    for (int i = 0; i < lists.size(); ++i) {
+        const int b = bredder[i];
         får = tekster(lists[i], x, area.top(), x + b - 1) && får;
         lists[i].list->setGeometry(x, area.top() + captionRow, b, std::max(listHeightFor(lists[i].list, 1), area.height() - captionRow));
+        x += b + gap;
     }
     return får;
 }

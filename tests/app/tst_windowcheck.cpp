@@ -1674,17 +1674,23 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("whole");   // headings whose values show whole where the screen has room
         QTest::addColumn<QStringList>("inView");  // headings that stand whole in view without scrolling
+        QTest::addColumn<QStringList>("always");  // headings whose values and heading show whole in view on every screen
         QTest::newRow("invoicing, whom each order bills")
             << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
-            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"};
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList();
         QTest::newRow("system window, order types beside their flags")
-            << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"};
+            << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"}
+            << QStringList();
         QTest::newRow("status window, filled after it opens")
-            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"};
+            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"}
+            << QStringList();
+        // The remark is what a card batch not yet made or delivered is told by: its empty dates
+        // give way to their headings before it is cut.
         QTest::newRow("site card, access cards beside empty dates")
-            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"};
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type"} << QStringList{"Merknad"};
         QTest::newRow("booking window, the day's orders")
-            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"};
+            << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"}
+            << QStringList();
     }
 
     void listsShowWhatTheUserCameFor()
@@ -1692,6 +1698,7 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QStringList, whole);
         QFETCH(QStringList, inView);
+        QFETCH(QStringList, always);
         Db& db = app().db();
         std::unique_ptr<QWidget> main;
         std::unique_ptr<QWidget> owned;
@@ -1793,6 +1800,8 @@ private slots:
         QTRY_VERIFY(grid->rowCount() > 0);
         const QString setting = screenSetting(w);
         const QString named = list + QStringLiteral(" on ") + setting;
+        const QStringList wanted = whole + always;
+        const QStringList seen = inView + always;
         const auto findings = [&] {
             // Whole where the screen has room for the window with every column whole; in view always.
             QHeaderView* hh = grid->horizontalHeader();
@@ -1803,10 +1812,11 @@ private slots:
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = columns + beside <= screenWidthRoom(w);
-            QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
+            QStringList f = columnsSeen(grid, named, room ? wanted : always, seen)
+                          + headingFindings(grid, named, always, {}, setting);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
-            if (!columnsSeen(grid, named, whole, inView + whole).isEmpty()) {
+            if (!columnsSeen(grid, named, wanted, seen + wanted).isEmpty()) {
                 QHeaderView* h = grid->horizontalHeader();
                 for (int c = 0; c < grid->columnCount(); ++c) {
                     const int x = h->sectionViewportPosition(c);
@@ -1818,7 +1828,7 @@ private slots:
                                  .arg(named, grid->horizontalHeaderItem(c)->text())
                                  .arg(h->sectionSize(c))
                                  .arg(need)
-                                 .arg(columnsSeen(grid, named, whole, inView + whole).join(QStringLiteral("; ")));
+                                 .arg(columnsSeen(grid, named, wanted, seen + wanted).join(QStringLiteral("; ")));
                 }
             }
             if (!f.isEmpty())
