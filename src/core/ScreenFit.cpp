@@ -671,12 +671,23 @@ bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int
         return true;
     }
     const QList<int> bredder = sideBySideWidths(lists, area.width() - (int(lists.size()) - 1) * gap);
+    // A list shows no more rows than a fuller one beside it: beside one that scrolls sideways, one
+    // that does not stops at that one's scroll bar.
+    QList<bool> sidelengs;
+    for (int i = 0; i < lists.size(); ++i)
+        sidelengs << (kolonnenesBredde(lists[i].list) > bredder[i]);
     bool får = true;
     int x = area.left();
     for (int i = 0; i < lists.size(); ++i) {
         const int b = bredder[i];
+        int høyde = area.height() - captionRow;
+        for (int j = 0; j < lists.size(); ++j)
+            if (!sidelengs[i] && sidelengs[j] && listRows(lists[j].list) > listRows(lists[i].list)) {
+                høyde -= lists[i].list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lists[i].list);
+                break;
+            }
         får = tekster(lists[i], x, area.top(), x + b - 1) && får;
-        lists[i].list->setGeometry(x, area.top() + captionRow, b, std::max(listHeightFor(lists[i].list, 1), area.height() - captionRow));
+        lists[i].list->setGeometry(x, area.top() + captionRow, b, std::max(listHeightFor(lists[i].list, 1), høyde));
         x += b + gap;
     }
     return får;

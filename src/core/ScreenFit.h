@@ -72,7 +72,8 @@ QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room);
 // Lays the lists out in `area` of their parent, each under its caption row (`captionRow` high): one
 // above the other, sharing the height by the rows they hold (shareListHeights), where the area holds
 // the rows that make each usable; else side by side (sideBySideWidths), `gap` apart, as high as the
-// area. False where side by side leaves a caption row too narrow for its captions.
+// area (a list that does not scroll sideways beside a fuller one that does stops at that one's
+// scroll bar). False where side by side leaves a caption row too narrow for its captions.
 bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int captionRow, int gap);
 // Has `layout` run a turn of the event loop after the rows of any of the lists change (rows come or
 // go, the model is reset), once for all the changes of that turn: a window whose lists share its

@@ -620,6 +620,46 @@ private slots:
             QCOMPARE(h[0] + h[1], frames + room * row);
     }
 
+    // Lists side by side share the width equally, but one that its share cuts takes the width to
+    // show its columns whole from a neighbour that scrolls sideways even so, down to two thirds of
+    // the neighbour's share; a neighbour that fits its share gives nothing.
+    void listsSideBySideShareTheWidth_data()
+    {
+        QTest::addColumn<int>("lack");  // px the first list's columns whole need beyond its share
+        QTest::addColumn<bool>("neighbourScrolls");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("whole in its share") << 0 << true << false;
+        QTest::newRow("a pixel short beside a list that scrolls") << 1 << true << true;
+        QTest::newRow("short by the third the neighbour can give") << 100 << true << true;
+        QTest::newRow("a pixel beyond that third") << 101 << true << false;
+        QTest::newRow("beside a list that fits its share") << 1 << false << false;
+    }
+
+    void listsSideBySideShareTheWidth()
+    {
+        QFETCH(int, lack);
+        QFETCH(bool, neighbourScrolls);
+        QFETCH(bool, takes);
+        const int share = 300;
+        QWidget window;
+        QTableWidget a(1, 1, &window), b(1, 1, &window);
+        // A column the user sized counts at its width: the lists' needs to the pixel.
+        const auto needs = [](QTableWidget* l, int px) {
+            l->setColumnWidth(0, 100);
+            brukersBredde(l, 0);
+            l->setColumnWidth(0, px - (kolonnenesBredde(l) - 100));
+            QCOMPARE(kolonnenesBredde(l), px);
+        };
+        needs(&a, share + lack);
+        if (QTest::currentTestFailed())
+            return;
+        needs(&b, neighbourScrolls ? share + 200 : share);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<int> w = sideBySideWidths({{&a, {}}, {&b, {}}}, 2 * share);
+        QCOMPARE(w, takes ? (QList<int>{share + lack, share - lack}) : (QList<int>{share, share}));
+    }
+
     void saveFormLayoutClosesAnOpenPreview()
     {
         TestState ts;
