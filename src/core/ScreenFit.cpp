@@ -592,18 +592,19 @@ int stackedListsHeight(const QList<CaptionedList>& lists, int captionRow, int ga
     return høyde + std::max(0, int(lists.size()) - 1) * gap;
 }
 
-QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room)
+namespace {
+
+// sideBySideWidths for lists whose columns whole need `hel` each.
+QList<int> sideBySide(const QList<int>& hel, int room)
 {
-    const int n = int(lists.size());
+    const int n = int(hel.size());
     if (n == 0)
         return {};
     QList<int> bredder(n, room / n);
     bredder.last() = room - (n - 1) * (room / n);
-    QList<int> hel, gulv;
-    for (int i = 0; i < n; ++i) {
-        hel << kolonnenesBredde(lists[i].list);
+    QList<int> gulv;
+    for (int i = 0; i < n; ++i)
         gulv << bredder[i] * 2 / 3;
-    }
     // The list closest to showing its columns whole goes first; a list that took its width keeps it.
     QList<int> orden;
     for (int i = 0; i < n; ++i)
@@ -641,6 +642,21 @@ QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room)
     return bredder;
 }
 
+QList<int> kolonnenesBredder(const QList<CaptionedList>& lists)
+{
+    QList<int> hel;
+    for (const CaptionedList& c : lists)
+        hel << kolonnenesBredde(c.list);
+    return hel;
+}
+
+}  // namespace
+
+QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room)
+{
+    return sideBySide(kolonnenesBredder(lists), room);
+}
+
 bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int captionRow, int gap)
 {
     if (lists.isEmpty())
@@ -670,12 +686,13 @@ bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int
         }
         return true;
     }
-    const QList<int> bredder = sideBySideWidths(lists, area.width() - (int(lists.size()) - 1) * gap);
+    const QList<int> hel = kolonnenesBredder(lists);
+    const QList<int> bredder = sideBySide(hel, area.width() - (int(lists.size()) - 1) * gap);
     // A list shows no more rows than a fuller one beside it: beside one that scrolls sideways, one
     // that does not stops at that one's scroll bar.
     QList<bool> sidelengs;
     for (int i = 0; i < lists.size(); ++i)
-        sidelengs << (kolonnenesBredde(lists[i].list) > bredder[i]);
+        sidelengs << (hel[i] > bredder[i]);
     bool får = true;
     int x = area.left();
     for (int i = 0; i < lists.size(); ++i) {
