@@ -1675,22 +1675,30 @@ private slots:
         QTest::addColumn<QStringList>("whole");   // headings whose values show whole where the screen has room
         QTest::addColumn<QStringList>("inView");  // headings that stand whole in view without scrolling
         QTest::addColumn<QStringList>("always");  // headings whose values and heading show whole in view on every screen
+        // The room is the screen's for the window with every column whole; with a heading here, with
+        // the columns up to it whole (a list that scrolls sideways even so).
+        QTest::addColumn<QString>("upTo");
         QTest::newRow("invoicing, whom each order bills")
             << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
-            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList();
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList() << QString();
         QTest::newRow("system window, order types beside their flags")
             << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"}
-            << QStringList();
+            << QStringList() << QString();
         QTest::newRow("status window, filled after it opens")
             << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"}
-            << QStringList();
+            << QStringList() << QString();
         // The remark is what a card batch not yet made or delivered is told by: its empty dates
         // give way to their headings before it is cut.
         QTest::newRow("site card, access cards beside empty dates")
-            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type"} << QStringList{"Merknad"};
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type"} << QStringList{"Merknad"} << QString();
+        // Beside them, what was delivered is told by its name: the card takes the width for both
+        // lists rather than cut one for the other.
+        QTest::newRow("site card, products beside the access cards")
+            << QStringLiteral("ProduktGrid") << QStringList{"Vare Navn"} << QStringList{"Dato", "Antall"} << QStringList()
+            << QStringLiteral("Vare Navn");
         QTest::newRow("booking window, the day's orders")
             << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"}
-            << QStringList();
+            << QStringList() << QString();
     }
 
     void listsShowWhatTheUserCameFor()
@@ -1699,6 +1707,7 @@ private slots:
         QFETCH(QStringList, whole);
         QFETCH(QStringList, inView);
         QFETCH(QStringList, always);
+        QFETCH(QString, upTo);
         Db& db = app().db();
         std::unique_ptr<QWidget> main;
         std::unique_ptr<QWidget> owned;
@@ -1732,7 +1741,7 @@ private slots:
             for (int i = 0; i < r->SSTab1->count(); ++i)
                 if (r->SSTab1->widget(i)->isAncestorOf(r->TypeGrid))
                     r->SSTab1->setCurrentIndex(i);
-        } else if (list == QLatin1String("AdgangsKort")) {
+        } else if (list == QLatin1String("AdgangsKort") || list == QLatin1String("ProduktGrid")) {
             // Cards not yet made or delivered, with the remark the firm gave them.
             const QDate day(2024, 1, 16);
             seedUsedSite(day);
@@ -1754,7 +1763,8 @@ private slots:
                 }
             QVERIFY(w);
             owned.reset(w);
-            list = QStringLiteral("MSFlexGrid1");
+            if (list == QLatin1String("AdgangsKort"))
+                list = QStringLiteral("MSFlexGrid1");
         } else if (list == QLatin1String("DagensOppdrag")) {
             const QDate day(2024, 1, 16);  // the Tuesday of the week the booking window opens on
             seedUsedSite(day);
@@ -1806,13 +1816,17 @@ private slots:
             // Whole where the screen has room for the window with every column whole; in view always.
             QHeaderView* hh = grid->horizontalHeader();
             int columns = 0;
-            for (int c = 0; c < grid->columnCount(); ++c)
+            bool reached = false;
+            for (int v = 0; v < hh->count() && !reached; ++v) {
+                const int c = hh->logicalIndex(v);
                 if (!grid->isColumnHidden(c) && hh->sectionSize(c) > 0)
                     columns += std::max(headingWidth(hh, c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c));
+                reached = !upTo.isEmpty() && grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == upTo;
+            }
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = columns + beside <= screenWidthRoom(w);
-            QStringList f = columnsSeen(grid, named, room ? wanted : always, seen)
+            QStringList f = columnsSeen(grid, named, room ? wanted : always, room ? seen + wanted : seen)
                           + headingFindings(grid, named, always, {}, setting);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
