@@ -730,8 +730,8 @@ public:
         if (m_venter)
             return;
         m_venter = true;
-        // Once the rows are in and the window has laid its lists out: a list is filled a row at a
-        // time, lists that share the window one after the other.
+        // Once the rows are in: a list is filled a row at a time, lists that share the window one
+        // after the other.
         QTimer::singleShot(0, this, [this] {
             m_venter = false;
             if (!m_window || std::none_of(m_lists.cbegin(), m_lists.cend(), [](const auto& l) { return harRader(l); }))
