@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace vyra {
 
@@ -47,6 +48,7 @@ int lagretTwips(const Kolonnebredder& k, int kolonne)
 
 constexpr char kBrukersKolonner[] = "vyraBrukersKolonner";
 constexpr char kSisteFyller[] = "vyraSisteFyller";
+constexpr char kHelKolonne[] = "vyraHelKolonne";
 // The last column's fill: its index, its width once filled and the width it was lent.
 constexpr char kFyll[] = "vyraFyll";
 
@@ -608,6 +610,8 @@ void tilpassKolonner(QAbstractItemView* list)
         const int ønsker = std::max(grunn[c].toInt(), trengs);
         if (brukers.contains(c))
             kolonner.append({c, true, helt, helt ? std::max(h->sectionSize(c), trengs) : h->sectionSize(c), overskrift, trengs, trengs});
+        else if (rader && list->property(kHelKolonne).toInt() == c + 1)
+            kolonner.append({c, true, helt, trengs, overskrift, trengs, trengs});
         else
             kolonner.append({c, false, helt, ønsker, helt ? trengs : overskrift, trengs, trengs});
         // The text column a list gives its spare room is the one the user came for: it shows whole,
@@ -759,46 +763,81 @@ int kolonnenesBredde(QAbstractItemView* list)
 
 namespace {
 
-// Widens the window by what its list lacks for its columns, as far as its screen allows.
-void gjørBredere(QWidget* window, QAbstractItemView* list)
+// What the lists lack for their columns: lists side by side (a row of the window in common) share
+// their width equally (sideBySideWidths), so each share must show its list's columns whole; lists
+// one above the other each have the window's width.
+int manglerFor(const QList<QPointer<QAbstractItemView>>& lists)
 {
-    const int mangler = kolonnenesBredde(list) - list->width();
+    QList<QAbstractItemView*> l;
+    for (const QPointer<QAbstractItemView>& p : lists)
+        if (p)
+            l << p.data();
+    if (l.isEmpty())
+        return 0;
+    bool sideOmSide = l.size() > 1;
+    for (QAbstractItemView* v : std::as_const(l))
+        if (v->y() >= l[0]->y() + l[0]->height() || v->y() + v->height() <= l[0]->y())
+            sideOmSide = false;
+    int mangler = std::numeric_limits<int>::min();
+    int størst = 0, har = 0;
+    for (QAbstractItemView* v : std::as_const(l)) {
+        const int hel = kolonnenesBredde(v);
+        mangler = std::max(mangler, hel - v->width());
+        størst = std::max(størst, hel);
+        har += v->width();
+    }
+    return sideOmSide ? int(l.size()) * størst - har : mangler;
+}
+
+// Widens the window by what its lists lack for their columns, as far as its screen allows.
+void gjørBredere(QWidget* window, const QList<QPointer<QAbstractItemView>>& lists)
+{
+    const int mangler = manglerFor(lists);
     const int bredde = std::min(window->width() + mangler, std::min(screenWidthRoom(window), window->maximumWidth()));
     if (mangler > 0 && bredde > window->width())
         window->resize(bredde, window->height());
 }
 
-// Waits for the first rows of a list that was empty as its window opened, and widens the window
+bool harRader(const QAbstractItemView* list)
+{
+    return list && list->model() && list->model()->rowCount(list->rootIndex()) > 0;
+}
+
+// Waits for the first rows of lists that were empty as their window opened, and widens the window
 // for them then.
 class Breddevakt : public QObject {
 public:
-    Breddevakt(QWidget* window, QAbstractItemView* list) : QObject(list), m_window(window), m_list(list)
+    Breddevakt(QWidget* window, const QList<QAbstractItemView*>& lists) : QObject(lists.first()), m_window(window)
     {
         setObjectName(QStringLiteral("vyraBreddevakt"));
-        QAbstractItemModel* m = list->model();
-        connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
-        connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
-        connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
+        for (QAbstractItemView* list : lists) {
+            m_lists << list;
+            QAbstractItemModel* m = list->model();
+            connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
+            connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
+            connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
+        }
     }
 
-private:
     void senere()
     {
         if (m_venter)
             return;
         m_venter = true;
-        // Once the rows are in: a list is filled a row at a time.
+        // Once the rows are in: a list is filled a row at a time, lists that share the window one
+        // after the other.
         QTimer::singleShot(0, this, [this] {
             m_venter = false;
-            if (!m_window || !m_list || !m_list->model() || m_list->model()->rowCount(m_list->rootIndex()) == 0)
+            if (!m_window || std::none_of(m_lists.cbegin(), m_lists.cend(), [](const auto& l) { return harRader(l); }))
                 return;
-            gjørBredere(m_window, m_list);
+            gjørBredere(m_window, m_lists);
             deleteLater();
         });
     }
 
+private:
     QPointer<QWidget> m_window;
-    QPointer<QAbstractItemView> m_list;
+    QList<QPointer<QAbstractItemView>> m_lists;
     bool m_venter = false;
 };
 
@@ -806,17 +845,34 @@ private:
 
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
 {
+    breddeForKolonnene(window, QList<QAbstractItemView*>{list});
+}
+
+void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lists)
+{
     const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
                                                            : window->objectName();
-    if (!app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty() || !list->model())
+    if (lists.isEmpty() || !app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty())
         return;
-    if (list->model()->rowCount(list->rootIndex()) > 0) {
-        gjørBredere(window, list);
+    for (QAbstractItemView* list : lists)
+        if (!list->model())
+            return;
+    if (lists.size() == 1 && harRader(lists.first())) {
+        gjørBredere(window, {lists.first()});
         return;
     }
     // Filled after it opens: the width its columns need comes with its first rows.
-    if (!list->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly))
-        new Breddevakt(window, list);
+    if (lists.first()->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* vakt = new Breddevakt(window, lists);
+    if (std::any_of(lists.cbegin(), lists.cend(), harRader))
+        vakt->senere();
+}
+
+void helKolonne(QAbstractItemView* list, int column)
+{
+    list->setProperty(kHelKolonne, column + 1);
+    følgInnholdet(list);
 }
 
 void sisteKolonneFyller(QAbstractItemView* list)

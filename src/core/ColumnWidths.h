@@ -61,6 +61,10 @@ void sisteKolonneFyller(QAbstractItemView* list);
 // As sisteKolonneFyller, with `column` taking the room (a free text before short columns), unless the
 // user has sized it; then the last shown column does.
 void kolonneFyller(QAbstractItemView* list, int column);
+// The column is what the user opens the list for (a product's name): with rows it stands at its
+// heading and values whole as a column the user sized does, the free texts after it giving way or
+// lying behind a sideways scroll rather than cut it. Follows the list as følgInnholdet does.
+void helKolonne(QAbstractItemView* list, int column);
 // The width the list needs to show the columns it shows side by side, each with its heading and
 // values whole (a column the user sized at its width), beside its frame, its row headings and the
 // room of a vertical scroll bar.
@@ -69,6 +73,10 @@ int kolonnenesBredde(QAbstractItemView* list);
 // of rows lacks for kolonnenesBredde, as far as the room of its screen allows. A list still empty
 // has the window widen so once its first rows come.
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list);
+// As breddeForKolonnene for the lists a window shares out: side by side, where each list's equal
+// share of their width must show its columns whole; one above the other, where each list must. The
+// window widens once, a turn of the event loop after the first rows of any of them.
+void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lists);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);
 // The column's width is the user's: the fitting leaves it alone.

@@ -592,6 +592,71 @@ int stackedListsHeight(const QList<CaptionedList>& lists, int captionRow, int ga
     return høyde + std::max(0, int(lists.size()) - 1) * gap;
 }
 
+namespace {
+
+// sideBySideWidths for lists whose columns whole need `hel` each.
+QList<int> sideBySide(const QList<int>& hel, int room)
+{
+    const int n = int(hel.size());
+    if (n == 0)
+        return {};
+    QList<int> bredder(n, room / n);
+    bredder.last() = room - (n - 1) * (room / n);
+    QList<int> gulv;
+    for (int i = 0; i < n; ++i)
+        gulv << bredder[i] * 2 / 3;
+    // The list closest to showing its columns whole goes first; a list that took its width keeps it.
+    QList<int> orden;
+    for (int i = 0; i < n; ++i)
+        orden << i;
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return hel[a] - bredder[a] < hel[b] - bredder[b]; });
+    QList<bool> tatt(n, false);
+    for (int i : orden) {
+        int mangler = hel[i] - bredder[i];
+        if (mangler <= 0)
+            continue;
+        const auto giver = [&](int j) { return j != i && !tatt[j] && hel[j] > bredder[j]; };
+        int kan = 0;
+        for (int j = 0; j < n; ++j)
+            if (giver(j))
+                kan += std::max(0, bredder[j] - gulv[j]);
+        if (kan < mangler)
+            continue;
+        // Off the givers in proportion to what each can give, the odd pixels off the first.
+        const int trengs = mangler;
+        for (int j = 0; j < n && mangler > 0; ++j)
+            if (giver(j)) {
+                const int del = std::min<int>(mangler, qint64(std::max(0, bredder[j] - gulv[j])) * trengs / kan);
+                bredder[j] -= del;
+                mangler -= del;
+            }
+        for (int j = 0; j < n && mangler > 0; ++j)
+            if (giver(j) && bredder[j] > gulv[j]) {
+                const int del = std::min(mangler, bredder[j] - gulv[j]);
+                bredder[j] -= del;
+                mangler -= del;
+            }
+        bredder[i] = hel[i];
+        tatt[i] = true;
+    }
+    return bredder;
+}
+
+QList<int> kolonnenesBredder(const QList<CaptionedList>& lists)
+{
+    QList<int> hel;
+    for (const CaptionedList& c : lists)
+        hel << kolonnenesBredde(c.list);
+    return hel;
+}
+
+}  // namespace
+
+QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room)
+{
+    return sideBySide(kolonnenesBredder(lists), room);
+}
+
 bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int captionRow, int gap)
 {
     if (lists.isEmpty())
@@ -621,14 +686,26 @@ bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int
         }
         return true;
     }
-    const int n = int(lists.size());
-    const int bredde = (area.width() - (n - 1) * gap) / n;
+    const QList<int> hel = kolonnenesBredder(lists);
+    const QList<int> bredder = sideBySide(hel, area.width() - (int(lists.size()) - 1) * gap);
+    // A list shows no more rows than a fuller one beside it: beside one that scrolls sideways, one
+    // that does not stops at that one's scroll bar.
+    QList<bool> sidelengs;
+    for (int i = 0; i < lists.size(); ++i)
+        sidelengs << (hel[i] > bredder[i]);
     bool får = true;
-    for (int i = 0; i < n; ++i) {
-        const int x = area.left() + i * (bredde + gap);
-        const int b = i == n - 1 ? area.right() + 1 - x : bredde;
+    int x = area.left();
+    for (int i = 0; i < lists.size(); ++i) {
+        const int b = bredder[i];
+        int høyde = area.height() - captionRow;
+        for (int j = 0; j < lists.size(); ++j)
+            if (!sidelengs[i] && sidelengs[j] && listRows(lists[j].list) > listRows(lists[i].list)) {
+                høyde -= lists[i].list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lists[i].list);
+                break;
+            }
         får = tekster(lists[i], x, area.top(), x + b - 1) && får;
-        lists[i].list->setGeometry(x, area.top() + captionRow, b, std::max(listHeightFor(lists[i].list, 1), area.height() - captionRow));
+        lists[i].list->setGeometry(x, area.top() + captionRow, b, std::max(listHeightFor(lists[i].list, 1), høyde));
+        x += b + gap;
     }
     return får;
 }

@@ -63,10 +63,17 @@ struct CaptionedList {
 // that make it usable (five, whatever they hold now, so that the window does not change as they
 // fill), `gap` between one list and the next caption row.
 int stackedListsHeight(const QList<CaptionedList>& lists, int captionRow, int gap);
+// The widths of lists that stand side by side in `room` pixels (the gaps between them left out):
+// equal shares, but a list that its share cuts or scrolls sideways takes the width to show its
+// columns whole (kolonnenesBredde) from the lists beside it that scroll sideways even so, each of
+// those keeping two thirds of its share: there the width only moves a scroll, here it spares a
+// cut text. The list that lacks the least goes first.
+QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room);
 // Lays the lists out in `area` of their parent, each under its caption row (`captionRow` high): one
 // above the other, sharing the height by the rows they hold (shareListHeights), where the area holds
-// the rows that make each usable; else side by side, `gap` apart, as high as the area. False where
-// side by side leaves a caption row too narrow for its captions.
+// the rows that make each usable; else side by side (sideBySideWidths), `gap` apart, as high as the
+// area (a list that does not scroll sideways beside a fuller one that does stops at that one's
+// scroll bar). False where side by side leaves a caption row too narrow for its captions.
 bool layOutListsByRows(const QList<CaptionedList>& lists, const QRect& area, int captionRow, int gap);
 // Has `layout` run a turn of the event loop after the rows of any of the lists change (rows come or
 // go, the model is reset), once for all the changes of that turn: a window whose lists share its

@@ -343,7 +343,11 @@ bool frmAnlegg::Form_Load()
     lesKolonnebredder(KodeGrid, QStringLiteral("AnleggKodegrid_Flex"), 2, 6);
     for (QTableWidget* list : {ProduktGrid, Overforing, MSFlexGrid1})
         sisteKolonneFyller(list);
+    helKolonne(ProduktGrid, 4);
     listerHøyde();
+    // The site's lists are filled after the card opens: it then takes the width they need, rather
+    // than one list cut for the other.
+    breddeForKolonnene(this, {ProduktGrid, MSFlexGrid1});
     // Its frames and lists follow its width: on a screen narrower than drawn for (a 1280 screen at
     // 120 dpi) the card keeps to the screen's width, beside the scroll bar of a page taller than the
     // screen, rather than scroll sideways.

@@ -1744,20 +1744,31 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("whole");   // headings whose values show whole where the screen has room
         QTest::addColumn<QStringList>("inView");  // headings that stand whole in view without scrolling
-        QTest::addColumn<QStringList>("always");  // headings whose values show whole in view on every screen
+        QTest::addColumn<QStringList>("always");  // headings whose values and heading show whole in view on every screen
+        // The room is the screen's for the window with every column whole; with a heading here, with
+        // the columns up to it whole (a list that scrolls sideways even so).
+        QTest::addColumn<QString>("upTo");
         QTest::newRow("invoicing, whom each order bills")
             << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
-            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"};
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"} << QString();
         QTest::newRow("system window, order types beside their flags")
             << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"}
-            << QStringList();
+            << QStringList() << QString();
         QTest::newRow("status window, filled after it opens")
-            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"} << QStringList();
+            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"}
+            << QStringList() << QString();
+        // The remark is what a card batch not yet made or delivered is told by: its empty dates
+        // give way to their headings before it is cut.
         QTest::newRow("site card, access cards beside empty dates")
-            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type", "Merknad"} << QStringList();
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type"} << QStringList{"Merknad"} << QString();
+        // Beside them, what was delivered is told by its name: the card takes the width for both
+        // lists rather than cut one for the other.
+        QTest::newRow("site card, products beside the access cards")
+            << QStringLiteral("ProduktGrid") << QStringList{"Vare Navn"} << QStringList{"Dato", "Antall"} << QStringList()
+            << QStringLiteral("Vare Navn");
         QTest::newRow("booking window, the day's orders")
             << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"}
-            << QStringList();
+            << QStringList() << QString();
     }
 
     void listsShowWhatTheUserCameFor()
@@ -1766,6 +1777,7 @@ private slots:
         QFETCH(QStringList, whole);
         QFETCH(QStringList, inView);
         QFETCH(QStringList, always);
+        QFETCH(QString, upTo);
         Db& db = app().db();
         std::unique_ptr<QWidget> main;
         std::unique_ptr<QWidget> owned;
@@ -1804,7 +1816,7 @@ private slots:
                     r->SSTab1->setCurrentIndex(i);
             // "Service" beside "Service med utvidet kontroll av alle soner": cut, the two read alike.
             wholeEverywhere = true;
-        } else if (list == QLatin1String("AdgangsKort")) {
+        } else if (list == QLatin1String("AdgangsKort") || list == QLatin1String("ProduktGrid")) {
             // Cards not yet made or delivered, with the remark the firm gave them.
             const QDate day(2024, 1, 16);
             seedUsedSite(day);
@@ -1826,7 +1838,8 @@ private slots:
                 }
             QVERIFY(w);
             owned.reset(w);
-            list = QStringLiteral("MSFlexGrid1");
+            if (list == QLatin1String("AdgangsKort"))
+                list = QStringLiteral("MSFlexGrid1");
         } else if (list == QLatin1String("DagensOppdrag")) {
             const QDate day(2024, 1, 16);  // the Tuesday of the week the booking window opens on
             seedUsedSite(day);
@@ -1883,22 +1896,28 @@ private slots:
         QTRY_VERIFY(grid->rowCount() > 0);
         const QString setting = screenSetting(w);
         const QString named = list + QStringLiteral(" on ") + setting;
+        const QStringList wanted = whole + always;
+        const QStringList seen = inView + always;
         const auto findings = [&] {
             // Whole where the screen has room for the window with every column whole; in view always.
             QHeaderView* hh = grid->horizontalHeader();
             int columns = 0;
-            for (int c = 0; c < grid->columnCount(); ++c)
+            bool reached = false;
+            for (int v = 0; v < hh->count() && !reached; ++v) {
+                const int c = hh->logicalIndex(v);
                 if (!grid->isColumnHidden(c) && hh->sectionSize(c) > 0)
                     columns += shownNeed(grid, c);
+                reached = !upTo.isEmpty() && grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == upTo;
+            }
             const int beside = controlRoom(w).width() - grid->viewport()->width()
                              + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
             const bool room = wholeEverywhere || columns + beside <= screenWidthRoom(w);
-            QStringList f = columnsSeen(grid, named, room ? whole : QStringList(), inView);
-            // What the list is opened for shows whole in view on every screen.
-            f += columnsSeen(grid, named, always, always);
+            // What the list is opened for shows whole in view, heading and all, on every screen.
+            QStringList f = columnsSeen(grid, named, room ? wanted : always, room ? seen + wanted : seen)
+                          + headingFindings(grid, named, always, {}, setting);
             // Nothing the user came for is cut or out of view while a column in view stands wider
             // than its heading and values.
-            if (!columnsSeen(grid, named, whole, inView + whole).isEmpty()) {
+            if (!columnsSeen(grid, named, wanted, seen + wanted).isEmpty()) {
                 QHeaderView* h = grid->horizontalHeader();
                 for (int c = 0; c < grid->columnCount(); ++c) {
                     const int x = h->sectionViewportPosition(c);
@@ -1910,7 +1929,7 @@ private slots:
                                  .arg(named, grid->horizontalHeaderItem(c)->text())
                                  .arg(h->sectionSize(c))
                                  .arg(need)
-                                 .arg(columnsSeen(grid, named, whole, inView + whole).join(QStringLiteral("; ")));
+                                 .arg(columnsSeen(grid, named, wanted, seen + wanted).join(QStringLiteral("; ")));
                 }
             }
             if (!f.isEmpty())

@@ -620,6 +620,149 @@ private slots:
             QCOMPARE(h[0] + h[1], frames + room * row);
     }
 
+    // Lists side by side share the width equally, but one that its share cuts takes the width to
+    // show its columns whole from a neighbour that scrolls sideways even so, down to two thirds of
+    // the neighbour's share; a neighbour that fits its share gives nothing.
+    void listsSideBySideShareTheWidth_data()
+    {
+        QTest::addColumn<int>("lack");  // px the first list's columns whole need beyond its share
+        QTest::addColumn<bool>("neighbourScrolls");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("whole in its share") << 0 << true << false;
+        QTest::newRow("a pixel short beside a list that scrolls") << 1 << true << true;
+        QTest::newRow("short by the third the neighbour can give") << 100 << true << true;
+        QTest::newRow("a pixel beyond that third") << 101 << true << false;
+        QTest::newRow("beside a list that fits its share") << 1 << false << false;
+    }
+
+    void listsSideBySideShareTheWidth()
+    {
+        QFETCH(int, lack);
+        QFETCH(bool, neighbourScrolls);
+        QFETCH(bool, takes);
+        const int share = 300;
+        QWidget window;
+        QTableWidget a(1, 1, &window), b(1, 1, &window);
+        // A column the user sized counts at its width: the lists' needs to the pixel.
+        const auto needs = [](QTableWidget* l, int px) {
+            l->setColumnWidth(0, 100);
+            brukersBredde(l, 0);
+            l->setColumnWidth(0, px - (kolonnenesBredde(l) - 100));
+            QCOMPARE(kolonnenesBredde(l), px);
+        };
+        needs(&a, share + lack);
+        if (QTest::currentTestFailed())
+            return;
+        needs(&b, neighbourScrolls ? share + 200 : share);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<int> w = sideBySideWidths({{&a, {}}, {&b, {}}}, 2 * share);
+        QCOMPARE(w, takes ? (QList<int>{share + lack, share - lack}) : (QList<int>{share, share}));
+    }
+
+    // A window whose lists are filled after it opens widens once their rows come: lists side by
+    // side so that each one's equal share shows its columns whole, lists one above the other so
+    // that the one lacking most does; never beyond the screen's room, nor where the user stored a
+    // width of his own.
+    void windowWidensForTheListsFilledAfterItOpens_data()
+    {
+        QTest::addColumn<bool>("sideBySide");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("text");  // characters of the first list's long text; the screen's width at most
+        QTest::newRow("side by side") << true << false << 60;
+        QTest::newRow("one above the other") << false << false << 60;
+        QTest::newRow("side by side, a width stored") << true << true << 60;
+        QTest::newRow("side by side, beyond the screen") << true << false << 2000;
+    }
+
+    void windowWidensForTheListsFilledAfterItOpens()
+    {
+        QFETCH(bool, sideBySide);
+        QFETCH(bool, stored);
+        QFETCH(int, text);
+        TestState ts;
+        QWidget window;
+        window.setObjectName(QStringLiteral("frmPrøve"));
+        if (stored)
+            ts.state.settings->save(QStringLiteral("frmPrøve"), QStringLiteral("Width"), QStringLiteral("9000"));
+        useWindowFont(&window);
+        window.resize(400, 300);
+        QTableWidget a(0, 2, &window), b(0, 2, &window);
+        for (QTableWidget* t : {&a, &b})
+            t->verticalHeader()->hide();
+        a.setGeometry(0, 0, sideBySide ? 200 : 400, 140);
+        b.setGeometry(sideBySide ? 200 : 0, sideBySide ? 0 : 150, sideBySide ? 200 : 400, 140);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        breddeForKolonnene(&window, {&a, &b});
+        const auto fill = [](QTableWidget* t, const QString& first) {
+            t->setRowCount(1);
+            t->setItem(0, 0, new QTableWidgetItem(first));
+            t->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Oslo")));
+        };
+        fill(&a, QString(text, QLatin1Char('x')));
+        fill(&b, QStringLiteral("Bergen"));
+        const int need = sideBySide ? 2 * std::max(kolonnenesBredde(&a), kolonnenesBredde(&b)) - 400
+                                    : std::max(kolonnenesBredde(&a), kolonnenesBredde(&b)) - 400;
+        QVERIFY2(need > 0, "the lists' columns fit the window as it opened");
+        const int expected = stored ? 400 : std::min(400 + need, screenWidthRoom(&window));
+        QTRY_COMPARE(window.width(), expected);
+        // Once: a list filled again leaves the window as the user may have sized it.
+        window.resize(450, 300);
+        fill(&a, QString(text + 10, QLatin1Char('y')));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.width(), 450);
+    }
+
+    // The column the user opens a list for stands whole in a list too narrow for all its texts,
+    // the texts after it lying behind a sideways scroll; unmarked, the widest text gives way first.
+    void aListKeepsItsMainColumnWhole_data()
+    {
+        QTest::addColumn<int>("gridWidth");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("unmarked, too narrow") << 420 << false << false << false;
+        QTest::newRow("marked, too narrow") << 420 << true << true << true;
+        QTest::newRow("marked, too narrow for it beside the date") << 200 << true << true << true;
+        QTest::newRow("marked, room for every column") << kRoom << true << true << false;
+    }
+
+    void aListKeepsItsMainColumnWhole()
+    {
+        QFETCH(int, gridWidth);
+        QFETCH(bool, marked);
+        QFETCH(bool, whole);
+        QFETCH(bool, scrolls);
+        QWidget form;
+        useWindowFont(&form);
+        auto* grid = new QTableWidget(1, 5, &form);
+        grid->setHorizontalHeaderLabels({"Dato", "Vare Navn", "Vare Nummer", "Merknad", "Navn"});
+        grid->setWordWrap(false);
+        grid->verticalHeader()->hide();
+        const QStringList row{"31.08.2022 10:00", "Røykdetektor optisk med sokkel og sirene", "D-100", "Byttet ved service",
+                              "Kari Nordmann"};
+        for (int c = 0; c < 5; ++c)
+            grid->setItem(0, c, new QTableWidgetItem(row[c]));
+        const int width = gridWidth == kRoom ? kolonnenesBredde(grid) + 40 : gridWidth;
+        grid->setGeometry(0, 0, width, 150);
+        form.resize(width, 150);
+        sisteKolonneFyller(grid);
+        if (marked)
+            helKolonne(grid, 1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int needs = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(1);
+        const QString shown = QStringLiteral("\"Vare Navn\" %1 px for %2, the list %3 px")
+                                  .arg(grid->columnWidth(1)).arg(needs).arg(grid->viewport()->width());
+        QCOMPARE(grid->columnWidth(1) >= needs, whole);
+        QVERIFY2(grid->columnWidth(0) >= static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(0), qPrintable(shown));
+        int columns = 0;
+        for (int c = 0; c < 5; ++c)
+            columns += grid->columnWidth(c);
+        QVERIFY2((columns > grid->viewport()->width()) == scrolls, qPrintable(shown));
+    }
+
     void saveFormLayoutClosesAnOpenPreview()
     {
         TestState ts;
