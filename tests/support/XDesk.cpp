@@ -170,6 +170,7 @@ bool Arrivals::eventFilter(QObject* receiver, QEvent* event)
 Steps& Steps::step(std::function<bool()> when, std::function<void()> act)
 {
     m_steps.enqueue({std::move(when), std::move(act)});
+    ++m_given;
     return *this;
 }
 
@@ -188,7 +189,9 @@ void Steps::next()
     if (m_steps.isEmpty())
         return;
     if (m_took.elapsed() > kDeskBoundMs) {
-        failed = QStringLiteral("a step's condition did not come within the bound");
+        failed = QStringLiteral("a step's condition did not come within the bound (step %1 of %2)")
+                     .arg(m_given - m_steps.size() + 1)
+                     .arg(m_given);
         m_steps.clear();
         return;
     }

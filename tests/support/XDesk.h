@@ -90,6 +90,7 @@ private:
     void next();
     QQueue<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
     QElapsedTimer m_took;
+    int m_given = 0;  // steps given, to name the one whose condition never came
 };
 
 }  // namespace vyra::test
