@@ -805,12 +805,13 @@ bool harRader(const QAbstractItemView* list)
     return list && list->model() && list->model()->rowCount(list->rootIndex()) > 0;
 }
 
-// Widens a window for the rows of lists that were empty as it opened. The window lays its lists out
-// for their rows and its own size in its own time (a turn after the rows, the lists filled one after
-// the other with a wait between, at its final height), so no one reading of where they stand is
-// final: they are read as the window shows (before it is mapped), when rows come and each time the
-// lists move or change size, never in the middle of the work that fills them, and the window widens
-// whenever a reading finds them lacking, until the user sizes it on the screen.
+// Widens a window for the rows of lists that were empty as it opened. No one reading of where the
+// lists stand is final: the window lays them out for their rows and its own size in its own time (a
+// turn after the rows, at its final height), and a busy window manager that frames the window after
+// it was widened puts back the width it was shown at. So they are read as the window shows (before
+// it is mapped), when rows come and each time the lists move or change size, never in the middle of
+// the work that fills them, and the window widens whenever a reading finds them lacking, until the
+// user sizes it on the screen.
 class Breddevakt : public QObject {
 public:
     Breddevakt(QWidget* window, const QList<QAbstractItemView*>& lists)
@@ -853,7 +854,7 @@ protected:
                 prøv();
             } else if (e->type() == QEvent::Resize && m_vist && !m_selv && m_window->width() != m_bredde) {
                 // Sized on the screen by the user (or for him): left as it is. Before that the
-                // window is only being fitted to the screen.
+                // window is being fitted to the screen, or framed at the width it was shown at.
                 if (m_window->windowHandle() && m_window->windowHandle()->isExposed()) {
                     m_vist = false;
                     deleteLater();
