@@ -729,14 +729,18 @@ private slots:
         // The second list is filled after a wait that lets the events queued for the first run (a
         // slow answer from the database server).
         QTest::addColumn<bool>("waitBetween");
-        QTest::newRow("rows after show, layout first") << false << QStringLiteral("layout") << false << false;
-        QTest::newRow("rows after show, watch first") << false << QStringLiteral("watch") << false << false;
-        QTest::newRow("rows before show, layout first") << true << QStringLiteral("layout") << false << false;
-        QTest::newRow("rows before show, watch first") << true << QStringLiteral("watch") << false << false;
-        QTest::newRow("rows after show, height later") << false << QStringLiteral("layout") << true << false;
-        QTest::newRow("rows before show, height later") << true << QStringLiteral("layout") << true << false;
-        QTest::newRow("rows after show, a wait between the lists") << false << QStringLiteral("layout") << false << true;
-        QTest::newRow("rows after show, watch first, a wait between") << false << QStringLiteral("watch") << false << true;
+        // A busy window manager frames the window after it widened, at the width it was shown at,
+        // before the window is on the screen.
+        QTest::addColumn<bool>("framedLate");
+        QTest::newRow("rows after show, layout first") << false << QStringLiteral("layout") << false << false << false;
+        QTest::newRow("rows after show, watch first") << false << QStringLiteral("watch") << false << false << false;
+        QTest::newRow("rows before show, layout first") << true << QStringLiteral("layout") << false << false << false;
+        QTest::newRow("rows before show, watch first") << true << QStringLiteral("watch") << false << false << false;
+        QTest::newRow("rows after show, height later") << false << QStringLiteral("layout") << true << false << false;
+        QTest::newRow("rows before show, height later") << true << QStringLiteral("layout") << true << false << false;
+        QTest::newRow("rows after show, a wait between the lists") << false << QStringLiteral("layout") << false << true << false;
+        QTest::newRow("rows after show, watch first, a wait between") << false << QStringLiteral("watch") << false << true << false;
+        QTest::newRow("rows after show, framed late at its first width") << false << QStringLiteral("layout") << false << false << true;
     }
 
     void windowWidensWhateverOrderItsListsAreLaidOutIn()
@@ -745,6 +749,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(bool, heightLater);
         QFETCH(bool, waitBetween);
+        QFETCH(bool, framedLate);
         TestState ts;
         // As the site card: its lists stand one above the other where its height has room for the
         // rows they hold, else side by side, each half its width.
@@ -786,8 +791,11 @@ private slots:
         };
         if (rowsBeforeShow)
             fill();
+        // Not yet on the screen while the manager has still to frame it.
+        card.setAttribute(Qt::WA_DontShowOnScreen, framedLate);
         card.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        if (!framedLate)
+            QVERIFY(QTest::qWaitForWindowExposed(&card));
         if (!rowsBeforeShow)
             fill();
         // Every turn queued for the rows has run once this one has.
@@ -800,6 +808,10 @@ private slots:
         QVERIFY2(2 * whole > 400, "the lists' columns fit the window as it opened");
         QTRY_COMPARE(card.width(), std::min(2 * whole, screenWidthRoom(&card)));
         QCOMPARE(a.y(), b.y());
+        if (framedLate) {
+            card.resize(400, card.height());
+            QTRY_COMPARE(card.width(), std::min(2 * whole, screenWidthRoom(&card)));
+        }
     }
 
     // The column the user opens a list for stands whole in a list too narrow for all its texts,
