@@ -5,6 +5,7 @@
 #include "core/ScreenFit.h"
 #include "core/SettingsStore.h"
 #include "core/Twips.h"
+#include "core/Wait.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <QTreeView>
 
 #include <algorithm>
@@ -803,11 +805,17 @@ bool harRader(const QAbstractItemView* list)
     return list && list->model() && list->model()->rowCount(list->rootIndex()) > 0;
 }
 
-// Waits for the first rows of lists that were empty as their window opened, and widens the window
-// for them then.
+// Widens a window for the rows of lists that were empty as it opened. No one reading of where the
+// lists stand is final: the window lays them out for their rows and its own size in its own time (a
+// turn after the rows, at its final height), and a busy window manager that frames the window after
+// it was widened puts back the width it was shown at. So they are read as the window shows (before
+// it is mapped), when rows come and each time the lists move or change size, never in the middle of
+// the work that fills them, and the window widens whenever a reading finds them lacking, until the
+// user sizes it on the screen.
 class Breddevakt : public QObject {
 public:
-    Breddevakt(QWidget* window, const QList<QAbstractItemView*>& lists) : QObject(lists.first()), m_window(window)
+    Breddevakt(QWidget* window, const QList<QAbstractItemView*>& lists)
+        : QObject(lists.first()), m_window(window), m_bredde(window->width())
     {
         setObjectName(QStringLiteral("vyraBreddevakt"));
         for (QAbstractItemView* list : lists) {
@@ -816,28 +824,67 @@ public:
             connect(m, &QAbstractItemModel::rowsInserted, this, &Breddevakt::senere);
             connect(m, &QAbstractItemModel::modelReset, this, &Breddevakt::senere);
             connect(m, &QAbstractItemModel::layoutChanged, this, &Breddevakt::senere);
+            list->installEventFilter(this);
         }
+        window->installEventFilter(this);
+        m_vist = window->isVisible();
     }
 
+    // Once the rows are in and the work that brought them is done: a list is filled a row at a
+    // time, lists that share the window one after the other.
     void senere()
     {
         if (m_venter)
             return;
         m_venter = true;
-        // Once the rows are in: a list is filled a row at a time, lists that share the window one
-        // after the other.
-        QTimer::singleShot(0, this, [this] {
+        Wait::later(this, [this] {
             m_venter = false;
-            if (!m_window || std::none_of(m_lists.cbegin(), m_lists.cend(), [](const auto& l) { return harRader(l); }))
-                return;
-            gjørBredere(m_window, m_lists);
-            deleteLater();
+            prøv();
         });
     }
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_window) {
+            if (e->type() == QEvent::Show) {
+                // Before the window is mapped: a width asked for now is the one it is framed at.
+                m_vist = true;
+                m_bredde = m_window->width();
+                prøv();
+            } else if (e->type() == QEvent::Resize && m_vist && !m_selv && m_window->width() != m_bredde) {
+                // Sized on the screen by the user (or for him): left as it is. Before that the
+                // window is being fitted to the screen, or framed at the width it was shown at.
+                if (m_window->windowHandle() && m_window->windowHandle()->isExposed()) {
+                    m_vist = false;
+                    deleteLater();
+                } else {
+                    m_bredde = m_window->width();
+                }
+            }
+        } else if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && m_window && m_window->isVisible()) {
+            senere();
+        }
+        return false;
+    }
+
 private:
+    void prøv()
+    {
+        if (!m_vist || !m_window || !m_window->isVisible()
+            || std::none_of(m_lists.cbegin(), m_lists.cend(), [](const auto& l) { return harRader(l); }))
+            return;
+        m_selv = true;
+        gjørBredere(m_window, m_lists);
+        m_selv = false;
+        m_bredde = m_window->width();
+    }
+
     QPointer<QWidget> m_window;
     QList<QPointer<QAbstractItemView>> m_lists;
+    int m_bredde;  // the window's width as the watch last left it
+    bool m_vist = false;  // shown, and its width not changed by another hand since
+    bool m_selv = false;  // widening it now
     bool m_venter = false;
 };
 

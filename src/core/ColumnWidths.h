@@ -71,11 +71,12 @@ void helKolonne(QAbstractItemView* list, int column);
 int kolonnenesBredde(QAbstractItemView* list);
 // A window the user has not given a width of its own (no stored placement) widens by what its list
 // of rows lacks for kolonnenesBredde, as far as the room of its screen allows. A list still empty
-// has the window widen so once its first rows come.
+// has the window widen so as its rows come, until the user sizes the window himself.
 void breddeForKolonnene(QWidget* window, QAbstractItemView* list);
 // As breddeForKolonnene for the lists a window shares out: side by side, where each list's equal
-// share of their width must show its columns whole; one above the other, where each list must. The
-// window widens once, a turn of the event loop after the first rows of any of them.
+// share of their width must show its columns whole; one above the other, where each list must. Read
+// where the lists stand once the window has laid them out for their rows, whatever the order of the
+// rows, the showing and the layout; the window widens no more once the user sizes it on the screen.
 void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lists);
 // The heading row of a table's or tree's columns; null for other lists.
 QHeaderView* kolonnehodet(QAbstractItemView* list);

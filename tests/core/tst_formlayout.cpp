@@ -5,6 +5,7 @@
 #include "core/ListLayout.h"
 #include "core/ScreenFit.h"
 #include "core/Twips.h"
+#include "core/Wait.h"
 #include "support/Doubles.h"
 
 #include <QPointer>
@@ -12,10 +13,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace vyra;
 using namespace vyra::test;
@@ -712,6 +716,102 @@ private slots:
         fill(&a, QString(text + 10, QLatin1Char('y')));
         QCoreApplication::processEvents();
         QCOMPARE(window.width(), 450);
+    }
+
+    // The window's layout places its lists for their rows and its own height in its own time: the
+    // width they lack is read where they finally stand, whatever came first (the rows or the
+    // showing, the layout or the width watch, the window's last height before or after the rows).
+    void windowWidensWhateverOrderItsListsAreLaidOutIn_data()
+    {
+        QTest::addColumn<bool>("rowsBeforeShow");
+        QTest::addColumn<QString>("first");  // "layout", "watch": whose turn after the rows comes first
+        QTest::addColumn<bool>("heightLater");  // the window's height settles after the rows are laid out
+        // The second list is filled after a wait that lets the events queued for the first run (a
+        // slow answer from the database server).
+        QTest::addColumn<bool>("waitBetween");
+        // A busy window manager frames the window after it widened, at the width it was shown at,
+        // before the window is on the screen.
+        QTest::addColumn<bool>("framedLate");
+        QTest::newRow("rows after show, layout first") << false << QStringLiteral("layout") << false << false << false;
+        QTest::newRow("rows after show, watch first") << false << QStringLiteral("watch") << false << false << false;
+        QTest::newRow("rows before show, layout first") << true << QStringLiteral("layout") << false << false << false;
+        QTest::newRow("rows before show, watch first") << true << QStringLiteral("watch") << false << false << false;
+        QTest::newRow("rows after show, height later") << false << QStringLiteral("layout") << true << false << false;
+        QTest::newRow("rows before show, height later") << true << QStringLiteral("layout") << true << false << false;
+        QTest::newRow("rows after show, a wait between the lists") << false << QStringLiteral("layout") << false << true << false;
+        QTest::newRow("rows after show, watch first, a wait between") << false << QStringLiteral("watch") << false << true << false;
+        QTest::newRow("rows after show, framed late at its first width") << false << QStringLiteral("layout") << false << false << true;
+    }
+
+    void windowWidensWhateverOrderItsListsAreLaidOutIn()
+    {
+        QFETCH(bool, rowsBeforeShow);
+        QFETCH(QString, first);
+        QFETCH(bool, heightLater);
+        QFETCH(bool, waitBetween);
+        QFETCH(bool, framedLate);
+        TestState ts;
+        // As the site card: its lists stand one above the other where its height has room for the
+        // rows they hold, else side by side, each half its width.
+        struct Card : QWidget {
+            std::function<void()> layout;
+            void resizeEvent(QResizeEvent*) override
+            {
+                if (layout)
+                    layout();
+            }
+        } card;
+        card.setObjectName(QStringLiteral("frmPrøve"));
+        useWindowFont(&card);
+        QTableWidget a(0, 2, &card), b(0, 2, &card);
+        for (QTableWidget* t : {&a, &b})
+            t->verticalHeader()->hide();
+        const int low = 300;
+        card.layout = [&] {
+            const bool side = a.rowCount() > 0 && b.rowCount() > 0 && card.height() <= low;
+            const int w = card.width();
+            a.setGeometry(0, 0, side ? w / 2 : w, 140);
+            b.setGeometry(side ? w / 2 : 0, side ? 0 : 150, side ? w - w / 2 : w, 140);
+        };
+        card.resize(400, heightLater ? low + 100 : low);
+        const auto follow = [&] { followListRows(&card, {&a, &b}, card.layout); };
+        if (first == QLatin1String("layout"))
+            follow();
+        breddeForKolonnene(&card, {&a, &b});
+        if (first == QLatin1String("watch"))
+            follow();
+        const auto fill = [&] {
+            for (QTableWidget* t : {&a, &b}) {
+                t->setRowCount(1);
+                t->setItem(0, 0, new QTableWidgetItem(t == &a ? QString(60, QLatin1Char('x')) : QStringLiteral("Bergen")));
+                t->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Oslo")));
+                if (waitBetween && t == &a)
+                    Wait::letEventsRun();
+            }
+        };
+        if (rowsBeforeShow)
+            fill();
+        // Not yet on the screen while the manager has still to frame it.
+        card.setAttribute(Qt::WA_DontShowOnScreen, framedLate);
+        card.show();
+        if (!framedLate)
+            QVERIFY(QTest::qWaitForWindowExposed(&card));
+        if (!rowsBeforeShow)
+            fill();
+        // Every turn queued for the rows has run once this one has.
+        bool turned = false;
+        QTimer::singleShot(0, &card, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        if (heightLater)
+            card.resize(card.width(), low);
+        const int whole = std::max(kolonnenesBredde(&a), kolonnenesBredde(&b));
+        QVERIFY2(2 * whole > 400, "the lists' columns fit the window as it opened");
+        QTRY_COMPARE(card.width(), std::min(2 * whole, screenWidthRoom(&card)));
+        QCOMPARE(a.y(), b.y());
+        if (framedLate) {
+            card.resize(400, card.height());
+            QTRY_COMPARE(card.width(), std::min(2 * whole, screenWidthRoom(&card)));
+        }
     }
 
     // The column the user opens a list for stands whole in a list too narrow for all its texts,
