@@ -237,6 +237,8 @@ void frmVisSide::on_CmdSkrivArbeid_clicked()
         if (printPages(*VSPrinter1, *printer, from, to, &error)) {
             for (int n = qMax(1, from); n <= to; ++n)
                 previewState().PagePrinted[n] = true;
+            if (!isActiveWindow())
+                m_printedBeforeActivation = true;
         } else {
             msgBox(QStringLiteral("Feil nr: %1").arg(PrinterErrorNumber));
         }
@@ -279,10 +281,12 @@ bool frmVisSide::event(QEvent* e)
         QWidget* next = QApplication::activeWindow();
         if (!next || isAncestorOf(next))
             m_backFromOwnWindow = true;
+        m_printedBeforeActivation = false;
     } else if (e->type() == QEvent::WindowActivate) {
-        if (!m_backFromOwnWindow)
+        if (!m_backFromOwnWindow && !m_printedBeforeActivation)
             activated();
         m_backFromOwnWindow = false;
+        m_printedBeforeActivation = false;
     }
     return QWidget::event(e);
 }

@@ -69,6 +69,9 @@ private:
 
     int m_state = 2;  // 0 normal, 1 minimised, 2 maximised
     bool m_backFromOwnWindow = false;
+    // A print made in the window before its activation came (a click that reached it ahead of the
+    // window manager's focus): that activation is not the user coming back to it.
+    bool m_printedBeforeActivation = false;
 };
 
 // The leading number of a text with a point as decimal sign ("110,5" -> 110), 0 when none.

@@ -393,6 +393,42 @@ private slots:
         QCOMPARE(previewState().PagePrinted, (QList<bool>{false, true, true}));
     }
 
+    // A click reaches the window ahead of its activation when the window manager's focus comes
+    // late (the window shown inactive, a busy desk): that activation is no coming back to it.
+    void printBeforeTheActivationIsKept_data()
+    {
+        QTest::addColumn<bool>("awayAndBack");  // then to another window of the program and back
+        QTest::addColumn<QList<bool>>("flags");
+        QTest::newRow("activation after the print") << false << QList<bool>{false, true, true};
+        QTest::newRow("then away and back") << true << QList<bool>{false, false, false};
+    }
+
+    void printBeforeTheActivationIsKept()
+    {
+        QFETCH(bool, awayAndBack);
+        QFETCH(QList<bool>, flags);
+        frmVisSide* v = previewWithReport();
+        v->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        // The user is in another window and clicks the preview's print: the click comes first.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        QVERIFY(!v->isActiveWindow());
+        v->CmdSkrivArbeid->click();
+        QCOMPARE(previewState().PagePrinted, (QList<bool>{false, true, true}));
+        v->activateWindow();
+        QTRY_VERIFY(v->isActiveWindow());
+        if (awayAndBack) {
+            other.activateWindow();
+            QTRY_VERIFY(other.isActiveWindow());
+            v->activateWindow();
+            QTRY_VERIFY(v->isActiveWindow());
+        }
+        QCOMPARE(previewState().PagePrinted, flags);
+    }
+
     void modalShowReturnsWhenClosedWithTheFlagsOfItsPrint()
     {
         frmVisSide* v = previewWithReport();
