@@ -904,11 +904,13 @@ void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lists)
     for (QAbstractItemView* list : lists)
         if (!list->model())
             return;
-    if (lists.size() == 1 && harRader(lists.first())) {
+    // Not yet on the screen: the width asked for now is the one it is framed at.
+    if (!window->isVisible() && lists.size() == 1 && harRader(lists.first())) {
         gjørBredere(window, {lists.first()});
         return;
     }
-    // Filled after it opens: the width its columns need comes with its first rows.
+    // Filled after it opens, or filled as it shows, before the window manager has framed it at the
+    // width it was shown at: the watch widens it once its rows are in and again after that framing.
     if (lists.first()->findChild<QObject*>(QStringLiteral("vyraBreddevakt"), Qt::FindDirectChildrenOnly))
         return;
     auto* vakt = new Breddevakt(window, lists);

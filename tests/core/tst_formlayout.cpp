@@ -814,6 +814,40 @@ private slots:
         }
     }
 
+    // As the invoicing window: shown, then filled, and told its list only then. A busy window
+    // manager frames it afterwards at the width it was shown at; it widens again.
+    void aWindowFilledAsItShowsWidensAfterItsFraming()
+    {
+        TestState ts;
+        // Its list fills its width.
+        struct Window : QWidget {
+            QTableWidget* list = nullptr;
+            void resizeEvent(QResizeEvent*) override
+            {
+                if (list)
+                    list->resize(width(), list->height());
+            }
+        } window;
+        window.setObjectName(QStringLiteral("frmPrøve"));
+        useWindowFont(&window);
+        QTableWidget list(0, 2, &window);
+        list.verticalHeader()->hide();
+        list.setGeometry(0, 0, 400, 280);
+        window.list = &list;
+        window.resize(400, 300);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        list.setRowCount(1);
+        list.setItem(0, 0, new QTableWidgetItem(QString(80, QLatin1Char('x'))));
+        list.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Oslo")));
+        const int whole = std::min(400 + kolonnenesBredde(&list) - list.width(), screenWidthRoom(&window));
+        QVERIFY2(whole > 400, "the list's columns fit the window as it opened");
+        breddeForKolonnene(&window, &list);
+        QTRY_COMPARE(window.width(), whole);
+        window.resize(400, window.height());
+        QTRY_COMPARE(window.width(), whole);
+    }
+
     // The column the user opens a list for stands whole in a list too narrow for all its texts,
     // the texts after it lying behind a sideways scroll; unmarked, the widest text gives way first.
     void aListKeepsItsMainColumnWhole_data()

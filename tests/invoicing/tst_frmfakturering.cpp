@@ -185,7 +185,8 @@ private slots:
         QCOMPARE(kol(0).size(), 3);
         // The window is wider than drawn: as wide as its columns need, or as the screen's room
         // where that is less (a laptop at 120 dpi), and its names show whole where it has the room.
-        QVERIFY2(w->width() > twipsToPixels(10230), qPrintable(QString::number(w->width())));
+        // It widens once the work that opened it is over.
+        QTRY_VERIFY2(w->width() > twipsToPixels(10230), qPrintable(QString::number(w->width())));
         const bool rom = w->width() < screenWidthRoom(w);
         const QStringList whole = rom ? QStringList{"KundeNavn", "Tekniker", "Oppdragstype"} : QStringList();
         const QStringList inView{"ONr.", "FakturaVerdi", "Varelinjer"};
