@@ -4,10 +4,10 @@
 
 #include "core/db/Db.h"
 #include "schema/SchemaObjects.h"
+#include "support/PgServers.h"
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -16,21 +16,6 @@
 
 using namespace vyra;
 using namespace vyra::test;
-
-namespace {
-
-// The state letter of a process ('T' stopped, 'S' sleeping, ...); 0 once it is gone.
-char processState(int pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    const qsizetype end = stat.lastIndexOf(')');
-    return end >= 0 && end + 2 < stat.size() ? stat.at(end + 2) : 0;
-}
-
-}  // namespace
 
 class TstStoppedBackend : public QObject {
     Q_OBJECT

@@ -4,12 +4,15 @@
 #include "support/TestDb.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -162,6 +165,30 @@ std::pair<pid_t, int> startResumeWatcher(pid_t target)
 
 }  // namespace
 
+char processState(int pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end >= 0 && end + 2 < stat.size() ? stat.at(end + 2) : 0;
+}
+
+namespace {
+
+// A stop signal is delivered when its process next runs, not when kill() returns: on a busy
+// machine the process can still be running, and answering, for a moment after it.
+void waitUntilStopped(pid_t pid)
+{
+    QDeadlineTimer deadline(10000);
+    for (char state = processState(pid); state && state != 'T' && state != 't' && !deadline.hasExpired();
+         state = processState(pid))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
 StoppedBackend::StoppedBackend(int pid, int resumeAfterMs)
     : m_pid(pid)
 {
@@ -172,6 +199,8 @@ StoppedBackend::StoppedBackend(int pid, int resumeAfterMs)
     if (m_watcher < 0)
         return;
     m_wasStopped = m_stopped = ::kill(pid, SIGSTOP) == 0;
+    if (m_stopped)
+        waitUntilStopped(pid);
     if (m_stopped && resumeAfterMs >= 0)
         m_timer = std::thread([this, resumeAfterMs] {
             std::unique_lock lock(m_mutex);

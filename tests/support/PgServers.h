@@ -95,6 +95,9 @@ private:
     std::thread m_timer;
 };
 
+// The state letter of a process ('T' stopped, 'S' sleeping, ...); 0 once it is gone.
+char processState(int pid);
+
 // Empty when a wait that the silence bound ended took about the bound (less than three times it,
 // generous for a machine under load); else what it took: a bound many times too long must not
 // pass for one that holds.
