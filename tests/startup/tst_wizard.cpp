@@ -1,5 +1,6 @@
-// The connection wizard against a folder of local databases or a PostgreSQL server: only program
-// databases are offered, "<NY>" makes a new one, and finishing writes the stored connection.
+// The connection wizard against a folder of local databases or a PostgreSQL server: program
+// databases are offered, and an empty one made by hand for the login; "<NY>" makes a new one, and
+// finishing writes the stored connection.
 
 #include "core/AppState.h"
 #include "core/Login.h"
