@@ -152,8 +152,13 @@ bool CreateSQLDB(const DatabaseServer& server, const QString& serverName, const 
     } else {
         if (!validServerName(dbName))
             return done(false, invalid);
+        // One the administrator made by hand, or another workstation made meanwhile, is said in
+        // the user's words, not the server's.
+        const QString taken = QStringLiteral(".\r\nÅrsak: Det finnes allerede en database med dette navnet på serveren.");
+        if (DatabaseExists(server, dbName))
+            return done(false, taken);
         if (DbError e = createDatabaseOnServer(server.server, dbName))
-            return done(false, because(e));
+            return done(false, DatabaseExists(server, dbName) ? taken : because(e));
         p = server.server;
         p.database = dbName;
     }

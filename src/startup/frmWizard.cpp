@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Login.h"
 #include "core/db/Db.h"
+#include "core/db/DialectPostgres.h"
 #include "startup/Connections.h"
 #include "startup/FrmDialUp.h"
 #include "startup/NewDatabase.h"
@@ -451,8 +452,10 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
             if (!c.open())
                 continue;
             QSqlQuery q(c.db());
-            if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = 'joxidtbl'"))
-                && q.next() && q.value(0).toInt() > 0)
+            // An empty file is offered too: the start asks before it makes the program's tables in it.
+            if (q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = "
+                                      "'joxidtbl') OR NOT EXISTS (SELECT 1 FROM sqlite_master)"))
+                && q.next() && q.value(0).toBool())
                 found << p.file;
         }
         return found;
@@ -495,9 +498,17 @@ QStringList frmWizard::programDatabases(QString* error, int* errorNumber, bool* 
         QSqlQuery t(d.db());
         // The catalogue, not information_schema: that hides the tables of a database the login may
         // not read, and a firm's database must be found as such before the login hears it has no access.
-        if (t.exec(QStringLiteral("SELECT count(*) FROM pg_class WHERE relkind = 'r' AND relname = 'joxidtbl' "
-                                  "AND relnamespace = current_schema()::regnamespace"))
-            && t.next() && t.value(0).toInt() > 0)
+        // The marker counts wherever the program's statements will find it on the login's search path
+        // (a login with a schema of its own finds the firm's in public). A database without any
+        // table where the program's would go, made by hand for this login, is offered too: the start
+        // asks before it makes the program's tables in it.
+        if (t.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
+                                  "WHERE c.relkind = 'r' AND c.relname = 'joxidtbl' AND s.nspname = ANY (current_schemas(false))) "
+                                  "OR (SELECT has_schema_privilege(program.name, 'CREATE') AND NOT EXISTS (SELECT 1 FROM "
+                                  "pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace WHERE s.nspname = program.name "
+                                  "AND c.relkind IN ('r', 'v', 'p', 'm', 'f')) FROM (%1) program)")
+                       .arg(DialectPostgres::programSchemaSql()))
+            && t.next() && t.value(0).toBool())
             found << name;
     }
     return found;
@@ -659,14 +670,10 @@ void frmWizard::on_DatabaseCombo_currentIndexChanged(int index)
         inputBox(QStringLiteral("Vennlig oppgi databasenavn:"), QStringLiteral("Ny VYRA Database"), QStringLiteral("VYRA"), &ok);
     if (!ok || name.isEmpty())
         return;
+    // A failure has been told, with its reason, by the making itself: once is enough.
     const int created = createDatabase(name, false);
-    if (created < 0) {
-        const QString place = local() ? QStringLiteral("i mappen ") + QDir::toNativeSeparators(localFolder())
-                                      : QStringLiteral("på serveren ") + server;
-        msgBox(QStringLiteral("Kunne ikke opprette databasen %1 %2!").arg(name, place), MsgButtons::Ok, MsgIcon::Critical);
-        return;
-    }
-    DatabaseCombo->setCurrentIndex(created);
+    if (created >= 0)
+        DatabaseCombo->setCurrentIndex(created);
 }
 
 QString frmWizard::FindLanguage(int id) const

@@ -84,18 +84,13 @@ private slots:
         QCOMPARE(recordedSchemaVersion(*db), 10000);
         db.reset();
 
-        // The same name again: refused, with the reason.
+        // The same name again: refused, with the reason in the user's words.
         QVERIFY(!CreateSQLDB(server, "SERVER", name));
-        if (server.engine == Engine::Sqlite) {
-            QCOMPARE(ts->messages->texts(),
-                     QStringList{failed(name, ".\r\nÅrsak: Det finnes allerede en database med dette navnet i mappen "
-                                                  + QDir::toNativeSeparators(server.folder) + ".")});
-        } else {
-            QCOMPARE(ts->messages->texts().size(), 1);
-            QVERIFY2(ts->messages->texts().first().startsWith(failed(name, ".\r\nÅrsak: ")),
-                     qPrintable(ts->messages->texts().first()));
-            QVERIFY2(ts->messages->texts().first().contains("already exists"), qPrintable(ts->messages->texts().first()));
-        }
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{failed(name, ".\r\nÅrsak: Det finnes allerede en database med dette navnet "
+                                              + (server.engine == Engine::Sqlite
+                                                     ? "i mappen " + QDir::toNativeSeparators(server.folder) + "."
+                                                     : QString("på serveren.")))});
     }
 
     // A server as a minimal installation has it, initialised under the C locale, makes SQL_ASCII

@@ -781,6 +781,205 @@ private slots:
             QCOMPARE(db->scalar("SELECT navn FROM kunder").toString(), "Åse");
     }
 
+    // What a database holds as a login (or a desk's local file) meets it, at start from a stored
+    // connection and in the wizard. A login may have a schema of his own, as a server that lets no
+    // login create in public sets it up: the firm's tables in public are opened whatever his own
+    // schema holds, a database the login may make the program's tables in is asked about once, and
+    // no table is ever made in his own schema.
+    void databaseContentsAtStartAndInTheWizard_data()
+    {
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<QString>("via");      // "stored" connection or the "wizard"
+        QTest::addColumn<QString>("outcome");  // "opens", "asked", "refused", "foreign" or "not listed"
+        QTest::addColumn<int>("ownTables");    // tables of his own in the login's schema, there before
+        for (const QString via : {"stored", "wizard"}) {
+            auto row = [&](const char* contents, const QString& outcome, int ownTables) {
+                QTest::addRow("%s, %s", contents, qPrintable(via)) << QString(contents) << via << outcome << ownTables;
+            };
+            row("empty, made for the login", "asked", 0);
+            row("empty, made for the login, his own schema", "asked", 0);
+            row("empty, another's, his own schema", via == "stored" ? "refused" : "not listed", 0);
+            row("another system's tables", via == "stored" ? "foreign" : "not listed", 0);
+            row("the firm's, his own schema", "opens", 0);
+            row("the firm's, a table of his own in his schema", "opens", 1);
+            row("the firm's, a table of the program's name in his schema", "opens", 1);
+        }
+    }
+    void databaseContentsAtStartAndInTheWizard()
+    {
+        QFETCH(QString, contents);
+        QFETCH(QString, via);
+        QFETCH(QString, outcome);
+        QFETCH(int, ownTables);
+        const bool ownSchema = contents.contains("his own schema") || contents.contains("in his schema");
+        const bool firm = contents.startsWith("the firm's");
+        if (!postgres() && (ownSchema || firm))
+            QSKIP("the schemas and logins of a PostgreSQL server");
+        std::unique_ptr<PgLogin> login;
+        if (postgres()) {
+            QCOMPARE(ensureRole("vyra_users"), QString());
+            login = std::make_unique<PgLogin>("vyra_ola", "IN ROLE vyra_users");
+            QVERIFY2(login->ok(), qPrintable(login->error()));
+        }
+        const QString name = freshName("vyra_innhold");
+        const QString file = QDir(frmWizard::localFolder()).filePath(name + ".db");
+        // Gone before the login that may own it.
+        const auto dropped = qScopeGuard([&] {
+            endRun();
+            if (postgres())
+                execOnServer(postgresServerParams(), "DROP DATABASE IF EXISTS " + quoteIdentifier(name) + " WITH (FORCE)");
+        });
+        const DbParams super = [&] {
+            DbParams p = postgresServerParams();
+            p.database = name;
+            return p;
+        }();
+        if (firm) {
+            // The supervisor makes the firm's database, grants the group its tables and makes Ola's person.
+            wizardMakesNewDatabase(name);
+            {
+                StartUp start(seams());
+                QVERIFY2(start.StartProgram(), qPrintable(ts->messages->texts().join('|')));
+            }
+            QVERIFY(!grantToFirmUsers(app().db()));
+            QVERIFY(!app().db().exec("INSERT INTO Person (PersonType, Navn, LoginNavn, Slettet, BrukPassord, KanseKunde) "
+                                     "VALUES ('B', 'Ola Egen', ?, 0, 0, 1)",
+                                     {login->name()}));
+            endRun();
+            while (storedConnectionTotal() > 0)
+                deleteStoredConnection(1);
+        } else if (postgres()) {
+            QString create = "CREATE DATABASE " + quoteIdentifier(name);
+            if (contents.startsWith("empty, made for the login"))
+                create += " OWNER " + login->name();
+            QVERIFY(!execOnServer(postgresServerParams(), create));
+        } else {
+            QVERIFY(QDir().mkpath(frmWizard::localFolder()));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        // Made as the server's administrator makes them, on a plain connection: the program's own
+        // would prepare the database as its own.
+        const QString kunder = "CREATE TABLE kunder (id integer, navn varchar(40)); INSERT INTO kunder VALUES (1, 'Åse')";
+        if (contents == "another system's tables") {
+            if (postgres()) {
+                // A login that may create there: what decides is what the database holds.
+                QVERIFY(!execOnServer(super, kunder + "; GRANT ALL ON SCHEMA public TO " + login->name()));
+            } else {
+                std::unique_ptr<Db> db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true});
+                QVERIFY(db);
+                QVERIFY(!db->execBatch(kunder));
+            }
+        }
+        // The login's own schema, as the server's manual sets one up, and what he keeps in it.
+        if (ownSchema) {
+            const QString own = login->name();
+            QString sql = "CREATE SCHEMA " + own + " AUTHORIZATION " + own;
+            if (contents.contains("a table of his own"))
+                sql += "; CREATE TABLE " + own + ".notater (id integer, tekst varchar(40))";
+            if (contents.contains("the program's name"))
+                sql += "; CREATE TABLE " + own + ".kunde (id integer, navn varchar(40)); INSERT INTO " + own
+                       + ".kunde VALUES (1, 'Privat')";
+            QVERIFY(!execOnServer(super, sql));
+        }
+
+        SettingsStore& s = *app().settings;
+        bool listed = false;
+        if (via == "stored") {
+            s.save("Connections", "Total", "1");
+            s.save("Connections", "Engine1", postgres() ? "PostgreSQL" : "SQLite");
+            if (postgres()) {
+                s.save("Connections", "Server1", pgServerText());
+                s.save("Connections", "Database1", name);
+                s.save("Connections", "Security1", "0");
+                s.save("Connections", "Username1", login->name());
+            } else {
+                s.save("Connections", "File1", file);
+                s.save("Connections", "Security1", "1");
+            }
+            s.save("Connections", "QuickConnect", "1");
+            s.save("Connections", "LastConnection", "1");
+        } else {
+            act["frmWizard"] = [&](QDialog& d) {
+                auto& w = static_cast<frmWizard&>(d);
+                if (postgres()) {
+                    w.optPostgres->click();
+                    w.ServerCombo->setEditText(pgServerText());
+                    w.Neste->click();
+                    w.Option2->click();
+                    w.Username->setText(login->name());
+                    w.Password->clear();
+                }
+                w.Neste->click();
+                const QString entry = postgres() ? name : QFileInfo(file).completeBaseName();
+                listed = w.isVisible() && w.step() == 3 && w.DatabaseCombo->findText(entry) >= 0;
+                if (!listed)
+                    return;
+                w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText(entry));
+                QVERIFY(w.Neste->isEnabled());
+                w.Neste->click();
+            };
+        }
+        ts->messages->answers << MsgResult::Yes;  // the empty database made a VYRA database
+        if (outcome == "refused" || outcome == "foreign")
+            ts->messages->answers = QQueue<MsgResult>({MsgResult::Ok, MsgResult::No});
+        bool started = false;
+        {
+            StartUp start(seams());
+            started = start.StartProgram();
+            QCOMPARE(qobject_cast<frmKunde*>(start.firstWindow()) != nullptr, started);
+        }
+        QCOMPARE(listed, via == "wizard" && outcome != "not listed");
+
+        const QString what = postgres() ? "Databasen " + name + " på " + pgServerText() : "Databasefilen " + file;
+        QStringList expected;
+        if (outcome == "asked")
+            expected << what + " er tom.\r\n\r\nØnsker du å opprette en ny VYRA database i den?"
+                     << "Du er første bruker, og blir lagt inn med viktige rettigheter!";
+        if (outcome == "refused")
+            expected << QString("Greide ikke å Koble til VYRA Basen!\r\nVYRA kan ikke bruke databasen %2 ennå: innloggingen "
+                                "%1 har ikke rett til å opprette VYRA sine funksjoner og tabeller i den.\r\n\r\nBe eieren "
+                                "av databasen, %3, starte VYRA på den først, eller be den som styrer databaseserveren "
+                                "gjøre %1 til eier av databasen.")
+                            .arg(login->name(), name, postgresServerParams().user)
+                     << "Ønsker du å starte tilkoblings veiviseren?";
+        if (outcome == "foreign")
+            expected << what + " er ingen VYRA database: den har andre tabeller enn VYRA sine, og VYRA endrer den ikke."
+                     << "Ønsker du å starte tilkoblings veiviseren?";
+        // A server without other program databases asks about a new one first; nothing is typed.
+        QStringList texts = ts->messages->texts();
+        texts.removeIf([](const QString& t) { return t.startsWith("Det finnes ingen VYRA database "); });
+        QCOMPARE(texts, expected);
+        QCOMPARE(started, outcome == "opens" || outcome == "asked");
+
+        if (started) {
+            const QString me = postgres() ? login->name() : QString("kari");
+            QCOMPARE(app().login.AktivBrukerNavn, outcome == "opens" ? QString("Ola Egen") : me);
+            // What he types reaches the firm's tables, where every other desk sees it.
+            QVERIFY(!app().db().exec("INSERT INTO Kunde (Navn) VALUES ('Olas Kunde')"));
+            QCOMPARE(app().db().scalar("SELECT count(*) FROM Kunde WHERE Navn = 'Privat'").toInt(), 0);
+        }
+        endRun();
+        if (!postgres())
+            return;
+        std::unique_ptr<Db> db = Db::open(super);
+        QVERIFY(db);
+        QCOMPARE(db->scalar("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE n.nspname = ? AND c.relkind IN ('r', 'v', 'p')",
+                            {login->name()})
+                     .toInt(),
+                 ownTables);
+        if (started)
+            QCOMPARE(db->scalar("SELECT count(*) FROM public.kunde WHERE navn = 'Olas Kunde'").toInt(), 1);
+        if (contents.contains("the program's name"))
+            QCOMPARE(db->scalar("SELECT navn FROM " + login->name() + ".kunde").toString(), "Privat");
+        if (!started)
+            QCOMPARE(db->scalar("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = 'public' AND c.relkind = 'r'")
+                         .toInt(),
+                     contents == "another system's tables" ? 1 : 0);
+    }
+
     // A start that ends before the user can work was no login: its row in the login log says
     // refused, and a start that opens the first window says logged in.
     void aRefusedStartIsNoLogin_data()

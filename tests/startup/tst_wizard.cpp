@@ -1,5 +1,6 @@
-// The connection wizard against a folder of local databases or a PostgreSQL server: only program
-// databases are offered, "<NY>" makes a new one, and finishing writes the stored connection.
+// The connection wizard against a folder of local databases or a PostgreSQL server: program
+// databases are offered, and an empty one made by hand for the login; "<NY>" makes a new one, and
+// finishing writes the stored connection.
 
 #include "core/AppState.h"
 #include "core/Login.h"
@@ -98,17 +99,28 @@ private slots:
         ts.reset();
     }
 
+    // Program databases are listed, and an empty one made by hand for the login (the start asks
+    // before it makes the program's tables there); another system's database is not.
     void listsProgramDatabasesOnly()
     {
-        const QString first = name("vyra_wa"), second = name("vyra_wb"), other = name("vyra_wc");
+        const QString first = name("vyra_wa"), second = name("vyra_wb"), other = name("vyra_wc"),
+                      empty = name("vyra_wtom");
         QVERIFY(CreateSQLDB(server(), "S", first));
         QVERIFY(CreateSQLDB(server(), "S", second));
+        const QString kunder = "CREATE TABLE kunder (id integer, navn varchar(40))";
         if (postgres()) {
             QVERIFY(!execOnServer(postgresServerParams(), "CREATE DATABASE " + other));
+            QVERIFY(!execOnServer(postgresServerParams(), "CREATE DATABASE " + empty));
+            DbParams p = postgresServerParams();
+            p.database = other;
+            QVERIFY(!execOnServer(p, kunder));
         } else {
             auto db = Db::open(DbParams{Engine::Sqlite, QDir(frmWizard::localFolder()).filePath(other + ".db"), {}, 0,
                                         {}, {}, {}, true});
             QVERIFY(db);
+            QVERIFY(!db->exec(kunder));
+            QFile f(QDir(frmWizard::localFolder()).filePath(empty + ".db"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
         }
         frmWizard w;
         QCOMPARE(w.windowTitle(), "Tilkoblingsveiviser for VYRA");
@@ -120,6 +132,7 @@ private slots:
         QCOMPARE(listed.last(), "<NY>");
         QVERIFY(listed.indexOf(first) >= 0 && listed.indexOf(first) < listed.indexOf(second));
         QVERIFY(!listed.contains(other));
+        QVERIFY(listed.contains(empty));
         QCOMPARE(entries(w.LanguageCombo), QStringList{"Norsk"});
 
         // Back and forward again: listed once, not twice.
@@ -267,7 +280,6 @@ private slots:
         QCOMPARE(w.step(), 3);
         // A local database is a file in a folder, and is named so.
         const QString where = postgres() ? "på " + serverText() : "i mappen " + frmWizard::localFolder();
-        const QString whereTo = postgres() ? "på serveren " + serverText() : "i mappen " + frmWizard::localFolder();
 
         // No: nothing chosen.
         ts->messages->answers.enqueue(MsgResult::No);
@@ -276,15 +288,18 @@ private slots:
         QVERIFY(!w.Neste->isEnabled());
         QCOMPARE(ts->messages->texts(), QStringList{"Ønsker du å opprette en ny VYRA database " + where + "?"});
 
-        // A name that cannot be made: two messages, nothing chosen.
+        // A name that cannot be made: told once, with the reason; nothing chosen.
         ts->messages->shown.clear();
         const QString bad = postgres() ? QString(70, QChar('x')) : QString("../ut");
         ts->messages->inputs.enqueue(bad);
         w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText("<NY>"));
         QCOMPARE(w.DatabaseCombo->currentIndex(), -1);
-        QCOMPARE(ts->messages->texts().size(), 3);
-        QCOMPARE(ts->messages->texts()[2], "Kunne ikke opprette databasen " + bad + " " + whereTo + "!");
-        QCOMPARE(ts->messages->shown[2].icon, MsgIcon::Critical);
+        QCOMPARE(ts->messages->texts().size(), 2);
+        QVERIFY2(ts->messages->texts()[1].startsWith("Kunne ikke opprette database " + bad + " på server "
+                                                     + w.ServerCombo->currentText().trimmed() + ". (Ugyldig navn)\n"),
+                 qPrintable(ts->messages->texts()[1]));
+        QCOMPARE(ts->messages->shown[1].icon, MsgIcon::Critical);
+        QVERIFY(!w.Neste->isEnabled());
 
         // A good name: made, added at the end and chosen.
         const QString fresh = name("vyra_we");
@@ -298,6 +313,73 @@ private slots:
         QCOMPARE(app().settings->get("Connections", "Database1"), fresh);
         // Norsk, the one language, was chosen when the step opened.
         QCOMPARE(app().settings->get("Connections", "Language1"), "Norsk");
+    }
+
+    // "<NY>" with the name of a database that is there already (one the administrator made by
+    // hand, a firm's, another system's): told once, in Norwegian, and the database is left as it was.
+    void newDatabaseOfATakenName_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::newRow("made by hand, empty") << "empty";
+        QTest::newRow("a VYRA database") << "vyra";
+        QTest::newRow("another system's") << "foreign";
+        QTest::newRow("made by hand, the name in other letter case") << "EMPTY";
+    }
+    void newDatabaseOfATakenName()
+    {
+        QFETCH(QString, there);
+        const QString taken = name("vyra_tatt");
+        QVERIFY(CreateSQLDB(server(), "S", name("vyra_annen")));
+        const QString kunder = "CREATE TABLE kunder (id integer, navn varchar(40))";
+        const QString file = QDir(frmWizard::localFolder()).filePath(taken + ".db");
+        if (there == "vyra") {
+            QVERIFY(CreateSQLDB(server(), "S", taken));
+        } else if (postgres()) {
+            QVERIFY(!execOnServer(postgresServerParams(), "CREATE DATABASE " + taken));
+            DbParams p = postgresServerParams();
+            p.database = taken;
+            if (there == "foreign")
+                QVERIFY(!execOnServer(p, kunder));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            if (there == "foreign") {
+                auto db = Db::open(DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, true});
+                QVERIFY(db);
+                QVERIFY(!db->exec(kunder));
+            }
+        }
+        frmWizard w;
+        toDatabaseStep(w);
+        QCOMPARE(w.step(), 3);
+        const QStringList before = entries(w.DatabaseCombo);
+        QCOMPARE(before.contains(taken), there != "foreign");
+        ts->messages->shown.clear();
+        ts->messages->inputs.enqueue(there == "EMPTY" ? taken.toUpper() : taken);
+        w.DatabaseCombo->setCurrentIndex(w.DatabaseCombo->findText("<NY>"));
+        const QString typed = there == "EMPTY" ? taken.toUpper() : taken;
+        const QString where = postgres() ? "på serveren." : "i mappen " + frmWizard::localFolder() + ".";
+        QCOMPARE(ts->messages->texts().size(), 2);
+        QCOMPARE(ts->messages->texts()[1], "Kunne ikke opprette database " + typed + " på server "
+                                               + w.ServerCombo->currentText().trimmed()
+                                               + ".\r\nÅrsak: Det finnes allerede en database med dette navnet " + where);
+        QCOMPARE(ts->messages->shown[1].icon, MsgIcon::Critical);
+        QCOMPARE(w.DatabaseCombo->currentIndex(), -1);
+        QVERIFY(!w.Neste->isEnabled());
+        QCOMPARE(entries(w.DatabaseCombo), before);
+        // Left as it was: an empty one still empty, another system's table still there.
+        DbParams look = postgres() ? postgresServerParams() : DbParams{Engine::Sqlite, file, {}, 0, {}, {}, {}, false};
+        look.database = postgres() ? taken : QString();
+        if (postgres()) {
+            QVERIFY(!execOnServer(look, there == "vyra"      ? "SELECT 1 FROM joxidtbl"
+                                        : there == "foreign" ? "SELECT 1 FROM kunder"
+                                                             : "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_class c JOIN "
+                                                               "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                                                               "'public') THEN RAISE 'tables'; END IF; END $$"));
+        } else if (there != "vyra") {
+            QCOMPARE(QFileInfo(file).size() == 0, there != "foreign");
+        }
     }
 
     // A password typed for a login other than this machine's own account is kept only where the

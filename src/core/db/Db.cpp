@@ -761,6 +761,13 @@ bool Db::prepareSession(DbError* error)
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty())
             exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone).remove(QLatin1Char('\''))));
+        // A login with a schema of its own (the server's pattern for a login that may not create
+        // in public) would otherwise read the catalogue of that schema, and make every new table
+        // and function there, where no other login finds it, beside the firm's tables.
+        if (DbError e = exec(DialectPostgres::programSchemaFirstSql())) {
+            *error = e;
+            return false;
+        }
         if (installPostgresExtensions(error))
             return true;
         // A login that may not create in the database (one an IT department made for another

@@ -125,6 +125,24 @@ QString DialectPostgres::extensionStateSql()
         .arg(extensionFunctions().join(QLatin1String("', '")));
 }
 
+QString DialectPostgres::programSchemaSql()
+{
+    return QStringLiteral("SELECT name FROM (SELECT p.name, p.n, EXISTS (SELECT 1 FROM pg_class c "
+                          "JOIN pg_namespace s ON s.oid = c.relnamespace WHERE s.nspname = p.name "
+                          "AND c.relname IN ('schemaversion', 'joxidtbl') AND c.relkind IN ('r', 'p', 'v', 'f')) AS marked "
+                          "FROM unnest(current_schemas(false)) WITH ORDINALITY AS p(name, n)) path "
+                          "ORDER BY marked DESC, (NOT marked AND name = current_user), n LIMIT 1");
+}
+
+QString DialectPostgres::programSchemaFirstSql()
+{
+    // The rest of the path stays behind it: the login's own schema is still read where the
+    // program's has no such name.
+    return QStringLiteral("SELECT set_config('search_path', quote_ident(name) || ', ' || current_setting('search_path'), "
+                          "false) FROM (%1) program WHERE name <> current_schema()")
+        .arg(programSchemaSql());
+}
+
 QString DialectPostgres::createDatabaseSql(const QString& name, int serverVersion)
 {
     // A server initialised under the C locale makes SQL_ASCII databases, in which neither the ICU

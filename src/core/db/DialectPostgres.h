@@ -25,6 +25,15 @@ public:
     // the installed version (0 for none).
     static QString extensionStateSql();
     static QStringList extensionFunctions();
+    // One row, the schema of the program's tables for this session (empty where the search path
+    // names none): the first schema on the path that holds SchemaVersion or JOXIDTBL, where the
+    // program's unqualified names find them. On a path that reaches neither, the first schema
+    // not named after the login, where every login of the firm finds a new program database,
+    // rather than one login's schema of his own ("$user"); his own where the path holds no other.
+    static QString programSchemaSql();
+    // Puts the program's schema first on the session's search path, so that every statement,
+    // new tables and the catalogue reads of the current schema included, works in it.
+    static QString programSchemaFirstSql();
     // CREATE DATABASE for a program database on a server of that version (server_version_num).
     static QString createDatabaseSql(const QString& name, int serverVersion);
 };
