@@ -164,11 +164,18 @@ QString utelattLinje(int id, const QString& grunn)
 
 DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QStringList* utelatt, int bit)
 {
+    // The paper is marked as one whole. A marking stopped on its way ("Avbryt" while another
+    // workstation holds a row, a lost link) then keeps nothing, whatever becomes of its statement
+    // on the server. A statement of its own was kept once the other workstation let go of the
+    // rows, after the user had been told to check and the list had shown the orders waiting.
+    if (!db.transaction())
+        return db.lastError();
     DbError e;
     // What this marking marked, in any chunk: an order the paper names twice is this paper's own
     // the second time, not another run's. Each order left out is named once.
     QSet<int> merket;
     QSet<int> nevnt;
+    QStringList navngitt;
     for (qsizetype start = 0; !e && start < ider.size(); start += bit) {
         const QList<int> del = ider.mid(start, bit);
         QSqlQuery q = db.query(merkFakturertSql(db, ventendeTilstand(QStringLiteral("Oppdrag"))) + QStringLiteral(" RETURNING ID"),
@@ -188,12 +195,28 @@ DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QSt
             e = lesUtelatt(db, ikkeMerket, &grunn, false, true);
         for (int id : std::as_const(ikkeMerket))
             if (grunn.contains(id)) {
-                *utelatt << utelattLinje(id, grunn.value(id));
+                navngitt << utelattLinje(id, grunn.value(id));
                 nevnt.insert(id);
             }
     }
+    if (e) {
+        db.rollback();
+        // The session given up may still wait on the server for the rows another workstation
+        // holds, holding those it has marked meanwhile: it is ended, so that it keeps none of them.
+        if (e.connectionLost)
+            db.endLostSession();
+        return e;
+    }
+    // With nothing marked there is nothing to keep, and no commit whose answer could go astray.
+    if (merket.isEmpty()) {
+        db.rollback();
+    } else if (!db.commitOrLook(QStringLiteral("SELECT ID FROM Oppdrag WHERE ID = ? AND Fakturert = 1 AND FakturertAv = ?"),
+                                {*merket.cbegin(), brukerId})) {
+        return db.lastError();
+    }
+    *utelatt << navngitt;
     changeNotice().notify(ChangedTable::Oppdrag, ider);
-    return e;
+    return {};
 }
 
 // The value of an order as the file bills it: its invoiceable lines' price times quantity.

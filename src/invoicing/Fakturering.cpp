@@ -233,6 +233,16 @@ bool holderLåsTatt(Db& db, QString* holder)
     return true;
 }
 
+// Resets the flag a run left behind, once that run's session is over: only while this connection
+// holds the lock itself, so that a flag another run has set since, with its lock, stays that run's.
+void slippEtterlattFlagg(Db& db)
+{
+    if (!db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}).toBool())
+        return;
+    db.exec(QStringLiteral("UPDATE Firma SET Faktureres = 0"));
+    db.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kLåsNøkkel});
+}
+
 }  // namespace
 
 // The flag alone outlives a run whose process was killed or whose server went away; the holder
@@ -294,14 +304,17 @@ void slippFaktureringsLås(Db& db)
     // A run whose connection was lost or stopped ("Avbryt") cannot reset the flag on that session.
     // The session may still run on the server, its transaction open and the holder lock its own,
     // until it next reads from the link it lost: it is ended first, so that no statement of the
-    // run is left to finish. The flag is then reset on the session opened again while it holds the
-    // lock, unless another run has taken it since; a session that cannot be ended keeps both.
-    if (!e.connectionLost || !db.endLostSession())
+    // run is left to finish. The flag is then reset while this workstation holds the lock, unless
+    // another run has taken it since. A session that cannot be ended at once (its server process
+    // stopped) keeps both until it is over, and the flag is reset then in the same way: else the
+    // System window shows the invoicing as taken until the next run.
+    if (!e.connectionLost)
         return;
-    if (!db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kLåsNøkkel}).toBool())
+    if (!db.endLostSession()) {
+        db.whenLostSessionEnded([](Db& look) { slippEtterlattFlagg(look); });
         return;
-    db.exec(fri);
-    db.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kLåsNøkkel});
+    }
+    slippEtterlattFlagg(db);
 }
 
 void slippFaktureringsLås()

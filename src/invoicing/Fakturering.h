@@ -143,7 +143,7 @@ DbError merkOrdreFakturert(Db& db, const QList<int>& ider, int brukerId, int bit
 // ERP as the list showed it (not deleted, approved, not invoiced, no ERP invoice number), by the one
 // statement that marks orders invoiced. *utelatt gets each order left out and why, as the run says
 // it; one invoiced by another run meanwhile keeps that run's mark and is named too, since the paper
-// that hands it over still carries it.
+// that hands it over still carries it. All or nothing: a marking that fails keeps none of its marks.
 DbError merkUtskrevneFakturert(Db& db, const QList<int>& ider, int brukerId, QStringList* utelatt,
                                int bit = kFakturaBit);
 

@@ -903,6 +903,113 @@ private slots:
         QVERIFY(w->Command2->isEnabled());
     }
 
+    // A run stopped by "Avbryt" whose server process runs on only later: while it runs, its session
+    // holds the lock and the flag; once it is over, the flag is reset without another run, so the
+    // System window no longer shows the invoicing as taken. A workstation that takes the lock just
+    // before the reset keeps its own flag.
+    void stoppedRunFreesItsFlagOnceItsSessionIsOver_data()
+    {
+        QTest::addColumn<bool>("iVentingen");  // the process runs again as soon as the program asks to end it
+        QTest::addColumn<bool>("annenTar");    // another workstation takes the lock just before the reset
+        QTest::newRow("ended in the wait") << true << false;
+        QTest::newRow("ended in the wait, another workstation takes the lock first") << true << true;
+        QTest::newRow("ended after the wait") << false << false;
+        QTest::newRow("ended after the wait, another workstation takes the lock first") << false << true;
+    }
+
+    void stoppedRunFreesItsFlagOnceItsSessionIsOver()
+    {
+        if (testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no answer is waited for");
+        QFETCH(bool, iVentingen);
+        QFETCH(bool, annenTar);
+        DbBounds bounds;
+        bounds.answerWindowAfterMs = 200;
+        bounds.silenceMs = 120000;  // only "Avbryt" ends the wait
+        db().setBounds(bounds);
+        QVERIFY(åpne());
+        const int pid = db().scalar("SELECT pg_backend_pid()").toInt();
+        QVERIFY(pid > 0);
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        const auto flagg = [&] { return annen->scalar("SELECT Faktureres FROM Firma").toInt(); };
+
+        // The server process stops at the run's marking, as a frozen host stops it. Once the
+        // program has asked the server to end that session, the other workstation waits for the
+        // first statement that could reset the flag, and takes the lock right before it.
+        std::unique_ptr<StoppedBackend> holdt;
+        bool endeBedt = false;
+        bool annensTur = false;
+        bool tatt = false;
+        watchStatements([&](const QString& sql, const QVariantList&) {
+            if (annensTur)
+                return;
+            if (!holdt && sql.contains("UPDATE Oppdrag SET Fakturert = 1")) {
+                holdt = std::make_unique<StoppedBackend>(pid);
+                return;
+            }
+            if (endeBedt && iVentingen)
+                holdt->resume();
+            if (endeBedt && annenTar && !tatt
+                && (sql.contains("pg_try_advisory_lock") || sql.contains("UPDATE Firma SET Faktureres = 0"))) {
+                annensTur = true;
+                tatt = taFaktureringsLås(*annen, "Kari Kontor");
+                annensTur = false;
+            }
+            endeBedt = endeBedt || (holdt && sql.contains("pg_terminate_backend"));
+        });
+        const auto slutt = qScopeGuard([&] {
+            watchStatements({});
+            holdt.reset();
+        });
+        QObject øye;
+        bool trykket = false;
+        std::function<void()> se = [&] {
+            Wait* vent = Wait::current();
+            if (holdt && vent && vent->cmdAvbryt && vent->cmdAvbryt->isEnabled()) {
+                vent->cmdAvbryt->click();
+                trykket = true;
+                return;
+            }
+            QMetaObject::invokeMethod(&øye, se, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(&øye, se, Qt::QueuedConnection);
+
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->Command2->click();
+        QVERIFY2(holdt && holdt->stopped(), "the statement was not held");
+        QVERIFY(trykket);
+        QCOMPARE(ts->messages->texts(),
+                 (QStringList{"Er det sikkert at det skal faktureres? ",
+                              "Faktureringen ble avbrutt, ingen oppdrag er fakturert:\r\nDu avbrøt ventingen på "
+                              "databaseserveren, og ingenting ble lagret."}));
+        if (!iVentingen) {
+            // Still running, the session holds the lock, and the flag says so.
+            QCOMPARE(processState(pid), 'T');
+            QCOMPARE(flagg(), 1);
+            QVERIFY(faktureringsLåsTatt());
+            holdt->resume();
+        }
+        if (annenTar) {
+            QTRY_VERIFY(tatt);
+            QCOMPARE(flagg(), 1);
+            QString holder;
+            QVERIFY(faktureringsLåsTatt(&holder));
+            QVERIFY2(holder.startsWith("Kari Kontor"), qPrintable(holder));
+            slippFaktureringsLås(*annen);
+        }
+        QTRY_COMPARE(flagg(), 0);
+        QVERIFY(!faktureringsLåsTatt());
+        QTRY_COMPARE(processState(pid), '\0');
+        QCOMPARE(tellere(*annen), (QList<int>{4, 100, 0}));
+        QCOMPARE(fakturerte(*annen), QList<int>{});
+        QCOMPARE(filerIMappe(), QStringList{});
+        // The next run, here or elsewhere, takes the lock at once.
+        QVERIFY(taFaktureringsLås(*annen, "Kari Kontor"));
+        slippFaktureringsLås(*annen);
+        QCOMPARE(flagg(), 0);
+    }
+
     // A folder the batch file cannot be written to says why, with the folder's name; nothing is kept.
     void folderThatCannotBeWritten_data()
     {

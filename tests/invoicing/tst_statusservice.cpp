@@ -4,16 +4,20 @@
 // and the marking of a fully printed list of approved orders as invoiced.
 
 #include "core/db/Db.h"
+#include "core/db/StatementWatch.h"
 #include "support/ColumnDrag.h"
 #include "support/ErpFixture.h"
 #include "support/FakturaSeed.h"
 #include "support/ColumnsSeen.h"
+#include "support/PgServers.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
 
 #include "app/ProgramWindows.h"
 #include "core/AppState.h"
 #include "core/Twips.h"
+#include "core/Wait.h"
+#include "customers/ServiceMateriell.h"
 #include "invoicing/Fakturering.h"
 #include "invoicing/StatusService.h"
 #include "invoicing/frmStatusService.h"
@@ -33,6 +37,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -910,6 +915,138 @@ private slots:
         // The list shows what is now stored: only an order left out in its stage stays.
         const bool blir = steg == "AxaptaFakNr = 'F-1002'";
         QCOMPARE(kolonne(w->Grid, 0), blir ? ider({endret}) : QStringList());
+    }
+
+    // The marking waits for an order another workstation holds, or for its own server process
+    // that a frozen host has stopped, and the user stops it: he is told that nothing was kept, and
+    // so it stays once the other workstation lets go or the process runs on. The list, loaded
+    // again then, shows what a fresh read finds, and marking them again marks them and names none
+    // but those the other workstation invoiced itself. On PostgreSQL the user stops the wait with
+    // "Avbryt"; SQLite waits for the other's write as long as its bound and says it is busy.
+    void markingStoppedWhileARowIsHeldAgreesWithAFreshRead_data()
+    {
+        QTest::addColumn<QList<int>>("holdt");  // places in the list of the orders the other workstation holds
+        QTest::addColumn<bool>("fakturerer");   // it invoices them before it lets go
+        QTest::addColumn<bool>("stoppet");      // the marking's server process stops at its statement
+        QTest::newRow("the first held") << QList<int>{0} << false << false;
+        QTest::newRow("the last held") << QList<int>{1} << false << false;
+        QTest::newRow("both held") << QList<int>{0, 1} << false << false;
+        QTest::newRow("the last held, invoiced by its holder") << QList<int>{1} << true << false;
+        QTest::newRow("its own server process stopped, running on after the box") << QList<int>{} << false << true;
+    }
+
+    void markingStoppedWhileARowIsHeldAgreesWithAFreshRead()
+    {
+        QFETCH(QList<int>, holdt);
+        QFETCH(bool, fakturerer);
+        QFETCH(bool, stoppet);
+        const bool postgres = testEngine() == Engine::Postgres;
+        if (stoppet && !postgres)
+            QSKIP("a SQLite database is a file of this process: no server process to stop");
+        DbBounds bounds;
+        bounds.answerWindowAfterMs = 200;
+        bounds.lockWaitMs = 300;
+        // Past it the server's own lock bound would end the wait: a window that never comes fails
+        // the row there.
+        bounds.silenceMs = 20000;
+        db().setBounds(bounds);
+        QVERIFY(åpne());
+        w->Option3->click();
+        const QStringList liste = kolonne(w->Grid, 0);
+        QCOMPARE(liste.size(), 2);
+        QList<int> tatt;
+        for (int i : holdt)
+            tatt << liste[i].toInt();
+        const int pid = postgres ? db().scalar("SELECT pg_backend_pid()").toInt() : 0;
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+
+        // As another workstation's save holds them, its transaction open while the paper is marked.
+        vedVisning([&](frmVisSide* v) {
+            v->CmdSkrivArbeid->click();
+            QVERIFY(annen->transaction());
+            for (int id : tatt)
+                QVERIFY(!annen->exec("UPDATE Oppdrag SET Merknad = Merknad WHERE ID = ?", {id}));
+        });
+        bool merker = false;
+        std::unique_ptr<StoppedBackend> stopp;
+        watchStatements([&](const QString& sql, const QVariantList&) {
+            if (merker || !sql.contains("UPDATE Oppdrag SET Fakturert = 1"))
+                return;
+            merker = true;
+            if (stoppet)
+                stopp = std::make_unique<StoppedBackend>(pid);
+        });
+        bool sluppet = false;
+        const auto slutt = qScopeGuard([&] {
+            watchStatements({});
+            stopp.reset();
+            if (!sluppet)
+                annen->rollback();
+        });
+        // "Avbryt" once the wait window shows for the marking, as the user presses it.
+        QObject øye;
+        bool trykket = false;
+        std::function<void()> se = [&] {
+            Wait* vent = Wait::current();
+            if (merker && vent && vent->cmdAvbryt && vent->cmdAvbryt->isEnabled()) {
+                vent->cmdAvbryt->click();
+                trykket = true;
+                return;
+            }
+            QMetaObject::invokeMethod(&øye, se, Qt::QueuedConnection);
+        };
+        if (postgres)
+            QMetaObject::invokeMethod(&øye, se, Qt::QueuedConnection);
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->CmdSkrivArbeid->click();
+        QVERIFY(merker || !postgres);
+        QCOMPARE(trykket, postgres);
+        QVERIFY(!stoppet || stopp->stopped());
+        const QString hvor = QStringLiteral("\r\n\r\nFeil Oppstod i Modulen/Prosedyren: FrmStatus / Merk Oppdrag med Fakturert");
+        const QString sagt = postgres ? "Det oppstod feil nr: -1\r\nDu avbrøt ventingen på databaseserveren, og ingenting ble lagret." + hvor
+                                      : "Det oppstod feil nr: 5\r\nDatabasen er opptatt: en annen arbeidsstasjon skriver i den. Prøv igjen "
+                                        "om litt.\n(database is locked)"
+                                            + hvor + "\r\n\r\nSQL:" + merkFakturertSql(db(), ventendeTilstand("Oppdrag"));
+        QCOMPARE(ts->messages->texts(), (QStringList{kSpørsmål, sagt}));
+        // The list loaded after the box shows them waiting, as the box says.
+        QCOMPARE(kolonne(w->Grid, 0), liste);
+
+        // The other workstation lets go, having invoiced what it held or not; the marking's own
+        // session, given up, is over on the server after that at the latest.
+        const QDateTime kjørt(QDate(2024, 3, 27), QTime(9, 30));
+        if (fakturerer)
+            for (int id : tatt)
+                QVERIFY(!annen->exec("UPDATE Oppdrag SET Fakturert = 1, FakturertAv = 12, FakturertDato = ? WHERE ID = ?",
+                                     {kjørt, id}));
+        sluppet = true;
+        QVERIFY(annen->commit());
+        if (stopp)
+            stopp->resume();
+        if (postgres)
+            QTRY_COMPARE(annen->scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt(), 0);
+        QStringList venter;
+        for (const QString& nr : liste) {
+            const bool annens = fakturerer && tatt.contains(nr.toInt());
+            QCOMPARE(felt("Fakturert", nr.toInt()).toInt(), annens ? 1 : 0);
+            QCOMPARE(felt("FakturertAv", nr.toInt()).toInt(), annens ? 12 : 0);
+            QCOMPARE(felt("FakturertDato", nr.toInt()).isNull(), !annens);
+            if (!annens)
+                venter << nr;
+        }
+        w->Option4->click();
+        w->Option3->click();
+        QCOMPARE(kolonne(w->Grid, 0), venter);
+
+        // Marked again, the paper's orders are marked, and none is named as another run's.
+        ts->messages->shown.clear();
+        vedVisning([](frmVisSide* v) { v->CmdSkrivArbeid->click(); });
+        ts->messages->answers.enqueue(MsgResult::Yes);
+        w->CmdSkrivArbeid->click();
+        QCOMPARE(ts->messages->texts(), QStringList{kSpørsmål});
+        for (const QString& nr : venter)
+            QCOMPARE(felt("FakturertAv", nr.toInt()).toInt(), 77);
+        QCOMPARE(w->Grid->rowCount(), 0);
     }
 };
 

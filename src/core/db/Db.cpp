@@ -6,6 +6,7 @@
 #include "core/db/PgBinary.h"
 #include "core/db/Dialect.h"
 #include "core/db/AnswerWait.h"
+#include "core/db/LostSessionWatch.h"
 #include "core/db/SqliteCheckpointer.h"
 
 #include <QAtomicInt>
@@ -69,6 +70,8 @@ struct Db::Ahead {
 
 Db::~Db()
 {
+    // The watch's own connection goes before this one.
+    m_lostWatch.reset();
     // The connection's thread may still be at a read started ahead.
     if (m_answerWait)
         m_answerWait->settle();
@@ -486,6 +489,15 @@ bool Db::endLostSession()
         return false;
     m_lostBackendPid = 0;
     return true;
+}
+
+void Db::whenLostSessionEnded(std::function<void(Db& look)> then)
+{
+    if (m_params.engine != Engine::Postgres)
+        return;
+    if (!m_lostWatch)
+        m_lostWatch = std::make_unique<LostSessionWatch>(m_params);
+    m_lostWatch->add(m_lostBackendPid, std::move(then));
 }
 
 Db::Landed Db::landed(const QString& sql, const QVariantList& params)

@@ -19,6 +19,7 @@
 namespace vyra {
 
 class AnswerWait;
+class LostSessionWatch;
 class SqliteCheckpointer;
 
 // The page size of a new SQLite database file.
@@ -178,6 +179,11 @@ public:
     // (and waited for, a few seconds at most) where it was still running; what it held, its locks
     // and its open transaction, is then gone. True when no session was lost.
     bool endLostSession();
+    // PostgreSQL: runs then, on a connection of its own, once the session this connection last lost
+    // is over on the server: for what only that session's end gives up, where endLostSession()
+    // could not end it in its wait (its process stopped). The server was asked to end it; it is
+    // looked for about once a second for as long as this connection lives.
+    void whenLostSessionEnded(std::function<void(Db& look)> then);
     // Why the last transaction(), commit() or rollback() failed.
     DbError lastError() const { return m_lastError; }
 
@@ -272,6 +278,7 @@ private:
     bool m_silenced = false;  // the last driver call was cut: the server was silent, or the user stopped it
     bool m_stopped = false;   // and it was the user
     int m_lostBackendPid = 0;  // and of the session last lost, which may still be finishing
+    std::unique_ptr<LostSessionWatch> m_lostWatch;
 };
 
 // Raises a connection's silence bound for as long as it lives, for work whose statements may rightly
