@@ -397,9 +397,12 @@ Wait::Wait(bool cancellable, bool modal)
     // keyboard): this one takes it back. One that was on the screen before and that the user goes
     // to (a click, the window manager's close keys) keeps it.
     if (m_takesKeyboard) {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
             if (w->isExposed())
                 m_shownBefore.append(w);
+            if (w->isVisible())
+                m_openBefore.append(w);
+        }
         QCoreApplication::instance()->installEventFilter(this);
     }
     QPalette pal = palette();
@@ -612,9 +615,11 @@ bool Wait::eventFilter(QObject* receiver, QEvent* event)
     auto* const window = static_cast<QWindow*>(receiver);
     if (window == windowHandle() || window->type() == Qt::Popup || m_shownBefore.contains(window))
         return false;
-    // A box shown meanwhile takes its own input, and so does what it opens.
+    // A box shown meanwhile takes its own input, and so does what it opens. A window that was
+    // opening as the wait began (the person register, modal as it is) is no such box.
     for (const QWindow* w = window; w; w = w->transientParent())
-        if (w->modality() != Qt::NonModal)
+        if (w->modality() != Qt::NonModal
+            && std::none_of(m_openBefore.begin(), m_openBefore.end(), [w](const QPointer<QWindow>& b) { return b == w; }))
             return false;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowHandle() == window)

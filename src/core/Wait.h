@@ -106,6 +106,8 @@ private:
     QPointer<QWidget> m_keyboardAfter;
     // The windows on the screen when this one was made: the user may go to one of them on purpose.
     QList<QPointer<QWindow>> m_shownBefore;
+    // Those shown by then, on the screen or still opening: a box that comes later takes its own input.
+    QList<QPointer<QWindow>> m_openBefore;
 };
 
 }  // namespace vyra
