@@ -42,7 +42,7 @@ protected:
             return false;
         if (type == QEvent::FocusOut) {
             m_had.removeIf([](const auto& kept) { return !kept.value(); });
-            // Moved by the program while the window had the keyboard but not the focus event yet.
+            // Where the window's keys are as it goes, should the program have moved them last.
             if (QWidget* had = window->focusWidget())
                 m_had.insert(window, had);
             return false;
