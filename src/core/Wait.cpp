@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/FirstPress.h"
+#include "core/FocusBack.h"
 #include "core/ScreenFit.h"
 #include "core/Twips.h"
 
@@ -387,10 +388,23 @@ Wait::Wait(bool cancellable, bool modal)
     setObjectName(WindowNames::Wait.text());
     setWindowTitle(QStringLiteral("Vennligst vent!"));
     keysActWhereFirstPressed();
+    focusComesBack();
     // The window of While has the keyboard, so that Escape reaches "Avbryt"; the others show
     // without taking it from the window the user works in.
     m_takesKeyboard = cancellable && !modal;
     setAttribute(Qt::WA_ShowWithoutActivating, !m_takesKeyboard);
+    // A window that opens meanwhile would take it (the window manager gives a new window the
+    // keyboard): this one takes it back. One that was on the screen before and that the user goes
+    // to (a click, the window manager's close keys) keeps it.
+    if (m_takesKeyboard) {
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->isExposed())
+                m_shownBefore.append(w);
+            if (w->isVisible())
+                m_openBefore.append(w);
+        }
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     setPalette(pal);
@@ -504,9 +518,11 @@ void Wait::While(const QString& message, const std::function<bool()>& done, cons
         return;
     }
     const bool hadKeyboard = w && w->isActiveWindow();
+    // A window that opened during the wait is the one the user is to work in next.
+    const QPointer<QWidget> after = w && w->m_keyboardAfter && w->m_keyboardAfter->isVisible() ? w->m_keyboardAfter : activeBefore;
     RemoveMessage();
-    if (hadKeyboard && activeBefore && activeBefore->isVisible())
-        activeBefore->activateWindow();
+    if (hadKeyboard && after && after->isVisible())
+        after->activateWindow();
     if (hadAvbryt) {
         withAvbryt(beforeText);
     } else if (hadWindow) {
@@ -547,10 +563,8 @@ void Wait::setMessage(const QString& message)
         centre();
         m_place = pos();
         m_sized = true;
-        if (m_takesKeyboard) {
-            cmdAvbryt->setFocus();
-            activateWindow();
-        }
+        if (m_takesKeyboard)
+            takeKeyboard();
     }
     repaint();
     showNow();
@@ -592,6 +606,37 @@ bool Wait::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
+}
+
+bool Wait::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn || !receiver->isWindowType() || !isVisible() || m_removing)
+        return false;
+    auto* const window = static_cast<QWindow*>(receiver);
+    if (window == windowHandle() || window->type() == Qt::Popup || m_shownBefore.contains(window))
+        return false;
+    // A box shown meanwhile takes its own input, and so does what it opens. A window that was
+    // opening as the wait began (the person register, modal as it is) is no such box.
+    for (const QWindow* w = window; w; w = w->transientParent())
+        if (w->modality() != Qt::NonModal
+            && std::none_of(m_openBefore.begin(), m_openBefore.end(), [w](const QPointer<QWindow>& b) { return b == w; }))
+            return false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window)
+            m_keyboardAfter = top;
+    takeKeyboard();
+    return false;
+}
+
+void Wait::takeKeyboard()
+{
+    // A window open as modal (the person register) would block this one, and its keys would be
+    // lost: this one belongs to it meanwhile, which the modal window lets through.
+    if (QWindow* modal = QGuiApplication::modalWindow(); modal && modal != windowHandle() && windowHandle()
+        && windowHandle()->transientParent() != modal)
+        windowHandle()->setTransientParent(modal);
+    cmdAvbryt->setFocus();
+    activateWindow();
 }
 
 void Wait::keyPressEvent(QKeyEvent* event)

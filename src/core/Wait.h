@@ -9,6 +9,7 @@
 // inside the running one.
 
 #include <QPoint>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -17,6 +18,7 @@
 #include <functional>
 
 class QLabel;
+class QWindow;
 class QPushButton;
 
 namespace vyra {
@@ -78,6 +80,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* receiver, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +93,7 @@ private:
     static Wait* withAvbryt(const QString& message, bool modal = true);
     void setMessage(const QString& message);
     void showNow();
+    void takeKeyboard();
     void centre();
 
     bool m_sized = false;
@@ -97,6 +101,13 @@ private:
     bool m_cancelled = false;
     bool m_takesKeyboard = false;
     QPoint m_place;
+    // The window that took the keyboard from this one while it showed (one that opened meanwhile):
+    // it gets the keyboard once the wait is over.
+    QPointer<QWidget> m_keyboardAfter;
+    // The windows on the screen when this one was made: the user may go to one of them on purpose.
+    QList<QPointer<QWindow>> m_shownBefore;
+    // Those shown by then, on the screen or still opening: a box that comes later takes its own input.
+    QList<QPointer<QWindow>> m_openBefore;
 };
 
 }  // namespace vyra

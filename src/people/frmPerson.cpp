@@ -43,6 +43,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace vyra {
 
@@ -891,7 +892,9 @@ bool frmPerson::eventFilter(QObject* o, QEvent* e)
 
 bool frmPerson::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate) {
+    // The name field as the window opens; coming back to it (from a box, another window, a wait),
+    // the user's keys go on where he left them: a letter meant for the list must not land in the name.
+    if (e->type() == QEvent::WindowActivate && !std::exchange(m_aktivert, true)) {
         QWidget* navn = felt.value(QStringLiteral("Navn"));
         if (navn->isEnabled() && navn->isVisible())
             navn->setFocus();

@@ -120,6 +120,7 @@ private:
     bool m_lagerSpurt = false;
     bool m_fyller = false;
     bool m_lukket = false;
+    bool m_aktivert = false;  // activated once: later activations give the keys back where they were
     QPointer<FrmMelding> m_melding;
 };
 

@@ -779,6 +779,85 @@ private slots:
         }
     }
 
+    // The user register opened from the main window's menu while the server is stalled: its list
+    // waits once the window has been shown, and the window manager maps the register after the wait
+    // window. The wait window has the keyboard all the same: Escape is "Avbryt", and letters typed
+    // reach no field of the register, whose close then asks nothing.
+    void aWaitAsAWindowOpensHasTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("does");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+        QTest::newRow("typed text") << QStringLiteral("typed text");
+    }
+
+    void aWaitAsAWindowOpensHasTheKeyboard()
+    {
+        QFETCH(QString, does);
+        const auto keyUp = qScopeGuard([] { xdo({"keyup", "Escape"}); });
+        app().login.setRight(Right::KanEndrePerson, true);
+        QVERIFY(!db().exec("INSERT INTO Person (Navn, PersonType, Slettet) VALUES ('vyra', 'B', 0)"));
+        QPointer<frmPerson> person;
+        const auto closePerson = qScopeGuard([&] {
+            if (person) {
+                messages->keys.enqueue("alt+n");
+                person->close();
+            }
+        });
+        Steps steps;
+        act(steps, does);
+        std::unique_ptr<StoppedBackend> stop;
+        steps.step([] { return true; }, [&stop] {
+            if (stop)
+                stop->resume();
+        });
+        // The server stalls from the register's showing on: its list is read after it.
+        class OnShow : public QObject {
+        public:
+            std::function<void(QObject*)> shown;
+
+        protected:
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show && qobject_cast<frmPerson*>(o) && shown)
+                    std::exchange(shown, {})(o);
+                return false;
+            }
+        } onShow;
+        onShow.shown = [&](QObject* o) {
+            person = qobject_cast<frmPerson*>(o);
+            holdAnswer(steps, stop);
+        };
+        qApp->installEventFilter(&onShow);
+        bool waited = false;
+        QTimer::singleShot(0, main, [&] {
+            main->mnuBrukere->trigger();
+            waited = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waited, kBoundMs);
+        qApp->removeEventFilter(&onShow);
+        QVERIFY2(stop, "the register's list did not wait");
+        waitEnds(waited, steps, stop);
+        if (QTest::currentTestFailed())
+            return;
+        if (does == "typed text")
+            QVERIFY(keyboardInWait);
+        QVERIFY(person && person->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(hasTheKeyboard(person), kBoundMs);
+        auto* navn = qobject_cast<QLineEdit*>(person->felt.value(QStringLiteral("Navn")));
+        QVERIFY(navn);
+        // "Avbryt" left the list unread; the keys typed went nowhere but the wait window.
+        QCOMPARE(person->PersonGrid->rowCount(), does == "Escape" ? 0 : 1);
+        QCOMPARE(navn->text(), does == "Escape" ? QString() : QStringLiteral("vyra"));
+        // Nothing held was handed on to the register: it stays open and asks nothing.
+        QVERIFY(person && person->isVisible());
+        QCOMPARE(messages->texts, QStringList());
+        const QStringList said = messages->texts;
+        messages->keys.enqueue(DeskMessages::kByTheTest);
+        person->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!person, kBoundMs);
+        QCOMPARE(messages->texts, said);
+    }
+
     // A call queued meanwhile shows a box while the program lets events run and the user works in
     // another program: the box belongs to no window of the program, and takes its own input all the
     // same. A click answers it and the wait goes on to its end.
