@@ -417,8 +417,10 @@ struct DueField {
     QVariant value;
 };
 
-// A field as the window names it to the user: the caption of a check box, the label that names
-// the control (its buddy, else the label beside it on its row), or its column when none does.
+// A field as the window names it to the user: the name the window gave it (where one label names
+// a row of fields, or a hidden control holds what another shows), the caption of a check box, the
+// label that names the control (its buddy, else the label beside it on its row), or its column
+// when none does.
 QString fieldCaption(QWidget* control, const QString& column)
 {
     const auto clean = [](QString text) {
@@ -428,6 +430,8 @@ QString fieldCaption(QWidget* control, const QString& column)
             text.chop(1);
         return text.trimmed();
     };
+    if (const QString t = clean(control->accessibleName()); !t.isEmpty())
+        return t;
     if (auto* c = qobject_cast<QCheckBox*>(control))
         if (const QString t = clean(c->text()); !t.isEmpty())
             return t;
@@ -456,15 +460,51 @@ QString fieldCaption(QWidget* control, const QString& column)
 }
 
 // The fields and what the row holds in them now, as the user reads them.
-QString storedValuesText(const QList<std::pair<const DueField*, QVariant>>& fields)
+QString storedValuesText(const QList<std::pair<const DueField*, QVariant>>& fields, const RecordGuard* guard)
 {
     QStringList lines;
     for (const auto& [f, stored] : fields) {
-        const QString shown = displayText(stored, f->column.kind);
+        QString shown = guard && guard->shownAs && !stored.isNull() ? guard->shownAs(f->column.name, stored) : QString();
+        if (shown.isNull())
+            shown = displayText(stored, f->column.kind);
         lines << fieldCaption(f->control, f->column.name) + QStringLiteral(": ")
                      + (shown.isEmpty() ? QStringLiteral("(tom)") : shown);
     }
     return lines.join(QStringLiteral("\r\n"));
+}
+
+// The window's fields that the save does not write but that make one choice with one it writes
+// (the guard's `together`), one control to a column, as the window shows them.
+QList<DueField> tiedFields(QWidget* window, const QString& table, const QList<DueField>& fields, const RecordGuard* guard)
+{
+    QList<DueField> tied;
+    if (!guard)
+        return tied;
+    const auto written = [&](const QString& column) {
+        const auto same = [&](const DueField& f) { return f.column.name.compare(column, Qt::CaseInsensitive) == 0; };
+        return std::any_of(fields.cbegin(), fields.cend(), same) || std::any_of(tied.cbegin(), tied.cend(), same);
+    };
+    Db& db = app().db();
+    for (const QStringList& group : guard->together) {
+        if (!std::any_of(group.cbegin(), group.cend(), written))
+            continue;
+        for (QWidget* w : boundControls(window, table)) {
+            const QString name = w->property(kDataField).toString();
+            // A control never loaded holds nothing the user saw of the row.
+            if (!group.contains(name, Qt::CaseInsensitive) || written(name) || !w->property(kDataLoaded).isValid()
+                || !isIdentifier(name))
+                continue;
+            const std::optional<ColumnInfo> col = db.column(table, name);
+            const Kind kind = kindOf(w);
+            const std::optional<QVariant> value = col ? valueToWrite(w, kind, table, *col) : std::nullopt;
+            if (!value)
+                continue;
+            ColumnInfo column = *col;
+            column.name = name;
+            tied << DueField{w, kind, column, *value};
+        }
+    }
+    return tied;
 }
 
 // Why a control's text cannot be a value of its column, where the reason is plain.
@@ -582,7 +622,14 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         QStringList columns;
         for (const DueField& f : std::as_const(fields))
             columns << f.column.name;
-        QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+        // What the window does not write but chose together with what it writes is read too: a
+        // change of it by another workstation is put to the user like one of the written fields.
+        const QList<DueField> tied = tiedFields(window, table, fields, guard);
+        QStringList read = columns;
+        for (const DueField& f : tied)
+            read << f.column.name;
+        const int readCount = int(read.size());
+        QString select = QStringLiteral("SELECT ") + read.join(QStringLiteral(", "));
         QVariantList params;
         const SaveCondition condition = guard && guard->condition ? guard->condition(columns) : SaveCondition{};
         if (!condition.sql.isEmpty()) {
@@ -599,6 +646,7 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
         if (db.engine() == Engine::Postgres)
             select += QStringLiteral(" FOR UPDATE");
         QList<QVariant> stored;
+        QList<QVariant> storedTied;
         bool found = false;
         bool allowed = true;
         {
@@ -629,10 +677,12 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
             if (found) {
                 for (int i = 0; i < fields.size(); ++i)
                     stored << row.value(i);
+                for (int i = int(fields.size()); i < readCount; ++i)
+                    storedTied << row.value(i);
                 if (!condition.sql.isEmpty())
-                    allowed = row.value(int(fields.size())).toInt() == 1;
+                    allowed = row.value(readCount).toInt() == 1;
                 if (marksDeleted)
-                    found = row.value(int(fields.size()) + (condition.sql.isEmpty() ? 0 : 1)).toInt() == 0;
+                    found = row.value(readCount + (condition.sql.isEmpty() ? 0 : 1)).toInt() == 0;
             }
         }
         if (!found) {
@@ -659,13 +709,24 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
             if (loaded.isValid() && loaded.toString() != now && comparable(f.value, f.column.kind) != now)
                 changedMeanwhile.append({&f, stored.at(i)});
         }
+        for (int i = 0; i < tied.size(); ++i) {
+            const DueField& f = tied.at(i);
+            const QString now = comparable(storedTied.at(i), f.column.kind);
+            if (f.control->property(kDataLoaded).toString() != now && comparable(f.value, f.column.kind) != now)
+                changedMeanwhile.append({&f, storedTied.at(i)});
+        }
         if (!changedMeanwhile.isEmpty()) {
+            // Named in the order the window shows them.
+            const QList<QWidget*> shownOrder = boundControls(window, table);
+            std::stable_sort(changedMeanwhile.begin(), changedMeanwhile.end(), [&](const auto& x, const auto& y) {
+                return shownOrder.indexOf(x.first->control) < shownOrder.indexOf(y.first->control);
+            });
             // The question waits for the user without holding the row.
             abandon();
             const MsgResult keep
                 = msgBox(QStringLiteral("%1 er endret av en annen bruker siden du hentet den:\r\n%2\r\n\r\n"
                                         "Vil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene.")
-                             .arg(table, storedValuesText(changedMeanwhile)),
+                             .arg(table, storedValuesText(changedMeanwhile, guard)),
                          MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
             // The fields given up take what the row holds once the user has answered: the other
             // workstation may have saved again while he read the question.
@@ -679,25 +740,30 @@ bool SaveFormRecord(QWidget* window, qint64 id, const QString& table, bool ask, 
                     for (int i = 0; i < changedMeanwhile.size(); ++i)
                         changedMeanwhile[i].second = row.value(i);
             }
-            QList<DueField> rest;
-            for (const DueField& f : std::as_const(fields)) {
+            // False for a field the user was not asked about.
+            const auto settle = [&](const DueField& f) {
                 const auto it = std::find_if(changedMeanwhile.cbegin(), changedMeanwhile.cend(),
                                              [&](const auto& c) { return c.first == &f; });
-                if (it == changedMeanwhile.cend()) {
-                    rest << f;
-                    continue;
-                }
+                if (it == changedMeanwhile.cend())
+                    return false;
                 // Either way the window now knows what the row holds; the next round checks again.
                 f.control->setProperty(kDataLoaded, comparable(it->second, f.column.kind));
-                if (keep == MsgResult::Yes) {
-                    rest << f;
-                } else {
+                if (keep != MsgResult::Yes) {
                     a.FillingControls = true;
                     fillControl(f.control, f.kind, it->second, f.column.kind);
                     a.FillingControls = false;
                     f.control->setProperty(kDataChanged, false);
                 }
-            }
+                return true;
+            };
+            QList<DueField> rest;
+            for (const DueField& f : std::as_const(fields))
+                if (!settle(f) || keep == MsgResult::Yes)
+                    rest << f;
+            // A field kept with those it was chosen with is written as the window shows it.
+            for (const DueField& f : tied)
+                if (settle(f) && keep == MsgResult::Yes)
+                    rest << f;
             fields = rest;
             if (fields.isEmpty())
                 return true;

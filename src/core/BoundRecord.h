@@ -62,12 +62,21 @@ struct RecordGuard {
     // cannot see until it commits: while the condition is set, the save first takes this table
     // so that such saves take turns. Empty: the row's own lock is enough.
     QString lockTable;
+    // Columns that make one choice together (who does an order, and on which days): where the
+    // save writes one of them and another workstation changed another since the load, the user
+    // is asked about that one too, and Ja writes it as the window shows it, so that the row
+    // never holds half of each user's choice.
+    QList<QStringList> together;
+    // The text the user knows a stored value by, where it differs from the column's value (a
+    // person's name for his ID); a null text: the value as the control would show it.
+    std::function<QString(const QString& column, const QVariant& stored)> shownAs;
 };
 
 // Writes every changed control of the table to the row, after asking when `ask` is set, and
 // stamps the row's Endret, all in one transaction. It first checks that each field it writes
 // still holds what the window loaded: where another workstation changed one since, the user is
-// told which and what they hold now, and chooses to keep their own or take the stored ones. True
+// told which and what they hold now (each field once, by the name the window gives it: its
+// accessible name, else its label), and chooses to keep their own or take the stored ones. True
 // when the changes are saved; false for ID 0, nothing changed, the user declining, a row deleted
 // meanwhile (told to the user) and a save that failed. A failed save (a field the database will
 // not take, each named to the user; the guard's refusal; a database that cannot be written, told

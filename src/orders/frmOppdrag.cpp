@@ -692,8 +692,18 @@ bool frmOppdrag::utførtGodtatt()
 
 RecordGuard frmOppdrag::lagringsvakt() const
 {
-    return oppdragLagringsvakt(OppdragID, property("godkjentTillatt").toBool(), property("fakturertTillatt").toBool(), 0,
-                               chkFakturert->isChecked());
+    RecordGuard vakt = oppdragLagringsvakt(OppdragID, property("godkjentTillatt").toBool(),
+                                           property("fakturertTillatt").toBool(), 0, chkFakturert->isChecked());
+    // Who does the order and on which days is one choice, as the booking window moves it: a save
+    // that keeps the user's days keeps the technician he saw with them, and the reverse.
+    vakt.together = {{QStringLiteral("AvtaltTeknikerID"), QStringLiteral("Utføres"), QStringLiteral("UtføresTil")}};
+    vakt.shownAs = [](const QString& kolonne, const QVariant& lagret) {
+        if (kolonne.compare(QLatin1String("AvtaltTeknikerID"), Qt::CaseInsensitive) != 0)
+            return QString();
+        const QVariant navn = app().db().scalar(QStringLiteral("select Navn from Person where ID = ?"), {lagret});
+        return navn.isValid() && !navn.isNull() ? navn.toString() : QString();
+    };
+    return vakt;
 }
 
 void frmOppdrag::visSomLagret()

@@ -181,8 +181,9 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     bind(Label1[0], "OppRettet_AV");
 
     rad(3, QStringLiteral("Utføres Fra - Til"), 3420);
-    linje(3, "Utføres", twipRect(1800, 3420, 1500, 285));
-    linje(2, "Utførestil", twipRect(3360, 3420, 1500, 285));
+    // One label names both days: each field is named on its own where the window tells of it.
+    linje(3, "Utføres", twipRect(1800, 3420, 1500, 285))->setAccessibleName(QStringLiteral("Utføres Fra"));
+    linje(2, "Utførestil", twipRect(3360, 3420, 1500, 285))->setAccessibleName(QStringLiteral("Utføres til"));
     rad(9, QStringLiteral("Tidsrom:"), 3780);
     linje(1, "Tidsrom", twipRect(1800, 3780, 2000, 285), 20);
 
@@ -196,6 +197,7 @@ void frmOppdrag::byggOppdragFrame(QWidget* side)
     PersonList->setVisible(false);
     PersonList->resize(twipsToPixels(4300), twipsToPixels(1425));
     Label2[1] = skjult(f, QStringLiteral("Label2_1"));
+    Label2[1]->setAccessibleName(QStringLiteral("Tekniker"));
     bind(Label2[1], "AvtaltTeknikerID");
     Label2[2] = skjult(f, QStringLiteral("Label2_2"));
     bind(Label2[2], "UtførtTeknikerID");

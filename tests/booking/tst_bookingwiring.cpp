@@ -401,6 +401,146 @@ private slots:
         QCOMPARE(w->LblDato->text(), DagTekst(QDate(2024, 3, 12), false));
     }
 
+    // Two people move one order. The work order, opened from the booking window's list on Tore's
+    // order of Tuesday 12.03, has "Utføres Fra" typed as Thursday 14.03 and left with Tab (or Berit
+    // picked as its technician), when the order is dragged in the booking window (or moved on
+    // another workstation) to a technician's day. Closing the work order with Ja asks about what
+    // the move changed of who does it and when, each field once and the technician by name: Ja
+    // stores the order as the work order showed it, Nei as the move left it. A move that changed
+    // nothing the work order shows asks nothing.
+    void twoPeopleMoveOneOrder_data()
+    {
+        QTest::addColumn<QString>("edit");    // "dag": "Utføres Fra" typed; "tekniker": Berit picked
+        QTest::addColumn<bool>("elsewhere");  // moved on another workstation, else in the booking window
+        QTest::addColumn<QString>("to");      // whose row the order is moved to
+        QTest::addColumn<int>("day");         // the day column moved to: 1 Monday 11.03 .. 5 Friday 15.03
+        QTest::addColumn<int>("answer");      // to the question about the other change
+        QTest::addColumn<QString>("asked");   // its lines; empty: not asked
+        QTest::addColumn<QString>("stored");  // technician, from, to
+        const int ja = int(MsgResult::Yes), nei = int(MsgResult::No);
+        const QString alt = "Utføres Fra: 15.03.2024\r\nUtføres til: 15.03.2024\r\nTekniker: Berit Vikar";
+        const QString dager = "Utføres Fra: 15.03.2024\r\nUtføres til: 15.03.2024";
+        QTest::newRow("day typed, moved to Berit's Friday, Ja") << "dag" << false << "Berit" << 5 << ja << alt
+                                                               << "Tore Tekniker 14.03.2024 14.03.2024";
+        QTest::newRow("day typed, moved to Berit's Friday, Nei") << "dag" << false << "Berit" << 5 << nei << alt
+                                                                << "Berit Vikar 15.03.2024 15.03.2024";
+        QTest::newRow("day typed, moved to Berit's Friday on another workstation, Ja")
+            << "dag" << true << "Berit" << 5 << ja << alt << "Tore Tekniker 14.03.2024 14.03.2024";
+        QTest::newRow("day typed, moved to Berit's Friday on another workstation, Nei")
+            << "dag" << true << "Berit" << 5 << nei << alt << "Berit Vikar 15.03.2024 15.03.2024";
+        QTest::newRow("day typed, moved to Berit on that day, Ja")
+            << "dag" << false << "Berit" << 4 << ja << "Tekniker: Berit Vikar" << "Tore Tekniker 14.03.2024 14.03.2024";
+        QTest::newRow("day typed, moved to Berit on that day, Nei")
+            << "dag" << false << "Berit" << 4 << nei << "Tekniker: Berit Vikar" << "Berit Vikar 14.03.2024 14.03.2024";
+        QTest::newRow("day typed, moved to Tore's Friday") << "dag" << false << "Tore" << 5 << ja << dager
+                                                          << "Tore Tekniker 14.03.2024 14.03.2024";
+        QTest::newRow("day typed, moved to that day") << "dag" << false << "Tore" << 4 << ja << ""
+                                                     << "Tore Tekniker 14.03.2024 14.03.2024";
+        QTest::newRow("day typed, dropped on its own day") << "dag" << false << "Tore" << 2 << ja << ""
+                                                          << "Tore Tekniker 14.03.2024 14.03.2024";
+        QTest::newRow("technician picked, moved to Friday, Ja") << "tekniker" << false << "Tore" << 5 << ja << dager
+                                                               << "Berit Vikar 12.03.2024 12.03.2024";
+        QTest::newRow("technician picked, moved to Friday, Nei") << "tekniker" << false << "Tore" << 5 << nei << dager
+                                                                << "Berit Vikar 15.03.2024 15.03.2024";
+        QTest::newRow("technician picked, moved to Berit's Monday")
+            << "tekniker" << false << "Berit" << 1 << ja << "Utføres Fra: 11.03.2024\r\nUtføres til: 11.03.2024"
+            << "Berit Vikar 12.03.2024 12.03.2024";
+    }
+    void twoPeopleMoveOneOrder()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, to);
+        QFETCH(int, day);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(QString, stored);
+        const int berit = int(db().insertAndGetId(
+            QStringLiteral("INSERT INTO Person (KundeID, Navn, NavnBB, PersonType, Slettet) VALUES (0, 'Berit Vikar', 'Berit', 'S', 0)")));
+        QVERIFY(berit > 0);
+        const int oppdrag = toresOppdrag(QStringLiteral("10-14"), QDate(2024, 3, 12));
+        NyttOppdrag* w = bokFraHovedvinduet();
+        QVERIFY(w);
+        const int r = radFor(w, s.tekniker);
+        const int rBerit = radFor(w, berit);
+        QVERIFY(r >= 0 && rBerit >= 0);
+        klikkCelle(w->BookeGrid, r, 2);
+        QCOMPARE(kolonne(w->MSFlexGrid1, 0), QStringList{QString::number(oppdrag)});
+        dobbeltklikkCelle(w->MSFlexGrid1, 0, 3);
+        QPointer<frmOppdrag> ordre = qobject_cast<frmOppdrag*>(app().windows.find(WindowNames::frmOppdrag));
+        QVERIFY(ordre);
+        QCOMPARE(ordre->OppdragID, oppdrag);
+        ordre->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ordre));
+        auto* fra = static_cast<QLineEdit*>(ordre->txtFields[3]);
+        auto* til = static_cast<QLineEdit*>(ordre->txtFields[2]);
+        QCOMPARE(ordre->Label1[1]->text(), QStringLiteral("Tore Tekniker"));
+        if (edit == QLatin1String("dag")) {
+            fra->setFocus();
+            QTRY_VERIFY(fra->hasFocus());
+            xKeyClick(fra, Qt::Key_A, Qt::ControlModifier);
+            xKeyClicks(fra, QStringLiteral("14.03.2024"));
+            xKeyClick(fra, Qt::Key_Tab);
+            QTRY_VERIFY(!fra->hasFocus());
+            QCOMPARE(til->text(), QStringLiteral("14.03.2024"));
+        } else {
+            QTest::mouseClick(ordre->VisPListe1, Qt::LeftButton);
+            const int rad = radMedData(ordre->PersonList, berit);
+            QVERIFY(rad >= 0);
+            klikkListe(ordre->PersonList, rad, true);
+            QCOMPARE(ordre->Label1[1]->text(), QStringLiteral("Berit Vikar"));
+        }
+        QCOMPARE(ts->messages->texts(), QStringList());
+
+        const int mål = to == QLatin1String("Berit") ? berit : s.tekniker;
+        if (elsewhere) {
+            // What the booking window writes, from a workstation of its own: no word of it here.
+            const QDateTime dag(QDate(2024, 3, 10 + day), QTime(0, 0));
+            QVERIFY(!pdb->connect()->exec(
+                QStringLiteral("UPDATE Oppdrag SET AvtaltTeknikerID = ?, Utføres = ?, UtføresTil = ? WHERE ID = ?"),
+                {mål, dag, dag, oppdrag}));
+        } else {
+            QMimeData data;
+            data.setData(QString::fromLatin1(kOppdragMime), QByteArray::number(oppdrag));
+            QWidget* vp = w->BookeGrid->viewport();
+            const QPoint p = midt(w->BookeGrid, mål == berit ? rBerit : r, day);
+            QDragEnterEvent inn(p, Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &inn);
+            QDragMoveEvent over(p, Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &over);
+            ts->messages->answers << MsgResult::Yes;
+            QDropEvent drop(QPointF(p), Qt::MoveAction, &data, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &drop);
+            QCOMPARE(ts->messages->shown.size(), 1);
+            QVERIFY2(ts->messages->lastText().startsWith(QStringLiteral("Ønsker du å flytte 10-14\r\n FRA Tirsdag 12")),
+                     qPrintable(ts->messages->lastText()));
+            ts->messages->shown.clear();
+        }
+
+        ts->messages->answers << MsgResult::Yes;
+        if (!asked.isEmpty())
+            ts->messages->answers << MsgResult(answer);
+        ordre->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList said{QStringLiteral("Data er endret på: Oppdrag\r\nØnsker du å lagre?")};
+        if (!asked.isEmpty())
+            said << QStringLiteral("Oppdrag er endret av en annen bruker siden du hentet den:\r\n") + asked
+                        + QStringLiteral("\r\n\r\nVil du lagre dine verdier over disse? Svarer du Nei, får feltene de "
+                                         "lagrede verdiene.");
+        QCOMPARE(ts->messages->texts(), said);
+        QTRY_VERIFY(!ordre || !ordre->isVisible());
+        const QVariant navn = db().scalar(
+            QStringLiteral("SELECT Person.Navn FROM Oppdrag INNER JOIN Person ON Person.ID = Oppdrag.AvtaltTeknikerID "
+                           "WHERE Oppdrag.ID = ?"),
+            {oppdrag});
+        const auto dag = [&](const char* felt) {
+            return dbDateTime(db().scalar(QStringLiteral("SELECT %1 FROM Oppdrag WHERE ID = ?").arg(QString::fromUtf8(felt)),
+                                          {oppdrag}))
+                .toString(QStringLiteral("dd.MM.yyyy"));
+        };
+        QCOMPARE(navn.toString() + QLatin1Char(' ') + dag("Utføres") + QLatin1Char(' ') + dag("UtføresTil"), stored);
+    }
+
     // A change in one window shows at once in the other open windows that list it: the order
     // booked from the technician window stands in his list of open orders without "Velg
     // Tekniker" again, and an order dragged to another day shows its new day in that list and in

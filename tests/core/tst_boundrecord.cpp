@@ -714,6 +714,8 @@ private slots:
         QTest::newRow("label made for it") << "Navn" << "'Kari AS'" << "Firmanavn: Kari AS";
         QTest::newRow("check box caption") << "Aktiv" << "0" << "Aktiv kunde: 0";
         QTest::newRow("nothing beside it") << "Antall" << "9" << "Antall: 9";
+        QTest::newRow("second field beside one label, named by the window")
+            << "Dato" << "'2011-02-28 08:30:00'" << "Kontrollert fra: 28.02.2011 08:30";
     }
     void questionNamesFieldsAsLabelled()
     {
@@ -744,6 +746,11 @@ private slots:
         auto* aktiv = new QCheckBox("Aktiv kunde", &form);
         aktiv->setGeometry(120, 170, 200, 24);
         BindControl(aktiv, "Kunde", "Aktiv");
+        // On the address's row, right of it: the label beside both names neither alone.
+        auto* dato = new QLineEdit(&form);
+        dato->setGeometry(330, 40, 60, 24);
+        dato->setAccessibleName("Kontrollert fra:");
+        BindControl(dato, "Kunde", "Dato");
         QVERIFY(!LoadFormRecord(&form, 1, "Kunde"));
         QVERIFY(!edb->connect()->exec(QStringLiteral("UPDATE Kunde SET %1 = %2 WHERE ID = 1").arg(column, kari)));
         if (column == "Adresse")
@@ -752,6 +759,8 @@ private slots:
             navn->setText("Ola AS");
         else if (column == "Antall")
             antall->setText("8");
+        else if (column == "Dato")
+            dato->setText("01.03.2011");
         else
             aktiv->setCheckState(Qt::Checked);
         ts->messages->answers << MsgResult::No;
@@ -759,6 +768,87 @@ private slots:
         QCOMPARE(ts->messages->texts(),
                  QStringList{"Kunde er endret av en annen bruker siden du hentet den:\r\n" + line
                              + "\r\n\r\nVil du lagre dine verdier over disse? Svarer du Nei, får feltene de lagrede verdiene."});
+    }
+
+    // Fields the window chose together (the address and the name here): Ola's window changes the
+    // address, Kari on another workstation changes fields since the load. A change of hers to the
+    // other field of the pair is put to Ola with the address, each field once: Ja writes the
+    // pair as Ola's window shows it, Nei gives the window what Kari stored. What lies outside the
+    // pair, or a pair the window does not write, is no question and keeps Kari's change. Once
+    // answered, the window's next save asks nothing more.
+    void fieldsChosenTogether_data()
+    {
+        QTest::addColumn<QString>("kari");       // what the other workstation did after the load
+        QTest::addColumn<bool>("olaAdresse");    // Ola changes the address (else the remark only)
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("asked");      // the question's lines, empty: not asked
+        QTest::addColumn<QStringList>("stored");  // Adresse, Navn, Merknad afterwards ("NULL" for Null)
+        QTest::addColumn<QString>("shownName");  // what the window's name field shows afterwards
+        const int ja = int(MsgResult::Yes), nei = int(MsgResult::No);
+        const QString navn = "UPDATE Kunde SET Navn = 'Kari AS' WHERE ID = 1";
+        QTest::newRow("other field of the pair, Ja keeps the window's")
+            << navn << true << ja << "Navn: Kari AS" << QStringList{"Olas gate 2", "Åse's Alarm AS", "linje 1"}
+            << "Åse's Alarm AS";
+        QTest::newRow("other field of the pair, Nei takes hers")
+            << navn << true << nei << "Navn: Kari AS" << QStringList{"Olas gate 2", "Kari AS", "linje 1"} << "Kari AS";
+        QTest::newRow("both fields of the pair, Ja")
+            << "UPDATE Kunde SET Navn = 'Kari AS', Adresse = 'Karis vei 1' WHERE ID = 1" << true << ja
+            << "Navn: Kari AS\r\nAdresse: Karis vei 1" << QStringList{"Olas gate 2", "Åse's Alarm AS", "linje 1"}
+            << "Åse's Alarm AS";
+        QTest::newRow("both fields of the pair, Nei")
+            << "UPDATE Kunde SET Navn = 'Kari AS', Adresse = 'Karis vei 1' WHERE ID = 1" << true << nei
+            << "Navn: Kari AS\r\nAdresse: Karis vei 1" << QStringList{"Karis vei 1", "Kari AS", "linje 1"} << "Kari AS";
+        QTest::newRow("other field of the pair emptied, Ja")
+            << "UPDATE Kunde SET Navn = NULL WHERE ID = 1" << true << ja << "Navn: (tom)"
+            << QStringList{"Olas gate 2", "Åse's Alarm AS", "linje 1"} << "Åse's Alarm AS";
+        QTest::newRow("other field of the pair set to what the window shows")
+            << "UPDATE Kunde SET Navn = 'Åse''s Alarm AS', Merknad = 'kari' WHERE ID = 1" << true << ja << ""
+            << QStringList{"Olas gate 2", "Åse's Alarm AS", "kari"} << "Åse's Alarm AS";
+        QTest::newRow("outside the pair") << "UPDATE Kunde SET Merknad = 'kari' WHERE ID = 1" << true << ja << ""
+                                          << QStringList{"Olas gate 2", "Åse's Alarm AS", "kari"} << "Åse's Alarm AS";
+        QTest::newRow("pair not written") << navn << false << ja << ""
+                                          << QStringList{"Storgata 1", "Kari AS", "ola"} << "Åse's Alarm AS";
+        QTest::newRow("nobody else") << "" << true << ja << ""
+                                     << QStringList{"Olas gate 2", "Åse's Alarm AS", "linje 1"} << "Åse's Alarm AS";
+    }
+    void fieldsChosenTogether()
+    {
+        QFETCH(QString, kari);
+        QFETCH(bool, olaAdresse);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, shownName);
+        QVERIFY(!LoadFormRecord(w.get(), 1, "Kunde"));
+        if (!kari.isEmpty())
+            QVERIFY(!edb->connect()->exec(kari));
+        if (olaAdresse)
+            w->txtAdresse->setText("Olas gate 2");
+        else
+            w->txtMerknad->setPlainText("ola");
+        RecordGuard guard;
+        guard.together = {{"Navn", "Adresse"}};
+        ts->messages->answers.enqueue(MsgResult(answer));
+        QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false, &guard));
+        QCOMPARE(ts->messages->texts(),
+                 asked.isEmpty() ? QStringList{}
+                                 : QStringList{"Kunde er endret av en annen bruker siden du hentet den:\r\n" + asked
+                                               + "\r\n\r\nVil du lagre dine verdier over disse? Svarer du Nei, får feltene "
+                                                 "de lagrede verdiene."});
+        const auto text = [&](const QString& column) {
+            const QVariant v = cell(column);
+            return v.isNull() ? QString("NULL") : v.toString();
+        };
+        QCOMPARE((QStringList{text("Adresse"), text("Navn"), text("Merknad")}), stored);
+        QCOMPARE(w->txtNavn->text(), shownName);
+        if (!olaAdresse)
+            return;
+        // What the window shows is what its next save compares with: nothing asked again.
+        ts->messages->shown.clear();
+        w->txtAdresse->setText("Tredje vei 3");
+        QVERIFY(SaveFormRecordOrStay(w.get(), 1, "Kunde", false, &guard));
+        QVERIFY2(ts->messages->shown.isEmpty(), qPrintable(ts->messages->texts().join('\n')));
+        QCOMPARE(text("Navn"), stored.at(1));
     }
 
     void greyedCheckBoxSavesTwo()

@@ -1059,14 +1059,14 @@ private slots:
     }
 
     // Another workstation saved a field this window changed too: the question names the field as
-    // the window labels it, not by its column.
+    // the window labels it, not by its column, and each of two fields under one label by itself.
     void questionAboutAnotherUsersEditNamesTheLabels_data()
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("theirs");  // as the other workstation stores it
         QTest::addColumn<QString>("line");    // the question's line for it
         QTest::newRow("telephone beside the contact") << "Fatttlf" << "22 33 44 55" << "Tlf: 22 33 44 55";
-        QTest::newRow("second field of a row") << "UtføresTil" << "2024-03-25 00:00:00" << "Utføres Fra - Til: 25.03.2024";
+        QTest::newRow("second field of a row") << "UtføresTil" << "2024-03-25 00:00:00" << "Utføres til: 25.03.2024";
         QTest::newRow("project number") << "ProsjektNummer" << "P-9" << "Prosjekt Num: P-9";
         QTest::newRow("label as the column") << "Tidsrom" << "Etter lunsj" << "Tidsrom: Etter lunsj";
     }
