@@ -48,8 +48,7 @@ QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId, bool med
 // What the user is told when a write to the order was refused, naming the state it is in now:
 // gone or deleted, taken from `tekniker` (when not 0) or given to another, no longer approved (for a
 // write that marks it invoiced), invoiced in the ERP system (its number named), approved or
-// invoiced, or open again; or that the state could not
-// be read, and why.
+// invoiced, or open again; or that the state could not be read, and why.
 QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker = 0, bool fakturerer = false);
 
 // The conditions an order (the table or alias named) meets while it waits for the ERP system: not
