@@ -62,10 +62,14 @@ QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker, bool fakturerer)
     if (tekniker != 0 && q.value(1).toInt() != tekniker)
         return QStringLiteral("Oppdraget er gitt til %1 av en annen bruker siden du hentet det, og endringene kan ikke lagres.")
             .arg(q.value(2).toString().isEmpty() ? QStringLiteral("en annen tekniker") : q.value(2).toString());
-    const bool fakturert = q.value(3).toInt() != 0 || !q.value(4).toString().isEmpty();
+    const QString erpFaktura = q.value(4).toString();
+    const bool fakturert = q.value(3).toInt() != 0 || !erpFaktura.isEmpty();
     const bool godkjent = q.value(5).toInt() != 0;
     if (fakturerer && !fakturert && !godkjent)
         return QString::fromUtf8(kOppdragIkkeGodkjent);
+    // The ERP invoice closes the order whatever its marks say, and the window shows its number.
+    if (!erpFaktura.isEmpty())
+        return QString::fromUtf8(kOppdragErpFakturert).arg(erpFaktura);
     if (fakturert || godkjent)
         return QString::fromUtf8(kMateriellLåst);
     // Open again by now: another workstation changed it back between the write and this read.

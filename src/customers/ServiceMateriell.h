@@ -23,6 +23,8 @@ inline constexpr const char* kOppdragTilstandUlest
 // What he is told when the order refused a write and was open again when it was read.
 inline constexpr const char* kOppdragEndretSamtidig
     = "Endringen er ikke lagret: oppdraget ble endret av en annen bruker mens du lagret. Prøv igjen.";
+// What he is told when the order has got an ERP invoice number (%1), with or without its marks.
+inline constexpr const char* kOppdragErpFakturert = "Endringen er ikke lagret: oppdraget er fakturert i Axapta (faktura nr %1).";
 // What he is told when an order he marks invoiced has lost its approval meanwhile.
 inline constexpr const char* kOppdragIkkeGodkjent
     = "Endringen er ikke lagret: godkjenningen av oppdraget er trukket tilbake av en annen bruker.";
@@ -45,8 +47,8 @@ QString oppdragÅpenBetingelse(const Db& db, const QString& oppdragsId, bool med
 
 // What the user is told when a write to the order was refused, naming the state it is in now:
 // gone or deleted, taken from `tekniker` (when not 0) or given to another, no longer approved (for a
-// write that marks it invoiced), approved or invoiced, or open again; or that the state could not
-// be read, and why.
+// write that marks it invoiced), invoiced in the ERP system (its number named), approved or
+// invoiced, or open again; or that the state could not be read, and why.
 QString oppdragLukketTekst(Db& db, int oppdragId, int tekniker = 0, bool fakturerer = false);
 
 // The conditions an order (the table or alias named) meets while it waits for the ERP system: not
@@ -68,11 +70,11 @@ struct MateriellEndring {
 };
 
 // Adds a line dated now to the order, with the columns and their values. The new line's ID; 0
-// when the order is closed (the user has been told kMateriellLåst); -1 after the error box.
+// when the order is closed (the user has been told which state closes it); -1 after the error box.
 int leggTilMateriellLinje(int oppdragId, const QStringList& kolonner, const QVariantList& verdier,
                           const MateriellEndring& hvem);
 // Changes one line ("Antall = ?" with its values). 0 when done; otherwise the user has been told
-// why (the error box, or kMateriellLåst) and the result is not 0.
+// why (the error box, or the state that closes the order) and the result is not 0.
 int endreMateriellLinje(const QString& set, const QVariantList& verdier, int linjeId, const MateriellEndring& hvem);
 // Before a question about changing or deleting a line: 0 when its order is open for it (or the
 // line is gone); otherwise the user has been told at once which state closes the order (the

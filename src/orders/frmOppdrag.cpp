@@ -331,6 +331,7 @@ void frmOppdrag::lastOppdraget(int ID)
     }
     huskDato(3);
     huskDato(2);
+    huskDato(4);
     // Loading a label runs its change behaviour.
     for (QLabel* l : {Label2[1], LblAxapta, lblGodkjentAv, LblFakturertAv})
         etikettEndret(l);
@@ -678,13 +679,17 @@ bool frmOppdrag::lagreOppdraget()
 
 bool frmOppdrag::utførtGodtatt()
 {
-    if (!merketEndret(txtFields[4]))
-        return true;
-    // A text that is no date is named by the save itself, as every field's.
-    const QString utført = tekst(4);
-    if (!utført.trimmed().isEmpty() && !ReadRegionalDateTime(utført).isValid())
-        return true;
-    const QString nektet = utførtNektetNå();
+    QString nektet;
+    if (merketEndret(txtFields[4])) {
+        // A text that is no date is named by the save itself, as every field's.
+        const QString utført = tekst(4);
+        if (!utført.trimmed().isEmpty() && !ReadRegionalDateTime(utført).isValid())
+            return true;
+        nektet = utførtNektetNå();
+    } else if (merketEndret(txtFields[3]) && ReadRegionalDateTime(tekst(3)).isValid()) {
+        // A start moved and saved before it was left holds the done date it leaves standing.
+        nektet = utførtNektetVed(tekst(3));
+    }
     if (!nektet.isEmpty())
         msgBox(nektet);
     return nektet.isEmpty();

@@ -199,8 +199,15 @@ private:
     // Leaving the done date: refused as utførtNektetNå says, with what it held before shown again.
     void utførtForlatt();
     QString utførtNektetNå() const;
-    // Before a save: false when the changed done date is refused (the user has been told).
+    // Why a done date the order has (a date) is refused under the planned start `start`; empty
+    // when it holds, or when the order has no done date to hold.
+    QString utførtNektetVed(const QString& start) const;
+    // Before a save: false when the changed done date, or the done date under a moved start, is
+    // refused (the user has been told).
     bool utførtGodtatt();
+    // A date field's refusal, said once: the box takes the focus from the field the user moved to,
+    // and that focus-out is no move of his.
+    void datoNektet(const QString& tekst);
     void settOppAktivering();
     void visFakturaMottaker(int recId);
     void velgSelger();
@@ -222,6 +229,7 @@ private:
     int m_kundeId = 0;
     bool m_lukket = false;
     bool m_kontaktEndret = false;
+    bool m_datoNektes = false;  // a date field's refusal stands
     // Whether loading a deleted order says so: not after a refused save has said it already.
     bool m_siSlettet = true;
     int m_personListeTag = 0;

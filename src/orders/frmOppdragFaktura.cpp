@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QCheckBox>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -217,7 +218,7 @@ void frmOppdrag::Label13_DblClick()
 
 void frmOppdrag::txtFields_LostFocus(int index)
 {
-    if (app().FillingControls)
+    if (app().FillingControls || m_datoNektes)
         return;
     if (index == 4) {
         utførtForlatt();
@@ -227,10 +228,20 @@ void frmOppdrag::txtFields_LostFocus(int index)
     const PlanlagteDatoer d = planlagteDatoer(tekst(3), tekst(2), index == 3, felt->property("datoFør").toString());
     AppState& a = app();
     if (d.ugyldig || d.forLang) {
-        msgBox(d.ugyldig ? QStringLiteral("Ikke gyldig dato!") : forLangJobbTekst());
+        datoNektet(d.ugyldig ? QStringLiteral("Ikke gyldig dato!") : forLangJobbTekst());
         settTilbake(index);
         return;
     }
+    // The start moved, typed or following the end, sets the first day the done date may take: the
+    // done date stays within it, or the field left takes back what it held.
+    const QString startFør = index == 3 ? felt->property("datoFør").toString() : tekst(3);
+    const QDateTime nyStart = ReadRegionalDateTime(d.fra);
+    if (nyStart.isValid() && nyStart.date() != ReadRegionalDateTime(startFør).date())
+        if (const QString nektet = utførtNektetVed(d.fra); !nektet.isEmpty()) {
+            datoNektet(nektet);
+            settTilbake(index);
+            return;
+        }
     // The field that followed the other one is set quietly; the one that was left is set as typed.
     const int annen = index == 3 ? 2 : 3;
     const QString nyAnnen = index == 3 ? d.til : d.fra;
@@ -251,6 +262,19 @@ QString frmOppdrag::utførtNektetNå() const
     return utførtNektet(tekst(4), tekst(3), Check3->isChecked(), app().clock->today());
 }
 
+QString frmOppdrag::utførtNektetVed(const QString& start) const
+{
+    if (!ReadRegionalDateTime(tekst(4)).isValid())
+        return {};
+    return utførtNektet(tekst(4), start, Check3->isChecked(), app().clock->today());
+}
+
+void frmOppdrag::datoNektet(const QString& tekst)
+{
+    const QScopedValueRollback<bool> står(m_datoNektes, true);
+    msgBox(tekst);
+}
+
 void frmOppdrag::utførtForlatt()
 {
     // A typed done date follows the picker's rule, and a done order keeps its date: what the field
@@ -260,7 +284,7 @@ void frmOppdrag::utførtForlatt()
         huskDato(4);
         return;
     }
-    msgBox(nektet);
+    datoNektet(nektet);
     settTilbake(4);
 }
 

@@ -141,7 +141,11 @@ bool frmOppdrag::eventFilter(QObject* watched, QEvent* event)
             return true;
     } else if (event->type() == QEvent::FocusIn
                && (watched == txtFields[3] || watched == txtFields[2] || watched == txtFields[4])) {
-        huskDato(watched == txtFields[3] ? 3 : watched == txtFields[2] ? 2 : 4);
+        // Only as the user enters the field: the window given back to him (after a box that
+        // refused what the field holds, say) leaves what it held before he typed.
+        const Qt::FocusReason hvorfor = static_cast<QFocusEvent*>(event)->reason();
+        if (hvorfor != Qt::ActiveWindowFocusReason && hvorfor != Qt::PopupFocusReason)
+            huskDato(watched == txtFields[3] ? 3 : watched == txtFields[2] ? 2 : 4);
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == Selger)
             Timer1->start();

@@ -57,8 +57,8 @@ struct NyLinje {
     int lagerNr = 0;
     bool godkjentTillatt = false;  // the adding window may still change the lines of an approved order
 };
-// The new line's ID; 0 after kMateriellLåst when the order was approved or invoiced meanwhile; -1
-// after the standard error box.
+// The new line's ID; 0 when the order was approved or invoiced meanwhile (the user has been told
+// which); -1 after the standard error box.
 int opprettMateriellLinje(const NyLinje& l);
 
 // A pick as a product delivered to a site; the new ID, or -1 after the standard error box.

@@ -273,7 +273,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        const QString låst = QString::fromUtf8(kMateriellLåst);
+        // An ERP invoice number is named as such: the order may show neither approval nor invoice.
+        const QString låst = tilstand.contains(QLatin1String("ERP"))
+                                 ? QString::fromUtf8(kOppdragErpFakturert).arg(QStringLiteral("F-1001"))
+                                 : QString::fromUtf8(kMateriellLåst);
         const bool lagret = utfall == "lagret";
         const int forsøk = utfall != "nektet" ? 0 : vindu == "kunde" || vindu == "anleggskort" || vindu == "kostnader" ? 1 : 2;
         if (vindu == "kunde" || vindu == "anleggskort") {

@@ -22,8 +22,10 @@
 #include "support/ColumnsSeen.h"
 #include "support/ProgramFixture.h"
 #include "support/TestDb.h"
+#include "support/XDesk.h"
 #include "support/XKeys.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,14 +34,80 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTest>
+#include <QWindow>
+
+#include <memory>
+#include <utility>
 
 using namespace vyra;
 using namespace vyra::test;
+
+namespace {
+
+// The program's real boxes, counting how many stand at once: answered by the row's keys
+// offscreen, and under X each by its Return sent through the X server once it has the keyboard.
+class StackedBoxes : public Messages {
+public:
+    QStringList texts;
+    int open = 0;
+    int most = 0;  // boxes up at once
+    int leftUnanswered = 0;  // boxes still up at the bound, or never shown over a stack
+
+    MsgResult show(const MessageRequest& r) override
+    {
+        texts << r.text;
+        most = std::max(most, ++open);
+        const auto closed = qScopeGuard([this] { --open; });
+        // Boxes that keep coming over each other are cut short: the row has failed already.
+        if (open > 3) {
+            ++leftUnanswered;
+            return r.defaultButton.value_or(MsgResult::Ok);
+        }
+        // A box no key answers is taken away at the bound, and counted: the row fails within
+        // seconds rather than at the test's time limit.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++leftUnanswered;
+                box->hide();
+            }
+        });
+        bound.start(kDeskBoundMs / 3);
+        return m_real->show(r);
+    }
+    QString input(const QString& prompt, const QString& caption, const QString& defaultText, bool* ok) override
+    {
+        return m_real->input(prompt, caption, defaultText, ok);
+    }
+
+private:
+    std::unique_ptr<Messages> m_real = QGuiApplication::platformName() == QLatin1String("xcb")
+                                           ? std::unique_ptr<Messages>(std::make_unique<DeskMessages>())
+                                           : std::unique_ptr<Messages>(std::make_unique<WidgetMessages>());
+};
+
+// Stacked boxes while it lives; the scripted ones again after.
+class StackedBoxesInUse {
+public:
+    StackedBoxesInUse() : m_script(std::exchange(app().messages, std::make_unique<StackedBoxes>())) {}
+    ~StackedBoxesInUse() { app().messages = std::move(m_script); }
+    StackedBoxesInUse(const StackedBoxesInUse&) = delete;
+    StackedBoxesInUse& operator=(const StackedBoxesInUse&) = delete;
+    StackedBoxes& boxes() const { return static_cast<StackedBoxes&>(*app().messages); }
+
+private:
+    std::unique_ptr<Messages> m_script;
+};
+
+}  // namespace
 
 class TstOppdragFaktura : public QObject, public ProgramFixture {
     Q_OBJECT
@@ -391,6 +459,287 @@ private slots:
         const QDateTime lagret = dbDateTime(db().scalar("select Utført from Oppdrag where ID = ?", {s.oppdrag}));
         QCOMPARE(lagret.isValid() ? lagret.toString("yyyy-MM-dd") : QString(), stored);
         QCOMPARE(db().scalar("select UtførtOK from Oppdrag where ID = ?", {s.oppdrag}).toInt(), ferdig ? 1 : 0);
+    }
+
+    // The done date's rule holds whichever field moves the planned start: typed into "Utføres
+    // Fra", or following the end typed before it. Left with Tab, a refused move is said and the
+    // field left shows what it had; closed at once, the save says it and the window stays with the
+    // edit. The order is done on "utført" (none: not done); today is "idag".
+    void startMovedUnderTheDoneDate_data()
+    {
+        QTest::addColumn<QString>("utført");  // dd.MM.yyyy; empty: no done date, not done
+        QTest::addColumn<QDate>("idag");
+        QTest::addColumn<QString>("planlagt");  // start and end before, "dd.MM.yyyy-dd.MM.yyyy"
+        QTest::addColumn<int>("felt");  // 3 "Utføres Fra", 2 the end
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("tab");  // left with Tab, else the window closed at once
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");  // Utføres and UtføresTil after closing, yyyy-MM-dd
+        const QDate mars27(2024, 3, 27), des18(2026, 12, 18);
+        const QString p = "20.03.2024-21.03.2024";
+        const QString fra22 = "Utført MÅ være en dato fra 22.03.2024 til 27.03.2024!";
+        QTest::newRow("start the day after the done day") << "21.03.2024" << mars27 << p << 3 << "22.03.2024" << true << fra22
+                                                          << "2024-03-20|2024-03-21";
+        QTest::newRow("start on the done day") << "21.03.2024" << mars27 << p << 3 << "21.3.24" << true << ""
+                                               << "2024-03-21|2024-03-21";
+        QTest::newRow("start earlier") << "21.03.2024" << mars27 << p << 3 << "18.03.2024" << true << ""
+                                       << "2024-03-18|2024-03-21";
+        QTest::newRow("start today") << "27.03.2024" << mars27 << p << 3 << "27.03.2024" << true << ""
+                                     << "2024-03-27|2024-03-27";
+        QTest::newRow("start tomorrow: the 360 days up to today") << "21.03.2024" << mars27 << p << 3 << "28.03.2024" << true
+                                                                  << "" << "2024-03-28|2024-03-28";
+        QTest::newRow("17.12.26 on an order done 20.03.2024")
+            << "20.03.2024" << des18 << p << 3 << "17.12.26" << true
+            << "Utført MÅ være en dato fra 17.12.2026 til 18.12.2026!" << "2024-03-20|2024-03-21";
+        QTest::newRow("start tomorrow, done more than 360 days ago")
+            << "20.03.2024" << des18 << p << 3 << "19.12.26" << true
+            << "Utført MÅ være en dato fra 23.12.2025 til 18.12.2026!" << "2024-03-20|2024-03-21";
+        QTest::newRow("end before the start moves it past the done day")
+            << "21.03.2024" << mars27 << "28.03.2024-29.03.2024" << 2 << "25.03.2024" << true
+            << "Utført MÅ være en dato fra 25.03.2024 til 27.03.2024!" << "2024-03-28|2024-03-29";
+        QTest::newRow("end before the start moves it to the done day")
+            << "21.03.2024" << mars27 << "28.03.2024-29.03.2024" << 2 << "21.03.2024" << true << ""
+            << "2024-03-21|2024-03-21";
+        QTest::newRow("no done date: the start moves freely") << "" << mars27 << p << 3 << "22.03.2024" << true << ""
+                                                               << "2024-03-22|2024-03-22";
+        QTest::newRow("start emptied on a done order") << "21.03.2024" << mars27 << p << 3 << "" << true << "" << "|";
+        QTest::newRow("start the day after the done day, closed at once")
+            << "21.03.2024" << mars27 << p << 3 << "22.03.2024" << false << fra22 << "2024-03-20|2024-03-21";
+        QTest::newRow("17.12.26, closed at once") << "20.03.2024" << des18 << p << 3 << "17.12.26" << false
+                                                  << "Utført MÅ være en dato fra 17.12.2026 til 18.12.2026!"
+                                                  << "2024-03-20|2024-03-21";
+        QTest::newRow("start on the done day, closed at once") << "21.03.2024" << mars27 << p << 3 << "21.03.2024" << false
+                                                               << "" << "2024-03-21|2024-03-21";
+    }
+    void startMovedUnderTheDoneDate()
+    {
+        QFETCH(QString, utført);
+        QFETCH(QDate, idag);
+        QFETCH(QString, planlagt);
+        QFETCH(int, felt);
+        QFETCH(QString, typed);
+        QFETCH(bool, tab);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        ts->clock->current = QDateTime(idag, QTime(10, 0));
+        const auto dato = [](const QString& t) { return QDateTime(QDate::fromString(t, "dd.MM.yyyy"), QTime(0, 0)); };
+        const QStringList plan = planlagt.split('-');
+        QVERIFY(!db().exec("update Oppdrag set Utføres = ?, UtføresTil = ?, UtførtOK = ?, Utført = ? where ID = ?",
+                           {dato(plan[0]), dato(plan[1]), utført.isEmpty() ? 0 : 1,
+                            utført.isEmpty() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(dato(utført)), s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(ControlText(w->txtFields[4]), utført);
+        auto* boks = static_cast<QLineEdit*>(w->txtFields[felt]);
+        const QString før = boks->text();
+        boks->setFocus();
+        QTRY_VERIFY(boks->hasFocus());
+        xKeyClick(boks, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            xKeyClick(boks, Qt::Key_Delete);
+        xKeyClicks(boks, typed);
+        const QString spurt = "Data er endret på: Oppdrag\r\nØnsker du å lagre?";
+        if (tab) {
+            xKeyClick(boks, Qt::Key_Tab);
+            QTRY_VERIFY(!boks->hasFocus());
+            QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+            if (!said.isEmpty())
+                QCOMPARE(boks->text(), før);
+            ts->messages->shown.clear();
+            lukk({MsgResult::Yes});
+            // A refused move leaves nothing to save: no question.
+            QCOMPARE(ts->messages->texts(), said.isEmpty() ? QStringList{spurt} : QStringList());
+            QVERIFY(!w);
+        } else {
+            lukk({MsgResult::Yes});
+            QCOMPARE(ts->messages->texts(), (said.isEmpty() ? QStringList{spurt} : QStringList{spurt, said}));
+            // Refused, the window stays with what was typed.
+            QCOMPARE(!w, said.isEmpty());
+            if (w)
+                QCOMPARE(boks->text(), typed);
+        }
+        const auto dag = [&](const char* kolonne) {
+            const QDateTime d = dbDateTime(db().scalar(QStringLiteral("select %1 from Oppdrag where ID = ?").arg(kolonne), {s.oppdrag}));
+            return d.isValid() ? d.toString("yyyy-MM-dd") : QString();
+        };
+        QCOMPARE(dag("Utføres") + '|' + dag("UtføresTil"), stored);
+        QCOMPARE(dag("Utført"), utført.isEmpty() ? QString() : dato(utført).toString("yyyy-MM-dd"));
+    }
+
+    // Each refusal of a date of the work order left by Tab and by Shift+Tab, keys as X sends them
+    // (Tab with "\t", Shift+Tab as Backtab with no text): one box, answered once, and the field
+    // left shows what it had. The box takes the keyboard from the field the key moved to; that is
+    // no move of the user's. The order is planned "planlagt", done on "utført" (none: not done);
+    // today is 27.03.2024.
+    void dateRefusalShowsOnce_data()
+    {
+        QTest::addColumn<int>("felt");  // 3 "Utføres Fra", 2 the end, 4 "Utført"
+        QTest::addColumn<QString>("planlagt");
+        QTest::addColumn<QString>("utført");
+        QTest::addColumn<QString>("typed");  // empty: the field emptied
+        QTest::addColumn<bool>("bakover");  // Shift+Tab, else Tab
+        QTest::addColumn<QString>("said");  // empty: taken, no box
+        const QString p = "20.03.2024-21.03.2024";
+        const QString forLang = "Kan MAX sette 5 dager lang Jobb!";
+        const QString ugyldig = "Ikke gyldig dato!";
+        struct Rad {
+            const char* navn;
+            int felt;
+            QString planlagt;
+            const char* utført;
+            const char* typed;
+            QString said;
+        };
+        const QList<Rad> rader{
+            {"start 12.3.2024, 6 days before the end", 3, p, "", "12.3.2024", forLang},
+            {"start 16.03.2024, 5 days before the end", 3, p, "", "16.03.2024", {}},
+            {"start no such day", 3, p, "", "31.04.2024", ugyldig},
+            {"end 27.3.2024, 7 days after the start", 2, p, "", "27.3.2024", forLang},
+            {"end 26.03.2024, 6 days after the start", 2, p, "", "26.03.2024", forLang},
+            {"end 25.03.2024, 5 days after the start", 2, p, "", "25.03.2024", {}},
+            {"end no such day", 2, p, "", "31.04.2024", ugyldig},
+            {"start past the done day", 3, p, "21.03.2024", "22.03.2024",
+             "Utført MÅ være en dato fra 22.03.2024 til 27.03.2024!"},
+            {"start on the done day", 3, p, "21.03.2024", "21.03.2024", {}},
+            {"end taking the start past the done day", 2, "28.03.2024-29.03.2024", "21.03.2024", "25.03.2024",
+             "Utført MÅ være en dato fra 25.03.2024 til 27.03.2024!"},
+            {"done tomorrow", 4, p, "21.03.2024", "28.03.2024", "Utført MÅ være en dato fra 20.03.2024 til 27.03.2024!"},
+            {"done the day before the start", 4, p, "21.03.2024", "19.03.2024",
+             "Utført MÅ være en dato fra 20.03.2024 til 27.03.2024!"},
+            {"done today", 4, p, "21.03.2024", "27.03.2024", {}},
+            {"done no such day", 4, p, "21.03.2024", "31.04.2024", ugyldig},
+            {"done date emptied on a done order", 4, p, "21.03.2024", "",
+             "Oppdraget er merket 'Arbeid Fullført' og MÅ ha dato for Utført!"},
+        };
+        for (const Rad& r : rader)
+            for (bool bakover : {false, true})
+                QTest::addRow("%s, %s", r.navn, bakover ? "Shift+Tab" : "Tab")
+                    << r.felt << r.planlagt << QString::fromLatin1(r.utført) << QString::fromUtf8(r.typed) << bakover << r.said;
+    }
+    void dateRefusalShowsOnce()
+    {
+        QFETCH(int, felt);
+        QFETCH(QString, planlagt);
+        QFETCH(QString, utført);
+        QFETCH(QString, typed);
+        QFETCH(bool, bakover);
+        QFETCH(QString, said);
+        const bool x = QGuiApplication::platformName() == QLatin1String("xcb");
+        const auto dato = [](const QString& t) { return QDateTime(QDate::fromString(t, "dd.MM.yyyy"), QTime(0, 0)); };
+        const QStringList plan = planlagt.split('-');
+        QVERIFY(!db().exec("update Oppdrag set Utføres = ?, UtføresTil = ?, UtførtOK = ?, Utført = ? where ID = ?",
+                           {dato(plan[0]), dato(plan[1]), utført.isEmpty() ? 0 : 1,
+                            utført.isEmpty() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(dato(utført)), s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        w->activateWindow();
+        if (x)
+            QVERIFY(xHasTheKeyboard(w));
+        else
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* boks = static_cast<QLineEdit*>(w->txtFields[felt]);
+        const QString før = boks->text();
+        boks->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), boks);
+        xKeyClick(boks, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            xKeyClick(boks, Qt::Key_Delete);
+        xKeyClicks(boks, typed);
+        QCOMPARE(boks->text(), typed);
+
+        const StackedBoxesInUse stablet;
+        StackedBoxes& bokser = stablet.boxes();
+        const auto boksOppe = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+        if (x) {
+            // Through the X server to the window that has its keyboard; each box is answered with
+            // Return as it gets the keyboard.
+            QVERIFY(xdo({"key", "--clearmodifiers", bakover ? "shift+Tab" : "Tab"}));
+            if (said.isEmpty())
+                QTRY_VERIFY_WITH_TIMEOUT(!boks->hasFocus(), kDeskBoundMs);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(!bokser.texts.isEmpty() && bokser.open == 0 && !boksOppe(), kDeskBoundMs);
+        } else {
+            const Qt::Key key = bakover ? Qt::Key_Backtab : Qt::Key_Tab;
+            const Qt::KeyboardModifiers shift = bakover ? Qt::ShiftModifier : Qt::NoModifier;
+            const auto send = [key, shift](QTest::KeyAction a) {
+                return [a, key, shift] {
+                    if (QWindow* til = DeskSteps::focusTarget())
+                        QTest::sendKeyEvent(a, til, key, xKeyText(key, shift), shift);
+                };
+            };
+            DeskSteps steps;
+            steps.then(send(QTest::Press)).then(send(QTest::Release));
+            // One Return for the box, and as many again as boxes still stand: each answered by a key
+            // pressed while it stands.
+            for (int i = 0; i < 3; ++i)
+                steps.key(Qt::Key_Return, boksOppe);
+            QVERIFY(steps.run());
+        }
+        QVERIFY(!boksOppe());
+        QVERIFY2(w && w->isVisible(), "the work order closed");
+        QCOMPARE(bokser.texts, said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(bokser.most, said.isEmpty() ? 0 : 1);
+        QCOMPARE(bokser.leftUnanswered, 0);
+        QCOMPARE(boks->text(), said.isEmpty() ? typed : før);
+    }
+
+    // A done date typed, the window left for another and given back before the field is left with
+    // Tab: the refusal shows once and gives the field back what it held before the typing, not
+    // what was typed. The order is planned 20.03.2024 to 21.03.2024 and done on 21.03.2024; today
+    // is 27.03.2024.
+    void doneDateTypedWithTheWindowLeftAndBack_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");  // empty: taken, no box
+        QTest::newRow("tomorrow") << "28.03.2024" << "Utført MÅ være en dato fra 20.03.2024 til 27.03.2024!";
+        QTest::newRow("the day before the start") << "19.03.2024" << "Utført MÅ være en dato fra 20.03.2024 til 27.03.2024!";
+        QTest::newRow("no such day") << "31.04.2024" << "Ikke gyldig dato!";
+        QTest::newRow("today") << "27.03.2024" << "";
+    }
+    void doneDateTypedWithTheWindowLeftAndBack()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QVERIFY(!db().exec("update Oppdrag set UtførtOK = 1, Utført = ? where ID = ?",
+                           {QDateTime(QDate(2024, 3, 21), QTime(0, 0)), s.oppdrag}));
+        QVERIFY(apne(s.oppdrag));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* boks = static_cast<QLineEdit*>(w->txtFields[4]);
+        const QString før = boks->text();
+        boks->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), boks);
+        xKeyClick(boks, Qt::Key_A, Qt::ControlModifier);
+        xKeyClicks(boks, typed);
+
+        const StackedBoxesInUse stablet;
+        StackedBoxes& bokser = stablet.boxes();
+        const auto boksOppe = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+        QWidget annen;
+        annen.setWindowTitle(QStringLiteral("Et annet vindu"));
+        annen.resize(200, 100);
+        annen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&annen));
+        QApplication::setActiveWindow(&annen);
+        QTRY_COMPARE(QApplication::activeWindow(), &annen);
+        QApplication::setActiveWindow(w);
+        QTRY_COMPARE(QApplication::activeWindow(), w.data());
+        QTRY_VERIFY(boks->hasFocus());
+        QCOMPARE(bokser.texts, QStringList());
+        DeskSteps steps;
+        steps.key(Qt::Key_Tab);
+        for (int i = 0; i < 3; ++i)
+            steps.key(Qt::Key_Return, boksOppe);
+        QVERIFY(steps.run());
+        QVERIFY(!boksOppe());
+        QVERIFY2(w && w->isVisible(), "the work order closed");
+        QCOMPARE(bokser.texts, said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(bokser.most, said.isEmpty() ? 0 : 1);
+        QCOMPARE(bokser.leftUnanswered, 0);
+        QCOMPARE(boks->text(), said.isEmpty() ? typed : før);
     }
 
     // "Utføres Fra" as people type it: left, and saved with the order.

@@ -79,6 +79,17 @@ class TstOppdragLagring : public QObject, public ProgramFixture {
         QVERIFY(!pdb->connect()->exec(QStringLiteral("update Oppdrag set %1 where ID = ?").arg(set), {s.oppdrag}));
     }
 
+    // What a refused save says for the state another workstation set: an ERP invoice number is
+    // named, with or without the marks; otherwise the approval or invoice.
+    static QString låstTekst(const QString& tilstand)
+    {
+        if (tilstand == QLatin1String("fakturert i ERP"))
+            return QString::fromUtf8(kOppdragErpFakturert).arg(QStringLiteral("F-1001"));
+        if (tilstand == QLatin1String("ERP-nummer satt"))
+            return QString::fromUtf8(kOppdragErpFakturert).arg(QStringLiteral("F-1002"));
+        return QString::fromUtf8(kMateriellLåst);
+    }
+
     // The technician's window as he opens it, the order chosen with a click in his list; null
     // when any of that fails.
     frmTeknikker* teknikerkortet()
@@ -174,7 +185,7 @@ private slots:
         QFETCH(bool, lagret);
         grantRights({QStringLiteral("KanEndreService"), QStringLiteral("kanfakturere")});
         app().login.setRight(Right::KanGodkjenne, kanGodkjenne);
-        const QString låst = QString::fromUtf8(kMateriellLåst);
+        const QString låst = låstTekst(siden);
         const QString merknadFør = felt("Merknad").toString();
         const QString kommentarFør = felt("TeknikerKommentar").toString();
 
@@ -269,7 +280,7 @@ private slots:
         QFETCH(QString, skriver);
         QFETCH(QString, siden);
         grantRights({QStringLiteral("KanEndreService")});
-        const QString låst = QString::fromUtf8(kMateriellLåst);
+        const QString låst = låstTekst(siden);
         const bool lagret = siden == "ingen";
         // Untick: the order was started the day before.
         const QDateTime startetFør(QDate(2024, 3, 26), QTime(8, 0));
@@ -345,6 +356,8 @@ private slots:
         // Followed by the engine's reason.
         const QString ulest = QString::fromUtf8(kOppdragTilstandUlest) + "\r\n";
         const QString samtidig = QString::fromUtf8(kOppdragEndretSamtidig);
+        // An ERP invoice number is named as the window shows it again, marks or none.
+        const QString erp = QString::fromUtf8(kOppdragErpFakturert).arg("F-1002");
         const auto rad = [](const char* handling, const char* siden, const QString& nekt) {
             QTest::addRow("%s, %s", handling, siden) << QString(handling) << QString(siden) << nekt;
         };
@@ -360,7 +373,12 @@ private slots:
         rad("godkjenn", "fakturert", låst);
         rad("trekk godkjenning", "fakturert", låst);
         rad("fakturer", "godkjenning trukket", trukket);
-        rad("trekk fakturering", "ERP-nummer satt", låst);
+        rad("trekk fakturering", "ERP-nummer satt", erp);
+        rad("merknad", "ERP-nummer satt", erp);
+        rad("fullført", "ERP-nummer satt", erp);
+        rad("godkjenn", "ERP-nummer satt", erp);
+        rad("start", "ERP-nummer satt", erp);
+        rad("lukk", "ERP-nummer satt", erp);
         rad("start", "godkjent", låst);
         rad("start", "gitt til Berit", gitt);
         rad("lukk", "godkjent", låst);
@@ -533,6 +551,7 @@ private slots:
             return;
         }
         QVERIFY(w && w->isVisible());
+        QCOMPARE(w->Label13->text(), felt("COALESCE(AxaptaFakNr, '')").toString());
         QCOMPARE(w->ChkGodkjenne->isChecked(), felt("Godkjent").toInt() == 1);
         QCOMPARE(w->chkFakturert->isChecked(), felt("Fakturert").toInt() == 1);
         QCOMPARE(w->Check3->isChecked(), felt("UtførtOK").toInt() == 1);
