@@ -198,7 +198,7 @@ private:
     {
         for (const Standing& s : m_standing)
             if (s.window == window)
-                return s.stands && (e->timestamp() == 0 || !timedBefore(e->timestamp(), s.since));
+                return e->timestamp() == 0 || (s.stands && !timedBefore(e->timestamp(), s.since));
         return true;
     }
 
