@@ -63,6 +63,13 @@ ulong xServerTime()
     return 0;
 }
 
+// Whether the key comes with a time of the keyboard's: on X one the server delivered, with its key
+// code; a key the program makes itself has neither.
+bool timed(const QKeyEvent* e)
+{
+    return e->timestamp() != 0 && (!platformIsX() || e->nativeScanCode() != 0);
+}
+
 // Whether a key's time comes before `since`; X's times wrap after 49 days.
 bool timedBefore(ulong time, ulong since)
 {
@@ -193,12 +200,12 @@ private:
     }
 
     // Whether a fresh press may act in `window`: in a box, only one made since the box stood (a
-    // press without a time is the program's own).
+    // press without the keyboard's time is the program's own).
     bool pressedWhileItStands(const QKeyEvent* e, const QWidget* window) const
     {
         for (const Standing& s : m_standing)
             if (s.window == window)
-                return e->timestamp() == 0 || (s.stands && !timedBefore(e->timestamp(), s.since));
+                return !timed(e) || (s.stands && !timedBefore(e->timestamp(), s.since));
         return true;
     }
 
