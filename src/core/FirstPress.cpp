@@ -1,6 +1,7 @@
 #include "core/FirstPress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace vyra {
 
@@ -20,12 +22,66 @@ namespace {
 // close after a release made while the key was down is one of them.
 constexpr qint64 kRepeatPairMs = 100;
 
+bool platformIsX()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The X server's time now. A property changed on a window comes back with it, to the connection
+// that watches the window: one of our own, since Qt's connection keeps its events to itself.
+ulong xServerTime()
+{
+    static xcb_connection_t* c = nullptr;
+    static xcb_window_t w = 0;
+    static bool failed = false;
+    if (failed)
+        return 0;
+    if (!c) {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            c = nullptr;
+            failed = true;
+            return 0;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        w = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        const bool property = (e->response_type & ~0x80) == XCB_PROPERTY_NOTIFY;
+        const ulong time = property ? reinterpret_cast<const xcb_property_notify_event_t*>(e)->time : 0;
+        std::free(e);
+        if (property)
+            return time;
+    }
+    failed = true;
+    return 0;
+}
+
+// Whether the key comes with a time of the keyboard's: on X one the server delivered, with its key
+// code; a key the program makes itself has neither.
+bool timed(const QKeyEvent* e)
+{
+    return e->timestamp() != 0 && (!platformIsX() || e->nativeScanCode() != 0);
+}
+
+// Whether a key's time comes before `since`; X's times wrap after 49 days.
+bool timedBefore(ulong time, ulong since)
+{
+    return qint32(quint32(time) - quint32(since)) < 0;
+}
+
 // Whether the X server has the key down now. A release that Qt could not pair with the press that
 // follows it (that press was not yet read) comes unmarked; the server's keyboard says what it was.
 bool keyStillDown(const QKeyEvent* e)
 {
     const quint32 code = e->nativeScanCode();
-    if (code == 0 || code > 255 || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (code == 0 || code > 255 || !platformIsX())
         return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -76,9 +132,22 @@ public:
         return acts;
     }
 
+    void standsFrom(QWidget* window)
+    {
+        std::erase_if(m_standing, [](const Standing& s) { return !s.window; });
+        m_standing.push_back({window, false, 0});
+        standsNow(m_standing.back());
+    }
+
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Expose) {
+            for (Standing& s : m_standing)
+                if (s.window && (s.window == receiver || s.window->windowHandle() == receiver))
+                    standsNow(s);
+            return false;
+        }
         if (!isKeyEvent(event->type()) || !receiver->isWidgetType())
             return false;
         auto* const key = static_cast<QKeyEvent*>(event);
@@ -102,6 +171,12 @@ private:
         bool pairOpen = false;  // released while still down: the press that follows is a repeat
         ulong releasedAt = 0;
     };
+    // A box that takes only the keys pressed while it stands, and from when.
+    struct Standing {
+        QPointer<const QWidget> window;
+        bool stands = false;
+        ulong since = 0;
+    };
     struct Judged {
         const QEvent* event = nullptr;
         QEvent::Type type = QEvent::None;
@@ -112,16 +187,54 @@ private:
         bool acts = true;
     };
 
+    // The box stands once it shows with the keyboard: what the user presses from then on is meant
+    // for it, and what he pressed before was not, however late it comes.
+    static void standsNow(Standing& s)
+    {
+        const QWidget* w = s.window;
+        // On X it shows once the server has exposed it; a screen of no server shows what it is given.
+        if (s.stands || !w || !w->isActiveWindow() || !w->windowHandle() || (platformIsX() && !w->windowHandle()->isExposed()))
+            return;
+        s.stands = true;
+        s.since = keyTimeNow();
+    }
+
+    // Whether a fresh press may act in `window`: in a box, only one made since the box stood (a
+    // press without the keyboard's time is the program's own).
+    bool pressedWhileItStands(const QKeyEvent* e, const QWidget* window) const
+    {
+        for (const Standing& s : m_standing)
+            if (s.window == window)
+                return !timed(e) || (s.stands && !timedBefore(e->timestamp(), s.since));
+        return true;
+    }
+
     bool judge(const QKeyEvent* e, const QWidget* window, bool record)
     {
         Down& k = m_keys[physicalKeyId(e)];
         const bool here = k.down && k.window && k.window == window;
         if (e->type() != QEvent::KeyRelease) {
             const bool paired = k.down && k.pairOpen && std::llabs(qint64(e->timestamp()) - qint64(k.releasedAt)) <= kRepeatPairMs;
+            // A release and a press with one time are a held key's repeat, whatever the keyboard
+            // said when the release came: no finger lets go and presses again in the same instant.
+            const bool sameTime = !k.down && k.pairOpen && e->timestamp() != 0 && e->timestamp() == k.releasedAt;
             if (record)
                 k.pairOpen = false;
             if (e->isAutoRepeat() || paired)
                 return here;
+            if (sameTime) {
+                if (record)
+                    k.down = true;
+                return k.window && k.window == window;
+            }
+            if (!pressedWhileItStands(e, window)) {
+                // Its repeats and its release are no box's either.
+                if (record) {
+                    k.window = nullptr;
+                    k.down = true;
+                }
+                return false;
+            }
             if (record) {
                 k.window = window;
                 k.down = true;
@@ -137,12 +250,16 @@ private:
             }
             return false;
         }
-        if (record)
-            m_keys.remove(physicalKeyId(e));
+        if (record) {
+            k.down = false;
+            k.pairOpen = true;
+            k.releasedAt = e->timestamp();
+        }
         return here;
     }
 
     QHash<quint64, Down> m_keys;
+    std::vector<Standing> m_standing;
     Judged m_judged;
 };
 
@@ -166,6 +283,24 @@ bool keyActsIn(const QKeyEvent* event, const QWidget* window)
     if (!QCoreApplication::instance())
         return true;
     return FirstPress::instance().acts(event, window);
+}
+
+void onlyKeysPressedWhileItStands(QWidget* window)
+{
+    if (QCoreApplication::instance() && window)
+        FirstPress::instance().standsFrom(window);
+}
+
+ulong keyTimeNow()
+{
+    if (platformIsX())
+        if (const ulong t = xServerTime())
+            return t;
+    // Never 0, which is a key without a time.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return ulong(clock.elapsed()) + 1;
 }
 
 }  // namespace vyra

@@ -163,6 +163,8 @@ MsgResult WidgetMessages::show(const MessageRequest& r)
     box.setDefaultButton(toStandard(r.defaultButton.value_or(order.first())));
     roomForTitle(box);
     fitToScreen(box);
+    // Nor does a key pressed before it stood: that press was meant for the window under it.
+    onlyKeysPressedWhileItStands(&box);
     const int clicked = box.exec();
     for (MsgResult b : order)
         if (clicked == toStandard(b))
@@ -180,6 +182,8 @@ QString WidgetMessages::input(const QString& prompt, const QString& caption, con
     dialog.setTextValue(defaultText);
     useNorwegianButtons(dialog);
     roomForTitle(dialog);
+    keysActWhereFirstPressed();
+    onlyKeysPressedWhileItStands(&dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (ok)
         *ok = accepted;
