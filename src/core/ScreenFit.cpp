@@ -781,8 +781,9 @@ void fitIntoScreen(QWidget* window)
 {
     if (!window->isWindow())
         return;
+    const QVariant før = window->property(kTilpasses);
     window->setProperty(kTilpasses, true);
-    const auto ferdig = qScopeGuard([window] { window->setProperty(kTilpasses, QVariant()); });
+    const auto ferdig = qScopeGuard([window, før] { window->setProperty(kTilpasses, før); });
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         if (auto* main = qobject_cast<QMainWindow*>(window))
             rullMaksimert(main);
