@@ -48,8 +48,7 @@ QLabel* visning(QWidget* eier, const QString& navn, const QRect& r)
     p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
     p.setColor(QPalette::WindowText, p.color(QPalette::ToolTipText));
     l->setPalette(p);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
+    senketKant(l);
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/ElidedHeadings.h"
+#include "core/FormLayout.h"
 #include "core/ScreenFit.h"
 #include "core/SettingsStore.h"
 #include "core/Twips.h"
@@ -660,8 +661,10 @@ void tilpassKolonner(QAbstractItemView* list)
     }
     // A list that scrolls sideways gives no column more than its heading and values need: a width
     // given beyond them (a default, a short number's) would push the next column out of view.
+    // Nor does a list whose spare room goes to the column the user came for: a default width
+    // beside it would only take that room.
     const bool ruller = iSyne < kolonner.size();
-    if (ruller)
+    if (ruller || hoved >= 0)
         for (Kolonne& k : kolonner)
             if (!k.fast)
                 k.bredde = std::min(k.bredde, std::max(k.trengs, k.gulv));
@@ -855,8 +858,9 @@ protected:
             } else if (e->type() == QEvent::Resize && m_vist && !m_selv && m_window->width() != m_bredde) {
                 // Sized on the screen by the user (or for him): left as it is. Before that the
                 // window is being fitted to the screen, or framed at the width it was shown at.
-                if (m_window->windowHandle() && m_window->windowHandle()->isExposed()) {
+                if (m_window->windowHandle() && m_window->windowHandle()->isExposed() && !beingFitted(m_window)) {
                     m_vist = false;
+                    widthIsUsers(m_window);
                     deleteLater();
                 } else {
                     m_bredde = m_window->width();
@@ -876,6 +880,8 @@ private:
             return;
         m_selv = true;
         gjørBredere(m_window, m_lists);
+        // Wider, its frame may reach past the screen's edge: it moves in.
+        fitIntoScreen(m_window);
         m_selv = false;
         m_bredde = m_window->width();
     }
@@ -897,9 +903,9 @@ void breddeForKolonnene(QWidget* window, QAbstractItemView* list)
 
 void breddeForKolonnene(QWidget* window, const QList<QAbstractItemView*>& lists)
 {
-    const QString seksjon = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                           : window->objectName();
-    if (lists.isEmpty() || !app().settings->get(seksjon, QStringLiteral("Width")).trimmed().isEmpty())
+    // A width the user gave the window is his; one stored for him (at a visit with no rows, or by
+    // an earlier version) does not keep the lists from what the user opens the window for.
+    if (lists.isEmpty() || hasUsersWidth(window))
         return;
     for (QAbstractItemView* list : lists)
         if (!list->model())

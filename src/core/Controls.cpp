@@ -5,6 +5,8 @@
 #include "core/Twips.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QPalette>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,11 +56,21 @@ QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QStr
     return plassert(new QLabel(text, parent), r, name);
 }
 
+void senketKant(QFrame* f)
+{
+    f->setFrameShape(QFrame::Panel);
+    f->setFrameShadow(QFrame::Sunken);
+    // The style draws a sunken panel's right and bottom edges in the palette's light shade, near
+    // white: beside the window's own grey they vanish, and the field reads as open at its right.
+    QPalette p = f->palette();
+    p.setColor(QPalette::Light, p.color(QPalette::Mid));
+    f->setPalette(p);
+}
+
 QLabel* verdi(QWidget* parent, const QRect& r, const QString& name)
 {
     QLabel* l = etikett(parent, QString(), r, name);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
+    senketKant(l);
     return l;
 }
 

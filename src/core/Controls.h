@@ -10,6 +10,7 @@
 #include <QStyle>
 
 class QCheckBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -31,6 +32,8 @@ T* plassert(T* w, const QRect& r, const QString& name)
 QLabel* etikett(QWidget* parent, const QString& text, const QRect& r, const QString& name = {});
 // A label that shows a value: sunken, like the fields around it.
 QLabel* verdi(QWidget* parent, const QRect& r, const QString& name);
+// Draws the frame sunken, each of its four edges seen against the window.
+void senketKant(QFrame* f);
 // A label that holds a value the window keeps out of sight.
 QLabel* skjult(QWidget* parent, const QString& name);
 enum class Tittel { Fet, Vanlig };

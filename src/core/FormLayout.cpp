@@ -38,7 +38,20 @@ std::optional<double> storedTwips(const QString& section, const QString& key, co
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+constexpr char kBrukersBredde[] = "vyraBrukersVindusbredde";
+const QString kWidthByUser = QStringLiteral("WidthByUser");
+
 }  // namespace
+
+void widthIsUsers(QWidget* window)
+{
+    window->setProperty(kBrukersBredde, true);
+}
+
+bool hasUsersWidth(const QWidget* window)
+{
+    return window->property(kBrukersBredde).toBool();
+}
 
 void GetFormLayout(QWidget* window)
 {
@@ -66,8 +79,13 @@ void GetFormLayout(QWidget* window)
     // as it was left whenever and however the window manager frames it.
     QSize size = window->size();
     if (const auto width = storedTwips(section, QStringLiteral("Width"), QStringLiteral("7000")))
-        if (*width >= 0 && *width <= screenW)
+        if (*width >= 0 && *width <= screenW) {
             size.setWidth(toPx(*width));
+            bool ok = false;
+            if (app().settings->contains(section, QStringLiteral("Width"))
+                && app().settings->get(section, kWidthByUser, QStringLiteral("0")).trimmed().toInt(&ok) != 0 && ok)
+                widthIsUsers(window);
+        }
     if (const auto height = storedTwips(section, QStringLiteral("Height"), QStringLiteral("5000")))
         if (*height >= 0 && *height <= screenH)
             size.setHeight(toPx(*height));
@@ -97,6 +115,10 @@ void SaveFormLayout(QWidget* window)
     s.save(section, QStringLiteral("Top"), twips(place.y()));
     s.save(section, QStringLiteral("Width"), twips(size.width()));
     s.save(section, QStringLiteral("Height"), twips(size.height()));
+    if (hasUsersWidth(window))
+        s.save(section, kWidthByUser, QStringLiteral("1"));
+    else
+        s.remove(section, kWidthByUser);
 }
 
 }  // namespace vyra

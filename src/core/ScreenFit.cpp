@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
@@ -466,6 +467,16 @@ int screenWidthRoom(const QWidget* window)
     return bredde;
 }
 
+int screenHeightRoom(const QWidget* window)
+{
+    const QRect rom = screenRoom(window);
+    if (const auto egen = egenRamme(window))
+        return rom.height() - egen->top() - egen->bottom();
+    // A maximized window seen last has no bottom border; the one this window gets may have.
+    const QMargins ramme = frameMargins(window);
+    return rom.height() - ramme.top() - std::max(ramme.bottom(), twipsToPixels(120));
+}
+
 int listRowHeight(const QWidget* list)
 {
     if (auto* tabell = qobject_cast<const QTableView*>(list))
@@ -615,6 +626,19 @@ QList<int> sideBySide(const QList<int>& hel, int room)
         int mangler = hel[i] - bredder[i];
         if (mangler <= 0)
             continue;
+        // A list whose share is wider than its columns whole gives what it does not use first: it
+        // loses nothing by it.
+        for (int j = 0; j < n && mangler > 0; ++j)
+            if (j != i && hel[j] < bredder[j]) {
+                const int del = std::min(mangler, bredder[j] - hel[j]);
+                bredder[j] -= del;
+                bredder[i] += del;
+                mangler -= del;
+            }
+        if (mangler <= 0) {
+            tatt[i] = true;
+            continue;
+        }
         const auto giver = [&](int j) { return j != i && !tatt[j] && hel[j] > bredder[j]; };
         int kan = 0;
         for (int j = 0; j < n; ++j)
@@ -746,10 +770,20 @@ int titleRoom(const QWidget* window)
     return tekst + 5 * knapp;
 }
 
+constexpr char kTilpasses[] = "vyraTilpasses";
+
+bool beingFitted(const QWidget* window)
+{
+    return window->property(kTilpasses).toBool();
+}
+
 void fitIntoScreen(QWidget* window)
 {
     if (!window->isWindow())
         return;
+    const QVariant før = window->property(kTilpasses);
+    window->setProperty(kTilpasses, true);
+    const auto ferdig = qScopeGuard([window, før] { window->setProperty(kTilpasses, før); });
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         if (auto* main = qobject_cast<QMainWindow*>(window))
             rullMaksimert(main);

@@ -29,6 +29,10 @@ QMargins frameMargins(const QWidget* window);
 // window taller than the room, the scroll bar its page then scrolls by. A window wider than this
 // places its controls within it rather than scroll sideways.
 int screenWidthRoom(const QWidget* window);
+// The height the inside of a window gets on the screen under it: the screen's room less the frame's
+// title bar and bottom border (before the window manager has framed the window, the frame last seen
+// and at least a border's margin below).
+int screenHeightRoom(const QWidget* window);
 
 // The rows a list drawn at a fixed place, whose window sizes it to the room there is, gets on the
 // screen under its window: as many as a sixth of the screen's room holds, never fewer than three
@@ -65,9 +69,10 @@ struct CaptionedList {
 int stackedListsHeight(const QList<CaptionedList>& lists, int captionRow, int gap);
 // The widths of lists that stand side by side in `room` pixels (the gaps between them left out):
 // equal shares, but a list that its share cuts or scrolls sideways takes the width to show its
-// columns whole (kolonnenesBredde) from the lists beside it that scroll sideways even so, each of
-// those keeping two thirds of its share: there the width only moves a scroll, here it spares a
-// cut text. The list that lacks the least goes first.
+// columns whole (kolonnenesBredde): first what the lists beside it leave over beside their own
+// columns whole, then, where that is short, from the lists beside it that scroll sideways even so,
+// each of those keeping two thirds of its share: there the width only moves a scroll, here it
+// spares a cut text. The list that lacks the least goes first.
 QList<int> sideBySideWidths(const QList<CaptionedList>& lists, int room);
 // Lays the lists out in `area` of their parent, each under its caption row (`captionRow` high): one
 // above the other, sharing the height by the rows they hold (shareListHeights), where the area holds
@@ -96,6 +101,8 @@ int titleRoom(const QWidget* window);
 // controls need more room than that scrolls them. A window nobody placed is left to the window
 // manager to place.
 void fitIntoScreen(QWidget* window);
+// True while fitIntoScreen sizes the window: that size is the screen's, not the user's.
+bool beingFitted(const QWidget* window);
 
 // The room a window's controls stand in: the page they scroll on once fitIntoScreen has moved them
 // onto one, else the window's inside. A window that stretches its controls to its edges measures

@@ -73,8 +73,7 @@ void frmKunde::byggVindu()
         QPalette pal = l->palette();
         pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
         l->setPalette(pal);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
+        senketKant(l);
         bind(l, vlColumns[i]);
         Label5[i] = l;
         auto* b = new QPushButton(QStringLiteral("::"), frame1);

@@ -52,8 +52,7 @@ FrmMelding::FrmMelding(int meldingId, QWidget* parent)
     etikett(this, QStringLiteral("Type Melding"), twipRect(120, 560, 1200, 255));
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFrameShape(QFrame::Panel);
-    Label2->setFrameShadow(QFrame::Sunken);
+    senketKant(Label2);
     Label2->setGeometry(twipRect(1380, 540, 2800, 285));
     BindControl(Label2, kMeldingTabell, QStringLiteral("Type"));
     Command3 = new QPushButton(QStringLiteral("::"), this);

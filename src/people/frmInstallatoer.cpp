@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/BoundRecord.h"
+#include "core/Controls.h"
 #include "core/ColumnWidths.h"
 #include "core/EscapeKey.h"
 #include "core/HandOvers.h"
@@ -95,8 +96,7 @@ frmInstallatoer::frmInstallatoer(QWidget* parent)
     }
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFrameShape(QFrame::Panel);
-    Label1->setFrameShadow(QFrame::Sunken);
+    senketKant(Label1);
     Label1->setGeometry(twipRect(5520, 120 + 4 * 315, 3240, 285));
     chkFields = new QCheckBox(QStringLiteral("Slettet:"), this);
     chkFields->setObjectName(QStringLiteral("chkFields"));

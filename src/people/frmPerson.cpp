@@ -164,8 +164,7 @@ void frmPerson::lagFelt()
             ledetekst.insert(column, l);
             if (column == QLatin1String("ArbeidsSted") || column == QLatin1String("Alternativ")) {
                 auto* v = new QLabel(Frame1);
-                v->setFrameShape(QFrame::Panel);
-                v->setFrameShadow(QFrame::Sunken);
+                senketKant(v);
                 v->setGeometry(twipRect(kFeltX, y, kFeltBredde - 480, 285));
                 auto* b = new QPushButton(QStringLiteral("::"), Frame1);
                 b->setGeometry(twipRect(kFeltX + kFeltBredde - 420, y, 420, 285));

@@ -488,9 +488,11 @@ void frmAnlegg::listerHøyde()
     // where the screen has room for that, else side by side; a lower screen scrolls.
     const int over = twipsToPixels(kProdukterTopp + kUnderListene);
     const int stablet = over + stackedListsHeight(anleggLister(), twipsToPixels(kTekstrad), twipsToPixels(kMellomListene));
-    const int skjerm = screenRoom(this).height() - frameMargins(this).top() - frameMargins(this).bottom();
+    const int skjerm = screenHeightRoom(this);
     const int sideOmSide = over + twipsToPixels(kTekstrad) + std::max(listHeightFor(ProduktGrid, 5), listHeightFor(MSFlexGrid1, 5));
-    setMinimumHeight(std::max({minimumHeight(), twipsToPixels(8760), stablet <= skjerm ? stablet : sideOmSide}));
+    // The drawn height yields to a lower screen down to what the lists need: the lists then scroll
+    // their own rows, rather than the card scroll a strip of them out of view.
+    setMinimumHeight(std::max({std::min(twipsToPixels(8760), skjerm), stablet <= skjerm ? stablet : sideOmSide}));
 }
 
 void frmAnlegg::Form_Resize()

@@ -17,6 +17,7 @@
 #include "core/DTPicker.h"
 #include "core/ElidedHeadings.h"
 #include "core/NorwegianLocale.h"
+#include "core/Controls.h"
 #include "core/ScreenFit.h"
 #include "core/TabOrder.h"
 #include "core/Twips.h"
@@ -163,6 +164,21 @@ void settled(QWidget* w)
     // a frame it puts outside.
     QGuiApplication::sync();
     QTest::qWaitFor(placed, 3000);
+}
+
+// Where the window's frame, title bar, borders and all, leaves the room the screen gives windows
+// (its panels left out); empty where it lies within it, or the window is maximized.
+QString outsideRoom(QWidget* w)
+{
+    const QRect room = w->screen()->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    if (w->isMaximized() || room.contains(frame))
+        return {};
+    return QStringLiteral("%1's frame stands at %2,%3 %4x%5 and ends at %6,%7; the screen's work area is %8,%9 %10x%11")
+        .arg(w->objectName())
+        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+        .arg(frame.right() + 1).arg(frame.bottom() + 1)
+        .arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height());
 }
 
 template <typename T>
@@ -457,6 +473,18 @@ const QMap<QString, std::function<void(QWidget*)>> kFixtures{
     {"label a pixel short", [](QWidget* w) { label(w, QStringLiteral("KundeNummer:"), -1); }},
     {"label of a data field",
      [](QWidget* w) { label(w, QStringLiteral("Gjensidige Forsikring ASA"), -40)->setProperty(kDataField, "Forsikring"); }},
+    {"value field as the program draws it", [](QWidget* w) { verdi(w, QRect(10, 10, 80, 22), QStringLiteral("LblUke"))->setText(QStringLiteral("3")); }},
+    {"value field sunken in the style's own shades",
+     [](QWidget* w) {
+         QLabel* l = label(w, QStringLiteral("2024"), 20);
+         l->setFrameShape(QFrame::Panel);
+         l->setFrameShadow(QFrame::Sunken);
+     }},
+    {"value field in a plain box",
+     [](QWidget* w) {
+         QLabel* l = label(w, QStringLiteral("2024"), 20);
+         l->setFrameShape(QFrame::Box);
+     }},
     {"button at its size hint", [](QWidget* w) { atSizeHint<QPushButton>(w, QStringLiteral("Nytt Oppdrag på anlegget"), 0); }},
     {"button a pixel short", [](QWidget* w) { atSizeHint<QPushButton>(w, QStringLiteral("Nytt Oppdrag på anlegget"), -1); }},
     {"check box at its size hint", [](QWidget* w) { atSizeHint<QCheckBox>(w, QStringLiteral("ASP/Fjernstyring"), 0); }},
@@ -875,6 +903,10 @@ private slots:
         QTest::newRow("label as wide as its text") << QString();
         QTest::newRow("label a pixel short") << QStringLiteral("Prøve: Label1 \"KundeNummer:\" shows less than its text");
         QTest::newRow("label of a data field") << QString();
+        QTest::newRow("value field as the program draws it") << QString();
+        QTest::newRow("value field sunken in the style's own shades")
+            << QStringLiteral("Prøve: Label1 \"2024\" draws its frame without its right and bottom edge");
+        QTest::newRow("value field in a plain box") << QString();
         QTest::newRow("button at its size hint") << QString();
         QTest::newRow("button a pixel short")
             << QStringLiteral("Prøve: Knapp1 \"Nytt Oppdrag på anlegget\" shows less than its text");
@@ -1638,6 +1670,7 @@ private slots:
         }
         QVERIFY2(controlRoom(w).width() <= qMax(room, twipsToPixels(11640)),
                  qPrintable(QStringLiteral("the window is %1 px wide on a screen with room for %2").arg(controlRoom(w).width()).arg(room)));
+        QTRY_VERIFY2(outsideRoom(w).isEmpty(), qPrintable(outsideRoom(w)));
     }
 
     // The columns an order is checked by (its state, its value) and every heading of the deliveries
@@ -1748,27 +1781,49 @@ private slots:
         // The room is the screen's for the window with every column whole; with a heading here, with
         // the columns up to it whole (a list that scrolls sideways even so).
         QTest::addColumn<QString>("upTo");
+        // The window was opened and closed once before, its list without rows: the width it stored
+        // then is the program's, not the user's.
+        QTest::addColumn<bool>("visitedEmpty");
+        // Where the list has room to spare, the columns after this heading stand no wider than their
+        // heading and values need: the room is the column's the user came for.
+        QTest::addColumn<QString>("leanAfter");
+        // The user left the window as wide as the screen allows, wider than its columns need.
+        QTest::addColumn<bool>("wideByUser");
         QTest::newRow("invoicing, whom each order bills")
             << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
-            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"} << QString();
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"} << QString() << false
+            << QStringLiteral("KundeNavn") << false;
+        QTest::newRow("invoicing, in a window the user made wider than its columns")
+            << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"} << QString() << false
+            << QStringLiteral("KundeNavn") << true;
+        QTest::newRow("invoicing, after a visit without orders to bill")
+            << QStringLiteral("FakGrid") << QStringList{"KundeNavn", "Oppdragstype"}
+            << QStringList{"ONr.", "FakturaVerdi", "Varelinjer"} << QStringList{"KundeNavn"} << QString() << true
+            << QStringLiteral("KundeNavn") << false;
         QTest::newRow("system window, order types beside their flags")
             << QStringLiteral("TypeGrid") << QStringList{"Tekst"} << QStringList{"Tekst", "Garanti", "Service", "Ledig", "Faktureres"}
-            << QStringList() << QString();
+            << QStringList() << QString() << false << QString() << false;
         QTest::newRow("status window, filled after it opens")
             << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"}
-            << QStringList() << QString();
+            << QStringList() << QString() << false << QString() << false;
+        QTest::newRow("status window, after a visit without orders")
+            << QStringLiteral("Grid") << QStringList{"Kunde", "OppdragsBeskrivelse", "Tekniker"} << QStringList{"Nr"}
+            << QStringList() << QString() << true << QString() << false;
         // The remark is what a card batch not yet made or delivered is told by: its empty dates
         // give way to their headings before it is cut.
         QTest::newRow("site card, access cards beside empty dates")
-            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type"} << QStringList{"Merknad"} << QString();
-        // Beside them, what was delivered is told by its name: the card takes the width for both
-        // lists rather than cut one for the other.
+            << QStringLiteral("AdgangsKort") << QStringList() << QStringList{"Type"} << QStringList{"Merknad"} << QString()
+            << false << QString() << false;
+        // Beside them, what was delivered is told by its name and its remark: the card takes the
+        // width for both lists rather than cut one for the other, and a list with room to spare
+        // beside its columns gives it to the other.
         QTest::newRow("site card, products beside the access cards")
-            << QStringLiteral("ProduktGrid") << QStringList{"Vare Navn"} << QStringList{"Dato", "Antall"} << QStringList()
-            << QStringLiteral("Vare Navn");
+            << QStringLiteral("ProduktGrid") << QStringList{"Vare Navn", "Merknad"} << QStringList{"Dato", "Antall"} << QStringList()
+            << QStringLiteral("Merknad") << false << QString() << false;
         QTest::newRow("booking window, the day's orders")
             << QStringLiteral("DagensOppdrag") << QStringList{"OppdragsBeskrivelse"} << QStringList{"OppdragsBeskrivelse"}
-            << QStringList() << QString();
+            << QStringList() << QString() << false << QString() << false;
     }
 
     void listsShowWhatTheUserCameFor()
@@ -1778,14 +1833,46 @@ private slots:
         QFETCH(QStringList, inView);
         QFETCH(QStringList, always);
         QFETCH(QString, upTo);
+        QFETCH(bool, visitedEmpty);
+        QFETCH(QString, leanAfter);
+        QFETCH(bool, wideByUser);
         Db& db = app().db();
+        if (wideByUser) {
+            const int room = QGuiApplication::primaryScreen()->availableGeometry().width() - 60;
+            app().settings->save(QStringLiteral("frmFakturering"), QStringLiteral("Width"), QString::number(pixelsToTwips(room)));
+            app().settings->save(QStringLiteral("frmFakturering"), QStringLiteral("WidthByUser"), QStringLiteral("1"));
+        }
         std::unique_ptr<QWidget> main;
         std::unique_ptr<QWidget> owned;
         QWidget* w = nullptr;
+        // Opened and closed as a user does, its list empty: the close stores its placement.
+        const auto visit = [](QWidget* window, QTableWidget* grid) {
+            QVERIFY(window && grid);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            settled(window);
+            QCOMPARE(grid->rowCount(), 0);
+            QPointer<QWidget> closing(window);
+            window->close();
+            QTRY_VERIFY(!closing || !closing->isVisible());
+            delete closing.data();
+        };
         // Whole on every screen, not only where the window has room for all its columns whole beside
         // the rest of its controls: the list is what its window's page is there for.
         bool wholeEverywhere = false;
         if (list == QLatin1String("FakGrid")) {
+            if (visitedEmpty) {
+                auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
+                QVERIFY(kunde);
+                main.reset(kunde);
+                QVERIFY(QTest::qWaitForWindowExposed(kunde));
+                settled(kunde);
+                QWidget* first = openInvoicing(kunde);
+                QVERIFY(first);
+                visit(first, first->findChild<QTableWidget*>(list));
+                if (QTest::currentTestFailed())
+                    return;
+                QVERIFY(app().settings->contains(QStringLiteral("frmFakturering"), QStringLiteral("Width")));
+            }
             QVERIFY(!db.exec(QStringLiteral("INSERT INTO OppdragsType (Tekst, Faktureres) VALUES ('Service med utvidet kontroll', 1)")));
             QVERIFY(!db.exec(QStringLiteral("UPDATE Oppdrag SET OppdragsType = 'Service med utvidet kontroll', GodkjentDato = ?, "
                                             "Utført = ?, AxaptaKunde = ?, GodkjentAv = ? WHERE ID = ?"),
@@ -1796,10 +1883,16 @@ private slots:
                              {s.oppdragGammel}));
             auto* kunde = qobject_cast<frmKunde*>(app().windows.open(WindowNames::frmKunde));
             QVERIFY(kunde);
-            main.reset(kunde);
+            if (!main)
+                main.reset(kunde);
             QVERIFY(QTest::qWaitForWindowExposed(kunde));
             settled(kunde);
-            w = openInvoicing(kunde);
+            if (visitedEmpty) {
+                kunde->mnuFakturering->trigger();
+                w = app().windows.find(WindowNames::frmFakturering);
+            } else {
+                w = openInvoicing(kunde);
+            }
             QVERIFY(w);
             owned.reset(w);
         } else if (list == QLatin1String("TypeGrid")) {
@@ -1879,6 +1972,14 @@ private slots:
                                             "OppdragBeskrivelse = 'Bytte batteri og test av sirene', Merknad = 'Ring først', "
                                             "TeknikerKommentar = 'Byttet batteri i sentral og to detektorer'"),
                              {done, done, s.tekniker}));
+            if (visitedEmpty) {
+                auto* first = qobject_cast<frmStatusService*>(app().windows.open(WindowNames::frmStatusService));
+                QVERIFY(first);
+                visit(first, first->Grid);
+                if (QTest::currentTestFailed())
+                    return;
+                QVERIFY(app().settings->contains(QStringLiteral("frmStatusService"), QStringLiteral("Width")));
+            }
             auto* st = qobject_cast<frmStatusService*>(app().windows.open(WindowNames::frmStatusService));
             QVERIFY(st);
             w = st;
@@ -1932,6 +2033,31 @@ private slots:
                                  .arg(columnsSeen(grid, named, wanted, seen + wanted).join(QStringLiteral("; ")));
                 }
             }
+            // Room to spare beside the columns whole goes to the column the user came for, not to
+            // the default widths of those after it.
+            if (!leanAfter.isEmpty()) {
+                QHeaderView* h = grid->horizontalHeader();
+                int all = 0;
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    if (!grid->isColumnHidden(c) && h->sectionSize(c) > 0)
+                        all += shownNeed(grid, c);
+                bool after = false;
+                for (int v = 0; v < h->count() && all <= grid->viewport()->width(); ++v) {
+                    const int c = h->logicalIndex(v);
+                    if (grid->isColumnHidden(c) || h->sectionSize(c) == 0)
+                        continue;
+                    const int need = shownNeed(grid, c);
+                    if (after && h->sectionSize(c) > need + 8)
+                        f << QStringLiteral("%1's column \"%2\" after \"%3\" is %4 px for %5 px of heading and values, "
+                                            "the list %6 px for %7 px of columns whole")
+                                 .arg(named, grid->horizontalHeaderItem(c)->text(), leanAfter)
+                                 .arg(h->sectionSize(c))
+                                 .arg(need)
+                                 .arg(grid->viewport()->width())
+                                 .arg(all);
+                    after = after || grid->horizontalHeaderItem(c)->text() == leanAfter;
+                }
+            }
             if (!f.isEmpty())
                 f << QStringLiteral("the window is %1 px wide, the screen has room for %2, its columns whole need %3 and %4 beside")
                          .arg(w->width()).arg(screenWidthRoom(w)).arg(columns).arg(beside);
@@ -1939,6 +2065,22 @@ private slots:
         };
         // The columns fit once the list has its rows and its size, a turn of the event loop later.
         QTRY_VERIFY2(findings().isEmpty(), qPrintable(findings().join(QLatin1Char('\n'))));
+        // Widened or heightened for its rows, the window keeps within the screen, frame and all.
+        QTRY_VERIFY2(outsideRoom(w).isEmpty(), qPrintable(outsideRoom(w)));
+        // Where the window shows the list's usable rows below the controls above it, it does not
+        // scroll a strip of the list out of view: the list scrolls its own rows.
+        if (auto* page = w->findChild<QScrollArea*>(QStringLiteral("vyraRulleflate"), Qt::FindDirectChildrenOnly);
+            page && page->widget() && page->widget()->isAncestorOf(grid)) {
+            const int rows = grid->mapTo(page->widget(), QPoint(0, 0)).y() + listHeightFor(grid, 5) + twipsToPixels(100);
+            const auto scrolls = [&] {
+                const int down = page->verticalScrollBar()->maximum();
+                return down == 0 || rows > page->viewport()->height()
+                         ? QString()
+                         : QStringLiteral("%1 scrolls %2 px down, its list's five rows end at %3 px of %4")
+                               .arg(named).arg(down).arg(rows).arg(page->viewport()->height());
+            };
+            QTRY_VERIFY2(scrolls().isEmpty(), qPrintable(scrolls()));
+        }
         // A heading that gave way reads as the start of its text and "…", whole in its tip.
         QStringList headings;
         for (const QString& finding : checkWindow(w, named))

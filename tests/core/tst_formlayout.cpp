@@ -222,6 +222,55 @@ private slots:
         QCOMPARE(stored("State"), QStringLiteral("2"));
     }
 
+    // A width the user gave the window comes back as his; one the program stored for him, or one an
+    // earlier version stored without saying whose it was, comes back as the program's, which the
+    // window may widen past for its lists. The mark is a key beside the width: "Width" keeps its
+    // meaning for every reader of the store.
+    void aWidthTheUserGaveComesBackAsHis_data()
+    {
+        QTest::addColumn<QString>("width");   // stored "Width"; empty: none
+        QTest::addColumn<QString>("byUser");  // stored "WidthByUser"; empty: none
+        QTest::addColumn<bool>("his");
+        QTest::newRow("nothing stored") << QString() << QString() << false;
+        QTest::newRow("a width stored for him") << QStringLiteral("6000") << QString() << false;
+        QTest::newRow("a width marked as not his") << QStringLiteral("6000") << QStringLiteral("0") << false;
+        QTest::newRow("his width") << QStringLiteral("6000") << QStringLiteral("1") << true;
+        QTest::newRow("a mark that is not a number") << QStringLiteral("6000") << QStringLiteral("ja") << false;
+        QTest::newRow("a mark without a width") << QString() << QStringLiteral("1") << false;
+        QTest::newRow("his width beyond the screen") << QString::number(huge) << QStringLiteral("1") << false;
+    }
+
+    void aWidthTheUserGaveComesBackAsHis()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, byUser);
+        QFETCH(bool, his);
+        TestState ts;
+        const QString section = QStringLiteral("frmFakturering");
+        if (!width.isEmpty())
+            ts.state.settings->save(section, QStringLiteral("Width"), width);
+        if (!byUser.isEmpty())
+            ts.state.settings->save(section, QStringLiteral("WidthByUser"), byUser);
+        QWidget w;
+        w.setObjectName(section);
+        w.resize(300, 200);
+        GetFormLayout(&w);
+        QCOMPARE(hasUsersWidth(&w), his);
+        SaveFormLayout(&w);
+        QCOMPARE(ts.state.settings->contains(section, QStringLiteral("WidthByUser")), his);
+        if (his)
+            QCOMPARE(ts.state.settings->get(section, QStringLiteral("WidthByUser")), QStringLiteral("1"));
+        QCOMPARE(ts.state.settings->get(section, QStringLiteral("Width")), QString::number(pixelsToTwips(w.width())));
+        // Sized by him in this run, the width is his from now on.
+        widthIsUsers(&w);
+        SaveFormLayout(&w);
+        QCOMPARE(ts.state.settings->get(section, QStringLiteral("WidthByUser")), QStringLiteral("1"));
+        QWidget next;
+        next.setObjectName(section);
+        GetFormLayout(&next);
+        QVERIFY(hasUsersWidth(&next));
+    }
+
     void listColumnsComeBackAsStored_data()
     {
         QTest::addColumn<QString>("stored");  // the column's setting; empty: none
@@ -625,25 +674,32 @@ private slots:
     }
 
     // Lists side by side share the width equally, but one that its share cuts takes the width to
-    // show its columns whole from a neighbour that scrolls sideways even so, down to two thirds of
-    // the neighbour's share; a neighbour that fits its share gives nothing.
+    // show its columns whole: what a neighbour leaves blank beside its own columns, and from a
+    // neighbour that scrolls sideways even so, down to two thirds of the neighbour's share; a
+    // neighbour that just fits its share gives nothing.
     void listsSideBySideShareTheWidth_data()
     {
         QTest::addColumn<int>("lack");  // px the first list's columns whole need beyond its share
-        QTest::addColumn<bool>("neighbourScrolls");
-        QTest::addColumn<bool>("takes");
-        QTest::newRow("whole in its share") << 0 << true << false;
-        QTest::newRow("a pixel short beside a list that scrolls") << 1 << true << true;
-        QTest::newRow("short by the third the neighbour can give") << 100 << true << true;
-        QTest::newRow("a pixel beyond that third") << 101 << true << false;
-        QTest::newRow("beside a list that fits its share") << 1 << false << false;
+        QTest::addColumn<int>("neighbour");  // px the neighbour's columns whole need beyond its share
+        QTest::addColumn<int>("takes");  // px the first list takes from the neighbour
+        QTest::newRow("whole in its share") << 0 << 200 << 0;
+        QTest::newRow("a pixel short beside a list that scrolls") << 1 << 200 << 1;
+        QTest::newRow("short by the third the neighbour can give") << 100 << 200 << 100;
+        QTest::newRow("a pixel beyond that third") << 101 << 200 << 0;
+        QTest::newRow("beside a list that fits its share") << 1 << 0 << 0;
+        // A neighbour with room to spare beside its columns gives it, down to its columns whole,
+        // whatever its share: the products' remark beside access cards that leave 130 px blank.
+        QTest::newRow("beside a list with room to spare") << 100 << -130 << 100;
+        QTest::newRow("short by the room the neighbour spares") << 130 << -130 << 130;
+        QTest::newRow("beyond the room the neighbour spares") << 131 << -130 << 130;
+        QTest::newRow("spared room beyond the third of the share") << 130 << -200 << 130;
     }
 
     void listsSideBySideShareTheWidth()
     {
         QFETCH(int, lack);
-        QFETCH(bool, neighbourScrolls);
-        QFETCH(bool, takes);
+        QFETCH(int, neighbour);
+        QFETCH(int, takes);
         const int share = 300;
         QWidget window;
         QTableWidget a(1, 1, &window), b(1, 1, &window);
@@ -657,11 +713,11 @@ private slots:
         needs(&a, share + lack);
         if (QTest::currentTestFailed())
             return;
-        needs(&b, neighbourScrolls ? share + 200 : share);
+        needs(&b, share + neighbour);
         if (QTest::currentTestFailed())
             return;
         const QList<int> w = sideBySideWidths({{&a, {}}, {&b, {}}}, 2 * share);
-        QCOMPARE(w, takes ? (QList<int>{share + lack, share - lack}) : (QList<int>{share, share}));
+        QCOMPARE(w, (QList<int>{share + takes, share - takes}));
     }
 
     // A window whose lists are filled after it opens widens once their rows come: lists side by
@@ -671,24 +727,31 @@ private slots:
     void windowWidensForTheListsFilledAfterItOpens_data()
     {
         QTest::addColumn<bool>("sideBySide");
-        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("stored");  // "user": a width he gave; "program": one stored for him
         QTest::addColumn<int>("text");  // characters of the first list's long text; the screen's width at most
-        QTest::newRow("side by side") << true << false << 60;
-        QTest::newRow("one above the other") << false << false << 60;
-        QTest::newRow("side by side, a width stored") << true << true << 60;
-        QTest::newRow("side by side, beyond the screen") << true << false << 2000;
+        QTest::newRow("side by side") << true << QString() << 60;
+        QTest::newRow("one above the other") << false << QString() << 60;
+        QTest::newRow("side by side, a width stored") << true << QStringLiteral("user") << 60;
+        QTest::newRow("side by side, a width stored for him") << true << QStringLiteral("program") << 60;
+        QTest::newRow("one above the other, a width stored for him") << false << QStringLiteral("program") << 60;
+        QTest::newRow("side by side, beyond the screen") << true << QString() << 2000;
     }
 
     void windowWidensForTheListsFilledAfterItOpens()
     {
         QFETCH(bool, sideBySide);
-        QFETCH(bool, stored);
+        QFETCH(QString, stored);
         QFETCH(int, text);
         TestState ts;
         QWidget window;
         window.setObjectName(QStringLiteral("frmPrøve"));
-        if (stored)
-            ts.state.settings->save(QStringLiteral("frmPrøve"), QStringLiteral("Width"), QStringLiteral("9000"));
+        if (!stored.isEmpty())
+            ts.state.settings->save(QStringLiteral("frmPrøve"), QStringLiteral("Width"), QString::number(pixelsToTwips(400)));
+        if (stored == QLatin1String("user"))
+            ts.state.settings->save(QStringLiteral("frmPrøve"), QStringLiteral("WidthByUser"), QStringLiteral("1"));
+        // As the window's load restores it.
+        if (stored == QLatin1String("user"))
+            widthIsUsers(&window);
         useWindowFont(&window);
         window.resize(400, 300);
         QTableWidget a(0, 2, &window), b(0, 2, &window);
@@ -709,13 +772,15 @@ private slots:
         const int need = sideBySide ? 2 * std::max(kolonnenesBredde(&a), kolonnenesBredde(&b)) - 400
                                     : std::max(kolonnenesBredde(&a), kolonnenesBredde(&b)) - 400;
         QVERIFY2(need > 0, "the lists' columns fit the window as it opened");
-        const int expected = stored ? 400 : std::min(400 + need, screenWidthRoom(&window));
+        const int expected = stored == QLatin1String("user") ? 400 : std::min(400 + need, screenWidthRoom(&window));
         QTRY_COMPARE(window.width(), expected);
-        // Once: a list filled again leaves the window as the user may have sized it.
+        // Once: a list filled again leaves the window as the user may have sized it, and the width
+        // is his from then on.
         window.resize(450, 300);
         fill(&a, QString(text + 10, QLatin1Char('y')));
         QCoreApplication::processEvents();
         QCOMPARE(window.width(), 450);
+        QVERIFY(hasUsersWidth(&window));
     }
 
     // The window's layout places its lists for their rows and its own height in its own time: the

@@ -974,17 +974,20 @@ private slots:
                                   2000);
     }
 
-    // The sales persons the search lists show their names whole beside their numbers.
+    // The sales persons the search lists show their names whole beside their numbers, and the one
+    // picked shows whole in the work order where its field holds the name.
     void salesPersonsShowTheirNamesWhole_data()
     {
         QTest::addColumn<QString>("navn");
-        QTest::newRow("a short name") << "Per Selger";
-        QTest::newRow("a long name") << "Per-Kristian Selgersen Haugland";
+        QTest::addColumn<bool>("wholeWhenPicked");
+        QTest::newRow("a short name") << "Per Selger" << true;
+        QTest::newRow("a long name") << "Per-Kristian Selgersen Haugland" << false;
     }
 
     void salesPersonsShowTheirNamesWhole()
     {
         QFETCH(QString, navn);
+        QFETCH(bool, wholeWhenPicked);
         QVERIFY(!app().ErpConnection->exec(QStringLiteral("INSERT INTO empltable (recid, emplid, name, xebsalesresponsible, "
                                                           "dataareaid) VALUES (8101, 'PS', ?, 'S4', 'JWF')"),
                                            {navn}));
@@ -998,6 +1001,15 @@ private slots:
                                   qPrintable(columnsSeenAt(w->SelgerGrid, QStringLiteral("SelgerGrid"), {1, 2}, {1, 2})
                                                  .join(QLatin1Char('\n'))),
                                   2000);
+        w->SelgerGrid_DblClick();
+        QCOMPARE(w->lblSelgerNavn->text(), navn);
+        if (wholeWhenPicked) {
+            QLabel* l = w->lblSelgerNavn;
+            // A framed label sets its text in by half an "x".
+            const int needs = l->fontMetrics().horizontalAdvance(navn) + l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+            QVERIFY2(needs <= l->contentsRect().width(),
+                     qPrintable(QStringLiteral("\"%1\" needs %2 px, the field shows %3").arg(navn).arg(needs).arg(l->contentsRect().width())));
+        }
     }
 
     void typedErpInvoiceNumber_data()

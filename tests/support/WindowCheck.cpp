@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMainWindow>
@@ -43,6 +44,10 @@
 namespace vyra::test {
 
 namespace {
+
+// The least difference in grey between a frame's edge and the window around it that an eye tells
+// as a line: the style's near-white light edge on the window's light grey stays below it.
+constexpr int kKantKontrast = 24;
 
 QString shownText(const QWidget* w)
 {
@@ -311,9 +316,10 @@ private:
 
     void checkControl(QWidget* w)
     {
-        if (auto* l = qobject_cast<QLabel*>(w))
+        if (auto* l = qobject_cast<QLabel*>(w)) {
             checkLabel(l);
-        else if (auto* b = qobject_cast<QPushButton*>(w))
+            checkFrameEdges(l);
+        } else if (auto* b = qobject_cast<QPushButton*>(w))
             checkPushButton(b);
         else if (auto* t = qobject_cast<QToolButton*>(w))
             checkToolButton(t);
@@ -329,6 +335,43 @@ private:
             checkCells(table);
         } else if (auto* tree = qobject_cast<QTreeView*>(w))
             checkHeadings(w, tree->header());
+    }
+
+    // A field's frame: each edge stands out from the window around it, or the field reads as open
+    // on that side. Read in the picture of the field as drawn in its window, mid-way along each edge.
+    void checkFrameEdges(QLabel* l)
+    {
+        QWidget* p = l->parentWidget();
+        if (!p || l->frameShape() == QFrame::NoFrame || l->frameWidth() == 0 || l->width() < 4 || l->height() < 4)
+            return;
+        const QImage picture = p->grab(l->geometry()).toImage();
+        const qreal scale = qreal(picture.width()) / l->width();
+        const int around = qGray(p->palette().color(p->backgroundRole()).rgb());
+        // At a scale above 1 a line of the frame is drawn over a pixel or two of the picture: the
+        // outermost pixels on each side, mid-way along it.
+        const int band = std::max(1, int(std::ceil(scale)));
+        const int w = picture.width();
+        const int h = picture.height();
+        const struct {
+            const char* side;
+            QPoint from;
+            QPoint step;
+        } edges[] = {{"left", {0, h / 2}, {1, 0}},
+                     {"top", {w / 2, 0}, {0, 1}},
+                     {"right", {w - band, h / 2}, {1, 0}},
+                     {"bottom", {w / 2, h - band}, {0, 1}}};
+        QStringList missing;
+        for (const auto& e : edges) {
+            int most = 0;
+            for (int i = 0; i < band; ++i)
+                most = std::max(most, std::abs(qGray(picture.pixel(e.from + i * e.step)) - around));
+            if (most < kKantKontrast)
+                missing << QString::fromLatin1(e.side);
+        }
+        if (!missing.isEmpty())
+            fail(l, QStringLiteral("%1 draws its frame without its %2 edge (the window's grey is %3)")
+                        .arg(describe(l), missing.join(QStringLiteral(" and ")))
+                        .arg(around));
     }
 
     void checkLabel(QLabel* l)

@@ -4,6 +4,8 @@
 //  - a label, push or tool button, check box, option button, frame title or grid heading that
 //    shows less than its whole text (measured with the control's own font and its style's margins;
 //    labels bound to a data field show data, not a caption, and are left out);
+//  - a framed label (a field that shows a value) whose frame leaves an edge the colour of the
+//    window around it, so that the field reads as open on that side;
 //  - two visible controls in one container that overlap, unless the window marked the pair with
 //    allowOverlap() (core/Twips.h, the dynamic property kMayOverlap), and a control over a frame's
 //    title;
