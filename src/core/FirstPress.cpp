@@ -251,8 +251,10 @@ private:
             return false;
         }
         if (record) {
+            // Only the release of a press seen here can be the first half of a held key's pair; a
+            // release that comes before its own press (as a synthesised Shift+Tab does) opens none.
+            k.pairOpen = k.down;
             k.down = false;
-            k.pairOpen = true;
             k.releasedAt = e->timestamp();
         }
         return here;

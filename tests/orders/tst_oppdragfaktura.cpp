@@ -665,8 +665,10 @@ private slots:
             const Qt::KeyboardModifiers shift = bakover ? Qt::ShiftModifier : Qt::NoModifier;
             const auto send = [key, shift](QTest::KeyAction a) {
                 return [a, key, shift] {
+                    // Backtab alone: given Shift, QTest presses it as a key of its own, and the
+                    // Backtab press then reaches the window after its own release.
                     if (QWindow* til = DeskSteps::focusTarget())
-                        QTest::sendKeyEvent(a, til, key, xKeyText(key, shift), shift);
+                        QTest::sendKeyEvent(a, til, key, xKeyText(key, shift), Qt::NoModifier);
                 };
             };
             DeskSteps steps;
