@@ -36,8 +36,8 @@ void frmKunde::HentAnleggene()
 {
     if (m_anleggHentet)
         return;
-    m_anleggHentet = true;
-    fyllGrid(AnleggGrid, anleggSql(), {m_aktivKundeId, Check3->isChecked() ? 1 : 0}, {QStringLiteral("NesteBesøk")});
+    m_anleggHentet = fyllGrid(AnleggGrid, anleggSql(), {m_aktivKundeId, Check3->isChecked() ? 1 : 0},
+                              {QStringLiteral("NesteBesøk")});
     if (AnleggGrid->rowCount() > 0) {
         AnleggGrid->selectRow(0);
         AnleggGrid->setCurrentCell(0, 0);
@@ -45,11 +45,35 @@ void frmKunde::HentAnleggene()
         Command8->setEnabled(hasRight(Right::KanSeService));
         AnleggGrid_Click();
     } else {
-        m_anleggId = 0;
-        tomGrid(ServiceGrid);
-        tomGrid(LeveranseGrid);
-        Command8->setEnabled(false);
+        tomAnlegg();
     }
+}
+
+void frmKunde::tomAnlegg()
+{
+    m_anleggId = 0;
+    tomGrid(ServiceGrid);
+    tomGrid(LeveranseGrid);
+    Command8->setEnabled(false);
+}
+
+bool frmKunde::hentLeveranser()
+{
+    if (const DbError e = HentLeveranser(m_anleggId, LeveranseGrid)) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool frmKunde::visAnleggetsLister()
+{
+    if (!hentLeveranser()) {
+        tomGrid(ServiceGrid);
+        return false;
+    }
+    HentServicene();
+    return true;
 }
 
 void frmKunde::oppdaterAnlegg()
@@ -63,8 +87,7 @@ void frmKunde::AnleggGrid_Click()
     if (row < 0)
         return;
     m_anleggId = celle(AnleggGrid, row, 0).toInt();
-    HentLeveranser(m_anleggId, LeveranseGrid);
-    HentServicene();
+    visAnleggetsLister();
     LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
 }
 
@@ -97,8 +120,7 @@ void frmKunde::visValgtAnlegg()
         if (m_anleggId != 0)
             LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
     }
-    HentLeveranser(m_anleggId, LeveranseGrid);
-    HentServicene();
+    visAnleggetsLister();
 }
 
 void frmKunde::velgOppdragRad(int oppdragId)
@@ -147,7 +169,7 @@ void frmKunde::endringMeldt(const QString& tabell)
         if (valgt != m_anleggId)
             visValgtAnlegg();
         else if (m_anleggId != 0)
-            HentLeveranser(m_anleggId, LeveranseGrid);
+            hentLeveranser();
     }
 }
 
@@ -155,7 +177,10 @@ void frmKunde::HentProdukterOgService()
 {
     if (!lagreAnlegg())
         return;
-    HentLeveranser(m_anleggId, LeveranseGrid);
+    if (!hentLeveranser()) {
+        tomGrid(ServiceGrid);
+        return;
+    }
     if (m_anleggId != 0)
         LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
     HentServicene();
