@@ -604,14 +604,14 @@ private slots:
     // The same at the start of the main window: the firm's details, the first customer by name and
     // the order PageDown steps in (read when the window first shows). A start whose read fails
     // says so; it is never "no firm details" nor "no customers", and PageDown reads the order again
-    // rather than stepping nowhere for good. The server stopped here is the session ended as the
-    // window starts; the login before it had the server.
+    // rather than stepping nowhere for good. The server stopped here is the session ended, and none
+    // taken, as the window starts; the login before it had the server.
     void aFailedReadAtTheStartIsToldAsTheFailure_data()
     {
         QTest::addColumn<QString>("oppslag");
         QTest::addColumn<QString>("feil");
         for (const char* oppslag : {"firmaopplysninger", "første kunde", "rekkefølgen for PageDown"})
-            for (const char* feil : {"ingen feil", "forbindelsen brutt", "Avbryt"})
+            for (const char* feil : {"ingen feil", "server stoppet", "forbindelsen brutt", "Avbryt"})
                 QTest::addRow("%s, %s", oppslag, feil) << QString(oppslag) << QString(feil);
     }
 
@@ -653,7 +653,12 @@ private slots:
                 annen->rollback();
         });
         std::optional<WaitWindowWatch> vindu;
-        if (feiler) {
+        std::optional<SessionsRefused> økter;
+        if (feil == "server stoppet") {
+            økter.emplace(db().params().database);
+            QCOMPARE(økter->refuse(true), QString());
+            QCOMPARE(endServerSession(db(), *annen), QString());
+        } else if (feiler) {
             DbBounds grenser;
             grenser.answerWindowAfterMs = 200;
             grenser.silenceMs = 10000;
@@ -685,15 +690,21 @@ private slots:
         }
         const QString lest = feil == "Avbryt" ? QStringLiteral("Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest.")
                                               : QStringLiteral("Forbindelsen til databasen ble brutt, så dataene kunne ikke leses.");
-        QCOMPARE(ts->messages->texts(), feiler ? QStringList{lest} : QStringList());
+        // With no server at all the firm's details and the first customer each say so, and there
+        // is no window.
+        const bool utenServer = økter && !rekkefølge;
+        const QStringList sagt = !feiler ? QStringList() : utenServer ? QStringList{lest, lest} : QStringList{lest};
+        QCOMPARE(ts->messages->texts(), sagt);
         if (vindu)
             QCOMPARE(vindu->text, QStringLiteral("Venter på databaseserveren ..."));
         QVERIFY(!Wait::current());
         // Without its first customer no window; without the firm's details the customer shows.
-        QCOMPARE(lastet, !(feiler && oppslag == "første kunde"));
+        QCOMPARE(lastet, !(feiler && (oppslag == "første kunde" || utenServer)));
         QCOMPARE(lagret(), før);
 
         // The server answering again: the window starts, or steps, as it should.
+        if (økter)
+            QCOMPARE(økter->refuse(false), QString());
         vindu.reset();
         ts->messages->shown.clear();
         if (rekkefølge) {
