@@ -1,0 +1,47 @@
+#pragma once
+// A read of the program's connection that fails as a user meets it on PostgreSQL, undone whatever
+// happens to the test.
+
+#include "core/db/Db.h"
+#include "support/PgServers.h"
+#include "support/WaitWindowWatch.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vyra::test {
+
+// The ways, by the names the tables of cases use: "server stoppet" (the session ended and no new
+// one taken), "forbindelsen brutt" (the server ends the session while the read waits on a table
+// another desk holds), "Avbryt" (the user stops that wait).
+QStringList readFailureKinds();
+
+class ReadFailure {
+public:
+    // Every read of db fails ("server stoppet"), or the next read of `table` waits and fails.
+    // error() is empty when it stands.
+    ReadFailure(Db& db, Db& other, const QString& kind, const QString& table);
+    ~ReadFailure();
+    ReadFailure(const ReadFailure&) = delete;
+    ReadFailure& operator=(const ReadFailure&) = delete;
+    QString error() const { return m_error; }
+    // The other desk lets go and the server takes sessions again. Empty when done.
+    QString release();
+    // What the user is told of the failed read.
+    QString message() const;
+    // The wait window's text, where the read waited; empty for a stopped server.
+    QString waitText() const { return m_watch ? m_watch->text : m_waitText; }
+
+private:
+    Db& m_other;
+    QString m_kind;
+    QString m_error;
+    bool m_held = false;
+    QString m_waitText;
+    std::optional<SessionsRefused> m_sessions;
+    std::optional<WaitWindowWatch> m_watch;
+};
+
+}  // namespace vyra::test
