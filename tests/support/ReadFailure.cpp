@@ -2,6 +2,8 @@
 
 #include "support/TestDb.h"
 
+#include "core/db/StatementWatch.h"
+
 #include <QPushButton>
 
 namespace vyra::test {
@@ -43,9 +45,11 @@ ReadFailure::ReadFailure(Db& db, Db& other, const QString& kind, const QString& 
             wait.cmdAvbryt->click();
             return;
         }
+        m_acting = true;
         (void)m_other.scalar(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"), {pid});
         m_other.rollback();
         m_held = false;
+        m_acting = false;
     });
 }
 
@@ -69,6 +73,28 @@ QString ReadFailure::release()
         return e;
     }
     return {};
+}
+
+ReadFailsAt::ReadFailsAt(Db& db, Db& other, const QString& kind, const QString& table, const QString& text)
+{
+    watchStatements([this, &db, &other, kind, table, text](const QString& sql, const QVariantList&) {
+        if (m_busy || m_done || (failure && failure->acting()))
+            return;
+        m_busy = true;
+        if (!failure) {
+            if (sql.contains(text))
+                failure.emplace(db, other, kind, table);
+        } else {
+            released = failure->release();
+            m_done = true;
+        }
+        m_busy = false;
+    });
+}
+
+ReadFailsAt::~ReadFailsAt()
+{
+    watchStatements({});
 }
 
 QString ReadFailure::message() const

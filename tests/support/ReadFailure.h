@@ -33,15 +33,36 @@ public:
     QString message() const;
     // The wait window's text, where the read waited; empty for a stopped server.
     QString waitText() const { return m_watch ? m_watch->text : m_waitText; }
+    // While the failure itself talks to the server (the other desk ending the session).
+    bool acting() const { return m_acting; }
 
 private:
     Db& m_other;
     QString m_kind;
     QString m_error;
     bool m_held = false;
+    bool m_acting = false;
     QString m_waitText;
     std::optional<SessionsRefused> m_sessions;
     std::optional<WaitWindowWatch> m_watch;
+};
+
+// Only one read fails: the failure stands from just before the first statement that holds `text`
+// until just before the program's next statement. The statement watch ends when this goes.
+class ReadFailsAt {
+public:
+    ReadFailsAt(Db& db, Db& other, const QString& kind, const QString& table, const QString& text);
+    ~ReadFailsAt();
+    ReadFailsAt(const ReadFailsAt&) = delete;
+    ReadFailsAt& operator=(const ReadFailsAt&) = delete;
+    // Set once the statement came.
+    std::optional<ReadFailure> failure;
+    // What releasing it said; empty when done.
+    QString released;
+
+private:
+    bool m_busy = false;
+    bool m_done = false;
 };
 
 }  // namespace vyra::test
