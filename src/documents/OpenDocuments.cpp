@@ -252,10 +252,20 @@ OpenResult DocumentWatcher::open(int filId, const QString& storedName, DocumentW
     // The mark is taken before the start, in one statement, so two workstations cannot both win.
     const QString me = userName();
     int taken = 0;
-    app().db().exec(QStringLiteral("UPDATE Fil SET ÅpnetAv = ? WHERE ID = ? AND (ÅpnetAv IS NULL OR ÅpnetAv = '')"),
-                    {me, filId}, &taken);
+    if (const DbError e = app().db().exec(
+            QStringLiteral("UPDATE Fil SET ÅpnetAv = ? WHERE ID = ? AND (ÅpnetAv IS NULL OR ÅpnetAv = '')"), {me, filId}, &taken)) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return OpenResult::Failed;
+    }
     if (taken != 1) {
-        refuseInUse(holderOf(filId).value_or(QString()));
+        // Taken meanwhile: the holder is named only as read, never as nobody.
+        DbError e;
+        const auto holder = holderOf(filId, &e);
+        if (e) {
+            msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+            return OpenResult::Failed;
+        }
+        refuseInUse(holder.value_or(QString()));
         return OpenResult::InUse;
     }
     const int handle = app().processes->openDocument(path);

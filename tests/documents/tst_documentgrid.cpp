@@ -5,6 +5,8 @@
 #include "core/NorwegianLocale.h"
 #include "core/SqlRoutines.h"
 #include "core/Wait.h"
+#include "support/ReadFailure.h"
+#include "support/StatementSeam.h"
 #include "core/db/PgBinary.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
@@ -221,7 +223,9 @@ private slots:
     {
         QTest::addColumn<QString>("handling");
         QTest::addColumn<QString>("feil");
-        for (const char* handling : {"åpne på kontoret", "kommentar hos teknikeren"})
+        // "tatt imellom": another desk takes the document between the check and the take, and the
+        // holder is then read: named as read, or the read's failure told, never an empty name.
+        for (const char* handling : {"åpne på kontoret", "kommentar hos teknikeren", "tatt imellom"})
             for (const char* feil : {"ingen feil", "server stoppet", "forbindelsen brutt", "Avbryt"})
                 QTest::addRow("%s, %s", handling, feil) << QString(handling) << QString(feil);
     }
@@ -233,13 +237,44 @@ private slots:
         const bool feiler = feil != "ingen feil";
         if (feiler && testEngine() != Engine::Postgres)
             QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
-        const bool åpne = handling == "åpne på kontoret";
+        const bool imellom = handling == "tatt imellom";
+        const bool åpne = handling == "åpne på kontoret" || imellom;
         const int id = add("plan.pdf", "plan");
         make(åpne ? DocumentWindow::Office : DocumentWindow::Technician);
         grid->fill(7);
         QCOMPARE(table->rowCount(), 1);
         std::unique_ptr<Db> annen = pdb->connect();
         QVERIFY(annen);
+        if (imellom) {
+            std::unique_ptr<Db> kari = pdb->connect();
+            QVERIFY(kari);
+            const auto ta = [&] {
+                QVERIFY(!kari->exec("UPDATE Fil SET ÅpnetAv = 'Kari' WHERE ID = ?", {id}));
+            };
+            std::optional<ReadFailsAt> underveis;
+            std::optional<ChangeBetweenStatements> uten;
+            const QString markering = "UPDATE Fil SET ÅpnetAv = ? WHERE ID = ? AND";
+            if (feiler)
+                underveis.emplace(db(), *annen, feil, "Fil", "SELECT ÅpnetAv FROM Fil", markering, ta);
+            else
+                uten.emplace(ChangeBetweenStatements::at(markering), ta);
+            doubleClickOn(0, 3);
+            if (underveis) {
+                QVERIFY(underveis->failure);
+                QCOMPARE(underveis->failure->error(), QString());
+                QCOMPARE(underveis->released, QString());
+                QCOMPARE(ts->messages->texts(), QStringList{underveis->failure->message()});
+                if (feil != "server stoppet")
+                    QCOMPARE(underveis->failure->waitText(), QString("Venter på databaseserveren ..."));
+            } else {
+                QVERIFY(uten->done());
+                QCOMPARE(ts->messages->texts(), QStringList{"Filen er allerede i bruk av: Kari"});
+            }
+            QVERIFY(!Wait::current());
+            QCOMPARE(ts->processes->openedDocuments, QStringList());
+            QCOMPARE(annen->scalar("SELECT ÅpnetAv FROM Fil WHERE ID = ?", {id}).toString(), QString("Kari"));
+            return;
+        }
         const QString kopi = privateTempFolder() + "/" + QString::number(id) + "/plan.pdf";
         const auto gjør = [&] {
             ts->messages->inputs.enqueue("ny");

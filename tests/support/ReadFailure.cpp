@@ -75,13 +75,21 @@ QString ReadFailure::release()
     return {};
 }
 
-ReadFailsAt::ReadFailsAt(Db& db, Db& other, const QString& kind, const QString& table, const QString& text)
+ReadFailsAt::ReadFailsAt(Db& db, Db& other, const QString& kind, const QString& table, const QString& text,
+                         const QString& after, std::function<void()> atAfter)
+    : m_afterSeen(after.isEmpty())
 {
-    watchStatements([this, &db, &other, kind, table, text](const QString& sql, const QVariantList&) {
+    watchStatements([this, &db, &other, kind, table, text, after, atAfter](const QString& sql, const QVariantList&) {
         if (m_busy || m_done || (failure && failure->acting()))
             return;
         m_busy = true;
-        if (!failure) {
+        if (!m_afterSeen) {
+            if (sql.contains(after)) {
+                m_afterSeen = true;
+                if (atAfter)
+                    atAfter();
+            }
+        } else if (!failure) {
             if (sql.contains(text))
                 failure.emplace(db, other, kind, table);
         } else {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace vyra::test {
@@ -48,10 +49,13 @@ private:
 };
 
 // Only one read fails: the failure stands from just before the first statement that holds `text`
-// until just before the program's next statement. The statement watch ends when this goes.
+// until just before the program's next statement. Given `after`, only a statement after the first
+// that holds `after` counts, and `atAfter` runs just before that one (another desk's change between
+// the two). The statement watch ends when this goes.
 class ReadFailsAt {
 public:
-    ReadFailsAt(Db& db, Db& other, const QString& kind, const QString& table, const QString& text);
+    ReadFailsAt(Db& db, Db& other, const QString& kind, const QString& table, const QString& text,
+                const QString& after = {}, std::function<void()> atAfter = {});
     ~ReadFailsAt();
     ReadFailsAt(const ReadFailsAt&) = delete;
     ReadFailsAt& operator=(const ReadFailsAt&) = delete;
@@ -63,6 +67,7 @@ public:
 private:
     bool m_busy = false;
     bool m_done = false;
+    bool m_afterSeen = false;
 };
 
 }  // namespace vyra::test
