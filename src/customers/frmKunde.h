@@ -192,6 +192,10 @@ private:
     bool hentLeveranser();
     // No site chosen: the site's lists empty.
     void tomAnlegg();
+    // The chosen site's fields; false, with the user told, when they could not be read: they are
+    // then empty and read-only.
+    bool lesAnlegget();
+    void tomAnleggsfelter();
     void settLeveranseOverskrifter();
 
     // Event handlers of the controls.

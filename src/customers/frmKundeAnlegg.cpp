@@ -87,8 +87,30 @@ void frmKunde::AnleggGrid_Click()
     if (row < 0)
         return;
     m_anleggId = celle(AnleggGrid, row, 0).toInt();
-    visAnleggetsLister();
-    LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+    if (visAnleggetsLister())
+        lesAnlegget();
+    else
+        tomAnleggsfelter();
+}
+
+bool frmKunde::lesAnlegget()
+{
+    // A site that cannot be read shows empty and read-only, never with the fields of the site
+    // before (its contract among them), and has nothing to save.
+    const DbError e = LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+    if (e) {
+        tomAnleggsfelter();
+        msgBox(RecordLoadFailedText(QStringLiteral("Anlegg"), m_anleggId, e), MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    SetFormRecordReadOnly(this, QStringLiteral("Anlegg"), false);
+    return true;
+}
+
+void frmKunde::tomAnleggsfelter()
+{
+    ClearFormRecord(this, QStringLiteral("Anlegg"));
+    SetFormRecordReadOnly(this, QStringLiteral("Anlegg"), true);
 }
 
 void frmKunde::velgAnleggRad(int anleggId)
@@ -118,7 +140,7 @@ void frmKunde::visValgtAnlegg()
             return;
         m_anleggId = valgt;
         if (m_anleggId != 0)
-            LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+            lesAnlegget();
     }
     visAnleggetsLister();
 }
@@ -182,7 +204,7 @@ void frmKunde::HentProdukterOgService()
         return;
     }
     if (m_anleggId != 0)
-        LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+        lesAnlegget();
     HentServicene();
 }
 

@@ -20,6 +20,7 @@
 #include "support/PgServers.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
 #include "support/WaitWindowWatch.h"
 #include "support/XKeys.h"
 #include "support/BoundFields.h"
@@ -434,7 +435,7 @@ private slots:
     {
         QTest::addColumn<QString>("oppslag");
         QTest::addColumn<QString>("feil");
-        for (const char* oppslag : {"ordrenummer", "F3 i Navn", "anlegg klikket", "slettede kontakter"})
+        for (const char* oppslag : {"ordrenummer", "F3 i Navn", "anlegg klikket", "anleggets felter", "slettede kontakter"})
             for (const char* feil : {"ingen feil", "server stoppet", "forbindelsen brutt", "Avbryt"})
                 QTest::addRow("%s, %s", oppslag, feil) << QString(oppslag) << QString(feil);
     }
@@ -446,11 +447,18 @@ private slots:
         const bool feiler = feil != "ingen feil";
         if (feiler && testEngine() != Engine::Postgres)
             QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        // The site's fields: only the site's own row fails, after its lists were read; the site
+        // shown before holds another contract's response time.
+        const bool felter = oppslag == "anleggets felter";
+        QVERIFY(!db().exec("update Anlegg set Responstid = ? where ID = ?", {"4 timer", s.anleggEn}));
+        QVERIFY(!db().exec("update Anlegg set Responstid = ? where ID = ?", {"8 timer", s.anleggTo}));
         app().settings->save("StartUp", "SisteKunde", QString::number(oppslag == "ordrenummer" ? s.zeta : s.andersen));
         auto w = apne();
         QVERIFY(w);
-        if (oppslag == "anlegg klikket")
+        if (oppslag == "anlegg klikket" || felter)
             w->SSTab1->setCurrentIndex(1);
+        auto* responstid = w->findChild<QLineEdit*>("SText_1");
+        QVERIFY(responstid);
         QVERIFY(ts->messages->shown.isEmpty());
         auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
         std::unique_ptr<Db> annen = pdb->connect();
@@ -489,7 +497,7 @@ private slots:
                     xKeyClick(f->DbGrid1, velg ? Qt::Key_Return : Qt::Key_Escape);
                 });
                 xKeyClick(navn, Qt::Key_F3);
-            } else if (oppslag == "anlegg klikket") {
+            } else if (oppslag == "anlegg klikket" || felter) {
                 const QRect rad = w->AnleggGrid->visualRect(w->AnleggGrid->model()->index(1, 1));
                 QTest::mouseClick(w->AnleggGrid->viewport(), Qt::LeftButton, {}, rad.center());
             } else {
@@ -510,6 +518,10 @@ private slots:
                 QCOMPARE(w->LeveranseGrid->rowCount(), int(hentLeveranseRader(db(), s.anleggTo).size()));
                 QVERIFY(w->LeveranseGrid->rowCount() > 0);
                 QVERIFY(column(w->ServiceGrid, 0).contains(QString::number(s.oppdragGammel)));
+            } else if (felter) {
+                QCOMPARE(w->AktivtAnleggID(), s.anleggTo);
+                QCOMPARE(responstid->text(), QStringLiteral("8 timer"));
+                QVERIFY(!responstid->isReadOnly());
             } else {
                 // Ticked: the deleted contact alone; ticked off again: the one in use.
                 QCOMPARE(column(w->PersonGrid, 1), QStringList{igjen ? "Kari Kontakt" : "Gammel Kontakt"});
@@ -519,6 +531,7 @@ private slots:
         const QString tabell = oppslag == "ordrenummer"      ? "Oppdrag"
                              : oppslag == "F3 i Navn"        ? "Kunde"
                              : oppslag == "anlegg klikket"   ? "Leveranse"
+                             : felter                        ? "Anlegg"
                                                              : "Person";
         std::optional<SessionsRefused> økter;
         bool holdt = false;
@@ -527,7 +540,10 @@ private slots:
                 annen->rollback();
         });
         std::optional<WaitWindowWatch> vindu;
-        if (feil == "server stoppet") {
+        std::optional<ReadFailsAt> underveis;
+        if (felter && feiler) {
+            underveis.emplace(db(), *annen, feil, tabell, "SELECT * FROM Anlegg WHERE ID = ?");
+        } else if (feil == "server stoppet") {
             økter.emplace(db().params().database);
             QCOMPARE(økter->refuse(true), QString());
             QCOMPARE(endServerSession(db(), *annen), QString());
@@ -567,12 +583,20 @@ private slots:
             QCOMPARE(lagret(), før);
             return;
         }
+        if (underveis) {
+            QVERIFY(underveis->failure);
+            QCOMPARE(underveis->failure->error(), QString());
+            QCOMPARE(underveis->failure->release(), QString());
+            if (feil != "server stoppet")
+                QCOMPARE(underveis->failure->waitText(), QStringLiteral("Venter på databaseserveren ..."));
+        }
         const QString lest = feil == "Avbryt" ? QStringLiteral("Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest.")
                                               : QStringLiteral("Forbindelsen til databasen ble brutt, så dataene kunne ikke leses.");
         QCOMPARE(ts->messages->texts(),
                  QStringList{oppslag == "ordrenummer"
                                  ? QStringLiteral("Greide ikke hente Oppdrag nr: %1\r\n").arg(s.oppdragGammel) + lest
-                                 : lest});
+                             : felter ? QStringLiteral("Greide ikke hente Anlegg nr: %1\r\n").arg(s.anleggTo) + lest
+                                      : lest});
         if (vindu)
             QCOMPARE(vindu->text, QStringLiteral("Venter på databaseserveren ..."));
         QVERIFY(!Wait::current());
@@ -585,6 +609,10 @@ private slots:
         } else if (oppslag == "anlegg klikket") {
             QCOMPARE(w->LeveranseGrid->rowCount(), 0);
             QCOMPARE(w->ServiceGrid->rowCount(), 0);
+        } else if (felter) {
+            // Never the contract of the site before; nothing typed there to be lost.
+            QCOMPARE(responstid->text(), QString());
+            QVERIFY(responstid->isReadOnly());
         } else {
             QCOMPARE(w->PersonGrid->rowCount(), 0);
         }

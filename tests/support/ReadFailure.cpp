@@ -5,6 +5,9 @@
 #include "core/db/StatementWatch.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace vyra::test {
 
@@ -60,6 +63,9 @@ ReadFailure::~ReadFailure()
 
 QString ReadFailure::release()
 {
+    // Its own statements are no statement of the program's.
+    const bool acting = std::exchange(m_acting, true);
+    const auto done = qScopeGuard([this, acting] { m_acting = acting; });
     if (m_held) {
         m_other.rollback();
         m_held = false;

@@ -34,7 +34,7 @@ public:
     QString message() const;
     // The wait window's text, where the read waited; empty for a stopped server.
     QString waitText() const { return m_watch ? m_watch->text : m_waitText; }
-    // While the failure itself talks to the server (the other desk ending the session).
+    // While the failure itself talks to the server (the other desk ending the session, the release).
     bool acting() const { return m_acting; }
 
 private:
