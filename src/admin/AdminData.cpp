@@ -562,9 +562,9 @@ int SlettLoginLog(const QDate& tilOgMed)
 // ---------------------------------------------------------------------------------------------
 // Unlock and fixes
 
-bool faktureringLast()
+bool faktureringLast(DbError* err)
 {
-    return db().scalar(QStringLiteral("SELECT Faktureres FROM Firma ORDER BY ID")).toInt() == 1;
+    return db().scalar(QStringLiteral("SELECT Faktureres FROM Firma ORDER BY ID"), {}, err).toInt() == 1;
 }
 
 bool forhandlerRyddet()

@@ -112,7 +112,8 @@ int SlettLoginLog(const QDate& tilOgMed);
 
 // ---- Unlock and one-off fixes (Supervisor only; each in one transaction)
 
-bool faktureringLast();
+// The firm's invoicing is taken; false with *err set when the flag could not be read.
+bool faktureringLast(DbError* err = nullptr);
 bool forhandlerRyddet();
 // False with the user told why (no right, or the database refused).
 bool apneFakturering();

@@ -528,7 +528,15 @@ void Rettigheter::on_List3_key(int key)
 
 void Rettigheter::settFakturering()
 {
-    const bool last = faktureringLast();
+    // A flag that could not be read is neither open nor taken: the button offers nothing and says
+    // nothing about it.
+    DbError e;
+    const bool last = faktureringLast(&e);
+    if (e) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        Command6->setEnabled(false);
+        return;
+    }
     Command6->setEnabled(last);
     if (!last)
         Command6->setText(QStringLiteral("Fakturering Åpen"));

@@ -330,11 +330,15 @@ int dropRad(int y, const QList<int>& radHoyder, int toppRad)
 FlyttOrdre SjekkFlytting(Db& db, int oppdragId)
 {
     FlyttOrdre f;
-    QSqlQuery q = db.query(QStringLiteral("SELECT Utføres, UtføresTil, CASE WHEN ") + oppdragÅpenBetingelse(db, QStringLiteral("?"))
-                               + QStringLiteral(" THEN 0 ELSE 1 END, Tidsrom, COALESCE(Slettet, 0) FROM Oppdrag WHERE ID = ?"),
-                           {oppdragId, 0, 0, oppdragId});
-    if (!q.next())
+    DbRows q = db.query(QStringLiteral("SELECT Utføres, UtføresTil, CASE WHEN ") + oppdragÅpenBetingelse(db, QStringLiteral("?"))
+                            + QStringLiteral(" THEN 0 ELSE 1 END, Tidsrom, COALESCE(Slettet, 0) FROM Oppdrag WHERE ID = ?"),
+                        {oppdragId, 0, 0, oppdragId}, &f.feil);
+    if (q.failed() || !q.next()) {
+        // The end of the rows and a link lost while they came look alike.
+        if (!q.failed() && q.lastError().isValid())
+            f.feil = db.errorOf(q.lastError());
         return f;
+    }
     f.tidsrom = q.value(3).toString();
     const QDateTime fra = dbDateTime(q.value(0));
     const QDateTime til = dbDateTime(q.value(1));
@@ -364,10 +368,10 @@ bool FlyttOppdrag(Db& db, int oppdragId, int teknikerId, const QDate& dag)
     return true;
 }
 
-bool ErAktivTekniker(Db& db, int personId)
+bool ErAktivTekniker(Db& db, int personId, DbError* err)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM Person WHERE ID = ? AND PersonType = 'S' AND Slettet = 0"),
-                     {personId})
+                     {personId}, err)
                .toInt()
         > 0;
 }

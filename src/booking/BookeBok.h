@@ -121,12 +121,15 @@ struct FlyttOrdre {
     FlyttSjekk sjekk = FlyttSjekk::Mangler;
     QDate dag;  // the order's day (of Utføres)
     QString tidsrom;
+    // Set when the order could not be read: no answer about it (sjekk stays Mangler).
+    DbError feil;
 };
 FlyttOrdre SjekkFlytting(Db& db, int oppdragId);
 // Both dates become the day at midnight. False when no row was changed.
 bool FlyttOppdrag(Db& db, int oppdragId, int teknikerId, const QDate& dag);
-// The person is an active technician (type 'S', not deleted).
-bool ErAktivTekniker(Db& db, int personId);
+// The person is an active technician (type 'S', not deleted); false with *err set when the read
+// failed.
+bool ErAktivTekniker(Db& db, int personId, DbError* err = nullptr);
 
 // The grid as the week printout reads it: headers, and per row its cells' texts and number of
 // text lines.

@@ -374,11 +374,20 @@ void NyttOppdrag::slipp(const QMimeData& data)
         return;
     }
     const FlyttOrdre ordre = SjekkFlytting(a.db(), id);
-    QString nekt = flyttNektet(ordre.sjekk);
     const int r = BookeGrid->currentRow();
     const int c = BookeGrid->currentColumn();
     const int tekniker = celle(BookeGrid, r, 0)->data(Qt::UserRole).toInt();
-    if (nekt.isEmpty() && !ErAktivTekniker(a.db(), tekniker))
+    // A check that could not be read refuses the move with why: neither the order nor the person
+    // is then known to be what it says.
+    DbError feil = ordre.feil;
+    const bool aktiv = !feil && ordre.sjekk == FlyttSjekk::Ok && ErAktivTekniker(a.db(), tekniker, &feil);
+    if (feil) {
+        msgBox(feil.text, MsgButtons::Ok, MsgIcon::Critical);
+        fjernMerke();
+        return;
+    }
+    QString nekt = flyttNektet(ordre.sjekk);
+    if (nekt.isEmpty() && !aktiv)
         nekt = QStringLiteral("Oppdrag kan bare flyttes til en tekniker!");
     if (!nekt.isEmpty()) {
         msgBox(nekt);

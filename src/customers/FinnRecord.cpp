@@ -36,6 +36,27 @@ int setting(const QString& key, int def)
     return ok ? v : def;
 }
 
+// Whether the database refused the search statement itself (a column it does not have, or cannot
+// compare with LIKE or sort), rather than failing to read: only then is the term at fault.
+bool sokAvvist(const Db& db, const DbError& e)
+{
+    if (e.connectionLost)
+        return false;
+    if (db.engine() == Engine::Sqlite) {
+        // SQLITE_ERROR (an unknown column), SQLITE_MISMATCH, SQLITE_RANGE; not a busy, locked,
+        // unreadable or damaged file.
+        const int primary = e.number & 0xff;
+        return primary == 1 || primary == 20 || primary == 25;
+    }
+    // The SQLSTATE as the connection numbers it: its digits, or base 36 where it holds letters.
+    constexpr int kFirstWithLetters = 36 * 36 * 36 * 36;
+    const QString state = e.number >= kFirstWithLetters ? QString::number(e.number, 36).toUpper()
+                                                        : QStringLiteral("%1").arg(e.number, 5, 10, QLatin1Char('0'));
+    // Classes 42 (names, types, syntax; but not a right the login lacks) and 22 (the values).
+    return (state.startsWith(QLatin1String("42")) && state != QLatin1String("42501"))
+        || state.startsWith(QLatin1String("22"));
+}
+
 }  // namespace
 
 FinnRecord::FinnRecord(frmKunde* main)
@@ -93,7 +114,13 @@ bool FinnRecord::Søket()
     else
         e = fillGridFromQuery(DbGrid1, app().db(), sql, params);
     if (e) {
-        msgBox(QStringLiteral("Ugyldig søkebegrep!"), MsgButtons::Ok, MsgIcon::Information);
+        // Only a search the database refuses is the term's fault; a lost link, the user's own
+        // "Avbryt" or a database that cannot be read is told as what it was, and the same search
+        // finds its customers once it reads.
+        if (sql.isEmpty() || sokAvvist(app().db(), e))
+            msgBox(QStringLiteral("Ugyldig søkebegrep!"), MsgButtons::Ok, MsgIcon::Information);
+        else
+            msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
         lagreOppsett();
         hide();
         deleteLater();

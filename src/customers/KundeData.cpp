@@ -18,10 +18,12 @@ QString kundeRekkefolgeSql()
     return QStringLiteral("select ID from Kunde where Slettet = 0 order by Navn collate nb NULLS FIRST, ID");
 }
 
-bool KundeNavigasjon::load(Db& db)
+bool KundeNavigasjon::load(Db& db, DbError* err)
 {
     DbError e;
     m_ids = db.intColumn(kundeRekkefolgeSql(), &e);
+    if (err)
+        *err = e;
     return !e;
 }
 
@@ -38,21 +40,24 @@ int KundeNavigasjon::step(int current, bool forward) const
     return forward ? m_ids.at((i + 1) % n) : m_ids.at((i + n - 1) % n);
 }
 
-int forsteKunde(Db& db)
+int forsteKunde(Db& db, DbError* err)
 {
-    return db.scalar(kundeRekkefolgeSql() + db.dialect().limitClause(1))
-        .toInt();
+    return db.scalar(kundeRekkefolgeSql() + db.dialect().limitClause(1), {}, err).toInt();
 }
 
-bool finnOppdrag(Db& db, int oppdragId, int* kundeId, int* anleggId)
+bool finnOppdrag(Db& db, int oppdragId, int* kundeId, int* anleggId, DbError* err)
 {
-    QSqlQuery q = db.query(QStringLiteral(
-                               "select Kunde.ID, Anlegg.ID as \"Aid\" from Oppdrag "
-                               "inner join Anlegg on Oppdrag.AnleggsID = Anlegg.ID "
-                               "inner join Kunde on Anlegg.KundeID = Kunde.ID where Oppdrag.ID = ?"),
-                           {oppdragId});
-    if (!q.next())
+    DbRows q = db.query(QStringLiteral(
+                            "select Kunde.ID, Anlegg.ID as \"Aid\" from Oppdrag "
+                            "inner join Anlegg on Oppdrag.AnleggsID = Anlegg.ID "
+                            "inner join Kunde on Anlegg.KundeID = Kunde.ID where Oppdrag.ID = ?"),
+                        {oppdragId}, err);
+    if (q.failed() || !q.next()) {
+        // The end of the rows and a link lost while they came look alike.
+        if (!q.failed() && q.lastError().isValid() && err)
+            *err = db.errorOf(q.lastError());
         return false;
+    }
     *kundeId = q.value(0).toInt();
     *anleggId = q.value(1).toInt();
     return true;

@@ -16,8 +16,8 @@ namespace vyra {
 // PageUp and PageDown step through this snapshot.
 class KundeNavigasjon {
 public:
-    // Reads the snapshot; false when the statement failed.
-    bool load(Db& db);
+    // Reads the snapshot; false, with *err set, when the statement failed.
+    bool load(Db& db, DbError* err = nullptr);
     bool isEmpty() const { return m_ids.isEmpty(); }
     int count() const { return int(m_ids.size()); }
     // "Neste": the customer after `current`, the first after the last. Any other direction: the one
@@ -32,12 +32,13 @@ private:
 // ID among equal names): the order of the main window's stepping and of its first customer.
 QString kundeRekkefolgeSql();
 
-// The first customer that is not deleted, by Norwegian name order; 0 when there is none.
-int forsteKunde(Db& db);
+// The first customer that is not deleted, by Norwegian name order; 0 when there is none, and 0
+// with *err set when the read failed.
+int forsteKunde(Db& db, DbError* err = nullptr);
 
 // Customer and site of the work order with that number (deleted ones included); false when the
-// order, its site or its customer is missing.
-bool finnOppdrag(Db& db, int oppdragId, int* kundeId, int* anleggId);
+// order, its site or its customer is missing, and false with *err set when the read failed.
+bool finnOppdrag(Db& db, int oppdragId, int* kundeId, int* anleggId, DbError* err = nullptr);
 
 // Statements of the window's lists; each takes its values as bound parameters in the order given.
 // Contact persons: Slettet, KundeID.

@@ -12,10 +12,13 @@
 
 namespace vyra {
 
-void HentLeveranser(int anleggId, QTableWidget* grid)
+DbError HentLeveranser(int anleggId, QTableWidget* grid)
 {
     grid->setRowCount(0);
-    const QList<LeveranseRad> rows = hentLeveranseRader(app().db(), anleggId);
+    DbError e;
+    const QList<LeveranseRad> rows = hentLeveranseRader(app().db(), anleggId, &e);
+    if (e)
+        return e;
     if (grid->columnCount() < 11)
         grid->setColumnCount(11);
     grid->setRowCount(int(rows.size()));
@@ -25,6 +28,7 @@ void HentLeveranser(int anleggId, QTableWidget* grid)
         for (int c = 0; c < 11; ++c)
             celler << readOnlyCell(rad.value(c));
     settInnCeller(grid, 0, 11, celler);
+    return {};
 }
 
 bool SlettLevertProdukt(QTableWidget* grid, int row, const QString& modul)

@@ -97,9 +97,16 @@ int låst(Db& db, int oppdragId)
     return -1;
 }
 
-int linjensOppdrag(Db& db, int linjeId)
+// After a refused write to the line: its order's state, or why the order could not be read (no
+// order 0, which would be told as deleted).
+int linjensOppdragLåst(Db& db, int linjeId)
 {
-    return db.scalar(QStringLiteral("select OppdragsID from ServiceMateriell where ID = ?"), {linjeId}).toInt();
+    const DbValue oppdrag = db.scalar(QStringLiteral("select OppdragsID from ServiceMateriell where ID = ?"), {linjeId});
+    if (oppdrag.failed()) {
+        msgBox(QString::fromUtf8(kOppdragTilstandUlest) + QStringLiteral("\r\n") + oppdrag.error().text);
+        return -1;
+    }
+    return låst(db, oppdrag.toInt());
 }
 
 }  // namespace
@@ -130,7 +137,7 @@ int endreMateriellLinje(const QString& set, const QVariantList& verdier, int lin
     if (e)
         return ReportSqlError(e, sql, hvem.modul, hvem.prosedyre);
     if (n == 0)
-        return låst(db, linjensOppdrag(db, linjeId));
+        return linjensOppdragLåst(db, linjeId);
     changeNotice().notify(ChangedTable::ServiceMateriell, {linjeId});
     return 0;
 }
@@ -171,7 +178,7 @@ int slettMateriellLinje(int linjeId, const MateriellEndring& hvem)
     const DbValue igjen = db.scalar(finnes, {linjeId});
     if (igjen.failed())
         return ReportSqlError(igjen.error(), finnes, hvem.modul, hvem.prosedyre);
-    return igjen.toInt() == 0 ? 0 : låst(db, linjensOppdrag(db, linjeId));
+    return igjen.toInt() == 0 ? 0 : linjensOppdragLåst(db, linjeId);
 }
 
 }  // namespace vyra

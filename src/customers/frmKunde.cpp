@@ -108,7 +108,12 @@ bool frmKunde::Form_Load()
         vist = !app().RecordNotFound;
     }
     if (!vist) {
-        const int forste = forsteKunde(app().db());
+        DbError e;
+        const int forste = forsteKunde(app().db(), &e);
+        if (e) {
+            msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+            return false;
+        }
         if (forste == 0) {
             msgBox(QStringLiteral("Det finnes Ingen Kunder i Basen?\?!"));
             return false;
@@ -216,7 +221,11 @@ void frmKunde::plasser()
 
 void frmKunde::lesFirma()
 {
-    QSqlQuery q = app().db().query(QStringLiteral("select ID, Logo1, Logo2, FakturaMappe from Firma order by ID"));
+    DbRows q = app().db().query(QStringLiteral("select ID, Logo1, Logo2, FakturaMappe from Firma order by ID"));
+    if (q.failed()) {
+        msgBox(q.error().text, MsgButtons::Ok, MsgIcon::Critical);
+        return;
+    }
     if (!q.next()) {
         msgBox(QStringLiteral("FirmaOpplysninger ikke satt!\nKan ikke vise/skrive ut Logoer."));
         return;
@@ -428,8 +437,11 @@ void frmKunde::Form_Resize()
 
 void frmKunde::lesStegRekkefolge()
 {
-    m_stegLest = true;
-    m_navigasjon.load(app().db());
+    // An order that could not be read is no firm without customers: the next step reads it again.
+    DbError e;
+    m_stegLest = m_navigasjon.load(app().db(), &e);
+    if (e)
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
 }
 
 void frmKunde::showEvent(QShowEvent* event)

@@ -181,9 +181,21 @@ private:
     void Form_Resize();
     void plasserForSkjermen();
     bool lavSkjerm() const;
-    void fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
+    // False, with the user told, when the list could not be read: it is then empty, and that is no
+    // answer about the customer.
+    bool fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
                   const QStringList& dateColumns = {});
     void tomGrid(QTableWidget* grid);
+    // The chosen site's deliveries, then its work orders; false, with the user told once, when the
+    // deliveries could not be read (the work orders are then left empty, unread).
+    bool visAnleggetsLister();
+    bool hentLeveranser();
+    // No site chosen: the site's lists empty.
+    void tomAnlegg();
+    // The chosen site's fields; false, with the user told, when they could not be read: they are
+    // then empty and read-only.
+    bool lesAnlegget();
+    void tomAnleggsfelter();
     void settLeveranseOverskrifter();
 
     // Event handlers of the controls.

@@ -36,8 +36,8 @@ void frmKunde::HentAnleggene()
 {
     if (m_anleggHentet)
         return;
-    m_anleggHentet = true;
-    fyllGrid(AnleggGrid, anleggSql(), {m_aktivKundeId, Check3->isChecked() ? 1 : 0}, {QStringLiteral("NesteBesøk")});
+    m_anleggHentet = fyllGrid(AnleggGrid, anleggSql(), {m_aktivKundeId, Check3->isChecked() ? 1 : 0},
+                              {QStringLiteral("NesteBesøk")});
     if (AnleggGrid->rowCount() > 0) {
         AnleggGrid->selectRow(0);
         AnleggGrid->setCurrentCell(0, 0);
@@ -45,11 +45,35 @@ void frmKunde::HentAnleggene()
         Command8->setEnabled(hasRight(Right::KanSeService));
         AnleggGrid_Click();
     } else {
-        m_anleggId = 0;
-        tomGrid(ServiceGrid);
-        tomGrid(LeveranseGrid);
-        Command8->setEnabled(false);
+        tomAnlegg();
     }
+}
+
+void frmKunde::tomAnlegg()
+{
+    m_anleggId = 0;
+    tomGrid(ServiceGrid);
+    tomGrid(LeveranseGrid);
+    Command8->setEnabled(false);
+}
+
+bool frmKunde::hentLeveranser()
+{
+    if (const DbError e = HentLeveranser(m_anleggId, LeveranseGrid)) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool frmKunde::visAnleggetsLister()
+{
+    if (!hentLeveranser()) {
+        tomGrid(ServiceGrid);
+        return false;
+    }
+    HentServicene();
+    return true;
 }
 
 void frmKunde::oppdaterAnlegg()
@@ -63,9 +87,30 @@ void frmKunde::AnleggGrid_Click()
     if (row < 0)
         return;
     m_anleggId = celle(AnleggGrid, row, 0).toInt();
-    HentLeveranser(m_anleggId, LeveranseGrid);
-    HentServicene();
-    LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+    if (visAnleggetsLister())
+        lesAnlegget();
+    else
+        tomAnleggsfelter();
+}
+
+bool frmKunde::lesAnlegget()
+{
+    // A site that cannot be read shows empty and read-only, never with the fields of the site
+    // before (its contract among them), and has nothing to save.
+    const DbError e = LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+    if (e) {
+        tomAnleggsfelter();
+        msgBox(RecordLoadFailedText(QStringLiteral("Anlegg"), m_anleggId, e), MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
+    SetFormRecordReadOnly(this, QStringLiteral("Anlegg"), false);
+    return true;
+}
+
+void frmKunde::tomAnleggsfelter()
+{
+    ClearFormRecord(this, QStringLiteral("Anlegg"));
+    SetFormRecordReadOnly(this, QStringLiteral("Anlegg"), true);
 }
 
 void frmKunde::velgAnleggRad(int anleggId)
@@ -95,10 +140,9 @@ void frmKunde::visValgtAnlegg()
             return;
         m_anleggId = valgt;
         if (m_anleggId != 0)
-            LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+            lesAnlegget();
     }
-    HentLeveranser(m_anleggId, LeveranseGrid);
-    HentServicene();
+    visAnleggetsLister();
 }
 
 void frmKunde::velgOppdragRad(int oppdragId)
@@ -147,7 +191,7 @@ void frmKunde::endringMeldt(const QString& tabell)
         if (valgt != m_anleggId)
             visValgtAnlegg();
         else if (m_anleggId != 0)
-            HentLeveranser(m_anleggId, LeveranseGrid);
+            hentLeveranser();
     }
 }
 
@@ -155,9 +199,12 @@ void frmKunde::HentProdukterOgService()
 {
     if (!lagreAnlegg())
         return;
-    HentLeveranser(m_anleggId, LeveranseGrid);
+    if (!hentLeveranser()) {
+        tomGrid(ServiceGrid);
+        return;
+    }
     if (m_anleggId != 0)
-        LoadFormRecord(this, m_anleggId, QStringLiteral("Anlegg"));
+        lesAnlegget();
     HentServicene();
 }
 

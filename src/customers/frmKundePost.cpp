@@ -26,21 +26,25 @@ namespace vyra {
 
 using namespace detail;
 
-void frmKunde::fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
+bool frmKunde::fyllGrid(QTableWidget* grid, const QString& sql, const QVariantList& params,
                         const QStringList& dateColumns)
 {
-    fillGridFromQuery(grid, app().db(), sql, params, dateColumns);
+    if (const DbError e = fillGridFromQuery(grid, app().db(), sql, params, dateColumns)) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
     const Kolonnebredder* bredder = grid == PersonGrid    ? &kPersonBredder
                                   : grid == ServiceGrid ? &kServiceBredder
                                   : grid == AnleggGrid  ? &kAnleggBredder
                                                         : nullptr;
     if (!bredder || grid->columnCount() == 0)
-        return;
+        return true;
     grid->setColumnHidden(0, true);
     if (grid == ServiceGrid)
         for (int c = 1; c <= bredder->til && c < grid->columnCount(); ++c)
             grid->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lesBredder(grid, *bredder);
+    return true;
 }
 
 void frmKunde::tomGrid(QTableWidget* grid)
@@ -108,9 +112,25 @@ void frmKunde::visKunde(int ID)
     if (e)
         msgBox(RecordLoadFailedText(QStringLiteral("Kunde"), ID, e), MsgButtons::Ok, MsgIcon::Critical);
     m_personerHentet = false;
-    Hentpersoner();
     m_anleggHentet = false;
-    HentAnleggene();
+    if (e) {
+        // A customer that could not be read has nothing listed, and is not read again only to be
+        // told twice.
+        tomGrid(PersonGrid);
+        tomGrid(AnleggGrid);
+        tomAnlegg();
+        m_personerHentet = true;
+        m_anleggHentet = true;
+    } else {
+        Hentpersoner();
+        // A list that could not be read has been told; the next one would only tell it again.
+        if (m_personerHentet) {
+            HentAnleggene();
+        } else {
+            tomGrid(AnleggGrid);
+            tomAnlegg();
+        }
+    }
     Text1->clear();
     HentDok();
 }
@@ -119,8 +139,8 @@ void frmKunde::Hentpersoner()
 {
     if (m_personerHentet)
         return;
-    m_personerHentet = true;
-    fyllGrid(PersonGrid, personerSql(), {Check1->isChecked() ? 1 : 0, m_aktivKundeId});
+    // A list that could not be read is read again at the next asking.
+    m_personerHentet = fyllGrid(PersonGrid, personerSql(), {Check1->isChecked() ? 1 : 0, m_aktivKundeId});
 }
 
 void frmKunde::oppdaterPersoner()
@@ -153,8 +173,13 @@ void frmKunde::Text1_KeyUp(int key)
         return;
     int kundeId = 0;
     int anleggId = 0;
-    if (!finnOppdrag(app().db(), nr, &kundeId, &anleggId)) {
-        msgBox(QStringLiteral("Oppdrag nr: ") + Text1->text() + QStringLiteral(" eksisterer ikke"));
+    DbError e;
+    if (!finnOppdrag(app().db(), nr, &kundeId, &anleggId, &e)) {
+        // A read that failed knows nothing of the order: "does not exist" would have it booked again.
+        if (e)
+            msgBox(RecordLoadFailedText(QStringLiteral("Oppdrag"), nr, e), MsgButtons::Ok, MsgIcon::Critical);
+        else
+            msgBox(QStringLiteral("Oppdrag nr: ") + Text1->text() + QStringLiteral(" eksisterer ikke"));
         return;
     }
     if (!HentKunde(kundeId))

@@ -28,11 +28,12 @@ QString userName()
     return app().login.AktivBrukerNavn;
 }
 
-// The holder of a document: the mark's text, empty when free; nullopt when the row is gone.
-std::optional<QString> holderOf(int filId)
+// The holder of a document: the mark's text, empty when free; nullopt when the row is gone, and
+// nullopt with *err set when it could not be read.
+std::optional<QString> holderOf(int filId, DbError* err = nullptr)
 {
-    QSqlQuery q = app().db().query(QStringLiteral("SELECT ÅpnetAv FROM Fil WHERE ID = ?"), {filId});
-    if (!q.next())
+    DbRows q = app().db().query(QStringLiteral("SELECT ÅpnetAv FROM Fil WHERE ID = ?"), {filId}, err);
+    if (q.failed() || !q.next())
         return std::nullopt;
     return q.value(0).toString();
 }
@@ -148,7 +149,13 @@ bool DocumentWatcher::checkFree(int filId)
         refuseInUse(mine->Holder);
         return false;
     }
-    const auto holder = holderOf(filId);
+    // A mark that could not be read frees nothing.
+    DbError e;
+    const auto holder = holderOf(filId, &e);
+    if (e) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return false;
+    }
     if (holder && !holder->isEmpty()) {
         refuseInUse(*holder);
         return false;
@@ -171,7 +178,13 @@ OpenResult DocumentWatcher::open(int filId, const QString& storedName, DocumentW
         return close(filId) ? OpenResult::Closed : OpenResult::Failed;
     }
 
-    const auto holder = holderOf(filId);
+    // A read that failed knows nothing of the document: it is not gone.
+    DbError e;
+    const auto holder = holderOf(filId, &e);
+    if (e) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return OpenResult::Failed;
+    }
     if (!holder) {
         msgBox(QStringLiteral("Dokumentet finnes ikke lenger i Basen!"));
         return OpenResult::Failed;
@@ -239,10 +252,20 @@ OpenResult DocumentWatcher::open(int filId, const QString& storedName, DocumentW
     // The mark is taken before the start, in one statement, so two workstations cannot both win.
     const QString me = userName();
     int taken = 0;
-    app().db().exec(QStringLiteral("UPDATE Fil SET ÅpnetAv = ? WHERE ID = ? AND (ÅpnetAv IS NULL OR ÅpnetAv = '')"),
-                    {me, filId}, &taken);
+    if (const DbError e = app().db().exec(
+            QStringLiteral("UPDATE Fil SET ÅpnetAv = ? WHERE ID = ? AND (ÅpnetAv IS NULL OR ÅpnetAv = '')"), {me, filId}, &taken)) {
+        msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        return OpenResult::Failed;
+    }
     if (taken != 1) {
-        refuseInUse(holderOf(filId).value_or(QString()));
+        // Taken meanwhile: the holder is named only as read, never as nobody.
+        DbError e;
+        const auto holder = holderOf(filId, &e);
+        if (e) {
+            msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+            return OpenResult::Failed;
+        }
+        refuseInUse(holder.value_or(QString()));
         return OpenResult::InUse;
     }
     const int handle = app().processes->openDocument(path);

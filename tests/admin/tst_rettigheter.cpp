@@ -20,6 +20,8 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
+#include "support/TestDb.h"
 #include "support/ColumnsSeen.h"
 #include "support/StatementSeam.h"
 #include "support/UsedFirm.h"
@@ -939,6 +941,53 @@ private slots:
         QVERIFY(vis && vis->isVisible());
         QVERIFY(vis->VSPrinter1->pageTexts(1).contains(QStringLiteral("Login Log")));
         vis->close();
+    }
+
+    // The invoicing button shows the firm's flag as read: taken, the button opens it; free, it says
+    // so. A flag that cannot be read is neither: the user hears why, the button offers nothing and
+    // nothing is changed.
+    void theInvoicingFlagAsRead_data()
+    {
+        QTest::addColumn<int>("faktureres");
+        QTest::addColumn<QString>("feil");
+        QTest::newRow("fri") << 0 << QString();
+        QTest::newRow("tatt") << 1 << QString();
+        for (const QString& feil : readFailureKinds()) {
+            QTest::addRow("fri, %s", qPrintable(feil)) << 0 << feil;
+            QTest::addRow("tatt, %s", qPrintable(feil)) << 1 << feil;
+        }
+    }
+
+    void theInvoicingFlagAsRead()
+    {
+        QFETCH(int, faktureres);
+        QFETCH(QString, feil);
+        if (!feil.isEmpty() && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        QVERIFY(!db().exec(QStringLiteral("UPDATE Firma SET Faktureres = ?"), {faktureres}));
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        // Only the flag's read fails: the failure ends before the window's next statement.
+        std::optional<ReadFailsAt> underveis;
+        if (!feil.isEmpty())
+            underveis.emplace(db(), *annen, feil, QStringLiteral("Firma"), QStringLiteral("SELECT Faktureres FROM Firma"));
+        auto w = apne();
+        const ReadFailure* lesefeil = underveis && underveis->failure ? &*underveis->failure : nullptr;
+        QCOMPARE(bool(lesefeil), bool(underveis));
+        const QString sluppet = underveis ? underveis->released : QString();
+        QVERIFY(w);
+        if (lesefeil) {
+            QCOMPARE(lesefeil->error(), QString());
+            QCOMPARE(sluppet, QString());
+            QCOMPARE(ts->messages->texts(), QStringList{lesefeil->message()});
+            QVERIFY(!w->Command6->isEnabled());
+            QCOMPARE(w->Command6->text(), QStringLiteral("Åpne Fakturering"));
+        } else {
+            QCOMPARE(ts->messages->texts(), QStringList());
+            QCOMPARE(w->Command6->isEnabled(), faktureres == 1);
+            QCOMPARE(w->Command6->text(), faktureres == 1 ? QStringLiteral("Åpne Fakturering") : QStringLiteral("Fakturering Åpen"));
+        }
+        QCOMPARE(annen->scalar(QStringLiteral("SELECT Faktureres FROM Firma")).toInt(), faktureres);
     }
 
     void unlockButton()

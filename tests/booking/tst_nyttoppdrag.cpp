@@ -15,6 +15,7 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
 #include "support/WindowCheck.h"
 #include "support/XKeys.h"
 
@@ -584,6 +585,14 @@ private slots:
         QTest::newRow("without the right")
             << QStringLiteral("uten rett") << QStringList{QStringLiteral("Du har ikke rettigheten \"Kan Endre Oppdrag\".\r\nRettigheter gis i System, fanen Rettigheter.")}
             << false;
+        // A check that cannot be read is no answer about the order or the person: the user hears
+        // that the read failed and why, and nothing moves. The server stopped fails the first read,
+        // the order's.
+        for (const QString& feil : readFailureKinds())
+            for (const char* lest : {"ordren", "teknikeren"})
+                if (feil != QLatin1String("server stoppet") || lest == QByteArray("ordren"))
+                    QTest::addRow("%s unread, %s", lest == QByteArray("ordren") ? "order" : "technician", qPrintable(feil))
+                        << QStringLiteral("%1 ulest, %2").arg(lest, feil) << QStringList() << false;
     }
 
     void dropMovesTheOrder()
@@ -621,8 +630,26 @@ private slots:
         const QStringList før = oppdrag(id);
         const int mål = tilfelle == QLatin1String("selger") ? radFor(w, selger) : radFor(w, kari);
         const QBrush farge = w->BookeGrid->item(mål, 5)->background();
+        std::unique_ptr<Db> skranke;
+        std::optional<ReadFailure> lesefeil;
+        if (tilfelle.contains(QLatin1String(" ulest, "))) {
+            if (testEngine() != Engine::Postgres)
+                QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+            skranke = pdb->connect();
+            QVERIFY(skranke);
+            lesefeil.emplace(db(), *skranke, tilfelle.section(QLatin1String(", "), 1),
+                             tilfelle.startsWith(QLatin1String("ordren")) ? QStringLiteral("Oppdrag") : QStringLiteral("Person"));
+            QCOMPARE(lesefeil->error(), QString());
+            meldinger = QStringList{lesefeil->message()};
+        }
         dra(w, id, mål, 5);
         ts->messages->onShow = nullptr;
+        if (lesefeil) {
+            QCOMPARE(lesefeil->release(), QString());
+            if (!tilfelle.contains(QLatin1String("server stoppet")))
+                QCOMPARE(lesefeil->waitText(), QStringLiteral("Venter på databaseserveren ..."));
+            QVERIFY(!Wait::current());
+        }
         QCOMPARE(ts->messages->texts(), meldinger);
         QCOMPARE(w->MerketRad(), 0);
         if (flyttet) {

@@ -9,6 +9,7 @@
 #include "core/NorwegianLocale.h"
 #include "core/BoundRecord.h"
 #include "core/Twips.h"
+#include "core/Wait.h"
 #include "customers/FinnRecord.h"
 #include "customers/KundeData.h"
 #include "customers/frmKunde.h"
@@ -16,8 +17,11 @@
 #include "documents/FileStore.h"
 #include "support/ErpFixture.h"
 #include "support/Doubles.h"
+#include "support/PgServers.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
+#include "support/WaitWindowWatch.h"
 #include "support/XKeys.h"
 #include "support/BoundFields.h"
 
@@ -31,6 +35,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -420,6 +425,368 @@ private slots:
             xKeyClick(w->Text1, Qt::Key_Return);
         }
         QCOMPARE(ts->messages->shown.size(), 1);
+    }
+
+    // A read that fails says that it failed and why, never an answer about the data: the server
+    // stopped (the session gone, none taken), the connection ended by the server while the read
+    // waits, or "Avbryt" in the wait window. Nothing is booked or changed, and the same lookup gives
+    // its true answer once the server is back. The row without a failure is that answer.
+    void aFailedReadIsToldAsTheFailure_data()
+    {
+        QTest::addColumn<QString>("oppslag");
+        QTest::addColumn<QString>("feil");
+        for (const char* oppslag : {"ordrenummer", "F3 i Navn", "anlegg klikket", "anleggets felter", "slettede kontakter"})
+            for (const char* feil : {"ingen feil", "server stoppet", "forbindelsen brutt", "Avbryt"})
+                QTest::addRow("%s, %s", oppslag, feil) << QString(oppslag) << QString(feil);
+    }
+
+    void aFailedReadIsToldAsTheFailure()
+    {
+        QFETCH(QString, oppslag);
+        QFETCH(QString, feil);
+        const bool feiler = feil != "ingen feil";
+        if (feiler && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        // The site's fields: only the site's own row fails, after its lists were read; the site
+        // shown before holds another contract's response time.
+        const bool felter = oppslag == "anleggets felter";
+        QVERIFY(!db().exec("update Anlegg set Responstid = ? where ID = ?", {"4 timer", s.anleggEn}));
+        QVERIFY(!db().exec("update Anlegg set Responstid = ? where ID = ?", {"8 timer", s.anleggTo}));
+        app().settings->save("StartUp", "SisteKunde", QString::number(oppslag == "ordrenummer" ? s.zeta : s.andersen));
+        auto w = apne();
+        QVERIFY(w);
+        if (oppslag == "anlegg klikket" || felter)
+            w->SSTab1->setCurrentIndex(1);
+        auto* responstid = w->findChild<QLineEdit*>("SText_1");
+        QVERIFY(responstid);
+        QVERIFY(ts->messages->shown.isEmpty());
+        auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        // What a lookup could have booked or changed, as another desk reads it.
+        const auto lagret = [&] {
+            QStringList r;
+            for (const char* t : {"Kunde", "Anlegg", "Oppdrag", "Person", "Leveranse"})
+                r << annen->scalar(QStringLiteral("select count(*) from %1").arg(t)).toString();
+            QSqlQuery q = annen->query("select Navn from Kunde order by ID");
+            while (q.next())
+                r << q.value(0).toString();
+            return r;
+        };
+        const QStringList før = lagret();
+
+        QStringList funnet;
+        int forsøk = 0;
+        const auto gjør = [&](bool velg) {
+            ++forsøk;
+            if (oppslag == "ordrenummer") {
+                w->Text1->setFocus();
+                w->Text1->setText(QString::number(s.oppdragGammel));
+                xKeyClick(w->Text1, Qt::Key_Return);
+            } else if (oppslag == "F3 i Navn") {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                navn->setFocus();
+                navn->setText(QStringLiteral("Ander"));
+                // A search that does read shows its window; it is left with the choice or Esc. The
+                // look of an attempt whose search showed none goes with it, or with the window.
+                QTimer::singleShot(0, navn, [&, velg, dette = forsøk] {
+                    FinnRecord* f = w->finnRecord();
+                    if (dette != forsøk || !f || !f->isVisible())
+                        return;
+                    funnet = column(f->DbGrid1, 1);
+                    xKeyClick(f->DbGrid1, velg ? Qt::Key_Return : Qt::Key_Escape);
+                });
+                xKeyClick(navn, Qt::Key_F3);
+            } else if (oppslag == "anlegg klikket" || felter) {
+                const QRect rad = w->AnleggGrid->visualRect(w->AnleggGrid->model()->index(1, 1));
+                QTest::mouseClick(w->AnleggGrid->viewport(), Qt::LeftButton, {}, rad.center());
+            } else {
+                w->Check1->click();
+            }
+        };
+        // The true answer of each lookup.
+        const auto svaret = [&](bool igjen) {
+            if (oppslag == "ordrenummer") {
+                QCOMPARE(w->AktivKundeID(), s.andersen);
+                QCOMPARE(w->ServiceGrid->item(selectedRow(w->ServiceGrid), 0)->text(), QString::number(s.oppdragGammel));
+            } else if (oppslag == "F3 i Navn") {
+                QCOMPARE(funnet, QStringList{"Andersen AS"});
+                QCOMPARE(w->AktivKundeID(), s.andersen);
+                QCOMPARE(navn->text(), QStringLiteral("Andersen AS"));
+            } else if (oppslag == "anlegg klikket") {
+                QCOMPARE(w->AktivtAnleggID(), s.anleggTo);
+                QCOMPARE(w->LeveranseGrid->rowCount(), int(hentLeveranseRader(db(), s.anleggTo).size()));
+                QVERIFY(w->LeveranseGrid->rowCount() > 0);
+                QVERIFY(column(w->ServiceGrid, 0).contains(QString::number(s.oppdragGammel)));
+            } else if (felter) {
+                QCOMPARE(w->AktivtAnleggID(), s.anleggTo);
+                QCOMPARE(responstid->text(), QStringLiteral("8 timer"));
+                QVERIFY(!responstid->isReadOnly());
+            } else {
+                // Ticked: the deleted contact alone; ticked off again: the one in use.
+                QCOMPARE(column(w->PersonGrid, 1), QStringList{igjen ? "Kari Kontakt" : "Gammel Kontakt"});
+            }
+        };
+
+        const QString tabell = oppslag == "ordrenummer"      ? "Oppdrag"
+                             : oppslag == "F3 i Navn"        ? "Kunde"
+                             : oppslag == "anlegg klikket"   ? "Leveranse"
+                             : felter                        ? "Anlegg"
+                                                             : "Person";
+        std::optional<SessionsRefused> økter;
+        bool holdt = false;
+        const auto slipp = qScopeGuard([&] {
+            if (holdt)
+                annen->rollback();
+        });
+        std::optional<WaitWindowWatch> vindu;
+        std::optional<ReadFailsAt> underveis;
+        if (felter && feiler) {
+            underveis.emplace(db(), *annen, feil, tabell, "SELECT * FROM Anlegg WHERE ID = ?");
+        } else if (feil == "server stoppet") {
+            økter.emplace(db().params().database);
+            QCOMPARE(økter->refuse(true), QString());
+            QCOMPARE(endServerSession(db(), *annen), QString());
+        } else if (feiler) {
+            // The read waits at the table another desk holds, with the wait window shown, until
+            // the server ends its session or the user stops the wait; a wait nobody ends fails
+            // at the lock's bound.
+            DbBounds grenser;
+            grenser.answerWindowAfterMs = 200;
+            grenser.silenceMs = 10000;
+            db().setBounds(grenser);
+            const int pid = db().scalar("select pg_backend_pid()").toInt();
+            QVERIFY(annen->transaction());
+            holdt = true;
+            QVERIFY(!annen->exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tabell)));
+            // The table stays held until the user's stop has ended the wait: an answer that comes
+            // before is an answer.
+            vindu.emplace([&, pid](Wait& wait) {
+                if (feil == "Avbryt") {
+                    wait.cmdAvbryt->click();
+                    return;
+                }
+                (void)annen->scalar("select pg_terminate_backend(?, 10000)", {pid});
+                annen->rollback();
+                holdt = false;
+            });
+        }
+
+        gjør(!feiler);
+        if (holdt) {
+            annen->rollback();
+            holdt = false;
+        }
+        if (!feiler) {
+            QCOMPARE(ts->messages->texts(), QStringList());
+            svaret(false);
+            QCOMPARE(lagret(), før);
+            return;
+        }
+        if (underveis) {
+            QVERIFY(underveis->failure);
+            QCOMPARE(underveis->failure->error(), QString());
+            QCOMPARE(underveis->failure->release(), QString());
+            if (feil != "server stoppet")
+                QCOMPARE(underveis->failure->waitText(), QStringLiteral("Venter på databaseserveren ..."));
+        }
+        const QString lest = feil == "Avbryt" ? QStringLiteral("Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest.")
+                                              : QStringLiteral("Forbindelsen til databasen ble brutt, så dataene kunne ikke leses.");
+        QCOMPARE(ts->messages->texts(),
+                 QStringList{oppslag == "ordrenummer"
+                                 ? QStringLiteral("Greide ikke hente Oppdrag nr: %1\r\n").arg(s.oppdragGammel) + lest
+                             : felter ? QStringLiteral("Greide ikke hente Anlegg nr: %1\r\n").arg(s.anleggTo) + lest
+                                      : lest});
+        if (vindu)
+            QCOMPARE(vindu->text, QStringLiteral("Venter på databaseserveren ..."));
+        QVERIFY(!Wait::current());
+        // Nothing shown as an answer: the customer stays, the failed list is empty.
+        if (oppslag == "ordrenummer") {
+            QCOMPARE(w->AktivKundeID(), s.zeta);
+        } else if (oppslag == "F3 i Navn") {
+            QVERIFY(funnet.isEmpty());
+            QCOMPARE(w->AktivKundeID(), s.andersen);
+        } else if (oppslag == "anlegg klikket") {
+            QCOMPARE(w->LeveranseGrid->rowCount(), 0);
+            QCOMPARE(w->ServiceGrid->rowCount(), 0);
+        } else if (felter) {
+            // Never the contract of the site before; nothing typed there to be lost.
+            QCOMPARE(responstid->text(), QString());
+            QVERIFY(responstid->isReadOnly());
+        } else {
+            QCOMPARE(w->PersonGrid->rowCount(), 0);
+        }
+        QCOMPARE(lagret(), før);
+
+        // The server back: the same lookup gives its answer, without a word.
+        if (økter)
+            QCOMPARE(økter->refuse(false), QString());
+        vindu.reset();
+        ts->messages->shown.clear();
+        gjør(true);
+        QCOMPARE(ts->messages->texts(), QStringList());
+        svaret(true);
+        QCOMPARE(lagret(), før);
+    }
+
+    // The same at the start of the main window: the firm's details, the first customer by name and
+    // the order PageDown steps in (read when the window first shows). A start whose read fails
+    // says so; it is never "no firm details" nor "no customers", and PageDown reads the order again
+    // rather than stepping nowhere for good. The server stopped here is the session ended, and none
+    // taken, as the window starts; the login before it had the server.
+    void aFailedReadAtTheStartIsToldAsTheFailure_data()
+    {
+        QTest::addColumn<QString>("oppslag");
+        QTest::addColumn<QString>("feil");
+        for (const char* oppslag : {"firmaopplysninger", "første kunde", "rekkefølgen for PageDown"})
+            for (const char* feil : {"ingen feil", "server stoppet", "forbindelsen brutt", "Avbryt"})
+                QTest::addRow("%s, %s", oppslag, feil) << QString(oppslag) << QString(feil);
+    }
+
+    void aFailedReadAtTheStartIsToldAsTheFailure()
+    {
+        QFETCH(QString, oppslag);
+        QFETCH(QString, feil);
+        const bool feiler = feil != "ingen feil";
+        if (feiler && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to end the session, no wait for its answer");
+        const bool rekkefølge = oppslag == "rekkefølgen for PageDown";
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        const auto lagret = [&] {
+            QStringList r;
+            for (const char* t : {"Firma", "Kunde", "Anlegg", "Oppdrag", "Person"})
+                r << annen->scalar(QStringLiteral("select count(*) from %1").arg(t)).toString();
+            return r;
+        };
+        const QStringList før = lagret();
+        // The window made and loaded; the order of PageDown is read as it shows.
+        const auto lag = [&](bool* lastet) {
+            auto w = std::make_unique<frmKunde>();
+            w->onProgramEnd = [] {};
+            w->stegRekkefolgeVedVisning();
+            *lastet = w->load();
+            return w;
+        };
+        std::unique_ptr<frmKunde> w;
+        bool lastet = false;
+        if (rekkefølge) {
+            w = lag(&lastet);
+            QVERIFY(lastet);
+        }
+
+        bool holdt = false;
+        const auto slipp = qScopeGuard([&] {
+            if (holdt)
+                annen->rollback();
+        });
+        std::optional<WaitWindowWatch> vindu;
+        std::optional<SessionsRefused> økter;
+        if (feil == "server stoppet") {
+            økter.emplace(db().params().database);
+            QCOMPARE(økter->refuse(true), QString());
+            QCOMPARE(endServerSession(db(), *annen), QString());
+        } else if (feiler) {
+            DbBounds grenser;
+            grenser.answerWindowAfterMs = 200;
+            grenser.silenceMs = 10000;
+            db().setBounds(grenser);
+            const int pid = db().scalar("select pg_backend_pid()").toInt();
+            QVERIFY(annen->transaction());
+            holdt = true;
+            QVERIFY(!annen->exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                                     .arg(oppslag == "firmaopplysninger" ? "Firma" : "Kunde")));
+            // The table stays held until the user's stop has ended the wait: an answer that comes
+            // before is an answer.
+            vindu.emplace([&, pid](Wait& wait) {
+                if (feil == "Avbryt") {
+                    wait.cmdAvbryt->click();
+                    return;
+                }
+                (void)annen->scalar("select pg_terminate_backend(?, 10000)", {pid});
+                annen->rollback();
+                holdt = false;
+            });
+        }
+        if (rekkefølge)
+            w->show();
+        else
+            w = lag(&lastet);
+        if (holdt) {
+            annen->rollback();
+            holdt = false;
+        }
+        const QString lest = feil == "Avbryt" ? QStringLiteral("Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest.")
+                                              : QStringLiteral("Forbindelsen til databasen ble brutt, så dataene kunne ikke leses.");
+        // With no server at all the firm's details and the first customer each say so, and there
+        // is no window.
+        const bool utenServer = økter && !rekkefølge;
+        const QStringList sagt = !feiler ? QStringList() : utenServer ? QStringList{lest, lest} : QStringList{lest};
+        QCOMPARE(ts->messages->texts(), sagt);
+        if (vindu)
+            QCOMPARE(vindu->text, QStringLiteral("Venter på databaseserveren ..."));
+        QVERIFY(!Wait::current());
+        // Without its first customer no window; without the firm's details the customer shows.
+        QCOMPARE(lastet, !(feiler && (oppslag == "første kunde" || utenServer)));
+        QCOMPARE(lagret(), før);
+
+        // The server answering again: the window starts, or steps, as it should.
+        if (økter)
+            QCOMPARE(økter->refuse(false), QString());
+        vindu.reset();
+        ts->messages->shown.clear();
+        if (rekkefølge) {
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+            navn->setFocus();
+            xKeyClick(navn, Qt::Key_PageDown);
+            QCOMPARE(w->AktivKundeID(), s.berit);
+        } else {
+            w = lag(&lastet);
+            QVERIFY(lastet);
+            QCOMPARE(w->AktivKundeID(), s.andersen);
+            QCOMPARE(app().FakturaMappe, QStringLiteral("/tmp/faktura/"));
+        }
+        QCOMPARE(ts->messages->texts(), QStringList());
+        QCOMPARE(lagret(), før);
+    }
+
+    // Only a search the database refuses is told as the term's fault; a search on the field's own
+    // column finds the customers.
+    void searchTheDatabaseRefusesIsAnInvalidTerm_data()
+    {
+        QTest::addColumn<QString>("sokekolonne");
+        QTest::addColumn<QStringList>("sagt");
+        QTest::newRow("the field's own column") << "Navn" << QStringList();
+        QTest::newRow("a column the table does not have") << "Finnesikke" << QStringList{"Ugyldig søkebegrep!"};
+        QTest::newRow("not a column name") << "Navn; drop table Kunde" << QStringList{"Ugyldig søkebegrep!"};
+    }
+
+    void searchTheDatabaseRefusesIsAnInvalidTerm()
+    {
+        QFETCH(QString, sokekolonne);
+        QFETCH(QStringList, sagt);
+        auto w = apne();
+        QVERIFY(w);
+        auto* navn = qobject_cast<QLineEdit*>(w->txtFields[2]);
+        const QVariant felt = navn->property(kDataField);
+        navn->setProperty(kDataField, sokekolonne);
+        const auto tilbake = qScopeGuard([&] { navn->setProperty(kDataField, felt); });
+        navn->setFocus();
+        navn->setText(QStringLiteral("Ander"));
+        QStringList funnet;
+        // Goes with the window when no search window comes to take it.
+        QTimer::singleShot(0, navn, [&] {
+            FinnRecord* f = w->finnRecord();
+            if (!f || !f->isVisible())
+                return;
+            funnet = column(f->DbGrid1, 1);
+            xKeyClick(f->DbGrid1, Qt::Key_Escape);
+        });
+        xKeyClick(navn, Qt::Key_F3);
+        QCOMPARE(ts->messages->texts(), sagt);
+        QCOMPARE(funnet, sagt.isEmpty() ? QStringList{"Andersen AS"} : QStringList());
+        QCOMPARE(kolonne("select count(*) from Kunde"), QStringLiteral("7"));
     }
 
     void newCustomerTakesTheShownCategory()

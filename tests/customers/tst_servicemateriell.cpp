@@ -19,6 +19,9 @@
 #include "support/Doubles.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
+#include "support/StatementSeam.h"
+#include "support/TestDb.h"
 #include "support/KostnaderValg.h"
 #include "support/XKeys.h"
 #include "technician/frmKostnader.h"
@@ -391,6 +394,52 @@ private slots:
             QCOMPARE(lagret.size(), 3);
         else
             QCOMPARE(lagret, før);
+    }
+
+    // A change to a line refused by its order's state, whose order then cannot be read: the user
+    // hears that the change was not stored and why the state is unknown, never that the order is
+    // deleted. The line stays as it was. The first row reads the order and names its state.
+    void aRefusedLineWhoseOrderCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("endring");
+        QTest::addColumn<QString>("feil");
+        for (const char* endring : {"endre", "slette"}) {
+            QTest::addRow("%s, ingen feil", endring) << endring << QString();
+            for (const QString& feil : readFailureKinds())
+                QTest::addRow("%s, %s", endring, qPrintable(feil)) << endring << feil;
+        }
+    }
+
+    void aRefusedLineWhoseOrderCannotBeRead()
+    {
+        QFETCH(QString, endring);
+        QFETCH(QString, feil);
+        if (!feil.isEmpty() && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        QVERIFY(!db().exec(QStringLiteral("update Oppdrag set Godkjent = 1 where ID = ?"), {s.oppdrag}));
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        std::optional<ReadFailure> lesefeil;
+        std::optional<ChangeBetweenStatements> underveis;
+        if (!feil.isEmpty())
+            underveis.emplace(ChangeBetweenStatements::at(QStringLiteral("select OppdragsID from ServiceMateriell")),
+                              [&] { lesefeil.emplace(db(), *annen, feil, QStringLiteral("ServiceMateriell")); });
+        const MateriellEndring hvem{false, QStringLiteral("Servicemateriell"), QStringLiteral("Test")};
+        const int svar = endring == "endre" ? endreMateriellLinje(QStringLiteral("Pris = ?"), {1200.0}, s.linjeBatteri, hvem)
+                                            : slettMateriellLinje(s.linjeBatteri, hvem);
+        underveis.reset();
+        QCOMPARE(svar, -1);
+        if (lesefeil) {
+            QCOMPARE(lesefeil->error(), QString());
+            const QString melding = lesefeil->message();
+            QCOMPARE(lesefeil->release(), QString());
+            QCOMPARE(ts->messages->texts(), QStringList{QString::fromUtf8(kOppdragTilstandUlest) + "\r\n" + melding});
+        } else {
+            QVERIFY(feil.isEmpty());
+            QCOMPARE(ts->messages->texts(), QStringList{QString::fromUtf8(kMateriellLåst)});
+        }
+        QCOMPARE(annen->scalar(QStringLiteral("select Pris from ServiceMateriell where ID = ?"), {s.linjeBatteri}).toDouble(),
+                 349.75);
     }
 
     // An order is deleted by one rule from every window that deletes one: the main window's order

@@ -4,6 +4,9 @@
 #include "DocTestSupport.h"
 #include "core/NorwegianLocale.h"
 #include "core/SqlRoutines.h"
+#include "core/Wait.h"
+#include "support/ReadFailure.h"
+#include "support/StatementSeam.h"
 #include "core/db/PgBinary.h"
 #include "documents/CustomerDocuments.h"
 #include "documents/DocumentGrid.h"
@@ -210,6 +213,137 @@ private slots:
         doubleClickOn(0, 2);
         QCOMPARE(mark(id), "Ola");
         QCOMPARE(row(0)[5], "");
+    }
+
+    // The document's mark that cannot be read is no answer: opening in the office window and the
+    // technician's comment say that the read failed and why (the server stopped, the session ended
+    // by the server while the read waits, "Avbryt"), never that the document is gone or free. Nothing
+    // is opened, marked or written; once the server answers the same action goes through.
+    void unreadMarkIsNoAnswer_data()
+    {
+        QTest::addColumn<QString>("handling");
+        QTest::addColumn<QString>("feil");
+        // "tatt imellom": another desk takes the document between the check and the take, and the
+        // holder is then read: named as read, or the read's failure told, never an empty name.
+        for (const char* handling : {"åpne på kontoret", "kommentar hos teknikeren", "tatt imellom"})
+            for (const char* feil : {"ingen feil", "server stoppet", "forbindelsen brutt", "Avbryt"})
+                QTest::addRow("%s, %s", handling, feil) << QString(handling) << QString(feil);
+    }
+
+    void unreadMarkIsNoAnswer()
+    {
+        QFETCH(QString, handling);
+        QFETCH(QString, feil);
+        const bool feiler = feil != "ingen feil";
+        if (feiler && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        const bool imellom = handling == "tatt imellom";
+        const bool åpne = handling == "åpne på kontoret" || imellom;
+        const int id = add("plan.pdf", "plan");
+        make(åpne ? DocumentWindow::Office : DocumentWindow::Technician);
+        grid->fill(7);
+        QCOMPARE(table->rowCount(), 1);
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        if (imellom) {
+            std::unique_ptr<Db> kari = pdb->connect();
+            QVERIFY(kari);
+            const auto ta = [&] {
+                QVERIFY(!kari->exec("UPDATE Fil SET ÅpnetAv = 'Kari' WHERE ID = ?", {id}));
+            };
+            std::optional<ReadFailsAt> underveis;
+            std::optional<ChangeBetweenStatements> uten;
+            const QString markering = "UPDATE Fil SET ÅpnetAv = ? WHERE ID = ? AND";
+            if (feiler)
+                underveis.emplace(db(), *annen, feil, "Fil", "SELECT ÅpnetAv FROM Fil", markering, ta);
+            else
+                uten.emplace(ChangeBetweenStatements::at(markering), ta);
+            doubleClickOn(0, 3);
+            if (underveis) {
+                QVERIFY(underveis->failure);
+                QCOMPARE(underveis->failure->error(), QString());
+                QCOMPARE(underveis->released, QString());
+                QCOMPARE(ts->messages->texts(), QStringList{underveis->failure->message()});
+                if (feil != "server stoppet")
+                    QCOMPARE(underveis->failure->waitText(), QString("Venter på databaseserveren ..."));
+            } else {
+                QVERIFY(uten->done());
+                QCOMPARE(ts->messages->texts(), QStringList{"Filen er allerede i bruk av: Kari"});
+            }
+            QVERIFY(!Wait::current());
+            QCOMPARE(ts->processes->openedDocuments, QStringList());
+            QCOMPARE(annen->scalar("SELECT ÅpnetAv FROM Fil WHERE ID = ?", {id}).toString(), QString("Kari"));
+            return;
+        }
+        const QString kopi = privateTempFolder() + "/" + QString::number(id) + "/plan.pdf";
+        const auto gjør = [&] {
+            ts->messages->inputs.enqueue("ny");
+            doubleClickOn(0, åpne ? 3 : 0);
+        };
+
+        bool holdt = false;
+        const auto slipp = qScopeGuard([&] {
+            if (holdt)
+                annen->rollback();
+        });
+        std::optional<SessionsRefused> økter;
+        std::optional<WaitWindowWatch> vindu;
+        if (feil == "server stoppet") {
+            økter.emplace(db().params().database);
+            QCOMPARE(økter->refuse(true), QString());
+            QCOMPARE(endServerSession(db(), *annen), QString());
+        } else if (feiler) {
+            DbBounds grenser;
+            grenser.answerWindowAfterMs = 200;
+            grenser.silenceMs = 10000;
+            db().setBounds(grenser);
+            const int pid = db().scalar("SELECT pg_backend_pid()").toInt();
+            QVERIFY(annen->transaction());
+            holdt = true;
+            QVERIFY(!annen->exec("LOCK TABLE Fil IN ACCESS EXCLUSIVE MODE"));
+            // Held until the user's stop has ended the wait: an answer that comes before is one.
+            vindu.emplace([&, pid](Wait& wait) {
+                if (feil == "Avbryt") {
+                    wait.cmdAvbryt->click();
+                    return;
+                }
+                (void)annen->scalar("SELECT pg_terminate_backend(?, 10000)", {pid});
+                annen->rollback();
+                holdt = false;
+            });
+        }
+        gjør();
+        if (holdt) {
+            annen->rollback();
+            holdt = false;
+        }
+        if (feiler) {
+            QCOMPARE(ts->messages->texts(),
+                     QStringList{feil == "Avbryt" ? "Du avbrøt ventingen på databaseserveren, så dataene ble ikke lest."
+                                                  : "Forbindelsen til databasen ble brutt, så dataene kunne ikke leses."});
+            if (vindu)
+                QCOMPARE(vindu->text, QString("Venter på databaseserveren ..."));
+            QVERIFY(!Wait::current());
+            QVERIFY(ts->messages->prompts.isEmpty());
+            QCOMPARE(ts->processes->openedDocuments, QStringList());
+            QCOMPARE(annen->scalar("SELECT COALESCE(ÅpnetAv, '') || '|' || COALESCE(Kommentar, '') FROM Fil WHERE ID = ?", {id})
+                         .toString(),
+                     QString("|"));
+            if (økter)
+                QCOMPARE(økter->refuse(false), QString());
+            vindu.reset();
+            ts->messages->shown.clear();
+            ts->messages->inputs.clear();
+            gjør();
+        }
+        QCOMPARE(ts->messages->texts(), QStringList());
+        if (åpne) {
+            QCOMPARE(ts->processes->openedDocuments, QStringList{kopi});
+            QCOMPARE(mark(id), "Ola");
+        } else {
+            QCOMPARE(ts->messages->prompts, QStringList{"Kommentar"});
+            QCOMPARE(row(0)[1], "ny");
+        }
     }
 
     // A server that stops answering while a document goes in or comes out holds the window for a
