@@ -73,12 +73,18 @@ QList<int> vaktAar(const QDate& idag)
     return r;
 }
 
-VaktResultat leggTilVakt(int personId, int year, int week, bool reserve)
+VaktResultat leggTilVakt(int personId, int year, int week, bool reserve, DbError* lesefeil)
 {
-    if (vaktDb().scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE År = ? AND Uke = ? AND (Vakt = ? OR Reserve = ?)"),
-                    {year, week, personId, personId})
-            .toInt()
-        > 0)
+    // A check that could not be read is no "not on duty": nothing is added then.
+    const DbValue påVakt = vaktDb().scalar(
+        QStringLiteral("SELECT count(*) FROM vaktListe WHERE År = ? AND Uke = ? AND (Vakt = ? OR Reserve = ?)"),
+        {year, week, personId, personId});
+    if (påVakt.failed()) {
+        if (lesefeil)
+            *lesefeil = påVakt.error();
+        return VaktResultat::Feilet;
+    }
+    if (påVakt.toInt() > 0)
         return VaktResultat::AlleredeVakt;
     int n = 0;
     const DbError e = vaktDb().exec(

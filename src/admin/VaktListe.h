@@ -28,7 +28,8 @@ QString personGridSql(const QString& sted, QVariantList* params);
 QList<int> vaktAar(const QDate& idag);
 
 enum class VaktResultat { Lagt, AlleredeVakt, Feilet };
-VaktResultat leggTilVakt(int personId, int year, int week, bool reserve);
+// Feilet with *lesefeil set when whether the person is on duty that week could not be read.
+VaktResultat leggTilVakt(int personId, int year, int week, bool reserve, DbError* lesefeil = nullptr);
 bool slettVakt(int vaktId);
 
 // End of a printout as typed: "ÅÅÅÅUU". Its first four characters are the year, its last two the

@@ -232,12 +232,16 @@ void frmVaktListe::on_Command1_clicked(int index)
         msgBox(QStringLiteral("Ingen Person selektert!"), MsgButtons::Ok, MsgIcon::Information);
         return;
     }
-    switch (leggTilVakt(PersonGrid->item(row, 0)->text().toInt(), valgtAar(), valgtUke(), index == 1)) {
+    DbError lesefeil;
+    switch (leggTilVakt(PersonGrid->item(row, 0)->text().toInt(), valgtAar(), valgtUke(), index == 1, &lesefeil)) {
     case VaktResultat::AlleredeVakt:
         msgBox(QStringLiteral("Personen er allerede Vakt eller reserve!"));
         return;
     case VaktResultat::Feilet:
-        msgBox(QStringLiteral("Greide ikke oppdatere Vaktlisten!"));
+        if (lesefeil)
+            msgBox(QStringLiteral("Greide ikke oppdatere Vaktlisten!\r\n") + lesefeil.text, MsgButtons::Ok, MsgIcon::Critical);
+        else
+            msgBox(QStringLiteral("Greide ikke oppdatere Vaktlisten!"));
         return;
     case VaktResultat::Lagt:
         HentVaktliste();

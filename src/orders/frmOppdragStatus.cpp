@@ -52,9 +52,15 @@ void frmOppdrag::Check2_Click()
         settKryss(Check2, false, true);
         return;
     }
-    QSqlQuery q = a.db().query(QStringLiteral("select Alternativ from Person where ID = ?"), {Label2[1]->text().toInt()});
+    DbRows q = a.db().query(QStringLiteral("select Alternativ from Person where ID = ?"), {Label2[1]->text().toInt()});
     if (!q.next()) {
-        msgBox(QStringLiteral("Fant ikke Tekniker!"));
+        // A read that failed is no technician gone: the user hears why. The end of the rows and a
+        // link lost while they came look alike.
+        const DbError e = q.failed() ? q.error() : q.lastError().isValid() ? a.db().errorOf(q.lastError()) : DbError{};
+        if (e)
+            msgBox(e.text, MsgButtons::Ok, MsgIcon::Critical);
+        else
+            msgBox(QStringLiteral("Fant ikke Tekniker!"));
         settKryss(Check2, false, true);
         return;
     }

@@ -100,8 +100,13 @@ void MateriellLinjer::endreDato(int row, int id)
     const QDate idag = app().clock->now().date();
     // The order's execution start as it stands now, the earliest date a line may take: read when a
     // date is changed, not each time an order is shown.
-    const QDateTime utføres =
-        dbDateTime(app().db().scalar(QStringLiteral("select Utføres from Oppdrag where ID = ?"), {m_oppdragId}));
+    const DbValue start = app().db().scalar(QStringLiteral("select Utføres from Oppdrag where ID = ?"), {m_oppdragId});
+    // A start that could not be read is no order without one: the date is then not changed.
+    if (start.failed()) {
+        msgBox(QStringLiteral("Greide ikke Oppdatere Basen!\r\n") + start.error().text, MsgButtons::Ok, MsgIcon::Critical);
+        return;
+    }
+    const QDateTime utføres = dbDateTime(start);
     if (dato.date() > idag || (utføres.isValid() && dato.date() < utføres.date())) {
         const QString fra = utføres.isValid() ? RegionalDateText(utføres) : QString();
         msgBox(QStringLiteral("Dato kan settet til Min: ") + fra + QStringLiteral(" og Maks til dagens dato!"));

@@ -72,11 +72,15 @@ std::optional<OppdragKunde> kundeTilOppdrag(Db& db, int oppdragId)
     return OppdragKunde{t.values.at(0).toInt(), t.values.at(1).toString(), t.values.at(2).toString()};
 }
 
-std::optional<int> alternativTil(Db& db, int personId)
+std::optional<int> alternativTil(Db& db, int personId, DbError* err)
 {
-    QSqlQuery q = db.query(QStringLiteral("select Alternativ from Person where ID = ?"), {personId});
-    if (!q.next())
+    DbRows q = db.query(QStringLiteral("select Alternativ from Person where ID = ?"), {personId}, err);
+    if (!q.next()) {
+        // The end of the rows and a link lost while they came look alike.
+        if (err && !q.failed() && q.lastError().isValid())
+            *err = db.errorOf(q.lastError());
         return std::nullopt;
+    }
     const int a = q.value(0).toInt();
     q.finish();
     return a;

@@ -33,8 +33,9 @@ struct OppdragKunde {
 // The customer of the order's site; nothing when the order, its site or customer is gone.
 std::optional<OppdragKunde> kundeTilOppdrag(Db& db, int oppdragId);
 
-// The person's alternative technician; nothing when the person is unknown, 0 for none.
-std::optional<int> alternativTil(Db& db, int personId);
+// The person's alternative technician; nothing when the person is unknown, 0 for none; nothing
+// with *err set when the read failed.
+std::optional<int> alternativTil(Db& db, int personId, DbError* err = nullptr);
 
 // What a follow-up order takes from the card of the order it continues.
 struct Oppfølger {

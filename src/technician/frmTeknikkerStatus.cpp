@@ -124,7 +124,15 @@ void frmTeknikker::Check2_Click()
 {
     if (app().FillingControls || !Check[2]->isChecked() || !kanLukkes(Check[2], QStringLiteral("Arbeid Gjenstår")))
         return;
-    const std::optional<int> alternativ = alternativTil(app().db(), Label2[1]->text().toInt());
+    DbError lesefeil;
+    const std::optional<int> alternativ = alternativTil(app().db(), Label2[1]->text().toInt(), &lesefeil);
+    // An alternative that could not be read is no "none": the user hears why, and the order is
+    // not closed.
+    if (lesefeil) {
+        msgBox(lesefeil.text, MsgButtons::Ok, MsgIcon::Critical);
+        settUendret(Check[2], false);
+        return;
+    }
     if (!alternativ || *alternativ == 0) {
         msgBox(QStringLiteral("Kan ikke lage Nytt Oppdrag da Tekniker ikke har Alternativ!"));
     } else if (msgBox(QStringLiteral("Skal det lages nytt Oppdrag?"), MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes)

@@ -13,6 +13,8 @@
 #include "support/ProgramDb.h"
 #include "support/ColumnsSeen.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
+#include "support/TestDb.h"
 #include "support/UsedFirm.h"
 #include "support/XKeys.h"
 
@@ -305,6 +307,57 @@ private slots:
         uten->Text1->setFocus();
         xKeyClick(uten.get(), Qt::Key_Escape);
         QTRY_VERIFY(!uten->isVisible());
+    }
+
+    // Whether the person is on duty that week is read before an entry is added: a read that fails
+    // is no "not on duty". The user hears that the roster was not changed and why, and nothing is
+    // added. Without a failure the free person is added and the one on duty refused.
+    void addingWhoseCheckCannotBeRead_data()
+    {
+        QTest::addColumn<bool>("påVakt");
+        QTest::addColumn<QString>("feil");
+        QTest::newRow("fri, ingen feil") << false << QString();
+        QTest::newRow("på vakt, ingen feil") << true << QString();
+        for (const QString& feil : readFailureKinds()) {
+            QTest::addRow("fri, %s", qPrintable(feil)) << false << feil;
+            QTest::addRow("på vakt, %s", qPrintable(feil)) << true << feil;
+        }
+    }
+
+    void addingWhoseCheckCannotBeRead()
+    {
+        QFETCH(bool, påVakt);
+        QFETCH(QString, feil);
+        if (!feil.isEmpty() && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        if (påVakt)
+            vakt(2026, 10, 0, per);
+        auto w = apne();
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        std::optional<ReadFailsAt> underveis;
+        if (!feil.isEmpty())
+            underveis.emplace(db(), *annen, feil, QStringLiteral("vaktListe"),
+                              QStringLiteral("SELECT count(*) FROM vaktListe WHERE År = ?"));
+        w->PersonGrid->setCurrentCell(2, 1);  // Per
+        w->on_Command1_clicked(0);
+        QStringList sagt;
+        if (underveis) {
+            QVERIFY(underveis->failure);
+            QCOMPARE(underveis->failure->error(), QString());
+            const QString melding = underveis->failure->message();
+            QCOMPARE(underveis->failure->release(), QString());
+            QCOMPARE(underveis->released, QString());
+            underveis.reset();
+            sagt << QStringLiteral("Greide ikke oppdatere Vaktlisten!\r\n") + melding;
+        } else if (påVakt) {
+            sagt << QStringLiteral("Personen er allerede Vakt eller reserve!");
+        }
+        QCOMPARE(ts->messages->texts(), sagt);
+        const bool lagt = feil.isEmpty() && !påVakt;
+        QCOMPARE(annen->scalar(QStringLiteral("SELECT count(*) FROM vaktListe WHERE Vakt = ? OR Reserve = ?"), {per, per}).toInt(),
+                 påVakt || lagt ? 1 : 0);
+        QCOMPARE(column(w->VaktGrid, 2), lagt ? QStringList{"Per"} : QStringList{});
     }
 
     // 20 entries fill a page and open the next one with the head; the 21st stands on it.

@@ -26,6 +26,8 @@
 #include "support/XKeys.h"
 #include "support/ProgramDb.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
+#include "support/TestDb.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -419,6 +421,9 @@ private slots:
         QTest::newRow("technician without alternative") << "Check2" << "alternativ"
                                                         << "Kan ikke lage Nytt Oppdrag da Tekniker ikke har Alternativ!";
         QTest::newRow("technician gone") << "Check2" << "tekniker" << "Fant ikke Tekniker!";
+        // A technician who cannot be read is not gone: the user hears that the read failed and why.
+        for (const QString& feil : readFailureKinds())
+            QTest::addRow("technician unread, %s", qPrintable(feil)) << "Check2" << "ulest, " + feil << QString();
     }
 
     void remainingAndDoneRefusals()
@@ -433,9 +438,25 @@ private slots:
             QVERIFY(!db().exec("update Person set Alternativ = 0 where ID = ?", {s.tekniker}));
         if (endring == "tekniker")
             QVERIFY(!db().exec("update Oppdrag set AvtaltTeknikerID = 999999 where ID = ?", {s.oppdrag}));
+        const QString feil = endring.startsWith("ulest, ") ? endring.mid(7) : QString();
+        if (!feil.isEmpty() && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
         QVERIFY(apne(s.oppdrag));
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        std::optional<ReadFailsAt> underveis;
+        if (!feil.isEmpty())
+            underveis.emplace(db(), *annen, feil, QStringLiteral("Person"), QStringLiteral("select Alternativ from Person"));
         QCheckBox* b = boks == "Check2" ? w->Check2 : w->Check3;
         b->setChecked(true);
+        if (underveis) {
+            QVERIFY(underveis->failure);
+            QCOMPARE(underveis->failure->error(), QString());
+            melding = underveis->failure->message();
+            QCOMPARE(underveis->failure->release(), QString());
+            QCOMPARE(underveis->released, QString());
+            underveis.reset();
+        }
         QCOMPARE(ts->messages->texts(), QStringList{melding});
         QVERIFY(!b->isChecked());
         QVERIFY(!b->property(kDataChanged).toBool());

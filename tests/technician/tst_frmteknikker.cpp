@@ -17,6 +17,8 @@
 #include "support/ProgramDb.h"
 #include "support/ErpFixture.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
+#include "support/TestDb.h"
 #include "support/KostnaderValg.h"
 #include "support/XKeys.h"
 #include "technician/Kostnader.h"
@@ -531,6 +533,10 @@ private slots:
             << "finnes"
             << QStringList{spørsmål, "Skal det lages nytt Oppdrag?", "Det er allerede generert et Nytt Oppdrag på dette Oppdraget!"};
         QTest::newRow("No to a follow-up") << "nei" << QStringList{spørsmål, "Skal det lages nytt Oppdrag?"};
+        // An alternative that cannot be read is no "none": the user hears that the read failed and
+        // why, and the order stays open (the failure's text is added as the row runs).
+        for (const QString& feil : readFailureKinds())
+            QTest::addRow("alternative unread, %s", qPrintable(feil)) << "ulest, " + feil << QStringList{spørsmål};
     }
 
     void remainingWorkWithoutAFollowUp()
@@ -544,13 +550,32 @@ private slots:
         QVERIFY(apne());
         velg(s.mars20);
         w->Text2->setPlainText("Kabel mangler");
+        const QString feil = tilfelle.startsWith("ulest, ") ? tilfelle.mid(7) : QString();
+        if (!feil.isEmpty() && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        std::optional<ReadFailsAt> underveis;
+        if (!feil.isEmpty())
+            underveis.emplace(db(), *annen, feil, QStringLiteral("Person"), QStringLiteral("select Alternativ from Person"));
         ts->messages->answers << MsgResult::Yes << (tilfelle == "nei" ? MsgResult::No : MsgResult::Yes);
         klikk(w->Check[2]);
+        if (underveis) {
+            QVERIFY(underveis->failure);
+            QCOMPARE(underveis->failure->error(), QString());
+            tekster << underveis->failure->message();
+            QCOMPARE(underveis->failure->release(), QString());
+            QCOMPARE(underveis->released, QString());
+            underveis.reset();
+        }
         QCOMPARE(ts->messages->texts(), tekster);
-        QCOMPARE(felt("Gjennstår", s.mars20).toInt(), 1);
-        QCOMPARE(felt("UtførtOK", s.mars20).toInt(), 1);
+        const int lukket = feil.isEmpty() ? 1 : 0;
+        QCOMPARE(annen->scalar("select Gjennstår from Oppdrag where ID = ?", {s.mars20}).toInt(), lukket);
+        QCOMPARE(annen->scalar("select UtførtOK from Oppdrag where ID = ?", {s.mars20}).toInt(), lukket);
         QCOMPARE(db().scalar("select count(*) from Oppdrag where OrgOppdrag = ?", {s.mars20}).toInt(), tilfelle == "finnes" ? 1 : 0);
-        QVERIFY(!kolonne(w->SGrid, 0).contains(QString::number(s.mars20)));
+        QCOMPARE(kolonne(w->SGrid, 0).contains(QString::number(s.mars20)), !feil.isEmpty());
+        if (!feil.isEmpty())
+            QVERIFY(!w->Check[2]->isChecked());
         lukk();
     }
 

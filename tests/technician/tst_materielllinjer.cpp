@@ -5,6 +5,8 @@
 #include "core/db/Db.h"
 #include "support/OrderSeed.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadFailure.h"
+#include "support/TestDb.h"
 
 #include "core/AppState.h"
 #include "support/XKeys.h"
@@ -150,6 +152,56 @@ private slots:
             QVERIFY(v.isNull());
         else
             QCOMPARE(v.toString(), lagret.toString());
+    }
+
+    // The order's start, the earliest date a line may take, is read when the date is changed: a
+    // read that fails is no order without a start. The user hears that nothing was stored and why,
+    // and the line keeps its date. Without a failure the start day is taken and the day before
+    // refused.
+    void datoUlestStart_data()
+    {
+        QTest::addColumn<QString>("svar");
+        QTest::addColumn<QString>("feil");
+        QTest::newRow("startdagen, ingen feil") << "20.03.2024" << QString();
+        QTest::newRow("før start, ingen feil") << "19.03.2024" << QString();
+        for (const QString& feil : readFailureKinds()) {
+            QTest::addRow("startdagen, %s", qPrintable(feil)) << "20.03.2024" << feil;
+            QTest::addRow("før start, %s", qPrintable(feil)) << "19.03.2024" << feil;
+        }
+    }
+    void datoUlestStart()
+    {
+        QFETCH(QString, svar);
+        QFETCH(QString, feil);
+        if (!feil.isEmpty() && testEngine() != Engine::Postgres)
+            QSKIP("a SQLite database is a file of this process: no server to stop, no wait for its answer");
+        const QDateTime gammel(QDate(2024, 3, 20), QTime(10, 0));
+        std::unique_ptr<Db> annen = pdb->connect();
+        QVERIFY(annen);
+        std::optional<ReadFailsAt> underveis;
+        if (!feil.isEmpty())
+            underveis.emplace(db(), *annen, feil, QStringLiteral("Oppdrag"), QStringLiteral("select Utføres from Oppdrag"));
+        ts->messages->inputs.enqueue(svar);
+        linjer->Mgrid_DblClick(0, 2);
+        QStringList sagt;
+        bool lagret = false;
+        if (underveis) {
+            QVERIFY(underveis->failure);
+            QCOMPARE(underveis->failure->error(), QString());
+            const QString melding = underveis->failure->message();
+            QCOMPARE(underveis->failure->release(), QString());
+            QCOMPARE(underveis->released, QString());
+            underveis.reset();
+            sagt << QStringLiteral("Greide ikke Oppdatere Basen!\r\n") + melding;
+        } else if (svar == QLatin1String("19.03.2024")) {
+            sagt << QStringLiteral("Dato kan settet til Min: 20.03.2024 og Maks til dagens dato!");
+        } else {
+            lagret = true;
+        }
+        QCOMPARE(ts->messages->texts(), sagt);
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("20.03.2024"));
+        QCOMPARE(dbDateTime(annen->scalar(QStringLiteral("select Dato from ServiceMateriell where ID = ?"), {s.linjeBatteri})),
+                 lagret ? QDateTime(QDate(2024, 3, 20), QTime(0, 0)) : gammel);
     }
 
     void sporsmalene()
