@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWindow>
 
@@ -227,13 +228,22 @@ class TstQuestionKeys : public QObject, public ProgramFixture {
     bool keysIn(const Asking& a)
     {
         QWidget* focus = a.keyed ? a.keyed.data() : a.clicked.data();
-        a.window->raise();
-        a.window->activateWindow();
-        QApplication::setActiveWindow(a.window);
-        focus->setFocus(Qt::OtherFocusReason);
-        if (onX())
-            return xHasTheKeyboard(a.window) && QTest::qWaitFor([focus] { return focus->hasFocus(); }, kRowBoundMs);
-        return QTest::qWaitFor([focus] { return focus->hasFocus(); }, kRowBoundMs);
+        const auto there = [&a, focus] {
+            return focus->hasFocus() && (!onX() || (a.window->isActiveWindow() && xFocus() == a.window->winId()));
+        };
+        // Asked again while it has not come: on a loaded desk the window manager's answer to the
+        // first request can come after a later focus change of the window's own opening.
+        QElapsedTimer t;
+        t.start();
+        do {
+            a.window->raise();
+            a.window->activateWindow();
+            QApplication::setActiveWindow(a.window);
+            focus->setFocus(Qt::OtherFocusReason);
+            if (QTest::qWaitFor(there, 1000))
+                return true;
+        } while (t.elapsed() < kRowBoundMs);
+        return false;
     }
 
 private slots:
